@@ -1,0 +1,29 @@
+# Third-party libraries, each offered as one imported target.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Iconv REQUIRED)
+
+# wxWidgets: wx_base for code without windows (wxFileConfig, wxString), wx_gui for windows.
+find_package(wxWidgets REQUIRED COMPONENTS base)
+add_library(wx_base INTERFACE)
+target_include_directories(wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(wx_base INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(wx_base INTERFACE ${wxWidgets_LIBRARIES})
+
+unset(wxWidgets_LIBRARIES)
+find_package(wxWidgets REQUIRED COMPONENTS webview html aui adv core base net xml)
+add_library(wx_gui INTERFACE)
+target_include_directories(wx_gui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(wx_gui INTERFACE ${wxWidgets_LIBRARIES})
+
+find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+add_library(cpp_httplib INTERFACE)
+target_include_directories(cpp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
+target_link_libraries(cpp_httplib INTERFACE Threads::Threads)

@@ -1,0 +1,60 @@
+# Helpers that every folder uses to declare its library, tests, benchmarks and tools.
+#
+#   zb_library(NAME SOURCES ... [LIBS ...] [GUI])
+#       A static library. GUI libraries link wx_gui and get the precompiled wx header;
+#       libraries without GUI must never link wx_gui.
+#   zb_test(NAME LABEL folder SOURCES ... [LIBS ...] [GUI] [MAIN])
+#       A GoogleTest executable registered with CTest under the folder's label.
+#       Without MAIN it links gtest_main; GUI tests link the wx test main of tests/support.
+#   zb_bench(NAME SOURCES ... [LIBS ...])   a benchmark program that prints its figures.
+#   zb_tool(NAME SOURCES ... [LIBS ...])    a helper program (fake peers, runners).
+
+set(ZB_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+function(zb_library name)
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZB_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
+  if(A_GUI)
+    target_link_libraries(${name} PUBLIC wx_gui)
+    target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+  endif()
+endfunction()
+
+function(zb_test name)
+  cmake_parse_arguments(A "GUI;MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ZB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE zb_test_gui_main wx_gui)
+    target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+  elseif(NOT A_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    ZB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 600)
+endfunction()
+
+function(zb_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+function(zb_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()

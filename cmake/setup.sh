@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Set-up shared by ./run and ./test: install the Debian packages that are missing,
+# then configure and build into build/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev
+  xvfb xauth xdotool fonts-ipafont-gothic fonts-ipafont-mincho locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The program runs with a UTF-8 locale; make sure one exists.
+if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
+  echo "warning: no C.UTF-8 locale found" >&2
+fi
+
+jobs="$(nproc)"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j "$jobs"
