@@ -31,6 +31,8 @@ if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
   echo "warning: no C.UTF-8 locale found" >&2
 fi
 
+# Work trees of one repository share the compiler cache.
+export CCACHE_BASEDIR="$root"
 jobs="$(nproc)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j "$jobs"
