@@ -1,0 +1,70 @@
+// The application's state that code without windows needs: paths, index codes, column
+// sizes, the version text, the shared error reporter and the number formats. CZembraxApp
+// owns one and forwards to it; headless code reaches it through GetAppCore().
+#pragma once
+
+#include "core/ErrorReporter.h"
+
+#include <cstdint>
+#include <string>
+
+class CZembraxAppCore {
+public:
+    // Works out the paths from the program folder (ProgramFolder()).
+    CZembraxAppCore();
+    virtual ~CZembraxAppCore();
+    CZembraxAppCore(const CZembraxAppCore&) = delete;
+    CZembraxAppCore& operator=(const CZembraxAppCore&) = delete;
+
+    // ---- paths
+    std::string m_strMarket = "J"; // joined to the product name in file and folder names
+    std::string m_strAppDir;   // the program folder, ending with '/'
+    std::string m_strMdbPath;  // m_strAppDir + "ZembraxJ.mdb"
+    std::string m_strHistDir;  // m_strAppDir + "HistDBJ", no trailing '/'
+
+    // ---- the market index codes (never split-adjusted; compared exactly)
+    std::string m_strIndexCode1 = "NIKKEI_AVE";
+    std::string m_strIndexCode2 = "TOPIX";
+    std::string m_strIndexCode3 = "JASDAQ";
+    std::string m_strNikkeiCode = m_strIndexCode1;
+    std::string m_strTopixCode = m_strIndexCode2;
+    std::string m_strJasdaqCode = m_strIndexCode3;
+
+    // ---- text sizes of the database columns (characters)
+    const int m_nLenCode = 16;
+    const int m_nLenName = 64;
+    const int m_nLenField = 32;
+    const int m_nLenMarket = 32;
+    const int m_nLenComposition = 255;
+    const int m_nLenGroup = 255;
+    const int m_nLenKind = 16;
+    const int m_nLenTax = 16;
+    const int m_nLenSite = 2;
+    const int m_nLenType = 2;
+    const int m_nLenFileName = 255;
+
+    // ---- version: the four-part program version and the text the about box shows
+    static constexpr const char* kVersionParts = "1,98,25,0";
+    std::string m_strVersion;
+    // "1,98,25,0" -> "1.98y"; see the .cpp for the rule.
+    static std::string MakeVersionText(const std::string& parts);
+
+    // ---- the reporter every object of the application shares
+    CErrorReporter m_errReporter;
+
+    // ---- number formats: a comma every three digits
+    static std::string AddComma(int32_t value);
+    static std::string AddComma64(int64_t value);
+    static std::string AddCommaU64(uint64_t value);
+    // The fraction as "%g" prints it (six significant digits), none when it is 0.
+    static std::string AddCommaDbl(double value);
+    // The value formatted by fmt ("%.2f", ...), digits of the integer part grouped. The value
+    // is first rounded to eight significant digits, or to as many as the format shows.
+    static std::string AddCommaFmt(double value, const std::string& fmt);
+    // Spaces in front up to width CP932 bytes (a double-byte character counts two).
+    static std::string PadLeft(int width, const std::string& text);
+};
+
+// The application's core; nullptr before one is set.
+CZembraxAppCore* GetAppCore();
+void SetAppCore(CZembraxAppCore* core);

@@ -1,0 +1,66 @@
+#include "platform/ProgramPaths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlash(std::string dir)
+{
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// $XDG_<kind>_HOME, or ~/<fallback>, followed by "zembrax/"; created when missing.
+std::string UserFolder(const char* xdgVar, const char* fallback)
+{
+    std::string base = Env(xdgVar);
+    if (base.empty())
+        base = WithSlash(Env("HOME").empty() ? "/tmp" : Env("HOME")) + fallback;
+    std::string dir = WithSlash(base) + "zembrax/";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+} // namespace
+
+std::string ExecutablePath()
+{
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+std::string ProgramFolder()
+{
+    const std::string home = Env("ZEMBRAX_HOME");
+    if (!home.empty())
+        return WithSlash(home);
+    const std::string exe = ExecutablePath();
+    if (!exe.empty()) {
+        const std::string dir = fs::path(exe).parent_path().string();
+        if (access(dir.c_str(), W_OK) == 0)
+            return WithSlash(dir);
+    }
+    return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string ProfilePath()
+{
+    if (!Env("ZEMBRAX_HOME").empty())
+        return ProgramFolder() + "Zembrax.ini";
+    return UserFolder("XDG_CONFIG_HOME", ".config") + "Zembrax.ini";
+}

@@ -1,0 +1,24 @@
+// Text helpers: the program keeps every text in UTF-8; code page 932 (Shift-JIS with the
+// Windows mappings) appears only where files, pages or byte limits demand it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zb {
+
+// UTF-8 -> CP932. A character CP932 cannot hold, or a broken UTF-8 byte, becomes '?'.
+std::string Utf8ToCp932(std::string_view utf8);
+// CP932 -> UTF-8. A byte sequence that is not CP932 becomes U+FFFD.
+std::string Cp932ToUtf8(std::string_view cp932);
+// Length of the text in CP932 bytes (what Utf8ToCp932 would give).
+size_t Cp932Length(std::string_view utf8);
+// The longest prefix whose CP932 form fits in maxBytes; never splits a character.
+std::string CutCp932(std::string_view utf8, size_t maxBytes);
+// Every byte as "%XX" with upper-case hexadecimal digits.
+std::string PercentEncode(std::string_view bytes);
+// printf-style formatting into a std::string (the format must be a literal of the code).
+std::string Sprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace zb
