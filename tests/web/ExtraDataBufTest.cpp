@@ -1,6 +1,7 @@
 #include "web/ExtraDataBuf.h"
 
 #include "core/ErrorReporter.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,17 +29,9 @@ std::string LastReport(const CErrorReporter& reporter)
 
 class ExtraDataBufTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("zb_extradatabuf_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     CErrorReporter m_reporter;
-    std::filesystem::path m_dir;
+    zbtest::CTempDir m_temp;
+    std::filesystem::path m_dir{m_temp.Path()};
 };
 
 }  // namespace
