@@ -1,0 +1,24 @@
+#include "platform/ui/ScreenMetrics.h"
+
+#include <wx/display.h>
+#include <wx/settings.h>
+
+wxRect CScreenMetrics::WorkArea()
+{
+    return wxDisplay(0u).GetClientArea();
+}
+
+wxRect CScreenMetrics::VirtualScreen()
+{
+    wxRect rcAll;
+    for (unsigned n = 0; n < wxDisplay::GetCount(); ++n)
+        rcAll.Union(wxDisplay(n).GetGeometry());
+    return rcAll;
+}
+
+int CScreenMetrics::CaptionHeight(wxWindow* pWindow)
+{
+    constexpr int kStandardCaption = 23;
+    const int nCaption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, pWindow);
+    return nCaption > 0 ? nCaption : kStandardCaption;
+}

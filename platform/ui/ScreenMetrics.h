@@ -1,0 +1,16 @@
+// The screen facts that window placement works from: the primary screen's work area, the
+// size of the virtual screen over all monitors and the height of a window caption.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+class CScreenMetrics {
+public:
+    static wxRect WorkArea();
+    static wxRect VirtualScreen();
+    // The caption height of top-level windows; the Windows standard of 23 pixels when the
+    // window manager does not tell (no window manager at all, as under a bare X server).
+    static int CaptionHeight(wxWindow* pWindow = nullptr);
+};

@@ -1,0 +1,136 @@
+#include "platform/ui/WxUserServices.h"
+
+#include "platform/Text.h"
+#include "platform/ui/MessageDlg.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace {
+
+wxWindow* ActiveParent()
+{
+    wxWindow* pActive = wxGetActiveWindow();
+    if (pActive)
+        return wxGetTopLevelParent(pActive);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// What the user does: mouse and keys, the commands of menus and controls (native controls
+// report clicks as commands) and requests to close a window. Text changes are left alone:
+// the program itself makes them.
+bool IsInputEvent(const wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (event.IsCommandEvent())
+        return type != wxEVT_TEXT && type != wxEVT_UPDATE_UI;
+    return event.IsKindOf(wxCLASSINFO(wxMouseEvent)) || event.IsKindOf(wxCLASSINFO(wxKeyEvent)) ||
+           type == wxEVT_CLOSE_WINDOW;
+}
+
+} // namespace
+
+CWxUserServices::~CWxUserServices()
+{
+    while (m_nBusy > 0)
+        EndBusy();
+}
+
+std::string CWxUserServices::ButtonLabel(int nId)
+{
+    switch (nId) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "キャンセル";
+    case IDABORT: return "中止(&A)";
+    case IDRETRY: return "再試行(&R)";
+    case IDIGNORE: return "無視(&I)";
+    case IDYES: return "はい(&Y)";
+    case IDNO: return "いいえ(&N)";
+    default: return "?";
+    }
+}
+
+int CWxUserServices::MessageBox(const std::string& text, const std::string& caption, int style)
+{
+    const std::vector<int> ids = MessageBoxButtons(style);
+    std::vector<std::string> labels;
+    for (int nId : ids)
+        labels.push_back(ButtonLabel(nId));
+    const auto itDefault = std::find(ids.begin(), ids.end(), MessageBoxDefault(style));
+    const auto itCancel = std::find(ids.begin(), ids.end(), IDCANCEL);
+    // As on the system the program was made for: Esc closes a box with a Cancel button or a
+    // single button; a yes/no question must be answered.
+    const bool bCanEscape = itCancel != ids.end() || ids.size() == 1;
+    CMessageDlg dlg(ActiveParent(), text, caption, labels, static_cast<int>(itDefault - ids.begin()),
+                    style & MB_ICONMASK, bCanEscape);
+    const int nAnswer = dlg.Run();
+    if (nAnswer >= 0 && nAnswer < static_cast<int>(ids.size()))
+        return ids[static_cast<size_t>(nAnswer)];
+    return itCancel != ids.end() ? IDCANCEL : ids.front();
+}
+
+int CWxUserServices::AskButtons(const std::string& text, const std::string& caption,
+                                const std::vector<std::string>& buttons)
+{
+    CMessageDlg dlg(ActiveParent(), text, caption, buttons, 0, MB_ICONQUESTION, true);
+    const int nAnswer = dlg.Run();
+    return nAnswer >= 0 && nAnswer < static_cast<int>(buttons.size()) ? nAnswer : -1;
+}
+
+void CWxUserServices::SetStatusText(const std::string& text)
+{
+    auto* pFrame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+    if (pFrame && pFrame->GetStatusBar())
+        pFrame->SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+std::string CWxUserServices::ProgressText(const std::string& text, long long done, long long total)
+{
+    if (total <= 0)
+        return text;
+    return text + zb::Sprintf(" [%04lld/%04lld]", done, total);
+}
+
+void CWxUserServices::SetProgress(const std::string& text, long long done, long long total)
+{
+    SetStatusText(ProgressText(text, done, total));
+}
+
+void CWxUserServices::PumpEvents()
+{
+    if (!wxTheApp)
+        return;
+    CInputBlocker blocker(m_pPumpWindow);
+    wxEvtHandler::AddFilter(&blocker);
+    wxTheApp->Yield(true);
+    wxEvtHandler::RemoveFilter(&blocker);
+}
+
+int CWxUserServices::CInputBlocker::FilterEvent(wxEvent& event)
+{
+    if (!IsInputEvent(event))
+        return Event_Skip;
+    auto* pTarget = dynamic_cast<wxWindow*>(event.GetEventObject());
+    for (wxWindow* p = pTarget; p && m_pAllowed; p = p->GetParent()) {
+        if (p == m_pAllowed)
+            return Event_Skip;
+    }
+    return Event_Ignore;
+}
+
+void CWxUserServices::BeginBusy()
+{
+    ++m_nBusy;
+    wxBeginBusyCursor();
+}
+
+void CWxUserServices::EndBusy()
+{
+    if (m_nBusy == 0)
+        return;
+    --m_nBusy;
+    wxEndBusyCursor();
+}

@@ -1,0 +1,47 @@
+// The user services of the running program: message boxes and questions as real dialogs,
+// status and progress texts in the main window's status bar, event pumps that let the
+// program repaint while no user input reaches any window but the one that may cancel the
+// work, and the busy cursor.
+#pragma once
+
+#include "platform/UserServices.h"
+
+#include <wx/eventfilter.h>
+
+class wxWindow;
+
+class CWxUserServices : public IUserServices {
+public:
+    CWxUserServices() = default;
+    ~CWxUserServices() override;
+
+    int MessageBox(const std::string& text, const std::string& caption = "", int style = MB_OK) override;
+    int AskButtons(const std::string& text, const std::string& caption,
+                   const std::vector<std::string>& buttons) override;
+    void SetStatusText(const std::string& text) override;
+    void SetProgress(const std::string& text, long long done, long long total) override;
+    void PumpEvents() override;
+    void BeginBusy() override;
+    void EndBusy() override;
+
+    // The window whose controls stay usable while the work pumps events (a progress window
+    // with its cancel button); null: none.
+    void SetPumpWindow(wxWindow* pWindow) { m_pPumpWindow = pWindow; }
+
+    static std::string ButtonLabel(int nId);
+    static std::string ProgressText(const std::string& text, long long done, long long total);
+
+private:
+    // Swallows user input and close requests aimed at any window outside the pump window.
+    class CInputBlocker : public wxEventFilter {
+    public:
+        explicit CInputBlocker(wxWindow* pAllowed) : m_pAllowed(pAllowed) {}
+        int FilterEvent(wxEvent& event) override;
+
+    private:
+        wxWindow* m_pAllowed;
+    };
+
+    wxWindow* m_pPumpWindow = nullptr;
+    int m_nBusy = 0;
+};

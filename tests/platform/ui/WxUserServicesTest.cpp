@@ -1,0 +1,154 @@
+// The window user services: message boxes as real dialogs answered by their buttons, event
+// pumps that keep user input away from every window but the one allowed, the busy cursor.
+#include "platform/ui/MessageDlg.h"
+#include "platform/ui/WxUserServices.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/wx.h>
+
+#include <functional>
+
+namespace {
+
+CMessageDlg* FindMessageDlg()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow); pDlg && pDlg->IsShown())
+            return pDlg;
+    }
+    return nullptr;
+}
+
+// Answers the next message box from inside its modal loop.
+void AnswerNextBox(std::function<void(CMessageDlg&)> answer)
+{
+    wxTheApp->CallAfter([answer] {
+        CMessageDlg* pDlg = FindMessageDlg();
+        ASSERT_NE(pDlg, nullptr);
+        answer(*pDlg);
+    });
+}
+
+void Press(CMessageDlg& dlg, int n)
+{
+    wxWindow* pButton = dlg.FindWindow(CMessageDlg::ButtonId(n));
+    ASSERT_NE(pButton, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, pButton->GetId());
+    click.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(click);
+}
+
+std::string Label(CMessageDlg& dlg, int n)
+{
+    return dlg.FindWindow(CMessageDlg::ButtonId(n))->GetLabel().utf8_string();
+}
+
+} // namespace
+
+TEST(WxUserServices, MessageBoxShowsTheTextAndAnswersWithThePressedButton)
+{
+    CWxUserServices services;
+    struct Case { int style; int press; int answer; std::vector<std::string> labels; };
+    const Case cases[] = {
+        {MB_OK, 0, IDOK, {"OK"}},
+        {MB_YESNO | MB_ICONQUESTION, 1, IDNO, {"はい(&Y)", "いいえ(&N)"}},
+        {MB_YESNOCANCEL, 2, IDCANCEL, {"はい(&Y)", "いいえ(&N)", "キャンセル"}},
+        {MB_OKCANCEL | MB_ICONWARNING, 0, IDOK, {"OK", "キャンセル"}},
+        {MB_ABORTRETRYIGNORE | MB_ICONERROR, 1, IDRETRY, {"中止(&A)", "再試行(&R)", "無視(&I)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        std::string text;
+        AnswerNextBox([&](CMessageDlg& dlg) {
+            text = dlg.GetText();
+            for (size_t n = 0; n < c.labels.size(); ++n)
+                seen.push_back(Label(dlg, static_cast<int>(n)));
+            Press(dlg, c.press);
+        });
+        EXPECT_EQ(services.MessageBox("100%の株価 & 出来高", "", c.style), c.answer);
+        EXPECT_EQ(text, "100%の株価 & 出来高");
+        EXPECT_EQ(seen, c.labels);
+    }
+}
+
+TEST(WxUserServices, EscapeAnswersCancelOnlyWhereTheBoxOffersIt)
+{
+    CWxUserServices services;
+    const auto escape = [](CMessageDlg& dlg) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(&dlg);
+        dlg.GetEventHandler()->ProcessEvent(key);
+    };
+    AnswerNextBox(escape);
+    EXPECT_EQ(services.MessageBox("?", "", MB_OKCANCEL), IDCANCEL);
+    AnswerNextBox(escape);
+    EXPECT_EQ(services.MessageBox("!", "", MB_OK), IDOK);
+    // A yes/no question must be answered: Esc does nothing, then "いいえ" is pressed.
+    AnswerNextBox([&](CMessageDlg& dlg) {
+        escape(dlg);
+        EXPECT_TRUE(dlg.IsModal());
+        Press(dlg, 1);
+    });
+    EXPECT_EQ(services.MessageBox("?", "", MB_YESNO), IDNO);
+}
+
+TEST(WxUserServices, AskButtonsAnswersTheIndexOrMinusOneWhenClosed)
+{
+    CWxUserServices services;
+    AnswerNextBox([](CMessageDlg& dlg) { Press(dlg, 2); });
+    EXPECT_EQ(services.AskButtons("どうしますか", "警告", {"上書き", "スキップ", "中止"}), 2);
+    AnswerNextBox([](CMessageDlg& dlg) { dlg.Close(); });
+    EXPECT_EQ(services.AskButtons("どうしますか", "警告", {"上書き", "スキップ"}), -1);
+}
+
+TEST(WxUserServices, PumpRunsQueuedWorkButKeepsInputAwayFromOtherWindows)
+{
+    CWxUserServices services;
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "work");
+    auto* pOther = new wxButton(pFrame, wxID_ANY, "other");
+    auto* pCancel = new wxDialog(pFrame, wxID_ANY, "progress");
+    auto* pCancelButton = new wxButton(pCancel, wxID_CANCEL, "cancel");
+    int nOther = 0;
+    int nCancel = 0;
+    int nQueued = 0;
+    pOther->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++nOther; });
+    pCancelButton->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++nCancel; });
+    const auto click = [](wxButton* pButton) {
+        auto* pEvent = new wxCommandEvent(wxEVT_BUTTON, pButton->GetId());
+        pEvent->SetEventObject(pButton);
+        wxQueueEvent(pButton, pEvent);
+    };
+
+    services.SetPumpWindow(pCancel);
+    click(pOther);
+    click(pCancelButton);
+    wxTheApp->CallAfter([&] { ++nQueued; });
+    services.PumpEvents();
+    EXPECT_EQ(nQueued, 1);
+    EXPECT_EQ(nCancel, 1);
+    EXPECT_EQ(nOther, 0);
+
+    // Outside a pump the same click arrives.
+    click(pOther);
+    wxYield();
+    EXPECT_EQ(nOther, 1);
+    pFrame->Destroy();
+    wxYield();
+}
+
+TEST(WxUserServices, BusyCursorNestsAndIsReleasedWithTheServices)
+{
+    {
+        CWxUserServices services;
+        services.BeginBusy();
+        services.BeginBusy();
+        EXPECT_TRUE(wxIsBusy());
+        services.EndBusy();
+        EXPECT_TRUE(wxIsBusy());
+    }
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ(CWxUserServices::ProgressText("取込中", 12, 3800), "取込中 [0012/3800]");
+    EXPECT_EQ(CWxUserServices::ProgressText("取込中", 0, 0), "取込中");
+}
