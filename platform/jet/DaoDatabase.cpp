@@ -1,0 +1,342 @@
+#include "platform/jet/DaoDatabase.h"
+
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetFunctions.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace zb::jet;
+
+namespace zb::jet {
+std::string QuoteName(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
+} // namespace zb::jet
+
+namespace {
+
+bool FileExists(const std::string& path, int* err = nullptr)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return true;
+    if (err)
+        *err = errno;
+    return false;
+}
+
+std::string StripStatementEnd(std::string_view sql)
+{
+    while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r' ||
+                            sql.back() == '\n'))
+        sql.remove_suffix(1);
+    return std::string(sql);
+}
+
+} // namespace
+
+CDaoDatabase::~CDaoDatabase()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly)
+{
+    Close();
+    int err = 0;
+    if (!FileExists(path, &err))
+        ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
+    const int flags = (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        ThrowSqliteError(nullptr, rc, path);
+    }
+    m_db = db;
+    m_strPath = path;
+    m_bReadOnly = bReadOnly;
+    try {
+        Configure(bExclusive);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void CDaoDatabase::Create(const std::string& path)
+{
+    Close();
+    if (FileExists(path))
+        ThrowJetError(kErrDatabaseExists, path);
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        ThrowJetError(kErrInvalidPath, path);
+    }
+    m_db = db;
+    m_strPath = path;
+    m_bReadOnly = false;
+    try {
+        Configure(false);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void CDaoDatabase::Configure(bool bExclusive)
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kDefaultBusyTimeoutMs);
+    RegisterJetFunctions(m_db);
+    // Reading the schema proves that the file is a database at all.
+    QueryValue("SELECT count(*) FROM sqlite_master");
+    if (!m_bReadOnly) {
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+    }
+    if (bExclusive) {
+        Execute("PRAGMA locking_mode=EXCLUSIVE");
+        Execute("BEGIN EXCLUSIVE");
+        Execute("COMMIT");
+    }
+}
+
+void CDaoDatabase::Close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_strPath.clear();
+    m_bReadOnly = false;
+}
+
+void CDaoDatabase::SetBusyTimeout(int milliseconds)
+{
+    RequireOpen();
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void CDaoDatabase::RequireOpen() const
+{
+    if (!m_db)
+        ThrowJetError(kErrInvalidOperation);
+}
+
+CJetStatement CDaoDatabase::Prepare(std::string_view sql)
+{
+    RequireOpen();
+    return CJetStatement(m_db, sql);
+}
+
+int64_t CDaoDatabase::Execute(std::string_view sql) { return Execute(sql, std::vector<CJetValue>{}); }
+
+int64_t CDaoDatabase::Execute(std::string_view sql, std::initializer_list<CJetValue> params)
+{
+    return Execute(sql, std::vector<CJetValue>(params));
+}
+
+int64_t CDaoDatabase::Execute(std::string_view sql, const std::vector<CJetValue>& params)
+{
+    CJetStatement st = Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        st.Bind(static_cast<int>(i + 1), params[i]);
+    return st.Execute();
+}
+
+CJetValue CDaoDatabase::QueryValue(std::string_view sql, const std::vector<CJetValue>& params)
+{
+    CJetStatement st = Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        st.Bind(static_cast<int>(i + 1), params[i]);
+    return st.Step() ? st.GetValue(0) : CJetValue();
+}
+
+bool CDaoDatabase::SchemaHas(std::string_view type, std::string_view name)
+{
+    // GLOB compares exactly; the name is matched with = after the case-blind index lookup.
+    CJetStatement st = Prepare("SELECT name FROM sqlite_master WHERE type = ? AND name = ?");
+    st.Bind(1, type);
+    st.Bind(2, name);
+    while (st.Step()) {
+        if (st.GetText(0) == name)
+            return true;
+    }
+    return false;
+}
+
+bool CDaoDatabase::TableExists(std::string_view name) { return SchemaHas("table", name); }
+
+bool CDaoDatabase::ViewExists(std::string_view name) { return SchemaHas("view", name); }
+
+std::vector<std::string> CDaoDatabase::GetTableNames()
+{
+    std::vector<std::string> names;
+    CJetStatement st = Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                               "ESCAPE '\\' ORDER BY rowid");
+    while (st.Step())
+        names.push_back(st.GetText(0));
+    return names;
+}
+
+std::vector<std::string> CDaoDatabase::GetViewNames()
+{
+    std::vector<std::string> names;
+    CJetStatement st = Prepare("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY rowid");
+    while (st.Step())
+        names.push_back(st.GetText(0));
+    return names;
+}
+
+std::string CDaoDatabase::GetTableSql(std::string_view table)
+{
+    CJetStatement st = Prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    st.Bind(1, table);
+    while (st.Step()) {
+        if (st.GetText(0) == table)
+            return st.GetText(1);
+    }
+    ThrowJetError(kErrObjectNotFound, table);
+}
+
+std::vector<CDaoFieldInfo> CDaoDatabase::GetFieldInfos(std::string_view table)
+{
+    const std::string sql = GetTableSql(table);
+    const bool autoIncrement = sql.find("AUTOINCREMENT") != std::string::npos;
+    std::vector<CDaoFieldInfo> fields;
+    CJetStatement st = Prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+    st.Bind(1, table);
+    while (st.Step()) {
+        CDaoFieldInfo f;
+        f.m_strName = st.GetText(0);
+        f.m_nType = JetTypeFromDeclared(st.GetText(1), &f.m_lSize);
+        f.m_bRequired = st.GetInt64(2) != 0;
+        f.m_strDefaultValue = st.IsNull(3) ? std::string() : st.GetText(3);
+        f.m_nPrimaryKey = static_cast<int>(st.GetInt64(4));
+        const bool textual = f.m_nType == JetType::Text || f.m_nType == JetType::Memo;
+        f.m_bAllowZeroLength = textual && sql.find(QuoteName(f.m_strName + ":zero")) == std::string::npos;
+        f.m_lAttributes = textual ? dbVariableField : dbFixedField;
+        if (autoIncrement && f.m_nPrimaryKey == 1 && JetTypeFromDeclared(st.GetText(1)) == JetType::Long &&
+            sql.find(QuoteName(f.m_strName) + " INTEGER") != std::string::npos)
+            f.m_lAttributes |= dbAutoIncrField;
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+bool CDaoDatabase::FieldExists(std::string_view table, std::string_view field)
+{
+    for (const CDaoFieldInfo& f : GetFieldInfos(table)) {
+        if (f.m_strName == field)
+            return true;
+    }
+    return false;
+}
+
+std::vector<CDaoIndexInfo> CDaoDatabase::GetIndexInfos(std::string_view table)
+{
+    std::vector<CDaoIndexInfo> out;
+    std::vector<std::pair<int, std::string>> pk;
+    for (const CDaoFieldInfo& f : GetFieldInfos(table)) {
+        if (f.m_nPrimaryKey > 0)
+            pk.emplace_back(f.m_nPrimaryKey, f.m_strName);
+    }
+    if (!pk.empty()) {
+        std::sort(pk.begin(), pk.end());
+        CDaoIndexInfo primary;
+        primary.m_strName = std::string(table);
+        primary.m_bPrimary = primary.m_bUnique = true;
+        for (auto& p : pk)
+            primary.m_fields.push_back(p.second);
+        out.push_back(std::move(primary));
+    }
+    // Secondary indexes are named "<table>.<logical name>".
+    const std::string prefix = std::string(table) + ".";
+    CJetStatement st = Prepare("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c'");
+    st.Bind(1, table);
+    while (st.Step()) {
+        const std::string physical = st.GetText(0);
+        CDaoIndexInfo idx;
+        idx.m_strName = physical.rfind(prefix, 0) == 0 ? physical.substr(prefix.size()) : physical;
+        idx.m_bUnique = st.GetInt64(1) != 0;
+        CJetStatement cols = Prepare("SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        cols.Bind(1, physical);
+        while (cols.Step())
+            idx.m_fields.push_back(cols.GetText(0));
+        out.push_back(std::move(idx));
+    }
+    return out;
+}
+
+void CDaoDatabase::DropTable(std::string_view name)
+{
+    if (!TableExists(name))
+        ThrowJetError(kErrObjectNotFound, name);
+    Execute("DROP TABLE " + QuoteName(name));
+}
+
+void CDaoDatabase::CreateView(std::string_view name, std::string_view sql)
+{
+    if (TableExists(name) || ViewExists(name))
+        ThrowJetError(kErrTableExists, name);
+    Execute("CREATE VIEW " + QuoteName(name) + " AS " + StripStatementEnd(sql));
+}
+
+void CDaoDatabase::DropView(std::string_view name)
+{
+    if (!ViewExists(name))
+        ThrowJetError(kErrObjectNotFound, name);
+    Execute("DROP VIEW " + QuoteName(name));
+}
+
+std::string CDaoDatabase::GetViewSql(std::string_view name)
+{
+    CJetStatement st = Prepare("SELECT name, sql FROM sqlite_master WHERE type = 'view' AND name = ?");
+    st.Bind(1, name);
+    while (st.Step()) {
+        if (st.GetText(0) != name)
+            continue;
+        const std::string sql = st.GetText(1);
+        const std::string head = "CREATE VIEW " + QuoteName(name) + " AS ";
+        return sql.rfind(head, 0) == 0 ? sql.substr(head.size()) : sql;
+    }
+    ThrowJetError(kErrObjectNotFound, name);
+}
+
+void CDaoDatabase::VacuumInto(const std::string& path)
+{
+    if (FileExists(path))
+        ThrowJetError(kErrDatabaseExists, path);
+    Execute("VACUUM INTO ?", {CJetValue(path)});
+}
+
+int64_t CDaoDatabase::GetLastInsertRowId() const
+{
+    RequireOpen();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int64_t CDaoDatabase::GetChanges() const
+{
+    RequireOpen();
+    return sqlite3_changes64(m_db);
+}
+
+bool CDaoDatabase::InTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }

@@ -1,0 +1,117 @@
+// One SQLite connection to a database file, in the role the Jet database object plays.
+//
+//   CDaoDatabase db;
+//   db.Open(path);                                  // shared, read-write; 3024 when the file is missing
+//   db.Execute("UPDATE code SET name = ? WHERE code = ?", {name, code});
+//   CJetStatement st = db.Prepare("SELECT ...");    // prepared statement, see JetStatement.h
+//   { CJetTransaction tr(db); ...; tr.Commit(); }   // see JetTransaction.h
+//
+// Rules:
+// - One connection per thread: a CDaoDatabase and everything made from it (statements,
+//   recordsets, transactions) is used by one thread at a time. Worker threads open their own.
+// - Files are in WAL mode; a busy timeout (kDefaultBusyTimeoutMs) waits for short locks, and a
+//   lock that outlasts it fails with Jet error 3050. zb::jet::RetryOnLocked (JetRetry.h) is the one
+//   helper that applies the "wait 300 ms, retry at most 3 times, report the 4th" rule.
+// - Every statement runs with bound parameters; each Execute is atomic on its own.
+// - Names of tables, views and columns are compared exactly (letter case matters), as the
+//   schema tests of the program expect; SQL itself resolves names without case.
+// - Stored queries are views; their SQL text is kept as given (GetViewSql).
+// - Every failure throws CDaoException with a Jet-like number (JetError.h).
+#pragma once
+
+#include "platform/jet/JetStatement.h"
+#include "platform/jet/JetValue.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+// Attributes of a field as Jet reports them.
+enum : long { dbFixedField = 1, dbVariableField = 2, dbAutoIncrField = 16 };
+
+// One column of a table: what Jet's field info tells.
+struct CDaoFieldInfo {
+    std::string m_strName;
+    JetType m_nType = JetType::Text;
+    long m_lSize = 0;                 // characters for Text, byte width otherwise
+    long m_lAttributes = 0;           // dbFixedField / dbVariableField, + dbAutoIncrField for counters
+    bool m_bRequired = false;         // NOT NULL
+    bool m_bAllowZeroLength = true;   // texts and memos: "" accepted
+    std::string m_strDefaultValue;    // SQL default expression, "" for none
+    int m_nPrimaryKey = 0;            // 1-based position in the primary key, 0 when not part of it
+};
+
+// One index of a table under its logical name (the primary index is named like the table).
+struct CDaoIndexInfo {
+    std::string m_strName;
+    std::vector<std::string> m_fields;
+    bool m_bPrimary = false;
+    bool m_bUnique = false;
+};
+
+class CDaoDatabase {
+public:
+    static constexpr int kDefaultBusyTimeoutMs = 100;
+
+    CDaoDatabase() = default;
+    ~CDaoDatabase();
+    CDaoDatabase(const CDaoDatabase&) = delete;
+    CDaoDatabase& operator=(const CDaoDatabase&) = delete;
+
+    // Opens an existing file. Exclusive keeps every other connection out until Close.
+    void Open(const std::string& path, bool bExclusive = false, bool bReadOnly = false);
+    // Creates a new, empty database file (3204 when the file exists) and leaves it open.
+    void Create(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    const std::string& GetName() const { return m_strPath; }
+    void SetBusyTimeout(int milliseconds);
+
+    int64_t Execute(std::string_view sql);
+    int64_t Execute(std::string_view sql, std::initializer_list<CJetValue> params);
+    int64_t Execute(std::string_view sql, const std::vector<CJetValue>& params);
+    CJetStatement Prepare(std::string_view sql);
+    // The first column of the first row, Null when there is no row.
+    CJetValue QueryValue(std::string_view sql, const std::vector<CJetValue>& params = {});
+
+    bool TableExists(std::string_view name);
+    bool ViewExists(std::string_view name);
+    std::vector<std::string> GetTableNames();   // user tables, without SQLite's own
+    std::vector<std::string> GetViewNames();
+    std::vector<CDaoFieldInfo> GetFieldInfos(std::string_view table);   // 3011 when missing
+    bool FieldExists(std::string_view table, std::string_view field);
+    std::vector<CDaoIndexInfo> GetIndexInfos(std::string_view table);
+    std::string GetTableSql(std::string_view table);
+
+    void DropTable(std::string_view name);                     // 3011 when missing
+    void CreateView(std::string_view name, std::string_view sql); // 3010 when the name is taken
+    void DropView(std::string_view name);                      // 3011 when missing
+    std::string GetViewSql(std::string_view name);             // the text given to CreateView
+
+    // Writes a compacted copy of the database to `path` (which must not exist).
+    void VacuumInto(const std::string& path);
+
+    int64_t GetLastInsertRowId() const;
+    int64_t GetChanges() const;
+    bool InTransaction() const;
+    sqlite3* Handle() const { return m_db; }
+
+private:
+    void RequireOpen() const;
+    void Configure(bool bExclusive);
+    bool SchemaHas(std::string_view type, std::string_view name);
+
+    sqlite3* m_db = nullptr;
+    std::string m_strPath;
+    bool m_bReadOnly = false;
+};
+
+namespace zb::jet {
+// "name" with embedded quotes doubled: the only way names enter SQL text.
+std::string QuoteName(std::string_view name);
+} // namespace zb::jet

@@ -1,0 +1,165 @@
+#include "platform/jet/JetError.h"
+
+#include <sqlite3.h>
+
+namespace zb::jet {
+
+namespace {
+
+std::string Fill(std::string_view pattern, std::string_view arg)
+{
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            out += arg;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// Names the table/column part of "NOT NULL constraint failed: t.c" or a constraint name.
+std::string AfterColon(std::string_view message)
+{
+    auto pos = message.find(": ");
+    return pos == std::string_view::npos ? std::string() : std::string(message.substr(pos + 2));
+}
+
+} // namespace
+
+std::string JetErrorText(long nCode, std::string_view arg)
+{
+    switch (nCode) {
+    case kErrInvalidArgument: return "Invalid argument.";
+    case kErrTableExists: return Fill("Table '%s' already exists.", arg);
+    case kErrObjectNotFound:
+        return Fill("The Microsoft Jet database engine could not find the object '%s'. Make sure the object exists "
+                    "and that you spell its name and the path name correctly.",
+                    arg);
+    case kErrUpdateWithoutEdit: return "Update or CancelUpdate without AddNew or Edit.";
+    case kErrNoCurrentRecord: return "No current record.";
+    case kErrDuplicateKey:
+        return "The changes you requested to the table were not successful because they would create duplicate "
+               "values in the index, primary key, or relationship. Change the data in the field or fields that "
+               "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
+               "try again.";
+    case kErrFileNotFound: return Fill("Could not find file '%s'.", arg);
+    case kErrDiskFull: return "Not enough space on disk.";
+    case kErrReadOnly: return "Cannot update. Database or object is read-only.";
+    case kErrInvalidPath: return Fill("'%s' is not a valid path.", arg);
+    case kErrLocked: return "Could not lock file.";
+    case kErrCannotOpen:
+        return Fill("The Microsoft Jet database engine cannot open the file '%s'. It is already opened exclusively "
+                    "by another user, or you need permission to view its data.",
+                    arg);
+    case kErrTooFewParameters: return Fill("Too few parameters. Expected 1. (%s)", arg);
+    case kErrSyntax: return Fill("Syntax error in query expression '%s'.", arg);
+    case kErrFieldTooSmall:
+        return Fill("The field '%s' is too small to accept the amount of data you attempted to add. Try inserting "
+                    "or pasting less data.",
+                    arg);
+    case kErrRecordDeleted: return "Record is deleted.";
+    case kErrFieldExists: return Fill("Cannot define field more than once. (%s)", arg);
+    case kErrDatabaseExists: return Fill("Database '%s' already exists.", arg);
+    case kErrInvalidOperation: return "Invalid operation.";
+    case kErrNotSupported: return "Operation is not supported for this type of object.";
+    case kErrItemNotFound: return Fill("Item not found in this collection. (%s)", arg);
+    case kErrRequired:
+        return Fill("The field '%s' cannot contain a Null value because the Required property for this field is "
+                    "set to True. Enter a value in this field.",
+                    arg);
+    case kErrZeroLength: return Fill("Field '%s' cannot be a zero-length string.", arg);
+    case kErrUnrecognizedFormat: return Fill("Unrecognized database format '%s'.", arg);
+    default: return Fill("Reserved error; there is no message for this error. (%s)", arg);
+    }
+}
+
+CDaoException JetException(long nCode, std::string_view arg)
+{
+    return CDaoException(nCode, JetErrorText(nCode, arg));
+}
+
+void ThrowJetError(long nCode, std::string_view arg) { throw JetException(nCode, arg); }
+
+long JetCodeForSqlite(int extendedRc, std::string_view message)
+{
+    switch (extendedRc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kErrLocked;
+    case SQLITE_FULL: return kErrDiskFull;
+    case SQLITE_READONLY: return kErrReadOnly;
+    case SQLITE_CANTOPEN: return kErrCannotOpen;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return kErrUnrecognizedFormat;
+    case SQLITE_CONSTRAINT:
+        if (extendedRc == SQLITE_CONSTRAINT_PRIMARYKEY || extendedRc == SQLITE_CONSTRAINT_UNIQUE)
+            return kErrDuplicateKey;
+        if (extendedRc == SQLITE_CONSTRAINT_NOTNULL)
+            return kErrRequired;
+        if (extendedRc == SQLITE_CONSTRAINT_CHECK) {
+            if (EndsWith(message, ":zero"))
+                return kErrZeroLength;
+            if (EndsWith(message, ":size"))
+                return kErrFieldTooSmall;
+        }
+        return kErrReserved;
+    default: break;
+    }
+    if (Contains(message, "no such table") || Contains(message, "no such view") || Contains(message, "no such index"))
+        return kErrObjectNotFound;
+    if (Contains(message, "already exists"))
+        return kErrTableExists;
+    if (Contains(message, "no such column"))
+        return kErrTooFewParameters;
+    if (Contains(message, "syntax error") || Contains(message, "incomplete input") || Contains(message, "unrecognized token"))
+        return kErrSyntax;
+    return kErrReserved;
+}
+
+void ThrowSqliteError(sqlite3* db, int rc, std::string_view context)
+{
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const long code = JetCodeForSqlite(ext ? ext : rc, message);
+    std::string arg;
+    switch (code) {
+    case kErrRequired:
+    case kErrZeroLength:
+    case kErrFieldTooSmall: {
+        arg = AfterColon(message);
+        auto colon = arg.rfind(':');
+        if (code != kErrRequired && colon != std::string::npos)
+            arg.resize(colon);
+        break;
+    }
+    case kErrObjectNotFound:
+    case kErrTableExists: arg = AfterColon(message); break;
+    case kErrCannotOpen:
+    case kErrUnrecognizedFormat: arg = std::string(context); break;
+    default: arg = message; break;
+    }
+    if (code == kErrObjectNotFound && arg.empty())
+        arg = message;
+    CDaoException e = JetException(code, arg);
+    if (code == kErrTableExists) {
+        // "table x already exists" names the table before the verb
+        auto pos = message.find(' ');
+        auto end = message.find(" already exists");
+        if (pos != std::string::npos && end != std::string::npos && end > pos)
+            e = JetException(code, message.substr(pos + 1, end - pos - 1));
+    }
+    if (!context.empty() && code != kErrCannotOpen && code != kErrUnrecognizedFormat)
+        e.m_strDescription += " [" + std::string(context) + "]";
+    throw e;
+}
+
+} // namespace zb::jet

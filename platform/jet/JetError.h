@@ -1,0 +1,56 @@
+// Jet-like error numbers of the database layer and the mapping of SQLite failures onto them.
+// Every failure of the layer is thrown as CDaoException (platform/DbException.h).
+#pragma once
+
+#include "platform/DbException.h"
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace zb::jet {
+
+enum JetError : long {
+    kErrReserved = 3000,            // an engine failure without a Jet counterpart
+    kErrInvalidArgument = 3001,
+    kErrTableExists = 3010,         // "Table '%s' already exists."
+    kErrObjectNotFound = 3011,      // table, view, index or column not found
+    kErrUpdateWithoutEdit = 3020,
+    kErrNoCurrentRecord = 3021,
+    kErrDuplicateKey = 3022,        // unique or primary key violated
+    kErrFileNotFound = 3024,
+    kErrDiskFull = 3026,
+    kErrReadOnly = 3027,            // database or recordset cannot be updated
+    kErrInvalidPath = 3044,
+    kErrLocked = 3050,              // the file is locked by another connection
+    kErrCannotOpen = 3051,
+    kErrTooFewParameters = 3061,    // an unknown name in a statement
+    kErrSyntax = 3075,
+    kErrFieldTooSmall = 3163,       // a text longer than its column allows
+    kErrRecordDeleted = 3167,
+    kErrFieldExists = 3191,         // "Cannot define field more than once."
+    kErrDatabaseExists = 3204,
+    kErrInvalidOperation = 3219,
+    kErrNotSupported = 3251,
+    kErrItemNotFound = 3265,        // a field name or position that the recordset lacks
+    kErrRequired = 3314,            // Null in a required column
+    kErrZeroLength = 3315,          // "" in a column that refuses zero-length strings
+    kErrUnrecognizedFormat = 3343,
+};
+
+// The description Jet gives for an error number; `arg` fills the object name where it has one.
+std::string JetErrorText(long nCode, std::string_view arg = {});
+
+// Builds the exception for an error number.
+CDaoException JetException(long nCode, std::string_view arg = {});
+[[noreturn]] void ThrowJetError(long nCode, std::string_view arg = {});
+
+// Maps the last failure `rc` of connection `db` (may be null) onto a Jet error and throws it.
+// `context` (a statement text or a path) is appended to the description for the reporter.
+[[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, std::string_view context = {});
+
+// The Jet number for an SQLite result code and message (exposed for the tests).
+long JetCodeForSqlite(int extendedRc, std::string_view message);
+
+} // namespace zb::jet

@@ -1,0 +1,168 @@
+#include "platform/jet/JetStatement.h"
+
+#include "platform/jet/JetError.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+using namespace zb::jet;
+
+CJetStatement::CJetStatement(sqlite3* db, std::string_view sql) : m_sql(sql)
+{
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, m_sql.data(), static_cast<int>(m_sql.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        ThrowSqliteError(db, rc, m_sql);
+    }
+    if (!m_stmt)
+        ThrowJetError(kErrSyntax, m_sql); // an empty statement
+    // Exactly one statement: anything but blanks and semicolons after it is refused.
+    for (; tail && *tail; ++tail) {
+        if (*tail != ' ' && *tail != ';' && *tail != '\t' && *tail != '\r' && *tail != '\n') {
+            Finalize();
+            ThrowJetError(kErrSyntax, m_sql);
+        }
+    }
+}
+
+CJetStatement::~CJetStatement() { Finalize(); }
+
+CJetStatement::CJetStatement(CJetStatement&& other) noexcept
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql))
+{
+}
+
+CJetStatement& CJetStatement::operator=(CJetStatement&& other) noexcept
+{
+    if (this != &other) {
+        Finalize();
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_sql = std::move(other.m_sql);
+    }
+    return *this;
+}
+
+void CJetStatement::Finalize()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void CJetStatement::Check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(m_stmt ? sqlite3_db_handle(m_stmt) : nullptr, rc, m_sql);
+}
+
+void CJetStatement::Bind(int index, const CJetValue& value)
+{
+    switch (value.GetKind()) {
+    case CJetValue::Kind::Null: BindNull(index); break;
+    case CJetValue::Kind::Integer: Bind(index, value.AsInt64()); break;
+    case CJetValue::Kind::Real: Bind(index, value.AsDouble()); break;
+    case CJetValue::Kind::Text: Bind(index, std::string_view(value.AsString())); break;
+    case CJetValue::Kind::Blob: {
+        const std::string bytes = value.AsString();
+        Check(sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+        break;
+    }
+    }
+}
+
+void CJetStatement::Bind(int index, int64_t value) { Check(sqlite3_bind_int64(m_stmt, index, value)); }
+
+void CJetStatement::Bind(int index, double value) { Check(sqlite3_bind_double(m_stmt, index, value)); }
+
+void CJetStatement::Bind(int index, std::string_view value)
+{
+    Check(sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void CJetStatement::BindNull(int index) { Check(sqlite3_bind_null(m_stmt, index)); }
+
+int CJetStatement::ParameterIndex(std::string_view name) const
+{
+    if (!name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
+        int idx = sqlite3_bind_parameter_index(m_stmt, std::string(name).c_str());
+        if (idx > 0)
+            return idx;
+        name.remove_prefix(1);
+    }
+    for (const char* prefix : {":", "@", "$"}) {
+        const int idx = sqlite3_bind_parameter_index(m_stmt, (prefix + std::string(name)).c_str());
+        if (idx > 0)
+            return idx;
+    }
+    ThrowJetError(kErrItemNotFound, name);
+}
+
+int CJetStatement::GetParameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+bool CJetStatement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3* db = sqlite3_db_handle(m_stmt);
+    sqlite3_reset(m_stmt); // clears the failure so that the statement can run again
+    ThrowSqliteError(db, rc, m_sql);
+}
+
+int64_t CJetStatement::Execute()
+{
+    while (Step()) {
+    }
+    const int64_t changes = sqlite3_changes64(sqlite3_db_handle(m_stmt));
+    Reset();
+    return changes;
+}
+
+void CJetStatement::Reset() { sqlite3_reset(m_stmt); }
+
+void CJetStatement::ClearBindings() { sqlite3_clear_bindings(m_stmt); }
+
+int CJetStatement::GetColumnCount() const { return sqlite3_column_count(m_stmt); }
+
+static std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+
+std::string CJetStatement::GetColumnName(int col) const { return Str(sqlite3_column_name(m_stmt, col)); }
+std::string CJetStatement::GetColumnDeclType(int col) const { return Str(sqlite3_column_decltype(m_stmt, col)); }
+std::string CJetStatement::GetColumnTable(int col) const { return Str(sqlite3_column_table_name(m_stmt, col)); }
+std::string CJetStatement::GetColumnOrigin(int col) const { return Str(sqlite3_column_origin_name(m_stmt, col)); }
+
+bool CJetStatement::IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+int64_t CJetStatement::GetInt64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+double CJetStatement::GetDouble(int col) const { return sqlite3_column_double(m_stmt, col); }
+
+std::string CJetStatement::GetText(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
+}
+
+CJetValue CJetStatement::GetValue(int col) const
+{
+    const JetType type = JetTypeFromDeclared(Str(sqlite3_column_decltype(m_stmt, col)));
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_NULL: return CJetValue::Null(type);
+    case SQLITE_INTEGER:
+        // A date or double column may hold an integral REAL stored as INTEGER: keep the column's kind.
+        if (type == JetType::Double || type == JetType::Date || type == JetType::Single)
+            return CJetValue(static_cast<double>(GetInt64(col))).SetType(type);
+        return CJetValue(static_cast<long long>(GetInt64(col))).SetType(type);
+    case SQLITE_FLOAT: return CJetValue(GetDouble(col)).SetType(type);
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        return CJetValue::Blob(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))))
+            .SetType(type);
+    }
+    default: return CJetValue(GetText(col)).SetType(type);
+    }
+}

@@ -1,0 +1,174 @@
+// Connections, statements, transactions, Jet error numbers and the locked-file rule.
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoTableDef.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetRetry.h"
+#include "platform/jet/JetTransaction.h"
+#include "JetTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace zb::jet;
+
+namespace {
+
+long ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CDaoException& e) {
+        return e.m_nErrorCode;
+    }
+    return 0;
+}
+
+class JetDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.File("t.mdb");
+        m_db.Create(m_path);
+        m_db.Execute("CREATE TABLE t (k INT PRIMARY KEY, v VARCHAR(10), d DOUBLE)");
+    }
+    CJetTestFolder m_folder;
+    std::string m_path;
+    CDaoDatabase m_db;
+};
+
+} // namespace
+
+TEST_F(JetDatabase, OpensExistingFilesOnlyAndUsesWal)
+{
+    CDaoDatabase other;
+    EXPECT_EQ(ErrorOf([&] { other.Open(m_folder.File("missing.mdb")); }), kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { other.Create(m_path); }), kErrDatabaseExists);
+    other.Open(m_path);
+    EXPECT_EQ(other.QueryValue("PRAGMA journal_mode").AsString(), "wal");
+    CDaoDatabase reader;
+    reader.Open(m_path, false, true);
+    EXPECT_EQ(ErrorOf([&] { reader.Execute("INSERT INTO t VALUES (1, 'a', 1)"); }), kErrReadOnly);
+}
+
+TEST_F(JetDatabase, BindsParametersAndReadsTypedValues)
+{
+    m_db.Execute("INSERT INTO t VALUES (?, ?, ?)", {1, "it's \"quoted\"", 2.5});
+    CJetStatement st = m_db.Prepare("SELECT k, v, d FROM t WHERE v = :name");
+    st.Bind("name", std::string("it's \"quoted\""));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.GetValue(0).AsLong(), 1);
+    EXPECT_EQ(st.GetValue(1).GetType(), JetType::Text);
+    EXPECT_EQ(st.GetValue(2).AsDouble(), 2.5);
+    EXPECT_FALSE(st.Step());
+    EXPECT_TRUE(m_db.QueryValue("SELECT v FROM t WHERE k = 99").IsNull());
+}
+
+TEST_F(JetDatabase, RefusesASecondStatement)
+{
+    EXPECT_EQ(ErrorOf([&] { m_db.Prepare("SELECT 1; DROP TABLE t"); }), kErrSyntax);
+    EXPECT_TRUE(m_db.TableExists("t"));
+}
+
+TEST_F(JetDatabase, NamesCompareExactly)
+{
+    EXPECT_TRUE(m_db.TableExists("t"));
+    EXPECT_FALSE(m_db.TableExists("T"));
+    EXPECT_TRUE(m_db.FieldExists("t", "v"));
+    EXPECT_FALSE(m_db.FieldExists("t", "V"));
+    EXPECT_EQ(ErrorOf([&] { m_db.DropTable("T"); }), kErrObjectNotFound);
+    EXPECT_EQ(ErrorOf([&] { m_db.Execute("SELECT * FROM missing_table"); }), kErrObjectNotFound);
+}
+
+TEST_F(JetDatabase, TransactionRollsBackUnlessCommitted)
+{
+    {
+        CJetTransaction tr(m_db);
+        m_db.Execute("INSERT INTO t VALUES (1, 'a', 0)");
+    }
+    EXPECT_EQ(m_db.QueryValue("SELECT count(*) FROM t").AsLong(), 0);
+    {
+        CJetTransaction outer(m_db);
+        m_db.Execute("INSERT INTO t VALUES (1, 'a', 0)");
+        {
+            CJetTransaction inner(m_db);
+            m_db.Execute("INSERT INTO t VALUES (2, 'b', 0)");
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(m_db.QueryValue("SELECT count(*) FROM t").AsLong(), 1);
+    EXPECT_FALSE(m_db.InTransaction());
+}
+
+TEST_F(JetDatabase, ViewsKeepTheirText)
+{
+    const std::string text = "SELECT t.k, t.v \t\t\t\tFROM t WHERE t.d > 0";
+    m_db.CreateView("q", text + ";");
+    EXPECT_TRUE(m_db.ViewExists("q"));
+    EXPECT_FALSE(m_db.TableExists("q"));
+    EXPECT_EQ(m_db.GetViewSql("q"), text);
+    EXPECT_EQ(ErrorOf([&] { m_db.CreateView("q", text); }), kErrTableExists);
+    m_db.DropView("q");
+    EXPECT_FALSE(m_db.ViewExists("q"));
+}
+
+TEST_F(JetDatabase, VacuumIntoWritesACompactCopy)
+{
+    m_db.Execute("INSERT INTO t VALUES (1, 'a', 0)");
+    const std::string copy = m_folder.File("copy.mdb");
+    m_db.VacuumInto(copy);
+    CDaoDatabase c;
+    c.Open(copy);
+    EXPECT_EQ(c.QueryValue("SELECT v FROM t").AsString(), "a");
+    EXPECT_EQ(ErrorOf([&] { m_db.VacuumInto(copy); }), kErrDatabaseExists);
+}
+
+TEST_F(JetDatabase, LockedFileGivesFourAttemptsThreeHundredMsApart)
+{
+    CDaoDatabase holder;
+    holder.Open(m_path);
+    holder.Execute("BEGIN IMMEDIATE");
+    holder.Execute("INSERT INTO t VALUES (7, 'x', 0)");
+
+    std::vector<std::chrono::steady_clock::time_point> attempts;
+    int reports = 0;
+    try {
+        RetryOnLocked([&] {
+            attempts.push_back(std::chrono::steady_clock::now());
+            m_db.Execute("INSERT INTO t VALUES (8, 'y', 0)");
+        });
+    } catch (const CDaoException& e) {
+        ++reports;
+        EXPECT_EQ(e.m_nErrorCode, kErrLocked);
+    }
+    holder.Execute("ROLLBACK");
+    EXPECT_EQ(reports, 1);
+    ASSERT_EQ(attempts.size(), 4u);
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(attempts[i] - attempts[i - 1]);
+        EXPECT_GE(gap.count(), 300);
+        EXPECT_LT(gap.count(), 300 + CDaoDatabase::kDefaultBusyTimeoutMs + 250);
+    }
+    // Once the lock is gone the same helper succeeds on its first attempt.
+    int calls = 0;
+    RetryOnLocked([&] {
+        ++calls;
+        m_db.Execute("INSERT INTO t VALUES (8, 'y', 0)");
+    });
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(JetDatabase, RetryLetsOtherErrorsThroughAtOnce)
+{
+    int calls = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  RetryOnLocked([&] {
+                      ++calls;
+                      m_db.Execute("INSERT INTO t VALUES (1, 'a', 0)");
+                      m_db.Execute("INSERT INTO t VALUES (1, 'a', 0)");
+                  });
+              }),
+              kErrDuplicateKey);
+    EXPECT_EQ(calls, 1);
+}
