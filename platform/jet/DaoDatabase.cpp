@@ -103,6 +103,9 @@ void CDaoDatabase::Create(const std::string& path)
 void CDaoDatabase::Configure(bool bExclusive)
 {
     sqlite3_extended_result_codes(m_db, 1);
+    // A double-quoted name is always a name, never a string that SQLite guesses instead.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, kDefaultBusyTimeoutMs);
     RegisterJetFunctions(m_db);
     // Reading the schema proves that the file is a database at all.
