@@ -1,0 +1,42 @@
+// The settings profile: sections of named values in a text file, with the rules of the
+// registry profile it replaces. Section and value names compare without case; a value is
+// either an integer or a text, and a read of the other kind gives the default. Every write
+// reaches the file at once (written to a temporary name and renamed). All stores opened on
+// the same file in one process share one copy of it.
+#pragma once
+
+#include "platform/ProgramPaths.h"
+
+#include <memory>
+#include <string>
+
+class CProfileStore {
+public:
+    enum class Kind { None, Int, String };
+
+    // The file ProfilePath() names, or the one given.
+    explicit CProfileStore(const std::string& path = ProfilePath());
+    ~CProfileStore();
+    CProfileStore(const CProfileStore&) = delete;
+    CProfileStore& operator=(const CProfileStore&) = delete;
+
+    int GetInt(const std::string& section, const std::string& name, int def) const;
+    std::string GetString(const std::string& section, const std::string& name, const std::string& def) const;
+    // False when the file cannot be written.
+    bool WriteInt(const std::string& section, const std::string& name, int value);
+    bool WriteString(const std::string& section, const std::string& name, const std::string& value);
+
+    bool HasValue(const std::string& section, const std::string& name) const;
+    Kind GetKind(const std::string& section, const std::string& name) const;
+    // True when a value was there and is deleted.
+    bool DeleteValue(const std::string& section, const std::string& name);
+    // Writes the whole file again (every write already reaches it).
+    bool Flush();
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    class CShared;
+    std::string m_strPath;
+    std::shared_ptr<CShared> m_pShared;
+};
