@@ -9,7 +9,8 @@
 #   zb_bench(NAME SOURCES ... [LIBS ...])   a benchmark program that prints its figures.
 #   zb_tool(NAME SOURCES ... [LIBS ...])    a helper program (fake peers, runners).
 
-set(ZB_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# -Wno-restrict: GCC 12 reports std::string concatenations falsely (GCC bug 105329).
+set(ZB_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-restrict)
 
 function(zb_library name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
