@@ -99,9 +99,10 @@ CDateTime CDateTime::Invalid()
     return dt;
 }
 
-CDateTime CDateTime::Now()
+CDateTime CDateTime::Now() { return FromTimeT(std::time(nullptr)); }
+
+CDateTime CDateTime::FromTimeT(std::time_t t)
 {
-    std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     return CDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);

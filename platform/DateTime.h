@@ -3,6 +3,7 @@
 // day (-1.25 is 1899-12-29 06:00), as stored dates have always been read.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ public:
     CDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
     static CDateTime Now();
+    // The local date and time of a system time (file times, ...).
+    static CDateTime FromTimeT(std::time_t t);
     static CDateTime Today();
     // "yyyy/m/d", "yyyy/m/d h:mm" or "yyyy/m/d h:mm:ss"; surrounding blanks are ignored.
     // Anything else gives an invalid date.

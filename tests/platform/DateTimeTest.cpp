@@ -103,3 +103,12 @@ TEST(DateTime, NowAndToday)
     EXPECT_LT(now - today, 1.0);
     EXPECT_EQ(today.GetHour(), 0);
 }
+
+TEST(DateTime, FromTimeTIsLocalTime)
+{
+    const std::time_t t = 1700000000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const CDateTime dt = CDateTime::FromTimeT(t);
+    EXPECT_EQ(dt, CDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec));
+}
