@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "core/ErrorReporter.h"
+#include "series/QuoteRec.h"
+
+// Marks an element of a result series that has no value.
+inline constexpr double NO_VALUE_MARK = 4294967295.0;
+
+// The in-memory price history of one stock: daily, weekly or monthly bars, oldest first, with
+// the technical indicator calculators that work on it.
+//
+// Periods: 1 weekly, 2 monthly, anything else daily.
+class CHistQuotes2 {
+public:
+    CHistQuotes2();
+
+    // ---- bars -------------------------------------------------------------------------
+    // Each add rule takes a bar older than every bar held and returns 1 (new bar at the
+    // front), 0 (merged into the front bar: week and month) or -1 (refused: not at least one
+    // day older than the front; the first refusal in the life of the series shows a message).
+    int AddData(const CQuoteRec& rec, int period);
+    int AddDataDay(const CQuoteRec& rec);
+    int AddDataWeek(const CQuoteRec& rec);
+    int AddDataMonth(const CQuoteRec& rec);
+    // Merges the older daily bar `day` into the aggregate bar `agg`.
+    static void SumQuote(CQuoteRec& agg, const CQuoteRec& day);
+    // Replaces the bars by one fixed sample bar.
+    void SetDummyData();
+
+    // ---- daily-bar CSV file -----------------------------------------------------------
+    // Reads "date,open,high,low,close,volume" lines, oldest first; returns the bar count,
+    // 0 when the file cannot be read.
+    int ReadFile(const std::string& path, int limit, int period);
+    bool StrToQuote(CQuoteRec& rec, std::string& line, std::string& reason);
+
+    // ---- export -----------------------------------------------------------------------
+    bool OutCsv(const std::string& path, int* rowCount, bool oldestFirst, bool withHeader);
+    bool OutHtml(const std::string& path, int* rowCount, bool oldestFirst, bool withHeader);
+
+    // ---- calculation frame ------------------------------------------------------------
+    bool CheckRange(int& first, int& last, int term, unsigned size, const std::string& name);
+    bool CheckRangeS(unsigned& first, unsigned& last, unsigned term, unsigned size,
+                     const std::string& name);
+    void ErrIndexMsg(int i, int j, const std::string& file, int line, const std::string& name);
+    // Copies one field of every bar: 1 close, 2 open, 3 high, 4 low, 5 volume.
+    bool BuildSeries(std::deque<double>& out, int type);
+
+    // ---- averages, deviations and simple transforms -----------------------------------
+    bool CalMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+    bool CalMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+               unsigned last, unsigned term);
+    bool CalEMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+    bool CalEMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                unsigned last, unsigned term);
+    bool CalSTD(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                unsigned last, unsigned term);
+    bool CalMAVol0(std::deque<double>& out, int first, int last, int term);
+    bool CalMAVol1(std::deque<double>& out, int first, int last, int term);
+    bool CalMAXMIN(int mode, const std::deque<double>& src, std::deque<double>& out,
+                   unsigned first, unsigned last, unsigned term);
+    bool CalMAXMIN_Ex(int mode, const std::deque<double>& src, std::deque<double>& out,
+                      unsigned first, unsigned last, unsigned term, double limit);
+    bool CalMAX(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                unsigned last, unsigned term);
+    bool CalMIN(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                unsigned last, unsigned term);
+    bool CalMAX_Ex(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                   unsigned last, unsigned term, double limit);
+    bool CalMIN_Ex(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                   unsigned last, unsigned term, double limit);
+    bool CalABS(const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                unsigned last);
+    bool CalCross(const std::deque<double>& src0, const std::deque<double>& src1,
+                  std::deque<double>& out, unsigned first, unsigned last);
+    bool CalDiff(std::deque<double>& out, int first, int last);
+    bool CalToraku(std::deque<double>& out, int first, int last);
+    bool CalKairi(const std::deque<double>& src0, const std::deque<double>& src1,
+                  std::deque<double>& out, int first, int last);
+    bool CalKairi(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+
+    // ---- bands and trend systems (lines in m_work) ------------------------------------
+    bool CalBB(int first, int last, int term);
+    bool CalMACD(unsigned first, unsigned last, unsigned emaTerm0, unsigned emaTerm1,
+                 unsigned signalTerm, int mode);
+    bool CalDMI(unsigned first, unsigned last, unsigned diTerm, unsigned adxTerm);
+    bool CalIchimoku(int first, int last, int convTerm, int baseTerm, int spanTerm,
+                     int lagTerm, int shift);
+    bool CalHighLowMid(std::deque<double>& out, int start, int end, int term);
+    bool CalPivot(int first, int last);
+
+    // ---- oscillators and volume ratios ------------------------------------------------
+    bool CalRSI(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+    bool CalRCI(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+    bool CalStochas(unsigned first, unsigned last, unsigned term, unsigned sumTerm,
+                    unsigned slowTerm);
+    bool CalPhycholo(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
+    bool CalVR0(std::deque<double>& out, unsigned first, unsigned last, unsigned term, int basis);
+    bool CalVR1(std::deque<double>& out, unsigned first, unsigned last, unsigned term, int basis);
+    bool CalVR2(std::deque<double>& out, unsigned first, unsigned last, unsigned term, int basis);
+
+    CErrorReporter m_errReporter;    // reports of the readers and exports
+    std::string m_strErr;            // the last message of a check or calculator
+    std::string m_strCode;           // the stock code; callers set it before reading
+    bool m_bDateMsg = true;          // the date-order message may still be shown
+    std::deque<CQuoteRec> m_dqQuote; // index 0 the oldest bar
+    std::deque<double> m_work[10];   // the lines of the multi-line calculators
+    bool m_bAllHist = false;         // set by the scripting side; never read here
+
+private:
+    // Sets m_strErr to "file(line) : name" followed by the formatted rest.
+    void SetErr(const char* file, int line, const std::string& name, const char* fmt, ...)
+        __attribute__((format(printf, 5, 6)));
+    bool Export(const std::string& path, int* rowCount, bool oldestFirst, bool withHeader,
+                bool html, const char* name);
+    bool CalMAVol(std::deque<double>& out, int first, int last, int term, bool byValue,
+                  const char* name);
+    bool VolumeRatio(int kind, std::deque<double>& out, unsigned first, unsigned last,
+                     unsigned term, int basis, const char* name);
+    double Weight(const CQuoteRec& rec, int basis) const;
+};

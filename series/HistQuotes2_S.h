@@ -1,0 +1,27 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "core/ErrorReporter.h"
+#include "series/QuoteRec.h"
+
+// The quote series that the scripting side fills from a recordset of its own thread's history
+// connection. Its add rules behave exactly like those of CHistQuotes2.
+class CHistQuotes2_S {
+public:
+    CHistQuotes2_S();
+
+    int AddData(const CQuoteRec& rec, int period);
+    int AddDataDay(const CQuoteRec& rec);
+    int AddDataWeek(const CQuoteRec& rec);
+    int AddDataMonth(const CQuoteRec& rec);
+
+    CErrorReporter m_errReporter;
+    std::string m_strErr;
+    std::string m_strCode;
+    bool m_bDateMsg = true;
+    std::deque<CQuoteRec> m_dqQuote;  // index 0 the oldest bar
+    std::deque<double> m_work[10];
+    std::string m_strProvider;        // start of the connection text of the reader
+};

@@ -1,0 +1,82 @@
+#include "series/QuoteAddRule.h"
+
+#include <cmath>
+
+#include "platform/UserServices.h"
+#include "series/HistQuotes2.h"
+#include "platform/Text.h"
+
+namespace zb::series {
+namespace {
+
+constexpr double HALF_SECOND = 5.787037037037037e-6;  // in days
+
+// Whole days by which the front bar is newer than the new bar, half a second counted as a day's
+// rounding margin.
+int DaysBefore(const CQuoteRec& front, const CQuoteRec& rec) {
+    double diff = front.date.GetDate() - rec.date.GetDate();
+    diff += diff >= 0 ? HALF_SECOND : -HALF_SECOND;
+    return int(std::trunc(diff));
+}
+
+std::string FormatDate(const CDateTime& date) { return date.Format("%Y/%m/%d %H:%M:%S"); }
+
+void ShowDateOrderMessage(int period, const CQuoteRec& front, const CQuoteRec& rec,
+                          const std::string& code, const char* className) {
+    std::string text;
+    if (period == 1 || period == 2) {
+        const std::string method =
+            std::string(className) + (period == 1 ? "::AddDataWeek" : "::AddDataMonth");
+        text = zb::Sprintf("日付が昇順ではありません。[%s(%d) : %s]\n", __FILE__, __LINE__,
+                         method.c_str());
+        text += "旧:" + FormatDate(front.date) + "\n";
+        text += "新:" + FormatDate(rec.date);
+    } else {
+        const std::string method = std::string(className) + "::AddDataDay";
+        text = zb::Sprintf("[%s]日付が昇順ではありません。\n[%s(%d) : %s]\n", code.c_str(),
+                         __FILE__, __LINE__, method.c_str());
+        text += "新:" + FormatDate(front.date) + "\n";
+        text += "旧:" + FormatDate(rec.date);
+    }
+    UserServices().MessageBox(text, "", MB_OK);
+}
+
+int MonthNumber(const CDateTime& date) { return date.IsValid() ? date.GetMonth() : -1; }
+int YearNumber(const CDateTime& date) { return date.IsValid() ? date.GetYear() : -1; }
+
+}  // namespace
+
+int WeekdayNumber(const CDateTime& date) { return date.IsValid() ? date.GetDayOfWeek() : -1; }
+
+int AddQuoteBar(std::deque<CQuoteRec>& bars, const CQuoteRec& rec, int period,
+                const std::string& code, bool& dateMsg, const char* className) {
+    if (bars.empty()) {
+        bars.push_front(rec);
+        return 1;
+    }
+    CQuoteRec& front = bars.front();
+    const int days = DaysBefore(front, rec);
+    if (days < 1) {
+        if (dateMsg) {
+            dateMsg = false;
+            ShowDateOrderMessage(period, front, rec, code, className);
+        }
+        return -1;
+    }
+    bool sameBar = false;
+    if (period == 1) {
+        sameBar = days < 7 && WeekdayNumber(front.date) >= WeekdayNumber(rec.date);
+    } else if (period == 2) {
+        // Bars a year apart share the month number but never the bar.
+        sameBar = MonthNumber(front.date) == MonthNumber(rec.date) &&
+                  YearNumber(front.date) == YearNumber(rec.date);
+    }
+    if (sameBar) {
+        CHistQuotes2::SumQuote(front, rec);
+        return 0;
+    }
+    bars.push_front(rec);
+    return 1;
+}
+
+}  // namespace zb::series

@@ -1,0 +1,98 @@
+#include "series/QuoteFields.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+namespace zb::series {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipBlanks(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return i;
+}
+
+size_t SkipDigits(std::string_view text, size_t i) {
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i;
+}
+
+}  // namespace
+
+double LenientDouble(std::string_view text) {
+    size_t i = SkipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t start = i;
+    i = SkipDigits(text, i);
+    bool digits = i > start;
+    if (i < text.size() && text[i] == '.') {
+        const size_t frac = i + 1;
+        const size_t end = SkipDigits(text, frac);
+        if (digits || end > frac) {
+            digits = true;
+            i = end;
+        }
+    }
+    if (!digits) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        const size_t end = SkipDigits(text, e);
+        if (end > e) i = end;
+    }
+    double result = 0.0;
+    std::from_chars(text.data() + start, text.data() + i, result);
+    return negative ? -result : result;
+}
+
+int64_t LenientInt64(std::string_view text) {
+    size_t i = SkipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t end = SkipDigits(text, i);
+    uint64_t magnitude = 0;
+    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + end, magnitude);
+    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    if (ec == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+    if (!negative) return int64_t(magnitude);
+    return magnitude == limit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
+}
+
+DateFieldError ParseDateField(std::string_view field, CDateTime& date) {
+    const size_t slash1 = field.find('/');
+    if (slash1 == std::string_view::npos) return DateFieldError::NoSlash;
+    const std::string_view yearText = field.substr(0, slash1);
+    int year = 0;
+    if (yearText.size() == 2) {
+        const int64_t y = LenientInt64(yearText);
+        if (y < 0) return DateFieldError::Year;
+        year = int(y < 50 ? 2000 + y : 1900 + y);
+    } else if (yearText.size() == 4) {
+        year = int(LenientInt64(yearText));
+    } else {
+        return DateFieldError::Year;
+    }
+    const size_t slash2 = field.find('/', slash1 + 1);
+    const std::string_view monthText = slash2 == std::string_view::npos
+                                           ? std::string_view()
+                                           : field.substr(slash1 + 1, slash2 - slash1 - 1);
+    const int64_t month = LenientInt64(monthText);
+    if (month < 1 || month > 12) return DateFieldError::Month;
+    const int64_t day = LenientInt64(field.substr(slash2 + 1));
+    if (day < 1 || day > 31) return DateFieldError::Day;
+    date = CDateTime(year, int(month), int(day), 0, 0, 0);
+    return date.IsValid() ? DateFieldError::None : DateFieldError::Date;
+}
+
+void RemoveQuotes(std::string& line) {
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+}
+
+}  // namespace zb::series
