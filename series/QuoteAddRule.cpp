@@ -41,12 +41,32 @@ void ShowDateOrderMessage(int period, const CQuoteRec& front, const CQuoteRec& r
     UserServices().MessageBox(text, "", MB_OK);
 }
 
-int MonthNumber(const CDateTime& date) { return date.IsValid() ? date.GetMonth() : -1; }
-int YearNumber(const CDateTime& date) { return date.IsValid() ? date.GetYear() : -1; }
+// year * 12 + month - 1, or -1 for an invalid date. Bars are added by the thousand, so dates
+// on or after 1899-12-30 (where the day number is plain) skip the full date split.
+long MonthKey(const CDateTime& date) {
+    if (!date.IsValid()) return -1;
+    const double d = date.GetDate();
+    if (d < 0) return long(date.GetYear()) * 12 + date.GetMonth() - 1;
+    // Civil date from the day count (days since 0000-03-01, proleptic Gregorian).
+    const long z = long(d) + 693899;
+    const long era = z / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long month = mp < 10 ? mp + 3 : mp - 9;
+    const long year = yoe + era * 400 + (month <= 2);
+    return year * 12 + month - 1;
+}
 
 }  // namespace
 
-int WeekdayNumber(const CDateTime& date) { return date.IsValid() ? date.GetDayOfWeek() : -1; }
+int WeekdayNumber(const CDateTime& date) {
+    if (!date.IsValid()) return -1;
+    const double d = date.GetDate();
+    if (d < 0) return date.GetDayOfWeek();
+    return int((long(d) + 6) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
+}
 
 int AddQuoteBar(std::deque<CQuoteRec>& bars, const CQuoteRec& rec, int period,
                 const std::string& code, bool& dateMsg, const char* className) {
@@ -68,8 +88,7 @@ int AddQuoteBar(std::deque<CQuoteRec>& bars, const CQuoteRec& rec, int period,
         sameBar = days < 7 && WeekdayNumber(front.date) >= WeekdayNumber(rec.date);
     } else if (period == 2) {
         // Bars a year apart share the month number but never the bar.
-        sameBar = MonthNumber(front.date) == MonthNumber(rec.date) &&
-                  YearNumber(front.date) == YearNumber(rec.date);
+        sameBar = MonthKey(front.date) == MonthKey(rec.date);
     }
     if (sameBar) {
         CHistQuotes2::SumQuote(front, rec);

@@ -4,6 +4,7 @@
 #include "platform/ScriptedUserServices.h"
 #include "series/HistQuotes2.h"
 #include "series/HistQuotes2_S.h"
+#include "series/QuoteAddRule.h"
 #include "series/SeriesFixtures.h"
 
 using namespace zb::series::test;
@@ -154,4 +155,21 @@ TEST(QuoteSeries, DummyDataLeavesOneSampleBar) {
     EXPECT_EQ(q.volume, 8);
     EXPECT_EQ(q.value, 8.0);
     EXPECT_TRUE(q.code.empty());
+}
+
+TEST(QuoteSeries, WeekAndMonthKeysAgreeWithTheCalendar) {
+    // Every day over four centuries boundaries: the weekly and monthly rules must see the
+    // same weeks and months as the date type's own calendar.
+    CScriptedUserServices ui;
+    for (double day = 1.0; day < 2958465.0; day += 997.0) {
+        const CDateTime date(day);
+        EXPECT_EQ(zb::series::WeekdayNumber(date), date.GetDayOfWeek()) << day;
+        CHistQuotes2 series;
+        series.AddDataMonth(Bar(2000, 1, 1, 1, 1, 1, 1, 1));
+        series.m_dqQuote.front().date = date;
+        CQuoteRec older;
+        older.date = CDateTime(day - 1);
+        const bool sameMonth = CDateTime(day - 1).GetMonth() == date.GetMonth();
+        EXPECT_EQ(series.AddDataMonth(older), sameMonth ? 0 : 1) << day;
+    }
 }

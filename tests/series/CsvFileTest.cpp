@@ -1,0 +1,156 @@
+// Reading a series from a daily-bar CSV file, and the two line parsers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/ScriptedUserServices.h"
+#include "platform/Text.h"
+#include "series/SeriesFixtures.h"
+#include "support/TempDir.h"
+
+using namespace zb::series::test;
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    const char* reason;  // "" when the line reads
+    const char* date;    // the date read, when it reads
+};
+
+void WriteFile(const std::string& path, const std::string& utf8) {
+    std::ofstream(path, std::ios::binary) << zb::Utf8ToCp932(utf8);
+}
+
+std::string Dates(const CHistQuotes2& s) {
+    std::string out;
+    for (const CQuoteRec& q : s.m_dqQuote) out += q.date.Format("%m/%d ");
+    return out;
+}
+
+}  // namespace
+
+TEST(CsvLine, EveryReasonText) {
+    const LineCase cases[] = {
+        {"2020/1/5,100,110,95,105,12000", "", "2020/01/05"},
+        {"20/01/05,100,110,95,105,12000", "", "2020/01/05"},
+        {"\"2020/1/5\",\"100\",\"110\",\"95\",\"105\",\"12000\"", "", "2020/01/05"},
+        {"2020/1/5,100,110,95,105,12000,seventh field", "", "2020/01/05"},
+        {"49/1/5,100,110,95,105,12000", "", "2049/01/05"},
+        {"50/1/5,100,110,95,105,12000", "", "1950/01/05"},
+        {"2020/1/5,0,0,0,0,0", "", "2020/01/05"},
+        {"", "区切りのカンマ(,)が見つかりません。", ""},
+        {"2020/1/5 100 110", "区切りのカンマ(,)が見つかりません。", ""},
+        {"日付,始値,高値,安値,終値,出来高", "日付区切りの\"/\"が見つかりません。", ""},
+        {"202/1/5,100,110,95,105,1", "日付(西暦)の読取に失敗", ""},
+        {"2020/13/01,100,110,95,105,1", "日付(月)の読取に失敗", ""},
+        {"2020/1,100,110,95,105,1", "日付(月)の読取に失敗", ""},
+        {"2020/01/00,100,110,95,105,1", "日付(日)の読取に失敗", ""},
+        {"2020/01/32,100,110,95,105,1", "日付(日)の読取に失敗", ""},
+        {"2020/02/30,100,110,95,105,1", "日付の読取に失敗", ""},
+        {"2020/1/5,-1,110,95,105,1", "始値の読取に失敗", ""},
+        {"2020/1/5,100", "始値の読取に失敗", ""},
+        {"2020/1/5,100,-110,95,105,1", "高値の読取に失敗", ""},
+        {"2020/1/5,100,110,-95,105,1", "安値の読取に失敗", ""},
+        {"2020/1/5,100,110,95,105", "終値の読取に失敗", ""},
+        {"2020/1/5,100,110,95,105,-1", "出来高の読取に失敗", ""},
+    };
+    for (const LineCase& c : cases) {
+        CHistQuotes2 series;
+        CQuoteRec rec;
+        std::string line = c.line, reason;
+        const bool ok = series.StrToQuote(rec, line, reason);
+        EXPECT_EQ(ok, !*c.reason) << c.line;
+        EXPECT_EQ(reason, c.reason) << c.line;
+        if (ok) EXPECT_EQ(rec.date.Format("%Y/%m/%d %H:%M:%S"), std::string(c.date) + " 00:00:00");
+    }
+    CHistQuotes2 series;
+    CQuoteRec rec;
+    std::string line = "2020/1/5, 100.5 ,110,95,105.25,5000000000", reason;
+    ASSERT_TRUE(series.StrToQuote(rec, line, reason));
+    EXPECT_EQ(rec.open, 100.5);
+    EXPECT_EQ(rec.high, 110);
+    EXPECT_EQ(rec.low, 95);
+    EXPECT_EQ(rec.close, 105.25);
+    EXPECT_EQ(rec.volume, 5000000000LL);
+    EXPECT_EQ(rec.value, 0);
+    EXPECT_TRUE(rec.code.empty());
+}
+
+TEST(CsvLine, SplitLineWithCode) {
+    CQuoteRec rec;
+    std::string line = "\"2020/1/5\",\"7203\",100,110,95,105,3000000000";
+    ASSERT_TRUE(rec.SplitLine(line));
+    EXPECT_EQ(line, "2020/1/5,7203,100,110,95,105,3000000000");
+    EXPECT_EQ(rec.code, "7203");
+    EXPECT_EQ(rec.date.Format("%Y/%m/%d"), "2020/01/05");
+    EXPECT_EQ(rec.open, 100);
+    EXPECT_EQ(rec.high, 110);
+    EXPECT_EQ(rec.low, 95);
+    EXPECT_EQ(rec.close, 105);
+    EXPECT_EQ(rec.volume, 3000000000LL);
+    for (const char* bad : {"2020/1/5,7203,100,110,95,105",   // a field short
+                            "2020/2/30,7203,100,110,95,105,1", "2020/1/5,7203,100,110,-95,105,1",
+                            "2020/1/5,7203,100,110,95,105,-1", "code,2020/1/5,1,2,3,4,5"}) {
+        std::string text = bad;
+        EXPECT_FALSE(rec.SplitLine(text)) << bad;
+    }
+}
+
+TEST(CsvFile, ReadsOldestFirstWithLimitAndPeriod) {
+    CScriptedUserServices ui;
+    zbtest::CTempDir dir;
+    const std::string path = dir.Path() + "bars.csv";
+    WriteFile(path, "日付,始値,高値,安値,終値,出来高\r\n"
+                    "2020/01/06,10,12,9,11,100\r\n"
+                    "2020/01/07,11,13,10,12,200\r\n"
+                    "2020/01/08,12,14,11,13,300\r\n"
+                    "2020/01/13,13,15,12,14,400\r\n"
+                    "2020/01/14,14,16,13,15,500\r\n"
+                    "\r\n");
+    CHistQuotes2 series;
+    EXPECT_EQ(series.ReadFile(path, 0, 0), 5);  // header and blank line skipped
+    EXPECT_EQ(Dates(series), "01/06 01/07 01/08 01/13 01/14 ");
+    EXPECT_EQ(series.m_dqQuote[4].volume, 500);
+    EXPECT_EQ(series.ReadFile(path, 2, 0), 2);
+    EXPECT_EQ(Dates(series), "01/13 01/14 ");
+    EXPECT_EQ(series.ReadFile(path, 0, 1), 2);
+    EXPECT_EQ(Dates(series), "01/08 01/14 ");
+    EXPECT_EQ(series.m_dqQuote[0].volume, 600);
+    EXPECT_EQ(series.ReadFile(path, 1, 1), 1);  // the newest week, complete
+    EXPECT_EQ(series.m_dqQuote[0].volume, 900);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(CsvFile, StopsAtABadLineOrOrder) {
+    CScriptedUserServices ui;
+    zbtest::CTempDir dir;
+    const std::string path = dir.Path() + "bad.csv";
+    WriteFile(path, "2020/01/06,10,12,9,11,100\n"
+                    "2020/01/07,11,13,10,12,200\n"
+                    "\"2020/01/32\",11,13,10,12,200\n"
+                    "2020/01/08,12,14,11,13,300\n"
+                    "2020/01/09,12,14,11,13,300\n");
+    CHistQuotes2 series;
+    EXPECT_EQ(series.ReadFile(path, 0, 0), 2);
+    EXPECT_EQ(Dates(series), "01/08 01/09 ");
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "[line: 3] 2020/01/32,11,13,10,12,200\n日付(日)の読取に失敗");
+
+    ui.Clear();
+    const std::string reversed = dir.Path() + "reversed.csv";
+    WriteFile(reversed, "2020/01/09,12,14,11,13,300\n2020/01/08,12,14,11,13,300\n");
+    EXPECT_EQ(series.ReadFile(reversed, 0, 0), 1);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("日付が昇順ではありません。"), std::string::npos);
+
+    ui.Clear();
+    EXPECT_EQ(series.ReadFile(dir.Path() + "missing.csv", 0, 0), 0);
+    EXPECT_TRUE(series.m_dqQuote.empty());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"File Open Error."});
+
+    const std::string empty = dir.Path() + "empty.csv";
+    WriteFile(empty, "");
+    EXPECT_EQ(series.ReadFile(empty, 0, 0), 0);
+    EXPECT_TRUE(series.m_dqQuote.empty());
+}
