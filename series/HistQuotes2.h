@@ -116,6 +116,18 @@ private:
         __attribute__((format(printf, 5, 6)));
     bool Export(const std::string& path, int* rowCount, bool oldestFirst, bool withHeader,
                 bool html, const char* name);
+    template <class Get, class SeedCounts, class Enter>
+    bool Ema(std::deque<double>& out, unsigned first, unsigned last, unsigned term, unsigned size,
+             Get get, SeedCounts seedCounts, Enter enter);
+    template <class Qualifies>
+    bool Extreme(int mode, const std::deque<double>& src, std::deque<double>& out, unsigned first,
+                 unsigned last, unsigned term, Qualifies qualifies, const char* name);
+    // The start of a window calculator: a period of 0 is refused, the range checked with the
+    // window's reach (term - 1), the output grown and marked below the first index.
+    bool StartWindow(std::deque<double>& out, unsigned& first, unsigned& last, unsigned term,
+                     unsigned size, const std::string& name);
+    bool SameSizes(const std::deque<double>& src0, const std::deque<double>& src1,
+                   const std::string& name);
     bool CalMAVol(std::deque<double>& out, int first, int last, int term, bool byValue,
                   const char* name);
     bool VolumeRatio(int kind, std::deque<double>& out, unsigned first, unsigned last,

@@ -9,13 +9,7 @@
 using namespace zb::series;
 
 bool CHistQuotes2::CalMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalMA";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(m_dqQuote.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
+    if (!StartWindow(out, first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalMA")) return false;
     for (unsigned i = first; i <= last; ++i) {
         double sum = 0.0;
         unsigned count = 0;
@@ -31,13 +25,7 @@ bool CHistQuotes2::CalMA(std::deque<double>& out, unsigned first, unsigned last,
 
 bool CHistQuotes2::CalMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                          unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalMA";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(src.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
+    if (!StartWindow(out, first, last, term, unsigned(src.size()), "CHistQuotes2::CalMA")) return false;
     for (unsigned i = first; i <= last; ++i) {
         double sum = 0.0;
         unsigned count = 0;
@@ -53,68 +41,22 @@ bool CHistQuotes2::CalMA(const std::deque<double>& src, std::deque<double>& out,
 }
 
 bool CHistQuotes2::CalEMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalEMA";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(m_dqQuote.size()), name)) return false;
-    Grow(out, size_t(last) + 1);
-    double sum = 0.0;
-    unsigned count = 0;
-    for (unsigned k = 0; k < term; ++k) {
-        out[k] = NO_VALUE_MARK;
-        const double close = m_dqQuote[k].close;
-        if (close != 0) {
-            sum += close;
-            ++count;
-        }
-    }
-    out[term - 1] = count == 0 ? NO_VALUE_MARK : sum / count;
-    for (unsigned i = term; i <= last; ++i) {
-        const double x = m_dqQuote[i].close;
-        const double p = HasValue(out[i - 1]) ? out[i - 1] : 0.0;
-        out[i] = ((x - p) + (x - p)) / (term + 1) + p;
-    }
-    return true;
+    // The seed averages the traded closes; later a close of 0 enters as it is.
+    return Ema(out, first, last, term, unsigned(m_dqQuote.size()),
+               [this](size_t k) { return m_dqQuote[k].close; },
+               [](double close) { return close != 0; }, [](double close) { return close; });
 }
 
 bool CHistQuotes2::CalEMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                           unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalEMA";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(src.size()), name)) return false;
-    Grow(out, size_t(last) + 1);
-    double sum = 0.0;
-    unsigned count = 0;
-    for (unsigned k = 0; k < term; ++k) {
-        out[k] = NO_VALUE_MARK;
-        if (HasValue(src[k])) {
-            sum += src[k];
-            ++count;
-        }
-    }
-    out[term - 1] = count == 0 ? NO_VALUE_MARK : sum / count;
-    for (unsigned i = term; i <= last; ++i) {
-        const double x = HasValue(src[i]) ? src[i] : 0.0;
-        const double p = HasValue(out[i - 1]) ? out[i - 1] : 0.0;
-        out[i] = ((x - p) + (x - p)) / (term + 1) + p;
-    }
-    return true;
+    // A missing element is left out of the seed and enters the recursion as 0.
+    return Ema(out, first, last, term, unsigned(src.size()), [&src](size_t k) { return src[k]; },
+               HasValue, [](double v) { return HasValue(v) ? v : 0.0; });
 }
 
 bool CHistQuotes2::CalSTD(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                           unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalSTD";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(src.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
+    if (!StartWindow(out, first, last, term, unsigned(src.size()), "CHistQuotes2::CalSTD")) return false;
     for (unsigned i = first; i <= last; ++i) {
         double sum = 0.0, squares = 0.0;
         unsigned n = 0;
@@ -161,44 +103,16 @@ bool CHistQuotes2::CalMAVol1(std::deque<double>& out, int first, int last, int t
 
 bool CHistQuotes2::CalMAXMIN(int mode, const std::deque<double>& src, std::deque<double>& out,
                              unsigned first, unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalMAXMIN";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(src.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        double best = NO_VALUE_MARK;
-        for (unsigned j = 0; j < term; ++j) {
-            const double v = src[i - j];
-            if (!HasValue(v)) continue;
-            if (!HasValue(best) || (mode == 0 ? v > best : v < best)) best = v;
-        }
-        out[i] = best;
-    }
-    return true;
+    return Extreme(mode, src, out, first, last, term, [](double) { return true; },
+                   "CHistQuotes2::CalMAXMIN");
 }
 
 bool CHistQuotes2::CalMAXMIN_Ex(int mode, const std::deque<double>& src, std::deque<double>& out,
                                 unsigned first, unsigned last, unsigned term, double limit) {
-    const std::string name = "CHistQuotes2::CalMAXMIN_Ex";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(src.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        double best = NO_VALUE_MARK;
-        for (unsigned j = 0; j < term; ++j) {
-            const double v = src[i - j];
-            if (!HasValue(v) || (mode == 0 ? !(v < limit) : !(v > limit))) continue;
-            if (!HasValue(best) || (mode == 0 ? v > best : v < best)) best = v;
-        }
-        out[i] = best;
-    }
-    return true;
+    // Mode 0: the largest element strictly below the limit; mode 1: the smallest above it.
+    return Extreme(mode, src, out, first, last, term,
+                   [mode, limit](double v) { return mode == 0 ? v < limit : v > limit; },
+                   "CHistQuotes2::CalMAXMIN_Ex");
 }
 
 bool CHistQuotes2::CalMAX(const std::deque<double>& src, std::deque<double>& out, unsigned first,
@@ -233,11 +147,7 @@ bool CHistQuotes2::CalABS(const std::deque<double>& src, std::deque<double>& out
 bool CHistQuotes2::CalCross(const std::deque<double>& src0, const std::deque<double>& src1,
                             std::deque<double>& out, unsigned first, unsigned last) {
     const std::string name = "CHistQuotes2::CalCross";
-    if (src0.size() != src1.size()) {
-        SetErr(__FILE__, __LINE__, name, " inData0.size:%d != inData1.size:%d)\n",
-               int(src0.size()), int(src1.size()));
-        return false;
-    }
+    if (!SameSizes(src0, src1, name)) return false;
     if (!CheckRangeS(first, last, 1, unsigned(src0.size()), name)) return false;
     GrowAndMark(out, size_t(last) + 1, first);
     for (unsigned i = first; i <= last; ++i) {
@@ -278,11 +188,7 @@ bool CHistQuotes2::CalToraku(std::deque<double>& out, int first, int last) {
 bool CHistQuotes2::CalKairi(const std::deque<double>& src0, const std::deque<double>& src1,
                             std::deque<double>& out, int first, int last) {
     const std::string name = "CHistQuotes2::CalKairi";
-    if (src0.size() != src1.size()) {
-        SetErr(__FILE__, __LINE__, name, " inData0.size:%d != inData1.size:%d)\n",
-               int(src0.size()), int(src1.size()));
-        return false;
-    }
+    if (!SameSizes(src0, src1, name)) return false;
     if (!CheckRange(first, last, 0, unsigned(src0.size()), name)) return false;
     GrowAndMark(out, size_t(last) + 1, size_t(first));
     for (int i = first; i <= last; ++i) {
@@ -304,5 +210,71 @@ bool CHistQuotes2::CalKairi(std::deque<double>& out, unsigned first, unsigned la
         const double ma = m_work[0][i], close = m_dqQuote[i].close;
         out[i] = HasValue(ma) && ma != 0 && close != 0 ? (close - ma) / ma * 100 : NO_VALUE_MARK;
     }
+    return true;
+}
+
+template <class Get, class SeedCounts, class Enter>
+bool CHistQuotes2::Ema(std::deque<double>& out, unsigned first, unsigned last, unsigned term,
+                       unsigned size, Get get, SeedCounts seedCounts, Enter enter) {
+    const std::string name = "CHistQuotes2::CalEMA";
+    if (term == 0) {
+        SetErr(__FILE__, __LINE__, name, " term == 0\n");
+        return false;
+    }
+    if (!CheckRangeS(first, last, term - 1, size, name)) return false;
+    Grow(out, size_t(last) + 1);
+    double sum = 0.0;
+    unsigned count = 0;
+    for (unsigned k = 0; k < term; ++k) {
+        out[k] = NO_VALUE_MARK;
+        const double v = get(k);
+        if (seedCounts(v)) {
+            sum += v;
+            ++count;
+        }
+    }
+    // The seed and the recursion are written from term - 1 whatever the first index.
+    out[term - 1] = count == 0 ? NO_VALUE_MARK : sum / count;
+    for (unsigned i = term; i <= last; ++i) {
+        const double x = enter(get(i));
+        const double p = HasValue(out[i - 1]) ? out[i - 1] : 0.0;
+        out[i] = ((x - p) + (x - p)) / (term + 1) + p;
+    }
+    return true;
+}
+
+template <class Qualifies>
+bool CHistQuotes2::Extreme(int mode, const std::deque<double>& src, std::deque<double>& out,
+                           unsigned first, unsigned last, unsigned term, Qualifies qualifies,
+                           const char* name) {
+    if (!StartWindow(out, first, last, term, unsigned(src.size()), name)) return false;
+    for (unsigned i = first; i <= last; ++i) {
+        double best = NO_VALUE_MARK;
+        for (unsigned j = 0; j < term; ++j) {
+            const double v = src[i - j];
+            if (!HasValue(v) || !qualifies(v)) continue;
+            if (!HasValue(best) || (mode == 0 ? v > best : v < best)) best = v;
+        }
+        out[i] = best;
+    }
+    return true;
+}
+
+bool CHistQuotes2::SameSizes(const std::deque<double>& src0, const std::deque<double>& src1,
+                             const std::string& name) {
+    if (src0.size() == src1.size()) return true;
+    SetErr(__FILE__, __LINE__, name, " inData0.size:%d != inData1.size:%d)\n", int(src0.size()),
+           int(src1.size()));
+    return false;
+}
+
+bool CHistQuotes2::StartWindow(std::deque<double>& out, unsigned& first, unsigned& last,
+                               unsigned term, unsigned size, const std::string& name) {
+    if (term == 0) {
+        SetErr(__FILE__, __LINE__, name, " term == 0\n");
+        return false;
+    }
+    if (!CheckRangeS(first, last, term - 1, size, name)) return false;
+    GrowAndMark(out, size_t(last) + 1, first);
     return true;
 }

@@ -29,13 +29,7 @@ bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last
 }
 
 bool CHistQuotes2::CalRCI(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
-    const std::string name = "CHistQuotes2::CalRCI";
-    if (term == 0) {
-        SetErr(__FILE__, __LINE__, name, " term == 0\n");
-        return false;
-    }
-    if (!CheckRangeS(first, last, term - 1, unsigned(m_dqQuote.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
+    if (!StartWindow(out, first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalRCI")) return false;
     std::vector<int> greater(term), smaller(term);
     const double n = term;
     for (unsigned i = first; i <= last; ++i) {
