@@ -3,6 +3,7 @@
 // owns one and forwards to it; headless code reaches it through GetAppCore().
 #pragma once
 
+#include "app/model/ZembraxSettings.h"
 #include "core/ErrorReporter.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ public:
 
     // ---- the reporter every object of the application shares
     CErrorReporter m_errReporter;
+
+    // ---- every profile setting, filled at start by CProfileLoader
+    CZembraxSettings m_settings;
+    CZembraxSettings& GetSettings() { return m_settings; }
 
     // ---- number formats: a comma every three digits
     static std::string AddComma(int32_t value);

@@ -1,0 +1,53 @@
+#include "app/model/DecimalText.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+
+namespace zb {
+namespace {
+
+// Skips leading white space and one sign; returns true when the sign was '-'.
+bool SkipBlankAndSign(std::string_view& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        bNegative = text[i] == '-';
+        ++i;
+    }
+    text.remove_prefix(i);
+    return bNegative;
+}
+
+} // namespace
+
+double AtofClassic(std::string_view text)
+{
+    const bool bNegative = SkipBlankAndSign(text);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+        return 0.0;
+    double value = 0.0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (res.ec == std::errc::invalid_argument)
+        return 0.0;
+    return bNegative ? -value : value;
+}
+
+int AtoiClassic(std::string_view text)
+{
+    const bool bNegative = SkipBlankAndSign(text);
+    long long value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            return bNegative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(bNegative ? -value : value);
+}
+
+} // namespace zb

@@ -1,0 +1,16 @@
+// Reading numbers from profile and list texts the way the C library's atof/atoi read them,
+// but independent of the process locale (profiles always use a decimal point).
+#pragma once
+
+#include <string_view>
+
+namespace zb {
+
+// Leading blanks and one sign are skipped, then the longest decimal number is taken; a text that
+// does not start with a number gives 0.0.
+double AtofClassic(std::string_view text);
+
+// The same for a whole number (atoi); 0 when the text does not start with digits.
+int AtoiClassic(std::string_view text);
+
+} // namespace zb

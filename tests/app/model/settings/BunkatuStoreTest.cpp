@@ -1,0 +1,120 @@
+// Storing the split list into table bunkatu.
+#include "SettingsFixture.h"
+
+#include "app/model/BunkatuStore.h"
+#include "platform/DateTime.h"
+#include "web/ExtraDataBuf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zbtest::CSettingsFixture;
+
+struct SLine { const char* code; const char* date; const char* r1; const char* r2; };
+
+std::unique_ptr<CExtraDataBuf> Buffer(std::initializer_list<SLine> lines, CErrorReporter& rep)
+{
+    auto buf = std::make_unique<CExtraDataBuf>(4, 6000, 100, &rep);
+    uint32_t row = 0;
+    for (const SLine& l : lines) {
+        buf->SetData(0, row, l.code);
+        buf->SetData(1, row, l.date);
+        buf->SetData(2, row, l.r1);
+        buf->SetData(3, row, l.r2);
+        ++row;
+    }
+    return buf;
+}
+
+std::vector<std::string> Rows(CSettingsFixture& f)
+{
+    CDaoDatabase db;
+    db.Open(f.m_strMdb);
+    CJetStatement st = db.Prepare("SELECT code, \"date\", ratio1, ratio2 FROM bunkatu ORDER BY code, \"date\"");
+    std::vector<std::string> rows;
+    while (st.Step())
+        rows.push_back(st.GetText(0) + " " + CDateTime(st.GetDouble(1)).Format("%Y/%m/%d") + " "
+                       + std::to_string(st.GetDouble(2)).substr(0, 3) + ":" + std::to_string(st.GetDouble(3)).substr(0, 3));
+    return rows;
+}
+
+TEST(BunkatuStore, ReplacesTheTableWithDistinctParsableRows)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    {
+        CDaoDatabase db;
+        db.Open(f.m_strMdb);
+        db.Execute("INSERT INTO bunkatu VALUES ('9999', 40000, 1, 3)");
+    }
+    auto buf = Buffer({{"7203", "2024/1/5", "1", "5"},
+                       {"7203", "2024/01/05", "1", "9"},    // the same pair again: the first wins
+                       {"6758", "2023-10-01", "1", "2"},
+                       {"6758", "not a date", "1", "2"},
+                       {"8306", "2021/4/1", "1.0", "1.5"}},
+                      f.m_reporter);
+    std::vector<std::string> progress;
+    CBunkatuStore store(f.m_strMdb, f.m_reporter);
+    EXPECT_TRUE(store.StoreBunkatu(*buf, [&](const std::string& s) { progress.push_back(s); }));
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Rows(f), (V{"6758 2023/10/01 1.0:2.0", "7203 2024/01/05 1.0:5.0", "8306 2021/04/01 1.0:1.5"}));
+    EXPECT_EQ(progress, (V{"分割データ保存中:7203", "分割データ保存中:6758", "分割データ保存中:8306", ""}));
+    EXPECT_GE(f.m_user.PumpCount(), 4);
+    EXPECT_TRUE(f.m_reporter.m_arrReport.empty());
+}
+
+TEST(BunkatuStore, EmptyOrShortListLeavesTheTable)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    CBunkatuStore store(f.m_strMdb, f.m_reporter);
+    auto full = Buffer({{"1001", "2020/1/1", "1", "2"}, {"1002", "2020/1/1", "1", "2"},
+                        {"1003", "2020/1/1", "1", "2"}, {"1004", "2020/1/1", "1", "2"},
+                        {"1005", "2020/1/1", "1", "2"}},
+                       f.m_reporter);
+    ASSERT_TRUE(store.StoreBunkatu(*full, nullptr));
+    const auto before = Rows(f);
+    ASSERT_EQ(before.size(), 5u);
+
+    auto empty = Buffer({}, f.m_reporter);
+    EXPECT_FALSE(store.StoreBunkatu(*empty, nullptr));
+    auto garbage = Buffer({{"1001", "garbage", "1", "2"}}, f.m_reporter);
+    EXPECT_FALSE(store.StoreBunkatu(*garbage, nullptr));
+    auto shortList = Buffer({{"1001", "2020/1/1", "1", "2"}, {"1002", "2020/1/1", "1", "2"}}, f.m_reporter);
+    EXPECT_FALSE(store.StoreBunkatu(*shortList, nullptr));
+    EXPECT_EQ(Rows(f), before);
+    EXPECT_EQ(f.m_reporter.m_arrReport.size(), 3u);
+
+    auto halfList = Buffer({{"2001", "2020/1/1", "1", "2"}, {"2002", "2020/1/1", "1", "2"},
+                            {"2003", "2020/1/1", "1", "2"}},
+                           f.m_reporter);
+    EXPECT_TRUE(store.StoreBunkatu(*halfList, nullptr));
+    EXPECT_EQ(Rows(f).size(), 3u);
+}
+
+TEST(BunkatuStore, FailingRowRollsEverythingBack)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    CBunkatuStore store(f.m_strMdb, f.m_reporter);
+    auto first = Buffer({{"1001", "2020/1/1", "1", "2"}}, f.m_reporter);
+    ASSERT_TRUE(store.StoreBunkatu(*first, nullptr));
+    {
+        CDaoDatabase db;
+        db.Open(f.m_strMdb);
+        db.Execute("CREATE TRIGGER no_9999 BEFORE INSERT ON bunkatu WHEN NEW.code = '9999'"
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto buf = Buffer({{"7203", "2024/1/5", "1", "5"}, {"9999", "2024/2/1", "1", "3"}}, f.m_reporter);
+    std::string last = "x";
+    EXPECT_FALSE(store.StoreBunkatu(*buf, [&](const std::string& s) { last = s; }));
+    EXPECT_EQ(last, "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Rows(f), (V{"1001 2020/01/01 1.0:2.0"}));
+    ASSERT_EQ(f.m_reporter.m_arrReport.size(), 1u);
+    EXPECT_NE(f.m_reporter.m_arrReport[0].find("CZembraxApp::DwownLoadBunkatuCsv"), std::string::npos);
+    EXPECT_NE(f.m_reporter.m_arrReport[0].find("9999:2024/2/1 1,3"), std::string::npos);
+}
+
+} // namespace
