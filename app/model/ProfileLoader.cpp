@@ -46,7 +46,9 @@ std::string CProfileLoader::ReadProfileString(int* pFound, const char* section, 
 {
     std::string strValue = m_store.GetString(section, entry, "");
     if (strValue.empty()) {
-        m_store.WriteString(section, entry, strDefault);
+        // An empty default over a stored empty text would rewrite the file for nothing.
+        if (!strDefault.empty() || m_store.GetKind(section, entry) != CProfileStore::Kind::String)
+            m_store.WriteString(section, entry, strDefault);
         return strDefault;
     }
     if (pFound)

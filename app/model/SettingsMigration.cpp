@@ -102,20 +102,25 @@ std::string CSettingsMigration::ConvertTermColumn(const std::string& strOld)
     return TermText(zb::AtoiClassic(strOld.substr(0, 3)));
 }
 
-void CSettingsMigration::ForgetTechnicalColumnOrder(const std::string& strOldVersion)
+bool CSettingsMigration::ForgetTechnicalColumnOrder(const std::string& strOldVersion)
 {
     if (!m_store.HasValue("Config", "Search3"))
-        return;
-    m_store.DeleteValue("Config", "Search3");
+        return true;
+    if (!m_store.DeleteValue("Config", "Search3")) {
+        UserServices().MessageBox("レジストを開くことが出来ませんでした。", "", MB_OK);
+        return false;
+    }
     UserServices().MessageBox("ver" + strOldVersion + " -> ver1.54 への移行に伴い\n"
                               "設定していたテクニカル検索のヘッダー情報は初期化されました。",
                               "", MB_OK);
+    return true;
 }
 
 bool CSettingsMigration::Change_Ver154(const std::string& strOldVersion, const std::string& strNewVersion,
                                        const CZembraxSettings& settings)
 {
-    ForgetTechnicalColumnOrder(strOldVersion);
+    if (!ForgetTechnicalColumnOrder(strOldVersion))
+        return false;
     using S = CZembraxSettings;
     const std::string strCnd28 = TermText(settings.m_Bolinger.m_nTerm[S::PERIOD_DAY]);
     const std::string strCnd31 = TermText(settings.m_Vr.m_nTerm[S::PERIOD_DAY][0]);

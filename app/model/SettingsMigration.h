@@ -39,7 +39,8 @@ public:
     static std::string ConvertTermColumn(const std::string& strOld);
 
 private:
-    void ForgetTechnicalColumnOrder(const std::string& strOldVersion);
+    // Deletes Config / Search3 with a message; false when the profile cannot be changed.
+    bool ForgetTechnicalColumnOrder(const std::string& strOldVersion);
 
     CProfileStore& m_store;
     std::string m_strMdbPath;

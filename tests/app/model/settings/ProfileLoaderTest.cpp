@@ -266,6 +266,10 @@ TEST(ProfileLoader, ExistingDatabaseGivesNormalStartAndRecordsTheVersion)
     f.MakeDb("1.60");
     EXPECT_EQ(f.Load(false), CProfileLoader::LOAD_NORMAL);
     EXPECT_EQ(f.DbVersion(), "1.98y");
+    // The next start finds everything in place and rewrites nothing.
+    const auto written = std::filesystem::last_write_time(f.m_strProfile);
+    EXPECT_EQ(f.Load(false), CProfileLoader::LOAD_NORMAL);
+    EXPECT_EQ(std::filesystem::last_write_time(f.m_strProfile), written);
 
     // A used profile with a database created now is no first start either.
     CSettingsFixture g;
