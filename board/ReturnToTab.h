@@ -1,0 +1,10 @@
+// Dialogs with numeric edits turn Return into Tab: Return moves the focus to the next control
+// (Shift+Return to the previous one) unless a push button has the focus, which Return presses.
+#pragma once
+
+class wxWindow;
+
+class CReturnToTab {
+public:
+    static void Install(wxWindow* pDialog);
+};

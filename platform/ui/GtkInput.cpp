@@ -1,0 +1,71 @@
+#include "platform/ui/GtkInput.h"
+
+#include <wx/textctrl.h>
+
+#include <dlfcn.h>
+
+// GTK is loaded with the toolkit; its functions are looked up by name so that the program
+// needs no GTK development files.
+namespace {
+
+constexpr int kPurposeFreeForm = 0; // GTK_INPUT_PURPOSE_FREE_FORM
+constexpr int kPurposeNumber = 3;   // GTK_INPUT_PURPOSE_NUMBER
+
+template <typename F>
+F Lookup(const char* pszName)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, pszName));
+}
+
+using SetIntFn = void (*)(void*, int);
+using GetIntFn = int (*)(void*);
+using GetChildFn = void* (*)(void*);
+
+// The GTK widget that takes the text: the entry itself, or the text view inside the
+// scrolled window of a multi-line control.
+void* TextWidget(wxTextCtrl* pText)
+{
+    void* pWidget = pText->GetHandle();
+    if (!pWidget || !pText->IsMultiLine())
+        return pWidget;
+    const auto getChild = Lookup<GetChildFn>("gtk_bin_get_child");
+    return getChild ? getChild(pWidget) : nullptr;
+}
+
+} // namespace
+
+bool CGtkInput::SetNumberInput(wxTextCtrl* pText, bool bNumber)
+{
+    void* pWidget = TextWidget(pText);
+    const auto setPurpose = Lookup<SetIntFn>(pText->IsMultiLine() ? "gtk_text_view_set_input_purpose"
+                                                                  : "gtk_entry_set_input_purpose");
+    if (!pWidget || !setPurpose)
+        return false;
+    setPurpose(pWidget, bNumber ? kPurposeNumber : kPurposeFreeForm);
+    return true;
+}
+
+bool CGtkInput::IsNumberInput(wxTextCtrl* pText)
+{
+    void* pWidget = TextWidget(pText);
+    const auto getPurpose = Lookup<GetIntFn>(pText->IsMultiLine() ? "gtk_text_view_get_input_purpose"
+                                                                  : "gtk_entry_get_input_purpose");
+    return pWidget && getPurpose && getPurpose(pWidget) == kPurposeNumber;
+}
+
+bool CGtkInput::SetTopMargin(wxTextCtrl* pText, int nPixels)
+{
+    void* pWidget = TextWidget(pText);
+    const auto setMargin = Lookup<SetIntFn>("gtk_text_view_set_top_margin");
+    if (!pText->IsMultiLine() || !pWidget || !setMargin)
+        return false;
+    setMargin(pWidget, nPixels);
+    return true;
+}
+
+int CGtkInput::GetTopMargin(wxTextCtrl* pText)
+{
+    void* pWidget = TextWidget(pText);
+    const auto getMargin = Lookup<GetIntFn>("gtk_text_view_get_top_margin");
+    return pText->IsMultiLine() && pWidget && getMargin ? getMargin(pWidget) : 0;
+}
