@@ -23,7 +23,8 @@ target_compile_definitions(wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(wx_gui INTERFACE ${wxWidgets_LIBRARIES})
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+# Debian builds cpp-httplib as a shared library; its pkg-config file gives the library and
+# the feature defines that the header must be compiled with.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(cpp_httplib INTERFACE)
-target_include_directories(cpp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(cpp_httplib INTERFACE Threads::Threads)
+target_link_libraries(cpp_httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)

@@ -1,0 +1,243 @@
+#include "core/VornHttp.h"
+
+#include "core/ErrorReporter.h"
+#include "core/VornHttpSession.h"
+#include "platform/UserServices.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+template <typename... Args>
+std::string Fmt(const char* fmt, Args... args)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+constexpr int kMaxSkips = 10;
+
+}  // namespace
+
+CVornHttp::CVornHttp(IBrowseOwner* owner, int sessions, IHttpStatusWindow* const* statusWnds,
+                     CErrorReporter* reporter)
+    : m_pOwner(owner), m_settings(CVornHttpSettings::Current())
+{
+    if (!reporter) m_ownReporter = std::make_unique<CErrorReporter>();
+    m_pReporter = reporter ? reporter : m_ownReporter.get();
+    Construct(sessions);
+    if (statusWnds) m_statusWnds.assign(statusWnds, statusWnds + m_nSessions);
+}
+
+CVornHttp::CVornHttp(IBrowseOwner* owner, IHttpStatusWindow* statusWnd, CErrorReporter* reporter)
+    : CVornHttp(owner, 1, statusWnd ? &statusWnd : nullptr, reporter)
+{
+}
+
+void CVornHttp::Construct(int sessions)
+{
+    m_nSessions = sessions < 1 ? 1 : sessions;
+    m_slots.resize(static_cast<size_t>(m_nSessions));
+    for (int i = 0; i < m_nSessions; ++i) {
+        m_sessions.push_back(std::make_unique<CVornHttpSession>(m_settings, [this] {
+            {
+                std::lock_guard<std::mutex> guard(m_wakeLock);
+                m_fWoken = true;
+            }
+            m_wake.notify_one();
+        }));
+    }
+}
+
+// Live workers are stopped and joined before anything they use goes away.
+CVornHttp::~CVornHttp()
+{
+    for (auto& session : m_sessions) session->StopAndJoin();
+    const std::string logs = CollectLogs();
+    if (!logs.empty() && logs != "\n") m_pReporter->m_arrReport.push_back(logs);
+    m_sessions.clear();
+}
+
+int CVornHttp::GetSessionState(int i) const { return m_sessions[static_cast<size_t>(i)]->GetState(); }
+
+std::string CVornHttp::CollectLogs() const
+{
+    std::string text;
+    for (int i = 0; i < m_nSessions; ++i) {
+        const std::string log = m_sessions[static_cast<size_t>(i)]->GetLog();
+        if (log.empty() || log == "\n") continue;
+        text += Fmt("[TaskNo:%d]\n", i) + log;
+        if (i != m_nSessions - 1) text += '\n';
+    }
+    return text;
+}
+
+// One pass's pause: at most 1 ms (a worker that ends a run cuts it short), then pending
+// interface events and the sessions' queued status lines.
+void CVornHttp::ServicePause()
+{
+    {
+        std::unique_lock<std::mutex> guard(m_wakeLock);
+        m_wake.wait_for(guard, std::chrono::milliseconds(1), [this] { return m_fWoken; });
+        m_fWoken = false;
+    }
+    UserServices().PumpEvents();
+    for (auto& session : m_sessions) session->FlushStatus();
+}
+
+bool CVornHttp::Browsing(CParamHttp& request)
+{
+    m_fCancel.store(false);
+    for (int i = 0;; i = (i + 1) % m_nSessions) {
+        ServicePause();
+        if (m_fCancel.load()) return false;
+        CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+        session.TimeOutRetryCheck();
+        if (!HandleState(i, "CVornHttp::Browsing")) return false;
+        if (session.GetState() != CVornHttpSession::ST_IDLE) continue;
+        CParamHttp& slot = m_slots[static_cast<size_t>(i)];
+        if (!slot.CopyFrom(request)) return false;
+        slot.m_nSlot = i;
+        IHttpStatusWindow* window = m_statusWnds.empty() ? nullptr : m_statusWnds[static_cast<size_t>(i)];
+        slot.m_hStatusWnd = window;
+        request.m_hStatusWnd = window;
+        return session.Start(&slot);
+    }
+}
+
+bool CVornHttp::BrowseEndWait(bool wait)
+{
+    if (!wait) {
+        AbortAll();
+        m_fCancel.store(false);
+        return false;
+    }
+    m_fCancel.store(false);
+    for (int i = 0; i < m_nSessions;) {
+        ServicePause();
+        if (m_fCancel.load()) {
+            AbortAll();
+            m_fCancel.store(false);
+            return false;
+        }
+        CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+        session.TimeOutRetryCheck();
+        if (!HandleState(i, "CVornHttp::BrowseEndWait")) return false;
+        if (session.GetState() == CVornHttpSession::ST_IDLE) ++i;
+    }
+    return true;
+}
+
+void CVornHttp::AbortAll()
+{
+    for (auto& session : m_sessions) session->Abort();
+}
+
+// Acts on a session's state; false stops the waiting operation.
+bool CVornHttp::HandleState(int i, const char* place)
+{
+    CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+    const CParamHttp& slot = m_slots[static_cast<size_t>(i)];
+    const int state = session.GetState();
+    session.FlushStatus();   // what the worker showed before it ended
+    switch (state) {
+    case CVornHttpSession::ST_GIVEN_UP:
+    case CVornHttpSession::ST_START_FAILED:
+        return false;
+    case CVornHttpSession::ST_COMPLETE:
+        return SendSuccess(i);
+    case CVornHttpSession::ST_HTTP_ERROR:
+        return HttpStatusRule(i, place);
+    case CVornHttpSession::ST_RESET:
+        if (!slot.m_fEServerRestIgnore) {
+            session.AddLog(__FILE__, __LINE__, place, "RHTTP_SERVER_RESET_ERROR");
+            return false;
+        }
+        session.AddLog(__FILE__, __LINE__, place, "RHTTP_SERVER_RESET_ERROR:m_fEServerRestIgnore(true)");
+        session.SetState(CVornHttpSession::ST_IDLE);
+        return true;
+    case CVornHttpSession::ST_REDIRECT_FAILED:
+        if (!slot.m_fERedirectIgnore) {
+            session.AddLog(__FILE__, __LINE__, place, "RHTTP_REDIRECT_FAILED_ERROR");
+            return false;
+        }
+        session.AddLog(__FILE__, __LINE__, place, "RHTTP_REDIRECT_FAILED_ERROR:m_fERedirectIgnore(true)");
+        session.SetState(CVornHttpSession::ST_IDLE);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CVornHttp::HttpStatusRule(int i, const char* place)
+{
+    CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+    const CParamHttp& slot = m_slots[static_cast<size_t>(i)];
+    session.AddLog(__FILE__, __LINE__, place,
+                   Fmt("RHTTP_HTTPCODE_ERROR:%d, m_fECodeIgnore:%d", slot.m_nStatusCode, slot.m_fECodeIgnore ? 1 : 0));
+    if (slot.m_nStatusCode == 999 && slot.m_strUrl.find("yahoo") != std::string::npos) {
+        m_pReporter->Report(__FILE__, __LINE__, place,
+                            "Yahooのアクセス規制になった可能性があります。\n"
+                            "1-2時間程度データの取得が出来ないかもしれません",
+                            true);
+        session.SetState(CVornHttpSession::ST_GIVEN_UP);
+        return false;
+    }
+    if (slot.m_nStatusCode == 503 && !m_settings.strGoogleFinanceUrl.empty() &&
+        slot.m_strUrl.find(m_settings.strGoogleFinanceUrl) != std::string::npos)
+        return false;
+    if (!slot.m_fECodeIgnore) return false;
+    session.SetState(CVornHttpSession::ST_IDLE);
+    return true;
+}
+
+bool CVornHttp::SendSuccess(int i)
+{
+    CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+    CParamHttp& slot = m_slots[static_cast<size_t>(i)];
+    if (slot.m_fOutputFile) session.OutputFile(slot.m_strFile);
+    const int rc = (m_pOwner && slot.workKind > 0) ? m_pOwner->OnBrowseSuccess(&slot) : BROWSE_RESULT_DONE;
+    static const char* const func = "CVornHttp::SendSuccess";
+    switch (rc) {
+    case BROWSE_RESULT_RETRY:
+        session.Retry();
+        return true;
+    case BROWSE_RESULT_RETRY2:
+        if (session.Retry2()) return true;
+        return Skip(i);
+    case BROWSE_RESULT_DONE:
+        break;
+    case BROWSE_RESULT_STOP:
+        session.SetState(CVornHttpSession::ST_IDLE);
+        return false;
+    case EXTRA_RESULT_ERR_THROUGH:
+        session.AddLog(__FILE__, __LINE__, func, "err:EXTRA_RESULT_ERR_THROUGH");
+        break;
+    case EXTRA_RESULT_ERR_WARNING:
+        session.AddLog(__FILE__, __LINE__, func, "err:EXTRA_RESULT_ERR_WARNING");
+        break;
+    default:
+        session.AddLog(__FILE__, __LINE__, func, Fmt("unkown retcode:%d", rc));
+        break;
+    }
+    session.SetState(CVornHttpSession::ST_IDLE);
+    return true;
+}
+
+// A request whose second retries ran out and that may be skipped; the eleventh skip of the
+// engine gives the slot up.
+bool CVornHttp::Skip(int i)
+{
+    CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
+    ++m_nSkip;
+    if (m_nSkip <= kMaxSkips) {
+        session.ShowStatusNow("skip:Retryオーバー");
+        session.SetState(CVornHttpSession::ST_IDLE);
+        return true;
+    }
+    session.ShowStatusNow("SKIP_Retry_Over");
+    session.SetState(CVornHttpSession::ST_GIVEN_UP);
+    return false;
+}

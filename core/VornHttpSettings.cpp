@@ -1,0 +1,7 @@
+#include "core/VornHttpSettings.h"
+
+CVornHttpSettings& CVornHttpSettings::Current()
+{
+    static CVornHttpSettings settings;
+    return settings;
+}

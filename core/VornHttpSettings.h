@@ -1,0 +1,27 @@
+#pragma once
+// Settings of the HTTP download engine. An engine copies them when it is built, so a change
+// affects engines built afterwards. The waits are the engine's fixed pauses; tests shorten them.
+
+#include <cstddef>
+#include <string>
+
+struct CVornHttpSettings {
+    // A 503 answer from an address containing this text stops the batch.
+    std::string strGoogleFinanceUrl = "https://www.google.com/finance";
+    // Cap on the received body and on its decoded form.
+    size_t nMaxBodyBytes = 64u << 20;
+    // Extra trust anchors for HTTPS (a PEM file); empty: the system's.
+    std::string strCaFile;
+    long nMaxRedirects = 20;
+
+    int nResetPauseMs = 4000;       // before reconnecting after a connection reset
+    int nSendFailPauseMs = 3000;    // before reopening after another send failure
+    int nStatus500PauseMs = 4000;   // before resending after status 500
+    int nGzipPauseMs = 3000;        // before resending after a body that could not be decoded
+    int nStallStopWaitMs = 6000;    // for a stalled worker to stop
+    int nAbortGraceSec = 5;         // for a worker to finish by itself during an abort
+    int nAbortStopWaitMs = 5000;    // for an aborted worker to stop
+
+    // The settings new engines take.
+    static CVornHttpSettings& Current();
+};

@@ -1,0 +1,209 @@
+#include "platform/inet/InetRequest.h"
+
+#include "platform/inet/CookieJar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace zb {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string UrlPart(CURLU* url, CURLUPart part)
+{
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value) return {};
+    std::string text(value);
+    curl_free(value);
+    return text;
+}
+
+}  // namespace
+
+bool SplitHttpUrl(const std::string& text, CUrlParts& parts)
+{
+    std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+    const std::string scheme = Lower(UrlPart(url.get(), CURLUPART_SCHEME));
+    if (scheme != "http" && scheme != "https") return false;
+    parts.scheme = scheme;
+    parts.https = scheme == "https";
+    parts.host = UrlPart(url.get(), CURLUPART_HOST);
+    if (parts.host.empty()) return false;
+    const std::string port = UrlPart(url.get(), CURLUPART_PORT);
+    parts.port = port.empty() ? (parts.https ? 443 : 80) : static_cast<uint16_t>(std::stoi(port));
+    parts.object = UrlPart(url.get(), CURLUPART_PATH);
+    const std::string query = UrlPart(url.get(), CURLUPART_QUERY);
+    if (!query.empty()) parts.object += "?" + query;
+    return true;
+}
+
+struct CInetRequest::Exchange {
+    IInetEvents& events;
+    std::string rawHeaders;
+    std::string contentEncoding;
+    bool refused = false;
+    bool aborted = false;
+    bool receiving = false;
+};
+
+CInetRequest::CInetRequest()
+{
+    CCookieJar::Instance();   // makes sure libcurl is initialised before the first handle
+    m_easy = curl_easy_init();
+}
+
+CInetRequest::~CInetRequest() { curl_easy_cleanup(m_easy); }
+
+size_t CInetRequest::OnWrite(char* data, size_t size, size_t count, void* opaque)
+{
+    auto& exchange = *static_cast<Exchange*>(opaque);
+    const size_t bytes = size * count;
+    if (!exchange.receiving) {
+        exchange.receiving = true;
+        exchange.events.OnPhase(EInetPhase::Receiving, {});
+    }
+    if (bytes == 0 || exchange.events.OnBody(data, bytes)) return bytes;
+    exchange.refused = true;
+    return 0;
+}
+
+// Keeps the header block of the latest answer: a status line starts a new block
+// (a followed redirect or an interim answer).
+size_t CInetRequest::OnHeader(char* data, size_t size, size_t count, void* opaque)
+{
+    auto& exchange = *static_cast<Exchange*>(opaque);
+    const std::string_view line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        exchange.rawHeaders.clear();
+        exchange.contentEncoding.clear();
+    }
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty()) return line.size();
+    exchange.rawHeaders.append(trimmed).append("\r\n");
+    const size_t colon = trimmed.find(':');
+    if (colon != std::string::npos && Lower(trimmed.substr(0, colon)) == "content-encoding")
+        exchange.contentEncoding = Trim(std::string_view(trimmed).substr(colon + 1));
+    return line.size();
+}
+
+int CInetRequest::OnProgress(void* opaque, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& exchange = *static_cast<Exchange*>(opaque);
+    if (exchange.events.KeepGoing()) return 0;
+    exchange.aborted = true;
+    return 1;
+}
+
+int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int, int)
+{
+    auto& exchange = *static_cast<Exchange*>(opaque);
+    exchange.events.OnPhase(EInetPhase::Connected, ip ? ip : "");
+    return exchange.events.KeepGoing() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+void CInetRequest::Configure(const CInetRequestSpec& spec, Exchange& exchange, curl_slist* headers)
+{
+    curl_easy_reset(m_easy);
+    m_error[0] = '\0';
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+    curl_easy_setopt(m_easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, spec.maxRedirects);
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::max<uint32_t>(spec.readSize, 1024)));
+    if (spec.post) {
+        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, spec.body.data());
+    } else {
+        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+    }
+    if (spec.cookies) CCookieJar::Instance().Attach(m_easy);
+    if (!spec.caFile.empty()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, spec.caFile.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnWrite);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &CInetRequest::OnHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CInetRequest::OnProgress);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &CInetRequest::OnPrereq);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, &exchange);
+}
+
+CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& exchange)
+{
+    CInetResult result;
+    result.code = code;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+    result.contentEncoding = exchange.contentEncoding;
+    result.rawHeaders = exchange.rawHeaders;
+    if (code == CURLE_OK) return result;
+
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    if (exchange.aborted)
+        result.outcome = EInetOutcome::Aborted;
+    else if (exchange.refused)
+        result.outcome = EInetOutcome::BodyTooLarge;
+    else if (code == CURLE_TOO_MANY_REDIRECTS || (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0))
+        result.outcome = EInetOutcome::RedirectFailed;
+    else if (result.status != 0)
+        result.outcome = EInetOutcome::ReadFailed;
+    else if (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR)
+        result.outcome = EInetOutcome::Reset;
+    else
+        result.outcome = EInetOutcome::SendFailed;
+    return result;
+}
+
+CInetResult CInetRequest::Perform(const CInetRequestSpec& spec, IInetEvents& events)
+{
+    Exchange exchange{events, {}, {}};
+    curl_slist* headers = nullptr;
+    for (const std::string& line : spec.headers) headers = curl_slist_append(headers, line.c_str());
+    headers = curl_slist_append(headers, "Expect:");   // no 100-continue round trip for POST
+    Configure(spec, exchange, headers);
+
+    CUrlParts parts;
+    events.OnPhase(EInetPhase::Resolving, SplitHttpUrl(spec.url, parts) ? parts.host : spec.url);
+    const CURLcode code = curl_easy_perform(m_easy);
+    CInetResult result = Classify(m_easy, code, exchange);
+    if (code != CURLE_OK) result.message = m_error[0] ? m_error : curl_easy_strerror(code);
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    if (code == CURLE_OK) {
+        events.OnPhase(EInetPhase::Complete, {});
+    } else {
+        // A handle that failed is not used again: libcurl 7.88 can crash on the next
+        // transfer of a handle whose redirect was refused.
+        curl_easy_cleanup(m_easy);
+        m_easy = curl_easy_init();
+    }
+    return result;
+}
+
+}  // namespace zb

@@ -1,0 +1,544 @@
+#include "core/VornHttp.h"
+
+#include "core/ErrorReporter.h"
+#include "core/VornHttpSession.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/inet/CookieJar.h"
+#include "support/TempDir.h"
+#include "tests/core/http/HttpTestSupport.h"
+#include "tools/fakeweb/FakeWebServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace zbtest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kPage = "<html><head><title>t</title></head><body>" + std::string(3000, 'p') + "</body></html>";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class VornHttpTest : public ::testing::Test {
+protected:
+    VornHttpTest() { zb::CCookieJar::Instance().Clear(); }
+
+    CParamHttp Req(const std::string& target, int workNum = 0)
+    {
+        CParamHttp param;
+        param.m_strFile = m_temp.File("page");
+        param.m_strUrl = m_web.Url(target);
+        param.workNum = workNum;
+        return param;
+    }
+    // Browsing for every request, then the end wait with the last result.
+    static bool RunAll(CVornHttp& engine, std::vector<CParamHttp> requests)
+    {
+        bool ok = true;
+        for (CParamHttp& request : requests)
+            if (!(ok = engine.Browsing(request))) break;
+        return engine.BrowseEndWait(ok);
+    }
+    bool RunOne(CParamHttp request)
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        return RunAll(engine, {std::move(request)});
+    }
+    std::string AllReports() const
+    {
+        std::string all;
+        for (const std::string& report : m_reporter.m_arrReport) all += report;
+        return all;
+    }
+
+    CShortWaits m_waits;
+    CScriptedUserServices m_ui;
+    CErrorReporter m_reporter;
+    CTempDir m_temp;
+    CFakeWebServer m_web;
+    CScriptedOwner m_owner;
+    CRecordingStatusWindow m_status;
+};
+
+}  // namespace
+
+TEST_F(VornHttpTest, SendsTheHeaderBlockInOrder)
+{
+    m_web.AddPage("/page.html", kPage);
+    CParamHttp request = Req("/page.html");
+    request.m_strReferer = "http://referer.example/";
+    request.m_strAgent = "TestAgent/1.0";
+    request.m_strHeaders = "X-First: 1\r\nX-Second: 2";
+    ASSERT_TRUE(RunOne(request));
+    const auto requests = m_web.RequestsTo("/page.html");
+    ASSERT_EQ(requests.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& header : requests[0].headers)
+        if (header.first != "Host") names.push_back(header.first);
+    EXPECT_THAT(names, ::testing::ElementsAre("Accept", "Accept-Encoding", "Referer", "User-Agent", "X-First",
+                                              "X-Second"));
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
+    EXPECT_EQ(requests[0].Header("Accept-Encoding"), "gzip");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "TestAgent/1.0");
+    EXPECT_EQ(requests[0].method, "GET");
+}
+
+TEST_F(VornHttpTest, DeliversTheBodyToTheOwner)
+{
+    m_web.AddPage("/page.html", kPage, "text/html; charset=UTF-8");
+    CParamHttp request = Req("/page.html", 12);
+    request.workKind = 3;
+    ASSERT_TRUE(RunOne(request));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    const CDelivery& got = m_owner.m_deliveries[0];
+    EXPECT_EQ(got.workNum, 12);
+    EXPECT_EQ(got.body, kPage);
+    EXPECT_EQ(got.loaded, kPage.size());
+    EXPECT_EQ(got.conType, "text/html; charset=UTF-8");
+    EXPECT_EQ(got.status, 200);
+    EXPECT_TRUE(m_status.Saw("012:読込完了"));
+}
+
+TEST_F(VornHttpTest, WithoutOwnerOrWorkKindTheSlotHoldsTheResult)
+{
+    m_web.AddPage("/plain.txt", "just text", "");
+    CParamHttp request = Req("/plain.txt");
+    request.workKind = 0;
+    CVornHttp engine(&m_owner, nullptr, &m_reporter);
+    ASSERT_TRUE(RunAll(engine, {request}));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+    EXPECT_EQ(engine.GetSlot(0).m_downBuff, "just text");
+    EXPECT_EQ(engine.GetSlot(0).m_strConType, "");
+
+    CVornHttp ownerless(nullptr, nullptr, &m_reporter);
+    ASSERT_TRUE(RunAll(ownerless, {Req("/plain.txt")}));
+    EXPECT_EQ(ownerless.GetSlot(0).m_downBuff, "just text");
+}
+
+TEST_F(VornHttpTest, DecodesGzipAnswers)
+{
+    struct Case {
+        const char* path;
+        CGzipFixture::EVariant variant;
+        bool chunked;
+        std::string expected;
+    } cases[] = {
+        {"/plain.gz", CGzipFixture::GZ_PLAIN, false, kPage},
+        {"/fields.gz", CGzipFixture::GZ_ALL_FIELDS, false, kPage},
+        {"/chunked.gz", CGzipFixture::GZ_PLAIN, true, kPage},
+        {"/two.gz", CGzipFixture::GZ_TWO_MEMBERS, false, kPage},
+        {"/empty.gz", CGzipFixture::GZ_PLAIN, false, ""},
+    };
+    for (const Case& c : cases) {
+        m_web.AddGzipPage(c.path, c.expected, "text/html", c.variant, c.chunked);
+        m_owner.m_deliveries.clear();
+        ASSERT_TRUE(RunOne(Req(c.path))) << c.path;
+        ASSERT_EQ(m_owner.m_deliveries.size(), 1u) << c.path;
+        EXPECT_EQ(m_owner.m_deliveries[0].body, c.expected) << c.path;
+        EXPECT_EQ(m_owner.m_deliveries[0].loaded, c.expected.size()) << c.path;
+    }
+}
+
+TEST_F(VornHttpTest, UndecodableGzipIsSentTwiceMoreThenGivenUp)
+{
+    m_web.AddGzipPage("/bad.gz", kPage, "text/html", CGzipFixture::GZ_BAD_METHOD);
+    m_web.AddGzipPage("/cut.gz", kPage, "text/html", CGzipFixture::GZ_TRUNCATED);
+    EXPECT_FALSE(RunOne(Req("/bad.gz")));
+    EXPECT_FALSE(RunOne(Req("/cut.gz")));
+    EXPECT_EQ(m_web.CountOf("/bad.gz"), 3u);
+    EXPECT_EQ(m_web.CountOf("/cut.gz"), 3u);
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, Status500IsSentThreeTimesMoreThenStops)
+{
+    m_web.AddStatus("/500", 500);
+    EXPECT_FALSE(RunOne(Req("/500")));
+    EXPECT_EQ(m_web.CountOf("/500"), 4u);
+    EXPECT_TRUE(m_status.Saw("HTTPERR:500"));
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_HTTPCODE_ERROR:500, m_fECodeIgnore:0"));
+
+    // Ignoring error statuses: asked once, dropped without a delivery, the batch goes on.
+    m_web.ClearRequests();
+    CParamHttp ignored = Req("/500");
+    ignored.m_fECodeIgnore = true;
+    EXPECT_TRUE(RunOne(ignored));
+    EXPECT_EQ(m_web.CountOf("/500"), 1u);
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, Status404IsDroppedOnlyWithTheIgnoreFlag)
+{
+    m_web.AddStatus("/404", 404);
+    m_web.AddPage("/page.html", kPage);
+    CParamHttp ignored = Req("/404");
+    ignored.m_fECodeIgnore = true;
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_TRUE(RunAll(engine, {ignored, Req("/page.html", 1)}));
+    }
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].workNum, 1);
+    EXPECT_FALSE(RunOne(Req("/404")));
+}
+
+TEST_F(VornHttpTest, Status999FromYahooShowsTheRestrictionOnceAndStops)
+{
+    m_web.AddStatus("/yahoo/quote", 999);
+    m_web.AddPage("/page.html", kPage);
+    CParamHttp request = Req("/yahoo/quote");
+    request.m_fECodeIgnore = true;
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    EXPECT_TRUE(engine.Browsing(request));
+    CParamHttp next = Req("/page.html");
+    const bool browsing = engine.Browsing(next);
+    EXPECT_FALSE(engine.BrowseEndWait(browsing) && browsing);
+    EXPECT_EQ(m_web.CountOf("/yahoo/quote"), 1u);
+    const auto messages = m_ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], HasSubstr("Yahooのアクセス規制になった可能性があります。"));
+    EXPECT_FALSE(engine.BrowseEndWait(true));
+    EXPECT_EQ(m_ui.Messages().size(), 1u);
+}
+
+TEST_F(VornHttpTest, ConnectionResetTwiceGivesUpTheRequest)
+{
+    m_web.AddReset("/reset");
+    EXPECT_FALSE(RunOne(Req("/reset")));
+    EXPECT_EQ(m_web.CountOf("/reset"), 2u);
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_SERVER_RESET_ERROR"));
+
+    CParamHttp ignored = Req("/reset");
+    ignored.m_fEServerRestIgnore = true;
+    EXPECT_TRUE(RunOne(ignored));
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_SERVER_RESET_ERROR:m_fEServerRestIgnore(true)"));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, RedirectLoopFailsTheRequest)
+{
+    m_web.AddRedirectLoop("/loop");
+    EXPECT_FALSE(RunOne(Req("/loop")));
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_REDIRECT_FAILED_ERROR"));
+
+    CParamHttp ignored = Req("/loop");
+    ignored.m_fERedirectIgnore = true;
+    EXPECT_TRUE(RunOne(ignored));
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_REDIRECT_FAILED_ERROR:m_fERedirectIgnore(true)"));
+}
+
+TEST_F(VornHttpTest, FollowsARedirect)
+{
+    m_web.AddPage("/target.html", kPage);
+    m_web.AddRedirect("/moved", "{{ORIGIN}}/target.html");
+    ASSERT_TRUE(RunOne(Req("/moved")));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
+}
+
+TEST_F(VornHttpTest, StalledHtmlEndingInHtmlTagIsAccepted)
+{
+    m_web.AddStall("/stall.html", kPage + std::string(500, ' '), "text/html", kPage.size(), 30000);
+    CParamHttp request = Req("/stall.html");
+    request.m_nTimeOut = 2;
+    ASSERT_TRUE(RunOne(request));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
+    EXPECT_TRUE(m_status.Saw("終了"));
+    EXPECT_TRUE(m_status.Saw("(waiting:"));
+    EXPECT_EQ(m_web.CountOf("/stall.html"), 1u);
+}
+
+TEST_F(VornHttpTest, StalledBinaryIsRestartedThenGivenUp)
+{
+    m_web.AddStall("/stall.bin", std::string(4000, '\x01'), "application/octet-stream", 1000, 30000);
+    CParamHttp request = Req("/stall.bin");
+    request.m_nTimeOut = 1;
+    request.m_nTimeOutRetryMax = 2;
+    EXPECT_FALSE(RunOne(request));
+    EXPECT_EQ(m_web.CountOf("/stall.bin"), 3u);
+    EXPECT_TRUE(m_status.Saw("TimeOutRetryオーバー"));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, OwnerRetryCodes)
+{
+    m_web.AddPage("/page.html", kPage);
+    m_owner.m_answer = [](CParamHttp&) { return BROWSE_RESULT_RETRY; };
+    EXPECT_FALSE(RunOne(Req("/page.html")));
+    EXPECT_EQ(m_owner.m_deliveries.size(), 4u);
+    EXPECT_EQ(m_web.CountOf("/page.html"), 4u);
+    EXPECT_TRUE(m_status.Saw("Retryオーバー"));
+
+    // -101 with skipping permitted: three restarts, then the request is skipped.
+    m_owner.m_deliveries.clear();
+    m_owner.m_answer = [](CParamHttp&) { return BROWSE_RESULT_RETRY2; };
+    CParamHttp skippable = Req("/page.html");
+    skippable.m_fSkipRetryOver = true;
+    EXPECT_TRUE(RunOne(skippable));
+    EXPECT_EQ(m_owner.m_deliveries.size(), 4u);
+    EXPECT_TRUE(m_status.Saw("skip:Retryオーバー"));
+
+    // Without it, -101 gives up like -100.
+    m_owner.m_deliveries.clear();
+    EXPECT_FALSE(RunOne(Req("/page.html")));
+    EXPECT_EQ(m_owner.m_deliveries.size(), 4u);
+}
+
+TEST_F(VornHttpTest, EleventhSkipStopsTheEngine)
+{
+    m_web.AddPage("/page.html", kPage);
+    m_owner.m_answer = [](CParamHttp&) { return BROWSE_RESULT_RETRY2; };
+    std::vector<CParamHttp> requests;
+    for (int i = 0; i < 12; ++i) {
+        requests.push_back(Req("/page.html", i));
+        requests.back().m_nRetry2Max = 0;
+        requests.back().m_fSkipRetryOver = true;
+    }
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    EXPECT_FALSE(RunAll(engine, requests));
+    EXPECT_EQ(engine.GetSkipCount(), 11);
+    EXPECT_EQ(m_owner.m_deliveries.size(), 11u);
+    EXPECT_TRUE(m_status.Saw("SKIP_Retry_Over"));
+}
+
+TEST_F(VornHttpTest, OwnerStopAndRecordedCodes)
+{
+    m_web.AddPage("/page.html", kPage);
+    {
+        m_owner.m_answer = [](CParamHttp& p) {
+            static const int codes[] = {EXTRA_RESULT_ERR_THROUGH, EXTRA_RESULT_ERR_WARNING, 7};
+            return codes[p.workNum];
+        };
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_TRUE(RunAll(engine, {Req("/page.html", 0), Req("/page.html", 1), Req("/page.html", 2)}));
+    }
+    const std::string log = AllReports();
+    EXPECT_THAT(log, HasSubstr("[TaskNo:0]"));
+    EXPECT_THAT(log, HasSubstr("err:EXTRA_RESULT_ERR_THROUGH"));
+    EXPECT_THAT(log, HasSubstr("err:EXTRA_RESULT_ERR_WARNING"));
+    EXPECT_THAT(log, HasSubstr("unkown retcode:7"));
+
+    m_owner.m_deliveries.clear();
+    m_owner.m_answer = [](CParamHttp&) { return BROWSE_RESULT_STOP; };
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    EXPECT_FALSE(RunAll(engine, {Req("/page.html", 0), Req("/page.html", 1), Req("/page.html", 2)}));
+    EXPECT_EQ(m_owner.m_deliveries.size(), 1u);
+}
+
+TEST_F(VornHttpTest, SessionsRunSideBySide)
+{
+    std::atomic<int> running{0}, most{0};
+    m_web.Route("/slow.html", [&](const CFakeRequest&) {
+        const int now = ++running;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        --running;
+        CFakeResponse answer;
+        answer.contentType = "text/html";
+        answer.body = kPage;
+        return answer;
+    });
+    for (int sessions : {1, 3, 8}) {
+        most = 0;
+        m_owner.m_deliveries.clear();
+        std::vector<CRecordingStatusWindow> windows(static_cast<size_t>(sessions));
+        std::vector<IHttpStatusWindow*> handles;
+        for (auto& window : windows) handles.push_back(&window);
+        std::vector<CParamHttp> requests;
+        for (int i = 0; i < 2 * sessions; ++i) requests.push_back(Req("/slow.html", i));
+        CVornHttp engine(&m_owner, sessions, handles.data(), &m_reporter);
+        ASSERT_TRUE(RunAll(engine, requests)) << sessions;
+        EXPECT_EQ(m_owner.m_deliveries.size(), requests.size()) << sessions;
+        EXPECT_EQ(most.load(), sessions);
+        for (const auto& window : windows) EXPECT_TRUE(window.Saw("読込完了")) << sessions;
+    }
+}
+
+TEST_F(VornHttpTest, AbortCountsDownThenStopsTheWorker)
+{
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    CParamHttp request = Req("/long.bin");
+    ASSERT_TRUE(engine.Browsing(request));
+    const auto start = Clock::now();
+    engine.AbortAll();
+    const double took = SecondsSince(start);
+    EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_GIVEN_UP);
+    EXPECT_TRUE(m_status.Saw("終了処理中(1s)"));
+    EXPECT_TRUE(m_status.Saw("終了処理中(2s)"));
+    EXPECT_FALSE(m_status.Saw("終了処理中(3s)"));
+    EXPECT_GT(took, 2.0);
+    EXPECT_LT(took, 5.0);
+    EXPECT_FALSE(engine.BrowseEndWait(true));
+}
+
+TEST_F(VornHttpTest, EndWaitFalseAbortsWithoutDelivering)
+{
+    m_web.AddPage("/page.html", kPage);
+    CVornHttpSettings::Current().nAbortGraceSec = 0;
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    CParamHttp request = Req("/page.html");
+    ASSERT_TRUE(engine.Browsing(request));
+    EXPECT_FALSE(engine.BrowseEndWait(false));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+    EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_GIVEN_UP);
+}
+
+TEST_F(VornHttpTest, CancelEndsTheWait)
+{
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    CVornHttpSettings::Current().nAbortGraceSec = 0;
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    CParamHttp request = Req("/long.bin");
+    ASSERT_TRUE(engine.Browsing(request));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        engine.Cancel();
+    });
+    const auto start = Clock::now();
+    EXPECT_FALSE(engine.BrowseEndWait(true));
+    canceller.join();
+    EXPECT_LT(SecondsSince(start), 4.0);
+}
+
+TEST_F(VornHttpTest, DestroyingAnEngineStopsAndJoinsLiveWorkers)
+{
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    const auto start = Clock::now();
+    {
+        CVornHttp engine(&m_owner, 3, nullptr, &m_reporter);
+        for (int i = 0; i < 3; ++i) {
+            CParamHttp request = Req("/long.bin", i);
+            ASSERT_TRUE(engine.Browsing(request));
+        }
+    }
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_TRUE(m_reporter.m_arrReport.empty());   // nothing logged: nothing added
+}
+
+TEST_F(VornHttpTest, CookiesTravelOnlyWithTheCookieFlag)
+{
+    m_web.AddSetCookie("/set", "sid=abc123; Path=/", kPage);
+    m_web.AddPage("/echo", kPage);
+    CParamHttp set = Req("/set");
+    EXPECT_TRUE(RunOne(set));
+    CParamHttp echo = Req("/echo");
+    echo.m_fCookie = true;
+    EXPECT_TRUE(RunOne(echo));
+    EXPECT_FALSE(m_web.RequestsTo("/echo").back().HasHeader("Cookie"));   // not stored without the flag
+
+    set.m_fCookie = true;
+    EXPECT_TRUE(RunOne(set));
+    EXPECT_TRUE(RunOne(echo));
+    EXPECT_EQ(m_web.RequestsTo("/echo").back().Header("Cookie"), "sid=abc123");
+    EXPECT_TRUE(RunOne(Req("/echo")));
+    EXPECT_FALSE(m_web.RequestsTo("/echo").back().HasHeader("Cookie"));
+}
+
+TEST_F(VornHttpTest, PostSendsTheBodyAndNeverLogsIt)
+{
+    m_web.AddPage("/form", kPage);
+    CParamHttp request = Req("/form");
+    request.m_strPost = "pw=secret1";
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        ASSERT_TRUE(RunAll(engine, {request}));
+    }
+    const auto got = m_web.RequestsTo("/form");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "POST");
+    EXPECT_EQ(got[0].body, "pw=secret1");
+    EXPECT_EQ(got[0].Header("Content-Length"), "10");
+    EXPECT_THAT(AllReports(), HasSubstr("VERB_POST:\n(10 bytes)"));
+    EXPECT_THAT(AllReports(), Not(HasSubstr("secret1")));
+}
+
+TEST_F(VornHttpTest, SensitiveQueryIsMaskedInTheLog)
+{
+    m_web.AddPage("/login", kPage);
+    m_owner.m_answer = [](CParamHttp&) { return EXTRA_RESULT_ERR_THROUGH; };
+    CParamHttp request = Req("/login?user=me&token=hidden42");
+    request.m_fSensitive = true;
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        ASSERT_TRUE(RunAll(engine, {request}));
+    }
+    EXPECT_THAT(AllReports(), HasSubstr("/login?***"));
+    EXPECT_THAT(AllReports(), Not(HasSubstr("hidden42")));
+}
+
+TEST_F(VornHttpTest, WritesTheOutputFileAndTheHeaderDump)
+{
+    m_web.AddPage("/page.html", kPage, "text/html; charset=Shift_JIS");
+    CParamHttp request = Req("/page.html", 7);
+    request.m_fOutputFile = true;
+    request.m_fQueryHeaders = true;
+    ASSERT_TRUE(RunOne(request));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].file, m_temp.File("page.html"));
+    EXPECT_EQ(ReadFile(m_temp.File("page.html")), kPage);
+    const std::string dump = ReadFile(m_temp.File("page_QI007_0.txt"));
+    EXPECT_THAT(dump, HasSubstr("HTTP/1.1 200"));
+    EXPECT_THAT(dump, HasSubstr("Content-Type: text/html; charset=Shift_JIS\r\n"));
+
+    // Header mode 101 keeps the headers in the record instead.
+    m_web.AddPage("/data", "1,2,3", "application/xml");
+    CParamHttp kept = Req("/data", 8);
+    kept.m_fQueryHeaders = true;
+    kept.m_nHeaderMode = CParamHttp::kHeaderModeKeep;
+    kept.m_fOutputFile = true;
+    kept.workKind = 0;
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    ASSERT_TRUE(RunAll(engine, {kept}));
+    EXPECT_THAT(engine.GetSlot(0).m_strRawHeaders, HasSubstr("Content-Type: application/xml"));
+    EXPECT_FALSE(std::filesystem::exists(m_temp.File("page_QI008_0.txt")));
+    EXPECT_EQ(ReadFile(m_temp.File("page.dat")), "1,2,3");
+}
+
+TEST_F(VornHttpTest, BodyOverTheCapFailsWithALogLine)
+{
+    CVornHttpSettings::Current().nMaxBodyBytes = 1000;
+    m_web.AddPage("/big.html", kPage);
+    m_web.AddGzipPage("/big.gz", kPage, "text/html", CGzipFixture::GZ_PLAIN);
+    EXPECT_FALSE(RunOne(Req("/big.html")));
+    EXPECT_FALSE(RunOne(Req("/big.gz")));
+    EXPECT_THAT(AllReports(), HasSubstr("body over the cap of 1000 bytes"));
+    EXPECT_THAT(AllReports(), HasSubstr("decoded body over the cap of 1000 bytes"));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, RefusesRequestsItCannotRun)
+{
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    CParamHttp noFile = Req("/page.html");
+    noFile.m_strFile.clear();
+    EXPECT_FALSE(engine.Browsing(noFile));
+    CParamHttp ftp = Req("/x");
+    ftp.m_strUrl = "ftp://127.0.0.1/x";
+    EXPECT_FALSE(engine.Browsing(ftp));
+    EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_START_FAILED);
+    EXPECT_FALSE(engine.BrowseEndWait(true));
+}

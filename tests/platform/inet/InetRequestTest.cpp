@@ -1,0 +1,129 @@
+#include "platform/inet/InetRequest.h"
+
+#include "tools/fakeweb/FakeWebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class CCollect : public zb::IInetEvents {
+public:
+    bool OnBody(const char* data, size_t size) override
+    {
+        if (m_body.size() + size > m_cap) return false;
+        m_body.append(data, size);
+        return true;
+    }
+    bool KeepGoing() override { return !m_stop.load(); }
+    void OnPhase(zb::EInetPhase phase, const std::string&) override
+    {
+        if (phase == zb::EInetPhase::Connected) ++m_connected;
+    }
+    std::string m_body;
+    size_t m_cap = 1 << 20;
+    std::atomic<bool> m_stop{false};
+    int m_connected = 0;
+};
+
+zb::CInetRequestSpec Get(const std::string& url)
+{
+    zb::CInetRequestSpec spec;
+    spec.url = url;
+    spec.headers = {"Accept: */*", "Accept-Encoding: gzip"};
+    return spec;
+}
+
+}  // namespace
+
+TEST(InetRequest, SplitsHttpAndHttpsUrlsOnly)
+{
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        uint16_t port;
+        const char* object;
+    } cases[] = {
+        {"http://example.com/a/b.html?x=1&y=2", true, "example.com", 80, "/a/b.html?x=1&y=2"},
+        {"HTTPS://Example.com:8443", true, "Example.com", 8443, "/"},
+        {"https://127.0.0.1/", true, "127.0.0.1", 443, "/"},
+        {"ftp://example.com/file", false, "", 0, ""},
+        {"not a url", false, "", 0, ""},
+        {"", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        zb::CUrlParts parts;
+        ASSERT_EQ(zb::SplitHttpUrl(c.url, parts), c.ok) << c.url;
+        if (!c.ok) continue;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+        EXPECT_EQ(parts.object, c.object) << c.url;
+    }
+}
+
+TEST(InetRequest, LeavesTheBodyAsTheServerSentIt)
+{
+    CFakeWebServer web;
+    web.AddGzipPage("/page.gz", "<html>page</html>", "text/html; charset=EUC-JP", CGzipFixture::GZ_PLAIN);
+    CCollect events;
+    zb::CInetRequest request;
+    const zb::CInetResult result = request.Perform(Get(web.Url("/page.gz")), events);
+    EXPECT_EQ(result.outcome, zb::EInetOutcome::Ok);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.contentType, "text/html; charset=EUC-JP");
+    EXPECT_EQ(result.contentEncoding, "gzip");
+    EXPECT_EQ(events.m_body, CGzipFixture::Make("<html>page</html>", CGzipFixture::GZ_PLAIN));
+    EXPECT_NE(result.rawHeaders.find("HTTP/1.1 200 OK\r\n"), std::string::npos);
+    EXPECT_EQ(events.m_connected, 1);
+}
+
+TEST(InetRequest, ClassifiesFailures)
+{
+    CFakeWebServer web;
+    web.AddReset("/reset");
+    web.AddRedirectLoop("/loop");
+    web.AddRedirect("/to-ftp", "ftp://127.0.0.1/file");
+    web.AddPage("/big", std::string(5000, 'b'), "application/octet-stream");
+    int closedPort = 0;
+    {
+        CFakeWebServer gone;
+        closedPort = gone.Port();
+    }
+    struct Case {
+        std::string url;
+        zb::EInetOutcome outcome;
+    } cases[] = {
+        {web.Url("/reset"), zb::EInetOutcome::Reset},
+        {web.Url("/loop"), zb::EInetOutcome::RedirectFailed},
+        {web.Url("/to-ftp"), zb::EInetOutcome::RedirectFailed},
+        {web.Url("/big"), zb::EInetOutcome::BodyTooLarge},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", zb::EInetOutcome::SendFailed},
+    };
+    zb::CInetRequest request;
+    for (const Case& c : cases) {
+        CCollect events;
+        events.m_cap = 1000;
+        const zb::CInetResult result = request.Perform(Get(c.url), events);
+        EXPECT_EQ(result.outcome, c.outcome) << c.url << ": " << result.message;
+        EXPECT_FALSE(result.message.empty()) << c.url;
+    }
+}
+
+TEST(InetRequest, StopsWhenAskedTo)
+{
+    CFakeWebServer web;
+    web.AddStall("/stall", std::string(5000, 's'), "text/plain", 100, 30000);
+    CCollect events;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        events.m_stop = true;
+    });
+    zb::CInetRequest request;
+    const auto start = std::chrono::steady_clock::now();
+    const zb::CInetResult result = request.Perform(Get(web.Url("/stall")), events);
+    stopper.join();
+    EXPECT_EQ(result.outcome, zb::EInetOutcome::Aborted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
