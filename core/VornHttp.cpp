@@ -2,20 +2,13 @@
 
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSession.h"
+#include "core/VornHttpText.h"
 #include "platform/UserServices.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
-
-template <typename... Args>
-std::string Fmt(const char* fmt, Args... args)
-{
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
 
 constexpr int kMaxSkips = 10;
 
@@ -68,7 +61,7 @@ std::string CVornHttp::CollectLogs() const
     for (int i = 0; i < m_nSessions; ++i) {
         const std::string log = m_sessions[static_cast<size_t>(i)]->GetLog();
         if (log.empty() || log == "\n") continue;
-        text += Fmt("[TaskNo:%d]\n", i) + log;
+        text += VornFormat("[TaskNo:%d]\n", i) + log;
         if (i != m_nSessions - 1) text += '\n';
     }
     return text;
@@ -176,7 +169,7 @@ bool CVornHttp::HttpStatusRule(int i, const char* place)
     CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
     const CParamHttp& slot = m_slots[static_cast<size_t>(i)];
     session.AddLog(__FILE__, __LINE__, place,
-                   Fmt("RHTTP_HTTPCODE_ERROR:%d, m_fECodeIgnore:%d", slot.m_nStatusCode, slot.m_fECodeIgnore ? 1 : 0));
+                   VornFormat("RHTTP_HTTPCODE_ERROR:%d, m_fECodeIgnore:%d", slot.m_nStatusCode, slot.m_fECodeIgnore ? 1 : 0));
     if (slot.m_nStatusCode == 999 && slot.m_strUrl.find("yahoo") != std::string::npos) {
         m_pReporter->Report(__FILE__, __LINE__, place,
                             "Yahooのアクセス規制になった可能性があります。\n"
@@ -219,7 +212,7 @@ bool CVornHttp::SendSuccess(int i)
         session.AddLog(__FILE__, __LINE__, func, "err:EXTRA_RESULT_ERR_WARNING");
         break;
     default:
-        session.AddLog(__FILE__, __LINE__, func, Fmt("unkown retcode:%d", rc));
+        session.AddLog(__FILE__, __LINE__, func, VornFormat("unkown retcode:%d", rc));
         break;
     }
     session.SetState(CVornHttpSession::ST_IDLE);

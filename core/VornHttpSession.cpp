@@ -2,6 +2,7 @@
 
 #include "core/GzipDecoder.h"
 #include "core/ParamHttp.h"
+#include "core/VornHttpText.h"
 #include "platform/UserServices.h"
 #include "platform/inet/InetRequest.h"
 
@@ -20,14 +21,6 @@ using Clock = std::chrono::steady_clock;
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
-template <typename... Args>
-std::string Fmt(const char* fmt, Args... args)
-{
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
 }
 
 std::vector<std::string> HeaderLines(const std::string& block)
@@ -51,7 +44,7 @@ std::string LocalTimeText()
     gettimeofday(&now, nullptr);
     std::tm tm{};
     localtime_r(&now.tv_sec, &tm);
-    return Fmt("%d/%02d/%02d %02d:%02d:%02d %03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+    return VornFormat("%d/%02d/%02d %02d:%02d:%02d %03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(now.tv_usec / 1000));
 }
 
@@ -65,13 +58,6 @@ std::string UrlForLog(const CParamHttp& param)
     const size_t query = object.find('?');
     if (param.m_fSensitive && query != std::string::npos) object = object.substr(0, query) + "?***";
     return (parts.https ? "HTTPS://" : "HTTP://") + parts.host + object;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool EndsLikeHtml(const std::string& body, int workKind)
@@ -113,7 +99,7 @@ public:
         const int64_t now = NowMs();
         if (now - lastProgressMs >= 200) {
             lastProgressMs = now;
-            session.WorkerStatus(*this, Fmt("DownLoaded %ubytes", loaded.load()));
+            session.WorkerStatus(*this, VornFormat("DownLoaded %ubytes", loaded.load()));
         }
         return true;
     }
@@ -123,7 +109,7 @@ public:
         switch (phase) {
         case zb::EInetPhase::Resolving: session.WorkerStatus(*this, "RESOLVING_NAME:" + info); break;
         case zb::EInetPhase::Connected: session.WorkerStatus(*this, "CONNECTED_TO_SERVER:" + info); break;
-        case zb::EInetPhase::Receiving: session.WorkerStatus(*this, Fmt("DownLoaded %ubytes", loaded.load())); break;
+        case zb::EInetPhase::Receiving: session.WorkerStatus(*this, VornFormat("DownLoaded %ubytes", loaded.load())); break;
         case zb::EInetPhase::Complete: session.WorkerStatus(*this, "REQUEST_COMPLETE"); break;
         }
     }
@@ -211,7 +197,7 @@ bool CVornHttpSession::Start(CParamHttp* param)
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_strTaskNo = Fmt("%03d", param->workNum);
+        m_strTaskNo = VornFormat("%03d", param->workNum);
         m_strTitle = param->m_strTitle;
         m_strUrlForLog = UrlForLog(*param);
     }
@@ -260,7 +246,7 @@ void CVornHttpSession::VornHttpThread(const std::shared_ptr<CRun>& run)
 int CVornHttpSession::RunRequest(CRun& run)
 {
     if (run.spec.post)
-        WorkerLog(run, __LINE__, "VERB_POST:\n" + Fmt("(%zu bytes)", run.spec.body.size()));
+        WorkerLog(run, __LINE__, "VERB_POST:\n" + VornFormat("(%zu bytes)", run.spec.body.size()));
     zb::CInetRequest inet;
     int resets = 0, failures = 0, resends500 = 0, gzipResends = 0;
     for (;;) {
@@ -269,7 +255,7 @@ int CVornHttpSession::RunRequest(CRun& run)
         const zb::CInetResult result = inet.Perform(run.spec, run);
         run.conType = result.contentType;
         run.status = static_cast<int>(result.status);
-        run.gzip = Lower(result.contentEncoding).find("gzip") != std::string::npos;
+        run.gzip = VornLower(result.contentEncoding).find("gzip") != std::string::npos;
         switch (result.outcome) {
         case zb::EInetOutcome::Ok: break;
         case zb::EInetOutcome::Aborted: return ST_GIVEN_UP;
@@ -277,7 +263,7 @@ int CVornHttpSession::RunRequest(CRun& run)
             WorkerError(run, result.message);
             return ST_REDIRECT_FAILED;
         case zb::EInetOutcome::BodyTooLarge:
-            WorkerLog(run, __LINE__, Fmt("body over the cap of %zu bytes", run.cap));
+            WorkerLog(run, __LINE__, VornFormat("body over the cap of %zu bytes", run.cap));
             return ST_GIVEN_UP;
         case zb::EInetOutcome::ReadFailed:
             WorkerError(run, result.message);
@@ -304,7 +290,7 @@ int CVornHttpSession::RunRequest(CRun& run)
         if (run.gzip) {
             const CGzipDecoder::EResult decoded = CGzipDecoder::Gunzip(run.body, run.cap);
             if (decoded == CGzipDecoder::GZ_TOO_LARGE) {
-                WorkerLog(run, __LINE__, Fmt("decoded body over the cap of %zu bytes", run.cap));
+                WorkerLog(run, __LINE__, VornFormat("decoded body over the cap of %zu bytes", run.cap));
                 return ST_GIVEN_UP;
             }
             if (decoded == CGzipDecoder::GZ_FAILED) {
@@ -336,7 +322,7 @@ int CVornHttpSession::CheckStatus(CRun& run, int& resends)
 void CVornHttpSession::DumpHeaders(CRun& run)
 {
     if (run.headerMode == CParamHttp::kHeaderModeKeep) return;   // kept in the record
-    const std::string name = run.file + Fmt("_QI%03d_%d.txt", run.workNum, 0);
+    const std::string name = run.file + VornFormat("_QI%03d_%d.txt", run.workNum, 0);
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << run.rawHeaders;
     out.flush();
@@ -353,7 +339,7 @@ void CVornHttpSession::EndStep(CRun& run, int state)
         return;
     }
     if (state == ST_COMPLETE) ShowStatusLocked("読込完了");
-    if (state == ST_HTTP_ERROR) ShowStatusLocked(Fmt("HTTPERR:%d", run.status));
+    if (state == ST_HTTP_ERROR) ShowStatusLocked(VornFormat("HTTPERR:%d", run.status));
     CollectResults(run);
     m_state = state;
 }
@@ -412,7 +398,7 @@ void CVornHttpSession::TimeOutRetryCheck()
     if (stalled < m_pParam->m_nTimeOut) {
         if (stalled != m_lastShownWait) {
             m_lastShownWait = stalled;
-            if (stalled != 0) ShowStatus(Fmt("[%ubytes](waiting:%dsec)", loaded, stalled));
+            if (stalled != 0) ShowStatus(VornFormat("[%ubytes](waiting:%dsec)", loaded, stalled));
         }
         return;
     }
@@ -484,7 +470,7 @@ void CVornHttpSession::Abort()
         if (seconds > m_settings.nAbortGraceSec) break;
         if (seconds != shownSeconds) {
             shownSeconds = seconds;
-            ShowStatus(Fmt("終了処理中(%ds)", seconds));
+            ShowStatus(VornFormat("終了処理中(%ds)", seconds));
         }
         PumpOnce(1);
     }
@@ -584,8 +570,8 @@ void CVornHttpSession::AddLogLocked(const char* file, int line, const char* func
                                     const std::string& memo, const std::string& url)
 {
     if (!m_strLog.empty()) m_strLog += '\n';
-    m_strLog += text.empty() ? Fmt("%s(%d) : %s", file, line, func)
-                             : Fmt("%s(%d) : [%s] ", file, line, func) + text;
+    m_strLog += text.empty() ? VornFormat("%s(%d) : %s", file, line, func)
+                             : VornFormat("%s(%d) : [%s] ", file, line, func) + text;
     m_strLog += "\n  [" + LocalTimeText() + "] " + url;
     if (!memo.empty()) m_strLog += "\n///memo///\n" + memo + "\n";
     if (m_strLog.back() != '\n') m_strLog += '\n';
