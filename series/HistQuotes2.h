@@ -7,6 +7,9 @@
 #include "core/ErrorReporter.h"
 #include "series/QuoteRec.h"
 
+class CDaoRecordset;
+class CAdoRecordset;
+
 // Marks an element of a result series that has no value.
 inline constexpr double NO_VALUE_MARK = 4294967295.0;
 
@@ -30,6 +33,22 @@ public:
     static void SumQuote(CQuoteRec& agg, const CQuoteRec& day);
     // Replaces the bars by one fixed sample bar.
     void SetDummyData();
+
+    // ---- history databases ------------------------------------------------------------
+    // `pRs` holds one stock's rows in date order (CHistDB::DBHistQuotesOpen). The bar limit keeps
+    // the newest bars (0 or less: all). Returns -1 for no recordset, 0 for an empty one (the
+    // series unchanged), else the bar count.
+    int ReadMdb(CDaoRecordset* pRs, bool adjust, int limit, int period);
+    // As ReadMdb with the caller's newer bar (the day's live quote) in front of the stored ones.
+    int ReadMdbEx(CDaoRecordset* pRs, bool adjust, int limit, int period, const CQuoteRec& rec);
+    int ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit);
+    int ReadMdb1(CDaoRecordset* pRs, int period, int count, int limit);
+    // Append the rows from the current one in the recordset's order, no add rules; 1 or 0.
+    int ReadAdo0(CAdoRecordset* pRs);
+    int ReadAdo1(CAdoRecordset* pRs, const std::string& code);
+    // Add the rows from the current one backward through the add rules of `type`; 1 or 0.
+    int ReadRosokuAdo0(CAdoRecordset* pRs, int type);
+    int ReadRosokuAdo1(const std::string& code, CAdoRecordset* pRs, int type);
 
     // ---- daily-bar CSV file -----------------------------------------------------------
     // Reads "date,open,high,low,close,volume" lines, oldest first; returns the bar count,
@@ -114,6 +133,7 @@ private:
     // Sets m_strErr to "file(line) : name" followed by the formatted rest.
     void SetErr(const char* file, int line, const std::string& name, const char* fmt, ...)
         __attribute__((format(printf, 5, 6)));
+    bool Adjusted(bool adjust) const;
     bool Export(const std::string& path, int* rowCount, bool oldestFirst, bool withHeader,
                 bool html, const char* name);
     template <class Get, class SeedCounts, class Enter>

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "series/HistQuotes2.h"
+#include "series/QuoteAddRule.h"
 #include "series/QuoteFields.h"
 
 using namespace zb::series;
@@ -67,13 +68,7 @@ int CHistQuotes2::ReadFile(const std::string& path, int limit, int period) {
                 zb::Sprintf("[line: %d] %s\n", int(n), line.c_str()) + reason, "", MB_OK);
             break;
         }
-        const int added = AddData(rec, period);
-        if (added == -1) break;
-        if (added == 1 && ++count > limit && limit > 0) {
-            m_dqQuote.pop_front();  // the bar beyond the limit
-            --count;
-            break;
-        }
+        if (!CountAdded(m_dqQuote, AddData(rec, period), count, limit)) break;
     }
     return count;
 }

@@ -8,6 +8,8 @@
 
 // The quote series that the scripting side fills from a recordset of its own thread's history
 // connection. Its add rules behave exactly like those of CHistQuotes2.
+class CAdoRecordset;
+
 class CHistQuotes2_S {
 public:
     CHistQuotes2_S();
@@ -16,6 +18,13 @@ public:
     int AddDataDay(const CQuoteRec& rec);
     int AddDataWeek(const CQuoteRec& rec);
     int AddDataMonth(const CQuoteRec& rec);
+
+    // `pRs` holds one stock's rows newest first (CHistDB_S::DBHistQuotesSQL); columns are read
+    // by position. Returns -1 for no recordset, 0 for an empty one (the series unchanged), else
+    // the bar count; the bar limit keeps the newest bars (0 or less: all).
+    int ReadMdbAdo(CAdoRecordset*& pRs, const std::string& code, bool adjust, int limit, int period);
+    int ReadMdbAdo0(CAdoRecordset* pRs, int period, int count, int limit);
+    int ReadMdbAdo1(CAdoRecordset* pRs, int period, int count, int limit);
 
     CErrorReporter m_errReporter;
     std::string m_strErr;

@@ -15,6 +15,11 @@ namespace zb::series {
 int AddQuoteBar(std::deque<CQuoteRec>& bars, const CQuoteRec& rec, int period,
                 const std::string& code, bool& dateMsg, const char* className);
 
+// Counts a bar that an add rule took (`added` its result) and keeps only the newest `limit`
+// bars (0 or less: all). False when reading must stop: the bar was refused, or it started a bar
+// beyond the limit, which is then removed again.
+bool CountAdded(std::deque<CQuoteRec>& bars, int added, int& count, int limit);
+
 // The week of a date (Sunday to Saturday) as its weekday number 1..7, -1 when invalid.
 int WeekdayNumber(const CDateTime& date);
 

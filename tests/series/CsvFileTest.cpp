@@ -62,7 +62,9 @@ TEST(CsvLine, EveryReasonText) {
         const bool ok = series.StrToQuote(rec, line, reason);
         EXPECT_EQ(ok, !*c.reason) << c.line;
         EXPECT_EQ(reason, c.reason) << c.line;
-        if (ok) EXPECT_EQ(rec.date.Format("%Y/%m/%d %H:%M:%S"), std::string(c.date) + " 00:00:00");
+        if (ok) {
+            EXPECT_EQ(rec.date.Format("%Y/%m/%d %H:%M:%S"), std::string(c.date) + " 00:00:00");
+        }
     }
     CHistQuotes2 series;
     CQuoteRec rec;

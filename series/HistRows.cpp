@@ -1,0 +1,44 @@
+#include "series/HistRows.h"
+
+#include <cmath>
+#include <strings.h>
+
+#include "app/model/ZembraxAppCore.h"
+
+namespace zb::series {
+
+HistColumns HistColumns::ByName(const CDaoRecordset& rs) {
+    return {rs.GetFieldIndex("code"),     rs.GetFieldIndex("date"),   rs.GetFieldIndex("valend"),
+            rs.GetFieldIndex("valstart"), rs.GetFieldIndex("valhight"), rs.GetFieldIndex("vallow"),
+            rs.GetFieldIndex("sell")};
+}
+
+CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, BarValue value) {
+    CQuoteRec bar;
+    if (withCode) bar.code = rs.GetFieldValue(c.code).AsString();
+    bar.date = CDateTime(rs.GetFieldValue(c.date).AsDouble());
+    bar.close = rs.GetFieldValue(c.close).AsDouble();
+    bar.open = rs.GetFieldValue(c.open).AsDouble();
+    bar.high = rs.GetFieldValue(c.high).AsDouble();
+    bar.low = rs.GetFieldValue(c.low).AsDouble();
+    bar.volume = rs.GetFieldValue(c.volume).AsInt64();
+    const double traded = double(bar.volume) * bar.close / 1000;
+    bar.value = value == BarValue::Whole ? std::trunc(traded) : traded;
+    return bar;
+}
+
+bool IsIndexCode(const std::string& code, bool ignoreCase) {
+    const CZembraxAppCore* app = GetAppCore();
+    if (!app) return false;
+    for (const std::string* index : {&app->m_strIndexCode1, &app->m_strIndexCode2, &app->m_strIndexCode3}) {
+        if (ignoreCase ? strcasecmp(code.c_str(), index->c_str()) == 0 : code == *index) return true;
+    }
+    return false;
+}
+
+std::string MainDbPath() {
+    const CZembraxAppCore* app = GetAppCore();
+    return app ? app->m_strMdbPath : std::string();
+}
+
+}  // namespace zb::series

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <deque>
+
+#include "platform/jet/DaoRecordset.h"
+#include "series/QuoteRec.h"
+#include "series/SplitFactor.h"
+
+// Reading the rows of a history table (code, date, valend, valstart, valhight, vallow, sell)
+// into bars, shared by the readers of both quote series classes.
+namespace zb::series {
+
+struct HistColumns {
+    int code, date, close, open, high, low, volume;
+    // Found by name in the recordset; throws CDaoException 3265 for a missing column.
+    static HistColumns ByName(const CDaoRecordset& rs);
+    // By position in the table's column order.
+    static HistColumns ByPosition() { return {0, 1, 2, 3, 4, 5, 6}; }
+};
+
+enum class BarValue { Exact, Whole };  // volume x close / 1000 as is, or truncated
+
+// The bar of the current row; the code only when `withCode`.
+CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& columns, bool withCode,
+                  BarValue value);
+
+// Walks from the current row to the first (backward) or the last row (forward), handing every
+// bar to `add` until it returns false. With `splits`, bars come adjusted: a walk backward carries
+// the factor along, a walk forward works it out per bar. Throws CDaoException.
+template <class Add>
+void WalkRows(CDaoRecordset& rs, bool forward, const HistColumns& columns, bool withCode,
+              BarValue value, CSplitFactor* splits, Add add) {
+    while (forward ? !rs.IsEOF() : !rs.IsBOF()) {
+        CQuoteRec bar = ReadBar(rs, columns, withCode, value);
+        if (splits)
+            bar = CSplitFactor::Adjust(bar, forward ? splits->For(bar.date) : splits->Next(bar.date));
+        if (!add(bar)) return;
+        if (forward)
+            rs.MoveNext();
+        else
+            rs.MovePrev();
+    }
+}
+
+// Period 1 weekly and 2 monthly stay; anything else is daily (0).
+inline int NormalPeriod(int period) { return period == 1 || period == 2 ? period : 0; }
+
+// True when `code` is one of the application's index codes, which are never split-adjusted.
+bool IsIndexCode(const std::string& code, bool ignoreCase);
+
+// The main database of the application ("" when there is no application core).
+std::string MainDbPath();
+
+}  // namespace zb::series

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "series/QuoteRec.h"
+
+// The stock splits of one code (table bunkatu of the main database) and the factor by which
+// they divide the prices of an older bar. A split of ratio1 : ratio2 dated S applies to every
+// bar dated before S (half a second counting as the same moment), not to the bar of S itself.
+class CSplitFactor {
+public:
+    // Reads the splits of `code` dated on or before `today`, read-only, retrying a locked file
+    // as the database layer's rule says. Throws CDaoException.
+    void Load(const std::string& mdbPath, const std::string& code, const CDateTime& today);
+
+    // For bars passed newest first: the factor carried along, growing as older splits pass.
+    double Next(const CDateTime& barDate);
+    // For a bar of any date: the factor worked out from the newest split.
+    double For(const CDateTime& barDate) const;
+
+    // The bar with prices divided by the factor and rounded to one decimal (0.05 added, then
+    // truncated), the volume multiplied and truncated and the traded value recomputed as a
+    // whole number: every bar of an adjusted read gets this rounding, also with factor 1.
+    static CQuoteRec Adjust(const CQuoteRec& bar, double factor);
+
+    size_t Count() const { return m_splits.size(); }
+
+private:
+    struct Split {
+        double date;
+        double ratio1;
+        double ratio2;
+    };
+    static bool Applies(const Split& split, const CDateTime& barDate);
+
+    std::vector<Split> m_splits;  // newest first
+    size_t m_nPassed = 0;
+    double m_dFactor = 1.0;
+};

@@ -1,0 +1,230 @@
+// Reading a series from a history file, with and without split adjustment.
+#include <gtest/gtest.h>
+
+#include "app/model/ZembraxAppCore.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/Text.h"
+#include "platform/jet/AdoRecordset.h"
+#include "platform/jet/DaoDatabase.h"
+#include "series/HistQuotes2_S.h"
+#include "series/SeriesFixtures.h"
+#include "support/TempDir.h"
+
+using namespace zb::series::test;
+
+namespace {
+
+struct Row {
+    const char* code;
+    int y, m, d;
+    double open, high, low, close;
+    int64_t volume;
+};
+
+class HistRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = GetAppCore();
+        SetAppCore(&core);
+        hist.Create(dir.Path() + "01.mdb");
+        hist.Execute(
+            "CREATE TABLE data (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT NULL, "
+            "valend DOUBLE, valstart DOUBLE, valhight DOUBLE, vallow DOUBLE, sell BIGINT, "
+            "PRIMARY KEY(code, \"date\")) WITHOUT ROWID");
+        CDaoDatabase main;
+        main.Create(core.m_strMdbPath);
+        main.Execute(
+            "CREATE TABLE bunkatu (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME "
+            "NOT NULL, ratio1 DOUBLE NOT NULL, ratio2 DOUBLE NOT NULL, PRIMARY KEY(code, \"date\"))");
+    }
+    void TearDown() override { SetAppCore(previous); }
+
+    void Add(const Row& r) {
+        hist.Execute("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {r.code, CJetValue::Date(CDateTime(r.y, r.m, r.d).GetDate()), r.close, r.open,
+                      r.high, r.low, (long long)r.volume});
+    }
+    // Ten trading days from 2020/05/25 (a Monday) to 2020/06/05, prices rising by 10.
+    void AddTenDays(const char* code) {
+        const int days[10][2] = {{5, 25}, {5, 26}, {5, 27}, {5, 28}, {5, 29},
+                                 {6, 1},  {6, 2},  {6, 3},  {6, 4},  {6, 5}};
+        for (int k = 0; k < 10; ++k)
+            Add({code, 2020, days[k][0], days[k][1], 100.0 + 10 * k, 105.0 + 10 * k,
+                 95.0 + 10 * k, 101.0 + 10 * k, 1000 + k});
+    }
+    void AddSplit(const char* code, const CDateTime& date, double ratio1, double ratio2) {
+        CDaoDatabase main;
+        main.Open(core.m_strMdbPath);
+        main.Execute("INSERT INTO bunkatu VALUES (?, ?, ?, ?)",
+                     {code, CJetValue::Date(date.GetDate()), ratio1, ratio2});
+    }
+    // One stock's rows in date order, as the history object hands them out.
+    CDaoRecordset& Rows(const char* code) {
+        rs = std::make_unique<CDaoRecordset>(&hist);
+        rs->Open(CDaoRecordset::dbOpenSnapshot,
+                 "SELECT * FROM data WHERE code = ? ORDER BY \"date\"", 0, {code});
+        return *rs;
+    }
+    CAdoRecordset& AdoRows(const char* code, const char* order) {
+        ado = std::make_unique<CAdoRecordset>(&hist);
+        ado->Open(std::string("SELECT * FROM data WHERE code = ? ORDER BY \"date\" ") + order, {code});
+        return *ado;
+    }
+
+    zbtest::CTempDir dir{true};
+    CZembraxAppCore core;
+    CZembraxAppCore* previous = nullptr;
+    CScriptedUserServices ui;
+    CDaoDatabase hist;
+    std::unique_ptr<CDaoRecordset> rs;
+    std::unique_ptr<CAdoRecordset> ado;
+};
+
+std::string Closes(const std::deque<CQuoteRec>& bars) {
+    std::string out;
+    for (const CQuoteRec& q : bars) out += zb::Sprintf("%g ", q.close);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HistRead, EmptyAndMissingRecordsets) {
+    CHistQuotes2 series;
+    FillRandom(series, 3, 1);
+    EXPECT_EQ(series.ReadMdb(nullptr, false, 0, 0), -1);
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), false, 0, 0), 0);
+    EXPECT_EQ(series.m_dqQuote.size(), 3u);  // unchanged
+    CQuoteRec live = Bar(2020, 6, 8, 1, 1, 1, 1, 1);
+    EXPECT_EQ(series.ReadMdbEx(&Rows("1301"), false, 0, 0, live), 0);
+    EXPECT_EQ(series.m_dqQuote.size(), 3u);
+}
+
+TEST_F(HistRead, UnadjustedDailyAndWeeklyWithLimits) {
+    AddTenDays("1301");
+    CHistQuotes2 series;
+    series.m_strCode = "1301";
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), false, 0, 0), 10);
+    EXPECT_EQ(series.m_dqQuote.front().date.Format("%Y/%m/%d"), "2020/05/25");
+    EXPECT_TRUE(series.m_dqQuote.front().code.empty());
+    EXPECT_DOUBLE_EQ(series.m_dqQuote.back().value, 1009 * 191.0 / 1000);  // not rounded
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), false, 3, 7), 3);
+    EXPECT_EQ(Closes(series.m_dqQuote), "171 181 191 ");
+    // Weekly with a limit of 1: the newest week, complete.
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), false, 1, 1), 1);
+    ASSERT_EQ(series.m_dqQuote.size(), 1u);
+    const CQuoteRec& week = series.m_dqQuote[0];
+    EXPECT_EQ(week.date.Format("%Y/%m/%d"), "2020/06/05");
+    EXPECT_EQ(week.open, 150);
+    EXPECT_EQ(week.high, 195);
+    EXPECT_EQ(week.low, 145);
+    EXPECT_EQ(week.volume, 1005 + 1006 + 1007 + 1008 + 1009);
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), false, 0, 2), 2);  // May and June
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(HistRead, SplitAdjustment) {
+    AddTenDays("1301");
+    AddSplit("1301", CDateTime(2020, 6, 1), 1, 2);                  // on a trading day
+    AddSplit("1301", CDateTime(2020, 5, 27), 2, 3);                 // an older one
+    AddSplit("1301", CDateTime::Today() + 10.0, 1, 10);             // after today: ignored
+    CHistQuotes2 series;
+    series.m_strCode = "1301";
+    ASSERT_EQ(series.ReadMdb(&Rows("1301"), true, 0, 0), 10);
+    const auto& q = series.m_dqQuote;
+    EXPECT_EQ(q[5].close, 151);     // the bar of the split's day is not divided
+    EXPECT_EQ(q[5].volume, 1005);
+    EXPECT_EQ(q[4].close, 70.5);    // 141 / 2
+    EXPECT_EQ(q[4].volume, 2008);
+    EXPECT_EQ(q[2].close, 60.5);    // 121 / 2
+    EXPECT_EQ(q[1].close, 37);      // 111 / 3: both splits
+    EXPECT_EQ(q[1].volume, 3003);
+    EXPECT_EQ(q[0].open, 33.3);     // 100 / 3 = 33.33.. + 0.05, truncated to one decimal
+    EXPECT_EQ(q[4].value, 141.0);   // trunc(2008 * 70.5 / 1000) = trunc(141.564)
+    EXPECT_TRUE(series.m_errReporter.m_arrReport.empty());
+}
+
+TEST_F(HistRead, RoundingSixtyFourBitsAndIndexCodes) {
+    Add({"1301", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
+    Add({"1302", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
+    Add({"NIKKEI_AVE", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
+    AddSplit("1301", CDateTime(2020, 6, 2), 1, 2);
+    AddSplit("NIKKEI_AVE", CDateTime(2020, 6, 2), 1, 2);
+    CHistQuotes2 series;
+    series.m_strCode = "1302";  // no split: still rounded to one decimal
+    ASSERT_EQ(series.ReadMdb(&Rows("1302"), true, 0, 0), 1);
+    EXPECT_EQ(series.m_dqQuote[0].open, 123.5);
+    EXPECT_EQ(series.m_dqQuote[0].high, 123.4);
+    EXPECT_EQ(series.m_dqQuote[0].low, 100.0);
+    EXPECT_EQ(series.m_dqQuote[0].value, 370500000.0);
+
+    series.m_strCode = "1301";
+    ASSERT_EQ(series.ReadMdb(&Rows("1301"), true, 0, 0), 1);
+    EXPECT_EQ(series.m_dqQuote[0].close, 61.7);
+    EXPECT_EQ(series.m_dqQuote[0].volume, 6000000000LL);  // beyond 32 bits
+    EXPECT_EQ(series.m_dqQuote[0].value, 370200000.0);
+
+    series.m_strCode = "NIKKEI_AVE";
+    ASSERT_EQ(series.ReadMdb(&Rows("NIKKEI_AVE"), true, 0, 0), 1);
+    EXPECT_EQ(series.m_dqQuote[0].close, 123.45);  // never adjusted, never rounded
+    EXPECT_EQ(series.m_dqQuote[0].volume, 3000000000LL);
+}
+
+TEST_F(HistRead, LiveBarInFront) {
+    AddTenDays("1301");
+    CHistQuotes2 series;
+    series.m_strCode = "1301";
+    CQuoteRec live = Bar(2020, 6, 5, 200, 210, 190, 205, 7);
+    EXPECT_EQ(series.ReadMdbEx(&Rows("1301"), false, 0, 0, live), 10);  // same day: replaces
+    EXPECT_EQ(series.m_dqQuote.back().close, 205);
+    live.date = CDateTime(2020, 6, 8);
+    EXPECT_EQ(series.ReadMdbEx(&Rows("1301"), true, 3, 0, live), 3);   // newer: in front
+    EXPECT_EQ(Closes(series.m_dqQuote), "181 191 205 ");
+    live.date = CDateTime(2020, 6, 3);
+    EXPECT_EQ(series.ReadMdbEx(&Rows("1301"), false, 0, 0, live), 10);  // older: left out
+    EXPECT_EQ(series.m_dqQuote.back().close, 191);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(HistRead, AdoReaders) {
+    AddTenDays("1301");
+    AddSplit("1301", CDateTime(2020, 6, 1), 1, 2);
+    CHistQuotes2 series;
+    ASSERT_EQ(series.ReadAdo0(&AdoRows("1301", "ASC")), 1);
+    ASSERT_EQ(series.m_dqQuote.size(), 10u);
+    EXPECT_EQ(series.m_dqQuote[0].code, "1301");
+    EXPECT_EQ(series.m_dqQuote[9].value, 192.0);  // trunc(1009 * 191 / 1000)
+    series.m_dqQuote.clear();
+    ASSERT_EQ(series.ReadAdo1(&AdoRows("1301", "ASC"), "1301"), 1);
+    EXPECT_EQ(series.m_dqQuote[4].close, 70.5);
+    EXPECT_EQ(series.m_dqQuote[5].close, 151);
+
+    CAdoRecordset& rows = AdoRows("1301", "ASC");
+    rows.MoveLast();
+    series.m_dqQuote.clear();
+    ASSERT_EQ(series.ReadRosokuAdo1("1301", &rows, 1), 1);  // weekly candles, adjusted
+    ASSERT_EQ(series.m_dqQuote.size(), 2u);
+    EXPECT_EQ(series.m_dqQuote[0].close, 70.5);
+    EXPECT_EQ(series.m_dqQuote[0].open, 50);
+    EXPECT_EQ(series.m_dqQuote[1].open, 150);
+
+    CHistQuotes2_S script;
+    CAdoRecordset* newest = &AdoRows("1301", "DESC");
+    EXPECT_EQ(script.ReadMdbAdo(newest, "1301", true, 4, 0), 4);
+    EXPECT_EQ(script.m_strCode, "1301");
+    EXPECT_EQ(script.m_dqQuote[0].close, 161);
+    newest = &AdoRows("1301", "DESC");
+    EXPECT_EQ(script.ReadMdbAdo(newest, "1301", true, 0, 2), 2);
+    EXPECT_EQ(script.m_dqQuote[0].close, 70.5);  // May, adjusted
+    CAdoRecordset* none = nullptr;
+    EXPECT_EQ(script.ReadMdbAdo(none, "1301", true, 0, 0), -1);
+}
+
+TEST_F(HistRead, MissingMainDatabaseIsReported) {
+    AddTenDays("1301");
+    core.m_strMdbPath = dir.Path() + "missing.mdb";
+    CHistQuotes2 series;
+    series.m_strCode = "1301";
+    EXPECT_EQ(series.ReadMdb(&Rows("1301"), true, 0, 0), 0);
+    ASSERT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_NE(series.m_errReporter.m_arrReport[0].find("CHistQuotes2::ReadMdb1"), std::string::npos);
+}
