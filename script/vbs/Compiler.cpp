@@ -1,0 +1,563 @@
+#include "script/vbs/Compiler.h"
+
+#include <unordered_map>
+
+#include "script/vbs/Convert.h"
+#include "script/vbs/Nodes.h"
+
+namespace zb::vbs {
+
+namespace {
+
+struct SScope {
+  SProcCode* proc = nullptr;
+  SClassCode* cls = nullptr;
+  std::unordered_map<std::string, int> locals;
+  std::unordered_map<std::string, int> refParams;
+  std::unordered_map<std::string, CVbsVariant> consts;
+  std::vector<int> withSlots;
+  int* pSlots = nullptr;
+  std::vector<std::string>* slotNames = nullptr;
+  int nDo = 0, nFor = 0;
+
+  int NewSlot(const std::string& name) {
+    int s = (*pSlots)++;
+    if (slotNames) slotNames->push_back(name);
+    return s;
+  }
+};
+
+class CCompiler {
+public:
+  CCompiler(CVbsRuntime& rt, const SAstBlock& ast, int nBlock) : m_rt(rt), m_ast(ast) {
+    m_block = std::make_shared<CBlockCode>();
+    m_block->m_nBlock = nBlock;
+    m_block->m_bExplicit = ast.bOptionExplicit;
+    m_bExplicit = ast.bOptionExplicit;
+  }
+
+  std::shared_ptr<CBlockCode> Run() {
+    DeclareBlock(m_ast.body);
+    for (auto& pc : m_pendingProcs) CompileProcBody(*pc.ast, *pc.code, pc.cls);
+    SScope top;
+    top.pSlots = &m_block->m_nSlots;
+    CompileBody(m_ast.body, top, m_block->m_body);
+    return m_block;
+  }
+
+private:
+  struct SPendingProc {
+    const SAstProc* ast;
+    SProcCode* code;
+    SClassCode* cls;
+  };
+
+  [[noreturn]] static void Fail(long err, int line, int col) { throw CVbsCompileError(err, line, col); }
+
+  // ---- declarations of the block ----
+  void DeclareBlock(const AstBody& body) {
+    for (const auto& sp : body) {
+      const SAstStmt& s = *sp;
+      switch (s.kind) {
+        case EAstStmt::Proc: DeclareProc(s); break;
+        case EAstStmt::Class: DeclareClass(s); break;
+        case EAstStmt::Dim:
+          for (const SAstDecl& d : s.decls) {
+            SBlockDecl& bd = AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
+            bd.bArray = d.bArray;
+            bd.uppers = ConstBounds(d);
+          }
+          break;
+        case EAstStmt::ReDim:
+          for (const SAstDecl& d : s.decls)
+            if (!m_blockNames.count(VbsLowerName(d.name)) && !DeclaredGlobal(d.name)) AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
+          break;
+        case EAstStmt::Const:
+          for (const SAstDecl& d : s.decls) {
+            SScope none;
+            CVbsVariant v = ConstValue(*d.value, none);
+            SBlockDecl& bd = AddDecl(d.name, SGlobal::Const, d.nLine, d.nColumn);
+            bd.value = v;
+            m_blockConsts[VbsLowerName(d.name)] = v;
+          }
+          break;
+        default:
+          for (const AstBody& b : s.bodies) DeclareBlock(b);
+          for (const SAstCase& c : s.cases) DeclareBlock(c.body);
+          break;
+      }
+    }
+  }
+
+  SGlobal* DeclaredGlobal(const std::string& name) {
+    SGlobal* g = m_rt.FindGlobal(name);
+    return g && g->kind != SGlobal::Undeclared ? g : nullptr;
+  }
+
+  SBlockDecl& AddDecl(const std::string& name, SGlobal::EKind kind, int line, int col) {
+    std::string key = VbsLowerName(name);
+    if (m_blockNames.count(key)) Fail(VBSERR_REDEFINED, line, col);
+    SBlockDecl d;
+    d.global = m_rt.GetGlobal(name);
+    d.kind = kind;
+    m_block->m_decls.push_back(std::move(d));
+    m_blockNames[key] = m_block->m_decls.size() - 1;
+    return m_block->m_decls.back();
+  }
+
+  std::vector<int32_t> ConstBounds(const SAstDecl& d) {
+    std::vector<int32_t> out;
+    SScope none;
+    for (const AstExprPtr& b : d.bounds) {
+      CVbsVariant v = ConstValue(*b, none);
+      if (!v.IsNumeric()) Fail(VBSERR_EXPECT_INT_CONST, b->nLine, b->nColumn);
+      double x = VbsToDouble(v);
+      if (x < 0 || x > 2147483646.0 || x != static_cast<int32_t>(x)) Fail(VBSERR_EXPECT_INT_CONST, b->nLine, b->nColumn);
+      out.push_back(static_cast<int32_t>(x));
+    }
+    return out;
+  }
+
+  // A constant expression: literals, constants and operators on them.
+  CVbsVariant ConstValue(const SAstExpr& e, SScope& sc) {
+    CVbsVariant v;
+    if (!TryConst(e, sc, v)) Fail(VBSERR_EXPECT_LITERAL, e.nLine, e.nColumn);
+    return v;
+  }
+
+  bool TryConst(const SAstExpr& e, SScope& sc, CVbsVariant& out) {
+    switch (e.kind) {
+      case EAstExpr::Literal: out = e.value; return true;
+      case EAstExpr::Paren: return TryConst(*e.a, sc, out);
+      case EAstExpr::Name: return LookupConst(e.name, sc, out);
+      case EAstExpr::Unary: {
+        CVbsVariant a;
+        if (!TryConst(*e.a, sc, a)) return false;
+        try {
+          VbsUnary(e.op, a, out);
+        } catch (const CVbsRuntimeError&) {
+          return false;
+        }
+        return true;
+      }
+      case EAstExpr::Binary: {
+        CVbsVariant a, b;
+        if (!TryConst(*e.a, sc, a) || !TryConst(*e.b, sc, b)) return false;
+        try {
+          VbsBinary(e.op, a, b, out, e.a->kind == EAstExpr::Literal, e.b->kind == EAstExpr::Literal);
+        } catch (const CVbsRuntimeError&) {
+          return false;
+        }
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  bool LookupConst(const std::string& name, SScope& sc, CVbsVariant& out) {
+    std::string key = VbsLowerName(name);
+    if (auto it = sc.consts.find(key); it != sc.consts.end()) { out = it->second; return true; }
+    if (sc.locals.count(key) || sc.refParams.count(key)) return false;
+    if (auto it = m_blockConsts.find(key); it != m_blockConsts.end()) { out = it->second; return true; }
+    if (m_blockNames.count(key)) return false;
+    if (SGlobal* g = DeclaredGlobal(name)) {
+      if (g->kind != SGlobal::Const) return false;
+      out = g->value;
+      return true;
+    }
+    return VbsFindConstant(name, out);
+  }
+
+  std::unique_ptr<SProcCode> MakeProc(const SAstProc& a, SClassCode* cls) {
+    auto p = std::make_unique<SProcCode>();
+    p->name = a.name;
+    p->kind = a.kind;
+    p->bPublic = a.bPublic;
+    p->bDefault = a.bDefault;
+    p->nParams = static_cast<int>(a.params.size());
+    p->nBlock = m_block->m_nBlock;
+    p->nLine = a.nLine;
+    p->cls = cls;
+    p->slotNames.push_back(a.name);
+    for (const SAstParam& prm : a.params) {
+      p->byVal.push_back(prm.bByVal);
+      p->slotNames.push_back(prm.name);
+    }
+    p->nSlots = 1 + p->nParams;
+    return p;
+  }
+
+  void DeclareProc(const SAstStmt& s) {
+    const SAstProc& a = *s.proc;
+    auto p = MakeProc(a, nullptr);
+    SBlockDecl& d = AddDecl(a.name, SGlobal::Proc, a.nLine, a.nColumn);
+    d.proc = p.get();
+    m_pendingProcs.push_back({&a, p.get(), nullptr});
+    m_block->m_procs.push_back(std::move(p));
+  }
+
+  void DeclareClass(const SAstStmt& s) {
+    const SAstClass& a = *s.cls;
+    auto cls = std::make_unique<SClassCode>();
+    cls->name = a.name;
+    for (size_t i = 0; i < a.fields.size(); ++i) {
+      const SAstDecl& f = a.fields[i];
+      std::string key = VbsLowerName(f.name);
+      if (cls->members.count(key)) Fail(VBSERR_REDEFINED, f.nLine, f.nColumn);
+      SClassMember m;
+      m.kind = SClassMember::Field;
+      m.bPublic = a.fieldPublic[i];
+      m.nField = static_cast<int>(cls->fieldNames.size());
+      cls->fieldNames.push_back(f.name);
+      if (f.bArray) cls->arrayInits.push_back(SArrayInit{m.nField, ConstBounds(f)});
+      cls->members.emplace(key, m);
+    }
+    for (const auto& ap : a.procs) {
+      auto p = MakeProc(*ap, cls.get());
+      std::string key = VbsLowerName(ap->name);
+      auto it = cls->members.find(key);
+      bool isProp = ap->kind == EProcKind::PropGet || ap->kind == EProcKind::PropLet || ap->kind == EProcKind::PropSet;
+      if (it == cls->members.end()) {
+        SClassMember m;
+        m.kind = isProp ? SClassMember::Property : SClassMember::Method;
+        m.bPublic = ap->bPublic;
+        it = cls->members.emplace(key, m).first;
+      } else if (!isProp || it->second.kind != SClassMember::Property) {
+        Fail(VBSERR_REDEFINED, ap->nLine, ap->nColumn);
+      }
+      SClassMember& m = it->second;
+      const SProcCode** slot = ap->kind == EProcKind::PropGet   ? &m.get
+                               : ap->kind == EProcKind::PropLet ? &m.let
+                               : ap->kind == EProcKind::PropSet ? &m.set
+                                                                : &m.method;
+      if (*slot) Fail(VBSERR_REDEFINED, ap->nLine, ap->nColumn);
+      *slot = p.get();
+      if (ap->bPublic) m.bPublic = true;
+      if (ap->bDefault) {
+        if (cls->defaultMember && cls->defaultMember != &m) Fail(1052, ap->nLine, ap->nColumn);
+        cls->defaultMember = &m;
+      }
+      if (ap->kind == EProcKind::Sub && key == "class_initialize") cls->init = p.get();
+      if (ap->kind == EProcKind::Sub && key == "class_terminate") cls->term = p.get();
+      m_pendingProcs.push_back({ap.get(), p.get(), cls.get()});
+      cls->procs.push_back(std::move(p));
+    }
+    SBlockDecl& d = AddDecl(a.name, SGlobal::Class, a.nLine, a.nColumn);
+    d.cls = cls.get();
+    m_block->m_classes.push_back(std::move(cls));
+  }
+
+  // ---- procedures ----
+  void CompileProcBody(const SAstProc& a, SProcCode& p, SClassCode* cls) {
+    SScope sc;
+    sc.proc = &p;
+    sc.cls = cls;
+    sc.pSlots = &p.nSlots;
+    sc.slotNames = &p.slotNames;
+    for (size_t i = 0; i < a.params.size(); ++i) {
+      std::string key = VbsLowerName(a.params[i].name);
+      if (a.params[i].bByVal) sc.locals[key] = static_cast<int>(i) + 1;
+      else sc.refParams[key] = static_cast<int>(i);
+    }
+    DeclareLocals(a.body, sc, p);
+    CompileBody(a.body, sc, p.body);
+  }
+
+  void DeclareLocals(const AstBody& body, SScope& sc, SProcCode& p) {
+    for (const auto& sp : body) {
+      const SAstStmt& s = *sp;
+      if (s.kind == EAstStmt::Dim) {
+        for (const SAstDecl& d : s.decls) {
+          std::string key = VbsLowerName(d.name);
+          if (sc.locals.count(key) || sc.refParams.count(key) || sc.consts.count(key))
+            Fail(VBSERR_REDEFINED, d.nLine, d.nColumn);
+          int slot = sc.NewSlot(d.name);
+          sc.locals[key] = slot;
+          if (d.bArray) p.arrayInits.push_back(SArrayInit{slot, ConstBounds(d)});
+        }
+      } else if (s.kind == EAstStmt::Const) {
+        for (const SAstDecl& d : s.decls) {
+          std::string key = VbsLowerName(d.name);
+          if (sc.locals.count(key) || sc.refParams.count(key) || sc.consts.count(key))
+            Fail(VBSERR_REDEFINED, d.nLine, d.nColumn);
+          sc.consts[key] = ConstValue(*d.value, sc);
+        }
+      } else {
+        for (const AstBody& b : s.bodies) DeclareLocals(b, sc, p);
+        for (const SAstCase& c : s.cases) DeclareLocals(c.body, sc, p);
+      }
+    }
+  }
+
+  // ---- statements ----
+  void CompileBody(const AstBody& body, SScope& sc, CStmtList& out) {
+    for (const auto& sp : body) {
+      StmtPtr s = CompileStmt(*sp, sc);
+      if (!s) continue;
+      s->m_nLine = sp->nLine;
+      s->m_nColumn = sp->nColumn;
+      out.m_stmts.push_back(std::move(s));
+    }
+  }
+
+  StmtPtr CompileStmt(const SAstStmt& s, SScope& sc) {
+    switch (s.kind) {
+      case EAstStmt::Assign:
+      case EAstStmt::Set: return CompileAssign(s, sc);
+      case EAstStmt::Call: return std::make_unique<CCallStmt>(CompileExpr(*s.target, sc));
+      case EAstStmt::Dim:
+      case EAstStmt::Const:
+      case EAstStmt::Proc:
+      case EAstStmt::Class: return nullptr;
+      case EAstStmt::ReDim: {
+        auto r = std::make_unique<CReDimStmt>();
+        r->m_bPreserve = s.bPreserve;
+        for (const SAstDecl& d : s.decls) {
+          r->m_targets.push_back(CompileVariable(d.name, d.nLine, d.nColumn, sc, true));
+          ExprList bounds;
+          for (const AstExprPtr& b : d.bounds) bounds.push_back(CompileExpr(*b, sc));
+          r->m_bounds.push_back(std::move(bounds));
+        }
+        return r;
+      }
+      case EAstStmt::Erase: {
+        auto r = std::make_unique<CEraseStmt>();
+        for (const SAstDecl& d : s.decls) r->m_targets.push_back(CompileVariable(d.name, d.nLine, d.nColumn, sc, false));
+        return r;
+      }
+      case EAstStmt::If: {
+        auto r = std::make_unique<CIfStmt>();
+        for (const AstExprPtr& c : s.conds) r->m_conds.push_back(CompileExpr(*c, sc));
+        r->m_bodies.resize(s.bodies.size());
+        for (size_t i = 0; i < s.bodies.size(); ++i) CompileBody(s.bodies[i], sc, r->m_bodies[i]);
+        return r;
+      }
+      case EAstStmt::Select: {
+        auto r = std::make_unique<CSelectStmt>();
+        r->m_subject = CompileExpr(*s.target, sc);
+        r->m_values.resize(s.cases.size());
+        r->m_bodies.resize(s.cases.size());
+        for (size_t i = 0; i < s.cases.size(); ++i) {
+          for (const AstExprPtr& v : s.cases[i].values) r->m_values[i].push_back(CompileExpr(*v, sc));
+          CompileBody(s.cases[i].body, sc, r->m_bodies[i]);
+        }
+        return r;
+      }
+      case EAstStmt::For: {
+        auto r = std::make_unique<CForStmt>();
+        r->m_var = CompileVariable(s.name, s.nLine, s.nColumn, sc, false);
+        r->m_from = CompileExpr(*s.value, sc);
+        r->m_to = CompileExpr(*s.to, sc);
+        if (s.step) r->m_step = CompileExpr(*s.step, sc);
+        ++sc.nFor;
+        CompileBody(s.bodies[0], sc, r->m_body);
+        --sc.nFor;
+        return r;
+      }
+      case EAstStmt::ForEach: {
+        auto r = std::make_unique<CForEachStmt>();
+        r->m_var = CompileVariable(s.name, s.nLine, s.nColumn, sc, false);
+        r->m_coll = CompileExpr(*s.value, sc);
+        ++sc.nFor;
+        CompileBody(s.bodies[0], sc, r->m_body);
+        --sc.nFor;
+        return r;
+      }
+      case EAstStmt::Do:
+      case EAstStmt::While: {
+        auto r = std::make_unique<CDoStmt>();
+        if (s.value) r->m_cond = CompileExpr(*s.value, sc);
+        r->m_bWhile = s.kind == EAstStmt::While ? true : s.bWhile;
+        r->m_bAtTop = s.kind == EAstStmt::While ? true : s.bCondAtTop;
+        if (s.kind == EAstStmt::Do) ++sc.nDo;
+        CompileBody(s.bodies[0], sc, r->m_body);
+        if (s.kind == EAstStmt::Do) --sc.nDo;
+        return r;
+      }
+      case EAstStmt::With: {
+        auto r = std::make_unique<CWithStmt>();
+        r->m_obj = CompileExpr(*s.target, sc);
+        r->m_nSlot = sc.NewSlot("");
+        sc.withSlots.push_back(r->m_nSlot);
+        CompileBody(s.bodies[0], sc, r->m_body);
+        sc.withSlots.pop_back();
+        return r;
+      }
+      case EAstStmt::Exit: {
+        EFlow f = EFlow::ExitProc;
+        bool ok = true;
+        switch (s.exitKind) {
+          case EExitKind::Do: f = EFlow::ExitDo; ok = sc.nDo > 0; break;
+          case EExitKind::For: f = EFlow::ExitFor; ok = sc.nFor > 0; break;
+          case EExitKind::Function: ok = sc.proc && sc.proc->kind == EProcKind::Function; break;
+          case EExitKind::Sub: ok = sc.proc && sc.proc->kind == EProcKind::Sub; break;
+          case EExitKind::Property:
+            ok = sc.proc && (sc.proc->kind == EProcKind::PropGet || sc.proc->kind == EProcKind::PropLet ||
+                             sc.proc->kind == EProcKind::PropSet);
+            break;
+        }
+        if (!ok) Fail(VBSERR_INVALID_EXIT_DO, s.nLine, s.nColumn);
+        return std::make_unique<CExitStmt>(f);
+      }
+      case EAstStmt::OnErrorResume: return std::make_unique<COnErrorStmt>(true);
+      case EAstStmt::OnErrorGoto0: return std::make_unique<COnErrorStmt>(false);
+      case EAstStmt::Stop: return std::make_unique<CStopStmt>();
+    }
+    return nullptr;
+  }
+
+  static bool IsVariableNode(const CExpr* e) {
+    return dynamic_cast<const CLocalExpr*>(e) || dynamic_cast<const CRefParamExpr*>(e) ||
+           dynamic_cast<const CGlobalExpr*>(e) || dynamic_cast<const CMeFieldExpr*>(e);
+  }
+
+  StmtPtr CompileAssign(const SAstStmt& s, SScope& sc) {
+    bool isSet = s.kind == EAstStmt::Set;
+    const SAstExpr& t = *s.target;
+    if (t.kind == EAstExpr::Literal || t.kind == EAstExpr::Binary || t.kind == EAstExpr::Unary ||
+        t.kind == EAstExpr::New || t.kind == EAstExpr::Paren || t.kind == EAstExpr::Me)
+      Fail(VBSERR_SYNTAX, t.nLine, t.nColumn);
+    ExprPtr target = CompileExpr(t, sc);
+    const SAstExpr& v = *s.value;
+    if (!isSet && t.kind == EAstExpr::Name && v.kind == EAstExpr::Binary && v.op == EVbsOp::Concat &&
+        v.a->kind == EAstExpr::Name && VbsNameEquals(v.a->name, t.name) && IsVariableNode(target.get())) {
+      return std::make_unique<CAppendStmt>(std::move(target), CompileExpr(*v.b, sc));
+    }
+    return std::make_unique<CAssignStmt>(std::move(target), CompileExpr(v, sc), isSet);
+  }
+
+  // A variable for For, ReDim and Erase: declares it when the name is unknown and declare is set.
+  ExprPtr CompileVariable(const std::string& name, int line, int col, SScope& sc, bool declare) {
+    std::string key = VbsLowerName(name);
+    if (declare && sc.proc && !sc.locals.count(key) && !sc.refParams.count(key) &&
+        !(sc.cls && sc.cls->Find(name)) && !m_blockNames.count(key) && !DeclaredGlobal(name)) {
+      int slot = sc.NewSlot(name);
+      sc.locals[key] = slot;
+      return std::make_unique<CLocalExpr>(slot);
+    }
+    SAstExpr e;
+    e.kind = EAstExpr::Name;
+    e.name = name;
+    e.nLine = line;
+    e.nColumn = col;
+    ExprPtr r = CompileExpr(e, sc);
+    if (!IsVariableNode(r.get())) Fail(VBSERR_INVALID_FOR_VAR, line, col);
+    return r;
+  }
+
+  // ---- expressions ----
+  ExprList CompileArgs(const std::vector<AstExprPtr>& args, SScope& sc) {
+    ExprList out;
+    for (const AstExprPtr& a : args) out.push_back(CompileExpr(*a, sc));
+    return out;
+  }
+
+  ExprPtr CompileExpr(const SAstExpr& e, SScope& sc) {
+    switch (e.kind) {
+      case EAstExpr::Literal: return std::make_unique<CLiteralExpr>(e.value, true);
+      case EAstExpr::Name: return CompileName(e, sc, nullptr);
+      case EAstExpr::Member: {
+        ExprPtr obj = e.a ? CompileExpr(*e.a, sc) : WithObject(e, sc);
+        return std::make_unique<CMemberExpr>(std::move(obj), e.name, ExprList());
+      }
+      case EAstExpr::Call: {
+        ExprList args = CompileArgs(e.args, sc);
+        const SAstExpr& t = *e.a;
+        if (t.kind == EAstExpr::Name) return CompileName(t, sc, &args);
+        if (t.kind == EAstExpr::Member) {
+          ExprPtr obj = t.a ? CompileExpr(*t.a, sc) : WithObject(t, sc);
+          return std::make_unique<CMemberExpr>(std::move(obj), t.name, std::move(args));
+        }
+        return std::make_unique<CIndexExpr>(CompileExpr(t, sc), std::move(args));
+      }
+      case EAstExpr::Unary: {
+        CVbsVariant v;
+        if (TryConst(e, sc, v)) return std::make_unique<CLiteralExpr>(v, true);
+        return std::make_unique<CUnaryExpr>(e.op, CompileExpr(*e.a, sc));
+      }
+      case EAstExpr::Binary: {
+        CVbsVariant v;
+        if (e.op != EVbsOp::Is && TryConst(e, sc, v)) return std::make_unique<CLiteralExpr>(v, false);
+        return VbsMakeBinary(e.op, CompileExpr(*e.a, sc), CompileExpr(*e.b, sc));
+      }
+      case EAstExpr::New: {
+        return std::make_unique<CNewExpr>(m_rt.GetGlobal(e.name));
+      }
+      case EAstExpr::Me:
+        if (!sc.cls) Fail(VBSERR_INVALID_ME, e.nLine, e.nColumn);
+        return std::make_unique<CMeExpr>();
+      case EAstExpr::Paren: return std::make_unique<CParenExpr>(CompileExpr(*e.a, sc));
+    }
+    Fail(VBSERR_SYNTAX, e.nLine, e.nColumn);
+  }
+
+  ExprPtr WithObject(const SAstExpr& e, SScope& sc) {
+    if (sc.withSlots.empty()) Fail(VBSERR_SYNTAX, e.nLine, e.nColumn);
+    return std::make_unique<CLocalExpr>(sc.withSlots.back());
+  }
+
+  // A name alone (args null) or called with arguments.
+  ExprPtr CompileName(const SAstExpr& e, SScope& sc, ExprList* args) {
+    std::string key = VbsLowerName(e.name);
+    auto index = [&](ExprPtr base) -> ExprPtr {
+      if (!args) return base;
+      return std::make_unique<CIndexExpr>(std::move(base), std::move(*args));
+    };
+    if (auto it = sc.consts.find(key); it != sc.consts.end()) return index(std::make_unique<CLiteralExpr>(it->second, true));
+    bool ownName = sc.proc && VbsNameEquals(sc.proc->name, e.name) &&
+                   (sc.proc->kind == EProcKind::Function || sc.proc->kind == EProcKind::PropGet);
+    if (ownName && !args) return std::make_unique<CLocalExpr>(0);
+    if (auto it = sc.locals.find(key); it != sc.locals.end()) return index(std::make_unique<CLocalExpr>(it->second));
+    if (auto it = sc.refParams.find(key); it != sc.refParams.end()) return index(std::make_unique<CRefParamExpr>(it->second));
+    if (sc.cls) {
+      if (const SClassMember* m = sc.cls->Find(e.name)) {
+        if (m->kind == SClassMember::Field) return index(std::make_unique<CMeFieldExpr>(m->nField));
+        return std::make_unique<CMeCallExpr>(m, args ? std::move(*args) : ExprList());
+      }
+    }
+    if (auto it = m_blockConsts.find(key); it != m_blockConsts.end())
+      return index(std::make_unique<CLiteralExpr>(it->second, true));
+    SGlobal* g = nullptr;
+    if (auto it = m_blockNames.find(key); it != m_blockNames.end()) g = m_block->m_decls[it->second].global;
+    else g = DeclaredGlobal(e.name);
+    if (g) {
+      if (g->kind == SGlobal::Const && !m_blockNames.count(key)) return index(std::make_unique<CLiteralExpr>(g->value, true));
+      if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);
+      return std::make_unique<CGlobalExpr>(g, m_bExplicit);
+    }
+    CVbsVariant cv;
+    if (VbsFindConstant(e.name, cv)) return index(std::make_unique<CLiteralExpr>(cv, true));
+    if (const SBuiltin* b = VbsFindBuiltin(e.name)) return std::make_unique<CBuiltinExpr>(b, args ? std::move(*args) : ExprList());
+    if (key == "err") return index(std::make_unique<CErrExpr>());
+    for (const SNamedItem& it : m_rt.m_namedItems) {
+      if (VbsNameEquals(it.name, e.name)) return index(std::make_unique<CObjectExpr>(it.obj));
+      if (!it.bGlobalMembers) continue;
+      int id = it.obj->FindMember(e.name);
+      if (id >= 0) return std::make_unique<CHostCallExpr>(it.obj, id, args ? std::move(*args) : ExprList());
+    }
+    if (!args && sc.proc && !m_bExplicit) {
+      int slot = sc.NewSlot(e.name);
+      sc.locals[key] = slot;
+      return std::make_unique<CLocalExpr>(slot);
+    }
+    g = m_rt.GetGlobal(e.name);
+    if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);
+    return std::make_unique<CGlobalExpr>(g, m_bExplicit);
+  }
+
+  CVbsRuntime& m_rt;
+  const SAstBlock& m_ast;
+  std::shared_ptr<CBlockCode> m_block;
+  bool m_bExplicit = false;
+  std::unordered_map<std::string, size_t> m_blockNames;  // lower-case name -> index in m_decls
+  std::unordered_map<std::string, CVbsVariant> m_blockConsts;
+  std::vector<SPendingProc> m_pendingProcs;
+};
+
+}  // namespace
+
+std::shared_ptr<CBlockCode> CVbsCompiler::Compile(CVbsRuntime& rt, const SAstBlock& ast, int nBlock) {
+  return CCompiler(rt, ast, nBlock).Run();
+}
+
+}  // namespace zb::vbs

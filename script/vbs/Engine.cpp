@@ -1,0 +1,265 @@
+#include "script/vbs/Engine.h"
+
+#include <new>
+
+#include "script/vbs/Compiler.h"
+#include "script/vbs/Convert.h"
+#include "script/vbs/Nodes.h"
+#include "script/vbs/Parser.h"
+
+namespace zb::vbs {
+
+CVbsEngine::CVbsEngine() : m_rt(std::make_unique<CVbsRuntime>()) { m_rt->m_pEngine = this; }
+
+CVbsEngine::~CVbsEngine() {
+  m_cache.clear();
+  m_rt.reset();
+}
+
+void CVbsEngine::AddNamedItem(const std::string& name, CVbsObject* obj, bool globalMembers) {
+  obj->AddRef();
+  m_rt->m_namedItems.push_back(SNamedItem{name, obj, globalMembers});
+  m_cache.clear();  // names compiled before may now mean the item's members
+}
+
+bool CVbsEngine::RunOnce(std::string_view text, const std::vector<std::pair<std::string, CVbsObject*>>& items,
+                         SVbsErrorInfo* error) {
+  CVbsEngine engine;
+  for (const auto& it : items) engine.AddNamedItem(it.first, it.second, true);
+  bool ok = engine.Run(text);
+  if (error) *error = engine.GetError();
+  return ok;
+}
+
+void CVbsEngine::SetError(long number, const std::string& desc, const std::string& source, int block, int line,
+                          int col) {
+  m_error.bError = true;
+  m_error.nNumber = number;
+  m_error.strDescription = desc;
+  m_error.strSource = source;
+  m_error.nBlock = block;
+  m_error.nLine = line;
+  m_error.nColumn = col;
+}
+
+std::shared_ptr<CBlockCode> CVbsEngine::Compile(std::string_view text) {
+  std::string key(text);
+  if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
+  SAstBlock ast = CVbsParser::Parse(text);
+  std::shared_ptr<CBlockCode> block = CVbsCompiler::Compile(*m_rt, ast, ++m_nBlocks);
+  ++m_nCompiles;
+  if (m_nCacheLimit) {
+    if (m_cache.size() >= m_nCacheLimit) m_cache.clear();
+    m_cache.emplace(std::move(key), block);
+  }
+  return block;
+}
+
+void CVbsEngine::Declare(const std::shared_ptr<CBlockCode>& block) {
+  for (const SBlockDecl& d : block->m_decls) {
+    SGlobal* g = d.global;
+    CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
+    g->kind = d.kind;
+    g->proc = d.proc;
+    g->cls = d.cls;
+    g->owner = (d.proc || d.cls) ? block : nullptr;
+    g->value.Clear();
+    if (d.kind == SGlobal::Const) {
+      g->value = d.value;
+    } else if (d.kind == SGlobal::Var && d.bArray) {
+      CVbsArray* a = VbsNewArray(d.uppers);
+      a->bFixed = !d.uppers.empty();
+      g->value = CVbsVariant::Array(a);
+    }
+  }
+}
+
+void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
+  CVbsRuntime& rt = *m_rt;
+  SFrame f;
+  f.nBlock = block->m_nBlock;
+  int base = rt.m_nTop;
+  struct SGuard {
+    CVbsRuntime& rt;
+    SFrame& f;
+    int base;
+    bool pushed = false;
+    ~SGuard() {
+      rt.m_pFrame = nullptr;
+      rt.m_nDepth = 0;
+      if (pushed) rt.PopFrame(f, base);
+    }
+  } guard{rt, f, base};
+  rt.PushFrame(f, block->m_nSlots);
+  guard.pushed = true;
+  rt.m_pFrame = &f;
+  rt.m_nCurBlock = block->m_nBlock;
+  try {
+    Declare(block);
+    block->m_body.Exec(rt);
+  } catch (CVbsRuntimeError& e) {
+    if (!e.m_bHasPos && f.cur) {
+      e.m_bHasPos = true;
+      e.m_nBlock = f.nBlock;
+      e.m_nLine = f.cur->m_nLine;
+      e.m_nColumn = f.cur->m_nColumn;
+    }
+    rt.m_err.Set(e);
+    SetError(e.m_nNumber, e.m_strDescription, e.m_strSource, e.m_nBlock, e.m_nLine, e.m_nColumn);
+  } catch (CVbsAbort& e) {
+    if (!e.m_bHasPos && f.cur) {
+      e.m_bHasPos = true;
+      e.m_nBlock = f.nBlock;
+      e.m_nLine = f.cur->m_nLine;
+      e.m_nColumn = f.cur->m_nColumn;
+    }
+    std::string desc;
+    {
+      std::lock_guard<std::mutex> lock(rt.m_mutex);
+      desc = rt.m_strAbortDesc;
+    }
+    SetError(VBSERR_INTERRUPT_DEFAULT, desc, VBS_SOURCE_RUNTIME, e.m_nBlock, e.m_nLine, e.m_nColumn);
+    m_error.bAborted = true;
+  } catch (const std::bad_alloc&) {
+    int line = f.cur ? f.cur->m_nLine : 0, col = f.cur ? f.cur->m_nColumn : 0;
+    SetError(VBSERR_OUT_OF_MEMORY, VbsErrorText(VBSERR_OUT_OF_MEMORY), VBS_SOURCE_RUNTIME, f.nBlock, line, col);
+  }
+}
+
+bool CVbsEngine::Run(std::string_view text) {
+  m_error = SVbsErrorInfo();
+  std::shared_ptr<CBlockCode> block;
+  try {
+    block = Compile(text);
+  } catch (const CVbsCompileError& e) {
+    SetError(e.m_nNumber, e.m_strDescription, VBS_SOURCE_COMPILE, m_nBlocks + 1, e.m_nLine, e.m_nColumn);
+    m_error.bCompile = true;
+    return false;
+  } catch (const std::bad_alloc&) {
+    SetError(VBSERR_OUT_OF_MEMORY, VbsErrorText(VBSERR_OUT_OF_MEMORY), VBS_SOURCE_COMPILE, m_nBlocks + 1, 0, 0);
+    m_error.bCompile = true;
+    return false;
+  }
+  m_nLastBlock = block->m_nBlock;
+  if (m_bBreakAtFirst) {
+    m_rt->m_bBreakNext = true;
+    m_rt->UpdateDebugFlag();
+  }
+  m_bRunning = true;
+  Execute(block);
+  m_bRunning = false;
+  m_rt->m_pending.fetch_and(~static_cast<uint32_t>(CVbsRuntime::PEND_INTERRUPT | CVbsRuntime::PEND_ABORT |
+                                                   CVbsRuntime::PEND_BREAK));
+  m_rt->m_bBreakNext = false;
+  m_rt->UpdateDebugFlag();
+  return !m_error.bError;
+}
+
+bool CVbsEngine::Interrupt(const std::string& description, long number) {
+  if (!m_bRunning.load()) return false;
+  std::lock_guard<std::mutex> lock(m_rt->m_mutex);
+  if (m_rt->m_pending.load() & CVbsRuntime::PEND_INTERRUPT) return false;
+  m_rt->m_strInterruptDesc = description;
+  m_rt->m_nInterruptNumber = number;
+  m_rt->m_pending.fetch_or(CVbsRuntime::PEND_INTERRUPT);
+  return true;
+}
+
+void CVbsEngine::Abort(const std::string& description) {
+  std::lock_guard<std::mutex> lock(m_rt->m_mutex);
+  m_rt->m_strAbortDesc = description;
+  m_rt->m_pending.fetch_or(CVbsRuntime::PEND_ABORT);
+}
+
+void CVbsEngine::RequestBreak() { m_rt->m_pending.fetch_or(CVbsRuntime::PEND_BREAK); }
+
+void CVbsEngine::SetDebugger(IVbsDebugger* debugger) { m_rt->m_pDebugger = debugger; }
+
+void CVbsEngine::SetBreakAtFirstStatement(bool on) { m_bBreakAtFirst = on; }
+
+void CVbsEngine::SetBreakpoint(int block, int line, bool on) {
+  auto& bps = m_rt->m_breakpoints;
+  auto it = std::find(bps.begin(), bps.end(), std::make_pair(block, line));
+  if (on && it == bps.end()) bps.emplace_back(block, line);
+  if (!on && it != bps.end()) bps.erase(it);
+  m_rt->UpdateDebugFlag();
+}
+
+void CVbsEngine::SetStatementHook(std::function<void(const SVbsPosition&)> hook) {
+  m_rt->m_statementHook = std::move(hook);
+  m_rt->UpdateDebugFlag();
+}
+
+void CVbsEngine::SetMsgBoxHandler(std::function<int(const std::string&, int, const std::string&)> handler) {
+  m_rt->m_msgBox = std::move(handler);
+}
+
+std::vector<SVbsStackFrame> CVbsEngine::GetCallStack() const {
+  std::vector<SVbsStackFrame> out;
+  for (const SFrame* f = m_rt->m_pFrame; f; f = f->parent) {
+    SVbsStackFrame sf;
+    if (f->proc) sf.strProc = f->proc->cls ? f->proc->cls->name + "." + f->proc->name : f->proc->name;
+    sf.pos.nBlock = f->nBlock;
+    if (f->cur) {
+      sf.pos.nLine = f->cur->m_nLine;
+      sf.pos.nColumn = f->cur->m_nColumn;
+    }
+    out.push_back(std::move(sf));
+  }
+  return out;
+}
+
+namespace {
+SVbsVariableInfo DescribeValue(const std::string& name, const CVbsVariant& v) {
+  SVbsVariableInfo info;
+  info.strName = name;
+  switch (v.Type()) {
+    case EVbsType::Empty: info.strType = "Empty"; break;
+    case EVbsType::Null: info.strType = "Null"; break;
+    case EVbsType::Array: info.strType = "Variant()"; break;
+    case EVbsType::Object: info.strType = v.GetObject() ? v.GetObject()->GetTypeName() : "Nothing"; break;
+    default: {
+      static const std::unordered_map<int, const char*> names = {
+          {2, "Integer"}, {3, "Long"}, {4, "Single"}, {5, "Double"}, {6, "Currency"}, {7, "Date"},
+          {8, "String"}, {10, "Error"}, {11, "Boolean"}, {17, "Byte"}};
+      auto it = names.find(static_cast<int>(v.Type()));
+      info.strType = it == names.end() ? "" : it->second;
+      try {
+        info.strValue = VbsToString(v);
+      } catch (const CVbsRuntimeError&) {
+      }
+    }
+  }
+  return info;
+}
+}  // namespace
+
+std::vector<SVbsVariableInfo> CVbsEngine::GetLocals(size_t frame) const {
+  const SFrame* f = m_rt->m_pFrame;
+  for (size_t i = 0; f && i < frame; ++i) f = f->parent;
+  std::vector<SVbsVariableInfo> out;
+  if (!f || !f->proc) return out;
+  const SProcCode* p = f->proc;
+  for (size_t i = 0; i < p->slotNames.size() && static_cast<int>(i) < f->nSlots; ++i) {
+    if (p->slotNames[i].empty()) continue;
+    if (i == 0 && p->kind != EProcKind::Function && p->kind != EProcKind::PropGet) continue;
+    const CVbsVariant* v = &f->vars[i];
+    if (i >= 1 && static_cast<int>(i) <= p->nParams && !p->byVal[i - 1]) v = f->refs[i - 1];
+    out.push_back(DescribeValue(p->slotNames[i], *v));
+  }
+  if (f->me) {
+    const SClassCode* cls = f->me->m_pClass;
+    for (size_t i = 0; i < cls->fieldNames.size(); ++i)
+      out.push_back(DescribeValue("Me." + cls->fieldNames[i], f->me->m_fields[i]));
+  }
+  return out;
+}
+
+std::vector<SVbsVariableInfo> CVbsEngine::GetGlobals() const {
+  std::vector<SVbsVariableInfo> out;
+  for (const SGlobal& g : m_rt->m_globals)
+    if (g.kind == SGlobal::Var || g.kind == SGlobal::Const) out.push_back(DescribeValue(g.name, g.value));
+  return out;
+}
+
+}  // namespace zb::vbs

@@ -1,0 +1,108 @@
+#pragma once
+// The VBScript engine a host talks to. One engine holds one global scope: every text given to
+// Run is a new block on it (procedures, classes and variables of later blocks replace those of
+// earlier ones; Option Explicit and On Error belong to each block). A block with a syntax
+// error runs nothing. Interrupt and Abort may be called from any thread while a block runs.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "script/vbs/Error.h"
+#include "script/vbs/Object.h"
+#include "script/vbs/Runtime.h"
+
+namespace zb::vbs {
+
+// The error of the last run.
+struct SVbsErrorInfo {
+  bool bError = false;
+  bool bCompile = false;  // a syntax error: nothing of the block ran
+  bool bAborted = false;  // stopped by Abort
+  long nNumber = 0;
+  std::string strDescription;
+  std::string strSource;
+  int nBlock = 0;
+  int nLine = 0;    // 1-based, in the block's text
+  int nColumn = 0;  // 0-based character position in that line
+};
+
+struct SVbsStackFrame {
+  std::string strProc;  // empty for a block's own code
+  SVbsPosition pos;
+};
+
+struct SVbsVariableInfo {
+  std::string strName;
+  std::string strType;   // TypeName of the value
+  std::string strValue;  // its text, or empty when it has none
+};
+
+class CVbsEngine {
+public:
+  CVbsEngine();
+  ~CVbsEngine();
+  CVbsEngine(const CVbsEngine&) = delete;
+  CVbsEngine& operator=(const CVbsEngine&) = delete;
+
+  // A named item: the script reaches the object by its name and, with globalMembers, its
+  // methods by their bare names. The engine keeps a reference until it is destroyed.
+  void AddNamedItem(const std::string& name, CVbsObject* obj, bool globalMembers = true);
+
+  // Compiles text as a new block and runs it; false when a compile or run-time error (or an
+  // abort) ended it, with the details in GetError().
+  bool Run(std::string_view text);
+  // One whole run on an engine of its own.
+  static bool RunOnce(std::string_view text, const std::vector<std::pair<std::string, CVbsObject*>>& items,
+                      SVbsErrorInfo* error = nullptr);
+  const SVbsErrorInfo& GetError() const { return m_error; }
+  bool IsRunning() const { return m_bRunning.load(); }
+  int GetLastBlock() const { return m_nLastBlock; }
+
+  // From any thread. Interrupt raises a trappable run-time error at the next statement
+  // boundary or loop iteration; false when no block runs or one is already pending.
+  bool Interrupt(const std::string& description, long number = VBSERR_INTERRUPT_DEFAULT);
+  // Abort stops the running block (or the next one) at the next statement, loop iteration or
+  // step of a long built-in; On Error cannot trap it.
+  void Abort(const std::string& description);
+  void RequestBreak();
+
+  // Debugging.
+  void SetDebugger(IVbsDebugger* debugger);
+  void SetBreakAtFirstStatement(bool on);
+  void SetBreakpoint(int block, int line, bool on);
+  void SetStatementHook(std::function<void(const SVbsPosition&)> hook);
+  std::vector<SVbsStackFrame> GetCallStack() const;          // innermost first
+  std::vector<SVbsVariableInfo> GetLocals(size_t frame) const;  // of GetCallStack()[frame]
+  std::vector<SVbsVariableInfo> GetGlobals() const;
+
+  // The host's MsgBox (text, buttons, title) -> answer; without one MsgBox raises error 5.
+  void SetMsgBoxHandler(std::function<int(const std::string&, int, const std::string&)> handler);
+
+  // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
+  void SetCacheLimit(size_t blocks) { m_nCacheLimit = blocks; }
+  size_t GetCompileCount() const { return m_nCompiles; }
+
+private:
+  std::shared_ptr<CBlockCode> Compile(std::string_view text);
+  void Declare(const std::shared_ptr<CBlockCode>& block);
+  void Execute(const std::shared_ptr<CBlockCode>& block);
+  void SetError(long number, const std::string& desc, const std::string& source, int block, int line, int col);
+  std::vector<SVbsVariableInfo> Describe(const std::vector<std::string>& names, const SFrame* f) const;
+
+  std::unique_ptr<CVbsRuntime> m_rt;
+  SVbsErrorInfo m_error;
+  std::atomic<bool> m_bRunning{false};
+  bool m_bBreakAtFirst = false;
+  int m_nBlocks = 0;
+  int m_nLastBlock = 0;
+  std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
+  size_t m_nCacheLimit = 64;
+  size_t m_nCompiles = 0;
+};
+
+}  // namespace zb::vbs

@@ -1,0 +1,615 @@
+#include "script/vbs/Nodes.h"
+
+#include <array>
+#include <new>
+
+#include "script/vbs/Convert.h"
+#include "script/vbs/Ops.h"
+
+namespace zb::vbs {
+
+namespace {
+
+constexpr int kMaxDims = 60;
+
+// Subscripts of an index expression, evaluated before the indexed variable is read.
+struct SIndexes {
+  std::array<int32_t, kMaxDims> v;
+  int n = 0;
+  SIndexes(CCtx& c, const ExprList& args) {
+    if (args.size() > kMaxDims) VbsThrow(VBSERR_SUBSCRIPT);
+    CVbsVariant tmp;
+    for (const ExprPtr& a : args) {
+      a->Eval(c, tmp);
+      v[static_cast<size_t>(n++)] = VbsToLong(tmp);
+    }
+  }
+};
+
+[[noreturn]] void ThrowNotObject(const CVbsVariant& v) {
+  if (v.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+  VbsThrow(VBSERR_OBJECT_REQUIRED);
+}
+
+bool CondTrue(CCtx& c, CExpr* e) {
+  CVbsVariant v;
+  e->Eval(c, v);
+  if (v.IsNull()) return false;
+  if (v.Type() == EVbsType::Boolean) return v.GetBool();
+  if (v.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(v, d);
+    return VbsToBool(d);
+  }
+  return VbsToBool(v);
+}
+
+// Element read of an array or default member of an object held in base.
+void IndexValue(CCtx& c, const CVbsVariant& base, const ExprList& args, CVbsVariant& out) {
+  if (base.IsArray()) {
+    SIndexes ix(c, args);
+    out = base.GetArray()->At(ix.v.data(), ix.n);
+    return;
+  }
+  if (base.IsObject()) {
+    if (!base.GetObject()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+    CVbsVariant hold = base;
+    SMemberCache cache;
+    c.InvokeMember(hold.GetObject(), std::string_view(), cache, EVbsInvoke::Get, args.data(),
+                   static_cast<int>(args.size()), nullptr, out);
+    return;
+  }
+  VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+
+void IndexAssign(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsVariant& v, bool isSet) {
+  if (!base) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  if (base->IsArray()) {
+    SIndexes ix(c, args);
+    base->MutableArray()->At(ix.v.data(), ix.n) = std::move(v);
+    return;
+  }
+  if (base->IsObject()) {
+    if (!base->GetObject()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+    CVbsVariant hold = *base, dummy;
+    SMemberCache cache;
+    c.InvokeMember(hold.GetObject(), std::string_view(), cache, isSet ? EVbsInvoke::Set : EVbsInvoke::Let,
+                   args.data(), static_cast<int>(args.size()), &v, dummy);
+    return;
+  }
+  VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+
+template <EVbsOp OP>
+class CBinOp : public CExpr {
+public:
+  CBinOp(ExprPtr a, ExprPtr b) : m_a(std::move(a)), m_b(std::move(b)) {}
+  void Eval(CCtx& c, CVbsVariant& out) override {
+    CVbsVariant x, y;
+    m_a->Eval(c, x);
+    m_b->Eval(c, y);
+    if constexpr (OP == EVbsOp::Add || OP == EVbsOp::Sub || OP == EVbsOp::Mul) {
+      EVbsType tx = x.Type(), ty = y.Type();
+      if (tx == EVbsType::Double && ty == EVbsType::Double) {
+        double r = OP == EVbsOp::Add ? x.GetDouble() + y.GetDouble()
+                   : OP == EVbsOp::Sub ? x.GetDouble() - y.GetDouble() : x.GetDouble() * y.GetDouble();
+        if (r - r == 0) {  // finite
+          out = CVbsVariant::Double(r);
+          return;
+        }
+      } else if ((tx == EVbsType::Integer || tx == EVbsType::Long) && (ty == EVbsType::Integer || ty == EVbsType::Long)) {
+        int64_t a = x.IntegralValue(), b = y.IntegralValue();
+        int64_t r = OP == EVbsOp::Add ? a + b : OP == EVbsOp::Sub ? a - b : a * b;
+        out = VbsIntegralResult(r, (tx == EVbsType::Long || ty == EVbsType::Long) ? 2 : 1);
+        return;
+      }
+    }
+    if (x.IsObject() && OP != EVbsOp::Is) {
+      CVbsVariant d;
+      c.DefaultValue(x, d);
+      x = std::move(d);
+    }
+    if (y.IsObject() && OP != EVbsOp::Is) {
+      CVbsVariant d;
+      c.DefaultValue(y, d);
+      y = std::move(d);
+    }
+    VbsBinary(OP, x, y, out, m_a->m_bLiteral, m_b->m_bLiteral);
+  }
+  ExprPtr m_a, m_b;
+};
+
+}  // namespace
+
+ExprPtr VbsMakeBinary(EVbsOp op, ExprPtr a, ExprPtr b) {
+  switch (op) {
+#define ZB_VBS_OP(name) \
+  case EVbsOp::name: return std::make_unique<CBinOp<EVbsOp::name>>(std::move(a), std::move(b));
+    ZB_VBS_OP(Add) ZB_VBS_OP(Sub) ZB_VBS_OP(Mul) ZB_VBS_OP(Div) ZB_VBS_OP(IntDiv) ZB_VBS_OP(Mod)
+    ZB_VBS_OP(Pow) ZB_VBS_OP(Concat) ZB_VBS_OP(Eq) ZB_VBS_OP(Ne) ZB_VBS_OP(Lt) ZB_VBS_OP(Le)
+    ZB_VBS_OP(Gt) ZB_VBS_OP(Ge) ZB_VBS_OP(Is) ZB_VBS_OP(And) ZB_VBS_OP(Or) ZB_VBS_OP(Xor)
+    ZB_VBS_OP(Eqv) ZB_VBS_OP(Imp)
+#undef ZB_VBS_OP
+    default: return nullptr;
+  }
+}
+
+CArgValues::CArgValues(CCtx& c, const ExprPtr* args, int n, const CVbsVariant* extra) {
+  m_nCount = n + (extra ? 1 : 0);
+  if (m_nCount <= kInline) {
+    m_pVals = m_inline;
+    m_pPtrs = m_inlinePtrs;
+  } else {
+    m_vals.resize(static_cast<size_t>(m_nCount));
+    m_ptrs.resize(static_cast<size_t>(m_nCount));
+    m_pVals = m_vals.data();
+    m_pPtrs = m_ptrs.data();
+  }
+  for (int i = 0; i < n; ++i) {
+    args[i]->Eval(c, m_pVals[i]);
+    m_pPtrs[i] = &m_pVals[i];
+  }
+  if (extra) {
+    m_pVals[n] = *extra;
+    m_pPtrs[n] = &m_pVals[n];
+  }
+}
+
+void CExpr::Assign(CCtx&, CVbsVariant&, bool) { VbsThrow(VBSERR_ILLEGAL_ASSIGN); }
+
+// ---- variables ----
+void CLocalExpr::Eval(CCtx& c, CVbsVariant& out) { out = c.m_pFrame->vars[m_nSlot]; }
+CVbsVariant* CLocalExpr::Ref(CCtx& c) { return &c.m_pFrame->vars[m_nSlot]; }
+void CLocalExpr::Assign(CCtx& c, CVbsVariant& v, bool) { c.m_pFrame->vars[m_nSlot] = std::move(v); }
+
+void CRefParamExpr::Eval(CCtx& c, CVbsVariant& out) { out = *c.m_pFrame->refs[m_nIndex]; }
+CVbsVariant* CRefParamExpr::Ref(CCtx& c) { return c.m_pFrame->refs[m_nIndex]; }
+void CRefParamExpr::Assign(CCtx& c, CVbsVariant& v, bool) { *c.m_pFrame->refs[m_nIndex] = std::move(v); }
+
+void CGlobalExpr::Eval(CCtx& c, CVbsVariant& out) {
+  SGlobal* g = m_pGlobal;
+  switch (g->kind) {
+    case SGlobal::Var:
+    case SGlobal::Const:
+      out = g->value;
+      return;
+    case SGlobal::Proc:
+      c.CallProc(g->proc, nullptr, nullptr, 0, nullptr, &out);
+      return;
+    case SGlobal::Class:
+      VbsThrow(VBSERR_TYPE_MISMATCH);
+    default:
+      if (m_bExplicit) VbsThrowUndefined();
+      out.Clear();
+  }
+}
+
+CVbsVariant* CGlobalExpr::Ref(CCtx&) {
+  SGlobal* g = m_pGlobal;
+  if (g->kind == SGlobal::Var) return &g->value;
+  if (g->kind == SGlobal::Undeclared) {
+    if (m_bExplicit) VbsThrowUndefined();
+    g->kind = SGlobal::Var;
+    return &g->value;
+  }
+  return nullptr;
+}
+
+void CGlobalExpr::Assign(CCtx&, CVbsVariant& v, bool) {
+  SGlobal* g = m_pGlobal;
+  if (g->kind == SGlobal::Undeclared) {
+    if (m_bExplicit) VbsThrowUndefined();
+    g->kind = SGlobal::Var;
+  }
+  if (g->kind != SGlobal::Var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  g->value = std::move(v);
+}
+
+void CMeFieldExpr::Eval(CCtx& c, CVbsVariant& out) { out = c.m_pFrame->me->m_fields[static_cast<size_t>(m_nField)]; }
+CVbsVariant* CMeFieldExpr::Ref(CCtx& c) { return &c.m_pFrame->me->m_fields[static_cast<size_t>(m_nField)]; }
+void CMeFieldExpr::Assign(CCtx& c, CVbsVariant& v, bool) {
+  c.m_pFrame->me->m_fields[static_cast<size_t>(m_nField)] = std::move(v);
+}
+
+void CMeExpr::Eval(CCtx& c, CVbsVariant& out) {
+  if (!c.m_pFrame->me) VbsThrow(VBSERR_OBJECT_REQUIRED);
+  out = CVbsVariant::Object(c.m_pFrame->me);
+}
+
+void CErrExpr::Eval(CCtx& c, CVbsVariant& out) { out = CVbsVariant::Object(&c.m_err); }
+
+void CNewExpr::Eval(CCtx& c, CVbsVariant& out) {
+  if (m_pGlobal->kind != SGlobal::Class) VbsThrow(506);
+  out = c.NewInstance(m_pGlobal->cls, m_pGlobal->owner);
+}
+
+void CUnaryExpr::Eval(CCtx& c, CVbsVariant& out) {
+  CVbsVariant x;
+  m_a->Eval(c, x);
+  if (x.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(x, d);
+    x = std::move(d);
+  }
+  VbsUnary(m_op, x, out);
+}
+
+// ---- calls ----
+void CIndexExpr::Eval(CCtx& c, CVbsVariant& out) {
+  CVbsVariant hold;
+  m_base->Eval(c, hold);
+  IndexValue(c, hold, m_args, out);
+}
+
+void CIndexExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) { IndexAssign(c, m_base->Ref(c), m_args, v, isSet); }
+
+void CCallGlobalExpr::Call(CCtx& c, CVbsVariant* out) {
+  SGlobal* g = m_pGlobal;
+  switch (g->kind) {
+    case SGlobal::Proc:
+      c.CallProc(g->proc, nullptr, m_args.data(), static_cast<int>(m_args.size()), nullptr, out);
+      return;
+    case SGlobal::Var:
+    case SGlobal::Const: {
+      CVbsVariant tmp;
+      IndexValue(c, g->value, m_args, out ? *out : tmp);
+      return;
+    }
+    case SGlobal::Undeclared:
+      if (m_bExplicit) VbsThrowUndefined();
+      VbsThrow(VBSERR_TYPE_MISMATCH);
+    default:
+      VbsThrow(VBSERR_TYPE_MISMATCH);
+  }
+}
+
+void CCallGlobalExpr::Eval(CCtx& c, CVbsVariant& out) { Call(c, &out); }
+void CCallGlobalExpr::Exec(CCtx& c) { Call(c, nullptr); }
+
+void CCallGlobalExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  SGlobal* g = m_pGlobal;
+  if (g->kind == SGlobal::Undeclared) {
+    if (m_bExplicit) VbsThrowUndefined();
+    VbsThrow(VBSERR_TYPE_MISMATCH);
+  }
+  IndexAssign(c, g->kind == SGlobal::Var ? &g->value : nullptr, m_args, v, isSet);
+}
+
+void CMeCallExpr::Eval(CCtx& c, CVbsVariant& out) {
+  CVbsClassInstance* me = c.m_pFrame->me;
+  const SClassMember* m = m_pMember;
+  int n = static_cast<int>(m_args.size());
+  if (m->kind == SClassMember::Method) {
+    c.CallProc(m->method, me, m_args.data(), n, nullptr, &out);
+  } else if (m->kind == SClassMember::Property) {
+    if (!m->get) VbsThrow(VBSERR_NO_MEMBER);
+    c.CallProc(m->get, me, m_args.data(), n, nullptr, &out);
+  } else {
+    VbsThrow(VBSERR_NO_MEMBER);
+  }
+}
+
+void CMeCallExpr::Exec(CCtx& c) {
+  if (m_pMember->kind == SClassMember::Method) {
+    c.CallProc(m_pMember->method, c.m_pFrame->me, m_args.data(), static_cast<int>(m_args.size()), nullptr, nullptr);
+    return;
+  }
+  CVbsVariant tmp;
+  Eval(c, tmp);
+}
+
+void CMeCallExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  const SClassMember* m = m_pMember;
+  const SProcCode* p = nullptr;
+  if (m->kind == SClassMember::Property) p = isSet ? (m->set ? m->set : m->let) : (m->let ? m->let : m->set);
+  if (!p) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  c.CallProc(p, c.m_pFrame->me, m_args.data(), static_cast<int>(m_args.size()), &v, nullptr);
+}
+
+CVbsObject* CMemberExpr::Target(CCtx& c, CVbsVariant& hold) {
+  m_obj->Eval(c, hold);
+  if (!hold.IsObject() || !hold.GetObject()) ThrowNotObject(hold);
+  return hold.GetObject();
+}
+
+void CMemberExpr::Eval(CCtx& c, CVbsVariant& out) {
+  CVbsVariant hold;
+  CVbsObject* obj = Target(c, hold);
+  c.InvokeMember(obj, m_strName, m_cache, EVbsInvoke::Get, m_args.data(), static_cast<int>(m_args.size()), nullptr, out);
+}
+
+void CMemberExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  CVbsVariant hold, dummy;
+  CVbsObject* obj = Target(c, hold);
+  c.InvokeMember(obj, m_strName, m_cache, isSet ? EVbsInvoke::Set : EVbsInvoke::Let, m_args.data(),
+                 static_cast<int>(m_args.size()), &v, dummy);
+}
+
+void CHostCallExpr::Eval(CCtx& c, CVbsVariant& out) {
+  CArgValues vals(c, m_args.data(), static_cast<int>(m_args.size()));
+  m_pObj->Invoke(m_nId, EVbsInvoke::Get, vals.Args(), out);
+}
+
+void CBuiltinExpr::Eval(CCtx& c, CVbsVariant& out) {
+  int n = static_cast<int>(m_args.size());
+  if (n < m_pFn->nMin || n > m_pFn->nMax) VbsThrow(VBSERR_WRONG_ARGS);
+  CArgValues vals(c, m_args.data(), n);
+  out.Clear();
+  m_pFn->fn(c, vals.Values(), n, out);
+}
+
+// ---- statements ----
+EFlow CAssignStmt::Exec(CCtx& c) {
+  CVbsVariant v;
+  m_value->Eval(c, v);
+  if (m_bSet) {
+    if (!v.IsObject()) VbsThrow(VBSERR_OBJECT_REQUIRED);
+  } else if (v.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(v, d);
+    v = std::move(d);
+  }
+  m_target->Assign(c, v, m_bSet);
+  return EFlow::Normal;
+}
+
+EFlow CAppendStmt::Exec(CCtx& c) {
+  CVbsVariant tail;
+  m_tail->Eval(c, tail);
+  if (tail.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(tail, d);
+    tail = std::move(d);
+  }
+  CVbsVariant* r = m_target->Ref(c);
+  if (r && !tail.IsNull()) {
+    if (std::string* s = r->UniqueString()) {
+      if (tail.IsString()) {
+        VbsCheckString(s->size() + tail.GetString().size());
+        s->append(tail.GetString());
+      } else {
+        std::string t = VbsToString(tail);
+        VbsCheckString(s->size() + t.size());
+        s->append(t);
+      }
+      return EFlow::Normal;
+    }
+  }
+  CVbsVariant cur, out;
+  m_target->Eval(c, cur);
+  if (cur.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(cur, d);
+    cur = std::move(d);
+  }
+  VbsBinary(EVbsOp::Concat, cur, tail, out);
+  if (out.IsString()) VbsCheckString(out.GetString().size());
+  m_target->Assign(c, out, false);
+  return EFlow::Normal;
+}
+
+EFlow CIfStmt::Exec(CCtx& c) {
+  size_t n = m_conds.size();
+  for (size_t i = 0; i < n; ++i)
+    if (CondTrue(c, m_conds[i].get())) return m_bodies[i].Exec(c);
+  if (m_bodies.size() > n) return m_bodies[n].Exec(c);
+  return EFlow::Normal;
+}
+
+EFlow CSelectStmt::Exec(CCtx& c) {
+  CVbsVariant subject, v;
+  m_subject->Eval(c, subject);
+  if (subject.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(subject, d);
+    subject = std::move(d);
+  }
+  for (size_t i = 0; i < m_values.size(); ++i) {
+    if (m_values[i].empty()) return m_bodies[i].Exec(c);
+    for (const ExprPtr& e : m_values[i]) {
+      e->Eval(c, v);
+      if (v.IsObject()) {
+        CVbsVariant d;
+        c.DefaultValue(v, d);
+        v = std::move(d);
+      }
+      if (VbsCompare(subject, v, false, false, e->m_bLiteral) == 0) return m_bodies[i].Exec(c);
+    }
+  }
+  return EFlow::Normal;
+}
+
+namespace {
+void LoopNumber(CCtx& c, CExpr* e, CVbsVariant& out) {
+  e->Eval(c, out);
+  if (out.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(out, d);
+    out = std::move(d);
+  }
+  if (out.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+  if (out.IsString()) out = CVbsVariant::Double(VbsToDouble(out));
+  else if (out.IsEmpty()) out = CVbsVariant::Integer(0);
+  else if (!out.IsNumeric() && out.Type() != EVbsType::Date) VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+}  // namespace
+
+EFlow CForStmt::Exec(CCtx& c) {
+  CVbsVariant from, to, step = CVbsVariant::Integer(1);
+  LoopNumber(c, m_from.get(), from);
+  LoopNumber(c, m_to.get(), to);
+  if (m_step) LoopNumber(c, m_step.get(), step);
+  CVbsVariant* var = m_var->Ref(c);
+  if (!var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  *var = from;
+  const bool up = VbsToDouble(step) >= 0;
+  const bool intBounds = to.IsIntegral() && step.IsIntegral() && step.Type() != EVbsType::Boolean;
+  const int32_t toI = to.IntegralValue(), stepI = step.IntegralValue();
+  const double toD = VbsToDouble(to);
+  const int stepRank = step.Type() == EVbsType::Long || to.Type() == EVbsType::Long ? 2 : 1;
+  while (true) {
+    var = m_var->Ref(c);
+    bool done;
+    EVbsType vt = var->Type();
+    if (intBounds && (vt == EVbsType::Integer || vt == EVbsType::Long)) {
+      int32_t i = var->IntegralValue();
+      done = up ? i > toI : i < toI;
+    } else {
+      double d = VbsToDouble(*var);
+      done = up ? d > toD : d < toD;
+    }
+    if (done) break;
+    EFlow f = m_body.Exec(c);
+    if (f == EFlow::ExitFor) break;
+    if (f != EFlow::Normal) return f;
+    c.CheckLoop();
+    var = m_var->Ref(c);
+    vt = var->Type();
+    if (intBounds && (vt == EVbsType::Integer || vt == EVbsType::Long)) {
+      int64_t next = static_cast<int64_t>(var->IntegralValue()) + stepI;
+      *var = VbsIntegralResult(next, vt == EVbsType::Long || stepRank == 2 ? 2 : 1);
+    } else {
+      CVbsVariant next;
+      VbsBinary(EVbsOp::Add, *var, step, next);
+      *var = std::move(next);
+    }
+  }
+  return EFlow::Normal;
+}
+
+EFlow CForEachStmt::Exec(CCtx& c) {
+  CVbsVariant coll;
+  m_coll->Eval(c, coll);
+  if (!coll.IsArray()) {
+    if (coll.IsObject() && !coll.IsNothing()) VbsThrow(VBSERR_NO_MEMBER);
+    VbsThrow(VBSERR_PROP_LET_MISSING);
+  }
+  const CVbsArray* arr = coll.GetArray();  // the held copy stays unchanged while the loop runs
+  for (size_t i = 0; i < arr->data.size(); ++i) {
+    CVbsVariant v = arr->data[i];
+    m_var->Assign(c, v, v.IsObject());
+    EFlow f = m_body.Exec(c);
+    if (f == EFlow::ExitFor) break;
+    if (f != EFlow::Normal) return f;
+    c.CheckLoop();
+  }
+  return EFlow::Normal;
+}
+
+bool CDoStmt::Continue(CCtx& c) {
+  bool b = CondTrue(c, m_cond.get());
+  return m_bWhile ? b : !b;
+}
+
+EFlow CDoStmt::Exec(CCtx& c) {
+  while (true) {
+    if (m_bAtTop && m_cond && !Continue(c)) break;
+    EFlow f = m_body.Exec(c);
+    if (f == EFlow::ExitDo) break;
+    if (f != EFlow::Normal) return f;
+    c.CheckLoop();
+    if (!m_bAtTop && m_cond && !Continue(c)) break;
+  }
+  return EFlow::Normal;
+}
+
+EFlow CWithStmt::Exec(CCtx& c) {
+  CVbsVariant obj;
+  m_obj->Eval(c, obj);
+  c.m_pFrame->vars[m_nSlot] = obj;
+  EFlow f = m_body.Exec(c);
+  c.m_pFrame->vars[m_nSlot].Clear();
+  return f;
+}
+
+EFlow COnErrorStmt::Exec(CCtx& c) {
+  c.m_pFrame->bResumeNext = m_bResume;
+  c.m_err.Clear();
+  return EFlow::Normal;
+}
+
+CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers) {
+  size_t total = 1;
+  auto* a = new CVbsArray;
+  for (int32_t u : uppers) {
+    if (u < -1) {
+      delete a;
+      VbsThrow(VBSERR_SUBSCRIPT);
+    }
+    size_t count = static_cast<size_t>(u) + 1;
+    total *= count;
+    if (total > CVbsRuntime::kMaxArray) {
+      delete a;
+      VbsThrow(VBSERR_OUT_OF_MEMORY);
+    }
+    a->dims.push_back(CVbsArray::SDim{0, static_cast<int32_t>(count)});
+  }
+  if (uppers.empty()) total = 0;
+  try {
+    a->data.resize(total);
+  } catch (const std::bad_alloc&) {
+    delete a;
+    VbsThrow(VBSERR_OUT_OF_MEMORY);
+  }
+  return a;
+}
+
+void VbsInitArrays(CVbsVariant* slots, const std::vector<SArrayInit>& inits) {
+  for (const SArrayInit& ai : inits) {
+    CVbsArray* a = VbsNewArray(ai.uppers);
+    a->bFixed = !ai.uppers.empty();
+    slots[ai.nSlot] = CVbsVariant::Array(a);
+  }
+}
+
+EFlow CReDimStmt::Exec(CCtx& c) {
+  for (size_t k = 0; k < m_targets.size(); ++k) {
+    std::vector<int32_t> uppers;
+    CVbsVariant tmp;
+    for (const ExprPtr& e : m_bounds[k]) {
+      e->Eval(c, tmp);
+      uppers.push_back(VbsToLong(tmp));
+    }
+    if (uppers.size() > 60) VbsThrow(VBSERR_SUBSCRIPT);
+    CVbsVariant* var = m_targets[k]->Ref(c);
+    if (!var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+    if (var->IsArray() && var->GetArray()->bFixed) VbsThrow(VBSERR_ARRAY_FIXED);
+    CVbsArray* fresh = VbsNewArray(uppers);
+    CVbsVariant nv = CVbsVariant::Array(fresh);
+    if (m_bPreserve && var->IsArray() && !var->GetArray()->dims.empty()) {
+      const CVbsArray* old = var->GetArray();
+      if (old->dims.size() != uppers.size()) VbsThrow(VBSERR_SUBSCRIPT);
+      for (size_t d = 0; d + 1 < uppers.size(); ++d)
+        if (old->dims[d].nCount != fresh->dims[d].nCount) VbsThrow(VBSERR_SUBSCRIPT);
+      size_t n = std::min(old->data.size(), fresh->data.size());
+      for (size_t i = 0; i < n; ++i) fresh->data[i] = old->data[i];
+    }
+    *var = std::move(nv);
+  }
+  return EFlow::Normal;
+}
+
+EFlow CEraseStmt::Exec(CCtx& c) {
+  for (const ExprPtr& t : m_targets) {
+    CVbsVariant* var = t->Ref(c);
+    if (!var || !var->IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
+    CVbsArray* a = var->MutableArray();
+    if (a->bFixed) {
+      for (CVbsVariant& v : a->data) v.Clear();
+    } else {
+      a->data.clear();
+      a->dims.clear();
+    }
+  }
+  return EFlow::Normal;
+}
+
+EFlow CStopStmt::Exec(CCtx& c) {
+  if (c.m_pDebugger) {
+    c.m_bBreakNext = true;
+    c.UpdateDebugFlag();
+  }
+  return EFlow::Normal;
+}
+
+}  // namespace zb::vbs

@@ -1,0 +1,413 @@
+#include "script/vbs/Runtime.h"
+
+#include <algorithm>
+
+#include "script/vbs/Convert.h"
+#include "script/vbs/Nodes.h"
+
+namespace zb::vbs {
+
+void VbsThrowUndefined() { VbsThrow(VBSERR_UNDEFINED); }
+
+const SClassMember* SClassCode::Find(std::string_view name) const {
+  auto it = members.find(VbsLowerName(name));
+  return it == members.end() ? nullptr : &it->second;
+}
+
+namespace {
+void SetPos(bool& has, int& block, int& line, int& col, const SFrame& f) {
+  if (has || !f.cur) return;
+  has = true;
+  block = f.nBlock;
+  line = f.cur->m_nLine;
+  col = f.cur->m_nColumn;
+}
+}  // namespace
+
+EFlow CStmtList::Exec(CCtx& c) const {
+  SFrame* f = c.m_pFrame;
+  for (const StmtPtr& sp : m_stmts) {
+    CStmt* s = sp.get();
+    f->cur = s;
+    EFlow flow;
+    if (!f->bResumeNext) {
+      if (c.m_pending.load(std::memory_order_relaxed)) c.OnPending(s);
+      flow = s->Exec(c);
+    } else {
+      try {
+        if (c.m_pending.load(std::memory_order_relaxed)) c.OnPending(s);
+        flow = s->Exec(c);
+      } catch (CVbsRuntimeError& e) {
+        c.m_err.Set(e);
+        continue;
+      }
+    }
+    if (flow != EFlow::Normal) return flow;
+  }
+  return EFlow::Normal;
+}
+
+CVbsRuntime::CVbsRuntime()
+    : m_stack(new CVbsVariant[kStackSlots]), m_refStack(new CVbsVariant*[kStackSlots]) {}
+
+CVbsRuntime::~CVbsRuntime() {
+  // Release the globals while the runtime still works, so that Class_Terminate can run.
+  for (SGlobal& g : m_globals) g.value.Clear();
+  *m_alive = false;
+  for (SGlobal& g : m_globals) g.owner.reset();
+  for (SNamedItem& it : m_namedItems) it.obj->Release();
+}
+
+SGlobal* CVbsRuntime::FindGlobal(std::string_view name) {
+  auto it = m_globalIndex.find(VbsLowerName(name));
+  return it == m_globalIndex.end() ? nullptr : it->second;
+}
+
+SGlobal* CVbsRuntime::GetGlobal(std::string_view name) {
+  std::string key = VbsLowerName(name);
+  auto it = m_globalIndex.find(key);
+  if (it != m_globalIndex.end()) return it->second;
+  m_globals.emplace_back();
+  SGlobal* g = &m_globals.back();
+  g->name = std::string(name);
+  m_globalIndex.emplace(std::move(key), g);
+  return g;
+}
+
+void CVbsRuntime::PushFrame(SFrame& f, int nSlots) {
+  if (m_nTop + nSlots > kStackSlots) VbsThrow(VBSERR_OUT_OF_STACK);
+  f.vars = &m_stack[m_nTop];
+  f.refs = &m_refStack[m_nTop];
+  f.nSlots = nSlots;
+  m_nTop += nSlots;
+}
+
+void CVbsRuntime::PopFrame(SFrame& f, int base) {
+  for (int i = 0; i < f.nSlots; ++i) f.vars[i].Clear();
+  m_nTop = base;
+}
+
+namespace {
+struct SCallGuard {
+  CVbsRuntime& rt;
+  SFrame& f;
+  SFrame* prev;
+  int base;
+  bool entered = false;
+  ~SCallGuard() {
+    if (entered) {
+      rt.m_pFrame = prev;
+      --rt.m_nDepth;
+    }
+    rt.PopFrame(f, base);
+    if (f.me) f.me->Release();
+  }
+};
+}  // namespace
+
+void CVbsRuntime::CallProc(const SProcCode* p, CVbsClassInstance* me, const ExprPtr* args, int n,
+                           const CVbsVariant* extra, CVbsVariant* out) {
+  if (n + (extra ? 1 : 0) != p->nParams) VbsThrow(VBSERR_WRONG_ARGS);
+  if (m_nDepth >= kMaxDepth) VbsThrow(VBSERR_OUT_OF_STACK);
+  SFrame f;
+  f.proc = p;
+  f.nBlock = p->nBlock;
+  f.parent = m_pFrame;
+  int base = m_nTop;
+  PushFrame(f, p->nSlots);
+  SCallGuard guard{*this, f, m_pFrame, base};
+  if (me) {
+    me->AddRef();
+    f.me = me;
+  }
+  for (int i = 0; i < n; ++i) {
+    CVbsVariant& slot = f.vars[1 + i];
+    if (p->byVal[static_cast<size_t>(i)]) {
+      args[i]->Eval(*this, slot);
+      f.refs[i] = &slot;
+    } else if (CVbsVariant* r = args[i]->Ref(*this)) {
+      f.refs[i] = r;
+    } else {
+      args[i]->Eval(*this, slot);
+      f.refs[i] = &slot;
+    }
+  }
+  if (extra) {
+    f.vars[1 + n] = *extra;
+    f.refs[n] = &f.vars[1 + n];
+  }
+  VbsInitArrays(f.vars, p->arrayInits);
+  m_pFrame = &f;
+  ++m_nDepth;
+  guard.entered = true;
+  try {
+    p->body.Exec(*this);
+  } catch (CVbsRuntimeError& e) {
+    SetPos(e.m_bHasPos, e.m_nBlock, e.m_nLine, e.m_nColumn, f);
+    throw;
+  } catch (CVbsAbort& e) {
+    SetPos(e.m_bHasPos, e.m_nBlock, e.m_nLine, e.m_nColumn, f);
+    throw;
+  }
+  if (out) *out = std::move(f.vars[0]);
+}
+
+void CVbsRuntime::CallProcValues(const SProcCode* p, CVbsClassInstance* me, const SVbsArgs& args,
+                                 const CVbsVariant* extra, CVbsVariant* out) {
+  std::vector<ExprPtr> lits;
+  lits.reserve(static_cast<size_t>(args.nCount));
+  for (int i = 0; i < args.nCount; ++i) lits.push_back(std::make_unique<CLiteralExpr>(args[i], false));
+  CallProc(p, me, lits.data(), args.nCount, extra, out);
+}
+
+CVbsVariant CVbsRuntime::NewInstance(const SClassCode* cls, const std::shared_ptr<const CBlockCode>& owner) {
+  auto* inst = new CVbsClassInstance(this, cls, owner, m_alive);
+  CVbsVariant v = CVbsVariant::Object(inst);
+  inst->Release();
+  inst->m_fields.resize(cls->fieldNames.size());
+  VbsInitArrays(inst->m_fields.data(), cls->arrayInits);
+  if (cls->init) CallProc(cls->init, inst, nullptr, 0, nullptr, nullptr);
+  return v;
+}
+
+void CVbsRuntime::Terminate(CVbsClassInstance* inst) {
+  try {
+    CallProc(inst->m_pClass->term, inst, nullptr, 0, nullptr, nullptr);
+  } catch (...) {
+    // An error or abort inside Class_Terminate ends only the terminate routine.
+  }
+}
+
+void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCache& cache, EVbsInvoke kind,
+                               const ExprPtr* args, int n, const CVbsVariant* extra, CVbsVariant& out) {
+  if (obj->IsScriptClass()) {
+    auto* inst = static_cast<CVbsClassInstance*>(obj);
+    const SClassMember* m;
+    if (cache.cls == inst->m_pClass) {
+      m = cache.member;
+    } else {
+      m = name.empty() ? inst->m_pClass->defaultMember : inst->m_pClass->Find(name);
+      cache.cls = inst->m_pClass;
+      cache.member = m;
+    }
+    if (!m) VbsThrow(VBSERR_NO_MEMBER);
+    if (!m->bPublic && !(m_pFrame && m_pFrame->me && m_pFrame->me->m_pClass == inst->m_pClass))
+      VbsThrow(VBSERR_NO_MEMBER);
+    switch (m->kind) {
+      case SClassMember::Field: {
+        CVbsVariant& fv = inst->m_fields[static_cast<size_t>(m->nField)];
+        if (kind == EVbsInvoke::Get) {
+          if (n == 0) {
+            out = fv;
+          } else if (fv.IsArray()) {
+            std::vector<int32_t> ix;
+            CVbsVariant tmp;
+            for (int i = 0; i < n; ++i) {
+              args[i]->Eval(*this, tmp);
+              ix.push_back(VbsToLong(tmp));
+            }
+            out = inst->m_fields[static_cast<size_t>(m->nField)].GetArray()->At(ix.data(), n);
+          } else {
+            VbsThrow(VBSERR_TYPE_MISMATCH);
+          }
+          return;
+        }
+        if (n == 0) {
+          fv = *extra;
+          return;
+        }
+        std::vector<int32_t> ix;
+        CVbsVariant tmp;
+        for (int i = 0; i < n; ++i) {
+          args[i]->Eval(*this, tmp);
+          ix.push_back(VbsToLong(tmp));
+        }
+        CVbsVariant& target = inst->m_fields[static_cast<size_t>(m->nField)];
+        if (!target.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
+        target.MutableArray()->At(ix.data(), n) = *extra;
+        return;
+      }
+      case SClassMember::Method:
+        if (kind != EVbsInvoke::Get) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+        CallProc(m->method, inst, args, n, nullptr, &out);
+        return;
+      case SClassMember::Property: {
+        const SProcCode* p = kind == EVbsInvoke::Get   ? m->get
+                             : kind == EVbsInvoke::Let ? (m->let ? m->let : nullptr)
+                                                       : (m->set ? m->set : nullptr);
+        if (!p) VbsThrow(kind == EVbsInvoke::Get ? VBSERR_NO_MEMBER : VBSERR_ILLEGAL_ASSIGN);
+        CallProc(p, inst, args, n, kind == EVbsInvoke::Get ? nullptr : extra, kind == EVbsInvoke::Get ? &out : nullptr);
+        return;
+      }
+    }
+    return;
+  }
+  int id;
+  const CVbsClassInfo* ci = obj->GetClassInfo();
+  if (ci && cache.cls == ci) {
+    id = cache.id;
+  } else {
+    id = name.empty() ? -1 : obj->FindMember(name);
+    cache.cls = ci;
+    cache.id = id;
+  }
+  if (id < 0) VbsThrow(VBSERR_NO_MEMBER);
+  CArgValues vals(*this, args, n, kind == EVbsInvoke::Get ? nullptr : extra);
+  obj->Invoke(id, kind, vals.Args(), out);
+}
+
+void CVbsRuntime::DefaultValue(const CVbsVariant& obj, CVbsVariant& out) {
+  if (!obj.IsObject()) {
+    out = obj;
+    return;
+  }
+  if (!obj.GetObject()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+  CVbsVariant hold = obj;
+  SMemberCache cache;
+  InvokeMember(hold.GetObject(), std::string_view(), cache, EVbsInvoke::Get, nullptr, 0, nullptr, out);
+  if (out.IsObject()) VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+
+void CVbsRuntime::UpdateDebugFlag() {
+  bool on = m_bBreakNext || !m_breakpoints.empty() || static_cast<bool>(m_statementHook);
+  if (on) m_pending.fetch_or(PEND_DEBUG);
+  else m_pending.fetch_and(~static_cast<uint32_t>(PEND_DEBUG));
+}
+
+void CVbsRuntime::OnPending(const CStmt* s) {
+  uint32_t p = m_pending.load();
+  if (p & PEND_ABORT) throw CVbsAbort();
+  if (p & PEND_INTERRUPT) {
+    std::string desc;
+    long number;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      desc = m_strInterruptDesc;
+      number = m_nInterruptNumber;
+      m_pending.fetch_and(~static_cast<uint32_t>(PEND_INTERRUPT));
+    }
+    throw CVbsRuntimeError(number, desc);
+  }
+  if (!s) return;
+  if (p & PEND_BREAK) {
+    m_pending.fetch_and(~static_cast<uint32_t>(PEND_BREAK));
+    m_bBreakNext = true;
+  }
+  if (!(p & (PEND_DEBUG | PEND_BREAK))) return;
+  SVbsPosition pos{m_pFrame ? m_pFrame->nBlock : 0, s->m_nLine, s->m_nColumn};
+  if (m_statementHook) m_statementHook(pos);
+  bool brk = m_bBreakNext;
+  if (!brk) {
+    for (const auto& bp : m_breakpoints)
+      if (bp.first == pos.nBlock && bp.second == pos.nLine) brk = true;
+  }
+  if (brk && m_pDebugger && m_pEngine) {
+    m_bBreakNext = false;
+    IVbsDebugger::EAction a = m_pDebugger->OnBreak(*m_pEngine, pos);
+    if (a == IVbsDebugger::EAction::Step) m_bBreakNext = true;
+    if (a == IVbsDebugger::EAction::Abort) {
+      UpdateDebugFlag();
+      throw CVbsAbort();
+    }
+  } else {
+    m_bBreakNext = false;
+  }
+  UpdateDebugFlag();
+}
+
+// ---- class instances ----
+CVbsClassInstance::CVbsClassInstance(CVbsRuntime* rt, const SClassCode* cls, std::shared_ptr<const CBlockCode> owner,
+                                     std::shared_ptr<bool> alive)
+    : m_pClass(cls), m_pRuntime(rt), m_owner(std::move(owner)), m_alive(std::move(alive)) {}
+
+int CVbsClassInstance::FindMember(std::string_view) const { return -1; }
+
+void CVbsClassInstance::Invoke(int, EVbsInvoke, const SVbsArgs&, CVbsVariant&) { VbsThrow(VBSERR_NO_MEMBER); }
+
+void CVbsClassInstance::OnFinalRelease() {
+  if (*m_alive && m_pClass->term && !m_bTerminated) {
+    m_bTerminated = true;
+    AddRef();
+    m_pRuntime->Terminate(this);
+    if (DropRef() > 0) return;  // the terminate routine stored a reference to the object
+  }
+  delete this;
+}
+
+// ---- Err ----
+namespace {
+enum EErrMember { ERR_NUMBER, ERR_DESCRIPTION, ERR_SOURCE, ERR_CLEAR, ERR_RAISE, ERR_HELPFILE, ERR_HELPCONTEXT };
+}
+
+const CVbsClassInfo* CVbsErrObject::GetClassInfo() const {
+  static const CVbsClassInfo info("ErrObject");
+  return &info;
+}
+
+int CVbsErrObject::FindMember(std::string_view name) const {
+  static const char* const names[] = {"number", "description", "source", "clear", "raise", "helpfile", "helpcontext"};
+  std::string lower = VbsLowerName(name);
+  for (int i = 0; i < 7; ++i)
+    if (lower == names[i]) return i;
+  return -1;
+}
+
+void CVbsErrObject::Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result) {
+  if (kind != EVbsInvoke::Get) {
+    if (args.nCount != 1) VbsThrow(VBSERR_WRONG_ARGS);
+    const CVbsVariant& v = args[0];
+    switch (id) {
+      case ERR_NUMBER: m_nNumber = VbsToLong(v); return;
+      case ERR_DESCRIPTION: m_strDescription = VbsToString(v); return;
+      case ERR_SOURCE: m_strSource = VbsToString(v); return;
+      case ERR_HELPFILE:
+      case ERR_HELPCONTEXT: return;
+      default: VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+    }
+  }
+  switch (id) {
+    case ERR_NUMBER:
+      if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
+      result = CVbsVariant::Long(static_cast<int32_t>(m_nNumber));
+      return;
+    case ERR_DESCRIPTION:
+      if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
+      result = CVbsVariant::String(m_strDescription);
+      return;
+    case ERR_SOURCE:
+      if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
+      result = CVbsVariant::String(m_strSource);
+      return;
+    case ERR_HELPFILE: result = CVbsVariant::String(""); return;
+    case ERR_HELPCONTEXT: result = CVbsVariant::Long(0); return;
+    case ERR_CLEAR:
+      if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
+      Clear();
+      result.Clear();
+      return;
+    case ERR_RAISE: {
+      if (args.nCount < 1 || args.nCount > 5) VbsThrow(VBSERR_WRONG_ARGS);
+      int32_t number = VbsToLong(args[0]);
+      if (number == 0) VbsThrow(VBSERR_INVALID_CALL);
+      std::string source = args.nCount > 1 && !args[1].IsEmpty() ? VbsToString(args[1]) : std::string();
+      std::string desc = args.nCount > 2 && !args[2].IsEmpty() ? VbsToString(args[2]) : std::string();
+      throw CVbsRuntimeError(number, desc, source);
+    }
+    default:
+      VbsThrow(VBSERR_NO_MEMBER);
+  }
+}
+
+void CVbsErrObject::Set(const CVbsRuntimeError& e) {
+  m_nNumber = e.m_nNumber;
+  m_strDescription = e.m_strDescription;
+  m_strSource = e.m_strSource;
+}
+
+void CVbsErrObject::Clear() {
+  m_nNumber = 0;
+  m_strDescription.clear();
+  m_strSource.clear();
+}
+
+}  // namespace zb::vbs

@@ -1,0 +1,301 @@
+#pragma once
+// Internals of the engine shared by the compiler, the executable nodes and the built-ins:
+// global entries, compiled procedures and classes, call frames and the run-time context.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/vbs/Ast.h"
+#include "script/vbs/Error.h"
+#include "script/vbs/Variant.h"
+
+namespace zb::vbs {
+
+class CVbsRuntime;
+class CBlockCode;
+struct SClassCode;
+struct SProcCode;
+class CVbsEngine;
+
+using CCtx = CVbsRuntime;
+
+enum class EFlow : uint8_t { Normal, ExitDo, ExitFor, ExitProc };
+
+// A position in the script: block, 1-based line, 0-based column.
+struct SVbsPosition {
+  int nBlock = 0;
+  int nLine = 0;
+  int nColumn = 0;
+};
+
+class CExpr {
+public:
+  virtual ~CExpr() = default;
+  virtual void Eval(CCtx& c, CVbsVariant& out) = 0;
+  // Storage of a variable, for ByRef arguments and in-place changes; null for other values.
+  virtual CVbsVariant* Ref(CCtx&) { return nullptr; }
+  virtual void Assign(CCtx& c, CVbsVariant& value, bool isSet);
+  // Run as a call statement.
+  virtual void Exec(CCtx& c) {
+    CVbsVariant tmp;
+    Eval(c, tmp);
+  }
+  bool m_bLiteral = false;
+};
+using ExprPtr = std::unique_ptr<CExpr>;
+
+class CStmt {
+public:
+  virtual ~CStmt() = default;
+  virtual EFlow Exec(CCtx& c) = 0;
+  int m_nLine = 0;
+  int m_nColumn = 0;
+};
+using StmtPtr = std::unique_ptr<CStmt>;
+
+class CStmtList {
+public:
+  EFlow Exec(CCtx& c) const;
+  std::vector<StmtPtr> m_stmts;
+};
+
+// A global name of the shared scope: a variable, constant, procedure or class.
+struct SGlobal {
+  enum EKind : uint8_t { Undeclared, Var, Const, Proc, Class };
+  std::string name;
+  EKind kind = Undeclared;
+  CVbsVariant value;
+  const SProcCode* proc = nullptr;
+  const SClassCode* cls = nullptr;
+  std::shared_ptr<const CBlockCode> owner;  // keeps the code of proc/cls alive
+};
+
+struct SArrayInit {
+  int nSlot;                   // slot (local, field) it initialises
+  std::vector<int32_t> uppers;  // empty: a dynamic array without elements
+};
+
+struct SProcCode {
+  std::string name;
+  EProcKind kind = EProcKind::Sub;
+  bool bPublic = true;
+  bool bDefault = false;
+  int nParams = 0;
+  std::vector<bool> byVal;
+  std::vector<std::string> slotNames;  // slot 0 is the return value
+  int nSlots = 1;
+  std::vector<SArrayInit> arrayInits;
+  CStmtList body;
+  const SClassCode* cls = nullptr;
+  int nBlock = 0;
+  int nLine = 0;
+};
+
+struct SClassMember {
+  enum EKind : uint8_t { Field, Method, Property };
+  EKind kind = Field;
+  bool bPublic = true;
+  int nField = -1;
+  const SProcCode* method = nullptr;
+  const SProcCode* get = nullptr;
+  const SProcCode* let = nullptr;
+  const SProcCode* set = nullptr;
+};
+
+struct SClassCode {
+  std::string name;
+  std::vector<std::string> fieldNames;
+  std::vector<SArrayInit> arrayInits;
+  std::unordered_map<std::string, SClassMember> members;  // lower-case name
+  std::vector<std::unique_ptr<SProcCode>> procs;
+  const SProcCode* init = nullptr;
+  const SProcCode* term = nullptr;
+  const SClassMember* defaultMember = nullptr;
+  const SClassMember* Find(std::string_view name) const;
+};
+
+// What a block declares in the shared scope when it starts.
+struct SBlockDecl {
+  SGlobal* global;
+  SGlobal::EKind kind;
+  CVbsVariant value;  // constant value
+  const SProcCode* proc = nullptr;
+  const SClassCode* cls = nullptr;
+  bool bArray = false;
+  std::vector<int32_t> uppers;
+};
+
+class CBlockCode {
+public:
+  int m_nBlock = 0;
+  bool m_bExplicit = false;
+  int m_nSlots = 0;  // hidden slots of the block's own code (With objects)
+  std::vector<SBlockDecl> m_decls;
+  std::vector<std::unique_ptr<SProcCode>> m_procs;
+  std::vector<std::unique_ptr<SClassCode>> m_classes;
+  CStmtList m_body;
+  std::vector<std::string> m_lines;  // for the debugger
+};
+
+struct SFrame {
+  CVbsVariant* vars = nullptr;
+  CVbsVariant** refs = nullptr;
+  class CVbsClassInstance* me = nullptr;
+  const SProcCode* proc = nullptr;
+  const CStmt* cur = nullptr;
+  SFrame* parent = nullptr;
+  int nBlock = 0;
+  int nSlots = 0;
+  bool bResumeNext = false;
+};
+
+// An instance of a script Class.
+class CVbsClassInstance : public CVbsObject {
+public:
+  CVbsClassInstance(CVbsRuntime* rt, const SClassCode* cls, std::shared_ptr<const CBlockCode> owner,
+                    std::shared_ptr<bool> alive);
+  const CVbsClassInfo* GetClassInfo() const override { return nullptr; }
+  std::string GetTypeName() const override { return m_pClass->name; }
+  bool IsScriptClass() const override { return true; }
+  int FindMember(std::string_view name) const override;
+  void Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result) override;
+
+  const SClassCode* m_pClass;
+  std::vector<CVbsVariant> m_fields;
+  bool m_bTerminated = false;
+
+protected:
+  void OnFinalRelease() override;
+
+private:
+  CVbsRuntime* m_pRuntime;
+  std::shared_ptr<const CBlockCode> m_owner;
+  std::shared_ptr<bool> m_alive;
+};
+
+// The Err object.
+class CVbsErrObject : public CVbsObject {
+public:
+  const CVbsClassInfo* GetClassInfo() const override;
+  std::string GetTypeName() const override { return "ErrObject"; }
+  int FindMember(std::string_view name) const override;
+  void Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result) override;
+  void Set(const CVbsRuntimeError& e);
+  void Clear();
+
+  long m_nNumber = 0;
+  std::string m_strDescription;
+  std::string m_strSource;
+
+protected:
+  void OnFinalRelease() override {}
+};
+
+// What a call site remembers of the last member it found.
+struct SMemberCache {
+  const void* cls = nullptr;
+  int id = -1;
+  const SClassMember* member = nullptr;
+};
+
+struct SNamedItem {
+  std::string name;
+  CVbsObject* obj;
+  bool bGlobalMembers;
+};
+
+class IVbsDebugger;
+
+// The run-time state of one engine.
+class CVbsRuntime {
+public:
+  static constexpr int kStackSlots = 1 << 16;
+  static constexpr int kMaxDepth = 1000;
+  static constexpr size_t kMaxString = size_t(1) << 26;   // bytes
+  static constexpr size_t kMaxArray = size_t(1) << 24;    // elements
+
+  enum EPending : uint32_t { PEND_INTERRUPT = 1, PEND_ABORT = 2, PEND_DEBUG = 4, PEND_BREAK = 8 };
+
+  CVbsRuntime();
+  ~CVbsRuntime();
+
+  // Globals.
+  SGlobal* FindGlobal(std::string_view name);
+  SGlobal* GetGlobal(std::string_view name);  // creates an undeclared entry
+  std::deque<SGlobal> m_globals;
+  std::unordered_map<std::string, SGlobal*> m_globalIndex;
+  std::vector<SNamedItem> m_namedItems;
+
+  // Frames and the slot stack.
+  SFrame* m_pFrame = nullptr;
+  int m_nDepth = 0;
+  std::unique_ptr<CVbsVariant[]> m_stack;
+  std::unique_ptr<CVbsVariant*[]> m_refStack;
+  int m_nTop = 0;
+  void PushFrame(SFrame& f, int nSlots);
+  void PopFrame(SFrame& f, int base);
+
+  // Calls of script procedures: args are expressions of the caller (ByRef needs them).
+  void CallProc(const SProcCode* p, CVbsClassInstance* me, const ExprPtr* args, int n, const CVbsVariant* extra,
+                CVbsVariant* out);
+  // The same with values (host-side calls, default members).
+  void CallProcValues(const SProcCode* p, CVbsClassInstance* me, const SVbsArgs& args, const CVbsVariant* extra,
+                      CVbsVariant* out);
+  CVbsVariant NewInstance(const SClassCode* cls, const std::shared_ptr<const CBlockCode>& owner);
+  void Terminate(CVbsClassInstance* inst);
+
+  // Member access on an object value.
+  void InvokeMember(CVbsObject* obj, std::string_view name, SMemberCache& cache, EVbsInvoke kind,
+                    const ExprPtr* args, int n, const CVbsVariant* extra, CVbsVariant& out);
+  // The value of an object used where a value is needed (its default member).
+  void DefaultValue(const CVbsVariant& obj, CVbsVariant& out);
+
+  // Pending requests from other threads and the debugger.
+  std::atomic<uint32_t> m_pending{0};
+  std::mutex m_mutex;
+  std::string m_strInterruptDesc;
+  long m_nInterruptNumber = VBSERR_INTERRUPT_DEFAULT;
+  std::string m_strAbortDesc;
+  void OnPending(const CStmt* s);
+  void CheckAbort() {
+    if (m_pending.load(std::memory_order_relaxed) & PEND_ABORT) throw CVbsAbort();
+  }
+  // At a loop iteration: interrupts and aborts only.
+  void CheckLoop() {
+    if (m_pending.load(std::memory_order_relaxed) & (PEND_INTERRUPT | PEND_ABORT)) OnPending(nullptr);
+  }
+  void UpdateDebugFlag();
+
+  // Debugging.
+  IVbsDebugger* m_pDebugger = nullptr;
+  std::function<void(const SVbsPosition&)> m_statementHook;
+  bool m_bBreakNext = false;
+  std::vector<std::pair<int, int>> m_breakpoints;  // block, line
+  CVbsEngine* m_pEngine = nullptr;
+
+  // Err, Rnd and the host's message box.
+  CVbsErrObject m_err;
+  uint32_t m_nRndSeed = 0x50000;
+  float m_fLastRnd = 0;
+  std::function<int(const std::string&, int, const std::string&)> m_msgBox;
+
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  int m_nCurBlock = 0;
+};
+
+// The interface a debugger implements: called on the script's thread when it stops.
+class IVbsDebugger {
+public:
+  enum class EAction { Continue, Step, Abort };
+  virtual ~IVbsDebugger() = default;
+  virtual EAction OnBreak(CVbsEngine& engine, const SVbsPosition& where) = 0;
+};
+
+[[noreturn]] void VbsThrowUndefined();
+
+}  // namespace zb::vbs

@@ -1,0 +1,82 @@
+#include "script/vbs/Variant.h"
+
+#include "script/vbs/Error.h"
+
+namespace zb::vbs {
+
+CVbsVariant CVbsVariant::String(std::string v) {
+  CVbsVariant r = Make(EVbsType::String);
+  r.m_u.str = new CVbsStringBuf{1, std::move(v)};
+  return r;
+}
+
+CVbsVariant CVbsVariant::Object(CVbsObject* obj) {
+  CVbsVariant r = Make(EVbsType::Object);
+  r.m_u.obj = obj;
+  if (obj) obj->AddRef();
+  return r;
+}
+
+CVbsVariant CVbsVariant::Array(CVbsArray* arr) {
+  CVbsVariant r = Make(EVbsType::Array);
+  r.m_u.arr = arr;
+  return r;
+}
+
+bool CVbsVariant::IsNumeric() const {
+  switch (m_type) {
+    case EVbsType::Integer:
+    case EVbsType::Long:
+    case EVbsType::Single:
+    case EVbsType::Double:
+    case EVbsType::Currency:
+    case EVbsType::Byte:
+    case EVbsType::Boolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CVbsVariant::AddRefArray() { ++m_u.arr->nRef; }
+
+void CVbsVariant::ReleaseSlow() {
+  if (m_type == EVbsType::String) {
+    if (--m_u.str->nRef == 0) delete m_u.str;
+  } else if (m_type == EVbsType::Object) {
+    CVbsObject* o = m_u.obj;
+    m_type = EVbsType::Empty;
+    if (o) o->Release();
+  } else if (m_type == EVbsType::Array) {
+    CVbsArray* a = m_u.arr;
+    m_type = EVbsType::Empty;
+    if (--a->nRef == 0) delete a;
+  }
+}
+
+CVbsArray* CVbsVariant::MutableArray() {
+  if (m_u.arr->nRef > 1) {
+    CVbsArray* copy = new CVbsArray;
+    copy->dims = m_u.arr->dims;
+    copy->data = m_u.arr->data;
+    copy->bFixed = m_u.arr->bFixed;
+    --m_u.arr->nRef;
+    m_u.arr = copy;
+  }
+  return m_u.arr;
+}
+
+CVbsVariant& CVbsArray::At(const int32_t* idx, int n) {
+  if (n != static_cast<int>(dims.size())) VbsThrow(VBSERR_SUBSCRIPT);
+  size_t pos = 0, mul = 1;
+  for (int i = 0; i < n; ++i) {
+    const SDim& d = dims[static_cast<size_t>(i)];
+    int64_t k = static_cast<int64_t>(idx[i]) - d.nLower;
+    if (k < 0 || k >= d.nCount) VbsThrow(VBSERR_SUBSCRIPT);
+    pos += static_cast<size_t>(k) * mul;
+    mul *= static_cast<size_t>(d.nCount);
+  }
+  return data[pos];
+}
+
+}  // namespace zb::vbs

@@ -1,0 +1,437 @@
+// Conformance tables of the VBScript engine: expressions with their value and subtype,
+// snippets with their output, snippets with their error number, line and column.
+#include <gtest/gtest.h>
+
+#include "script/vbs/Convert.h"
+#include "tests/script/vbs/VbsTestHost.h"
+
+namespace zb::vbs::test {
+namespace {
+
+struct SExprCase {
+  const char* expr;
+  const char* text;  // CStr of the value ("Null" for Null)
+  const char* type;  // TypeName
+};
+
+const SExprCase kExprCases[] = {
+    // Arithmetic and promotion.
+    {"1 + 2", "3", "Integer"},
+    {"32767 + 1", "32768", "Long"},
+    {"2147483647 + 1", "2147483648", "Double"},
+    {"-32768 - 1", "-32769", "Long"},
+    {"300 * 300", "90000", "Long"},
+    {"1.5 + 1", "2.5", "Double"},
+    {"\"1\" + 2", "3", "Double"},
+    {"\"a\" + \"b\"", "ab", "String"},
+    {"\"a\" & 1", "a1", "String"},
+    {"1 & Null", "1", "String"},
+    {"Empty + 1", "1", "Integer"},
+    {"Empty & \"x\"", "x", "String"},
+    {"Null + 1", "Null", "Null"},
+    {"7 / 2", "3.5", "Double"},
+    {"6 / 2", "3", "Double"},
+    {"7 \\ 2", "3", "Integer"},
+    {"7.5 \\ 2", "4", "Long"},
+    {"-7 Mod 3", "-1", "Integer"},
+    {"7.5 Mod 2", "0", "Long"},
+    {"2 ^ 10", "1024", "Double"},
+    {"-2 ^ 2", "-4", "Double"},
+    {"2 + 3 * 4 - 6 / 2", "11", "Double"},
+    {"(2 + 3) * 4", "20", "Integer"},
+    {"10 \\ 3 * 2", "1", "Integer"},
+    {"True + True", "-2", "Integer"},
+    {"1 / 3", "0.333333333333333", "Double"},
+    {"0.1 + 0.2", "0.3", "Double"},
+    {"1E+20", "1E+20", "Double"},
+    {"123456789012345678", "1.23456789012346E+17", "Double"},
+    {"0.00001", "1E-05", "Double"},
+    {"CDbl(\"1.5E3\")", "1500", "Double"},
+    {"&HFF", "255", "Integer"},
+    {"&HFFFF", "-1", "Integer"},
+    {"&H10000", "65536", "Long"},
+    {"&O17", "15", "Integer"},
+    {"CCur(1.23456)", "1.2346", "Currency"},
+    {"CSng(1.5)", "1.5", "Single"},
+    {"CByte(200) + CByte(100)", "300", "Integer"},
+    // Logic and comparison.
+    {"True", "True", "Boolean"},
+    {"Not 0", "-1", "Integer"},
+    {"Not True", "False", "Boolean"},
+    {"5 And 3", "1", "Integer"},
+    {"3 Xor 5", "6", "Integer"},
+    {"True Imp False", "False", "Boolean"},
+    {"Null And False", "False", "Boolean"},
+    {"Null Or True", "True", "Boolean"},
+    {"Null And True", "Null", "Null"},
+    {"1 = 1", "True", "Boolean"},
+    {"1 = \"1\"", "True", "Boolean"},
+    {"\"abc\" < \"abd\"", "True", "Boolean"},
+    {"\"B\" < \"a\"", "True", "Boolean"},
+    {"1 < 2 And 3 > 2", "True", "Boolean"},
+    {"Null = 1", "Null", "Null"},
+    // Conversion with half-to-even rounding.
+    {"CInt(2.5)", "2", "Integer"},
+    {"CInt(3.5)", "4", "Integer"},
+    {"CLng(-2.5)", "-2", "Long"},
+    {"CLng(\"12\")", "12", "Long"},
+    {"CBool(\"True\")", "True", "Boolean"},
+    {"CBool(0)", "False", "Boolean"},
+    {"CStr(True)", "True", "String"},
+    {"CStr(#12:30:00#)", "12:30:00", "String"},
+    {"Round(2.5)", "2", "Double"},
+    {"Round(3.5)", "4", "Double"},
+    {"Round(-2.5)", "-2", "Double"},
+    {"Round(2.345, 2)", "2.34", "Double"},
+    {"Round(1.005, 1)", "1", "Double"},
+    {"Round(7)", "7", "Integer"},
+    {"Hex(255)", "FF", "String"},
+    {"Hex(-1)", "FFFF", "String"},
+    {"Hex(65536)", "10000", "String"},
+    {"Oct(8)", "10", "String"},
+    // Math.
+    {"Abs(-3)", "3", "Integer"},
+    {"Abs(-2.5)", "2.5", "Double"},
+    {"Int(-1.5)", "-2", "Double"},
+    {"Fix(-1.5)", "-1", "Double"},
+    {"Sgn(-2)", "-1", "Integer"},
+    {"Sqr(16)", "4", "Double"},
+    {"Exp(0)", "1", "Double"},
+    {"RGB(255, 128, 0)", "33023", "Long"},
+    // Strings.
+    {"Len(\"日本語\")", "3", "Long"},
+    {"Len(12.5)", "4", "Long"},
+    {"Left(\"日本語abc\", 2)", "日本", "String"},
+    {"Right(\"abcdef\", 2)", "ef", "String"},
+    {"Mid(\"abcdef\", 2, 3)", "bcd", "String"},
+    {"Mid(\"abcdef\", 5)", "ef", "String"},
+    {"InStr(\"abcabc\", \"c\")", "3", "Long"},
+    {"InStr(4, \"abcabc\", \"c\")", "6", "Long"},
+    {"InStr(1, \"ABC\", \"b\", 1)", "2", "Long"},
+    {"InStrRev(\"abcabc\", \"c\")", "6", "Long"},
+    {"Replace(\"aXbXc\", \"x\", \"-\", 1, -1, 1)", "a-b-c", "String"},
+    {"Replace(\"abcabc\", \"b\", \"\", 3)", "cac", "String"},
+    {"UCase(\"abcｚ\")", "ABCＺ", "String"},
+    {"LCase(\"ABC\")", "abc", "String"},
+    {"Trim(\"  a b  \") & \"|\"", "a b|", "String"},
+    {"LTrim(\"  a \") & \"|\"", "a |", "String"},
+    {"StrComp(\"a\", \"B\", 1)", "-1", "Integer"},
+    {"StrComp(\"a\", \"B\")", "1", "Integer"},
+    {"Join(Split(\"a,b,c\", \",\"), \"-\")", "a-b-c", "String"},
+    {"UBound(Split(\"\", \",\"))", "-1", "Long"},
+    {"UBound(Split(\"a b c\"))", "2", "Long"},
+    {"Join(Filter(Array(\"ab\", \"cd\", \"ax\"), \"a\"), \",\")", "ab,ax", "String"},
+    {"String(3, \"ab\")", "aaa", "String"},
+    {"Space(2) & \"x\"", "  x", "String"},
+    {"StrReverse(\"abc\")", "cba", "String"},
+    {"Asc(\"A\")", "65", "Integer"},
+    {"Asc(\"あ\")", "-32096", "Integer"},
+    {"AscW(\"あ\")", "12354", "Integer"},
+    {"Chr(65)", "A", "String"},
+    {"Chr(&H82A0)", "あ", "String"},
+    {"ChrW(12354)", "あ", "String"},
+    {"FormatNumber(1234.5)", "1,234.50", "String"},
+    {"FormatNumber(-0.5, 1)", "-0.5", "String"},
+    {"FormatNumber(1234.567, 0)", "1,235", "String"},
+    {"FormatPercent(0.256)", "25.60%", "String"},
+    // Dates.
+    {"#2024/1/5#", "2024/01/05", "Date"},
+    {"#2024/1/5 9:05:03#", "2024/01/05 9:05:03", "Date"},
+    {"DateSerial(2024, 13, 1)", "2025/01/01", "Date"},
+    {"DateSerial(2024, 3, 0)", "2024/02/29", "Date"},
+    {"DateAdd(\"m\", 1, #2024/1/31#)", "2024/02/29", "Date"},
+    {"DateAdd(\"d\", -1, #2024/3/1#)", "2024/02/29", "Date"},
+    {"DateAdd(\"h\", 25, #2024/3/1#)", "2024/03/02 1:00:00", "Date"},
+    {"DateDiff(\"d\", #2024/1/1#, #2024/3/1#)", "60", "Long"},
+    {"DateDiff(\"m\", #2023/12/31#, #2024/1/1#)", "1", "Long"},
+    {"DateDiff(\"yyyy\", #2023/12/31#, #2024/1/1#)", "1", "Long"},
+    {"DatePart(\"y\", #2024/3/1#)", "61", "Integer"},
+    {"Weekday(#2024/1/7#)", "1", "Integer"},
+    {"WeekdayName(2)", "月曜日", "String"},
+    {"MonthName(3)", "3月", "String"},
+    {"Year(#2024/1/7#)", "2024", "Integer"},
+    {"Hour(#2024/1/7 13:45:10#)", "13", "Integer"},
+    {"TimeSerial(25, 0, 0)", "1899/12/31 1:00:00", "Date"},
+    {"CDate(\"2024/2/3\")", "2024/02/03", "Date"},
+    {"DateValue(\"2024/2/3 10:00\")", "2024/02/03", "Date"},
+    {"FormatDateTime(#2024/1/5 9:05:03#, 1)", "2024年1月5日", "String"},
+    {"FormatDateTime(#2024/1/5 9:05:03#, 4)", "09:05", "String"},
+    {"#2024/1/5# + 1", "2024/01/06", "Date"},
+    // Inspection.
+    {"TypeName(Null)", "Null", "String"},
+    {"TypeName(Nothing)", "Nothing", "String"},
+    {"TypeName(Array())", "Variant()", "String"},
+    {"VarType(\"x\")", "8", "Integer"},
+    {"VarType(Array(1))", "8204", "Integer"},
+    {"IsNumeric(\"1.5\")", "True", "Boolean"},
+    {"IsNumeric(\"abc\")", "False", "Boolean"},
+    {"IsNumeric(Empty)", "True", "Boolean"},
+    {"IsDate(\"2024/1/5\")", "True", "Boolean"},
+    {"IsDate(\"abc\")", "False", "Boolean"},
+    {"IsEmpty(Empty)", "True", "Boolean"},
+    {"IsNull(Null)", "True", "Boolean"},
+    {"IsObject(Nothing)", "True", "Boolean"},
+    {"IsArray(Array())", "True", "Boolean"},
+    {"UBound(Array())", "-1", "Long"},
+    {"LBound(Array(1, 2))", "0", "Long"},
+    {"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"},
+    {"vbObjectError", "-2147221504", "Long"},
+    {"vbRed", "255", "Long"},
+};
+
+class VbsExpressionTest : public ::testing::TestWithParam<SExprCase> {};
+
+TEST_P(VbsExpressionTest, ValueAndSubtype) {
+  const SExprCase& c = GetParam();
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  ASSERT_TRUE(engine.Run(std::string("Capture ") + c.expr + "\n")) << c.expr << ": " << engine.GetError().strDescription;
+  const CVbsVariant& v = host.m_captured;
+  std::string text = v.IsNull() ? "Null" : VbsToString(v);
+  EXPECT_EQ(text, c.text) << c.expr;
+  CVbsTestHost probe;
+  CVbsEngine typer;
+  typer.AddNamedItem("Host", &probe, true);
+  ASSERT_TRUE(typer.Run(std::string("Print TypeName(") + c.expr + ")\n")) << c.expr;
+  EXPECT_EQ(probe.Output(), std::string(c.type) + "\n") << c.expr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VbsExpressionTest, ::testing::ValuesIn(kExprCases));
+
+struct SSnippetCase {
+  const char* name;
+  const char* script;
+  const char* output;
+};
+
+const SSnippetCase kSnippetCases[] = {
+    {"ClassMembers",
+     "Class CCounter\n"
+     "  Private m_n\n"
+     "  Public Name\n"
+     "  Private Sub Class_Initialize() : m_n = 10 : Print \"init\" : End Sub\n"
+     "  Private Sub Class_Terminate() : Print \"term \" & m_n : End Sub\n"
+     "  Public Property Get Count() : Count = m_n : End Property\n"
+     "  Public Property Let Count(v) : m_n = v : End Property\n"
+     "  Public Function Bump(by) : m_n = m_n + by : Bump = Me.Count : End Function\n"
+     "End Class\n"
+     "Dim c : Set c = New CCounter\n"
+     "c.Count = 5 : c.Name = \"n\"\n"
+     "Print c.Bump(2) & c.Name & TypeName(c)\n"
+     "Set c = Nothing\n"
+     "Print \"end\"\n",
+     "init\n7nCCounter\nterm 7\nend\n"},
+    {"ByRefByVal",
+     "Sub Change(a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\n"
+     "Dim x, y : x = 1 : y = 1\n"
+     "Change x, y : Print x & \",\" & y\n"
+     "Change (x), y : Print x\n"
+     "Call Change(x, y) : Print x\n",
+     "2,1\n2\n3\n"},
+    {"ArraysAreValues",
+     "Dim a(2), b\n"
+     "a(0) = 1 : b = a : b(0) = 2\n"
+     "Print a(0) & b(0)\n"
+     "ReDim c(1, 2) : c(1, 2) = \"z\" : Print UBound(c, 1) & UBound(c, 2) & c(1, 2)\n"
+     "Dim d() : ReDim d(1) : d(1) = 5 : ReDim Preserve d(3) : Print d(1) & UBound(d)\n"
+     "Dim e : e = Array(3, 4, 5) : Dim s, v : For Each v In e : s = s & v : Next : Print s\n"
+     "Erase d : Print \"erased\"\n",
+     "12\n12z\n53\n345\nerased\n"},
+    {"Loops",
+     "Dim i, s\n"
+     "For i = 10 To 1 Step -3 : s = s & i & \" \" : Next : Print s & \"/\" & i\n"
+     "i = 0 : Do While i < 3 : i = i + 1 : Loop : Print i\n"
+     "Do : i = i - 1 : Loop Until i <= 0 : Print i\n"
+     "Do Until i = 5 : i = i + 1 : If i = 2 Then Exit Do\n Loop : Print i\n"
+     "While i < 4 : i = i + 1 : Wend : Print i\n"
+     "For i = 1 To 100 : If i = 7 Then Exit For\n Next : Print i\n"
+     "For i = 1.5 To 3 : s = i : Next : Print s\n",
+     "10 7 4 1 /-2\n3\n0\n2\n4\n7\n2.5\n"},
+    {"SelectCase",
+     "Dim k, r\n"
+     "For k = 0 To 4\n"
+     "  Select Case k\n"
+     "    Case 0:r = \"zero\"\n"
+     "    Case 1, 2: r = \"small\"\n"
+     "    Case Else\n"
+     "      r = \"big\"\n"
+     "  End Select\n"
+     "  Print r\n"
+     "Next\n",
+     "zero\nsmall\nsmall\nbig\nbig\n"},
+    {"IfForms",
+     "Dim a : a = 5\n"
+     "If a > 3 Then Print \"gt\" Else Print \"le\"\n"
+     "If a = 1 Then\n Print \"one\"\nElseIf a = 5 Then\n Print \"five\"\nElse\n Print \"other\"\nEnd If\n"
+     "If a Then Print \"x\" : Print \"y\"\n",
+     "gt\nfive\nx\ny\n"},
+    {"FunctionNameIsItsValue",
+     "Function Build(n)\n"
+     "  Dim i : Build = \"\"\n"
+     "  For i = 1 To n : Build = i & Build : Next\n"
+     "End Function\n"
+     "Print Build(3)\n",
+     "321\n"},
+    {"HoistingAndRecursion",
+     "Print Fib(10)\n"
+     "Function Fib(n)\n If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)\nEnd Function\n",
+     "55\n"},
+    {"WithAndNothing",
+     "Class P : Public X : Public Sub Show() : Print \"x=\" & X : End Sub : End Class\n"
+     "Dim o : Set o = New P\n"
+     "With o\n .X = 3\n .Show\nEnd With\n"
+     "Dim q : Set q = o : Print (q Is o) & (q Is Nothing)\n",
+     "x=3\nTrueFalse\n"},
+    {"ContinuationAndComments",
+     "Dim s : s = \"a\" & _\n    \"b\" ' comment\n"
+     "Rem another comment\n"
+     "Print s : Print \"say \"\"hi\"\"\"\n",
+     "ab\nsay \"hi\"\n"},
+    {"ErrObject",
+     "On Error Resume Next\n"
+     "Err.Raise vbObjectError + 1, \"mine\", \"custom\"\n"
+     "Print Err.Number & \"|\" & Err.Source & \"|\" & Err.Description\n"
+     "Err.Clear : Print Err.Number\n"
+     "Dim x : x = 1 / 0 : Print Err.Number & \" \" & Err.Description\n"
+     "Err.Raise 13 : Print Err.Description\n"
+     "On Error GoTo 0 : Print Err.Number\n",
+     "-2147221503|mine|custom\n0\n11 0 で除算しました。\n型が一致しません。\n0\n"},
+    {"ErrorInCalleeResumesInCaller",
+     "Function Bad() : Bad = 1 / 0 : Print \"not here\" : End Function\n"
+     "On Error Resume Next\n"
+     "Dim v : v = Bad() : Print \"after \" & Err.Number & IsEmpty(v)\n",
+     "after 11True\n"},
+    {"HostCalls",
+     "Print TakeShort(2.5) & TakeShort(3.5) & TakeLong(\"7\")\n"
+     "Print TakeDouble(\"1.25\") & TakeBool(1) & TakeString(12)\n"
+     "Print IsNullObject(Nothing) & IsNullObject(Host)\n"
+     "Print Counter + Counter\n"
+     "Host.Print \"qualified\"\n"
+     "Print TypeName(Self) & (Self Is Host)\n"
+     "Self.Print \"chained\"\n"
+     "Print (1 + 2) * 2\n",
+     "247\n1.25True12\nTrueFalse\n3\nqualified\nTestHostTrue\nchained\n6\n"},
+    {"ConstAndOptionExplicit",
+     "Option Explicit\n"
+     "Const MAXN = 3, NAME = \"n\"\n"
+     "Dim i, t\n"
+     "For i = 1 To MAXN : t = t & NAME : Next\n"
+     "Print t\n",
+     "nnn\n"},
+    {"StringCompareLiterals",
+     "Dim n, s : n = 1 : s = \"1\"\n"
+     "Print (n = s) & (n = \"1\") & (1 = s) & (s = \"1\")\n",
+     "FalseTrueTrueTrue\n"},
+    {"DefaultProperty",
+     "Class V\n Public Default Property Get Item(i) : Item = i * 2 : End Property\nEnd Class\n"
+     "Dim o : Set o = New V : Print o(21)\n",
+     "42\n"},
+};
+
+class VbsSnippetTest : public ::testing::TestWithParam<SSnippetCase> {};
+
+TEST_P(VbsSnippetTest, Output) {
+  const SSnippetCase& c = GetParam();
+  SVbsTestRun r = VbsTestRun(c.script);
+  EXPECT_TRUE(r.bOk) << c.name << ": " << r.err.nNumber << " " << r.err.strDescription << " line " << r.err.nLine;
+  EXPECT_EQ(r.strOut, c.output) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VbsSnippetTest, ::testing::ValuesIn(kSnippetCases),
+                         [](const ::testing::TestParamInfo<SSnippetCase>& i) { return std::string(i.param.name); });
+
+struct SErrorCase {
+  const char* name;
+  const char* script;
+  long number;
+  int line;
+  int column;
+  bool compile;
+};
+
+const SErrorCase kErrorCases[] = {
+    {"DivByZero", "Dim x\n  x = 1 / 0\n", 11, 2, 2, false},
+    {"ZeroByZero", "Dim x : x = 0 / 0\n", 6, 1, 8, false},
+    {"Undefined", "Option Explicit\nDim a\nb = 1\n", 500, 3, 0, false},
+    {"Subscript", "Dim a(2)\na(3) = 1\n", 9, 2, 0, false},
+    {"ObjectRequired", "Dim o\no.Foo\n", 424, 2, 0, false},
+    {"NotSet", "Dim o\nSet o = Nothing\no.Foo\n", 91, 3, 0, false},
+    {"NoCreateObject", "Dim o\nSet o = CreateObject(\"Scripting.FileSystemObject\")\n", 429, 2, 0, false},
+    {"NoMember", "Class C\nEnd Class\nDim o : Set o = New C\no.Nope\n", 438, 4, 0, false},
+    {"WrongArgCount", "Print 1, 2\n", 450, 1, 0, false},
+    {"SubArgCount", "Sub S(a) : End Sub\nS 1, 2\n", 450, 2, 0, false},
+    {"Overflow", "Dim x : x = CInt(40000)\n", 6, 1, 8, false},
+    {"HostOverflow", "TakeShort 40000\n", 6, 1, 0, false},
+    {"TypeMismatch", "Dim x : x = \"a\" * 2\n", 13, 1, 8, false},
+    {"HostTypeMismatch", "TakeDouble \"abc\"\n", 13, 1, 0, false},
+    {"NotACollection", "Dim v\nFor Each v In 5 : Next\n", 451, 2, 0, false},
+    {"InnerLine", "Sub Inner()\n  Dim z\n  z = 1 / 0\nEnd Sub\nInner\n", 11, 3, 2, false},
+    {"SecondStatement", "Dim a, b : a = 1 : b = 1 / 0\n", 11, 1, 19, false},
+    {"FixedArray", "Dim a(2)\nReDim a(3)\n", 10, 2, 0, false},
+    {"MissingEndIf", "If 1 Then\nPrint 1\n", 1014, 3, 0, true},
+    {"MissingParen", "Dim x\nx = (1 + 2\n", 1006, 2, 10, true},
+    {"ExpectedExpression", "x = 1 +\n", 1023, 1, 7, true},
+    {"Redefined", "Dim x, x\n", 1041, 1, 7, true},
+    {"ParensOnSub", "Print(1, 2)\n", 1044, 1, 11, true},
+    {"BadChar", "x = 1 $ 2\n", 1032, 1, 6, true},
+    {"Unterminated", "x = \"abc\n", 1033, 1, 8, true},
+    {"ExpectedStatement", "Dim x\n)\n", 1024, 2, 0, true},
+    {"ExpectedEndOfStatement", "Dim x\nx = 1 2\n", 1025, 2, 6, true},
+    {"IdentifierExpected", "Dim 1\n", 1010, 1, 4, true},
+    {"ExpectedNext", "For i = 1 To 2\n", 1020, 2, 0, true},
+    {"ExpectedLoop", "Do\n", 1019, 2, 0, true},
+    {"ExpectedWend", "While True\n", 1018, 2, 0, true},
+    {"ExpectedThen", "If 1 Print 1\n", 1017, 1, 5, true},
+    {"ExitOutsideLoop", "Exit Do\n", 1039, 1, 0, true},
+    {"OptionNotFirst", "Dim a\nOption Explicit\n", 1042, 2, 0, true},
+};
+
+class VbsErrorTest : public ::testing::TestWithParam<SErrorCase> {};
+
+TEST_P(VbsErrorTest, NumberLineColumn) {
+  const SErrorCase& c = GetParam();
+  SVbsTestRun r = VbsTestRun(c.script);
+  EXPECT_FALSE(r.bOk) << c.name;
+  EXPECT_EQ(r.err.nNumber, c.number) << c.name << ": " << r.err.strDescription;
+  EXPECT_EQ(r.err.nLine, c.line) << c.name;
+  EXPECT_EQ(r.err.nColumn, c.column) << c.name;
+  EXPECT_EQ(r.err.bCompile, c.compile) << c.name;
+  EXPECT_EQ(r.err.strSource, c.compile ? VBS_SOURCE_COMPILE : VBS_SOURCE_RUNTIME) << c.name;
+  EXPECT_EQ(r.err.strDescription, VbsErrorText(c.number)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VbsErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<SErrorCase>& i) { return std::string(i.param.name); });
+
+TEST(VbsErrorTexts, JapaneseDescriptions) {
+  EXPECT_EQ(VbsErrorText(13), "型が一致しません。");
+  EXPECT_EQ(VbsErrorText(9), "インデックスが有効範囲にありません。");
+  EXPECT_EQ(VbsErrorText(11), "0 で除算しました。");
+  EXPECT_EQ(VbsErrorText(424), "オブジェクトがありません。");
+  EXPECT_EQ(VbsErrorText(438), "オブジェクトでサポートされていないプロパティまたはメソッドです。");
+  EXPECT_EQ(VbsErrorText(500), "変数が定義されていません。");
+  EXPECT_EQ(VbsErrorText(1002), "構文エラーです。");
+}
+
+TEST(VbsSyntax, ErrorAnywhereRunsNothing) {
+  SVbsTestRun r = VbsTestRun("Print \"first\"\nIf x Then\n");
+  EXPECT_FALSE(r.bOk);
+  EXPECT_TRUE(r.err.bCompile);
+  EXPECT_EQ(r.strOut, "");
+}
+
+TEST(VbsSafety, RecursionDepthIsBounded) {
+  SVbsTestRun r = VbsTestRun("Function F(n) : F = F(n + 1) : End Function\nF 1\n");
+  EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STACK);
+}
+
+TEST(VbsSafety, StringAndArraySizesAreBounded) {
+  EXPECT_EQ(VbsTestRun("Dim s : s = Space(2000000000)\n").err.nNumber, VBSERR_OUT_OF_STRING_SPACE);
+  EXPECT_EQ(VbsTestRun("Dim a : ReDim a(100000, 100000)\n").err.nNumber, VBSERR_OUT_OF_MEMORY);
+  SVbsTestRun r = VbsTestRun("Dim s : s = \"xxxxxxxxxxxxxxxx\"\nDo : s = s & s : Loop\n");
+  EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STRING_SPACE);
+}
+
+}  // namespace
+}  // namespace zb::vbs::test
