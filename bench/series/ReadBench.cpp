@@ -1,0 +1,129 @@
+// Prints the time to read one stock's 7,500 daily bars from a history file with split adjustment
+// (daily, weekly and monthly forms), and the newest 300 bars of 4,000 stocks.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/model/ZembraxAppCore.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoRecordset.h"
+#include "platform/jet/JetTransaction.h"
+#include "series/HistQuotes2.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+constexpr int STOCKS = 4000;
+constexpr int SHORT_BARS = 320;
+constexpr int LONG_BARS = 7500;
+
+void CreateTables(CDaoDatabase& hist, CDaoDatabase& main) {
+    hist.Execute(
+        "CREATE TABLE data (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT NULL, "
+        "valend DOUBLE, valstart DOUBLE, valhight DOUBLE, vallow DOUBLE, sell BIGINT, "
+        "PRIMARY KEY(code, \"date\")) WITHOUT ROWID");
+    main.Execute(
+        "CREATE TABLE bunkatu (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT "
+        "NULL, ratio1 DOUBLE NOT NULL, ratio2 DOUBLE NOT NULL, PRIMARY KEY(code, \"date\"))");
+}
+
+// Weekdays backward from 2026/12/11: `count` bars of `code`, with a split every 1,500 bars.
+void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::string& code,
+              int count) {
+    double day = CDateTime(2026, 12, 11).GetDate();
+    double price = 1000;
+    for (int i = 0; i < count; --day) {
+        const int weekday = int((long(day) + 6) % 7) + 1;  // day 0 was a Saturday
+        if (weekday == 1 || weekday == 7) continue;
+        price *= (i % 7 < 4) ? 1.001 : 0.999;
+        insertBar.Bind(1, code);
+        insertBar.Bind(2, CJetValue::Date(day));
+        insertBar.Bind(3, price);
+        insertBar.Bind(4, price - 1);
+        insertBar.Bind(5, price + 3);
+        insertBar.Bind(6, price - 4);
+        insertBar.Bind(7, int64_t(100000 + i));
+        insertBar.Execute();
+        insertBar.Reset();
+        if (i % 1500 == 1499) {
+            insertSplit.Bind(1, code);
+            insertSplit.Bind(2, CJetValue::Date(day));
+            insertSplit.Bind(3, 1.0);
+            insertSplit.Bind(4, 2.0);
+            insertSplit.Execute();
+            insertSplit.Reset();
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+int main() {
+    zbtest::CTempDir dir(true);
+    CZembraxAppCore core;
+    SetAppCore(&core);
+    CDaoDatabase hist, main;
+    hist.Create(dir.Path() + "01.mdb");
+    main.Create(core.m_strMdbPath);
+    CreateTables(hist, main);
+    {
+        CJetTransaction th(hist), tm(main);
+        CJetStatement bar = hist.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
+        CJetStatement split = main.Prepare("INSERT INTO bunkatu VALUES (?, ?, ?, ?)");
+        AddStock(bar, split, "7203", LONG_BARS);
+        for (int s = 0; s < STOCKS; ++s) AddStock(bar, split, std::to_string(1000 + s), SHORT_BARS);
+        th.Commit();
+        tm.Commit();
+    }
+
+    std::printf("one stock, %d daily bars, split-adjusted (ms per read)\n", LONG_BARS);
+    const char* periods[] = {"daily", "weekly", "monthly"};
+    for (int period = 0; period < 3; ++period) {
+        const int rounds = 20;
+        Clock::duration open{}, read{};
+        int bars = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const auto t0 = Clock::now();
+            CDaoRecordset rs(&hist);
+            rs.Open(CDaoRecordset::dbOpenSnapshot,
+                    "SELECT * FROM data WHERE code = ? ORDER BY \"date\"", 0, {"7203"});
+            const auto t1 = Clock::now();
+            CHistQuotes2 series;
+            series.m_strCode = "7203";
+            bars = series.ReadMdb(&rs, true, 0, period);
+            read += Clock::now() - t1;
+            open += t1 - t0;
+        }
+        std::printf("  %-8s %5d bars  recordset %6.3f ms  series %6.3f ms  total %6.3f ms\n",
+                    periods[period], bars, Ms(open) / rounds, Ms(read) / rounds,
+                    Ms(open + read) / rounds);
+    }
+
+    Clock::duration open{}, read{};
+    long total = 0;
+    const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
+    for (int s = 0; s < STOCKS; ++s) {
+        const std::string code = std::to_string(1000 + s);
+        const auto t0 = Clock::now();
+        CDaoRecordset rs(&hist);
+        rs.Open(CDaoRecordset::dbOpenSnapshot,
+                "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
+                {code, CJetValue::Date(lower)});
+        const auto t1 = Clock::now();
+        CHistQuotes2 series;
+        series.m_strCode = code;
+        total += series.ReadMdb(&rs, true, 300, 0);
+        read += Clock::now() - t1;
+        open += t1 - t0;
+    }
+    std::printf("newest 300 bars of %d stocks, split-adjusted: %ld bars; recordsets %.1f ms, "
+                "series %.1f ms, total %.1f ms\n",
+                STOCKS, total, Ms(open), Ms(read), Ms(open + read));
+    SetAppCore(nullptr);
+    return 0;
+}
