@@ -60,6 +60,13 @@ public:
         m_config->SetRecordDefaults(false);
     }
 
+    // A batch left open by a store that went away still reaches the file.
+    ~CShared()
+    {
+        if (m_bDirty)
+            Flush();
+    }
+
     std::mutex m_mutex;
 
     // The shared copy of the file, read when no store has it open.
@@ -99,13 +106,22 @@ public:
     {
         const wxString group = "/" + FindGroup(section).value_or(Wx(EscapeName(section)));
         const wxString entry = FindEntry(group, name).value_or(Wx(EscapeName(name)));
-        return m_config->Write(group + "/" + entry, Wx(raw)) && Flush();
+        return m_config->Write(group + "/" + entry, Wx(raw)) && Changed();
     }
 
     bool Delete(const std::string& section, const std::string& name)
     {
         const std::optional<wxString> key = FindKey(section, name);
-        return key && m_config->DeleteEntry(*key, false) && Flush();
+        return key && m_config->DeleteEntry(*key, false) && Changed();
+    }
+
+    void BeginBatch() { ++m_nBatch; }
+
+    bool EndBatch()
+    {
+        if (m_nBatch == 0 || --m_nBatch > 0 || !m_bDirty)
+            return true;
+        return Flush();
     }
 
     // Writes the whole profile to a temporary file beside it, then renames that over it.
@@ -137,10 +153,18 @@ public:
             std::filesystem::remove(temp, ec);
             return false;
         }
+        m_bDirty = false;
         return true;
     }
 
 private:
+    // A change reaches the file at once, or when the open batch ends.
+    bool Changed()
+    {
+        m_bDirty = true;
+        return m_nBatch > 0 || Flush();
+    }
+
     std::optional<wxString> FindGroup(const std::string& section)
     {
         const wxString wanted = Wx(EscapeName(section));
@@ -181,6 +205,8 @@ private:
 
     std::string m_strPath;
     std::unique_ptr<wxFileConfig> m_config;
+    int m_nBatch = 0;
+    bool m_bDirty = false;
     static inline std::mutex s_filesMutex;
     static inline std::map<std::string, std::weak_ptr<CShared>> s_files;
 };
@@ -273,4 +299,16 @@ bool CProfileStore::Flush()
 {
     std::lock_guard lock(m_pShared->m_mutex);
     return m_pShared->Flush();
+}
+
+void CProfileStore::BeginBatch()
+{
+    std::lock_guard lock(m_pShared->m_mutex);
+    m_pShared->BeginBatch();
+}
+
+bool CProfileStore::EndBatch()
+{
+    std::lock_guard lock(m_pShared->m_mutex);
+    return m_pShared->EndBatch();
 }

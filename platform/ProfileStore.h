@@ -1,8 +1,9 @@
 // The settings profile: sections of named values in a text file, with the rules of the
 // registry profile it replaces. Section and value names compare without case; a value is
 // either an integer or a text, and a read of the other kind gives the default. Every write
-// reaches the file at once (written to a temporary name and renamed). All stores opened on
-// the same file in one process share one copy of it.
+// reaches the file at once (written to a temporary name and renamed), except inside a write
+// batch, which writes the file once when it ends. All stores opened on the same file in one
+// process share one copy of it.
 #pragma once
 
 #include "platform/ProgramPaths.h"
@@ -32,6 +33,12 @@ public:
     bool DeleteValue(const std::string& section, const std::string& name);
     // Writes the whole file again (every write already reaches it).
     bool Flush();
+
+    // Many writes in a row (the first start writes every default): inside a batch, writes
+    // change the shared copy only and the file is written once when the outermost batch ends.
+    // EndBatch is false when that write fails.
+    void BeginBatch();
+    bool EndBatch();
 
     const std::string& Path() const { return m_strPath; }
 

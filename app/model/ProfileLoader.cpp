@@ -68,6 +68,16 @@ double CProfileLoader::ReadDecimal(int* pFound, const char* section, const char*
 
 int CProfileLoader::LoadProfile()
 {
+    // The first start writes every default: one file write for all of them.
+    // Like every single write-back, a profile that cannot be written does not stop the start.
+    m_store.BeginBatch();
+    const int nResult = LoadAll();
+    m_store.EndBatch();
+    return nResult;
+}
+
+int CProfileLoader::LoadAll()
+{
     const int nFound = ReadFirstStartGroup();
     ReadEarlyConfig();
     VersionStep();

@@ -42,6 +42,7 @@ public:
                                   const std::string& strDefault);
 
 private:
+    int LoadAll();
     void WriteIfChanged(const char* section, const char* entry, const std::string& strValue);
     unsigned ReadColour(int* pFound, const char* section, const char* entry, unsigned crDefault);
     double ReadDecimal(int* pFound, const char* section, const char* entry, const char* defaultText);

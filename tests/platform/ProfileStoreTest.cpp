@@ -63,6 +63,35 @@ TEST(ProfileStore, ValuesSurviveTheFileAndKeepEveryCharacter)
     EXPECT_EQ(again.GetKind("Texts", "t0"), Kind::String);
 }
 
+TEST(ProfileStore, ABatchWritesTheFileOnceWhenItEnds)
+{
+    zbtest::CTempDir dir;
+    const std::string path = dir.File("p.ini");
+    auto fileText = [&] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    {
+        CProfileStore store(path);
+        store.BeginBatch();
+        store.BeginBatch();
+        ASSERT_TRUE(store.WriteInt("Config", "A", 1));
+        ASSERT_TRUE(store.WriteString("Config", "B", "株"));
+        EXPECT_EQ(store.GetInt("config", "a", 0), 1);
+        EXPECT_TRUE(store.EndBatch());
+        EXPECT_EQ(fileText().find("株"), std::string::npos) << "an inner batch must not write";
+        EXPECT_TRUE(store.EndBatch());
+        EXPECT_NE(fileText().find("株"), std::string::npos);
+
+        store.BeginBatch();
+        ASSERT_TRUE(store.WriteInt("Config", "C", 3));
+    } // the store goes away with its batch open: the change still reaches the file
+    CProfileStore again(path);
+    EXPECT_EQ(again.GetInt("Config", "C", 0), 3);
+}
+
 TEST(ProfileStore, StoresOnOneFileShareTheirValues)
 {
     zbtest::CTempDir dir;
