@@ -1,0 +1,173 @@
+#include "board/DlgAddWarning.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+wxString U8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+wxString U8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// The value columns in the order the dialog shows them: open, low, high, close, volume.
+constexpr const char* kHeadings[5] = {"始値", "安値", "高値", "終値", "出来高"};
+constexpr int kNewIds[5] = {CDlgAddWarning::IDC_NEW_OPEN, CDlgAddWarning::IDC_NEW_LOW,
+                            CDlgAddWarning::IDC_NEW_HIGH, CDlgAddWarning::IDC_NEW_CLOSE,
+                            CDlgAddWarning::IDC_NEW_VOLUME};
+constexpr int kOldIds[5] = {CDlgAddWarning::IDC_OLD_OPEN, CDlgAddWarning::IDC_OLD_LOW,
+                            CDlgAddWarning::IDC_OLD_HIGH, CDlgAddWarning::IDC_OLD_CLOSE,
+                            CDlgAddWarning::IDC_OLD_VOLUME};
+
+std::string* NewMember(CAddWarning& d, int column)
+{
+    std::string* members[5] = {&d.m_strNewOpen, &d.m_strNewLow, &d.m_strNewHigh, &d.m_strNewClose,
+                               &d.m_strNewVolume};
+    return members[column];
+}
+
+const std::string& OldMember(const CAddWarning& d, int column)
+{
+    const std::string* members[5] = {&d.m_strOldOpen, &d.m_strOldLow, &d.m_strOldHigh,
+                                     &d.m_strOldClose, &d.m_strOldVolume};
+    return *members[column];
+}
+
+} // namespace
+
+CDlgAddWarning::CDlgAddWarning(wxWindow* pParent)
+    : wxDialog(pParent, IDD, U8("警告"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE)
+{
+    CreateControls();
+    Bind(wxEVT_CHAR_HOOK, &CDlgAddWarning::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(wxID_CANCEL); });
+}
+
+void CDlgAddWarning::Ask(CAddWarning& warning)
+{
+    CDlgAddWarning dlg(nullptr);
+    dlg.m_data = warning;
+    dlg.m_data.m_nChoice = ADDWARN_ABORT;
+    dlg.ShowModal();
+    warning = dlg.m_data;
+}
+
+wxTextCtrl* CDlgAddWarning::AddValueBox(int id, bool bEditable)
+{
+    long style = wxTE_RIGHT | (bEditable ? 0 : wxTE_READONLY);
+    return new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(96, -1), style);
+}
+
+void CDlgAddWarning::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, wxID_ANY, U8("＊データが既に存在します。処理を選択して下さい。")),
+             0, wxALL, 8);
+
+    auto* ident = new wxBoxSizer(wxHORIZONTAL);
+    for (int id : {IDC_CODE, IDC_NAME, IDC_DATE})
+        ident->Add(new wxStaticText(this, id, wxEmptyString, wxDefaultPosition, wxSize(120, -1)), 0,
+                   wxRIGHT, 12);
+    top->Add(ident, 0, wxLEFT | wxRIGHT, 8);
+
+    auto* grid = new wxFlexGridSizer(6, 4, 6);
+    grid->AddSpacer(0);
+    for (const char* heading : kHeadings)
+        grid->Add(new wxStaticText(this, wxID_ANY, U8(heading)), 0, wxALIGN_CENTER_HORIZONTAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, U8("新")), 0, wxALIGN_CENTER_VERTICAL);
+    for (int i = 0; i < 5; ++i) {
+        m_pNew[i] = AddValueBox(kNewIds[i], true);
+        grid->Add(m_pNew[i]);
+    }
+    grid->Add(new wxStaticText(this, wxID_ANY, U8("旧")), 0, wxALIGN_CENTER_VERTICAL);
+    for (int i = 0; i < 5; ++i) {
+        m_pOld[i] = AddValueBox(kOldIds[i], false);
+        grid->Add(m_pOld[i]);
+    }
+    top->Add(grid, 0, wxALL, 8);
+
+    m_pReset = new wxCheckBox(this, IDC_RESET, U8("銘柄毎にリセット"));
+    m_pReset->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnResetClicked(); });
+    top->Add(m_pReset, 0, wxLEFT | wxRIGHT, 8);
+
+    struct SButton { int id; const char* label; int choice; };
+    const SButton buttons[] = {
+        {IDC_ABORT, "中止", ADDWARN_ABORT},
+        {IDC_SKIP_ALL, "以降全てスキップ", ADDWARN_SKIP_ALL},
+        {IDC_SKIP, "スキップ", ADDWARN_SKIP},
+        {IDC_OVERWRITE_ALL, "以降全て上書き", ADDWARN_OVERWRITE_ALL},
+        {IDC_OVERWRITE, "上書き", ADDWARN_OVERWRITE},
+    };
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (const SButton& b : buttons) {
+        auto* button = new wxButton(this, b.id, U8(b.label));
+        int choice = b.choice;
+        button->Bind(wxEVT_BUTTON, [this, choice](wxCommandEvent&) { OnChoice(choice); });
+        row->Add(button, 0, wxRIGHT, 6);
+    }
+    top->Add(row, 0, wxALL, 8);
+    SetSizerAndFit(top);
+    Centre();
+}
+
+bool CDlgAddWarning::TransferDataToWindow()
+{
+    FindWindow(IDC_CODE)->SetLabel(U8(m_data.m_strCode));
+    FindWindow(IDC_NAME)->SetLabel(U8(m_data.m_strName));
+    FindWindow(IDC_DATE)->SetLabel(U8(m_data.m_strDate));
+    for (int i = 0; i < 5; ++i) {
+        m_pNew[i]->ChangeValue(U8(*NewMember(m_data, i)));
+        m_pOld[i]->ChangeValue(U8(OldMember(m_data, i)));
+    }
+    const bool bShowReset = m_data.m_nReset == 0 || m_data.m_nReset == 1;
+    m_pReset->Show(bShowReset);
+    m_pReset->SetValue(m_data.m_nReset == 1);
+    Layout();
+    return true;
+}
+
+void CDlgAddWarning::TakeNewValues()
+{
+    for (int i = 0; i < 5; ++i)
+        *NewMember(m_data, i) = m_pNew[i]->GetValue().utf8_string();
+}
+
+void CDlgAddWarning::OnChoice(int nChoice)
+{
+    TakeNewValues();
+    m_data.m_nChoice = nChoice;
+    EndModal(wxID_OK);
+}
+
+void CDlgAddWarning::OnResetClicked()
+{
+    m_data.m_nReset = m_data.m_nReset == 1 ? 0 : 1;
+    m_pReset->SetValue(m_data.m_nReset == 1);
+}
+
+// Esc closes as "中止"; Enter moves on like Tab and never presses a button.
+void CDlgAddWarning::OnCharHook(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        EndModal(wxID_CANCEL);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (wxWindow* focus = FindFocus())
+            focus->Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                              : wxNavigationKeyEvent::IsForward);
+        return;
+    default:
+        event.Skip();
+    }
+}
