@@ -1,0 +1,171 @@
+#include "db/hist/HistCompactor.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
+#include "db/hist/HistStep.h"
+#include "db/hist/StatusText.h"
+#include "platform/DateTime.h"
+#include "platform/UserServices.h"
+#include "platform/DbException.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMainName = "ZembraxJ.mdb";
+constexpr const char* kMainTmp = "~ZembraxJ.tmp";
+constexpr const char* kHistTmp = "HistDBJ/~HistDB.tmp";
+
+// Flushes a file or folder to the disk, so that a rename never publishes data still in flight.
+void SyncPath(const std::string& path, bool bDirectory)
+{
+    const int fd = ::open(path.c_str(), bDirectory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        throw fs::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw fs::filesystem_error("fsync", path, std::error_code(err, std::generic_category()));
+}
+
+std::string Elapsed(const CDateTime& start, const CDateTime& end)
+{
+    const long long seconds = std::llround((end - start) * 86400.0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return buf;
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+} // namespace
+
+CHistCompactor::CHistCompactor(CHistDB& histDB, IStatusText* pWnd, std::string* pReport)
+    : m_histDB(histDB), m_pWnd(pWnd), m_pReport(pReport), m_nFiles(static_cast<int>(histDB.m_nHistCount) + 1)
+{
+}
+
+void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string* pReport)
+{
+    for (const std::string& text : reporter.m_arrReport)
+        *pReport += "\n" + text;
+}
+
+void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp)
+{
+    {
+        // Exclusive: nobody else may have the file open while it is replaced.
+        CDaoDatabase db;
+        db.Open(path, true, false);
+        HistStep("compact:opened:" + path);
+        db.VacuumInto(tmp);
+        HistStep("compact:copied:" + path);
+        db.Close();
+    }
+    // The last connection has folded the write-ahead log into the file; one that is still there
+    // belongs to another connection, and replacing the file under it would lose its work.
+    if (fs::exists(path + "-wal"))
+        zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
+    fs::remove(path + "-shm");
+    SyncPath(tmp, false);
+    HistStep("compact:synced:" + path);
+    fs::rename(tmp, path);
+    SyncPath(fs::path(path).parent_path().string(), true);
+    HistStep("compact:renamed:" + path);
+}
+
+bool CHistCompactor::Run()
+{
+    if (!RemoveLeftovers()) {
+        AppendFailures(m_histDB, m_pReport);
+        return false;
+    }
+    const std::string folder = m_histDB.m_strProgramFolder;
+    *m_pReport = "データベース名, 開始時刻, 終了時刻, 所要時間, サイズ(前), サイズ(後)\n";
+    if (!CompactOne(kMainName, m_histDB.GetMdbPath(), folder + kMainTmp, 1))
+        return false;
+    for (unsigned n = 0; n < m_histDB.m_nHistCount; ++n) {
+        UserServices().PumpEvents();
+        if (!CompactOne(m_histDB.m_strFileName[n], m_histDB.m_strHistPath[n], folder + kHistTmp,
+                        static_cast<int>(n) + 2))
+            return false;
+    }
+    Show("再構成は終了しました。\n");
+    return true;
+}
+
+// A temporary copy left by an interrupted run is never the only copy of anything: the rename
+// that publishes it is atomic. It is simply removed.
+bool CHistCompactor::RemoveLeftovers()
+{
+    const std::string folder = m_histDB.m_strProgramFolder;
+    for (const std::string& path : {folder + kMainTmp, folder + kHistTmp}) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (ec) {
+            errno = ec.value();
+            m_histDB.ReportLastError(ZB_HERE, "CHistDB::CompactDataBase", "");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CHistCompactor::CompactOne(const std::string& name, const std::string& path, const std::string& tmp,
+                                int position)
+{
+    const uint64_t sizeBefore = FileSize(path);
+    const CDateTime start = CDateTime::Now();
+    Show(Header(name, position, start.Format("%Y/%m/%d %H:%M:%S")) + m_strSummary);
+    *m_pReport += name + ", " + start.Format("%Y/%m/%d %H:%M:%S") + ", ";
+    const std::string note = position == 1 ? std::string() : path;
+    bool bFailed = true;
+    try {
+        CompactFile(path, tmp);
+        bFailed = false;
+    } catch (const CDaoException& e) {
+        m_histDB.ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
+    } catch (const fs::filesystem_error& e) {
+        m_histDB.ReportException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
+    }
+    if (bFailed) {
+        AppendFailures(m_histDB, m_pReport);
+        return false;
+    }
+    const uint64_t sizeAfter = FileSize(path);
+    const CDateTime end = CDateTime::Now();
+    const std::string before = CZembraxAppCore::AddCommaU64(sizeBefore);
+    const std::string after = CZembraxAppCore::AddCommaU64(sizeAfter);
+    const std::string elapsed = Elapsed(start, end);
+    *m_pReport += end.Format("%H:%M:%S") + ", " + elapsed + ", " + before + "bytes, " + after + "bytes\n";
+    m_strSummary = "[" + name + "]の再構成は終了しました。\n" + "　ファイルサイズ[前]：" + before + "bytes\n" +
+                   "　ファイルサイズ[後]：" + after + "bytes\n" + "　所要時間：" + elapsed + "\n\n";
+    Show(Header(name, position, start.Format("%Y/%m/%d %H:%M:%S")) + m_strSummary);
+    return true;
+}
+
+std::string CHistCompactor::Header(const std::string& name, int position, const std::string& start) const
+{
+    return "[" + name + "]を再構成中(" + std::to_string(m_nFiles) + "ファイル中" + std::to_string(position) +
+           "番目)\n開始時刻：" + start + "\n(処理には数分から十数分かかります。)\n\n";
+}
+
+void CHistCompactor::Show(const std::string& text)
+{
+    if (m_pWnd)
+        m_pWnd->SetText(text);
+}

@@ -1,0 +1,464 @@
+#include "db/hist/HistDB.h"
+
+#include "db/hist/AddWarning.h"
+#include "db/hist/HistCompactor.h"
+#include "db/hist/HistMover.h"
+#include "db/hist/StatusText.h"
+#include "platform/UserServices.h"
+#include "platform/jet/JetRetry.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Long loops of AddNew let the window breathe this often (the installed pump disables input to
+// every other window while it runs, so no command re-enters a file in use).
+constexpr std::chrono::milliseconds kPumpInterval{50};
+
+std::string FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatString(const char* fmt, ...)
+{
+    char buf[128];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
+
+std::string FormatPrice(double value)
+{
+    return std::isnan(value) ? std::string() : FormatString("%.8g", value);
+}
+
+std::string FormatVolume(const CHistBar& bar)
+{
+    return FormatString("%" PRId64, bar.m_nVolume);
+}
+
+// "処理中...(%d％)" of step k (from 0) of `total`.
+std::string PercentText(size_t k, size_t total)
+{
+    return FormatString("処理中...(%d％)", static_cast<int>(static_cast<double>(k + 1) / total * 100.0));
+}
+
+} // namespace
+
+CHistDB::CHistDB()
+    : m_strHistDir(m_strProgramFolder + "HistDBJ"), m_strMdbPath(m_strProgramFolder + "ZembraxJ.mdb")
+{
+    m_nHistCount = static_cast<unsigned>(GetHistDBCount());
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        m_strFileName.push_back(FormatString("%02u.mdb", n));
+        m_strHistPath.push_back(m_strHistDir + "/" + m_strFileName.back());
+        m_files.push_back(std::make_unique<CHistFile>(m_strHistPath.back()));
+        m_pRecordset.push_back(std::make_unique<CDaoRecordset>());
+    }
+}
+
+CHistDB::~CHistDB()
+{
+    CloseDB();
+}
+
+int CHistDB::GetHistDBNo(std::string strCode)
+{
+    size_t i = 0;
+    while (i < strCode.size() && std::isspace(static_cast<unsigned char>(strCode[i])))
+        ++i;
+    bool bNegative = false;
+    if (i < strCode.size() && (strCode[i] == '+' || strCode[i] == '-'))
+        bNegative = strCode[i++] == '-';
+    long long number = 0;
+    for (; i < strCode.size() && std::isdigit(static_cast<unsigned char>(strCode[i])); ++i)
+        number = std::min<long long>(number * 10 + (strCode[i] - '0'), static_cast<long long>(INT_MAX) + 1);
+    number = bNegative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX);
+    if (number < 1000)
+        return 0;
+    const long long k = (number - 1000) / 500 + 1;
+    return k <= 18 ? static_cast<int>(k) : 0;
+}
+
+int CHistDB::GetHistDBCount()
+{
+    return GetHistDBNo("9999") + 1;
+}
+
+std::string CHistDB::GetHistDBPath(std::string strCode) const
+{
+    return m_strHistPath[GetHistDBNo(std::move(strCode))];
+}
+
+double CHistDB::RoundPrice(double dValue)
+{
+    return static_cast<double>(static_cast<int64_t>((dValue + 0.00005) * 10000)) / 10000;
+}
+
+// ---- files ---------------------------------------------------------------------------------
+
+bool CHistDB::MakeHistDBJ()
+{
+    std::error_code ec;
+    if (!fs::is_directory(m_strHistDir, ec)) {
+        errno = ec ? ec.value() : ENOENT;
+        ReportLastError(ZB_HERE, "CHistDB::MakeHistDBJ", "");
+        return false;
+    }
+    for (unsigned n = 0; n < m_nHistCount; ++n)
+        if (!MakeOneFile(static_cast<int>(n)))
+            return false;
+    return true;
+}
+
+// A missing file is made under a temporary name and renamed when complete, so that a file
+// under its own name always holds the table; an existing file without it is repaired.
+bool CHistDB::MakeOneFile(int n)
+{
+    const std::string& path = m_strHistPath[n];
+    const std::string tmp = m_strHistDir + "/~" + m_strFileName[n] + ".new";
+    CDaoDatabase db;
+    try {
+        if (fs::exists(path)) {
+            zb::jet::RetryOnLocked([&] { db.Open(path); });
+            if (CHistFile::HasDataTable(db)) {
+                db.Close();
+                return true;
+            }
+            return CreateDataTable(&db);
+        }
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(tmp + suffix);
+        db.Create(tmp);
+        if (!CreateDataTable(&db))
+            return false;
+        fs::rename(tmp, path);
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::MakeHistDBJ", path);
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, "CHistDB::MakeHistDBJ", path);
+    }
+    return false;
+}
+
+bool CHistDB::CreateDataTable(CDaoDatabase* pDb)
+{
+    try {
+        CHistFile::CreateDataTable(*pDb);
+        pDb->Close();
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::CreateDataTable", "");
+    }
+    pDb->Close();
+    return false;
+}
+
+bool CHistDB::OpenFile(int n, bool bReadOnly, const char* func)
+{
+    CHistFile& file = *m_files[n];
+    try {
+        m_pRecordset[n]->Close();
+        zb::jet::RetryOnLocked([&] { file.Open(bReadOnly); });
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, func, file.GetPath());
+    }
+    return false;
+}
+
+bool CHistDB::OpenCheckDb(int n, int nOpenType, const char* func)
+{
+    CHistFile& file = *m_files[n];
+    if (!file.IsOpen())
+        return OpenFile(n, nOpenType != dbOpenTable, func);
+    if ((nOpenType == dbOpenDynaset || nOpenType == dbOpenSnapshot) && !file.IsReadOnly())
+        return OpenFile(n, true, func);
+    if (nOpenType == dbOpenTable && file.IsReadOnly())
+        return OpenFile(n, false, func);
+    return true;
+}
+
+bool CHistDB::CloseDB()
+{
+    bool bOk = true;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        try {
+            m_pRecordset[n]->Close();
+            m_files[n]->Close();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
+            bOk = false;
+        }
+    }
+    return bOk;
+}
+
+bool CHistDB::CommitBars()
+{
+    bool bOk = true;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        try {
+            m_files[n]->CommitBars();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::CommitBars", m_strHistPath[n]);
+            bOk = false;
+        }
+    }
+    return bOk;
+}
+
+bool CHistDB::OpenHistDBAll(int nOpenType, int nOptions)
+{
+    for (unsigned n = 0; n < m_nHistCount; ++n)
+        if (!Open0(static_cast<int>(n), nOpenType, "SELECT * FROM data;", nOptions))
+            return false;
+    return true;
+}
+
+// ---- adding bars ---------------------------------------------------------------------------
+
+int CHistDB::AddNew(int* pMode, std::string strName, std::string strCode, CDateTime date, double dOpen,
+                    double dLow, double dHigh, double dClose, int64_t nVolume)
+{
+    int nReset = -1;
+    return AddNew(&nReset, pMode, std::move(strName), std::move(strCode), date, dOpen, dLow, dHigh, dClose,
+                  nVolume);
+}
+
+int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string strCode, CDateTime date,
+                    double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
+{
+    PumpSometimes();
+    const int n = GetHistDBNo(strCode);
+    if (!OpenCheckDb(n, dbOpenTable, "CHistDB::OpenCheck"))
+        return HIST_ADD_FAILED;
+    CHistFile& file = *m_files[n];
+    CHistBar bar;
+    bar.m_dOpen = RoundPrice(dOpen);
+    bar.m_dHigh = RoundPrice(dHigh);
+    bar.m_dLow = RoundPrice(dLow);
+    bar.m_dClose = RoundPrice(dClose);
+    bar.m_nVolume = nVolume;
+    const double day = date.GetDate();
+    try {
+        const std::optional<CHistBar> stored = file.FindBar(strCode, day);
+        if (!stored) {
+            file.InsertBar(strCode, day, bar);
+            return HIST_ADD_ADDED;
+        }
+        if (stored->SameValues(bar) || *pMode == HIST_ADD_SKIP_ALL)
+            return HIST_ADD_SKIPPED;
+        if (*pMode == HIST_ADD_OVERWRITE_ALL) {
+            file.UpdateBar(strCode, day, bar);
+            return HIST_ADD_OVERWRITTEN;
+        }
+        return AskOverwrite(file, pReset, pMode, strName, strCode, date, bar, *stored);
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::AddNew", file.GetPath());
+    }
+    return HIST_ADD_FAILED;
+}
+
+int CHistDB::AskOverwrite(CHistFile& file, int* pReset, int* pMode, const std::string& strName,
+                          const std::string& strCode, CDateTime date, const CHistBar& newBar,
+                          const CHistBar& stored)
+{
+    CAddWarning w;
+    w.m_strCode = strCode;
+    w.m_strName = strName;
+    w.m_strDate = date.Format("%Y/%m/%d");
+    w.m_strNewClose = FormatPrice(newBar.m_dClose);
+    w.m_strNewHigh = FormatPrice(newBar.m_dHigh);
+    w.m_strNewLow = FormatPrice(newBar.m_dLow);
+    w.m_strNewOpen = FormatPrice(newBar.m_dOpen);
+    w.m_strNewVolume = FormatVolume(newBar);
+    w.m_strOldClose = FormatPrice(stored.m_dClose);
+    w.m_strOldHigh = FormatPrice(stored.m_dHigh);
+    w.m_strOldLow = FormatPrice(stored.m_dLow);
+    w.m_strOldOpen = FormatPrice(stored.m_dOpen);
+    w.m_strOldVolume = FormatVolume(stored);
+    w.m_nReset = *pReset;
+    w.m_nChoice = ADDWARN_ABORT;
+    AskAddWarning(w);
+    *pReset = w.m_nReset;
+
+    switch (w.m_nChoice) {
+    case ADDWARN_SKIP_ALL:
+        *pMode = HIST_ADD_SKIP_ALL;
+        return HIST_ADD_SKIPPED;
+    case ADDWARN_SKIP:
+        *pMode = HIST_ADD_ASK;
+        return HIST_ADD_SKIPPED;
+    case ADDWARN_OVERWRITE_ALL:
+    case ADDWARN_OVERWRITE: {
+        *pMode = w.m_nChoice == ADDWARN_OVERWRITE_ALL ? HIST_ADD_OVERWRITE_ALL : HIST_ADD_ASK;
+        // The edited texts are written as typed, without rounding again.
+        CHistBar edited;
+        edited.m_dOpen = std::strtod(w.m_strNewOpen.c_str(), nullptr);
+        edited.m_dHigh = std::strtod(w.m_strNewHigh.c_str(), nullptr);
+        edited.m_dLow = std::strtod(w.m_strNewLow.c_str(), nullptr);
+        edited.m_dClose = std::strtod(w.m_strNewClose.c_str(), nullptr);
+        edited.m_nVolume = std::strtoll(w.m_strNewVolume.c_str(), nullptr, 10);
+        file.UpdateBar(strCode, date.GetDate(), edited);
+        return HIST_ADD_OVERWRITTEN;
+    }
+    default:
+        return HIST_ADD_ABORTED;
+    }
+}
+
+void CHistDB::PumpSometimes()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPump < kPumpInterval)
+        return;
+    m_lastPump = now;
+    UserServices().PumpEvents();
+}
+
+// ---- queries and bulk statements -----------------------------------------------------------
+
+CHistDB::SDateBounds CHistDB::QuoteDateBounds(int nMode, CDateTime dtUpper, CDateTime dtLower)
+{
+    SDateBounds bounds;
+    if (dtUpper.GetDate() > 0) {
+        const CDateTime day = dtUpper.DatePart();
+        if (nMode == 0)
+            bounds.m_dUpper = day.GetDate();
+        else if (nMode == 1)
+            bounds.m_dUpper = day.WeekEnd().GetDate();
+        else if (nMode == 2)
+            bounds.m_dUpper = day.MonthEnd().GetDate();
+    }
+    if (dtLower.GetDate() > 0 && nMode == 0)
+        bounds.m_dLower = dtLower.DatePart().GetDate();
+    return bounds;
+}
+
+bool CHistDB::ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+                            const std::vector<CJetValue>& params)
+{
+    if (!CloseDB())
+        return false;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        try {
+            CDaoDatabase db;
+            db.Open(m_strHistPath[n], bExclusive, bReadOnly);
+            db.Execute(strSQL, params);
+            db.Close();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForAll", "db:" + m_strHistPath[n]);
+            return false;
+        }
+        if (pWnd)
+            pWnd->SetText(PercentText(n, m_nHistCount));
+    }
+    return true;
+}
+
+bool CHistDB::ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+                             const std::vector<CJetValue>& params)
+{
+    if (!CloseDB())
+        return false;
+    std::vector<std::unique_ptr<CDaoDatabase>> dbs;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        try {
+            dbs.push_back(std::make_unique<CDaoDatabase>());
+            dbs.back()->Open(m_strHistPath[n], bExclusive, bReadOnly);
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
+            return false;
+        }
+    }
+    std::vector<std::string> codes;
+    try {
+        CDaoDatabase mdb;
+        mdb.Open(m_strMdbPath, false, true);
+        CJetStatement st = mdb.Prepare("SELECT code FROM bord ORDER BY code");
+        while (st.Step())
+            codes.push_back(st.GetText(0));
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "Source:bord order by bord.code");
+        return false;
+    }
+    if (codes.empty()) {
+        UserServices().MessageBox("ボードには銘柄はありません。", "", MB_OK);
+        return true;
+    }
+    const std::string statement = strSQL + " AND (code = ?)";
+    std::vector<CJetValue> bound = params;
+    bound.emplace_back(std::string());
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const int n = GetHistDBNo(codes[k]);
+        bound.back() = CJetValue(codes[k]);
+        try {
+            dbs[n]->Execute(statement, bound);
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
+            return false;
+        }
+        if (pWnd)
+            pWnd->SetText(PercentText(k, codes.size()));
+    }
+    return true;
+}
+
+// ---- compaction and the old layout ---------------------------------------------------------
+
+bool CHistDB::CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOptions)
+{
+    CBusyScope busy;
+    if (!CloseDB()) {
+        CHistCompactor::AppendFailures(*this, pReport);
+        return false;
+    }
+    CHistCompactor compactor(*this, pWnd, pReport);
+    return compactor.Run();
+}
+
+bool CHistDB::J2HistDBJ()
+{
+    if (!CloseDB())
+        return false;
+    CHistMover mover(*this);
+    const bool bOk = mover.Run();
+    return CloseDB() && bOk;
+}
+
+// ---- recordsets ----------------------------------------------------------------------------
+
+bool CHistDB::Open0(int n, int nOpenType, std::string strSQL, int nOptions)
+{
+    const bool bReadOnly = nOpenType != dbOpenTable && nOptions == dbReadOnly;
+    if (!OpenFile(n, bReadOnly, "CHistDB::Open0"))
+        return false;
+    return true; // RECORDSET
+}
+
+bool CHistDB::OpenCheck(int n, int nOpenType)
+{
+    return OpenCheckDb(n, nOpenType, "CHistDB::OpenCheck"); // RECORDSET
+}
+
+CDaoRecordset* CHistDB::GetRecordset(int n)
+{
+    return m_pRecordset[n].get();
+}
+
+CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower)
+{
+    return nullptr; // RECORDSET
+}

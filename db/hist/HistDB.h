@@ -1,0 +1,135 @@
+// The nineteen history files HistDBJ/00.mdb to 18.mdb and the one object through which the
+// program creates, opens, fills, queries, compacts and converts them.
+//
+// Stocks are spread over the files by the leading number of their code, 500 codes to a file
+// from 1000 (file 01) to 9999 (file 18); file 00 takes every other code. Each file holds the
+// table `data` (code, date, valend, valstart, valhight, vallow, sell) keyed by (code, date).
+//
+// The object keeps one connection per file while a run works. Bars added by AddNew wait in one
+// transaction per file until CloseDB, CommitBars or the end of the object; queries hand out the
+// file's shared recordset, which stays valid until the next call on the object for that file.
+// Every operation reports its failures through the object's own report list and never throws.
+#pragma once
+
+#include "core/ErrorReporter.h"
+#include "db/hist/HistBar.h"
+#include "db/hist/HistFile.h"
+#include "platform/DateTime.h"
+#include "platform/jet/DaoRecordset.h"
+#include "platform/jet/JetValue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDaoDatabase;
+class IStatusText;
+
+// Overwrite modes that AddNew keeps in the caller's variable.
+enum : int {
+    HIST_ADD_ASK = -1,           // ask for every differing bar (any other value asks too)
+    HIST_ADD_SKIP_ALL = 1,       // keep every stored bar from now on
+    HIST_ADD_OVERWRITE_ALL = 3,  // overwrite every differing bar from now on
+};
+
+// Results of AddNew.
+enum : int {
+    HIST_ADD_FAILED = -1,
+    HIST_ADD_ADDED = 0,
+    HIST_ADD_SKIPPED = 1,        // equal to the stored bar, or skipped
+    HIST_ADD_OVERWRITTEN = 2,
+    HIST_ADD_ABORTED = 3,        // the user chose "中止"; nothing written
+};
+
+class CHistDB : public CErrorReporter {
+public:
+    // Paths come from the program folder: <program folder>HistDBJ/NN.mdb.
+    CHistDB();
+    ~CHistDB() override;
+    CHistDB(const CHistDB&) = delete;
+    CHistDB& operator=(const CHistDB&) = delete;
+
+    static int GetHistDBNo(std::string strCode);
+    static int GetHistDBCount();
+    std::string GetHistDBPath(std::string strCode) const;
+    const std::string& GetHistDir() const { return m_strHistDir; }
+    const std::string& GetMdbPath() const { return m_strMdbPath; }
+
+    // Creates every missing file (under a temporary name, renamed when complete) and repairs a
+    // file whose table or key is missing.
+    bool MakeHistDBJ();
+    // Creates table `data` with its key in the open database, then closes the database.
+    bool CreateDataTable(CDaoDatabase* pDb);
+    // Closes and reopens file n, then replaces its recordset by one of the open type.
+    bool Open0(int n, int nOpenType, std::string strSQL, int nOptions);
+    // Makes file n usable for the open type, keeping what already fits.
+    bool OpenCheck(int n, int nOpenType);
+    bool OpenHistDBAll(int nOpenType, int nOptions);
+    // Commits pending bars and closes every file; the objects stay for reuse.
+    bool CloseDB();
+    // Commits the bars added so far and keeps the files open.
+    bool CommitBars();
+    // The shared recordset of file n (null until a query or Open0 made one).
+    CDaoRecordset* GetRecordset(int n);
+
+    // Adds one bar (prices in the order open, low, high, close). Results HIST_ADD_*.
+    int AddNew(int* pReset, int* pMode, std::string strName, std::string strCode, CDateTime date,
+               double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume);
+    // The day's collection: the reset check box stays hidden.
+    int AddNew(int* pMode, std::string strName, std::string strCode, CDateTime date, double dOpen,
+               double dLow, double dHigh, double dClose, int64_t nVolume);
+    // A bar of a quote series (CQuoteRec: code, date, open, low, high, close, volume).
+    template <class TQuoteRec>
+    int AddNew(int* pReset, const TQuoteRec& rec, std::string strName, int* pMode)
+    {
+        return AddNew(pReset, pMode, std::move(strName), rec.code, rec.date, rec.open, rec.low,
+                      rec.high, rec.close, rec.volume);
+    }
+
+    // One stock's bars in date order, bounded by the upper date (rounded to its week or month
+    // end for modes 1 and 2) and, for daily reads, the lower date; zero dates give no bound.
+    CDaoRecordset* DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower);
+    // Runs one statement (SQLite dialect, values bound from `params`) on every history file.
+    bool ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+                       const std::vector<CJetValue>& params = {});
+    // Runs one statement once per stock of the board, on that stock's file, narrowed by
+    // " AND (code = ?)"; the statement must end in a WHERE clause.
+    bool ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+                        const std::vector<CJetValue>& params = {});
+    // Compacts the main database and every history file; writes the report text.
+    bool CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOptions);
+    // Moves the bars of the old table `data` of the main database into the history files.
+    bool J2HistDBJ();
+
+    // Four-decimal rounding of stored prices: add 0.00005, keep four decimals toward zero.
+    static double RoundPrice(double dValue);
+
+    // The date condition of DBHistQuotesOpen as day numbers (0 = no bound).
+    struct SDateBounds {
+        double m_dUpper = 0.0;
+        double m_dLower = 0.0;
+    };
+    static SDateBounds QuoteDateBounds(int nMode, CDateTime dtUpper, CDateTime dtLower);
+
+    std::vector<std::string> m_strFileName;  // "00.mdb" ... "18.mdb"
+    std::vector<std::string> m_strHistPath;  // full path of each file
+    unsigned m_nHistCount = 0;
+
+private:
+    bool OpenFile(int n, bool bReadOnly, const char* func);
+    // The database part of OpenCheck: file n open read-only for queries, read-write for tables.
+    bool OpenCheckDb(int n, int nOpenType, const char* func);
+    bool MakeOneFile(int n);
+    int AskOverwrite(CHistFile& file, int* pReset, int* pMode, const std::string& strName,
+                     const std::string& strCode, CDateTime date, const CHistBar& newBar,
+                     const CHistBar& stored);
+    void PumpSometimes();
+
+    std::string m_strHistDir;
+    std::string m_strMdbPath;
+    std::vector<std::unique_ptr<CHistFile>> m_files;
+    std::vector<std::unique_ptr<CDaoRecordset>> m_pRecordset;
+    std::chrono::steady_clock::time_point m_lastPump{};
+};

@@ -1,0 +1,157 @@
+#include "db/hist/HistFile.h"
+
+#include "platform/jet/JetTransaction.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr const char* kDataTableColumns =
+    "(code VARCHAR(16) NOT NULL COLLATE NOCASE CHECK(length(code) <= 16) CHECK(code <> ''),"
+    " \"date\" DATETIME NOT NULL,"
+    " valend DOUBLE, valstart DOUBLE, valhight DOUBLE, vallow DOUBLE,"
+    " sell BIGINT,"
+    " PRIMARY KEY(code, \"date\")) WITHOUT ROWID";
+
+constexpr const char* kColumnList = "code, \"date\", valend, valstart, valhight, vallow, sell";
+
+double ReadPrice(const CJetStatement& st, int col, bool& bNull)
+{
+    if (st.IsNull(col)) {
+        bNull = true;
+        return std::nan("");
+    }
+    return st.GetDouble(col);
+}
+
+} // namespace
+
+CHistFile::CHistFile(std::string strPath) : m_strPath(std::move(strPath)) {}
+
+CHistFile::~CHistFile()
+{
+    try {
+        Close();
+    } catch (...) {
+        // The owner reports failing commits through Close before it lets a file go.
+    }
+}
+
+void CHistFile::Open(bool bReadOnly)
+{
+    Close();
+    m_db.Open(m_strPath, false, bReadOnly);
+}
+
+void CHistFile::Close()
+{
+    if (!m_db.IsOpen())
+        return;
+    m_stFind = CJetStatement();
+    m_stInsert = CJetStatement();
+    m_stUpdate = CJetStatement();
+    try {
+        CommitBars();
+    } catch (...) {
+        if (m_db.InTransaction())
+            m_db.Execute("ROLLBACK");
+        m_db.Close();
+        throw;
+    }
+    m_db.Close();
+}
+
+std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
+{
+    if (!m_stFind.IsValid())
+        m_stFind = m_db.Prepare(
+            "SELECT valstart, valhight, vallow, valend, sell FROM data WHERE code = ?1 AND \"date\" = ?2");
+    m_stFind.Reset();
+    m_stFind.Bind(1, code);
+    m_stFind.Bind(2, date);
+    if (!m_stFind.Step())
+        return std::nullopt;
+    CHistBar bar;
+    bar.m_dOpen = ReadPrice(m_stFind, 0, bar.m_bHasNull);
+    bar.m_dHigh = ReadPrice(m_stFind, 1, bar.m_bHasNull);
+    bar.m_dLow = ReadPrice(m_stFind, 2, bar.m_bHasNull);
+    bar.m_dClose = ReadPrice(m_stFind, 3, bar.m_bHasNull);
+    if (m_stFind.IsNull(4))
+        bar.m_bHasNull = true;
+    else
+        bar.m_nVolume = m_stFind.GetInt64(4);
+    m_stFind.Reset();
+    return bar;
+}
+
+void CHistFile::BindBar(CJetStatement& st, const std::string& code, double date, const CHistBar& bar)
+{
+    st.Reset();
+    st.Bind(1, code);
+    st.Bind(2, date);
+    st.Bind(3, bar.m_dClose);
+    st.Bind(4, bar.m_dOpen);
+    st.Bind(5, bar.m_dHigh);
+    st.Bind(6, bar.m_dLow);
+    st.Bind(7, static_cast<int64_t>(bar.m_nVolume));
+}
+
+void CHistFile::InsertBar(const std::string& code, double date, const CHistBar& bar)
+{
+    BeginBars();
+    if (!m_stInsert.IsValid())
+        m_stInsert = m_db.Prepare(std::string("INSERT INTO data(") + kColumnList +
+                                  ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    BindBar(m_stInsert, code, date, bar);
+    m_stInsert.Execute();
+}
+
+void CHistFile::UpdateBar(const std::string& code, double date, const CHistBar& bar)
+{
+    BeginBars();
+    if (!m_stUpdate.IsValid())
+        m_stUpdate = m_db.Prepare("UPDATE data SET valend = ?3, valstart = ?4, valhight = ?5, vallow = ?6,"
+                                  " sell = ?7 WHERE code = ?1 AND \"date\" = ?2");
+    BindBar(m_stUpdate, code, date, bar);
+    m_stUpdate.Execute();
+}
+
+void CHistFile::BeginBars()
+{
+    if (!m_db.InTransaction())
+        m_db.Execute("BEGIN IMMEDIATE");
+}
+
+void CHistFile::CommitBars()
+{
+    if (m_db.IsOpen() && m_db.InTransaction())
+        m_db.Execute("COMMIT");
+}
+
+void CHistFile::CreateDataTable(CDaoDatabase& db)
+{
+    CJetTransaction tr(db);
+    if (db.TableExists("data")) {
+        // A table without its key (left by other tools) is rebuilt around the key; of rows
+        // that share a key the last one stays.
+        db.Execute(std::string("CREATE TABLE data_rebuild ") + kDataTableColumns);
+        db.Execute(std::string("INSERT OR REPLACE INTO data_rebuild(") + kColumnList + ") SELECT " +
+                   kColumnList + " FROM data WHERE code IS NOT NULL AND code <> '' AND \"date\" IS NOT NULL");
+        db.Execute("DROP TABLE data");
+        db.Execute("ALTER TABLE data_rebuild RENAME TO data");
+    } else {
+        db.Execute(std::string("CREATE TABLE data ") + kDataTableColumns);
+    }
+    tr.Commit();
+}
+
+bool CHistFile::HasDataTable(CDaoDatabase& db)
+{
+    if (!db.TableExists("data"))
+        return false;
+    for (const CDaoIndexInfo& index : db.GetIndexInfos("data"))
+        if (index.m_bPrimary)
+            return index.m_fields == std::vector<std::string>{"code", "date"};
+    return false;
+}

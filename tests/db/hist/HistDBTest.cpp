@@ -1,0 +1,330 @@
+// The history files: numbering, creation and repair, adding bars with the overwrite rules and
+// the overwrite question, and the date bounds of the quote query.
+#include "HistTestFolder.h"
+
+#include "db/hist/AddWarning.h"
+#include "db/hist/HistDB.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/DaoDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+struct SStored {
+    double open, high, low, close;
+    int64_t volume;
+};
+
+std::optional<SStored> ReadBar(const std::string& path, const std::string& code, double date)
+{
+    CDaoDatabase db;
+    db.Open(path, false, true);
+    CJetStatement st = db.Prepare("SELECT valstart, valhight, vallow, valend, sell FROM data WHERE code = ? AND \"date\" = ?");
+    st.Bind(1, code);
+    st.Bind(2, date);
+    if (!st.Step())
+        return std::nullopt;
+    return SStored{st.GetDouble(0), st.GetDouble(1), st.GetDouble(2), st.GetDouble(3), st.GetInt64(4)};
+}
+
+int64_t CountRows(const std::string& path)
+{
+    CDaoDatabase db;
+    db.Open(path, false, true);
+    return db.QueryValue("SELECT count(*) FROM data").AsInt64();
+}
+
+class HistDBTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<CHistDB>();
+        ASSERT_TRUE(m_db->MakeHistDBJ());
+    }
+    void TearDown() override
+    {
+        SetAddWarningAsk(nullptr);
+        m_db.reset();
+    }
+
+    CHistTestFolder m_folder;
+    CScriptedUserServices m_ui;
+    std::unique_ptr<CHistDB> m_db;
+};
+
+} // namespace
+
+TEST(HistDBNumbering, FileNumberOfEveryKindOfCode)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"", 0},      {"999", 0},       {"1000", 1},    {"1499", 1},     {"1500", 2},
+        {"9500", 18}, {"9999", 18},     {"10000", 0},   {" 1301", 1},    {"1301.T", 1},
+        {"130A", 0},  {"-1301", 0},     {"TOPIX", 0},   {"+1301", 1},    {"99999999999999", 0},
+        {"-99999999999999", 0},
+    };
+    for (const auto& [code, file] : cases)
+        EXPECT_EQ(CHistDB::GetHistDBNo(code), file) << '"' << code << '"';
+    EXPECT_EQ(CHistDB::GetHistDBCount(), 19);
+}
+
+TEST(HistDBNumbering, PricesAreRoundedToFourDecimalsTowardZeroAfterAddingHalf)
+{
+    const std::pair<double, double> cases[] = {
+        {123.456789, 123.4568}, {99.99994, 99.9999}, {99.99995, 100.0}, {-1.23456, -1.2345}, {0.0, 0.0},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_DOUBLE_EQ(CHistDB::RoundPrice(in), out) << in;
+}
+
+TEST(HistDBQueryBounds, UpperDateFollowsThePeriodAndLowerDateOnlyDaily)
+{
+    const CDateTime wed(2009, 3, 25), sat(2009, 3, 28), sun(2009, 3, 29), lower(2009, 1, 5);
+    struct SCase {
+        int mode;
+        CDateTime upper, lower;
+        CDateTime wantUpper;
+        CDateTime wantLower;
+    } cases[] = {
+        {0, CDateTime(2009, 3, 31, 15, 30), lower, CDateTime(2009, 3, 31), lower},
+        {1, wed, lower, sat, CDateTime(0.0)},
+        {1, sat, CDateTime(0.0), sat, CDateTime(0.0)},
+        {1, sun, CDateTime(0.0), CDateTime(2009, 4, 4), CDateTime(0.0)},
+        {2, CDateTime(2009, 12, 10), lower, CDateTime(2009, 12, 31), CDateTime(0.0)},
+        {2, CDateTime(2008, 2, 3), CDateTime(0.0), CDateTime(2008, 2, 29), CDateTime(0.0)},
+        {3, wed, lower, CDateTime(0.0), CDateTime(0.0)},
+        {0, CDateTime(0.0), CDateTime(0.0), CDateTime(0.0), CDateTime(0.0)},
+    };
+    for (const SCase& c : cases) {
+        const CHistDB::SDateBounds b = CHistDB::QuoteDateBounds(c.mode, c.upper, c.lower);
+        EXPECT_EQ(b.m_dUpper, c.wantUpper.GetDate()) << c.mode << " " << c.upper.Format("%Y/%m/%d");
+        EXPECT_EQ(b.m_dLower, c.wantLower.GetDate()) << c.mode << " " << c.upper.Format("%Y/%m/%d");
+    }
+}
+
+TEST_F(HistDBTest, MakesNineteenFilesWithTheKeyedTable)
+{
+    for (int n = 0; n < 19; ++n)
+        EXPECT_TRUE(std::filesystem::exists(m_folder.Hist(n))) << n;
+    EXPECT_EQ(m_db->m_strFileName.front(), "00.mdb");
+    EXPECT_EQ(m_db->m_strFileName.back(), "18.mdb");
+    CDaoDatabase db;
+    db.Open(m_folder.Hist(7));
+    const std::vector<CDaoFieldInfo> fields = db.GetFieldInfos("data");
+    const char* names[] = {"code", "date", "valend", "valstart", "valhight", "vallow", "sell"};
+    const JetType types[] = {JetType::Text, JetType::Date, JetType::Double, JetType::Double,
+                             JetType::Double, JetType::Double, JetType::BigInt};
+    ASSERT_EQ(fields.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(fields[i].m_strName, names[i]);
+        EXPECT_EQ(fields[i].m_nType, types[i]) << names[i];
+    }
+    EXPECT_EQ(fields[0].m_lSize, 16);
+    EXPECT_TRUE(fields[0].m_bRequired);
+    EXPECT_TRUE(fields[1].m_bRequired);
+    db.Execute("INSERT INTO data(code, \"date\") VALUES('1301', 39000)");
+    try {
+        db.Execute("INSERT INTO data(code, \"date\") VALUES('1301', 39000)");
+        ADD_FAILURE() << "a second row with the same key was accepted";
+    } catch (const CDaoException& e) {
+        EXPECT_EQ(e.m_nErrorCode, 3022);
+    }
+}
+
+TEST_F(HistDBTest, MakeRecreatesAMissingFileAndRepairsAHalfMadeOne)
+{
+    m_db->CloseDB();
+    std::filesystem::remove(m_folder.Hist(7));
+    {
+        // A file left without its table, and one whose table lost its key but holds rows.
+        CDaoDatabase db;
+        std::filesystem::remove(m_folder.Hist(3));
+        db.Create(m_folder.Hist(3));
+        db.Close();
+        std::filesystem::remove(m_folder.Hist(4));
+        db.Create(m_folder.Hist(4));
+        db.Execute("CREATE TABLE data (code TEXT, \"date\" REAL, valend REAL, valstart REAL, valhight REAL,"
+                   " vallow REAL, sell INTEGER)");
+        db.Execute("INSERT INTO data VALUES('2500', 39000, 1, 2, 3, 4, 5), ('2500', 39000, 9, 9, 9, 9, 9),"
+                   " ('2501', 39001, 1, 1, 1, 1, 1)");
+        db.Close();
+    }
+    ASSERT_TRUE(m_db->MakeHistDBJ());
+    EXPECT_EQ(CountRows(m_folder.Hist(7)), 0);
+    EXPECT_EQ(CountRows(m_folder.Hist(3)), 0);
+    EXPECT_EQ(CountRows(m_folder.Hist(4)), 2);
+    int mode = HIST_ADD_ASK;
+    EXPECT_EQ(m_db->AddNew(&mode, "", "2500", CDateTime(39000.0), 9, 9, 9, 9, 9), HIST_ADD_SKIPPED);
+}
+
+TEST_F(HistDBTest, MakeReportsAMissingFolder)
+{
+    std::filesystem::remove_all(m_folder.File("HistDBJ"));
+    EXPECT_FALSE(m_db->MakeHistDBJ());
+    ASSERT_EQ(m_db->m_arrReport.size(), 1u);
+    EXPECT_NE(m_db->m_arrReport[0].find("CHistDB::MakeHistDBJ"), std::string::npos);
+}
+
+namespace {
+
+struct SBar {
+    double open, low, high, close;
+    int64_t volume;
+};
+
+// A scripted answer of the overwrite question.
+struct SAnswer {
+    int choice;
+    const char* editedClose = nullptr; // typed into the new close before the button
+    bool toggleReset = false;
+};
+
+struct SAddCase {
+    const char* name;
+    std::optional<SBar> stored;
+    SBar add;
+    int mode;
+    std::optional<SAnswer> answer; // none: the question must not be asked
+    int reset;
+    // expected
+    int result;
+    SStored after;
+    int modeAfter;
+    int resetAfter;
+};
+
+} // namespace
+
+TEST_F(HistDBTest, AddNewFollowsTheOverwriteRules)
+{
+    const SBar old{100, 98, 104, 101, 12000};
+    const SBar differs{101, 99.5, 103, 102, 13000};
+    const SStored oldStored{100, 104, 98, 101, 12000};
+    const SStored newStored{101, 103, 99.5, 102, 13000};
+    const SAddCase cases[] = {
+        {"new bar is added rounded", std::nullopt, {123.456789, 99.99994, 99.99995, -1.23456, 5000000000LL},
+         HIST_ADD_ASK, std::nullopt, 1, HIST_ADD_ADDED, {123.4568, 100.0, 99.9999, -1.2345, 5000000000LL},
+         HIST_ADD_ASK, 1},
+        {"equal after rounding", old, {100.00001, 98, 104, 101, 12000}, HIST_ADD_ASK, std::nullopt, 0,
+         HIST_ADD_SKIPPED, oldStored, HIST_ADD_ASK, 0},
+        {"equal in overwrite-all mode", old, old, HIST_ADD_OVERWRITE_ALL, std::nullopt, 0, HIST_ADD_SKIPPED,
+         oldStored, HIST_ADD_OVERWRITE_ALL, 0},
+        {"skip-all mode", old, differs, HIST_ADD_SKIP_ALL, std::nullopt, 0, HIST_ADD_SKIPPED, oldStored,
+         HIST_ADD_SKIP_ALL, 0},
+        {"overwrite-all mode", old, differs, HIST_ADD_OVERWRITE_ALL, std::nullopt, 0, HIST_ADD_OVERWRITTEN,
+         newStored, HIST_ADD_OVERWRITE_ALL, 0},
+        {"volume alone differs: abort", old, {100, 98, 104, 101, 12001}, HIST_ADD_ASK, SAnswer{ADDWARN_ABORT},
+         0, HIST_ADD_ABORTED, oldStored, HIST_ADD_ASK, 0},
+        {"skip all from now on", old, differs, HIST_ADD_ASK, SAnswer{ADDWARN_SKIP_ALL}, 1, HIST_ADD_SKIPPED,
+         oldStored, HIST_ADD_SKIP_ALL, 1},
+        {"skip this one", old, differs, 7, SAnswer{ADDWARN_SKIP, nullptr, true}, 1, HIST_ADD_SKIPPED,
+         oldStored, HIST_ADD_ASK, 0},
+        {"overwrite all from now on", old, differs, HIST_ADD_ASK, SAnswer{ADDWARN_OVERWRITE_ALL}, 0,
+         HIST_ADD_OVERWRITTEN, newStored, HIST_ADD_OVERWRITE_ALL, 0},
+        {"overwrite with an edited value as typed", old, differs, HIST_ADD_ASK,
+         SAnswer{ADDWARN_OVERWRITE, "102.123456", true}, 0, HIST_ADD_OVERWRITTEN,
+         {101, 103, 99.5, 102.123456, 13000}, HIST_ADD_ASK, 1},
+    };
+    const CDateTime day(2009, 3, 31);
+    int index = 0;
+    for (const SAddCase& c : cases) {
+        const std::string code = std::to_string(1300 + index++);
+        if (c.stored) {
+            int mode = HIST_ADD_OVERWRITE_ALL;
+            ASSERT_EQ(m_db->AddNew(&mode, "", code, day, c.stored->open, c.stored->low, c.stored->high,
+                                   c.stored->close, c.stored->volume),
+                      HIST_ADD_ADDED);
+        }
+        int asked = 0;
+        CAddWarning seen;
+        SetAddWarningAsk([&](CAddWarning& w) {
+            ++asked;
+            seen = w;
+            if (c.answer) {
+                w.m_nChoice = c.answer->choice;
+                if (c.answer->editedClose)
+                    w.m_strNewClose = c.answer->editedClose;
+                if (c.answer->toggleReset)
+                    w.m_nReset = w.m_nReset == 1 ? 0 : 1;
+            }
+        });
+        int mode = c.mode;
+        int reset = c.reset;
+        EXPECT_EQ(m_db->AddNew(&reset, &mode, "極洋", code, day, c.add.open, c.add.low, c.add.high, c.add.close,
+                               c.add.volume),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(asked, c.answer ? 1 : 0) << c.name;
+        EXPECT_EQ(mode, c.modeAfter) << c.name;
+        EXPECT_EQ(reset, c.resetAfter) << c.name;
+        m_db->CommitBars();
+        const std::optional<SStored> after = ReadBar(m_folder.Hist(1), code, day.GetDate());
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_DOUBLE_EQ(after->open, c.after.open) << c.name;
+        EXPECT_DOUBLE_EQ(after->high, c.after.high) << c.name;
+        EXPECT_DOUBLE_EQ(after->low, c.after.low) << c.name;
+        EXPECT_DOUBLE_EQ(after->close, c.after.close) << c.name;
+        EXPECT_EQ(after->volume, c.after.volume) << c.name;
+        if (asked) {
+            EXPECT_EQ(seen.m_strCode, code);
+            EXPECT_EQ(seen.m_strName, "極洋");
+            EXPECT_EQ(seen.m_strDate, "2009/03/31");
+            EXPECT_EQ(seen.m_strOldOpen, "100");
+            EXPECT_EQ(seen.m_strOldVolume, "12000");
+            EXPECT_EQ(seen.m_nReset, c.reset);
+        }
+    }
+    EXPECT_TRUE(m_db->m_arrReport.empty());
+}
+
+TEST_F(HistDBTest, AVolumeBeyond32BitsRoundTripsAndIsEqualNextTime)
+{
+    int mode = HIST_ADD_ASK;
+    const CDateTime day(2020, 1, 6);
+    EXPECT_EQ(m_db->AddNew(&mode, "", "7203", day, 1, 1, 1, 1, 5000000000LL), HIST_ADD_ADDED);
+    EXPECT_EQ(m_db->AddNew(&mode, "", "7203", day, 1, 1, 1, 1, 5000000000LL), HIST_ADD_SKIPPED);
+    m_db->CloseDB();
+    EXPECT_EQ(ReadBar(m_folder.Hist(13), "7203", day.GetDate())->volume, 5000000000LL);
+}
+
+TEST_F(HistDBTest, TheCollectionFormHidesTheCheckBoxAndNoAskerMeansAbort)
+{
+    int mode = HIST_ADD_ASK;
+    const CDateTime day(2020, 1, 6);
+    ASSERT_EQ(m_db->AddNew(&mode, "", "TOPIX", day, 1, 1, 1, 1, 10), HIST_ADD_ADDED);
+    int seenReset = 99;
+    SetAddWarningAsk([&](CAddWarning& w) {
+        seenReset = w.m_nReset;
+        w.m_nChoice = ADDWARN_SKIP;
+    });
+    EXPECT_EQ(m_db->AddNew(&mode, "", "TOPIX", day, 2, 2, 2, 2, 10), HIST_ADD_SKIPPED);
+    EXPECT_EQ(seenReset, -1);
+    SetAddWarningAsk(nullptr);
+    EXPECT_EQ(m_db->AddNew(&mode, "", "TOPIX", day, 2, 2, 2, 2, 10), HIST_ADD_ABORTED);
+}
+
+TEST_F(HistDBTest, BarsWaitInOneTransactionPerFileUntilTheRunCommits)
+{
+    int mode = HIST_ADD_ASK;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0 + i), 1, 1, 1, 1, i), HIST_ADD_ADDED);
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 0); // another connection sees nothing yet
+    ASSERT_TRUE(m_db->CloseDB());
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 50);
+}
+
+TEST_F(HistDBTest, AnEngineErrorIsReportedWithThePathAndWritesNothing)
+{
+    int mode = HIST_ADD_ASK;
+    EXPECT_EQ(m_db->AddNew(&mode, "", "1301 a code longer than sixteen", CDateTime(40000.0), 1, 1, 1, 1, 1),
+              HIST_ADD_FAILED);
+    ASSERT_EQ(m_db->m_arrReport.size(), 1u);
+    EXPECT_NE(m_db->m_arrReport[0].find("CHistDB::AddNew"), std::string::npos);
+    EXPECT_NE(m_db->m_arrReport[0].find("01.mdb"), std::string::npos);
+    EXPECT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    m_db->CloseDB();
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
+}
