@@ -4,6 +4,7 @@
 #include "db/hist/HistDB.h"
 #include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
+#include "db/hist/SyncPath.h"
 #include "platform/DateTime.h"
 #include "platform/UserServices.h"
 #include "platform/DbException.h"
@@ -12,9 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,19 +22,6 @@ namespace {
 constexpr const char* kMainName = "ZembraxJ.mdb";
 constexpr const char* kMainTmp = "~ZembraxJ.tmp";
 constexpr const char* kHistTmp = "HistDBJ/~HistDB.tmp";
-
-// Flushes a file or folder to the disk, so that a rename never publishes data still in flight.
-void SyncPath(const std::string& path, bool bDirectory)
-{
-    const int fd = ::open(path.c_str(), bDirectory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        throw fs::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0)
-        throw fs::filesystem_error("fsync", path, std::error_code(err, std::generic_category()));
-}
 
 std::string Elapsed(const CDateTime& start, const CDateTime& end)
 {

@@ -4,6 +4,7 @@
 #include "db/hist/HistCompactor.h"
 #include "db/hist/HistMover.h"
 #include "db/hist/StatusText.h"
+#include "db/hist/SyncPath.h"
 #include "platform/UserServices.h"
 #include "platform/jet/JetRetry.h"
 
@@ -62,7 +63,8 @@ CHistDB::CHistDB()
         m_strFileName.push_back(FormatString("%02u.mdb", n));
         m_strHistPath.push_back(m_strHistDir + "/" + m_strFileName.back());
         m_files.push_back(std::make_unique<CHistFile>(m_strHistPath.back()));
-        m_pRecordset.push_back(std::make_unique<CDaoRecordset>());
+        m_pRecordset.push_back(std::make_unique<CDaoRecordset>(&m_files.back()->Database()));
+        m_pending.emplace_back();
     }
 }
 
@@ -139,9 +141,13 @@ bool CHistDB::MakeOneFile(int n)
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             fs::remove(tmp + suffix);
         db.Create(tmp);
+        // Nothing relies on the half-made file; one flush before the rename makes it durable.
+        db.Execute("PRAGMA synchronous=OFF");
         if (!CreateDataTable(&db))
             return false;
+        SyncPath(tmp, false);
         fs::rename(tmp, path);
+        SyncPath(m_strHistDir, true);
         return true;
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, "CHistDB::MakeHistDBJ", path);
@@ -170,6 +176,7 @@ bool CHistDB::OpenFile(int n, bool bReadOnly, const char* func)
     CHistFile& file = *m_files[n];
     try {
         m_pRecordset[n]->Close();
+        m_pending[n].m_bPending = false;
         zb::jet::RetryOnLocked([&] { file.Open(bReadOnly); });
         return true;
     } catch (const CDaoException& e) {
@@ -182,10 +189,10 @@ bool CHistDB::OpenCheckDb(int n, int nOpenType, const char* func)
 {
     CHistFile& file = *m_files[n];
     if (!file.IsOpen())
-        return OpenFile(n, nOpenType != dbOpenTable, func);
-    if ((nOpenType == dbOpenDynaset || nOpenType == dbOpenSnapshot) && !file.IsReadOnly())
+        return OpenFile(n, nOpenType != CDaoRecordset::dbOpenTable, func);
+    if ((nOpenType == CDaoRecordset::dbOpenDynaset || nOpenType == CDaoRecordset::dbOpenSnapshot) && !file.IsReadOnly())
         return OpenFile(n, true, func);
-    if (nOpenType == dbOpenTable && file.IsReadOnly())
+    if (nOpenType == CDaoRecordset::dbOpenTable && file.IsReadOnly())
         return OpenFile(n, false, func);
     return true;
 }
@@ -196,6 +203,7 @@ bool CHistDB::CloseDB()
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         try {
             m_pRecordset[n]->Close();
+            m_pending[n].m_bPending = false;
             m_files[n]->Close();
         } catch (const CDaoException& e) {
             ReportDaoException(&e, ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
@@ -242,7 +250,7 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
 {
     PumpSometimes();
     const int n = GetHistDBNo(strCode);
-    if (!OpenCheckDb(n, dbOpenTable, "CHistDB::OpenCheck"))
+    if (!OpenCheckDb(n, CDaoRecordset::dbOpenTable, "CHistDB::OpenCheck"))
         return HIST_ADD_FAILED;
     CHistFile& file = *m_files[n];
     CHistBar bar;
@@ -440,25 +448,89 @@ bool CHistDB::J2HistDBJ()
 
 // ---- recordsets ----------------------------------------------------------------------------
 
+// A recordset that OpenCheck or Open0 asks for on a whole table is made when a caller first
+// reaches for it: the day's collection opens every file as a table only to add bars, and
+// reading millions of rows for nothing would cost more than the whole run.
+void CHistDB::RequestRecordset(int n, int nOpenType, std::string strSQL, int nOptions)
+{
+    m_pRecordset[n]->Close();
+    m_pending[n] = SPendingRecordset{true, nOpenType, std::move(strSQL), nOptions};
+}
+
 bool CHistDB::Open0(int n, int nOpenType, std::string strSQL, int nOptions)
 {
-    const bool bReadOnly = nOpenType != dbOpenTable && nOptions == dbReadOnly;
+    const bool bReadOnly = nOpenType != CDaoRecordset::dbOpenTable && nOptions == CDaoRecordset::dbReadOnly;
     if (!OpenFile(n, bReadOnly, "CHistDB::Open0"))
         return false;
-    return true; // RECORDSET
+    if (nOpenType == CDaoRecordset::dbOpenTable) {
+        RequestRecordset(n, nOpenType, "data", nOptions);
+        return true;
+    }
+    try {
+        m_pRecordset[n]->Open(nOpenType, strSQL, nOptions);
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::Open0", m_strHistPath[n]);
+    }
+    return false;
 }
 
 bool CHistDB::OpenCheck(int n, int nOpenType)
 {
-    return OpenCheckDb(n, nOpenType, "CHistDB::OpenCheck"); // RECORDSET
+    if (!OpenCheckDb(n, nOpenType, "CHistDB::OpenCheck"))
+        return false;
+    if (!m_pRecordset[n]->IsOpen() && !m_pending[n].m_bPending)
+        RequestRecordset(n, nOpenType, nOpenType == CDaoRecordset::dbOpenTable ? "data" : "SELECT * FROM data", 0);
+    return true;
 }
 
 CDaoRecordset* CHistDB::GetRecordset(int n)
 {
+    SPendingRecordset& pending = m_pending[n];
+    if (pending.m_bPending) {
+        pending.m_bPending = false;
+        try {
+            m_pRecordset[n]->Open(pending.m_nOpenType, pending.m_strSQL, pending.m_nOptions);
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::OpenCheck", m_strHistPath[n]);
+        }
+    }
     return m_pRecordset[n].get();
 }
 
 CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower)
 {
-    return nullptr; // RECORDSET
+    const SDateBounds bounds = QuoteDateBounds(nMode, dtUpper, dtLower);
+    std::string sql = "SELECT * FROM data WHERE code = ?";
+    std::string filter = "code = \"" + strCode + "\"";
+    std::vector<CJetValue> params{CJetValue(strCode)};
+    if (bounds.m_dUpper > 0) {
+        sql += " AND (\"date\" <= ?)";
+        filter += " AND ( date <= " + CDateTime(bounds.m_dUpper).Format("#%Y/%m/%d#") + " )";
+        params.push_back(CJetValue::Date(bounds.m_dUpper));
+    }
+    if (bounds.m_dLower > 0) {
+        sql += " AND (\"date\" >= ?)";
+        filter += " AND ( date >= " + CDateTime(bounds.m_dLower).Format("#%Y/%m/%d#") + " )";
+        params.push_back(CJetValue::Date(bounds.m_dLower));
+    }
+    sql += " ORDER BY \"date\"";
+
+    const int n = GetHistDBNo(strCode);
+    if (!OpenCheckDb(n, CDaoRecordset::dbOpenDynaset, "CHistDB::OpenCheck"))
+        return nullptr;
+    // Timing goes to the trace, never into the report list, where thousands of reads a day
+    // would pile up.
+    Trace(ZB_HERE, "CHistDB::DBHistQuotesOpen", "start:" + filter);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        m_pending[n].m_bPending = false;
+        m_pRecordset[n]->Open(CDaoRecordset::dbOpenDynaset, sql, 0, params);
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::DBHistQuotesOpen", m_strHistPath[n] + ":" + strCode);
+        return nullptr;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    Trace(ZB_HERE, "CHistDB::DBHistQuotesOpen", FormatString("%.3f秒", elapsed.count()));
+    return m_pRecordset[n].get();
 }

@@ -126,10 +126,19 @@ private:
                      const std::string& strCode, CDateTime date, const CHistBar& newBar,
                      const CHistBar& stored);
     void PumpSometimes();
+    void RequestRecordset(int n, int nOpenType, std::string strSQL, int nOptions);
+
+    struct SPendingRecordset {
+        bool m_bPending = false;
+        int m_nOpenType = 0;
+        std::string m_strSQL;
+        int m_nOptions = 0;
+    };
 
     std::string m_strHistDir;
     std::string m_strMdbPath;
     std::vector<std::unique_ptr<CHistFile>> m_files;
     std::vector<std::unique_ptr<CDaoRecordset>> m_pRecordset;
+    std::vector<SPendingRecordset> m_pending;
     std::chrono::steady_clock::time_point m_lastPump{};
 };
