@@ -53,22 +53,26 @@ void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string*
 
 void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp)
 {
-    {
-        // Exclusive: nobody else may have the file open while it is replaced.
-        CDaoDatabase db;
-        db.Open(path, true, false);
-        HistStep("compact:opened:" + path);
-        db.VacuumInto(tmp);
-        HistStep("compact:copied:" + path);
-        db.Close();
+    try {
+        {
+            // Exclusive: nobody else may have the file open while it is replaced.
+            CDaoDatabase db;
+            db.Open(path, true, false);
+            HistStep("compact:opened:" + path);
+            db.VacuumInto(tmp);
+            HistStep("compact:copied:" + path);
+        }
+        // The last connection folds the write-ahead log into the file and removes it; a log that
+        // is still there belongs to another connection, whose work the new file would lose.
+        if (fs::exists(path + "-wal"))
+            zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
+        SyncPath(tmp, false);
+        HistStep("compact:synced:" + path);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
     }
-    // The last connection has folded the write-ahead log into the file; one that is still there
-    // belongs to another connection, and replacing the file under it would lose its work.
-    if (fs::exists(path + "-wal"))
-        zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
-    fs::remove(path + "-shm");
-    SyncPath(tmp, false);
-    HistStep("compact:synced:" + path);
     fs::rename(tmp, path);
     SyncPath(fs::path(path).parent_path().string(), true);
     HistStep("compact:renamed:" + path);

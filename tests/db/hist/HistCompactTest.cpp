@@ -1,0 +1,184 @@
+// Compaction of every database file: the report and the progress texts keep their layout, the
+// files keep their rows under their own names, and a process killed at any step of the run
+// leaves every database openable with all its data.
+#include "HistTestFolder.h"
+
+#include "db/hist/HistDB.h"
+#include "db/hist/HistStep.h"
+#include "db/hist/StatusText.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/DaoDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CRecordedText : public IStatusText {
+public:
+    void SetText(const std::string& text) override { m_texts.push_back(text); }
+    std::vector<std::string> m_texts;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t pos; (pos = text.find('\n', start)) != std::string::npos; start = pos + 1)
+        lines.push_back(text.substr(start, pos - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+class HistCompactTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDaoDatabase mdb;
+        mdb.Create(m_folder.File("ZembraxJ.mdb"));
+        mdb.Execute("CREATE TABLE code (code VARCHAR(16) PRIMARY KEY, name VARCHAR(64))");
+        mdb.Execute("INSERT INTO code VALUES('1301', '極洋'), ('7203', 'トヨタ')");
+        mdb.Close();
+        CHistDB db;
+        ASSERT_TRUE(db.MakeHistDBJ());
+        int mode = HIST_ADD_ASK;
+        for (int code = 1000; code < 10000; code += 250)
+            for (int day = 0; day < 20; ++day)
+                ASSERT_EQ(db.AddNew(&mode, "", std::to_string(code), CDateTime(40000.0 + day), day, day, day, day,
+                                    5000000000LL + day),
+                          HIST_ADD_ADDED);
+        ASSERT_TRUE(db.CloseDB());
+    }
+    // Rows of every database file, main first; -1 for a file that cannot be read.
+    std::vector<long> Census() const
+    {
+        std::vector<long> rows;
+        for (int n = -1; n < 19; ++n) {
+            try {
+                CDaoDatabase db;
+                db.Open(n < 0 ? m_folder.File("ZembraxJ.mdb") : m_folder.Hist(n));
+                rows.push_back(static_cast<long>(
+                    db.QueryValue(n < 0 ? "SELECT count(*) FROM code" : "SELECT sum(sell) % 1000 + count(*) FROM data")
+                        .AsInt64()));
+            } catch (const CDaoException&) {
+                rows.push_back(-1);
+            }
+        }
+        return rows;
+    }
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const char* dir : {"", "HistDBJ"})
+            for (const auto& e : fs::directory_iterator(m_folder.File(dir)))
+                if (e.is_regular_file())
+                    names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    CHistTestFolder m_folder;
+    CScriptedUserServices m_ui;
+};
+
+} // namespace
+
+TEST_F(HistCompactTest, CompactsEveryFileAndReportsOneLinePerFile)
+{
+    const std::vector<long> before = Census();
+    fs::copy_file(m_folder.File("ZembraxJ.mdb"), m_folder.File("~ZembraxJ.tmp"));
+    fs::copy_file(m_folder.Hist(3), m_folder.File("HistDBJ/~HistDB.tmp"));
+    CHistDB db;
+    CRecordedText progress;
+    std::string report = "old text";
+    ASSERT_TRUE(db.CompactDataBase(&progress, &report, 0));
+
+    const std::vector<std::string> lines = Lines(report);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "データベース名, 開始時刻, 終了時刻, 所要時間, サイズ(前), サイズ(後)");
+    const std::regex line(R"((\S+), \d{4}/\d\d/\d\d \d\d:\d\d:\d\d, \d\d:\d\d:\d\d, \d\d:\d\d:\d\d, [\d,]+bytes, [\d,]+bytes)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[1], m, line)) << lines[1];
+    EXPECT_EQ(m[1], "ZembraxJ.mdb");
+    for (int n = 0; n < 19; ++n) {
+        ASSERT_TRUE(std::regex_match(lines[n + 2], m, line)) << lines[n + 2];
+        EXPECT_EQ(m[1], db.m_strFileName[n]);
+    }
+    EXPECT_EQ(progress.m_texts.back(), "再構成は終了しました。\n");
+    EXPECT_EQ(progress.m_texts.front().rfind("[ZembraxJ.mdb]を再構成中(20ファイル中1番目)\n開始時刻：", 0), 0u);
+    const std::string& lastHeader = progress.m_texts[progress.m_texts.size() - 2];
+    EXPECT_EQ(lastHeader.rfind("[18.mdb]を再構成中(20ファイル中20番目)\n開始時刻：", 0), 0u);
+    EXPECT_NE(lastHeader.find("(処理には数分から十数分かかります。)\n\n[18.mdb]の再構成は終了しました。\n"
+                              "　ファイルサイズ[前]："),
+              std::string::npos);
+    EXPECT_NE(lastHeader.find("　所要時間："), std::string::npos);
+
+    EXPECT_EQ(Census(), before);
+    std::vector<std::string> expected{"ZembraxJ.mdb"};
+    for (const std::string& name : db.m_strFileName)
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(), expected);
+    EXPECT_TRUE(db.m_arrReport.empty());
+}
+
+TEST_F(HistCompactTest, AMainDatabaseInUseStopsTheRunBeforeAnyHistoryFile)
+{
+    CDaoDatabase holder;
+    holder.Open(m_folder.File("ZembraxJ.mdb"));
+    const auto histTime = fs::last_write_time(m_folder.Hist(0));
+    CHistDB db;
+    std::string report;
+    EXPECT_FALSE(db.CompactDataBase(nullptr, &report, 0));
+    ASSERT_EQ(db.m_arrReport.size(), 1u);
+    const std::vector<std::string> lines = Lines(report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(ZembraxJ\.mdb, \d{4}/\d\d/\d\d \d\d:\d\d:\d\d, )"))) << lines[1];
+    const std::string tail = "\n" + db.m_arrReport[0];
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+    EXPECT_NE(db.m_arrReport[0].find("3050"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(m_folder.Hist(0)), histTime);
+    EXPECT_FALSE(fs::exists(m_folder.File("~ZembraxJ.tmp")));
+    EXPECT_EQ(holder.QueryValue("SELECT count(*) FROM code").AsInt64(), 2);
+}
+
+TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
+{
+    const std::vector<long> before = Census();
+    // Every step of the main database and of the first history file.
+    std::vector<std::string> steps;
+    for (const std::string& file : {m_folder.File("ZembraxJ.mdb"), m_folder.Hist(0)})
+        for (const char* step : {"opened", "copied", "synced", "renamed"})
+            steps.push_back(std::string("compact:") + step + ":" + file);
+    for (const std::string& step : steps) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetHistStepHook([&](const std::string& at) {
+                if (at == step)
+                    ::raise(SIGKILL);
+            });
+            CHistDB db;
+            std::string report;
+            db.CompactDataBase(nullptr, &report, 0);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << step;
+        EXPECT_EQ(Census(), before) << "killed at " << step;
+    }
+    CHistDB db;
+    ASSERT_TRUE(db.MakeHistDBJ());
+    std::string report;
+    EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+    EXPECT_EQ(Census(), before);
+}
