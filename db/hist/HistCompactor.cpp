@@ -53,6 +53,9 @@ void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string*
 
 void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp)
 {
+    // A copy left by an interrupted run is never the only copy of anything: the rename that
+    // publishes a copy is atomic.
+    fs::remove(tmp);
     try {
         {
             // Exclusive: nobody else may have the file open while it is replaced.
@@ -98,8 +101,6 @@ bool CHistCompactor::Run()
     return true;
 }
 
-// A temporary copy left by an interrupted run is never the only copy of anything: the rename
-// that publishes it is atomic. It is simply removed.
 bool CHistCompactor::RemoveLeftovers()
 {
     const std::string folder = m_histDB.m_strProgramFolder;

@@ -17,7 +17,7 @@ constexpr const char* kColumns = "code, \"date\", valend, valstart, valhight, va
 
 std::string Printf(const char* fmt, long long a, long long b = 0)
 {
-    char buf[64];
+    char buf[256];
     std::snprintf(buf, sizeof buf, fmt, a, b);
     return buf;
 }
@@ -125,7 +125,7 @@ bool CHistMover::MoveCodes(CDaoDatabase& mdb)
             return false;
         }
         HistStep("move:" + code);
-        const int permille = std::max(0, 1000 - (done + 1) * 1000 / total);
+        const int permille = PermilleLeft(done + 1, total);
         if (permille != lastPermille || code != lastCode) {
             const double elapsed = (CDateTime::Now() - start) * 86400.0;
             const auto remaining = static_cast<long long>(elapsed * (total - done - 1) / (done + 1));

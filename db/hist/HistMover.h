@@ -5,6 +5,7 @@
 // newer bars when it runs again.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 class CDaoDatabase;
@@ -21,6 +22,8 @@ public:
     // The progress text of one copied code (permille: the part still to do, in thousandths).
     static std::string ProgressText(const std::string& code, int done, int total, int permille,
                                     long long remainingSeconds);
+    // The part still to do after `done` of `total` codes, in thousandths.
+    static int PermilleLeft(int done, int total) { return std::max(0, 1000 - done * 1000 / total); }
     // The first text, by the number of rows of the old table.
     static std::string GroupingText(long long rows);
 

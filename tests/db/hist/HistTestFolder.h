@@ -1,5 +1,7 @@
 // A program folder per test: a fresh temporary folder with its HistDBJ sub-folder, made the
 // program folder through ZEMBRAX_HOME for the life of the object, and removed afterwards.
+// It lives in memory (/dev/shm) where there is one: the files flush to the disk at every
+// step, which tests need not wait for.
 #pragma once
 
 #include <cstdlib>
@@ -12,7 +14,11 @@ class CHistTestFolder {
 public:
     CHistTestFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zbhistXXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "zbhistXXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
         std::filesystem::create_directory(m_path / "HistDBJ");
         if (const char* old = std::getenv("ZEMBRAX_HOME"))
