@@ -1,31 +1,22 @@
 // Compaction of every database file: the report and the progress texts keep their layout, the
 // files keep their rows under their own names, and a process killed at any step of the run
 // leaves every database openable with all its data.
+#include "HistKill.h"
 #include "HistTestFolder.h"
+#include "RecordedText.h"
 
 #include "db/hist/HistDB.h"
-#include "db/hist/HistStep.h"
-#include "db/hist/StatusText.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <regex>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class CRecordedText : public IStatusText {
-public:
-    void SetText(const std::string& text) override { m_texts.push_back(text); }
-    std::vector<std::string> m_texts;
-};
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -159,21 +150,11 @@ TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
         for (const char* step : {"opened", "copied", "synced", "renamed"})
             steps.push_back(std::string("compact:") + step + ":" + file);
     for (const std::string& step : steps) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetHistStepHook([&](const std::string& at) {
-                if (at == step)
-                    ::raise(SIGKILL);
-            });
+        ASSERT_TRUE(RunKilledAt(step, [] {
             CHistDB db;
             std::string report;
             db.CompactDataBase(nullptr, &report, 0);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << step;
+        })) << step;
         EXPECT_EQ(Census(), before) << "killed at " << step;
     }
     CHistDB db;

@@ -1,21 +1,18 @@
 // The conversion of the old single-file layout: the bars of the main database's table `data`
 // move into the history files, the old table goes, and neither a failed nor a killed run ever
 // loses a bar or fails for good.
+#include "HistKill.h"
 #include "HistTestFolder.h"
 
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
 #include "db/hist/HistMover.h"
-#include "db/hist/HistStep.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -180,19 +177,7 @@ TEST_F(HistMoveTest, AProcessKilledAtAnyStepLosesNoBarAndTheNextStartFinishes)
                                  "compact:renamed:" + mdb};
     for (const std::string& step : steps) {
         MakeOldLayout();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetHistStepHook([&](const std::string& at) {
-                if (at == step)
-                    ::raise(SIGKILL);
-            });
-            Convert();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << step;
+        ASSERT_TRUE(RunKilledAt(step, [this] { Convert(); })) << step;
         // The next start: the history files are made again where missing, and the conversion
         // runs again when the old table is still there.
         CHistDB db;

@@ -2,22 +2,16 @@
 // statements with their progress texts, the recordset kinds of Open0/OpenCheck, and the reader
 // on its own connections (CHistDB_S).
 #include "HistTestFolder.h"
+#include "RecordedText.h"
 
 #include "db/hist/HistDB.h"
 #include "db/hist/HistDB_S.h"
-#include "db/hist/StatusText.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class CRecordedText : public IStatusText {
-public:
-    void SetText(const std::string& text) override { m_texts.push_back(text); }
-    std::vector<std::string> m_texts;
-};
 
 std::vector<double> Dates(CDaoRecordset* rs)
 {
