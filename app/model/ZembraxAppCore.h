@@ -5,9 +5,16 @@
 
 #include "app/model/ZembraxSettings.h"
 #include "core/ErrorReporter.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class CDaoDatabase;
+class CDaoTableDef;
+class CDownData;
+class CHistDB;
 
 class CZembraxAppCore {
 public:
@@ -68,6 +75,40 @@ public:
     static std::string AddCommaFmt(double value, const std::string& fmt);
     // Spaces in front up to width CP932 bytes (a double-byte character counts two).
     static std::string PadLeft(int width, const std::string& text);
+
+    // ==== databases (main database: creation, upgrade, schema helpers, board table, groups) ====
+    // Defined in db/ (library zb_db); see db/ZembraxAppCoreDb*.cpp.
+    std::string m_strProvider = "Provider=Microsoft.Jet.OLEDB.4.0;"; // kept for callers' connection texts
+    CHistDB* m_pHistDB = nullptr;   // the one history database object; start-up creates and deletes it
+    bool m_bNewDatabase = false;    // CheckDataBase made a new main database in this run
+    std::string m_strGroupName[20]; // group names by notice ("(名称未登録)" when unnamed)
+    std::string m_strGroupLabel[20];
+    int m_nGroupCount[20] = {};
+    // Window-side answers the database operations need; the application shell sets them.
+    std::function<bool()> m_fnIsChartOpen;      // a chart document is open
+    std::function<void()> m_fnCloseMainWindow;  // ends the program when it has a main window
+
+    bool CheckDao();
+    bool CheckDataBase();
+    void MakeMdb(const std::string& path);      // throws CDaoException
+    bool CheckMeigaraList();
+    bool AddMdbTable(const std::string& path);
+    bool AddMdbTableDrawdata(CDaoDatabase& db, CDaoTableDef& td);
+    bool AddMdbTableBunkatu(CDaoDatabase& db, CDaoTableDef& td);
+    bool AddMdbTableBord(CDaoDatabase& db, CDaoTableDef& td, bool recreate);
+    bool AddMdbTableComposeWord(CDaoDatabase& db, CDaoTableDef& td, bool recreate);
+    int IsExistTableDef(CDaoDatabase& db, const std::string& name);     // 1, 0, -1 (reported)
+    int IsExistQueryDef(CDaoDatabase& db, const std::string& name);
+    int IsExistTableField(CDaoTableDef& td, const std::string& name);
+    bool DelMDBTableDef(CDaoDatabase& db, const std::string& name);
+    bool DelMDBQueryDef(CDaoDatabase& db, const std::string& name);
+    bool AppendQuery(const std::string& name, const std::string& sql);
+    int ListupDaoBord(const CDownData* rows);   // the board's 5000 rows; codes written into bord
+    void OnDbDell();
+    bool DeleteFolder(const std::string& path);
+    bool GetGroupInfo();
+    CDateTime GetLastUpDate();
+    // ==== end of databases ====
 };
 
 // The application's core; nullptr before one is set.

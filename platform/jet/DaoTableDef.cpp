@@ -1,9 +1,12 @@
 #include "platform/jet/DaoTableDef.h"
 
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetTransaction.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace zb::jet;
 
@@ -146,7 +149,10 @@ std::string CDaoTableDef::CreateSql(std::string_view table, const std::vector<CD
             primary = &i;
     }
     std::string inlineName;
-    std::string sql = "CREATE TABLE " + QuoteName(table) + " (";
+    // The time of this design change travels in the definition (Jet's LastUpdated).
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "/*updated:%.8f*/ ", NowAutomationDate());
+    std::string sql = "CREATE TABLE " + QuoteName(table) + " (" + stamp;
     for (size_t i = 0; i < fields.size(); ++i) {
         const CDaoFieldInfo& f = fields[i];
         const bool inlinePk = primary && primary->m_fields.size() == 1 && primary->m_fields[0] == f.m_strName &&
@@ -257,6 +263,14 @@ void CDaoTableDef::Close()
     m_bNew = false;
     m_fields.clear();
     m_indexes.clear();
+}
+
+double CDaoTableDef::GetDateLastUpdated() const
+{
+    RequireOpen();
+    const std::string sql = m_pDatabase->GetTableSql(m_strName);
+    const auto pos = sql.find("/*updated:");
+    return pos == std::string::npos ? 0.0 : std::strtod(sql.c_str() + pos + 10, nullptr);
 }
 
 const CDaoFieldInfo& CDaoTableDef::GetFieldInfo(int index) const

@@ -53,6 +53,9 @@ public:
     bool IsOpen() const { return m_bOpen; }
     const std::string& GetName() const { return m_strName; }
 
+    // The automation date of the last design change made through this layer (0 when unknown).
+    double GetDateLastUpdated() const;
+
     int GetFieldCount() const { return static_cast<int>(m_fields.size()); }
     const CDaoFieldInfo& GetFieldInfo(int index) const;
     const CDaoFieldInfo& GetFieldInfo(std::string_view name) const; // 3265 when missing

@@ -287,6 +287,8 @@ double AutomationDate(int year, int month, int day, int hour, int minute, int se
            (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
+double NowAutomationDate() { return LocalNow(false); }
+
 void SplitAutomationDate(double date, int& year, int& month, int& day, int& hour, int& minute, int& second)
 {
     // Automation dates before the epoch keep their time as a positive fraction of the day.

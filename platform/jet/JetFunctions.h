@@ -12,6 +12,8 @@ void RegisterJetFunctions(sqlite3* db);
 
 // Automation date helpers shared by the functions and the translator's date literals.
 double AutomationDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The local date and time now as an automation date.
+double NowAutomationDate();
 void SplitAutomationDate(double date, int& year, int& month, int& day, int& hour, int& minute, int& second);
 
 } // namespace zb::jet

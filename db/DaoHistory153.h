@@ -1,0 +1,27 @@
+// Recordset over trades in the layout before the upgrade (price as Long, no name and tax rate).
+#pragma once
+
+#include "db/MainDbRecordset.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+class CDaoHistory153 : public CMainDbRecordset {
+public:
+    explicit CDaoHistory153(CDaoDatabase* pDatabase = nullptr) : CMainDbRecordset(pDatabase) {}
+
+    std::string GetDefaultSQL() override;
+    void DoFieldExchange(CDaoFieldExchange* pFX) override;
+
+    int32_t m_index = 0;
+    CDateTime m_date;
+    std::string m_code;
+    int32_t m_price = 0;
+    int32_t m_unit = 0;
+    std::string m_kind;
+    double m_coefficient1 = 0;
+    double m_coefficient2 = 0;
+    std::string m_tax;
+    int16_t m_group = 0;
+};

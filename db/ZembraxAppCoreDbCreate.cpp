@@ -1,0 +1,163 @@
+// Creation, recovery and checks of the main database at start-up.
+#include "app/model/ZembraxAppCore.h"
+#include "db/DaoCode.h"
+#include "db/DaoGroup.h"
+#include "db/MainDbSchema.h"
+
+#include "platform/DbException.h"
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoTableDef.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kCheckTrace = "CZembraxApp::CheckDataBase";
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void RemoveWithJournal(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((path + suffix).c_str());
+}
+
+// A copy that opens, passes the engine's check and holds the table of stocks.
+bool IsUsableCopy(const std::string& path)
+{
+    if (!Exists(path))
+        return false;
+    try {
+        CDaoDatabase db;
+        db.Open(path, false, true);
+        return db.QueryValue("PRAGMA quick_check").AsString() == "ok" && db.TableExists("code");
+    } catch (const CDaoException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// The data engine here is SQLite; it must offer what the layer relies on (DROP COLUMN, VACUUM INTO).
+bool CZembraxAppCore::CheckDao()
+{
+    const int version = sqlite3_libversion_number();
+    if (version >= 3035000)
+        return true;
+    char head[512];
+    std::snprintf(head, sizeof head, "%s(%d) : %s\n", "zembrax", __LINE__, "CZembraxApp::CheckDao");
+    UserServices().MessageBox(std::string(head) + "サポートしていないバージョンのDAO(ver:" + sqlite3_libversion() +
+                                  ")です。",
+                              "", MB_OK);
+    return false;
+}
+
+bool CZembraxAppCore::CheckDataBase()
+{
+    const std::string message = "削除中にエラーが発生しました。\nZembraxの起動を中止します。\n";
+    // A main database that an interrupted compaction left only as its copy comes back first.
+    if (!Exists(m_strMdbPath)) {
+        for (const std::string& name : {"~Zembrax" + m_strMarket + ".bak", "~Zembrax" + m_strMarket + ".tmp"}) {
+            const std::string copy = m_strAppDir + name;
+            if (IsUsableCopy(copy) && std::rename(copy.c_str(), m_strMdbPath.c_str()) == 0) {
+                m_errReporter.Report(ZB_HERE, kCheckTrace, "restored " + m_strMdbPath + " from " + name, false);
+                break;
+            }
+        }
+    }
+    for (const std::string& name : {"~Zembrax" + m_strMarket + ".tmp", std::string("~Zembrax.bak"),
+                                    "Zembrax" + m_strMarket + ".dat"}) {
+        if (::unlink((m_strAppDir + name).c_str()) != 0 && errno != ENOENT) {
+            m_errReporter.ReportLastError(ZB_HERE, kCheckTrace, name + message);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(m_strMdbPath.c_str(), &st) == 0)
+        return true;
+    if (errno != ENOENT) {
+        m_errReporter.ReportLastError(ZB_HERE, kCheckTrace, "FindFile err");
+        return false;
+    }
+    try {
+        MakeMdb(m_strMdbPath);
+    } catch (const CDaoException& e) {
+        m_errReporter.ReportDaoException(&e, ZB_HERE, kCheckTrace, "");
+        return false;
+    }
+    m_bNewDatabase = true;
+    return true;
+}
+
+// The new file is made under a temporary name and takes its real name only when complete, so
+// that a failure never leaves a half-made main database behind.
+void CZembraxAppCore::MakeMdb(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string temp = path.substr(0, slash + 1) + "~" + path.substr(slash + 1) + ".new";
+    RemoveWithJournal(temp);
+    try {
+        CDaoDatabase db;
+        db.Create(temp);
+        CDaoTableDef td(&db);
+        for (const CMainTableLayout& layout :
+             {zb::mdb::CodeTable(*this), zb::mdb::GroupTable(*this), zb::mdb::HistoryTable(*this),
+              zb::mdb::RegistTable(*this), zb::mdb::MemoTable(*this), zb::mdb::CollectChartTable(*this),
+              zb::mdb::ChartListTable(*this)})
+            zb::mdb::CreateTable(td, layout);
+        CDaoGroup group(&db);
+        group.Open();
+        for (int16_t notice = 0; notice < 10; ++notice) {
+            group.AddNew();
+            group.m_notice = notice;
+            group.Update();
+        }
+        group.Close();
+        db.Close();
+        if (std::rename(temp.c_str(), path.c_str()) != 0)
+            throw CDaoException(3044, "'" + path + "' is not a valid path.");
+    } catch (...) {
+        RemoveWithJournal(temp);
+        throw;
+    }
+}
+
+bool CZembraxAppCore::CheckMeigaraList()
+{
+    try {
+        CDaoDatabase db;
+        db.Open(m_strMdbPath);
+        CDaoCode rs(&db);
+        rs.m_strSort = "code";
+        rs.Open();
+        if (rs.IsBOF() && rs.IsEOF()) {
+            UserServices().MessageBox("Zembraxは銘柄名リストと過去データを別々に管理しています。\n"
+                                      "現在データベースの銘柄名リストが空です。\n先にデータ収集を行って下さい。\n"
+                                      "銘柄名リストはデータ収集によって作成されます。",
+                                      "", MB_OK);
+            return false;
+        }
+        rs.MoveLast();
+        const long count = rs.GetRecordCount();
+        if (count < 3500)
+            UserServices().MessageBox(
+                zb::Sprintf("銘柄名リストが少なすぎます。\nデータベースにある銘柄数：%d\nデータの再収集を推奨します。",
+                            static_cast<int>(count)),
+                "", MB_OK);
+        return true;
+    } catch (const CDaoException& e) {
+        UserServices().MessageBox("File Open Error.\n" + e.m_strDescription, "", MB_OK);
+        return false;
+    }
+}
