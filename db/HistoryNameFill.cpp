@@ -1,7 +1,6 @@
 #include "db/HistoryNameFill.h"
 
 #include "db/DaoCode.h"
-#include "db/DaoHistory.h"
 
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
@@ -11,25 +10,26 @@
 bool CHistoryNameFill::Run(const std::function<void(const std::string&)>& progress, CDaoException& error)
 {
     CDaoCode code(&m_db);
-    CDaoHistory history(&m_db);
+    // Only the two columns concerned: the trade table need not have reached its final layout yet.
+    CDaoRecordset history(&m_db);
     try {
         code.m_strFilter = "code = codeParam";
         code.m_codeParam.clear();
         code.Open();
         if (m_db.QueryValue("SELECT count(*) FROM code").AsInt64() == 0)
             return true;
-        history.Open();
+        history.Open(CDaoRecordset::dbOpenDynaset, "SELECT code, name FROM history");
         while (!history.IsEOF()) {
-            code.m_codeParam = history.m_code;
+            const std::string tradeCode = history.GetFieldValue("code").AsString();
+            code.m_codeParam = tradeCode;
             code.Requery();
             const bool found = !code.IsEOF();
             history.Edit();
-            history.m_name = found ? code.m_name : std::string(); // an unknown code keeps a Null name
-            if (!found)
-                history.SetFieldValueNull("name");
+            // A trade whose stock is unknown keeps a Null name.
+            history.SetFieldValue("name", found ? CJetValue(code.m_name) : CJetValue());
             history.Update();
             if (progress)
-                progress(history.m_code + ":" + (found ? code.m_name : std::string()));
+                progress(tradeCode + ":" + (found ? code.m_name : std::string()));
             history.MoveNext();
         }
         return true;
