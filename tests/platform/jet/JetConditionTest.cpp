@@ -3,7 +3,7 @@
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 
-#include "JetTestFolder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(JetCondition, RefusesWhatIsNoCondition)
         "name LIKE \"[a-z]*\"",
         "code = 1 -- comment",
     };
-    CJetTestFolder folder;
+    zbtest::CTempDir folder;
     CDaoDatabase db;
     db.Create(folder.File("c.mdb"));
     db.Execute("CREATE TABLE code (code VARCHAR(16), name VARCHAR(64), date DATETIME)");
@@ -61,7 +61,7 @@ TEST(JetCondition, RefusesWhatIsNoCondition)
 
 TEST(JetCondition, FunctionsComputeOnAutomationDates)
 {
-    CJetTestFolder folder;
+    zbtest::CTempDir folder;
     CDaoDatabase db;
     db.Create(folder.File("f.mdb"));
     auto eval = [&](const std::string& jet) {

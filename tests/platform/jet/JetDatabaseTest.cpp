@@ -4,7 +4,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
 #include "platform/jet/JetTransaction.h"
-#include "JetTestFolder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
         m_db.Create(m_path);
         m_db.Execute("CREATE TABLE t (k INT PRIMARY KEY, v VARCHAR(10), d DOUBLE)");
     }
-    CJetTestFolder m_folder;
+    zbtest::CTempDir m_folder;
     std::string m_path;
     CDaoDatabase m_db;
 };

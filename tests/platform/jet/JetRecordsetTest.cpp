@@ -6,7 +6,7 @@
 #include "platform/jet/DaoTableDef.h"
 #include "platform/jet/JetError.h"
 
-#include "JetTestFolder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ protected:
                      "('C', 1, 3, 0)");
         m_db.Execute("INSERT INTO stock VALUES ('A', 'Alpha'), ('B', 'Beta'), ('C', 'Gamma')");
     }
-    CJetTestFolder m_folder;
+    zbtest::CTempDir m_folder;
     CDaoDatabase m_db;
 };
 

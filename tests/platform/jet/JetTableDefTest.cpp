@@ -2,7 +2,7 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoTableDef.h"
 #include "platform/jet/JetError.h"
-#include "JetTestFolder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         td.CreateIndex(PlainIndex("bycode", {"code", "notice"}, true));
         td.Append();
     }
-    CJetTestFolder m_folder;
+    zbtest::CTempDir m_folder;
     CDaoDatabase m_db;
 };
 

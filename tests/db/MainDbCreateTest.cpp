@@ -1,0 +1,162 @@
+// Creation and recovery at start, the checks of the table of stocks and the schema helpers.
+#include "MainDbFixture.h"
+
+#include "platform/jet/DaoTableDef.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+using MainDbCreate = MainDbFixture;
+
+TEST_F(MainDbCreate, NewFileHasSevenTablesAndTenGroups)
+{
+    Touch(m_dir.File("~ZembraxJ.tmp"));
+    Touch(m_dir.File("~Zembrax.bak"));
+    Touch(m_dir.File("ZembraxJ.dat"));
+    Touch(m_dir.File("~ZembraxJ.bak")); // not a leftover of this step: stays
+    ASSERT_TRUE(m_app->CheckDataBase());
+    EXPECT_TRUE(m_app->m_bNewDatabase);
+    EXPECT_EQ(Db().GetTableNames(), (std::vector<std::string>{"code", "group", "history", "regist", "memo",
+                                                               "CollectChart", "ChartList"}));
+    EXPECT_EQ(Count("SELECT count(*) * 100 + max(notice) FROM \"group\""), 1009);
+    EXPECT_FALSE(Exists(m_dir.File("~ZembraxJ.tmp")));
+    EXPECT_FALSE(Exists(m_dir.File("~Zembrax.bak")));
+    EXPECT_FALSE(Exists(m_dir.File("ZembraxJ.dat")));
+    EXPECT_TRUE(Exists(m_dir.File("~ZembraxJ.bak"))); // not a database, so not taken as the main file either
+}
+
+TEST_F(MainDbCreate, ExistingFileIsLeftAlone)
+{
+    Start();
+    m_app = std::make_unique<CZembraxAppCore>();
+    SetAppCore(m_app.get());
+    Db().Execute("INSERT INTO code (code) VALUES ('1301')");
+    ASSERT_TRUE(m_app->CheckDataBase());
+    EXPECT_FALSE(m_app->m_bNewDatabase);
+    EXPECT_EQ(Count("SELECT count(*) FROM code"), 1);
+}
+
+TEST_F(MainDbCreate, MissingMainFileComesBackFromItsCompactionCopy)
+{
+    Start();
+    Db().Execute("INSERT INTO code (code) VALUES ('1301')");
+    m_db.Close();
+    ASSERT_EQ(std::rename(m_app->m_strMdbPath.c_str(), m_dir.File("~ZembraxJ.tmp").c_str()), 0);
+    m_app = std::make_unique<CZembraxAppCore>();
+    SetAppCore(m_app.get());
+    ASSERT_TRUE(m_app->CheckDataBase());
+    EXPECT_FALSE(m_app->m_bNewDatabase);
+    EXPECT_EQ(Count("SELECT count(*) FROM code"), 1);
+}
+
+TEST_F(MainDbCreate, UndeletableLeftoverStopsTheStart)
+{
+    ::mkdir(m_dir.File("~ZembraxJ.tmp").c_str(), 0700); // a folder cannot be unlinked
+    Touch(m_dir.File("ZembraxJ.dat"));
+    EXPECT_FALSE(m_app->CheckDataBase());
+    ASSERT_EQ(m_app->m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_NE(m_app->m_errReporter.m_arrReport[0].find("~ZembraxJ.tmp削除中にエラーが発生しました。"), std::string::npos);
+    EXPECT_TRUE(Exists(m_dir.File("ZembraxJ.dat")));
+    EXPECT_FALSE(Exists(m_app->m_strMdbPath));
+}
+
+TEST_F(MainDbCreate, FailedCreationLeavesNoHalfMadeFile)
+{
+    // A read-only program folder cannot take the new file (root ignores permissions: use a file
+    // where the temporary name must go instead).
+    ::mkdir(m_dir.File("~ZembraxJ.mdb.new").c_str(), 0700);
+    Touch(m_dir.File("~ZembraxJ.mdb.new/x"));
+    EXPECT_FALSE(m_app->CheckDataBase());
+    EXPECT_FALSE(Exists(m_app->m_strMdbPath));
+    EXPECT_FALSE(m_app->m_bNewDatabase);
+}
+
+TEST_F(MainDbCreate, StockListChecksWarnAndRefuse)
+{
+    Start();
+    EXPECT_FALSE(m_app->CheckMeigaraList());
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_EQ(m_ui.Messages()[0].rfind("Zembraxは銘柄名リストと過去データを別々に管理しています。", 0), 0u);
+    m_ui.Clear();
+    {
+        CJetTransaction tr(Db());
+        CJetStatement st = Db().Prepare("INSERT INTO code (code) VALUES (?)");
+        for (int i = 0; i < 3499; ++i) {
+            st.Bind(1, std::to_string(10000 + i));
+            st.Execute();
+        }
+        tr.Commit();
+    }
+    EXPECT_TRUE(m_app->CheckMeigaraList());
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].find("データベースにある銘柄数：3499\n"), std::string::npos);
+    m_ui.Clear();
+    Db().Execute("INSERT INTO code (code) VALUES ('X')");
+    EXPECT_TRUE(m_app->CheckMeigaraList());
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(MainDbCreate, SchemaHelpersCompareExactlyAndDropOnlyWhatExists)
+{
+    Start();
+    EXPECT_EQ(m_app->IsExistTableDef(Db(), "code"), 1);
+    EXPECT_EQ(m_app->IsExistTableDef(Db(), "Code"), 0);
+    EXPECT_TRUE(m_app->DelMDBTableDef(Db(), "nothing_here"));
+    EXPECT_TRUE(m_app->DelMDBQueryDef(Db(), "nothing_here"));
+    CDaoTableDef td(&Db());
+    td.Open("code");
+    EXPECT_EQ(m_app->IsExistTableField(td, "valend"), 1);
+    EXPECT_EQ(m_app->IsExistTableField(td, "VALEND"), 0);
+    td.Close();
+    EXPECT_TRUE(m_app->m_errReporter.m_arrReport.empty());
+
+    const std::string first = "SELECT code.code, code.name \t\t\t\tFROM code";
+    const std::string second = "SELECT memo.code, code.name, code.field, code.market, memo.date, \t\t\t\tmemo.memo, "
+                               "code.valend \t\t\t\tFROM code INNER JOIN [memo] ON code.code = memo.code";
+    EXPECT_TRUE(m_app->AppendQuery("searchmemo", first + ";"));
+    EXPECT_TRUE(m_app->AppendQuery("searchmemo", second + ";"));
+    m_db.Close();
+    EXPECT_EQ(Db().GetViewNames(), std::vector<std::string>{"searchmemo"});
+    EXPECT_EQ(Db().GetViewSql("searchmemo"), second);
+    EXPECT_EQ(m_app->IsExistQueryDef(Db(), "searchmemo"), 1);
+    m_db.Close();
+    // A text the engine refuses is reported and the stored query stays as it was.
+    EXPECT_FALSE(m_app->AppendQuery("searchmemo", "SELECT nothing FROM nowhere;"));
+    EXPECT_EQ(m_app->m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_EQ(Db().GetViewSql("searchmemo"), second);
+}
+
+TEST_F(MainDbCreate, BoardAndKeywordTablesAreMadeAnew)
+{
+    Start();
+    CDaoTableDef td(&Db());
+    ASSERT_TRUE(m_app->AddMdbTableBord(Db(), td, true));
+    Db().Execute("INSERT INTO bord (code) VALUES (?)", {std::string(32, 'A')});
+    ASSERT_TRUE(m_app->AddMdbTableBord(Db(), td, false));
+    EXPECT_EQ(Count("SELECT count(*) FROM bord"), 1);
+    ASSERT_TRUE(m_app->AddMdbTableBord(Db(), td, true));
+    EXPECT_EQ(Count("SELECT count(*) FROM bord"), 0);
+    EXPECT_EQ(m_app->GetLastUpDate().GetDate(), 0.0);
+    const double before = CDateTime::Now().GetDate();
+    ASSERT_TRUE(m_app->AddMdbTableComposeWord(Db(), td, true));
+    const double stamp = m_app->GetLastUpDate().GetDate();
+    EXPECT_GE(stamp, before - 1.0 / 86400);
+    EXPECT_LE(stamp, CDateTime::Now().GetDate() + 1.0 / 86400);
+}
+
+TEST_F(MainDbCreate, EngineCheckPassesWithThisSqlite)
+{
+    EXPECT_TRUE(m_app->CheckDao());
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
