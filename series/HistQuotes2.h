@@ -46,6 +46,13 @@ public:
     // Append the rows from the current one in the recordset's order, no add rules; 1 or 0.
     int ReadAdo0(CAdoRecordset* pRs);
     int ReadAdo1(CAdoRecordset* pRs, const std::string& code);
+    // Reads the rows of table data that meet a condition in Jet syntax naming exactly one code
+    // in double quotes (code = "7203" AND ...), in the order its own ORDER BY gives, as daily
+    // bars without add rules; at most 10000 rows. 1 when read (also with no row), else 0.
+    int ReadAdo(std::string condition, bool adjust);
+    // Reads every daily row of `code` into bars of `type` (1 weekly, 2 monthly, else daily).
+    // 1 when read, 0 without rows or after an error (the series then keeps its bars).
+    int ReadRosokuAdo(std::string code, int type, bool adjust);
     // Add the rows from the current one backward through the add rules of `type`; 1 or 0.
     int ReadRosokuAdo0(CAdoRecordset* pRs, int type);
     int ReadRosokuAdo1(const std::string& code, CAdoRecordset* pRs, int type);

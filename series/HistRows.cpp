@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
+#include "platform/Text.h"
 
 namespace zb::series {
 
@@ -34,6 +36,12 @@ bool IsIndexCode(const std::string& code, bool ignoreCase) {
         if (ignoreCase ? strcasecmp(code.c_str(), index->c_str()) == 0 : code == *index) return true;
     }
     return false;
+}
+
+std::string HistoryFileOf(const std::string& code) {
+    const CZembraxAppCore* app = GetAppCore();
+    return (app ? app->m_strHistDir : std::string()) +
+           zb::Sprintf("/%02d.mdb", CHistDB::GetHistDBNo(code));
 }
 
 std::string MainDbPath() {

@@ -1,11 +1,16 @@
 // Reading a series from a history file, with and without split adjustment.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
 #include "app/model/ZembraxAppCore.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/Text.h"
 #include "platform/jet/AdoRecordset.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
 #include "series/HistQuotes2_S.h"
 #include "series/SeriesFixtures.h"
 #include "support/TempDir.h"
@@ -26,11 +31,9 @@ protected:
     void SetUp() override {
         previous = GetAppCore();
         SetAppCore(&core);
-        hist.Create(dir.Path() + "01.mdb");
-        hist.Execute(
-            "CREATE TABLE data (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT NULL, "
-            "valend DOUBLE, valstart DOUBLE, valhight DOUBLE, vallow DOUBLE, sell BIGINT, "
-            "PRIMARY KEY(code, \"date\")) WITHOUT ROWID");
+        std::filesystem::create_directory(core.m_strHistDir);
+        CreateHistFile(index, "/00.mdb");  // codes outside 1000-9999
+        CreateHistFile(hist, "/01.mdb");   // 1000-1499
         CDaoDatabase main;
         main.Create(core.m_strMdbPath);
         main.Execute(
@@ -39,8 +42,15 @@ protected:
     }
     void TearDown() override { SetAppCore(previous); }
 
+    void CreateHistFile(CDaoDatabase& db, const char* name) {
+        db.Create(core.m_strHistDir + name);
+        db.Execute(
+            "CREATE TABLE data (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT NULL, "
+            "valend DOUBLE, valstart DOUBLE, valhight DOUBLE, vallow DOUBLE, sell BIGINT, "
+            "PRIMARY KEY(code, \"date\")) WITHOUT ROWID");
+    }
     void Add(const Row& r) {
-        hist.Execute("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)",
+        (std::isdigit(static_cast<unsigned char>(r.code[0])) ? hist : index).Execute("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)",
                      {r.code, CJetValue::Date(CDateTime(r.y, r.m, r.d).GetDate()), r.close, r.open,
                       r.high, r.low, (long long)r.volume});
     }
@@ -60,13 +70,13 @@ protected:
     }
     // One stock's rows in date order, as the history object hands them out.
     CDaoRecordset& Rows(const char* code) {
-        rs = std::make_unique<CDaoRecordset>(&hist);
+        rs = std::make_unique<CDaoRecordset>(std::isdigit(static_cast<unsigned char>(code[0])) ? &hist : &index);
         rs->Open(CDaoRecordset::dbOpenSnapshot,
                  "SELECT * FROM data WHERE code = ? ORDER BY \"date\"", 0, {code});
         return *rs;
     }
     CAdoRecordset& AdoRows(const char* code, const char* order) {
-        ado = std::make_unique<CAdoRecordset>(&hist);
+        ado = std::make_unique<CAdoRecordset>(std::isdigit(static_cast<unsigned char>(code[0])) ? &hist : &index);
         ado->Open(std::string("SELECT * FROM data WHERE code = ? ORDER BY \"date\" ") + order, {code});
         return *ado;
     }
@@ -75,7 +85,7 @@ protected:
     CZembraxAppCore core;
     CZembraxAppCore* previous = nullptr;
     CScriptedUserServices ui;
-    CDaoDatabase hist;
+    CDaoDatabase hist, index;
     std::unique_ptr<CDaoRecordset> rs;
     std::unique_ptr<CAdoRecordset> ado;
 };
@@ -227,4 +237,93 @@ TEST_F(HistRead, MissingMainDatabaseIsReported) {
     EXPECT_EQ(series.ReadMdb(&Rows("1301"), true, 0, 0), 0);
     ASSERT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
     EXPECT_NE(series.m_errReporter.m_arrReport[0].find("CHistQuotes2::ReadMdb1"), std::string::npos);
+}
+
+TEST_F(HistRead, ScriptConditionReads) {
+    AddTenDays("1301");
+    AddSplit("1301", CDateTime(2020, 6, 3), 1, 2);
+    CHistQuotes2 series;
+    ASSERT_EQ(series.ReadAdo("Code = \"1301\" AND [date] >= #2020/6/1# ORDER BY date DESC", true), 1);
+    ASSERT_EQ(series.m_dqQuote.size(), 5u);
+    EXPECT_EQ(series.m_dqQuote[0].date.Format("%m/%d"), "06/05");  // the condition's order
+    EXPECT_EQ(series.m_dqQuote[0].code, "1301");
+    EXPECT_EQ(series.m_dqQuote[4].close, 75.5);                    // 151 / 2
+    EXPECT_EQ(series.m_dqQuote[2].close, 171);                     // the split's own day
+
+    ASSERT_EQ(series.ReadAdo("code = \"1301\" AND date > #2021/1/1#", true), 1);
+    EXPECT_TRUE(series.m_dqQuote.empty());
+    EXPECT_TRUE(ui.Messages().empty());
+
+    Add({"NIKKEI_AVE", 2020, 6, 1, 27000.55, 27100, 26900, 27050.55, 1});
+    AddSplit("NIKKEI_AVE", CDateTime(2020, 6, 2), 1, 2);
+    ASSERT_EQ(series.ReadAdo("code = \"nikkei_ave\"", true), 1);  // an index, in any case
+    ASSERT_EQ(series.m_dqQuote.size(), 1u);
+    EXPECT_EQ(series.m_dqQuote[0].close, 27050.55);
+}
+
+TEST_F(HistRead, ScriptConditionRefusals) {
+    AddTenDays("1301");
+    CHistQuotes2 series;
+    FillRandom(series, 2, 3);
+    const std::string none = "codeを指定した式が見つかりませんでした。\nsql文にはcodeを指定した式を必ず含めてください。";
+    const struct {
+        const char* condition;
+        std::string message;
+    } cases[] = {
+        {"date > #2020/1/1#", none + "[1]\n"},
+        {"code = '1301'", none + "[2]\n"},
+        {"code = \"1301", none + "[3]\n"},
+        {"code = \"1301\" OR CODE = \"1302\"",
+         "codeを指定した式が複数見つかりました。\nsql文にはcodeを指定した式は一つしか指定できません。\n"},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        EXPECT_EQ(series.ReadAdo(c.condition, false), 0) << c.condition;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.condition;
+        EXPECT_EQ(series.m_dqQuote.size(), 2u);
+    }
+    // What the translator refuses never reaches the database.
+    ui.Clear();
+    EXPECT_EQ(series.ReadAdo("code = \"1301\"; DELETE FROM data", false), 0);
+    EXPECT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_EQ(series.m_dqQuote.size(), 2u);
+    EXPECT_EQ(hist.QueryValue("SELECT count(*) FROM data").AsInt64(), 10);
+}
+
+TEST_F(HistRead, ScriptConditionRowLimit) {
+    {
+        CJetTransaction tr(hist);
+        for (int k = 0; k < 10001; ++k)
+            hist.Execute("INSERT INTO data VALUES ('1302', ?, 100, 100, 100, 100, 1)",
+                         {CJetValue::Date(30000.0 + k)});
+        tr.Commit();
+    }
+    CHistQuotes2 series;
+    EXPECT_EQ(series.ReadAdo("code = \"1302\"", false), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"抽出件数(10001)が10000件を超えました。(1)"});
+    EXPECT_TRUE(series.m_dqQuote.empty());
+    EXPECT_EQ(series.ReadAdo("code = \"1302\" AND date > 30000 ORDER BY date", false), 1);
+    EXPECT_EQ(series.m_dqQuote.size(), 10000u);
+}
+
+TEST_F(HistRead, CandlesOfACode) {
+    AddTenDays("1301");
+    AddSplit("1301", CDateTime(2020, 6, 1), 1, 2);
+    CHistQuotes2 series;
+    ASSERT_EQ(series.ReadRosokuAdo("1301", 1, true), 1);
+    ASSERT_EQ(series.m_dqQuote.size(), 2u);
+    EXPECT_EQ(series.m_dqQuote[0].close, 70.5);
+    EXPECT_EQ(series.m_dqQuote[1].date.Format("%Y/%m/%d"), "2020/06/05");
+    ASSERT_EQ(series.ReadRosokuAdo("1301", 7, false), 1);  // any other type is daily
+    EXPECT_EQ(series.m_dqQuote.size(), 10u);
+    EXPECT_EQ(series.m_dqQuote[0].close, 101);
+
+    EXPECT_EQ(series.ReadRosokuAdo("1399", 0, true), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"1399:データがありません。"});
+    EXPECT_EQ(series.m_dqQuote.size(), 10u);  // kept
+
+    core.m_strHistDir = dir.Path() + "nowhere";
+    EXPECT_EQ(series.ReadRosokuAdo("1301", 0, false), 0);
+    ASSERT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_NE(series.m_errReporter.m_arrReport[0].find("CHistQuotes2::ReadRosokuAdo"), std::string::npos);
 }

@@ -1,0 +1,135 @@
+// The two readers that open a stock's history file themselves: the script's own condition
+// (ReadAdo) and the candles of a code (ReadRosokuAdo).
+#include <cctype>
+#include <strings.h>
+
+#include "platform/DbException.h"
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+#include "platform/jet/AdoRecordset.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetCondition.h"
+#include "platform/jet/JetRetry.h"
+#include "series/HistQuotes2.h"
+#include "series/HistRows.h"
+
+using namespace zb::series;
+
+namespace {
+
+constexpr int MAX_ADO_ROWS = 10000;
+constexpr const char* NO_CODE_TEXT =
+    "codeを指定した式が見つかりませんでした。\nsql文にはcodeを指定した式を必ず含めてください。";
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The first "code" at or after `from`, without case; npos when there is none.
+size_t FindCode(const std::string& text, size_t from) {
+    for (size_t i = from; i + 4 <= text.size(); ++i)
+        if (strncasecmp(text.c_str() + i, "code", 4) == 0) return i;
+    return std::string::npos;
+}
+
+// Splits "condition ORDER BY keys" at an ORDER BY outside literals, names and dates.
+void SplitOrderBy(const std::string& text, std::string& where, std::string& order) {
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '#') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if ((i == 0 || !IsNameChar(text[i - 1])) && strncasecmp(text.c_str() + i, "order", 5) == 0) {
+            size_t j = i + 5;
+            if (j >= text.size() || !std::isspace(static_cast<unsigned char>(text[j]))) continue;
+            while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+            if (strncasecmp(text.c_str() + j, "by", 2) != 0 ||
+                (j + 2 < text.size() && IsNameChar(text[j + 2])))
+                continue;
+            where = text.substr(0, i);
+            order = text.substr(j + 2);
+            return;
+        }
+    }
+    where = text;
+    order.clear();
+}
+
+void ShowMessage(const std::string& text) { UserServices().MessageBox(text, "", MB_OK); }
+
+}  // namespace
+
+int CHistQuotes2::ReadAdo(std::string condition, bool adjust) {
+    // The code between the double quotes after the one "code" of the condition. The text keeps
+    // its letter case: literals and index codes mean what the script wrote.
+    const size_t at = FindCode(condition, 0);
+    if (at == std::string::npos) {
+        ShowMessage(std::string(NO_CODE_TEXT) + "[1]\n");
+        return 0;
+    }
+    const size_t open = condition.find('"', at + 4);
+    if (open == std::string::npos) {
+        ShowMessage(std::string(NO_CODE_TEXT) + "[2]\n");
+        return 0;
+    }
+    const size_t close = condition.find('"', open + 1);
+    if (close == std::string::npos) {
+        ShowMessage(std::string(NO_CODE_TEXT) + "[3]\n");
+        return 0;
+    }
+    if (FindCode(condition, close + 1) != std::string::npos) {
+        ShowMessage("codeを指定した式が複数見つかりました。\nsql文にはcodeを指定した式は一つしか指定できません。\n");
+        return 0;
+    }
+    const std::string code = condition.substr(open + 1, close - open - 1);
+    try {
+        std::string where, order;
+        SplitOrderBy(condition, where, order);
+        std::string sql = "FROM data WHERE (" + zb::jet::TranslateJetCondition(where) + ")";
+        CDaoDatabase db;
+        const std::string path = HistoryFileOf(code);
+        zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
+        const int64_t rows = db.QueryValue("SELECT count(*) " + sql).AsInt64();
+        if (rows > MAX_ADO_ROWS) {
+            ShowMessage(zb::Sprintf("抽出件数(%d)が10000件を超えました。(1)", int(rows)));
+            return 0;
+        }
+        if (!order.empty())
+            sql += " ORDER BY " + zb::jet::TranslateJetCondition(order, {}, zb::jet::ConditionUse::OrderBy);
+        CAdoRecordset rs(&db);
+        rs.Open("SELECT * " + sql, {}, CAdoRecordset::adOpenKeyset, CAdoRecordset::adLockReadOnly);
+        m_dqQuote.clear();
+        // Index codes compare without case here: the script may write them either way.
+        return adjust && !IsIndexCode(code, true) ? ReadAdo1(&rs, code) : ReadAdo0(&rs);
+    } catch (const CDaoException& e) {
+        m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadAdo", "");
+        return 0;
+    }
+}
+
+int CHistQuotes2::ReadRosokuAdo(std::string code, int type, bool adjust) {
+    type = NormalPeriod(type);
+    try {
+        CDaoDatabase db;
+        const std::string path = HistoryFileOf(code);
+        zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
+        CAdoRecordset rs(&db);
+        rs.Open("SELECT * FROM data WHERE code = ? ORDER BY \"date\"", {code},
+                CAdoRecordset::adOpenKeyset, CAdoRecordset::adLockReadOnly);
+        if (rs.GetRecordCount() == 0) {
+            ShowMessage(code + ":データがありません。");
+            return 0;
+        }
+        rs.MoveLast();
+        m_dqQuote.clear();
+        return adjust && !IsIndexCode(code, false) ? ReadRosokuAdo1(code, &rs, type)
+                                                   : ReadRosokuAdo0(&rs, type);
+    } catch (const CDaoException& e) {
+        m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRosokuAdo", "");
+        return 0;
+    }
+}
