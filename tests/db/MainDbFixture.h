@@ -5,6 +5,7 @@
 #include "platform/DbException.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoTableDef.h"
 #include "platform/jet/JetTransaction.h"
 #include "support/TempDir.h"
 
