@@ -1,6 +1,6 @@
 #include "db/HistoryNameFill.h"
 
-#include "db/DaoCode.h"
+#include "platform/jet/DaoRecordset.h"
 
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
@@ -9,27 +9,24 @@
 
 bool CHistoryNameFill::Run(const std::function<void(const std::string&)>& progress, CDaoException& error)
 {
-    CDaoCode code(&m_db);
-    // Only the two columns concerned: the trade table need not have reached its final layout yet.
+    // Only the columns concerned: the trade table need not have reached its final layout yet.
     CDaoRecordset history(&m_db);
     try {
-        code.m_strFilter = "code = codeParam";
-        code.m_codeParam.clear();
-        code.Open();
         if (m_db.QueryValue("SELECT count(*) FROM code").AsInt64() == 0)
             return true;
+        CJetStatement lookup = m_db.Prepare("SELECT name FROM code WHERE code = ?");
         history.Open(CDaoRecordset::dbOpenDynaset, "SELECT code, name FROM history");
         while (!history.IsEOF()) {
             const std::string tradeCode = history.GetFieldValue("code").AsString();
-            code.m_codeParam = tradeCode;
-            code.Requery();
-            const bool found = !code.IsEOF();
-            history.Edit();
+            lookup.Bind(1, tradeCode);
             // A trade whose stock is unknown keeps a Null name.
-            history.SetFieldValue("name", found ? CJetValue(code.m_name) : CJetValue());
+            const CJetValue name = lookup.Step() ? lookup.GetValue(0) : CJetValue();
+            lookup.Reset();
+            history.Edit();
+            history.SetFieldValue("name", name);
             history.Update();
             if (progress)
-                progress(tradeCode + ":" + (found ? code.m_name : std::string()));
+                progress(tradeCode + ":" + name.AsString());
             history.MoveNext();
         }
         return true;

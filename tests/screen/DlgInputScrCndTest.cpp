@@ -1,0 +1,81 @@
+// Dialog 192 on the virtual display: the name is limited to 50 CP932 bytes, OK hands it over,
+// an empty name is refused, cancel gives nothing.
+#include "screen/DlgInputScrCnd.h"
+
+#include "db/ScrCndUi.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace {
+
+CDlgInputScrCnd* OpenDialog() { return dynamic_cast<CDlgInputScrCnd*>(wxWindow::FindWindowById(CDlgInputScrCnd::IDD)); }
+
+void Press(wxDialog* dlg, int id)
+{
+    wxCommandEvent ev(wxEVT_BUTTON, id);
+    ev.SetEventObject(dlg->FindWindow(id));
+    dlg->FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
+}
+
+// Asks through the installed asker; `drive` runs on the open dialog inside its modal loop.
+bool AskWith(std::string& name, std::function<void(CDlgInputScrCnd*)> drive)
+{
+    wxTheApp->CallAfter([drive] {
+        CDlgInputScrCnd* dlg = OpenDialog();
+        ASSERT_NE(dlg, nullptr);
+        drive(dlg);
+    });
+    return AskScrCndName(name);
+}
+
+wxTextCtrl* Edit(CDlgInputScrCnd* dlg) { return dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CDlgInputScrCnd::IDC_NAME)); }
+
+} // namespace
+
+TEST(DlgInputScrCnd, LimitsTheNameAndHandsItOverOnOK)
+{
+    CScriptedUserServices ui;
+    CDlgInputScrCnd::Install();
+    std::string name;
+    std::string shown, caption;
+    const bool ok = AskWith(name, [&](CDlgInputScrCnd* dlg) {
+        caption = dlg->GetTitle().utf8_string();
+        // 30 double-byte characters are 60 bytes: 25 of them fit.
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += "株";
+        Edit(dlg)->SetValue(wxString::FromUTF8(text));
+        shown = Edit(dlg)->GetValue().utf8_string();
+        Press(dlg, wxID_OK);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(caption, "検索条件名の入力");
+    EXPECT_EQ(zb::Cp932Length(shown), 50u);
+    EXPECT_EQ(name, shown);
+    SetScrCndNameAsker(nullptr);
+}
+
+TEST(DlgInputScrCnd, EmptyNameIsRefusedAndCancelGivesNothing)
+{
+    CScriptedUserServices ui;
+    CDlgInputScrCnd::Install();
+    std::string name = "unchanged";
+    bool stillOpen = false;
+    const bool ok = AskWith(name, [&](CDlgInputScrCnd* dlg) {
+        Press(dlg, wxID_OK); // empty: refused, the dialog stays
+        stillOpen = dlg->IsModal();
+        Edit(dlg)->SetValue("abc");
+        Press(dlg, wxID_CANCEL);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(name, "unchanged");
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "検索条件名を入力して下さい");
+    SetScrCndNameAsker(nullptr);
+}
