@@ -5,7 +5,7 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
-#include "platform/Text.h"
+#include "platform/jet/JetError.h"
 
 namespace zb::series {
 
@@ -40,8 +40,8 @@ bool IsIndexCode(const std::string& code, bool ignoreCase) {
 
 std::string HistoryFileOf(const std::string& code) {
     const CZembraxAppCore* app = GetAppCore();
-    return (app ? app->m_strHistDir : std::string()) +
-           zb::Sprintf("/%02d.mdb", CHistDB::GetHistDBNo(code));
+    if (!app || !app->m_pHistDB) zb::jet::ThrowJetError(zb::jet::kErrInvalidOperation, "m_pHistDB");
+    return app->m_pHistDB->GetHistDBPath(code);
 }
 
 std::string MainDbPath() {

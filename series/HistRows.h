@@ -48,7 +48,8 @@ inline int NormalPeriod(int period) { return period == 1 || period == 2 ? period
 // True when `code` is one of the application's index codes, which are never split-adjusted.
 bool IsIndexCode(const std::string& code, bool ignoreCase);
 
-// The history file that holds the bars of `code` ("" folder when there is no application core).
+// The history file that holds the bars of `code`, from the application's history database
+// object. Throws CDaoException when there is none.
 std::string HistoryFileOf(const std::string& code);
 
 // The main database of the application ("" when there is no application core).

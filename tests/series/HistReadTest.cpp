@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/Text.h"
 #include "platform/jet/AdoRecordset.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         previous = GetAppCore();
         SetAppCore(&core);
+        core.m_pHistDB = &histDb;
         std::filesystem::create_directory(core.m_strHistDir);
         CreateHistFile(index, "/00.mdb");  // codes outside 1000-9999
         CreateHistFile(hist, "/01.mdb");   // 1000-1499
@@ -40,7 +42,10 @@ protected:
             "CREATE TABLE bunkatu (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME "
             "NOT NULL, ratio1 DOUBLE NOT NULL, ratio2 DOUBLE NOT NULL, PRIMARY KEY(code, \"date\"))");
     }
-    void TearDown() override { SetAppCore(previous); }
+    void TearDown() override {
+        core.m_pHistDB = nullptr;
+        SetAppCore(previous);
+    }
 
     void CreateHistFile(CDaoDatabase& db, const char* name) {
         db.Create(core.m_strHistDir + name);
@@ -83,6 +88,7 @@ protected:
 
     zbtest::CTempDir dir{true};
     CZembraxAppCore core;
+    CHistDB histDb;  // the file of a code: HistDBJ/NN.mdb in the program folder
     CZembraxAppCore* previous = nullptr;
     CScriptedUserServices ui;
     CDaoDatabase hist, index;
@@ -322,7 +328,7 @@ TEST_F(HistRead, CandlesOfACode) {
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"1399:データがありません。"});
     EXPECT_EQ(series.m_dqQuote.size(), 10u);  // kept
 
-    core.m_strHistDir = dir.Path() + "nowhere";
+    core.m_pHistDB = nullptr;  // no history database object
     EXPECT_EQ(series.ReadRosokuAdo("1301", 0, false), 0);
     ASSERT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
     EXPECT_NE(series.m_errReporter.m_arrReport[0].find("CHistQuotes2::ReadRosokuAdo"), std::string::npos);
