@@ -80,15 +80,15 @@ public:
           codeIgnore(param.m_fECodeIgnore), queryHeaders(param.m_fQueryHeaders),
           headerMode(param.m_nHeaderMode), cap(session.m_settings.nMaxBodyBytes), tick(NowMs())
     {
-        spec.url = param.m_strUrl;
-        spec.headers = HeaderLines(param.BuildHeaders());
-        spec.post = !param.m_strPost.empty();
-        spec.body = param.m_strPost;
-        spec.readSize = std::max(param.m_nReadSize, CParamHttp::kMinReadSize);
-        spec.caFile = session.m_settings.strCaFile;
-        spec.maxRedirects = session.m_settings.nMaxRedirects;
+        info.url = param.m_strUrl;
+        info.headers = HeaderLines(param.BuildHeaders());
+        info.post = !param.m_strPost.empty();
+        info.body = param.m_strPost;
+        info.readSize = std::max(param.m_nReadSize, CParamHttp::kMinReadSize);
+        info.caFile = session.m_settings.strCaFile;
+        info.maxRedirects = session.m_settings.nMaxRedirects;
         zb::CUrlParts parts;
-        spec.cookies = param.m_fCookie || (zb::SplitHttpUrl(param.m_strUrl, parts) && parts.https);
+        info.cookies = param.m_fCookie || (zb::SplitHttpUrl(param.m_strUrl, parts) && parts.https);
     }
 
     bool OnBody(const char* data, size_t size) override
@@ -104,11 +104,11 @@ public:
         return true;
     }
     bool KeepGoing() override { return !stop.load(); }
-    void OnPhase(zb::EInetPhase phase, const std::string& info) override
+    void OnPhase(zb::EInetPhase phase, const std::string& detail) override
     {
         switch (phase) {
-        case zb::EInetPhase::Resolving: session.WorkerStatus(*this, "RESOLVING_NAME:" + info); break;
-        case zb::EInetPhase::Connected: session.WorkerStatus(*this, "CONNECTED_TO_SERVER:" + info); break;
+        case zb::EInetPhase::Resolving: session.WorkerStatus(*this, "RESOLVING_NAME:" + detail); break;
+        case zb::EInetPhase::Connected: session.WorkerStatus(*this, "CONNECTED_TO_SERVER:" + detail); break;
         case zb::EInetPhase::Receiving: session.WorkerStatus(*this, VornFormat("DownLoaded %ubytes", loaded.load())); break;
         case zb::EInetPhase::Complete: session.WorkerStatus(*this, "REQUEST_COMPLETE"); break;
         }
@@ -131,7 +131,7 @@ public:
     void Touch() { tick.store(NowMs()); }
 
     CVornHttpSession& session;
-    zb::CInetRequestSpec spec;
+    zb::CInetRequestInfo info;
     const std::string urlForLog;
     const std::string file;
     const int workNum;
@@ -245,14 +245,14 @@ void CVornHttpSession::VornHttpThread(const std::shared_ptr<CRun>& run)
 
 int CVornHttpSession::RunRequest(CRun& run)
 {
-    if (run.spec.post)
-        WorkerLog(run, __LINE__, "VERB_POST:\n" + VornFormat("(%zu bytes)", run.spec.body.size()));
+    if (run.info.post)
+        WorkerLog(run, __LINE__, "VERB_POST:\n" + VornFormat("(%zu bytes)", run.info.body.size()));
     zb::CInetRequest inet;
     int resets = 0, failures = 0, resends500 = 0, gzipResends = 0;
     for (;;) {
         run.body.clear();
         run.loaded.store(0);
-        const zb::CInetResult result = inet.Perform(run.spec, run);
+        const zb::CInetResult result = inet.Perform(run.info, run);
         run.conType = result.contentType;
         run.status = static_cast<int>(result.status);
         run.gzip = VornLower(result.contentEncoding).find("gzip") != std::string::npos;

@@ -117,30 +117,30 @@ int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int, int)
     return exchange.events.KeepGoing() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
-void CInetRequest::Configure(const CInetRequestSpec& spec, Exchange& exchange, curl_slist* headers)
+void CInetRequest::Configure(const CInetRequestInfo& info, Exchange& exchange, curl_slist* headers)
 {
     curl_easy_reset(m_easy);
     m_error[0] = '\0';
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
-    curl_easy_setopt(m_easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_URL, info.url.c_str());
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, spec.maxRedirects);
+    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, info.maxRedirects);
     curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::max<uint32_t>(spec.readSize, 1024)));
-    if (spec.post) {
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::max<uint32_t>(info.readSize, 1024)));
+    if (info.post) {
         curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, spec.body.data());
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(info.body.size()));
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, info.body.data());
     } else {
         curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
     }
-    if (spec.cookies) CCookieJar::Instance().Attach(m_easy);
-    if (!spec.caFile.empty()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, spec.caFile.c_str());
+    if (info.cookies) CCookieJar::Instance().Attach(m_easy);
+    if (!info.caFile.empty()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, info.caFile.c_str());
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnWrite);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &CInetRequest::OnHeader);
@@ -180,16 +180,16 @@ CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& ex
     return result;
 }
 
-CInetResult CInetRequest::Perform(const CInetRequestSpec& spec, IInetEvents& events)
+CInetResult CInetRequest::Perform(const CInetRequestInfo& info, IInetEvents& events)
 {
     Exchange exchange{events, {}, {}};
     curl_slist* headers = nullptr;
-    for (const std::string& line : spec.headers) headers = curl_slist_append(headers, line.c_str());
+    for (const std::string& line : info.headers) headers = curl_slist_append(headers, line.c_str());
     headers = curl_slist_append(headers, "Expect:");   // no 100-continue round trip for POST
-    Configure(spec, exchange, headers);
+    Configure(info, exchange, headers);
 
     CUrlParts parts;
-    events.OnPhase(EInetPhase::Resolving, SplitHttpUrl(spec.url, parts) ? parts.host : spec.url);
+    events.OnPhase(EInetPhase::Resolving, SplitHttpUrl(info.url, parts) ? parts.host : info.url);
     const CURLcode code = curl_easy_perform(m_easy);
     CInetResult result = Classify(m_easy, code, exchange);
     if (code != CURLE_OK) result.message = m_error[0] ? m_error : curl_easy_strerror(code);

@@ -23,7 +23,7 @@ struct CUrlParts {
 // Splits an absolute http or https URL; false for anything else.
 bool SplitHttpUrl(const std::string& url, CUrlParts& parts);
 
-struct CInetRequestSpec {
+struct CInetRequestInfo {
     std::string url;
     std::vector<std::string> headers;   // header lines in the order they are sent, no line ends
     bool post = false;
@@ -63,7 +63,7 @@ public:
     virtual bool OnBody(const char* data, size_t size) = 0;
     // Polled during the exchange; false stops it (Aborted).
     virtual bool KeepGoing() = 0;
-    virtual void OnPhase(EInetPhase phase, const std::string& info) {}
+    virtual void OnPhase(EInetPhase phase, const std::string& detail) {}
 };
 
 class CInetRequest {
@@ -73,7 +73,7 @@ public:
     CInetRequest(const CInetRequest&) = delete;
     CInetRequest& operator=(const CInetRequest&) = delete;
 
-    CInetResult Perform(const CInetRequestSpec& spec, IInetEvents& events);
+    CInetResult Perform(const CInetRequestInfo& info, IInetEvents& events);
 
 private:
     struct Exchange;
@@ -81,7 +81,7 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* exchange);
     static int OnProgress(void* exchange, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int OnPrereq(void* exchange, char* ip, char*, int, int);
-    void Configure(const CInetRequestSpec& spec, Exchange& exchange, curl_slist* headers);
+    void Configure(const CInetRequestInfo& info, Exchange& exchange, curl_slist* headers);
     static CInetResult Classify(CURL* easy, CURLcode code, const Exchange& exchange);
 
     CURL* m_easy = nullptr;

@@ -27,12 +27,12 @@ public:
     int m_connected = 0;
 };
 
-zb::CInetRequestSpec Get(const std::string& url)
+zb::CInetRequestInfo Get(const std::string& url)
 {
-    zb::CInetRequestSpec spec;
-    spec.url = url;
-    spec.headers = {"Accept: */*", "Accept-Encoding: gzip"};
-    return spec;
+    zb::CInetRequestInfo info;
+    info.url = url;
+    info.headers = {"Accept: */*", "Accept-Encoding: gzip"};
+    return info;
 }
 
 }  // namespace
