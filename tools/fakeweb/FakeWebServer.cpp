@@ -190,8 +190,13 @@ bool CFakeRequest::HasHeader(const std::string& name) const
     return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return Lower(h.first) == key; });
 }
 
-CFakeWebServer::CFakeWebServer() : m_server(std::make_unique<CServer>())
+CFakeWebServer::CFakeWebServer(bool tls) : m_fTls(tls)
 {
+    if (tls)
+        m_server = std::make_unique<httplib::SSLServer>((FixtureDir() + "tls/server.pem").c_str(),
+                                                        (FixtureDir() + "tls/server.key").c_str());
+    else
+        m_server = std::make_unique<CServer>();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         CFakeRequest request;
@@ -205,6 +210,8 @@ CFakeWebServer::CFakeWebServer() : m_server(std::make_unique<CServer>())
         if (t_connection) {
             request.rawHead = t_connection->rawHead;
             SplitHead(request.rawHead, request);
+        } else {
+            for (const auto& [field, value] : req.headers) request.headers.emplace_back(field, value);
         }
         Log(request);
         CFakeResponse answer = Dispatch(request);
@@ -213,9 +220,9 @@ CFakeWebServer::CFakeWebServer() : m_server(std::make_unique<CServer>())
             return;
         }
         res.status = answer.status;
-        if (answer.contentType.empty()) {
+        if (answer.contentType.empty() && t_connection) {
             answer.contentType = kNoContentType;
-            if (t_connection) t_connection->noContentType = true;
+            t_connection->noContentType = true;
         }
         for (const auto& [field, value] : answer.headers) res.set_header(field.c_str(), value);
         auto body = std::make_shared<std::string>(Expand(answer.body));
@@ -253,7 +260,10 @@ CFakeWebServer::~CFakeWebServer()
     m_thread.join();
 }
 
-std::string CFakeWebServer::Origin() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+std::string CFakeWebServer::Origin() const
+{
+    return (m_fTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_nPort);
+}
 
 std::string CFakeWebServer::Url(const std::string& target) const { return Origin() + target; }
 
@@ -267,6 +277,8 @@ std::string CFakeWebServer::Expand(const std::string& text) const
 }
 
 std::string CFakeWebServer::FixtureDir() { return std::string(ZB_FAKEWEB_FIXTURES) + "/"; }
+
+std::string CFakeWebServer::TestCaFile() { return FixtureDir() + "tls/ca.pem"; }
 
 void CFakeWebServer::Route(const std::string& path, FakeHandler handler)
 {

@@ -10,7 +10,10 @@
 //   std::string url = web.Url("/a.html");
 //
 // Routes match the path exactly (the query is ignored) and may be added or replaced while
-// the server runs.
+// the server runs. A server made with CFakeWebServer(true) speaks HTTPS with the test
+// certificate of fixtures/tls (127.0.0.1, signed by fixtures/tls/ca.pem); it records header
+// lines in name order instead of arrival order, and cpp-httplib may compress its text answers
+// and give a Content-Type to answers that have none.
 
 #include "tools/fakeweb/GzipFixture.h"
 
@@ -25,6 +28,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace httplib {
+class Server;
+}
 
 using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -60,18 +67,20 @@ using FakeHandler = std::function<CFakeResponse(const CFakeRequest&)>;
 class CFakeWebServer {
 public:
     // Starts at once on a free port of 127.0.0.1.
-    CFakeWebServer();
+    explicit CFakeWebServer(bool tls = false);
     ~CFakeWebServer();
     CFakeWebServer(const CFakeWebServer&) = delete;
     CFakeWebServer& operator=(const CFakeWebServer&) = delete;
 
     int Port() const { return m_nPort; }
-    std::string Origin() const;                       // "http://127.0.0.1:<port>"
+    std::string Origin() const;                       // "http://127.0.0.1:<port>" (or https)
     std::string Url(const std::string& target) const; // origin + target
     std::string Expand(const std::string& text) const;
 
     // The folder of the fixture files kept in the source tree (tools/fakeweb/fixtures/).
     static std::string FixtureDir();
+    // The certificate that an HTTPS client must trust to reach a TLS server.
+    static std::string TestCaFile();
 
     void Route(const std::string& path, FakeHandler handler);
     void AddPage(const std::string& path, const std::string& body,
@@ -103,7 +112,8 @@ private:
     void Log(const CFakeRequest& request);
     bool Sleep(int ms);
 
-    std::unique_ptr<CServer> m_server;
+    std::unique_ptr<httplib::Server> m_server;
+    bool m_fTls = false;
     std::thread m_thread;
     int m_nPort = 0;
     mutable std::mutex m_lock;

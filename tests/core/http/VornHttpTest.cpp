@@ -555,3 +555,19 @@ TEST_F(VornHttpTest, RefusesRequestsItCannotRun)
     EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_START_FAILED);
     EXPECT_FALSE(engine.BrowseEndWait(true));
 }
+
+TEST_F(VornHttpTest, HttpsVerifiesTheServerAgainstTheConfiguredCa)
+{
+    CFakeWebServer tls(true);
+    tls.AddPage("/secure.html", kPage);
+    CParamHttp request = Req("/secure.html");
+    request.m_strUrl = tls.Url("/secure.html");
+    EXPECT_FALSE(RunOne(request));   // the test CA is not trusted by default
+    EXPECT_EQ(tls.CountOf("/secure.html"), 0u);
+
+    CVornHttpSettings::Current().strCaFile = CFakeWebServer::TestCaFile();
+    ASSERT_TRUE(RunOne(request));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
+    EXPECT_EQ(tls.RequestsTo("/secure.html").at(0).Header("Accept"), "*/*");
+}
