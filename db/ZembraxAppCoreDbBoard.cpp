@@ -1,6 +1,7 @@
 // The board table, the group list, the keyword table's date and the deletion of the databases.
 #include "app/model/ZembraxAppCore.h"
 #include "db/DownData.h"
+#include "db/hist/HistDB.h"
 
 #include "platform/DbException.h"
 #include "platform/Text.h"
@@ -121,6 +122,26 @@ bool CZembraxAppCore::GetGroupInfo()
     } catch (const CDaoException& e) {
         m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxApp::GetGroupInfo", "");
         return false;
+    }
+}
+
+CDateTime CZembraxAppCore::GetLastAccessDay()
+{
+    if (!m_pHistDB)
+        return CDateTime();
+    try {
+        CDaoRecordset* rs = m_pHistDB->DBHistQuotesOpen(m_strIndexCode2, 0, CDateTime(), CDateTime());
+        if (!rs || (rs->IsBOF() && rs->IsEOF()))
+            return CDateTime();
+        rs->MoveLast();
+        const CJetValue value = rs->GetFieldValue("date");
+        if (value.IsNumber())
+            return CDateTime(value.AsDouble());
+        const CDateTime parsed = CDateTime::Parse(value.AsString());
+        return parsed.IsValid() ? parsed : CDateTime::Invalid();
+    } catch (const CDaoException& e) {
+        m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxApp::GetLastAccessDay", "");
+        return CDateTime();
     }
 }
 

@@ -107,6 +107,7 @@ public:
     void OnDbDell();
     bool DeleteFolder(const std::string& path);
     bool GetGroupInfo();
+    CDateTime GetLastAccessDay();               // newest bar of m_strIndexCode2 through m_pHistDB
     CDateTime GetLastUpDate();
     // ==== end of databases ====
 };

@@ -9,6 +9,7 @@
 #include "db/DaoRegist2.h"
 #include "db/DownData.h"
 #include "db/InfoData.h"
+#include "db/hist/HistDB.h"
 #include "web/ExtraDataBuf.h"
 
 #include <filesystem>
@@ -261,4 +262,23 @@ TEST_F(MainDbRows, DeletionNeverFollowsLinksNorLeavesTheProgramFolder)
     EXPECT_TRUE(fs::exists(m_app->m_strMdbPath));
     fs::create_directories(m_dir.File("empty/"));
     EXPECT_TRUE(m_app->DeleteFolder(m_dir.File("empty/")));
+}
+
+TEST_F(MainDbRows, LatestDataDateComesFromTheSecondIndexHistory)
+{
+    EXPECT_EQ(m_app->GetLastAccessDay().GetDate(), 0.0); // no history object
+    CHistDB hist;
+    m_app->m_pHistDB = &hist;
+    std::filesystem::create_directories(m_app->m_strHistDir); // start-up makes the folder first
+    ASSERT_TRUE(hist.MakeHistDBJ());
+    EXPECT_EQ(m_app->GetLastAccessDay().GetDate(), 0.0); // an empty history
+    {
+        CDaoDatabase file;
+        file.Open(hist.GetHistDBPath(m_app->m_strIndexCode2));
+        file.Execute("INSERT INTO data (code, date, valend) VALUES ('TOPIX', ?, 1), ('TOPIX', ?, 2), ('NIKKEI_AVE', ?, 3)",
+                     {CJetValue::Date(43893), CJetValue::Date(43895), CJetValue::Date(43899)});
+    }
+    EXPECT_EQ(m_app->GetLastAccessDay(), CDateTime(2020, 3, 5));
+    hist.CloseDB();
+    m_app->m_pHistDB = nullptr;
 }
