@@ -31,7 +31,8 @@ CJetStatement::CJetStatement(sqlite3* db, std::string_view sql) : m_sql(sql)
 CJetStatement::~CJetStatement() { Finalize(); }
 
 CJetStatement::CJetStatement(CJetStatement&& other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql))
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql)),
+      m_columnTypes(std::move(other.m_columnTypes))
 {
 }
 
@@ -41,6 +42,7 @@ CJetStatement& CJetStatement::operator=(CJetStatement&& other) noexcept
         Finalize();
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_sql = std::move(other.m_sql);
+        m_columnTypes = std::move(other.m_columnTypes);
     }
     return *this;
 }
@@ -147,9 +149,21 @@ std::string CJetStatement::GetText(int col) const
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
 }
 
+JetType CJetStatement::ColumnType(int col) const
+{
+    if (m_columnTypes.empty()) {
+        const int count = sqlite3_column_count(m_stmt);
+        m_columnTypes.reserve(static_cast<size_t>(count));
+        for (int c = 0; c < count; ++c)
+            m_columnTypes.push_back(JetTypeFromDeclared(Str(sqlite3_column_decltype(m_stmt, c))));
+    }
+    return col >= 0 && col < static_cast<int>(m_columnTypes.size()) ? m_columnTypes[static_cast<size_t>(col)]
+                                                                    : JetType::Unknown;
+}
+
 CJetValue CJetStatement::GetValue(int col) const
 {
-    const JetType type = JetTypeFromDeclared(Str(sqlite3_column_decltype(m_stmt, col)));
+    const JetType type = ColumnType(col);
     switch (sqlite3_column_type(m_stmt, col)) {
     case SQLITE_NULL: return CJetValue::Null(type);
     case SQLITE_INTEGER:

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,6 +75,9 @@ private:
     void Check(int rc) const;
     void Finalize();
 
+    JetType ColumnType(int col) const;
+
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;
+    mutable std::vector<JetType> m_columnTypes; // declared types, worked out once per statement
 };
