@@ -6,6 +6,7 @@
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
 #include "platform/UserServices.h"
+#include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
 
 #include <cerrno>
@@ -261,11 +262,12 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
     bar.m_nVolume = nVolume;
     const double day = date.GetDate();
     try {
-        const std::optional<CHistBar> stored = file.FindBar(strCode, day);
-        if (!stored) {
-            file.InsertBar(strCode, day, bar);
+        // Most bars of a run are new: one statement adds them, and only a stored key is read.
+        if (file.InsertBarIfNew(strCode, day, bar))
             return HIST_ADD_ADDED;
-        }
+        const std::optional<CHistBar> stored = file.FindBar(strCode, day);
+        if (!stored)
+            zb::jet::ThrowJetError(zb::jet::kErrNoCurrentRecord, file.GetPath());
         if (stored->SameValues(bar) || *pMode == HIST_ADD_SKIP_ALL)
             return HIST_ADD_SKIPPED;
         if (*pMode == HIST_ADD_OVERWRITE_ALL) {

@@ -42,6 +42,9 @@ void CHistFile::Open(bool bReadOnly)
 {
     Close();
     m_db.Open(m_strPath, false, bReadOnly);
+    // A run's bars stay in one transaction per file: room for them before pages spill.
+    if (!bReadOnly)
+        m_db.Execute("PRAGMA cache_size=-32768");
 }
 
 void CHistFile::Close()
@@ -97,14 +100,14 @@ void CHistFile::BindBar(CJetStatement& st, const std::string& code, double date,
     st.Bind(7, static_cast<int64_t>(bar.m_nVolume));
 }
 
-void CHistFile::InsertBar(const std::string& code, double date, const CHistBar& bar)
+bool CHistFile::InsertBarIfNew(const std::string& code, double date, const CHistBar& bar)
 {
     BeginBars();
     if (!m_stInsert.IsValid())
         m_stInsert = m_db.Prepare(std::string("INSERT INTO data(") + kColumnList +
-                                  ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                                  ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(code, \"date\") DO NOTHING");
     BindBar(m_stInsert, code, date, bar);
-    m_stInsert.Execute();
+    return m_stInsert.Execute() == 1;
 }
 
 void CHistFile::UpdateBar(const std::string& code, double date, const CHistBar& bar)

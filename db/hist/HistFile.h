@@ -32,7 +32,8 @@ public:
     std::optional<CHistBar> FindBar(const std::string& code, double date);
     // Adding and overwriting run inside one transaction per file, begun by the first write and
     // ended by CommitBars or Close: a day's thousands of bars cost one commit per file.
-    void InsertBar(const std::string& code, double date, const CHistBar& bar);
+    // Adds the bar unless (code, date) is stored already; true when it was added.
+    bool InsertBarIfNew(const std::string& code, double date, const CHistBar& bar);
     void UpdateBar(const std::string& code, double date, const CHistBar& bar);
     void CommitBars();
 

@@ -1,0 +1,208 @@
+// Speed of the history files at full size: generated bars of 4,000 codes x 7,500 trading days
+// (30 million rows in the nineteen files), then
+//   - a day's collection: 4,000 AddNew calls across the files, new bars and then the same bars
+//     again ("equal"), each including the commit of the run;
+//   - a historical import: 1,000 stocks x 2,500 older bars through AddNew;
+//   - reading one stock's whole history through DBHistQuotesOpen;
+//   - a date-range delete over all files and over a 200-stock board;
+//   - a full compaction, with the sizes before and after.
+// Usage: bench_hist [folder [codes [days]]]; the folder (default: a new one under /tmp) is
+// removed afterwards unless it was given.
+#include "db/hist/HistDB.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Codes spread over files 01 to 18 like the listed stocks.
+std::vector<std::string> MakeCodes(int count)
+{
+    std::vector<std::string> codes;
+    for (int i = 0; i < count; ++i)
+        codes.push_back(std::to_string(1000 + static_cast<long long>(i) * 9000 / count));
+    return codes;
+}
+
+// Trading days: weekdays backwards from 2024/12/27, oldest first.
+std::vector<double> MakeDays(int count, double last)
+{
+    std::vector<double> days;
+    for (double d = last; static_cast<int>(days.size()) < count; d -= 1) {
+        const int dow = CDateTime(d).GetDayOfWeek();
+        if (dow != 1 && dow != 7)
+            days.insert(days.begin(), d);
+    }
+    return days;
+}
+
+double Price(int code, int day)
+{
+    return 100.0 + (code * 7 + day * 13) % 997 + (day % 10) / 10.0;
+}
+
+// Fills the files straight through one prepared statement per file, in key order.
+void Generate(CHistDB& db, const std::vector<std::string>& codes, const std::vector<double>& days)
+{
+    std::vector<std::vector<int>> byFile(db.m_nHistCount);
+    for (size_t i = 0; i < codes.size(); ++i)
+        byFile[CHistDB::GetHistDBNo(codes[i])].push_back(static_cast<int>(i));
+    for (unsigned n = 0; n < db.m_nHistCount; ++n) {
+        CDaoDatabase file;
+        file.Open(db.m_strHistPath[n]);
+        CJetTransaction tr(file);
+        CJetStatement st = file.Prepare("INSERT INTO data(code, \"date\", valend, valstart, valhight, vallow, sell)"
+                                        " VALUES(?, ?, ?, ?, ?, ?, ?)");
+        for (int i : byFile[n])
+            for (size_t d = 0; d < days.size(); ++d) {
+                const double p = Price(i, static_cast<int>(d));
+                st.Reset();
+                st.Bind(1, codes[i]);
+                st.Bind(2, days[d]);
+                st.Bind(3, p);
+                st.Bind(4, p - 1);
+                st.Bind(5, p + 2);
+                st.Bind(6, p - 2);
+                st.Bind(7, static_cast<int64_t>(1000 + d * 37 + i));
+                st.Execute();
+            }
+        tr.Commit();
+    }
+}
+
+uint64_t TotalSize(const CHistDB& db)
+{
+    uint64_t total = 0;
+    for (const std::string& path : db.m_strHistPath)
+        total += fs::file_size(path);
+    return total;
+}
+
+// A day's collection: one bar per code; returns the seconds including the commit.
+double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts)
+{
+    const auto start = Clock::now();
+    int mode = HIST_ADD_ASK;
+    db.OpenHistDBAll(CDaoRecordset::dbOpenTable, CDaoRecordset::dbAppendOnly);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const double p = Price(static_cast<int>(i), 99999);
+        const int result = db.AddNew(&mode, "", codes[i], CDateTime(day), p - 1, p - 2, p + 2, p, 123456789012LL);
+        ++counts[result + 1];
+    }
+    db.CloseDB();
+    return Seconds(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool bOwnFolder = argc < 2 || argv[1][0] == 0;
+    std::string folder = bOwnFolder ? std::string() : argv[1];
+    if (bOwnFolder) {
+        std::string pattern = "/tmp/zbhistbenchXXXXXX";
+        folder = ::mkdtemp(pattern.data());
+    }
+    const int nCodes = argc > 2 ? std::atoi(argv[2]) : 4000;
+    const int nDays = argc > 3 ? std::atoi(argv[3]) : 7500;
+    fs::create_directories(folder + "/HistDBJ");
+    ::setenv("ZEMBRAX_HOME", folder.c_str(), 1);
+
+    CHistDB db;
+    if (!db.MakeHistDBJ())
+        return 1;
+    const std::vector<std::string> codes = MakeCodes(nCodes);
+    const std::vector<double> days = MakeDays(nDays + 2500, CDateTime(2024, 12, 27).GetDate());
+    const std::vector<double> stored(days.begin() + 2500, days.end());
+    auto start = Clock::now();
+    Generate(db, codes, stored);
+    std::printf("generated %d codes x %d days = %lld rows in %.1f s, %.1f MB in 19 files\n", nCodes, nDays,
+                static_cast<long long>(nCodes) * nDays, Seconds(start), TotalSize(db) / 1e6);
+
+    const double today = CDateTime(2024, 12, 30).GetDate();
+    int counts[5] = {};
+    const double tNew = Collect(db, codes, today, counts);
+    std::printf("day's collection, new bars:   %d AddNew in %.3f s (added %d)   [target < 0.3 s]\n", nCodes, tNew,
+                counts[1]);
+    int again[5] = {};
+    const double tEqual = Collect(db, codes, today, again);
+    std::printf("day's collection, equal bars: %d AddNew in %.3f s (equal %d)   [target < 0.3 s]\n", nCodes, tEqual,
+                again[2]);
+
+    // Historical import: older bars of 1,000 stocks, stock after stock.
+    const int nImportCodes = std::min(1000, nCodes);
+    start = Clock::now();
+    int mode = HIST_ADD_ASK;
+    long long imported = 0;
+    for (int i = 0; i < nImportCodes; ++i)
+        for (int d = 0; d < 2500; ++d) {
+            const double p = Price(i, d);
+            imported += db.AddNew(&mode, "", codes[i], CDateTime(days[d]), p - 1, p - 2, p + 2, p, 1000 + d) ==
+                        HIST_ADD_ADDED;
+        }
+    db.CloseDB();
+    const double tImport = Seconds(start);
+    std::printf("historical import: %lld bars (%d stocks x 2500) in %.2f s = %.0f bars/s   [target >= 300000]\n",
+                imported, nImportCodes, tImport, imported / tImport);
+
+    start = Clock::now();
+    long bars = 0;
+    for (int i = 0; i < 20; ++i) {
+        CDaoRecordset* rs = db.DBHistQuotesOpen(codes[i * nCodes / 20], 0, CDateTime(0.0), CDateTime(0.0));
+        bars += rs ? rs->GetRecordCount() : 0;
+    }
+    std::printf("DBHistQuotesOpen: 20 stocks, %ld bars in %.3f s (%.1f ms per stock)\n", bars, Seconds(start),
+                Seconds(start) * 1000 / 20);
+
+    // Deletes of one month of bars: over every file, and over a board of 200 stocks.
+    {
+        CDaoDatabase mdb;
+        mdb.Create(folder + "/ZembraxJ.mdb");
+        mdb.Execute("CREATE TABLE bord (code VARCHAR(16) NOT NULL PRIMARY KEY)");
+        CJetTransaction tr(mdb);
+        for (int i = 0; i < 200; ++i)
+            mdb.Execute("INSERT INTO bord(code) VALUES(?)", {CJetValue(codes[i * nCodes / 200])});
+        tr.Commit();
+    }
+    const std::vector<CJetValue> month{CJetValue::Date(CDateTime(2024, 11, 1).GetDate()),
+                                       CJetValue::Date(CDateTime(2024, 11, 30).GetDate())};
+    start = Clock::now();
+    const bool bBord = db.ExecuteForBord("DELETE FROM data WHERE (\"date\" >= ? AND \"date\" <= ?)", false, false,
+                                         nullptr, month);
+    std::printf("date-range delete over a 200-stock board: %s in %.3f s\n", bBord ? "done" : "FAILED",
+                Seconds(start));
+    const std::vector<CJetValue> month2{CJetValue::Date(CDateTime(2024, 10, 1).GetDate()),
+                                        CJetValue::Date(CDateTime(2024, 10, 31).GetDate())};
+    start = Clock::now();
+    const bool bAll = db.ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false,
+                                       nullptr, month2);
+    std::printf("date-range delete over all 19 files: %s in %.2f s\n", bAll ? "done" : "FAILED", Seconds(start));
+
+    const uint64_t before = TotalSize(db);
+    std::string report;
+    start = Clock::now();
+    const bool bCompact = db.CompactDataBase(nullptr, &report, 0);
+    std::printf("full compaction: %s in %.1f s, history files %.1f MB -> %.1f MB\n", bCompact ? "done" : "FAILED",
+                Seconds(start), before / 1e6, TotalSize(db) / 1e6);
+    std::printf("%s", report.c_str());
+    if (bOwnFolder)
+        fs::remove_all(folder);
+    return counts[0] + again[0] == 0 && bBord && bAll && bCompact ? 0 : 1;
+}
