@@ -94,8 +94,9 @@ uint64_t TotalSize(const CHistDB& db)
     return total;
 }
 
-// A day's collection: one bar per code; returns the seconds including the commit.
-double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts)
+// A day's collection: one bar per code; returns the seconds including the commit, and the
+// seconds of the commit and close alone in `closing`.
+double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts, double* closing)
 {
     const auto start = Clock::now();
     int mode = HIST_ADD_ASK;
@@ -105,7 +106,9 @@ double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, i
         const int result = db.AddNew(&mode, "", codes[i], CDateTime(day), p - 1, p - 2, p + 2, p, 123456789012LL);
         ++counts[result + 1];
     }
+    const auto close = Clock::now();
     db.CloseDB();
+    *closing = Seconds(close);
     return Seconds(start);
 }
 
@@ -138,13 +141,14 @@ int main(int argc, char** argv)
 
     const double today = CDateTime(2024, 12, 30).GetDate();
     int counts[5] = {};
-    const double tNew = Collect(db, codes, today, counts);
-    std::printf("day's collection, new bars:   %d AddNew in %.3f s (added %d)   [target < 0.3 s]\n", nCodes, tNew,
-                counts[1]);
+    double closing = 0;
+    const double tNew = Collect(db, codes, today, counts, &closing);
+    std::printf("day's collection, new bars:   %d AddNew in %.3f s, of which commit and close %.3f s (added %d)"
+                "   [target < 0.3 s]\n", nCodes, tNew, closing, counts[1]);
     int again[5] = {};
-    const double tEqual = Collect(db, codes, today, again);
-    std::printf("day's collection, equal bars: %d AddNew in %.3f s (equal %d)   [target < 0.3 s]\n", nCodes, tEqual,
-                again[2]);
+    const double tEqual = Collect(db, codes, today, again, &closing);
+    std::printf("day's collection, equal bars: %d AddNew in %.3f s, of which commit and close %.3f s (equal %d)"
+                "   [target < 0.3 s]\n", nCodes, tEqual, closing, again[2]);
 
     // Historical import: older bars of 1,000 stocks, stock after stock.
     const int nImportCodes = std::min(1000, nCodes);
@@ -157,10 +161,12 @@ int main(int argc, char** argv)
             imported += db.AddNew(&mode, "", codes[i], CDateTime(days[d]), p - 1, p - 2, p + 2, p, 1000 + d) ==
                         HIST_ADD_ADDED;
         }
+    const double tAdds = Seconds(start);
     db.CloseDB();
     const double tImport = Seconds(start);
-    std::printf("historical import: %lld bars (%d stocks x 2500) in %.2f s = %.0f bars/s   [target >= 300000]\n",
-                imported, nImportCodes, tImport, imported / tImport);
+    std::printf("historical import: %lld bars (%d stocks x 2500) in %.2f s = %.0f bars/s, of which commit and"
+                " close %.2f s   [target >= 300000]\n",
+                imported, nImportCodes, tImport, imported / tImport, tImport - tAdds);
 
     start = Clock::now();
     long bars = 0;

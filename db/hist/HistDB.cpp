@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -198,16 +200,30 @@ bool CHistDB::OpenCheckDb(int n, int nOpenType, const char* func)
     return true;
 }
 
+// Closing a file that took bars commits them and folds its log into the file with a flush to
+// the disk; the files do that side by side, each on a thread of its own while this one waits,
+// so that a run's end costs one flush instead of nineteen in a row.
 bool CHistDB::CloseDB()
 {
+    std::vector<std::future<std::optional<CDaoException>>> closing;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        m_pRecordset[n]->Close();
+        m_pending[n].m_bPending = false;
+        CHistFile* file = m_files[n].get();
+        closing.push_back(std::async(file->IsOpen() ? std::launch::async : std::launch::deferred,
+                                     [file]() -> std::optional<CDaoException> {
+                                         try {
+                                             file->Close();
+                                         } catch (const CDaoException& e) {
+                                             return e;
+                                         }
+                                         return std::nullopt;
+                                     }));
+    }
     bool bOk = true;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
-        try {
-            m_pRecordset[n]->Close();
-            m_pending[n].m_bPending = false;
-            m_files[n]->Close();
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
+        if (const std::optional<CDaoException> error = closing[n].get()) {
+            ReportDaoException(&*error, ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
             bOk = false;
         }
     }

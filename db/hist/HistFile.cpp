@@ -2,6 +2,8 @@
 
 #include "platform/jet/JetTransaction.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <utility>
 
@@ -15,6 +17,13 @@ constexpr const char* kDataTableColumns =
     " PRIMARY KEY(code, \"date\")) WITHOUT ROWID";
 
 constexpr const char* kColumnList = "code, \"date\", valend, valstart, valhight, vallow, sell";
+
+// Binds the code without a copy: the caller's text outlives the statement's step.
+void BindCode(CJetStatement& st, const std::string& code)
+{
+    if (sqlite3_bind_text(st.Handle(), 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC) != SQLITE_OK)
+        st.Bind(1, code);
+}
 
 double ReadPrice(const CJetStatement& st, int col, bool& bNull)
 {
@@ -71,7 +80,7 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
         m_stFind = m_db.Prepare(
             "SELECT valstart, valhight, vallow, valend, sell FROM data WHERE code = ?1 AND \"date\" = ?2");
     m_stFind.Reset();
-    m_stFind.Bind(1, code);
+    BindCode(m_stFind, code);
     m_stFind.Bind(2, date);
     if (!m_stFind.Step())
         return std::nullopt;
@@ -91,7 +100,7 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
 void CHistFile::BindBar(CJetStatement& st, const std::string& code, double date, const CHistBar& bar)
 {
     st.Reset();
-    st.Bind(1, code);
+    BindCode(st, code);
     st.Bind(2, date);
     st.Bind(3, bar.m_dClose);
     st.Bind(4, bar.m_dOpen);
