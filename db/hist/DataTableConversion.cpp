@@ -71,6 +71,9 @@ bool CDataTableConversion::IsDataTableinZembraxJ()
             return true;
         rows = mdb.QueryValue("SELECT count(*) FROM data").AsInt64();
         mdb.Close();
+        // An empty old table has nothing to move; left in place it would stop every start.
+        if (rows == 0)
+            return DropOldTable();
     } catch (const CDaoException& e) {
         m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, "");
         mdb.Close();
@@ -133,16 +136,9 @@ bool CDataTableConversion::Convert()
         return EndWithoutConversion();
     HistStep("convert:moved");
     ShowStatus("古いdataテーブルを削除しています...");
-    try {
-        CDaoDatabase mdb;
-        mdb.Open(m_strMdbPath);
-        CJetTransaction tr(mdb);
-        mdb.DropTable("data");
-        tr.Commit();
-    } catch (const CDaoException& e) {
+    if (!DropOldTable()) {
         // The bars are in the history files and the old table is still there: the next start
         // offers the conversion again, and moving again keeps every bar.
-        m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, "");
         ShowStatus("");
         return false;
     }
@@ -158,6 +154,21 @@ bool CDataTableConversion::Convert()
     ShowStatus("");
     UserServices().MessageBox("変換は終了しました", "", MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+bool CDataTableConversion::DropOldTable()
+{
+    try {
+        CDaoDatabase mdb;
+        mdb.Open(m_strMdbPath);
+        CJetTransaction tr(mdb);
+        mdb.DropTable("data");
+        tr.Commit();
+        return true;
+    } catch (const CDaoException& e) {
+        m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, "");
+    }
+    return false;
 }
 
 bool CDataTableConversion::EndWithoutConversion()

@@ -26,6 +26,7 @@ public:
 
 private:
     bool Convert();
+    bool DropOldTable();
     void AskToDeleteForSpace(uint64_t freeSpace, uint64_t required);
     bool EndWithoutConversion();
     bool RemoveTree(const std::string& path, const std::string& note);

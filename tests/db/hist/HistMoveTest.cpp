@@ -141,6 +141,19 @@ TEST_F(HistMoveTest, ATableNamedOtherwiseIsNotTheOldOne)
     EXPECT_EQ(HistRows("1301"), 0);
 }
 
+TEST_F(HistMoveTest, AnEmptyOldTableIsDroppedWithoutAQuestion)
+{
+    {
+        CDaoDatabase mdb;
+        mdb.Open(m_folder.File("ZembraxJ.mdb"));
+        mdb.Execute("DELETE FROM data");
+    }
+    EXPECT_TRUE(Convert());
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_FALSE(OldTableLeft());
+    EXPECT_TRUE(fs::exists(m_folder.Hist(0)));
+}
+
 TEST_F(HistMoveTest, DecliningRemovesTheHistoryFolderAndKeepsTheMainDatabase)
 {
     CHistDB db;
