@@ -9,10 +9,6 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetCondition.h"
 
-#include <sqlite3.h>
-
-#include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -20,30 +16,6 @@ constexpr const char* kTrace = "CInfoData::ReadAdo";
 constexpr const char* kColumns =
     "code, name, field, market, ratio, diff, valend, sell, valstart, valhight, vallow, sell2, per, unit, roe, pbr, "
     "roa, dividend, composition, ratingY, ratingL, ser, jika, sss, sssd, sbm, sbmd";
-
-bool AllowedFunction(const char* name)
-{
-    if (!name)
-        return false;
-    if (::strncasecmp(name, "jet_", 4) == 0)
-        return true;
-    for (const char* allowed : {"length", "abs", "upper", "lower", "trim", "ltrim", "rtrim", "count", "like"}) {
-        if (::strcasecmp(name, allowed) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Reading table code, and nothing else, is all a condition may do.
-int Authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*)
-{
-    switch (action) {
-    case SQLITE_SELECT: return SQLITE_OK;
-    case SQLITE_READ: return arg1 && ::strcasecmp(arg1, "code") == 0 ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_FUNCTION: return AllowedFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
-    default: return SQLITE_DENY;
-    }
-}
 
 void Take(const CJetValue& v, std::string& field)
 {
@@ -118,7 +90,7 @@ bool CInfoData::ReadAdo(const std::string& condition)
     try {
         CDaoDatabase db;
         db.Open(app ? app->m_strMdbPath : std::string(), false, true);
-        sqlite3_set_authorizer(db.Handle(), Authorize, nullptr);
+        db.RestrictToReading("code");
         const std::string where = " FROM code WHERE (" + zb::jet::TranslateJetCondition(condition) + ")";
         CJetStatement count = db.Prepare("SELECT count(*)" + where);
         CJetStatement select = db.Prepare(std::string("SELECT ") + kColumns + where);

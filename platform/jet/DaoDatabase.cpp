@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <strings.h>
 #include <sys/stat.h>
 
 using namespace zb::jet;
@@ -127,6 +128,7 @@ void CDaoDatabase::Close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_strReadableTable.clear();
     m_strPath.clear();
     m_bReadOnly = false;
 }
@@ -321,6 +323,42 @@ std::string CDaoDatabase::GetViewSql(std::string_view name)
         return sql.rfind(head, 0) == 0 ? sql.substr(head.size()) : sql;
     }
     ThrowJetError(kErrObjectNotFound, name);
+}
+
+namespace {
+
+bool AllowedFunction(const char* name)
+{
+    if (!name)
+        return false;
+    if (::strncasecmp(name, "jet_", 4) == 0)
+        return true;
+    for (const char* allowed : {"length", "abs", "upper", "lower", "trim", "ltrim", "rtrim", "count", "like"}) {
+        if (::strcasecmp(name, allowed) == 0)
+            return true;
+    }
+    return false;
+}
+
+int AuthorizeReading(void* table, int action, const char* arg1, const char* arg2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT: return SQLITE_OK;
+    case SQLITE_READ:
+        return arg1 && ::strcasecmp(arg1, static_cast<const std::string*>(table)->c_str()) == 0 ? SQLITE_OK
+                                                                                                : SQLITE_DENY;
+    case SQLITE_FUNCTION: return AllowedFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void CDaoDatabase::RestrictToReading(std::string table)
+{
+    RequireOpen();
+    m_strReadableTable = std::move(table);
+    sqlite3_set_authorizer(m_db, AuthorizeReading, &m_strReadableTable);
 }
 
 void CDaoDatabase::VacuumInto(const std::string& path)

@@ -93,6 +93,11 @@ public:
     void DropView(std::string_view name);                      // 3011 when missing
     std::string GetViewSql(std::string_view name);             // the text given to CreateView
 
+    // From now on this connection may only read `table` (and call the functions that translated
+    // conditions use): any other table, any write, ATTACH or PRAGMA is refused when prepared.
+    // Meant for a read-only connection that runs conditions a user supplied.
+    void RestrictToReading(std::string table);
+
     // Writes a compacted copy of the database to `path` (which must not exist).
     void VacuumInto(const std::string& path);
 
@@ -109,6 +114,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_strPath;
     bool m_bReadOnly = false;
+    std::string m_strReadableTable; // the one table RestrictToReading allows
 };
 
 namespace zb::jet {

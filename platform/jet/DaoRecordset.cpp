@@ -296,7 +296,8 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
         }
         m_rows.clear();
     }
-    while (st.Step()) {
+    // An append-only recordset shows the rows it adds, none of those already stored.
+    while (!(m_nOptions & dbAppendOnly) && st.Step()) {
         Row row;
         row.reserve(static_cast<size_t>(count));
         for (int c = 0; c < count; ++c)

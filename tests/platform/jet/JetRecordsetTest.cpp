@@ -306,3 +306,29 @@ TEST_F(JetRecordset, OwnConnectionFromTheDefaultDatabaseName)
     EXPECT_EQ(rs.GetRecordCount(), 3);
     EXPECT_NE(rs.GetDatabase(), &m_db);
 }
+
+TEST_F(JetRecordset, AppendOnlyShowsOnlyWhatItAdds)
+{
+    CDaoRecordset rs(&m_db);
+    rs.Open(CDaoRecordset::dbOpenDynaset, "stock", CDaoRecordset::dbAppendOnly);
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+    rs.AddNew();
+    rs.SetFieldValue("code", "N");
+    rs.Update();
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+    rs.MoveFirst();
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), kErrReadOnly);
+    EXPECT_EQ(m_db.QueryValue("SELECT count(*) FROM stock").AsLong(), 4);
+}
+
+TEST_F(JetRecordset, ReadingRestrictedToOneTable)
+{
+    CDaoDatabase ro;
+    ro.Open(m_db.GetName(), false, true);
+    ro.RestrictToReading("stock");
+    EXPECT_EQ(ro.QueryValue("SELECT count(*) FROM stock WHERE jet_val(code) = 0").AsLong(), 3);
+    for (const char* refused : {"SELECT * FROM item", "DELETE FROM stock", "ATTACH 'x.db' AS x",
+                                "SELECT load_extension('x')", "PRAGMA table_info(stock)"}) {
+        EXPECT_NE(ErrorOf([&] { ro.Prepare(refused); }), 0) << refused;
+    }
+}
