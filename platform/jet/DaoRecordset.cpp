@@ -296,8 +296,10 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
         }
         m_rows.clear();
     }
-    // An append-only recordset shows the rows it adds, none of those already stored.
-    while (!(m_nOptions & dbAppendOnly) && st.Step()) {
+    // An append-only dynaset shows the rows it adds, none of those already stored (the option
+    // means nothing to the other kinds, as in Jet).
+    const bool hideStored = (m_nOptions & dbAppendOnly) && m_nOpenType == dbOpenDynaset;
+    while (!hideStored && st.Step()) {
         Row row;
         row.reserve(static_cast<size_t>(count));
         for (int c = 0; c < count; ++c)
