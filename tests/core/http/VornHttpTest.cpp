@@ -362,12 +362,17 @@ TEST_F(VornHttpTest, OwnerStopAndRecordedCodes)
 
 TEST_F(VornHttpTest, SessionsRunSideBySide)
 {
-    std::atomic<int> running{0}, most{0};
+    // Each answer waits (up to 5 s) until as many requests are in the server as there are
+    // sessions, so the overlap shows however busy the machine is.
+    std::atomic<int> running{0}, most{0}, expected{1};
     m_web.Route("/slow.html", [&](const CFakeRequest&) {
         const int now = ++running;
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (running.load() < expected.load() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         --running;
         CFakeResponse answer;
         answer.contentType = "text/html";
@@ -376,6 +381,7 @@ TEST_F(VornHttpTest, SessionsRunSideBySide)
     });
     for (int sessions : {1, 3, 8}) {
         most = 0;
+        expected = sessions;
         m_owner.m_deliveries.clear();
         std::vector<CRecordingStatusWindow> windows(static_cast<size_t>(sessions));
         std::vector<IHttpStatusWindow*> handles;
