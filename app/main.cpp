@@ -1,17 +1,4 @@
-// Entry point of the Zembrax program.
-#include <wx/wx.h>
-
-#include <clocale>
-
-class CZembraxApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        std::setlocale(LC_ALL, "C.UTF-8");
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Zembrax");
-        frame->Show();
-        return true;
-    }
-};
+// Entry point of the Zembrax program: the application object runs the start-up.
+#include "app/ZembraxApp.h"
 
 wxIMPLEMENT_APP(CZembraxApp);

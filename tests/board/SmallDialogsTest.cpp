@@ -5,7 +5,7 @@
 #include "board/DlgYesNo.h"
 #include "board/MyEdit.h"
 #include "board/ReturnToTab.h"
-#include "board/XFocus.h"
+#include "board/XDisplay.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/ui/GtkInput.h"
 

@@ -1,0 +1,375 @@
+#include "app/MainFrame.h"
+
+#include "app/HelpBook.h"
+#include "app/ToolBarArt.h"
+#include "app/ZembraxApp.h"
+#include "app/model/ZembraxAppCore.h"
+#include "app/model/WindowPos.h"
+#include "platform/ProfileStore.h"
+#include "platform/ProgramPaths.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "board/model/BordLayout.h"
+#include "platform/ui/FontTable.h"
+#include "platform/ui/GtkStyle.h"
+#include "res/CommandIds.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+wxString U(const char* psz) { return wxString::FromUTF8(psz); }
+
+const char* const kTitleSample = "01234567890123456789";
+const char* const kPageSample = "[999/999]";
+
+// Commands whose windows come with later parts of the program: shown, but disabled.
+constexpr std::array kLaterCommands{
+    cmd::ID_DATA_COLLECT, cmd::ID_SEARCH, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
+    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_GROUP_BORD, cmd::ID_SLIDE_SHOW,
+    cmd::ID_SELECT_ALL, cmd::ID_SELECT_INVERT, cmd::ID_SELECT_NONE, cmd::ID_ARRANGE_CHARTS,
+    cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_AMBI_PARA, cmd::ID_CHART_PARA,
+    cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART, cmd::ID_RSS,
+    cmd::ID_BROKER_EXCHANGE, cmd::ID_PASTE_NEW, cmd::ID_PASTE_ADD, cmd::ID_LIST_EXCHANGE,
+    cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA, cmd::ID_COLLECT_CHARTS,
+    cmd::ID_SPLIT_SEARCH, cmd::IDC_CODE_SEARCH, cmd::IDC_NAME_SEARCH, cmd::IDC_CODE_EDIT,
+    cmd::IDC_NAME_EDIT, cmd::IDC_ADD_PASTE,
+};
+
+struct SToolButton {
+    int nId;            // 0: separator
+    const char* pszTip;
+    const char* pszGlyph;
+    unsigned long nColour;
+};
+
+constexpr std::array kToolButtons{
+    SToolButton{cmd::ID_DATA_COLLECT, "データ収集", "収", 0x2060B0},
+    SToolButton{0, nullptr, nullptr, 0},
+    SToolButton{cmd::ID_SEARCH, "スクリーニング", "検", 0x208040},
+    SToolButton{cmd::ID_SEARCH_RATE, "ｽｸﾘｰﾆﾝｸﾞ(騰落率)", "騰", 0x208040},
+    SToolButton{cmd::ID_SEARCH_TECHNICAL, "ｽｸﾘｰﾆﾝｸﾞ(ﾃｸﾆｶﾙ)", "テ", 0x208040},
+    SToolButton{cmd::ID_SEARCH_TREND, "ｽｸﾘｰﾆﾝｸﾞ(ﾄﾚﾝﾄﾞ)", "ト", 0x208040},
+    SToolButton{cmd::ID_SEARCH_SCRIPT, "ｽｸﾘｰﾆﾝｸﾞ(スクリプト)", "ス", 0x208040},
+    SToolButton{cmd::ID_GROUP_BORD, "登録銘柄", "登", 0xA06000},
+    SToolButton{0, nullptr, nullptr, 0},
+    SToolButton{cmd::ID_PREV_PAGE, "前ページ", "◀", 0x404040},
+    SToolButton{cmd::ID_SLIDE_SHOW, "オートスライド", "自", 0x404040},
+    SToolButton{cmd::ID_NEXT_PAGE, "次ページ", "▶", 0x404040},
+    SToolButton{0, nullptr, nullptr, 0},
+    SToolButton{cmd::ID_SELECT_ALL, "全選択", "全", 0x606090},
+    SToolButton{cmd::ID_SELECT_INVERT, "選択反転", "反", 0x606090},
+    SToolButton{cmd::ID_SELECT_NONE, "全選択解除", "解", 0x606090},
+    SToolButton{0, nullptr, nullptr, 0},
+    SToolButton{cmd::ID_ARRANGE_CHARTS, "チャートの整列", "整", 0x804080},
+    SToolButton{0, nullptr, nullptr, 0},
+    SToolButton{cmd::ID_SEARCH_MEMO, "メモ検索", "メ", 0x208080},
+    SToolButton{cmd::ID_TRADE_HISTORY, "ポートフォリオ", "売", 0xB04020},
+    SToolButton{cmd::ID_AMBI_PARA, "環境設定", "設", 0x606060},
+    SToolButton{cmd::ID_CHART_PARA, "チャート設定", "チ", 0x606060},
+    SToolButton{cmd::ID_HELP, "ヘルプ", "?", 0x3070C0},
+};
+
+wxColour ColourOf(unsigned long rgb)
+{
+    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(wxDocManager* pManager)
+    : wxDocParentFrame(pManager, nullptr, wxID_ANY, "Zembrax", wxDefaultPosition, wxDefaultSize,
+                       wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX)
+{
+    CreateMainMenu();
+    CreateMainToolBar();
+    CreateDialogBar();
+    CreateMainStatusBar();
+    FitToBoard();
+    PlaceAtStart();
+
+    for (int nId : kLaterCommands)
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateLaterCommand, this, nId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelp(); }, cmd::ID_HELP);
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, cmd::ID_HELP);
+    Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateMainMenu()
+{
+    auto* pFile = new wxMenu;
+    pFile->Append(cmd::ID_DATA_COLLECT, U("データ収集(&I)"));
+    pFile->Append(cmd::ID_HISTORICAL, U("Yahoo時系列データ(&Y)"));
+    auto* pImport = new wxMenu;
+    pImport->Append(cmd::ID_CSV_IMPORT, U("csvファイル(&1)"));
+    pFile->AppendSubMenu(pImport, U("時系列データのインポート(&N)"));
+    pFile->Append(cmd::ID_CSV_CHART, U("csvファイルからチャートを開く(&C)"));
+    auto* pDaytime = new wxMenu;
+    pDaytime->Append(cmd::ID_DAYTIME, U("ヘッドラインニュース,Yahoo(&D)"));
+    pDaytime->Append(cmd::ID_RSS, U("RSS(&R)"), U("楽天証券のRSSよりリアルタイムデータを取得します"));
+    pFile->AppendSubMenu(pDaytime, U("日中モード"));
+    pFile->Append(cmd::ID_BROKER_EXCHANGE, U("MarketSpeed(&M)"));
+    pFile->AppendSeparator();
+    pFile->Append(wxID_PRINT, U("印刷(&P)...\tCtrl+P"));
+    pFile->Append(wxID_PREVIEW, U("印刷プレビュー(&V)"));
+    pFile->Append(wxID_PRINT_SETUP, U("プリンタの設定(&R)..."));
+    pFile->AppendSeparator();
+    pFile->Append(wxID_NEW, U("ボードの再作成(&N)\tCtrl+N"));
+    pFile->Append(wxID_EXIT, U("アプリケーションの終了(&X)"));
+
+    auto* pEdit = new wxMenu;
+    pEdit->Append(cmd::ID_PASTE_NEW, U("クリップボードの銘柄リストを新規貼付(&P)"));
+    pEdit->Append(cmd::ID_PASTE_ADD, U("クリップボードの銘柄リストを追加貼付(&A)"));
+    auto* pList = new wxMenu;
+    pList->Append(cmd::ID_LIST_EXCHANGE, U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ/TXTﾌｧｲﾙ(&F)"));
+    pEdit->AppendSubMenu(pList, U("ボード銘柄リストの入出力(&E)"));
+    pEdit->AppendSeparator();
+    pEdit->Append(cmd::ID_GROUP_BORD, U("登録銘柄(&G)"));
+    pEdit->Append(cmd::ID_SPLIT_SEARCH, U("分割銘柄の検索(&K)\tCtrl+B"));
+
+    auto* pView = new wxMenu;
+    pView->Append(cmd::ID_PREV_PAGE, U("前のページ(&B)\tPgDn"));
+    pView->Append(cmd::ID_NEXT_PAGE, U("次のページ(&N)\tPgUp"));
+    pView->Append(cmd::ID_SLIDE_SHOW, U("スライドショウ(&A)"));
+    pView->AppendSeparator();
+    pView->Append(cmd::ID_ARRANGE_CHARTS, U("チャートの整列(&R)"));
+
+    auto* pSearch = new wxMenu;
+    pSearch->Append(cmd::ID_SEARCH, U("ｽｸﾘｰﾆﾝｸﾞ(&S)"));
+    pSearch->Append(cmd::ID_SEARCH_RATE, U("ｽｸﾘｰﾆﾝｸﾞ[騰落率](&T)"));
+    pSearch->Append(cmd::ID_SEARCH_TECHNICAL, U("ｽｸﾘｰﾆﾝｸﾞ[ﾃｸﾆｶﾙ](&U)"));
+    pSearch->Append(cmd::ID_SEARCH_TREND, U("ｽｸﾘｰﾆﾝｸﾞ[ﾄﾚﾝﾄﾞ](&V)"));
+    pSearch->Append(cmd::ID_SEARCH_SCRIPT, U("ｽｸﾘｰﾆﾝｸﾞ[ｽｸﾘﾌﾟﾄ](&X)"));
+    pSearch->Append(cmd::ID_SEARCH_MEMO, U("メモ検索(&W)"));
+
+    auto* pTool = new wxMenu;
+    pTool->Append(cmd::ID_TRADE_HISTORY, U("売買管理(&P)"));
+    pTool->AppendSeparator();
+    pTool->Append(cmd::ID_COLLECT_CHARTS, U("収集チャートの保守(&A)"));
+    pTool->Append(cmd::ID_COMPACT_DATABASE, U("データベースの再構成(&C)"));
+    pTool->Append(cmd::ID_DELETE_DATA, U("データの削除(&D)"));
+    pTool->Append(cmd::ID_CORRECT_DATA, U("データーの修正(&E)"));
+    pTool->AppendSeparator();
+    pTool->Append(cmd::ID_AMBI_PARA, U("環境設定(&T)"));
+    pTool->Append(cmd::ID_CHART_PARA, U("環境設定2(&S)"));
+
+    auto* pHelp = new wxMenu;
+    pHelp->Append(cmd::ID_HELP, U("ヘルプ(&H)"));
+    pHelp->Append(wxID_ABOUT, U("Zembrax のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+
+    auto* pBar = new wxMenuBar;
+    pBar->Append(pFile, U("ﾌｧｲﾙ(&F)"));
+    pBar->Append(pEdit, U("編集(&E)"));
+    pBar->Append(pView, U("表示(&V)"));
+    pBar->Append(pSearch, U("検索(&S)"));
+    pBar->Append(pTool, U("ツール(&T)"));
+    pBar->Append(pHelp, U("ヘルプ(&H)"));
+    SetMenuBar(pBar);
+
+    wxAcceleratorEntry entries[1];
+    entries[0].Set(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F1, cmd::ID_DB_DELL);
+    SetAcceleratorTable(wxAcceleratorTable(1, entries));
+}
+
+void CMainFrame::CreateMainToolBar()
+{
+    CGtkStyle::ApplyCompactToolbars();
+    wxToolBar* pTool = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP, wxID_ANY);
+    pTool->SetToolBitmapSize(wxSize(16, 16));
+    for (const SToolButton& button : kToolButtons) {
+        if (button.nId == 0) {
+            pTool->AddSeparator();
+            continue;
+        }
+        pTool->AddTool(button.nId, U(button.pszTip),
+                       CToolBarArt::Make(U(button.pszGlyph), ColourOf(button.nColour)),
+                       U(button.pszTip));
+    }
+    pTool->Realize();
+}
+
+void CMainFrame::CreateDialogBar()
+{
+    m_pDlgBar = new wxPanel(this, cmd::IDD_MAIN_BAR);
+    m_pDlgBar->SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
+    auto* pSizer = new wxBoxSizer(wxHORIZONTAL);
+    const auto add = [&](wxWindow* pWindow, int nGap) {
+        pSizer->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, nGap);
+    };
+    add(new wxStaticText(m_pDlgBar, wxID_STATIC, U("騰落基準")), 4);
+    m_pBasis = new wxChoice(m_pDlgBar, cmd::IDC_CHANGE_BASIS);
+    add(m_pBasis, 2);
+    add(new wxTextCtrl(m_pDlgBar, cmd::IDC_CODE_EDIT, wxEmptyString, wxDefaultPosition,
+                       wxSize(60, -1), wxTE_PROCESS_ENTER), 8);
+    add(new wxButton(m_pDlgBar, cmd::IDC_CODE_SEARCH, U("ｺｰﾄﾞ検索"), wxDefaultPosition,
+                     wxDefaultSize, wxBU_EXACTFIT), 2);
+    add(new wxTextCtrl(m_pDlgBar, cmd::IDC_NAME_EDIT, wxEmptyString, wxDefaultPosition,
+                       wxSize(100, -1), wxTE_PROCESS_ENTER), 8);
+    add(new wxButton(m_pDlgBar, cmd::IDC_NAME_SEARCH, U("銘柄名検索"), wxDefaultPosition,
+                     wxDefaultSize, wxBU_EXACTFIT), 2);
+    add(new wxCheckBox(m_pDlgBar, cmd::IDC_ADD_PASTE, U("追加貼付")), 8);
+    m_pDlgBar->SetSizerAndFit(pSizer);
+
+    auto* pMain = new wxBoxSizer(wxVERTICAL);
+    pMain->Add(m_pDlgBar, 0, wxEXPAND);
+    SetSizer(pMain);
+}
+
+void CMainFrame::CreateMainStatusBar()
+{
+    wxStatusBar* pStatus = CreateStatusBar(3);
+    wxClientDC dc(pStatus);
+    dc.SetFont(pStatus->GetFont());
+    m_nTitleSampleWidth = dc.GetTextExtent(kTitleSample).GetWidth();
+    const int widths[3] = {-1, m_nTitleSampleWidth, dc.GetTextExtent(kPageSample).GetWidth() + 8};
+    pStatus->SetStatusWidths(3, widths);
+    const int styles[3] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN};
+    pStatus->SetStatusStyles(3, styles);
+}
+
+void CMainFrame::SetStatusText(int nPane, const std::string& strText)
+{
+    wxStatusBar* pStatus = GetStatusBar();
+    const wxString text = wxString::FromUTF8(strText);
+    if (nPane == 1) {
+        wxClientDC dc(pStatus);
+        dc.SetFont(pStatus->GetFont());
+        const int nWidth = std::max(m_nTitleSampleWidth, dc.GetTextExtent(text).GetWidth());
+        const int widths[3] = {-1, nWidth, pStatus->GetStatusWidth(2)};
+        pStatus->SetStatusWidths(3, widths);
+    }
+    pStatus->SetStatusText(text, nPane);
+    pStatus->Update();
+}
+
+std::string CMainFrame::GetStatusTextUtf8(int nPane) const
+{
+    return GetStatusBar()->GetStatusText(nPane).utf8_string();
+}
+
+int CMainFrame::GetChangeBasis() const
+{
+    return m_pBasis->GetSelection();
+}
+
+void CMainFrame::SetBordCanvas(wxWindow* pCanvas)
+{
+    wxSizer* pMain = GetSizer();
+    if (m_pCanvas)
+        pMain->Detach(m_pCanvas);
+    m_pCanvas = pCanvas;
+    if (pCanvas)
+        pMain->Add(pCanvas, 1, wxEXPAND);
+    FitToBoard();
+}
+
+void CMainFrame::FitToBoard()
+{
+    const int nBarHeight = m_pDlgBar->GetBestSize().GetHeight();
+    m_pDlgBar->SetMinSize(wxSize(-1, nBarHeight));
+    SetClientSize(CBordLayout::kClientWidth, nBarHeight + CBordLayout::kClientHeight);
+    Layout();
+    if (CZembraxApp* pApp = GetZembraxApp()) {
+        pApp->m_nBarHeight = nBarHeight;
+        pApp->m_nStatusHeight = GetStatusBar()->GetSize().GetHeight();
+    }
+}
+
+wxPoint CMainFrame::InitialPosition(const SPlacement& place)
+{
+    const wxRect& work = place.rcWork;
+    const int nCentreX = (work.GetWidth() - place.szFrame.GetWidth()) / 2;
+    const int nCentreY = (work.GetHeight() - place.szFrame.GetHeight()) / 2;
+    int x = nCentreX;
+    int y = nCentreY;
+    if (place.nOpt & 1) {
+        x = place.nStoredX == -1 ? nCentreX
+                                 : std::min(place.nStoredX, place.szVirtual.GetWidth() - 2 * place.nCaption);
+        y = place.nStoredY == -1 ? nCentreY
+                                 : std::min(place.nStoredY, place.szVirtual.GetHeight() - 2 * place.nCaption);
+    }
+    if (x < work.GetRight() + 1 && y < work.GetBottom() + 1) {
+        x = std::max(x, work.GetLeft());
+        y = std::max(y, work.GetTop());
+    }
+    return {x, y};
+}
+
+void CMainFrame::PlaceAtStart()
+{
+    SPlacement place;
+    const CZembraxAppCore* pCore = GetAppCore();
+    if (pCore && (pCore->m_settings.m_nWPosOpt & 1)) {
+        const CProfileStore store;
+        place.nOpt = pCore->m_settings.m_nWPosOpt;
+        place.nStoredX = store.GetInt("WPos", "Bx", -1);
+        place.nStoredY = store.GetInt("WPos", "By", -1);
+    }
+    place.rcWork = CScreenMetrics::WorkArea();
+    place.szVirtual = CScreenMetrics::VirtualScreen().GetSize();
+    place.nCaption = CScreenMetrics::CaptionHeight(this);
+    place.szFrame = GetSize();
+    const wxPoint pt = InitialPosition(place);
+    Move(pt);
+    m_rcNormal = wxRect(pt, GetSize());
+}
+
+void CMainFrame::OnMove(wxMoveEvent& event)
+{
+    if (!IsMaximized() && !IsIconized())
+        m_rcNormal = GetRect();
+    event.Skip();
+}
+
+void CMainFrame::SavePosition()
+{
+    const CZembraxAppCore* pCore = GetAppCore();
+    if (!pCore || !CWindowPos::ShouldSavePos(pCore->m_settings.m_nWPosOpt, 1, wxGetKeyState(WXK_SHIFT)))
+        return;
+    wxPoint pt = m_rcNormal.GetTopLeft();
+    if (!IsMaximized() && !IsIconized()) {
+        pt = GetPosition();
+        pt.x = std::max(pt.x, 0);
+        pt.y = std::max(pt.y, 0);
+    }
+    CProfileStore store;
+    store.WriteInt("WPos", "Bx", pt.x);
+    store.WriteInt("WPos", "By", pt.y);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    SavePosition();
+    event.Skip();
+}
+
+bool CMainFrame::OpenHelp(bool bWorkArea)
+{
+    if (!m_pHelp) {
+        const CZembraxAppCore* pCore = GetAppCore();
+        m_pHelp = std::make_unique<CHelpBook>(CHelpBook::FindHelpDir(pCore ? pCore->m_strAppDir : ProgramFolder()));
+    }
+    return m_pHelp->Open(bWorkArea);
+}
+
+void CMainFrame::OnUpdateLaterCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+}

@@ -1,0 +1,250 @@
+#include "app/ZembraxApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "app/ZembraxDoc.h"
+#include "app/model/ProfileLoader.h"
+#include "app/model/SettingsMigration.h"
+#include "app/model/ZembraxAppCore.h"
+#include "board/DlgAddWarning.h"
+#include "board/ZembraxView.h"
+#include "db/hist/DataTableConversion.h"
+#include "db/hist/HistDB.h"
+#include "screen/DlgInputScrCnd.h"
+#include "trade/DlgHistoryUpdate.h"
+#include "board/ZembraxView.h"
+#include "platform/ProfileStore.h"
+#include "platform/Text.h"
+#include "platform/ui/WxUserServices.h"
+#include "res/CommandIds.h"
+
+#include <wx/docview.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <clocale>
+
+namespace {
+
+const char* const kInitInstance = "CZembraxApp::InitInstance";
+
+// Creates one folder; an existing one is fine.
+bool MakeFolder(const std::string& strPath)
+{
+    return ::mkdir(strPath.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+CZembraxApp* GetZembraxApp()
+{
+    return dynamic_cast<CZembraxApp*>(wxTheApp);
+}
+
+CZembraxApp::CZembraxApp() = default;
+
+CZembraxApp::~CZembraxApp()
+{
+    if (m_pCore)
+        m_pCore->m_pHistDB = nullptr;
+    if (GetAppCore() == m_pCore.get())
+        SetAppCore(nullptr);
+}
+
+std::string CZembraxApp::MarketOf(const CZembraxAppCore& core)
+{
+    return core.m_strMarket;
+}
+
+bool CZembraxApp::OnInit()
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    SetAppName("Zembrax");
+    SetAppDisplayName("Zembrax");
+    return InitInstance();
+}
+
+int CZembraxApp::OnExit()
+{
+    return ExitInstance();
+}
+
+CZembraxDoc* CZembraxApp::GetBordDoc() const
+{
+    if (!m_pDocManager)
+        return nullptr;
+    const wxList& docs = m_pDocManager->GetDocuments();
+    return docs.empty() ? nullptr : dynamic_cast<CZembraxDoc*>(docs.GetFirst()->GetData());
+}
+
+bool CZembraxApp::CheckInstance()
+{
+    if (wxGetKeyState(WXK_SHIFT))
+        return true;
+    const std::string strName = MutexName(*m_pCore);
+    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
+        return true;
+    UserServices().MessageBox(AlreadyRunningText(strName));
+    return false;
+}
+
+std::string CZembraxApp::AlreadyRunningText(const std::string& strMutexName)
+{
+    return zb::Sprintf("既に%sが起動しています。\nは多重起動はできません。\n", strMutexName.c_str());
+}
+
+bool CZembraxApp::MakeDataFolders(CZembraxAppCore& core)
+{
+    const std::string strChart = core.m_strAppDir + "chart";
+    if (!MakeFolder(strChart)) {
+        core.m_errReporter.ReportLastError(ZB_HERE, kInitInstance, "err:" + strChart);
+        return false;
+    }
+    std::vector<std::string> folders;
+    for (int n = 1000; n <= 9500; n += 500)
+        folders.push_back(strChart + "/" + std::to_string(n));
+    folders.push_back(strChart + "/other");
+    folders.push_back(core.m_strHistDir);
+    for (const std::string& strFolder : folders) {
+        if (!MakeFolder(strFolder)) {
+            core.m_errReporter.ReportLastError(ZB_HERE, kInitInstance, "");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CZembraxApp::CreateMainWindow()
+{
+    m_pDocManager = std::make_unique<wxDocManager>();
+    m_pDocManager->SetMaxDocsOpen(1);
+    m_pBordTemplate = new wxDocTemplate(m_pDocManager.get(), "Zembrax", "*.*", "", "", "CZembraxDoc",
+                                        "CZembraxView", wxCLASSINFO(CZembraxDoc), wxCLASSINFO(CZembraxView));
+    m_pMainFrame = new CMainFrame(m_pDocManager.get());
+    SetTopWindow(m_pMainFrame);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, wxID_ABOUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pCore->OnDbDell(); }, cmd::ID_DB_DELL);
+    if (!m_pDocManager->CreateNewDocument()) {
+        m_pMainFrame->Destroy();
+        m_pMainFrame = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CZembraxApp::InitInstance()
+{
+    m_pCore = std::make_unique<CZembraxAppCore>();
+    SetAppCore(m_pCore.get());
+    m_pHistDB = std::make_unique<CHistDB>();
+    m_pCore->m_pHistDB = m_pHistDB.get();
+    InstallAskers();
+    m_pUserServices = std::make_unique<CWxUserServices>();
+    SetUserServices(m_pUserServices.get());
+    SetClipboard(&m_clipboard);
+    m_pCore->m_fnIsChartOpen = [] { return false; };
+    m_pCore->m_fnCloseMainWindow = [this] {
+        if (m_pMainFrame)
+            m_pMainFrame->Close();
+    };
+
+    if (!CheckInstance())
+        return false;
+    if (wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL)) {
+        m_pCore->OnDbDell();
+        return false;
+    }
+    if (!m_pCore->CheckDao())
+        return false;
+    if (!MakeDataFolders(*m_pCore))
+        return false;
+    if (!PrepareDatabases())
+        return false;
+    const int nStatus = LoadProfile();
+    if (!AcceptProfileStatus(nStatus))
+        return false;
+    if (!CreateMainWindow())
+        return false;
+    m_pMainFrame->Show();
+    m_pMainFrame->Update();
+    if (nStatus == CProfileLoader::LOAD_FIRST_START)
+        ShowFirstStart();
+    m_pCore->GetGroupInfo();
+    return true;
+}
+
+bool CZembraxApp::PrepareDatabases()
+{
+    m_pHistDB->MakeHistDBJ();
+    if (!m_pCore->CheckDataBase())
+        return false;
+    m_pCore->AddMdbTable(m_pCore->m_strMdbPath);
+    return CDataTableConversion(*m_pHistDB, m_pCore->m_errReporter).IsDataTableinZembraxJ();
+}
+
+void CZembraxApp::InstallAskers()
+{
+    SetAddWarningAsk(&CDlgAddWarning::Ask);
+    CDlgInputScrCnd::Install();
+    CDlgHistoryUpdate::Install();
+}
+
+int CZembraxApp::LoadProfile()
+{
+    CProfileStore store;
+    CSettingsMigration migration(store, m_pCore->m_strMdbPath, m_pCore->m_errReporter);
+    CProfileLoader loader(store, m_pCore->m_settings, migration,
+                          {m_pCore->m_strVersion, m_pCore->m_strAppDir, m_pCore->m_strMdbPath,
+                           m_pCore->m_bNewDatabase});
+    return loader.LoadProfile();
+}
+
+bool CZembraxApp::AcceptProfileStatus(int nStatus)
+{
+    if (nStatus == CProfileLoader::LOAD_FIRST_START || nStatus == CProfileLoader::LOAD_NORMAL)
+        return true;
+    if (nStatus == CProfileLoader::LOAD_DB_VERSION_FAILED) {
+        const std::string strText = "データベースファイル(Zembrax.mdb)の仕様が異なります";
+        m_pCore->m_errReporter.Report(ZB_HERE, kInitInstance, strText, false);
+        UserServices().MessageBox(strText);
+    } else {
+        UserServices().MessageBox("その他のエラー。");
+    }
+    return false;
+}
+
+int CZembraxApp::ExitInstance()
+{
+    m_instanceLock.Release();
+    SetUserServices(nullptr);
+    if (GetClipboard() == &m_clipboard)
+        SetClipboard(nullptr);
+    m_pDocManager.reset();
+    return wxApp::OnExit();
+}
+
+void CZembraxApp::OnFileNew()
+{
+    m_pDocManager->CreateNewDocument();
+}
+
+void CZembraxApp::ShowFirstStart()
+{
+    UserServices().MessageBox(
+        "最初にデータの取込みが必要です。\n"
+        "場合によっては時系列データの補充作業も必要となります。\n"
+        "詳細はヘルプを参照ください。\n"
+        "(このダイアログは初回のみの表示です)\n\n"
+        "[OK]ボタンを押すとヘルプが開きます。\n"
+        "ヘルプはZembraxメニューの「ヘルプ(H)→ヘルプ(H)」より何時でも開くことが出来ます。\n");
+    m_pMainFrame->OpenHelp(true);
+}
+
+void CZembraxApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainFrame);
+    dlg.m_strTitle = "Zembrax Version " + m_pCore->m_strVersion;
+    dlg.ShowModal();
+}

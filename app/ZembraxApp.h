@@ -1,0 +1,82 @@
+// The program's application object. It owns the headless application core (paths, version,
+// error reporter, databases, settings), the window user services, the document manager with
+// the board template, and the single-instance lock; InitInstance starts the program.
+#pragma once
+
+#include "app/InstanceLock.h"
+#include "app/WxClipboard.h"
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class CHistDB;
+class CMainFrame;
+class CWxUserServices;
+class CZembraxAppCore;
+class CZembraxDoc;
+class wxDocManager;
+class wxDocTemplate;
+
+class CZembraxApp : public wxApp {
+public:
+    CZembraxApp();
+    ~CZembraxApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The start-up; false ends the program before the message loop.
+    bool InitInstance();
+    int ExitInstance();
+
+    // Command 57600 (Ctrl+N): the board's document is made anew in the main window.
+    void OnFileNew();
+    // Command 57664: the about box.
+    void OnAppAbout();
+
+    CZembraxAppCore& Core() { return *m_pCore; }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    CZembraxDoc* GetBordDoc() const;
+
+    // Creates the chart image folders and the history folder below the program folder; an
+    // existing folder is fine, any other failure is reported and gives false.
+    static bool MakeDataFolders(CZembraxAppCore& core);
+    // The refusal of a second start while the program runs on the same folder.
+    static std::string AlreadyRunningText(const std::string& strMutexName);
+    // The name of the single-instance lock: "Zembrax" + the market letter.
+    static std::string MutexName(const CZembraxAppCore& core) { return "Zembrax" + MarketOf(core); }
+
+    int m_nBarHeight = 0;     // heights of the main window's dialog bar and status bar
+    int m_nStatusHeight = 0;
+    wxDocTemplate* m_pBordTemplate = nullptr;
+
+private:
+    static std::string MarketOf(const CZembraxAppCore& core);
+    // The windows that code without windows asks through: the overwrite question of the
+    // history files, the condition name, the trade-table conversion.
+    static void InstallAskers();
+    bool CheckInstance();
+    // Makes the history files, creates or recovers the main database, brings its layout up to
+    // date and converts an old single-file database.
+    bool PrepareDatabases();
+    // Loads every setting; the loader's status (0 first start, 1 normal, negative failures).
+    int LoadProfile();
+    // Failed statuses show their message; false ends the start-up.
+    bool AcceptProfileStatus(int nStatus);
+    bool CreateMainWindow();
+    void ShowFirstStart();
+
+    std::unique_ptr<CZembraxAppCore> m_pCore;
+    std::unique_ptr<CHistDB> m_pHistDB;
+    std::unique_ptr<CWxUserServices> m_pUserServices;
+    std::unique_ptr<wxDocManager> m_pDocManager;
+    CInstanceLock m_instanceLock;
+    CWxClipboard m_clipboard;
+    CMainFrame* m_pMainFrame = nullptr;
+};
+
+// The running program's application object; null when the running application is another
+// one (the window tests).
+CZembraxApp* GetZembraxApp();

@@ -1,0 +1,26 @@
+// The board document: the toolkit's document of the board template around the board's state
+// (CZembraxDocData). One instance lives with the main window; it serialises nothing.
+#pragma once
+
+#include "board/model/ZembraxDocData.h"
+
+#include <wx/docview.h>
+
+class CZembraxView;
+
+class CZembraxDoc : public wxDocument, public CZembraxDocData {
+    wxDECLARE_DYNAMIC_CLASS(CZembraxDoc);
+
+public:
+    CZembraxDoc();
+    ~CZembraxDoc() override;
+
+    bool OnNewDocument() override;
+    bool IsModified() const override { return false; }
+
+    // The board view (the document's first view), null while it has none.
+    CZembraxView* GetBordView() const;
+
+    // Command 32841: the intraday headline mode is no longer offered.
+    void OnDayTime();
+};

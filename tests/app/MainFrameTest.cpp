@@ -1,0 +1,109 @@
+// The main frame: toolbar, dialog bar and status bar, the board-sized client area, the
+// placement rules of the frame and the disabled commands of later parts.
+#include "app/MainFrame.h"
+#include "res/CommandIds.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/wx.h>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pFrame = new CMainFrame(&m_manager);
+        m_pFrame->Show();
+        wxYield();
+    }
+    void TearDown() override
+    {
+        m_pFrame->Destroy();
+        wxYield();
+    }
+    wxDocManager m_manager;
+    CMainFrame* m_pFrame = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
+{
+    wxToolBar* pTool = m_pFrame->GetToolBar();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetToolsCount(), 24u);  // 19 buttons and 5 separators
+    EXPECT_EQ(pTool->GetToolShortHelp(cmd::ID_DATA_COLLECT).utf8_string(), "データ収集");
+    EXPECT_EQ(pTool->GetToolShortHelp(cmd::ID_SEARCH_RATE).utf8_string(), "ｽｸﾘｰﾆﾝｸﾞ(騰落率)");
+    EXPECT_EQ(pTool->GetToolShortHelp(cmd::ID_PREV_PAGE).utf8_string(), "前ページ");
+    EXPECT_EQ(pTool->GetToolShortHelp(cmd::ID_HELP).utf8_string(), "ヘルプ");
+    EXPECT_EQ(pTool->GetToolPos(cmd::ID_HELP), 23);
+
+    // Commands of parts still to come are shown disabled; paging and help work.
+    m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_DATA_COLLECT));
+    EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_SEARCH));
+    EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
+    EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
+    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));
+}
+
+TEST_F(MainFrameTest, DialogBarAndClientAreaFitTheBoard)
+{
+    wxPanel* pBar = m_pFrame->GetDialogBar();
+    for (int nId : {cmd::IDC_CHANGE_BASIS, cmd::IDC_CODE_EDIT, cmd::IDC_CODE_SEARCH, cmd::IDC_NAME_EDIT,
+                    cmd::IDC_NAME_SEARCH, cmd::IDC_ADD_PASTE})
+        EXPECT_NE(pBar->FindWindow(nId), nullptr) << nId;
+    EXPECT_EQ(pBar->FindWindow(cmd::IDC_NAME_SEARCH)->GetLabel().utf8_string(), "銘柄名検索");
+
+    const wxSize client = m_pFrame->GetClientSize();
+    EXPECT_EQ(client.GetWidth(), 653);
+    EXPECT_EQ(client.GetHeight(), pBar->GetSize().GetHeight() + 363);
+    EXPECT_FALSE(m_pFrame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(m_pFrame->HasFlag(wxMAXIMIZE_BOX));
+}
+
+TEST_F(MainFrameTest, TitlePaneKeepsItsSampleWidthAndWidensForLongerTitles)
+{
+    wxStatusBar* pStatus = m_pFrame->GetStatusBar();
+    ASSERT_EQ(pStatus->GetFieldsCount(), 3);
+    const int nSample = pStatus->GetStatusWidth(1);
+    m_pFrame->SetStatusText(1, "検索データ");
+    EXPECT_EQ(pStatus->GetStatusWidth(1), nSample);
+    EXPECT_EQ(m_pFrame->GetStatusTextUtf8(1), "検索データ");
+    m_pFrame->SetStatusText(1, "売買管理:3 とても長い表示内容のボードタイトルです");
+    EXPECT_GT(pStatus->GetStatusWidth(1), nSample);
+    m_pFrame->SetStatusText(2, "[001/077]");
+    EXPECT_EQ(m_pFrame->GetStatusTextUtf8(2), "[001/077]");
+}
+
+TEST(MainFramePlacement, CentredUnlessTheBoardKeepsItsPlace)
+{
+    CMainFrame::SPlacement place;
+    place.rcWork = wxRect(0, 0, 1600, 1170);
+    place.szVirtual = wxSize(1600, 1200);
+    place.nCaption = 23;
+    place.szFrame = wxSize(660, 480);
+    struct Case { int opt, x, y; wxPoint expected; };
+    const Case cases[] = {
+        {0, 100, 100, {470, 345}},        // bit 0 clear: centred, stored values ignored
+        {1, -1, -1, {470, 345}},          // absent: centred
+        {1, 100, 200, {100, 200}},
+        {1, 5000, 5000, {1600 - 46, 1200 - 46}},  // pulled back inside the virtual screen
+        {1, -300, -20, {0, 0}},           // raised to the work area
+    };
+    for (const Case& c : cases) {
+        place.nOpt = c.opt;
+        place.nStoredX = c.x;
+        place.nStoredY = c.y;
+        EXPECT_EQ(CMainFrame::InitialPosition(place), c.expected) << c.opt << " " << c.x << "," << c.y;
+    }
+    // A work area that starts right of the origin raises a position left of it.
+    place.rcWork = wxRect(100, 30, 1500, 1140);
+    place.nStoredX = 20;
+    place.nStoredY = 10;
+    EXPECT_EQ(CMainFrame::InitialPosition(place), wxPoint(100, 30));
+}

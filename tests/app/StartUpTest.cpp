@@ -1,0 +1,206 @@
+// The program's start-up on an empty program folder, run by the real application object:
+// folders and databases are made, the first-start message is shown and answered, the help
+// opens over the work area and the main window shows the board. A second process is refused
+// while this one runs on the same folder.
+#include "app/AboutDlg.h"
+#include "app/InstanceLock.h"
+#include "app/MainFrame.h"
+#include "app/ZembraxApp.h"
+#include "app/ZembraxDoc.h"
+#include "app/model/ZembraxAppCore.h"
+#include "platform/ui/MessageDlg.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/html/helpfrm.h>
+#include <wx/wx.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> g_shownTexts;  // message boxes answered during the start-up
+bool g_bStarted = false;
+
+bool Exists(const std::string& strPath) { return std::filesystem::exists(strPath); }
+
+// Answers every message box with its first button, remembering its text.
+void AnswerBoxes()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow); pDlg && pDlg->IsModal()) {
+            g_shownTexts.push_back(pDlg->GetText());
+            pDlg->EndModal(0);
+        }
+    }
+}
+
+class CStartUpTestApp : public CZembraxApp {
+public:
+    bool OnInit() override
+    {
+        wxTimer* pTimer = new wxTimer(this);
+        Bind(wxEVT_TIMER, [](wxTimerEvent&) { AnswerBoxes(); });
+        pTimer->Start(50);
+        g_bStarted = CZembraxApp::OnInit();
+        CallAfter([this, pTimer] {
+            m_nResult = RUN_ALL_TESTS();
+            pTimer->Stop();
+            if (GetMainFrame())
+                GetMainFrame()->Close(true);
+            else
+                ExitMainLoop();
+        });
+        return true;  // the tests run even when the start-up failed
+    }
+    int OnRun() override
+    {
+        wxApp::OnRun();
+        return m_nResult;
+    }
+    int m_nResult = 1;
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CStartUpTestApp);
+
+TEST(StartUp, EmptyProgramFolderIsPreparedAndTheBoardShown)
+{
+    ASSERT_TRUE(g_bStarted);
+    CZembraxApp* pApp = GetZembraxApp();
+    ASSERT_NE(pApp, nullptr);
+    const CZembraxAppCore& core = pApp->Core();
+    EXPECT_TRUE(Exists(core.m_strMdbPath));
+    EXPECT_TRUE(Exists(core.m_strHistDir));
+    EXPECT_TRUE(Exists(core.m_strAppDir + "chart/1000"));
+    EXPECT_TRUE(Exists(core.m_strAppDir + "chart/9500"));
+    EXPECT_TRUE(Exists(core.m_strAppDir + "chart/other"));
+    ASSERT_NE(pApp->GetMainFrame(), nullptr);
+    EXPECT_TRUE(pApp->GetMainFrame()->IsShown());
+    EXPECT_EQ(pApp->GetMainFrame()->GetTitle().utf8_string(), "Zembrax 1.98y");
+    EXPECT_EQ(pApp->GetMainFrame()->GetStatusTextUtf8(2), "[001/001]");
+    ASSERT_NE(pApp->GetBordDoc(), nullptr);
+    EXPECT_EQ(pApp->GetBordDoc()->m_NameCount, 0);
+    EXPECT_GT(pApp->m_nBarHeight, 0);
+    EXPECT_GT(pApp->m_nStatusHeight, 0);
+}
+
+TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)
+{
+    ASSERT_FALSE(g_shownTexts.empty());
+    EXPECT_EQ(g_shownTexts.front().rfind("最初にデータの取込みが必要です。\n", 0), 0u);
+    EXPECT_NE(g_shownTexts.front().find("[OK]ボタンを押すとヘルプが開きます。\n"), std::string::npos);
+    bool bHelpShown = false;
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (auto* pHelp = dynamic_cast<wxHtmlHelpFrame*>(pWindow); pHelp && pHelp->IsShown()) {
+            bHelpShown = true;
+            EXPECT_EQ(pHelp->GetPosition(), wxPoint(0, 0));
+        }
+    }
+    EXPECT_TRUE(bHelpShown);
+}
+
+TEST(StartUp, SecondProcessOnTheSameFolderIsRefused)
+{
+    const CZembraxAppCore& core = GetZembraxApp()->Core();
+    const std::string strName = CZembraxApp::MutexName(core);
+    EXPECT_EQ(strName, "ZembraxJ");
+    EXPECT_EQ(CZembraxApp::AlreadyRunningText(strName), "既にZembraxJが起動しています。\nは多重起動はできません。\n");
+    const pid_t child = fork();
+    if (child == 0) {
+        CInstanceLock lock;
+        _exit(lock.Acquire(strName, core.m_strAppDir) ? 0 : 1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(child, &nStatus, 0), child);
+    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+
+    // Another folder is another program.
+    zbtest::CTempDir other;
+    const pid_t child2 = fork();
+    if (child2 == 0) {
+        CInstanceLock lock;
+        _exit(lock.Acquire(strName, other.Path()) ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(child2, &nStatus, 0), child2);
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+}
+
+TEST(StartUp, AboutBoxShowsTheFactsOfThisMachine)
+{
+    CZembraxAppCore& core = GetZembraxApp()->Core();
+    const CAboutDlg::SFacts facts = CAboutDlg::GatherFacts(core);
+    const std::string strInfo = CAboutDlg::BuildInfo(facts);
+    EXPECT_EQ(strInfo.rfind("Path：" + core.m_strAppDir + "\r\nDBFile ver：SQLite 3.", 0), 0u) << strInfo;
+    for (const char* pszLine : {"\r\nFileSize：", "KB\r\n全容量：", "\r\n空容量：", "\r\nOS : ", "\r\nOS ver：",
+                                "\r\nCPU：", "\r\n物理メモリ：", "\r\nSQLite ver：3.", "\r\nプライマリ画面サイズ：",
+                                "\r\n仮想画面サイズ：", "\r\n現在の日時："})
+        EXPECT_NE(strInfo.find(pszLine), std::string::npos) << pszLine;
+    EXPECT_EQ(strInfo.find("直近データ収集日"), std::string::npos);  // nothing collected yet
+
+    // The dialog opens modally with its title and text, and its copy button fills the clipboard.
+    CAboutDlg dlg(GetZembraxApp()->GetMainFrame());
+    dlg.m_strTitle = "Zembrax Version " + core.m_strVersion;
+    std::string strTitle;
+    std::string strShown;
+    GetZembraxApp()->CallAfter([&] {
+        strTitle = dlg.FindWindow(2602)->GetLabel().utf8_string();
+        strShown = dlg.FindWindow(2152)->GetLabel().utf8_string();
+        dlg.OnCopyInfo();
+        dlg.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+    EXPECT_EQ(strTitle, "Zembrax Version 1.98y");
+    EXPECT_NE(strShown.find("Path："), std::string::npos);
+    EXPECT_EQ(dlg.CopyText().rfind("Zembrax ver:1.98y\r\nPath：", 0), 0u);
+    EXPECT_EQ(dlg.GetTitle().utf8_string(), "Zembraxのﾊﾞｰｼﾞｮﾝ情報");
+}
+
+TEST(AboutBox, InformationTextLayout)
+{
+    CAboutDlg::SFacts f;
+    f.strAppDir = "/home/u/zembrax/";
+    f.strDbVersion = "SQLite 3.40.1";
+    f.nDbFileSize = 1500000;
+    f.nDiskTotal = 10ULL * 1024 * 1024 * 1024;
+    f.nDiskFree = 1536ULL * 1024 * 1024;
+    f.strBrowserVersion = "2.42.5";
+    f.strOsName = "Debian GNU/Linux 12 (bookworm) 64-bit";
+    f.strOsVersion = "6.1.0";
+    f.cpus = {"Intel(R) Xeon(R)", "Intel(R) Xeon(R)"};
+    f.nMemory = 8ULL * 1024 * 1024 * 1024;
+    f.strDataAccessVersion = "3.40.1";
+    f.szPrimary = wxSize(1600, 1200);
+    f.szVirtual = wxSize(3200, 1200);
+    f.dtLastAccess = CDateTime(2024, 3, 5);
+    f.dtNow = CDateTime(2024, 3, 6, 9, 5);
+    EXPECT_EQ(CAboutDlg::BuildInfo(f),
+              "Path：/home/u/zembrax/\r\nDBFile ver：SQLite 3.40.1\r\nFileSize：1,464KB\r\n全容量：10,240MB"
+              "\r\n空容量：1,536MB\r\nWebView Ver：2.42.5\r\nOS : Debian GNU/Linux 12 (bookworm) 64-bit"
+              "\r\nOS ver：6.1.0\r\nCPU：Intel(R) Xeon(R)\r\nCPU：Intel(R) Xeon(R)\r\n物理メモリ：8,192MB"
+              "\r\nSQLite ver：3.40.1\r\nプライマリ画面サイズ：1600 x 1200\r\n仮想画面サイズ：3200 x 1200"
+              "\r\n直近データの日付：2024/03/05\r\n現在の日時：2024/03/06 09:05");
+    f.strBrowserLabel = "Edge";
+    f.strBrowserVersion = "Edg/120.0";
+    EXPECT_NE(CAboutDlg::BuildInfo(f).find("\r\nEdge Ver：120.0\r\n"), std::string::npos);
+    EXPECT_EQ(CAboutDlg::ReadDbVersion("/nonexistent/ZembraxJ.mdb"), std::nullopt);
+}
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    ::testing::InitGoogleTest(&argc, argv);
+    zbtest::CTempDir home(true);
+    // The help pages as the program folder would hold them.
+    std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    wxLog::SetActiveTarget(new wxLogStderr);
+    wxApp::SetInstance(new CStartUpTestApp);
+    wxDISABLE_DEBUG_SUPPORT();
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,97 @@
+// The main window with its board as the program builds it, on the program folder that
+// ZEMBRAX_HOME names, with its main database and default settings, for window tests.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/ZembraxDoc.h"
+#include "board/StockFixture.h"
+#include "board/ZembraxView.h"
+#include "board/XDisplay.h"
+#include "platform/ScriptedUserServices.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/docview.h>
+
+#include <memory>
+
+namespace zbtest {
+
+class CBordWindow {
+public:
+    explicit CBordWindow(int nStocks) : m_pCore(std::make_unique<CZembraxAppCore>())
+    {
+        SetAppCore(m_pCore.get());
+        m_nStatus = StartDatabases(*m_pCore);
+        FillStocks(m_pCore->m_strMdbPath, nStocks);
+        m_pTemplate = new wxDocTemplate(&m_manager, "Zembrax", "*.*", "", "", "CZembraxDoc", "CZembraxView",
+                                        wxCLASSINFO(CZembraxDoc), wxCLASSINFO(CZembraxView));
+        m_pFrame = new CMainFrame(&m_manager);
+        m_manager.CreateNewDocument();
+        m_pDoc = dynamic_cast<CZembraxDoc*>(m_manager.GetCurrentDocument());
+        m_pView = m_pDoc ? m_pDoc->GetBordView() : nullptr;
+        m_pFrame->Show();
+        m_pFrame->Raise();
+    }
+    ~CBordWindow()
+    {
+        m_manager.CloseDocuments(true);
+        m_pFrame->Destroy();
+        // Gone from the screen before the next test's window takes its place.
+        for (int n = 0; n < 100 && wxTopLevelWindows.Find(m_pFrame); ++n) {
+            wxYield();
+            wxMilliSleep(2);
+        }
+        SetAppCore(nullptr);
+    }
+
+    // Reloads the board with every stock and shows page n.
+    void ShowStocks(int nPage = 0)
+    {
+        m_pDoc->ReseachNameCount();
+        m_pView->SetPage(nPage);
+        Settle();
+    }
+    // Lets pending size changes happen and waits for the board's next paint.
+    void Settle()
+    {
+        const int nPaints = m_pView->m_nPaints;
+        m_pView->GetCanvas()->Refresh(false);
+        for (int n = 0; n < 200 && m_pView->m_nPaints == nPaints; ++n) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        // The window's picture reaches the X server after the paint handler returns.
+        for (int n = 0; n < 4; ++n) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    }
+    // What the screen shows of the board window, read from the X server.
+    wxImage Screenshot() const
+    {
+        wxWindow* pCanvas = m_pView->GetCanvas();
+        const wxSize size = pCanvas->GetClientSize();
+        const wxPoint origin = pCanvas->ClientToScreen(wxPoint(0, 0));
+        return ScreenImage(wxRect(origin, size));
+    }
+    void Command(int nId)
+    {
+        wxCommandEvent event(wxEVT_MENU, nId);
+        event.SetEventObject(m_pFrame);
+        m_pFrame->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    }
+    std::string PagePane() const { return m_pFrame->GetStatusTextUtf8(2); }
+
+    CScriptedUserServices m_ui;
+    std::unique_ptr<CZembraxAppCore> m_pCore;
+    int m_nStatus = 0;
+    wxDocManager m_manager;
+    wxDocTemplate* m_pTemplate = nullptr;
+    CMainFrame* m_pFrame = nullptr;
+    CZembraxDoc* m_pDoc = nullptr;
+    CZembraxView* m_pView = nullptr;
+};
+
+} // namespace zbtest

@@ -1,0 +1,12 @@
+// Window tests run on a bare X server without a window manager, where no window becomes
+// active by itself: this gives a top-level window the X input focus, as a click on it would,
+// and reads what the screen shows.
+#pragma once
+
+#include <wx/image.h>
+
+class wxTopLevelWindow;
+
+void GiveXFocus(wxTopLevelWindow* pWindow);
+// A screenshot of a rectangle of the screen, as the X server holds it now.
+wxImage ScreenImage(const wxRect& rc);
