@@ -1,7 +1,10 @@
 #pragma once
 // A host object for the engine's tests: Print collects lines, Capture keeps the last value as
 // the script gave it, and typed methods show the conversions of host calls.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/vbs/Engine.h"
@@ -23,6 +26,11 @@ public:
   std::string TakeString(const std::string& v) { return v; }
   bool IsNullObject(CVbsObject* o) { return o == nullptr; }
   int32_t Counter() { return ++m_nCounter; }
+  // Blocks the script until the test releases it.
+  void Hold() {
+    m_bHeld = true;
+    while (!m_bRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   SVbsObjectResult Self() {
     AddRef();
     return SVbsObjectResult{this};
@@ -37,6 +45,8 @@ public:
   std::vector<std::string> m_lines;
   CVbsVariant m_captured;
   int32_t m_nCounter = 0;
+  std::atomic<bool> m_bHeld{false};
+  std::atomic<bool> m_bRelease{false};
 
   static const CVbsHostClass<CVbsTestHost>& Info() {
     static const CVbsHostClass<CVbsTestHost> info = [] {
@@ -52,6 +62,7 @@ public:
       c.Method<&CVbsTestHost::IsNullObject>("IsNullObject");
       c.Method<&CVbsTestHost::Counter>("Counter");
       c.Method<&CVbsTestHost::Self>("Self");
+      c.Method<&CVbsTestHost::Hold>("Hold");
       return c;
     }();
     return info;

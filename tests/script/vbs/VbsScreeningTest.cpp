@@ -1,0 +1,199 @@
+// The screening pattern: one engine for a whole screening, each stock's text a new block with
+// the same function file, On Error Resume Next and GetErrInfo; and the persistent scope rules
+// behind it (later definitions replace earlier ones, Option Explicit and On Error per block,
+// the compiled-block cache).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/vbs/Engine.h"
+#include "script/vbs/HostClass.h"
+#include "tests/script/vbs/VbsTestHost.h"
+
+namespace zb::vbs::test {
+namespace {
+
+// The search object as the screening scripts see it.
+class CMockSearch : public CVbsObject {
+public:
+  const CVbsClassInfo* GetClassInfo() const override { return &Info(); }
+  double ZBGetClose(int32_t i) { return i == 0 ? m_dClose : m_dPrev; }
+  double CAL1(double v) {
+    m_bCal1 = true;
+    m_dCal1 = v;
+    return v;
+  }
+  void GetErrInfo(int32_t number, const std::string& desc, const std::string& source) {
+    m_nErr = number;
+    m_strErrDesc = desc;
+    m_strErrSource = source;
+  }
+  static const CVbsHostClass<CMockSearch>& Info() {
+    static const CVbsHostClass<CMockSearch> info = [] {
+      CVbsHostClass<CMockSearch> c("CMyScriptObject2");
+      c.Method<&CMockSearch::ZBGetClose>("ZBGetClose");
+      c.Method<&CMockSearch::CAL1>("CAL1");
+      c.Method<&CMockSearch::GetErrInfo>("GetErrInfo");
+      return c;
+    }();
+    return info;
+  }
+  void NextStock(double close, double prev) {
+    m_dClose = close;
+    m_dPrev = prev;
+    m_bCal1 = false;
+    m_dCal1 = 0;
+    m_nErr = -1;
+    m_strErrDesc.clear();
+    m_strErrSource.clear();
+  }
+  double m_dClose = 0, m_dPrev = 0;
+  bool m_bCal1 = false;
+  double m_dCal1 = 0;
+  int32_t m_nErr = -1;
+  std::string m_strErrDesc, m_strErrSource;
+
+protected:
+  void OnFinalRelease() override {}
+};
+
+const char* const kFuncFile =
+    "Function Ratio(a, b)\n"
+    "  Ratio = (a - b) / b * 100\n"
+    "End Function\n"
+    "Function Spread()\n"
+    "  Spread = ZBGetClose(0) - ZBGetClose(1)\n"
+    "End Function\n"
+    "\n";
+
+std::string ScreeningText(const std::string& expr, bool trapped) {
+  std::string s = "Option Explicit\n";
+  if (trapped) s += "On Error Resume Next\n";
+  s += kFuncFile;
+  s += "Cal1 " + expr + "\n";
+  if (trapped) s += "GetErrInfo Err.Number, Err.Description, Err.Source\n";
+  return s;
+}
+
+TEST(VbsScreening, OneEngineManyStocks) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  struct SStock {
+    double close, prev;
+  };
+  const std::vector<SStock> stocks = {{110, 100}, {90, 0}, {50, 40}, {0, 0}};
+  std::vector<double> values;
+  std::vector<int32_t> errors;
+  for (const SStock& s : stocks) {
+    search.NextStock(s.close, s.prev);
+    ASSERT_TRUE(engine.Run(ScreeningText("Ratio(ZBGetClose(0), ZBGetClose(1))", true)));
+    errors.push_back(search.m_nErr);
+    values.push_back(search.m_bCal1 ? search.m_dCal1 : -999);
+    if (search.m_nErr == 0) continue;
+    // Division by zero and 0/0 are trapped: no value, the error's description for the note.
+    EXPECT_FALSE(search.m_bCal1);
+    EXPECT_EQ(search.m_strErrSource, VBS_SOURCE_RUNTIME);
+  }
+  EXPECT_EQ(errors, (std::vector<int32_t>{0, 11, 0, 6}));
+  EXPECT_DOUBLE_EQ(values[0], 10);
+  EXPECT_DOUBLE_EQ(values[2], 25);
+  search.NextStock(90, 0);
+  engine.Run(ScreeningText("Ratio(ZBGetClose(0), ZBGetClose(1))", true));
+  EXPECT_EQ(search.m_strErrDesc, "0 で除算しました。");
+  // The same text for every stock was compiled once.
+  EXPECT_EQ(engine.GetCompileCount(), 1u);
+}
+
+TEST(VbsScreening, ParenthesisedStartIsOneArgument) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  search.NextStock(7, 3);
+  ASSERT_TRUE(engine.Run(ScreeningText("(ZBGetClose(0) + ZBGetClose(1)) * 2", true)));
+  EXPECT_EQ(search.m_nErr, 0);
+  EXPECT_DOUBLE_EQ(search.m_dCal1, 20);
+  ASSERT_TRUE(engine.Run(ScreeningText("Spread", true)));
+  EXPECT_DOUBLE_EQ(search.m_dCal1, 4);
+}
+
+TEST(VbsScreening, UntrappedRetryReportsTheLine) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  search.NextStock(5, 0);
+  ASSERT_TRUE(engine.Run(ScreeningText("Ratio(1, 0) + Foo", true)));
+  EXPECT_EQ(search.m_nErr, 11);
+  EXPECT_FALSE(engine.Run(ScreeningText("Ratio(1, 0) + Foo", false)));
+  const SVbsErrorInfo& e = engine.GetError();
+  EXPECT_FALSE(e.bCompile);
+  EXPECT_EQ(e.nNumber, 11);
+  EXPECT_EQ(e.nLine, 3);  // inside Ratio, in the function file's lines
+  // An undeclared name under Option Explicit is error 500 at the Cal line.
+  EXPECT_FALSE(engine.Run(ScreeningText("Undeclared1 + 1", false)));
+  EXPECT_EQ(engine.GetError().nNumber, 500);
+  EXPECT_EQ(engine.GetError().nLine, 9);
+}
+
+TEST(VbsScreening, SyntaxErrorRunsNothing) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  search.NextStock(5, 4);
+  EXPECT_FALSE(engine.Run(ScreeningText("Ratio(1, 2", true)));
+  EXPECT_TRUE(engine.GetError().bCompile);
+  EXPECT_EQ(engine.GetError().nNumber, 1006);
+  EXPECT_EQ(engine.GetError().nLine, 10);
+  EXPECT_EQ(search.m_nErr, -1);
+  EXPECT_FALSE(search.m_bCal1);
+  // The engine stays usable for the next stock.
+  EXPECT_TRUE(engine.Run(ScreeningText("Spread", true)));
+  EXPECT_DOUBLE_EQ(search.m_dCal1, 1);
+}
+
+TEST(VbsPersistentScope, LaterBlocksReplaceDefinitions) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  ASSERT_TRUE(engine.Run("Function F() : F = 1 : End Function\nDim g : g = \"kept\"\nDim h : h = 1\n"));
+  ASSERT_TRUE(engine.Run("Print F() & g\n"));
+  ASSERT_TRUE(engine.Run("Function F() : F = 2 : End Function\nDim h\nPrint F() & IsEmpty(h)\n"));
+  ASSERT_TRUE(engine.Run("Print F()\n"));
+  EXPECT_EQ(host.Output(), "1kept\n2True\n2\n");
+}
+
+TEST(VbsPersistentScope, OptionExplicitAndOnErrorArePerBlock) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  ASSERT_TRUE(engine.Run("Option Explicit\nOn Error Resume Next\nDim x : x = 1 / 0\nPrint Err.Number\n"));
+  ASSERT_TRUE(engine.Run("y = 5\nPrint y\n"));  // no Option Explicit here
+  EXPECT_FALSE(engine.Run("Dim z : z = 1 / 0\n"));  // no On Error here
+  EXPECT_EQ(engine.GetError().nNumber, 11);
+  EXPECT_EQ(host.Output(), "11\n5\n");
+}
+
+TEST(VbsPersistentScope, CacheKeysOnTheExactText) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(engine.Run("Dim n : n = n + 1 : Print n\n"));
+  EXPECT_EQ(engine.GetCompileCount(), 1u);
+  ASSERT_TRUE(engine.Run("Dim n : n = n + 1 : Print n \n"));
+  EXPECT_EQ(engine.GetCompileCount(), 2u);
+  EXPECT_EQ(host.Output(), "1\n1\n1\n1\n1\n1\n");
+}
+
+TEST(VbsOneShot, RunOnceReportsTheError) {
+  CVbsTestHost host;
+  SVbsErrorInfo err;
+  EXPECT_TRUE(CVbsEngine::RunOnce("Print \"one\"\n", {{"Host", &host}}, &err));
+  EXPECT_FALSE(CVbsEngine::RunOnce("Print 1\nPrint 1/0\n", {{"Host", &host}}, &err));
+  EXPECT_EQ(err.nNumber, 11);
+  EXPECT_EQ(err.nLine, 2);
+  EXPECT_EQ(host.Output(), "one\n1\n");
+}
+
+}  // namespace
+}  // namespace zb::vbs::test

@@ -1,0 +1,104 @@
+// Interrupt (trappable) and abort (not trappable) requested from another thread while a
+// script loops.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "tests/script/vbs/VbsTestHost.h"
+
+namespace zb::vbs::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void WaitRunning(CVbsEngine& engine) {
+  while (!engine.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(VbsThreads, InterruptStopsAnEmptyLoopQuickly) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  auto run = std::async(std::launch::async, [&] { return engine.Run("Do : Loop\nPrint \"after\"\n"); });
+  WaitRunning(engine);
+  Clock::time_point t0 = Clock::now();
+  EXPECT_TRUE(engine.Interrupt("強制中断による終了", 1234));
+  bool ok = run.get();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  EXPECT_LT(ms, 50);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(engine.GetError().bAborted);
+  EXPECT_EQ(engine.GetError().nNumber, 1234);
+  EXPECT_EQ(engine.GetError().strDescription, "強制中断による終了");
+  EXPECT_EQ(engine.GetError().nLine, 1);
+  EXPECT_EQ(host.Output(), "");
+}
+
+TEST(VbsThreads, InterruptCanBeTrapped) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  auto run = std::async(std::launch::async, [&] {
+    return engine.Run("On Error Resume Next\nDim i\nDo : i = i + 1 : Loop\nPrint Err.Number & \" \" & Err.Description\n");
+  });
+  WaitRunning(engine);
+  EXPECT_TRUE(engine.Interrupt("未サポート", 77));
+  EXPECT_TRUE(run.get());
+  EXPECT_EQ(host.Output(), "77 未サポート\n");
+  EXPECT_FALSE(engine.Interrupt("idle"));  // nothing runs
+}
+
+TEST(VbsThreads, SecondInterruptWhilePendingDoesNothing) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  auto run = std::async(std::launch::async, [&] {
+    return engine.Run("On Error Resume Next\nHold\nDim x : x = 1\nPrint Err.Description\n");
+  });
+  while (!host.m_bHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(engine.Interrupt("first"));
+  EXPECT_FALSE(engine.Interrupt("second"));
+  host.m_bRelease = true;
+  EXPECT_TRUE(run.get());
+  EXPECT_EQ(host.Output(), "first\n");
+}
+
+TEST(VbsThreads, AbortCannotBeTrapped) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  auto run = std::async(std::launch::async, [&] {
+    return engine.Run(
+        "On Error Resume Next\n"
+        "Sub Spin()\n On Error Resume Next\n Do : Loop\nEnd Sub\n"
+        "Spin\nPrint \"after\"\n");
+  });
+  WaitRunning(engine);
+  Clock::time_point t0 = Clock::now();
+  engine.Abort("中止");
+  EXPECT_FALSE(run.get());
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 50);
+  EXPECT_TRUE(engine.GetError().bAborted);
+  EXPECT_EQ(engine.GetError().strDescription, "中止");
+  EXPECT_EQ(host.Output(), "");
+  // The engine runs the next block normally.
+  EXPECT_TRUE(engine.Run("Print \"next\"\n"));
+  EXPECT_EQ(host.Output(), "next\n");
+}
+
+TEST(VbsThreads, AbortStopsALongBuiltIn) {
+  CVbsEngine engine;
+  auto run = std::async(std::launch::async, [&] {
+    return engine.Run("Dim s, t : s = String(4000000, \"a\")\nDo : t = Replace(s, \"a\", \"b\") : Loop\n");
+  });
+  WaitRunning(engine);
+  engine.Abort("stop");
+  EXPECT_FALSE(run.get());
+  EXPECT_TRUE(engine.GetError().bAborted);
+}
+
+}  // namespace
+}  // namespace zb::vbs::test
