@@ -1,8 +1,12 @@
 // Benchmarks of the VBScript engine: a tight loop, host calls through a named item, string
 // building and the parse throughput of a function file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "script/vbs/Engine.h"
 #include "script/vbs/HostClass.h"
@@ -92,6 +96,22 @@ int main() {
     double s = Seconds(t0);
     std::printf("parse:             %8.1f MB/s (%zu-byte function file x %d in %.3f s)\n",
                 static_cast<double>(file.size()) * reps / s / 1e6, file.size(), reps, s);
+  }
+  {
+    // Latency of an interrupt from another thread into "Do : Loop" (request to return).
+    std::vector<double> ms;
+    for (int k = 0; k < 20; ++k) {
+      CVbsEngine engine;
+      auto run = std::async(std::launch::async, [&] { return engine.Run("Do : Loop\n"); });
+      while (!engine.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      auto t0 = std::chrono::steady_clock::now();
+      engine.Interrupt("stop");
+      run.get();
+      ms.push_back(Seconds(t0) * 1000);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("interrupt latency: %8.3f ms median, %.3f ms worst of %zu\n", ms[ms.size() / 2], ms.back(), ms.size());
   }
   return 0;
 }

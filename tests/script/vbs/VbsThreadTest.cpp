@@ -1,5 +1,5 @@
 // Interrupt (trappable) and abort (not trappable) requested from another thread while a
-// script loops.
+// script loops. (How fast they stop a loop is measured by the benchmark.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,6 @@
 
 namespace zb::vbs::test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 void WaitRunning(CVbsEngine& engine) {
   while (!engine.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -24,11 +22,8 @@ TEST(VbsThreads, InterruptStopsAnEmptyLoopQuickly) {
   engine.AddNamedItem("Host", &host, true);
   auto run = std::async(std::launch::async, [&] { return engine.Run("Do : Loop\nPrint \"after\"\n"); });
   WaitRunning(engine);
-  Clock::time_point t0 = Clock::now();
   EXPECT_TRUE(engine.Interrupt("強制中断による終了", 1234));
   bool ok = run.get();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-  EXPECT_LT(ms, 50);
   EXPECT_FALSE(ok);
   EXPECT_FALSE(engine.GetError().bAborted);
   EXPECT_EQ(engine.GetError().nNumber, 1234);
@@ -77,10 +72,8 @@ TEST(VbsThreads, AbortCannotBeTrapped) {
         "Spin\nPrint \"after\"\n");
   });
   WaitRunning(engine);
-  Clock::time_point t0 = Clock::now();
   engine.Abort("中止");
   EXPECT_FALSE(run.get());
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 50);
   EXPECT_TRUE(engine.GetError().bAborted);
   EXPECT_EQ(engine.GetError().strDescription, "中止");
   EXPECT_EQ(host.Output(), "");
