@@ -10,8 +10,8 @@ namespace zb::vbs {
 
 namespace {
 
-const std::unordered_map<std::string, EKw>& Keywords() {
-  static const std::unordered_map<std::string, EKw> map = {
+const std::unordered_map<std::string_view, EKw>& Keywords() {
+  static const std::unordered_map<std::string_view, EKw> map = {
       {"and", EKw::And}, {"byref", EKw::ByRef}, {"byval", EKw::ByVal}, {"call", EKw::Call},
       {"case", EKw::Case}, {"class", EKw::Class}, {"const", EKw::Const}, {"default", EKw::Default},
       {"dim", EKw::Dim}, {"do", EKw::Do}, {"each", EKw::Each}, {"else", EKw::Else},
@@ -40,6 +40,7 @@ public:
 
   std::vector<SToken> Run() {
     std::vector<SToken> out;
+    out.reserve(m_s.size() / 4 + 4);
     while (true) {
       SkipBlanks();
       if (m_i >= m_s.size()) break;
@@ -241,12 +242,18 @@ private:
     t.text = std::string(m_s.substr(start, m_i - start));
     if (t.text.size() > 255) Fail(1030);
     t.kind = ETok::Ident;
-    if (afterDot) return;
-    auto it = Keywords().find(VbsLowerName(t.text));
+    if (afterDot || t.text.size() > 8) return;  // no keyword is longer
+    char lower[8];
+    for (size_t k = 0; k < t.text.size(); ++k) {
+      char ch = t.text[k];
+      lower[k] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+    }
+    std::string_view key(lower, t.text.size());
+    auto it = Keywords().find(key);
     if (it != Keywords().end()) {
       t.kind = ETok::Keyword;
       t.kw = it->second;
-    } else if (t.text.size() == 3 && VbsNameEquals(t.text, "rem")) {
+    } else if (key == "rem") {
       t.kind = ETok::Keyword;
     }
   }

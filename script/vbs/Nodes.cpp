@@ -80,43 +80,77 @@ void IndexAssign(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsVariant& 
   VbsThrow(VBSERR_TYPE_MISMATCH);
 }
 
+// Integer, Long and Double: the subtypes of the fast arithmetic paths.
+inline bool IsFastNumber(EVbsType t) { return t == EVbsType::Integer || t == EVbsType::Long || t == EVbsType::Double; }
+inline double FastDouble(const CVbsVariant& v) {
+  return v.Type() == EVbsType::Double ? v.GetDouble() : static_cast<double>(v.IntegralValue());
+}
+
 template <EVbsOp OP>
 class CBinOp : public CExpr {
 public:
-  CBinOp(ExprPtr a, ExprPtr b) : m_a(std::move(a)), m_b(std::move(b)) {}
+  CBinOp(ExprPtr a, ExprPtr b) : m_a(std::move(a)), m_b(std::move(b)) {
+    // Reading b in place is safe when nothing evaluated after a can change a's value.
+    CExpr* e = m_b.get();
+    m_bPureB = dynamic_cast<CLiteralExpr*>(e) || dynamic_cast<CLocalExpr*>(e) || dynamic_cast<CRefParamExpr*>(e) ||
+               dynamic_cast<CGlobalExpr*>(e) || dynamic_cast<CMeFieldExpr*>(e);
+  }
   void Eval(CCtx& c, CVbsVariant& out) override {
     CVbsVariant x, y;
-    m_a->Eval(c, x);
-    m_b->Eval(c, y);
+    const CVbsVariant* px = m_bPureB ? m_a->Peek(c) : nullptr;
+    if (!px) {
+      m_a->Eval(c, x);
+      px = &x;
+    }
+    const CVbsVariant* py = m_b->Peek(c);
+    if (!py) {
+      m_b->Eval(c, y);
+      py = &y;
+    }
+    EVbsType tx = px->Type(), ty = py->Type();
     if constexpr (OP == EVbsOp::Add || OP == EVbsOp::Sub || OP == EVbsOp::Mul) {
-      EVbsType tx = x.Type(), ty = y.Type();
-      if (tx == EVbsType::Double && ty == EVbsType::Double) {
-        double r = OP == EVbsOp::Add ? x.GetDouble() + y.GetDouble()
-                   : OP == EVbsOp::Sub ? x.GetDouble() - y.GetDouble() : x.GetDouble() * y.GetDouble();
-        if (r - r == 0) {  // finite
-          out = CVbsVariant::Double(r);
-          return;
-        }
-      } else if ((tx == EVbsType::Integer || tx == EVbsType::Long) && (ty == EVbsType::Integer || ty == EVbsType::Long)) {
-        int64_t a = x.IntegralValue(), b = y.IntegralValue();
+      if ((tx == EVbsType::Integer || tx == EVbsType::Long) && (ty == EVbsType::Integer || ty == EVbsType::Long)) {
+        int64_t a = px->IntegralValue(), b = py->IntegralValue();
         int64_t r = OP == EVbsOp::Add ? a + b : OP == EVbsOp::Sub ? a - b : a * b;
         out = VbsIntegralResult(r, (tx == EVbsType::Long || ty == EVbsType::Long) ? 2 : 1);
         return;
       }
+      if (IsFastNumber(tx) && IsFastNumber(ty)) {
+        double a = FastDouble(*px), b = FastDouble(*py);
+        double r = OP == EVbsOp::Add ? a + b : OP == EVbsOp::Sub ? a - b : a * b;
+        if (r - r == 0) {  // finite
+          out = CVbsVariant::Double(r);
+          return;
+        }
+      }
     }
-    if (x.IsObject() && OP != EVbsOp::Is) {
-      CVbsVariant d;
-      c.DefaultValue(x, d);
-      x = std::move(d);
+    if constexpr (OP == EVbsOp::Eq || OP == EVbsOp::Ne || OP == EVbsOp::Lt || OP == EVbsOp::Le || OP == EVbsOp::Gt ||
+                  OP == EVbsOp::Ge) {
+      if (IsFastNumber(tx) && IsFastNumber(ty)) {
+        double a = FastDouble(*px), b = FastDouble(*py);
+        bool r = OP == EVbsOp::Eq ? a == b : OP == EVbsOp::Ne ? a != b : OP == EVbsOp::Lt ? a < b
+                 : OP == EVbsOp::Le ? a <= b : OP == EVbsOp::Gt ? a > b : a >= b;
+        out = CVbsVariant::Bool(r);
+        return;
+      }
     }
-    if (y.IsObject() && OP != EVbsOp::Is) {
-      CVbsVariant d;
-      c.DefaultValue(y, d);
-      y = std::move(d);
+    if (OP != EVbsOp::Is && (px->IsObject() || py->IsObject())) {
+      CVbsVariant dx, dy;
+      c.DefaultValue(*px, dx);
+      c.DefaultValue(*py, dy);
+      VbsBinary(OP, dx, dy, out, m_a->m_bLiteral, m_b->m_bLiteral);
+      return;
     }
-    VbsBinary(OP, x, y, out, m_a->m_bLiteral, m_b->m_bLiteral);
+    if (px == &out || py == &out) {
+      CVbsVariant r;
+      VbsBinary(OP, *px, *py, r, m_a->m_bLiteral, m_b->m_bLiteral);
+      out = std::move(r);
+      return;
+    }
+    VbsBinary(OP, *px, *py, out, m_a->m_bLiteral, m_b->m_bLiteral);
   }
   ExprPtr m_a, m_b;
+  bool m_bPureB = false;
 };
 
 }  // namespace
@@ -448,7 +482,6 @@ EFlow CForStmt::Exec(CCtx& c) {
   const double toD = VbsToDouble(to);
   const int stepRank = step.Type() == EVbsType::Long || to.Type() == EVbsType::Long ? 2 : 1;
   while (true) {
-    var = m_var->Ref(c);
     bool done;
     EVbsType vt = var->Type();
     if (intBounds && (vt == EVbsType::Integer || vt == EVbsType::Long)) {
@@ -463,7 +496,6 @@ EFlow CForStmt::Exec(CCtx& c) {
     if (f == EFlow::ExitFor) break;
     if (f != EFlow::Normal) return f;
     c.CheckLoop();
-    var = m_var->Ref(c);
     vt = var->Type();
     if (intBounds && (vt == EVbsType::Integer || vt == EVbsType::Long)) {
       int64_t next = static_cast<int64_t>(var->IntegralValue()) + stepI;

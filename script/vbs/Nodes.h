@@ -43,6 +43,7 @@ class CLiteralExpr : public CExpr {
 public:
   explicit CLiteralExpr(CVbsVariant v, bool literal = true) : m_value(std::move(v)) { m_bLiteral = literal; }
   void Eval(CCtx&, CVbsVariant& out) override { out = m_value; }
+  const CVbsVariant* Peek(CCtx&) override { return &m_value; }
   CVbsVariant m_value;
 };
 
@@ -50,6 +51,7 @@ class CLocalExpr : public CExpr {
 public:
   explicit CLocalExpr(int slot) : m_nSlot(slot) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
+  const CVbsVariant* Peek(CCtx& c) override { return Ref(c); }
   CVbsVariant* Ref(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   int m_nSlot;
@@ -59,6 +61,7 @@ class CRefParamExpr : public CExpr {
 public:
   explicit CRefParamExpr(int index) : m_nIndex(index) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
+  const CVbsVariant* Peek(CCtx& c) override { return Ref(c); }
   CVbsVariant* Ref(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   int m_nIndex;
@@ -68,6 +71,9 @@ class CGlobalExpr : public CExpr {
 public:
   CGlobalExpr(SGlobal* g, bool bExplicit) : m_pGlobal(g), m_bExplicit(bExplicit) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
+  const CVbsVariant* Peek(CCtx&) override {
+    return m_pGlobal->kind == SGlobal::Var || m_pGlobal->kind == SGlobal::Const ? &m_pGlobal->value : nullptr;
+  }
   CVbsVariant* Ref(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   SGlobal* m_pGlobal;
@@ -78,6 +84,7 @@ class CMeFieldExpr : public CExpr {
 public:
   explicit CMeFieldExpr(int field) : m_nField(field) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
+  const CVbsVariant* Peek(CCtx& c) override { return Ref(c); }
   CVbsVariant* Ref(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   int m_nField;

@@ -39,6 +39,8 @@ public:
   virtual void Eval(CCtx& c, CVbsVariant& out) = 0;
   // Storage of a variable, for ByRef arguments and in-place changes; null for other values.
   virtual CVbsVariant* Ref(CCtx&) { return nullptr; }
+  // The value in place when reading it has no effect (literals, declared variables); else null.
+  virtual const CVbsVariant* Peek(CCtx&) { return nullptr; }
   virtual void Assign(CCtx& c, CVbsVariant& value, bool isSet);
   // Run as a call statement.
   virtual void Exec(CCtx& c) {

@@ -37,7 +37,7 @@ TEST(VbsThreads, InterruptCanBeTrapped) {
   CVbsEngine engine;
   engine.AddNamedItem("Host", &host, true);
   auto run = std::async(std::launch::async, [&] {
-    return engine.Run("On Error Resume Next\nDim i\nDo : i = i + 1 : Loop\nPrint Err.Number & \" \" & Err.Description\n");
+    return engine.Run("On Error Resume Next\nDo : Loop\nPrint Err.Number & \" \" & Err.Description\n");
   });
   WaitRunning(engine);
   EXPECT_TRUE(engine.Interrupt("未サポート", 77));
