@@ -6,7 +6,6 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
-#include "platform/jet/AdoRecordset.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetRetry.h"
@@ -89,22 +88,30 @@ int CHistQuotes2::ReadAdo(std::string condition, bool adjust) {
     try {
         std::string where, order;
         SplitOrderBy(condition, where, order);
-        std::string sql = "FROM data WHERE (" + zb::jet::TranslateJetCondition(where) + ")";
+        std::string sql = " WHERE (" + zb::jet::TranslateJetCondition(where) + ")";
         CDaoDatabase db;
         const std::string path = HistoryFileOf(code);
         zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
-        const int64_t rows = db.QueryValue("SELECT count(*) " + sql).AsInt64();
-        if (rows > MAX_ADO_ROWS) {
-            ShowMessage(zb::Sprintf("抽出件数(%d)が10000件を超えました。(1)", int(rows)));
+        const int64_t count = db.QueryValue("SELECT count(*) FROM data" + sql).AsInt64();
+        if (count > MAX_ADO_ROWS) {
+            ShowMessage(zb::Sprintf("抽出件数(%d)が10000件を超えました。(1)", int(count)));
             return 0;
         }
         if (!order.empty())
             sql += " ORDER BY " + zb::jet::TranslateJetCondition(order, {}, zb::jet::ConditionUse::OrderBy);
-        CAdoRecordset rs(&db);
-        rs.Open("SELECT * " + sql, {}, CAdoRecordset::adOpenKeyset, CAdoRecordset::adLockReadOnly);
+        // The rows go straight into bars in the condition's order (no recordset in between).
+        CJetStatement rows = db.Prepare(HIST_ROW_COLUMNS + sql);
         m_dqQuote.clear();
+        CSplitFactor splits;
         // Index codes compare without case here: the script may write them either way.
-        return adjust && !IsIndexCode(code, true) ? ReadAdo1(&rs, code) : ReadAdo0(&rs);
+        const bool adjusted = adjust && !IsIndexCode(code, true);
+        if (adjusted) splits.Load(MainDbPath(), code, CDateTime::Today());
+        if (rows.Step())
+            WalkStatement(rows, false, adjusted ? &splits : nullptr, [&](const CQuoteRec& bar) {
+                m_dqQuote.push_back(bar);
+                return true;
+            });
+        return 1;
     } catch (const CDaoException& e) {
         m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadAdo", "");
         return 0;
@@ -117,17 +124,21 @@ int CHistQuotes2::ReadRosokuAdo(std::string code, int type, bool adjust) {
         CDaoDatabase db;
         const std::string path = HistoryFileOf(code);
         zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
-        CAdoRecordset rs(&db);
-        rs.Open("SELECT * FROM data WHERE code = ? ORDER BY \"date\"", {code},
-                CAdoRecordset::adOpenKeyset, CAdoRecordset::adLockReadOnly);
-        if (rs.GetRecordCount() == 0) {
+        // Newest row first, read straight into bars: a whole history costs no recordset.
+        CJetStatement rows =
+            db.Prepare(std::string(HIST_ROW_COLUMNS) + " WHERE code = ? ORDER BY \"date\" DESC");
+        rows.Bind(1, code);
+        if (!rows.Step()) {
             ShowMessage(code + ":データがありません。");
             return 0;
         }
-        rs.MoveLast();
         m_dqQuote.clear();
-        return adjust && !IsIndexCode(code, false) ? ReadRosokuAdo1(code, &rs, type)
-                                                   : ReadRosokuAdo0(&rs, type);
+        CSplitFactor splits;
+        const bool adjusted = adjust && !IsIndexCode(code, false);
+        if (adjusted) splits.Load(MainDbPath(), code, CDateTime::Today());
+        WalkStatement(rows, true, adjusted ? &splits : nullptr,
+                      [&](const CQuoteRec& bar) { return AddData(bar, type) >= 0; });
+        return 1;
     } catch (const CDaoException& e) {
         m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRosokuAdo", "");
         return 0;

@@ -63,7 +63,7 @@ int CHistQuotes2_S::ReadMdbAdo1(CAdoRecordset* pRs, int period, int count, int l
         // Rows come newest first, so the factor is carried along as with the other readers.
         while (!pRs->IsEOF()) {
             CQuoteRec bar = ReadBar(*pRs, HistColumns::ByPosition(), false, BarValue::Whole);
-            bar = CSplitFactor::Adjust(bar, splits.Next(bar.date));
+            CSplitFactor::Adjust(bar, splits.Next(bar.date));
             if (!CountAdded(m_dqQuote, AddData(bar, period), count, limit)) break;
             pRs->MoveNext();
         }

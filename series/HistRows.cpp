@@ -1,6 +1,7 @@
 #include "series/HistRows.h"
 
 #include <cmath>
+#include <sqlite3.h>
 #include <strings.h>
 
 #include "app/model/ZembraxAppCore.h"
@@ -8,6 +9,14 @@
 #include "platform/jet/JetError.h"
 
 namespace zb::series {
+namespace {
+
+void SetTradedValue(CQuoteRec& bar, BarValue value) {
+    const double traded = double(bar.volume) * bar.close / 1000;
+    bar.value = value == BarValue::Whole ? std::trunc(traded) : traded;
+}
+
+}  // namespace
 
 HistColumns HistColumns::ByName(const CDaoRecordset& rs) {
     return {rs.GetFieldIndex("code"),     rs.GetFieldIndex("date"),   rs.GetFieldIndex("valend"),
@@ -24,8 +33,40 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, 
     bar.high = rs.GetFieldValue(c.high).AsDouble();
     bar.low = rs.GetFieldValue(c.low).AsDouble();
     bar.volume = rs.GetFieldValue(c.volume).AsInt64();
-    const double traded = double(bar.volume) * bar.close / 1000;
-    bar.value = value == BarValue::Whole ? std::trunc(traded) : traded;
+    SetTradedValue(bar, value);
+    return bar;
+}
+
+namespace {
+
+// Numbers stored as numbers are read directly; anything else converts as a recordset would.
+double CellDouble(const CJetStatement& st, int col) {
+    switch (sqlite3_column_type(st.Handle(), col)) {
+    case SQLITE_FLOAT: return sqlite3_column_double(st.Handle(), col);
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(st.Handle(), col));
+    default: return st.GetValue(col).AsDouble();
+    }
+}
+
+int64_t CellInt64(const CJetStatement& st, int col) {
+    if (sqlite3_column_type(st.Handle(), col) == SQLITE_INTEGER)
+        return sqlite3_column_int64(st.Handle(), col);
+    return st.GetValue(col).AsInt64();
+}
+
+}  // namespace
+
+CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
+    const HistColumns c = HistColumns::ByPosition();
+    CQuoteRec bar;
+    if (withCode) bar.code = st.GetValue(c.code).AsString();
+    bar.date = CDateTime(CellDouble(st, c.date));
+    bar.close = CellDouble(st, c.close);
+    bar.open = CellDouble(st, c.open);
+    bar.high = CellDouble(st, c.high);
+    bar.low = CellDouble(st, c.low);
+    bar.volume = CellInt64(st, c.volume);
+    SetTradedValue(bar, value);
     return bar;
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/jet/DaoRecordset.h"
+#include "platform/jet/JetStatement.h"
 #include "series/QuoteRec.h"
 #include "series/SplitFactor.h"
 
@@ -24,6 +25,15 @@ enum class BarValue { Exact, Whole };  // volume x close / 1000 as is, or trunca
 CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& columns, bool withCode,
                   BarValue value);
 
+// The columns of a history row in table order, for a statement that reads them straight into
+// bars (no recordset in between): `code` is bound as its one parameter.
+inline constexpr const char* HIST_ROW_COLUMNS =
+    "SELECT code, \"date\", valend, valstart, valhight, vallow, sell FROM data";
+
+// The bar of the statement's current row, columns as HIST_ROW_COLUMNS (HistColumns::ByPosition);
+// values convert exactly as through a recordset.
+CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value);
+
 // Walks from the current row to the first (backward) or the last row (forward), handing every
 // bar to `add` until it returns false. With `splits`, bars come adjusted: a walk backward carries
 // the factor along, a walk forward works it out per bar. Throws CDaoException.
@@ -33,13 +43,25 @@ void WalkRows(CDaoRecordset& rs, bool forward, const HistColumns& columns, bool 
     while (forward ? !rs.IsEOF() : !rs.IsBOF()) {
         CQuoteRec bar = ReadBar(rs, columns, withCode, value);
         if (splits)
-            bar = CSplitFactor::Adjust(bar, forward ? splits->For(bar.date) : splits->Next(bar.date));
+            CSplitFactor::Adjust(bar, forward ? splits->For(bar.date) : splits->Next(bar.date));
         if (!add(bar)) return;
         if (forward)
             rs.MoveNext();
         else
             rs.MovePrev();
     }
+}
+
+// As WalkRows over a statement of HIST_ROW_COLUMNS, from its current row to its last, code
+// included: rows come newest first (`newestFirst`, the factor carried along) or oldest first.
+template <class Add>
+void WalkStatement(CJetStatement& st, bool newestFirst, CSplitFactor* splits, Add add) {
+    do {
+        CQuoteRec bar = ReadBar(st, true, BarValue::Whole);
+        if (splits)
+            CSplitFactor::Adjust(bar, newestFirst ? splits->Next(bar.date) : splits->For(bar.date));
+        if (!add(bar)) return;
+    } while (st.Step());
 }
 
 // Period 1 weekly and 2 monthly stay; anything else is daily (0).

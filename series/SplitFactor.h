@@ -20,10 +20,10 @@ public:
     // For a bar of any date: the factor worked out from the newest split.
     double For(const CDateTime& barDate) const;
 
-    // The bar with prices divided by the factor and rounded to one decimal (0.05 added, then
-    // truncated), the volume multiplied and truncated and the traded value recomputed as a
+    // Divides the bar's prices by the factor and rounds them to one decimal (0.05 added, then
+    // truncated), multiplies the volume and truncates it, and recomputes the traded value as a
     // whole number: every bar of an adjusted read gets this rounding, also with factor 1.
-    static CQuoteRec Adjust(const CQuoteRec& bar, double factor);
+    static void Adjust(CQuoteRec& bar, double factor);
 
     size_t Count() const { return m_splits.size(); }
 

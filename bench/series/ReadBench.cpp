@@ -1,10 +1,14 @@
 // Prints the time to read one stock's 7,500 daily bars from a history file with split adjustment
-// (daily, weekly and monthly forms), and the newest 300 bars of 4,000 stocks.
+// (daily, weekly and monthly forms), and the newest 300 bars of 4,000 stocks: through a
+// recordset the caller opened (ReadMdb), and through the reader that opens the file itself and
+// reads its rows straight into bars (ReadRosokuAdo).
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoRecordset.h"
 #include "platform/jet/JetTransaction.h"
@@ -66,9 +70,14 @@ void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::s
 int main() {
     zbtest::CTempDir dir(true);
     CZembraxAppCore core;
+    CHistDB histDb;
+    core.m_pHistDB = &histDb;
     SetAppCore(&core);
+    // Every stock in the file of the long one, so that both readers find all of them.
+    const std::string histPath = histDb.GetHistDBPath("7203");
+    std::filesystem::create_directories(std::filesystem::path(histPath).parent_path());
     CDaoDatabase hist, main;
-    hist.Create(dir.Path() + "01.mdb");
+    hist.Create(histPath);
     main.Create(core.m_strMdbPath);
     CreateTables(hist, main);
     {
@@ -104,6 +113,22 @@ int main() {
                     Ms(open + read) / rounds);
     }
 
+    std::printf("one stock, %d daily bars, split-adjusted, ReadRosokuAdo (ms per read, all "
+                "included)\n", LONG_BARS);
+    for (int period = 0; period < 3; ++period) {
+        const int rounds = 20;
+        Clock::duration read{};
+        size_t bars = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const auto t0 = Clock::now();
+            CHistQuotes2 series;
+            series.ReadRosokuAdo("7203", period, true);
+            read += Clock::now() - t0;
+            bars = series.m_dqQuote.size();
+        }
+        std::printf("  %-8s %5zu bars  %6.3f ms\n", periods[period], bars, Ms(read) / rounds);
+    }
+
     Clock::duration open{}, read{};
     long total = 0;
     const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
@@ -125,5 +150,6 @@ int main() {
                 "series %.1f ms, total %.1f ms\n",
                 STOCKS, total, Ms(open), Ms(read), Ms(open + read));
     SetAppCore(nullptr);
+    core.m_pHistDB = nullptr;
     return 0;
 }
