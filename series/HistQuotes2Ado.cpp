@@ -1,6 +1,7 @@
 // The two readers that open a stock's history file themselves: the script's own condition
 // (ReadAdo) and the candles of a code (ReadRosokuAdo).
 #include <cctype>
+#include <memory>
 #include <strings.h>
 
 #include "platform/DbException.h"
@@ -11,6 +12,7 @@
 #include "platform/jet/JetRetry.h"
 #include "series/HistQuotes2.h"
 #include "series/HistRows.h"
+#include "series/ReadConnection.h"
 
 using namespace zb::series;
 
@@ -121,12 +123,12 @@ int CHistQuotes2::ReadAdo(std::string condition, bool adjust) {
 int CHistQuotes2::ReadRosokuAdo(std::string code, int type, bool adjust) {
     type = NormalPeriod(type);
     try {
-        CDaoDatabase db;
         const std::string path = HistoryFileOf(code);
-        zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
+        std::unique_ptr<CReadConnection> db;
+        zb::jet::RetryOnLocked([&] { db = std::make_unique<CReadConnection>(path); });
         // Newest row first, read straight into bars: a whole history costs no recordset.
-        CJetStatement rows =
-            db.Prepare(std::string(HIST_ROW_COLUMNS) + " WHERE code = ? ORDER BY \"date\" DESC");
+        CJetStatement rows(db->Handle(),
+                           std::string(HIST_ROW_COLUMNS) + " WHERE code = ? ORDER BY \"date\" DESC");
         rows.Bind(1, code);
         if (!rows.Step()) {
             ShowMessage(code + ":データがありません。");

@@ -48,6 +48,12 @@ double CellDouble(const CJetStatement& st, int col) {
     }
 }
 
+std::string CellText(const CJetStatement& st, int col) {
+    if (sqlite3_column_type(st.Handle(), col) != SQLITE_TEXT) return st.GetValue(col).AsString();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.Handle(), col));
+    return std::string(text, size_t(sqlite3_column_bytes(st.Handle(), col)));
+}
+
 int64_t CellInt64(const CJetStatement& st, int col) {
     if (sqlite3_column_type(st.Handle(), col) == SQLITE_INTEGER)
         return sqlite3_column_int64(st.Handle(), col);
@@ -59,7 +65,7 @@ int64_t CellInt64(const CJetStatement& st, int col) {
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     const HistColumns c = HistColumns::ByPosition();
     CQuoteRec bar;
-    if (withCode) bar.code = st.GetValue(c.code).AsString();
+    if (withCode) bar.code = CellText(st, c.code);
     bar.date = CDateTime(CellDouble(st, c.date));
     bar.close = CellDouble(st, c.close);
     bar.open = CellDouble(st, c.open);

@@ -1,14 +1,10 @@
 #include "series/SplitFactor.h"
 
-#include <cerrno>
 #include <cmath>
-#include <sqlite3.h>
-#include <sys/stat.h>
 
-#include "platform/jet/DaoDatabase.h"
-#include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
 #include "platform/jet/JetStatement.h"
+#include "series/ReadConnection.h"
 
 namespace {
 
@@ -17,39 +13,6 @@ constexpr double HALF_SECOND = 0.5 / 86400.0;
 double RoundPrice(double price, double factor) {
     return std::trunc((price / factor + 0.05) * 10) / 10.0;
 }
-
-// A read-only connection of one split query. Screening reads thousands of series, one split
-// query each, so this skips what a general connection sets up (the Jet functions, the journal
-// settings): the query needs none of it. It lives only as long as the query, so it never holds
-// the main database against an exclusive open (compaction, deletion) nor outlives a replaced file.
-class SplitConnection {
-public:
-    explicit SplitConnection(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            zb::jet::ThrowJetError(errno == ENOENT ? zb::jet::kErrFileNotFound
-                                                   : zb::jet::kErrInvalidPath,
-                                   path);
-        const int rc = sqlite3_open_v2(path.c_str(), &m_db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_close_v2(m_db);
-            zb::jet::ThrowSqliteError(nullptr, rc, path);
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        // "date" in double quotes stays a name, as on every connection of the program.
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_busy_timeout(m_db, CDaoDatabase::kDefaultBusyTimeoutMs);
-    }
-    ~SplitConnection() { sqlite3_close_v2(m_db); }
-    SplitConnection(const SplitConnection&) = delete;
-    SplitConnection& operator=(const SplitConnection&) = delete;
-
-    sqlite3* Handle() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 }  // namespace
 
@@ -60,7 +23,7 @@ void CSplitFactor::Load(const std::string& mdbPath, const std::string& code,
     m_dFactor = 1.0;
     zb::jet::RetryOnLocked([&] {
         m_splits.clear();
-        const SplitConnection db(mdbPath);
+        const CReadConnection db(mdbPath);
         CJetStatement st(db.Handle(),
             "SELECT \"date\", ratio1, ratio2 FROM bunkatu WHERE code = ? AND \"date\" <= ? "
             "ORDER BY \"date\" DESC");
