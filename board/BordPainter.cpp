@@ -77,6 +77,16 @@ void CBordPainter::Invalidate()
         painted.reset();
 }
 
+std::vector<int> CBordPainter::ChangedTiles(const std::array<STileFace, CBordLayout::kTiles>& faces) const
+{
+    std::vector<int> tiles;
+    for (int t = 0; t < CBordLayout::kTiles; ++t) {
+        if (!m_painted[t] || !(*m_painted[t] == faces[t]))
+            tiles.push_back(t);
+    }
+    return tiles;
+}
+
 int CBordPainter::Update(const std::array<STileFace, CBordLayout::kTiles>& faces)
 {
     int nDirty = 0;

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <vector>
 
 class wxDC;
 
@@ -25,6 +26,8 @@ public:
 
     // Brings the given tiles' pictures up to date; returns how many were repainted.
     int Update(const std::array<STileFace, CBordLayout::kTiles>& faces);
+    // The tiles whose face differs from what was painted last.
+    std::vector<int> ChangedTiles(const std::array<STileFace, CBordLayout::kTiles>& faces) const;
     // Forgets what was painted, so that the next update repaints every tile.
     void Invalidate();
 

@@ -40,7 +40,7 @@ public:
         SetMinSize(wxSize(CBordLayout::kClientWidth, CBordLayout::kClientHeight));
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
-            m_pView->PaintCanvas(dc);
+            m_pView->PaintCanvas(dc, GetUpdateRegion().GetBox());
         });
     }
 
@@ -154,8 +154,7 @@ void CZembraxView::OnChangeBasis(wxCommandEvent& event)
 
 void CZembraxView::OnUpdate(wxView*, wxObject*)
 {
-    if (m_pCanvas)
-        m_pCanvas->Refresh(false);
+    RefreshChangedTiles();
 }
 
 void CZembraxView::SetPage(int n)
@@ -230,13 +229,14 @@ int CZembraxView::UpdateBord()
     return m_painter.Update(MakeFaces());
 }
 
-void CZembraxView::PaintCanvas(wxDC& dc)
+void CZembraxView::PaintCanvas(wxDC& dc, const wxRect& rcUpdate)
 {
     if (m_bFirstDraw) {
         m_pMainFrame->FitToBoard();
         m_bFirstDraw = false;
     }
-    OnDraw(&dc);
+    UpdateBord();
+    DrawPicture(dc, rcUpdate);
     const CZembraxDoc* pDoc = GetDocument();
     m_pMainFrame->SetStatusText(2, zb::Sprintf("[%03d/%03d]", pDoc->m_nPage + 1,
                                                CBordLayout::LastPage(pDoc->m_NameCount) + 1));
@@ -247,11 +247,31 @@ void CZembraxView::PaintCanvas(wxDC& dc)
 void CZembraxView::OnDraw(wxDC* pDC)
 {
     UpdateBord();
+    DrawPicture(*pDC, wxRect(0, 0, CBordLayout::kClientWidth, CBordLayout::kClientHeight));
+}
+
+void CZembraxView::RefreshChangedTiles()
+{
+    if (!m_pCanvas)
+        return;
+    for (int t : m_painter.ChangedTiles(MakeFaces())) {
+        const SBordRect rc = CBordLayout::InnerRect(t);
+        m_pCanvas->RefreshRect(wxRect(rc.left, rc.top, rc.Width(), rc.Height()), false);
+    }
+}
+
+void CZembraxView::DrawPicture(wxDC& dc, const wxRect& rcUpdate)
+{
+    // Only the part that needs it goes to the window: copying the whole picture costs more
+    // than painting a tile.
+    wxDC* pDC = &dc;
     pDC->SetPen(*wxTRANSPARENT_PEN);
     pDC->SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     pDC->DrawRectangle(CBordLayout::kGridWidth, 0, CBordLayout::kClientWidth - CBordLayout::kGridWidth,
                        CBordLayout::kClientHeight);
     pDC->DrawRectangle(0, CBordLayout::kGridHeight, CBordLayout::kGridWidth,
                        CBordLayout::kClientHeight - CBordLayout::kGridHeight);
-    pDC->Blit(0, 0, CBordLayout::kGridWidth, CBordLayout::kGridHeight, &m_painter.GetDC(), 0, 0);
+    const wxRect rc = rcUpdate.Intersect(wxRect(0, 0, CBordLayout::kGridWidth, CBordLayout::kGridHeight));
+    if (!rc.IsEmpty())
+        pDC->Blit(rc.GetX(), rc.GetY(), rc.GetWidth(), rc.GetHeight(), &m_painter.GetDC(), rc.GetX(), rc.GetY());
 }

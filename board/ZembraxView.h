@@ -48,7 +48,10 @@ public:
     // Brings the offscreen picture up to date; returns the number of tiles repainted.
     int UpdateBord();
     wxImage GetBordImage() { return m_painter.GetImage(); }
-    void PaintCanvas(wxDC& dc);
+    // Paints the window's part rcUpdate (the first paint fits the main window to the board).
+    void PaintCanvas(wxDC& dc, const wxRect& rcUpdate);
+    // Asks the window to repaint the tiles whose faces changed since the last paint.
+    void RefreshChangedTiles();
 
     int m_nTextPoint = 0;
     int m_nVolumePoint = 0;
@@ -58,6 +61,7 @@ public:
 
 private:
     void OnInitialUpdate();
+    void DrawPicture(wxDC& dc, const wxRect& rcUpdate);
     void FitFonts();
     int FitPoint(const wxString& strSample);
     void OnChangeBasis(wxCommandEvent& event);

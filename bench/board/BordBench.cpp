@@ -7,6 +7,7 @@
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "board/ZembraxView.h"
+#include "db/hist/HistDB.h"
 #include "tests/board/StockFixture.h"
 
 #include <wx/wx.h>
@@ -68,9 +69,10 @@ public:
             pView->UpdateBord();
         });
         std::printf("repaint after one tile changed:        %.3f ms (target < 0.5)\n", dOne);
+        const SBordRect tile = CBordLayout::InnerRect(17);
         const double dOneScreen = AverageMs(kRuns * 5, [&](int n) {
             pDoc->m_BordData[pDoc->m_nPage * 50 + 17].m_valend += (n % 2 ? 10 : -10);
-            pView->OnDraw(&window);
+            pView->PaintCanvas(window, wxRect(tile.left, tile.top, tile.Width(), tile.Height()));
         });
         std::printf("one tile changed, to window:           %.3f ms (target < 0.5)\n", dOneScreen);
         CallAfter([this] { GetMainFrame()->Close(true); });
@@ -93,6 +95,9 @@ int main(int argc, char** argv)
     {
         CZembraxAppCore core;
         SetAppCore(&core);
+        CZembraxApp::MakeDataFolders(core);
+        CHistDB hist;
+        hist.MakeHistDBJ();
         zbtest::StartDatabases(core);
         zbtest::FillStocks(core.m_strMdbPath, 4000);
         SetAppCore(nullptr);

@@ -9,8 +9,7 @@
 #include "board/XDisplay.h"
 #include "platform/ScriptedUserServices.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/docview.h>
 
 #include <memory>
@@ -30,6 +29,11 @@ public:
         m_manager.CreateNewDocument();
         m_pDoc = dynamic_cast<CZembraxDoc*>(m_manager.GetCurrentDocument());
         m_pView = m_pDoc ? m_pDoc->GetBordView() : nullptr;
+        // Window tests of other folders run on the same display, mostly in its middle: the
+        // board keeps to the bottom right corner.
+        const wxRect work = wxDisplay(0u).GetClientArea();
+        m_pFrame->Move(work.GetRight() + 1 - m_pFrame->GetSize().GetWidth(),
+                       work.GetBottom() + 1 - m_pFrame->GetSize().GetHeight());
         m_pFrame->Show();
         m_pFrame->Raise();
     }
@@ -67,13 +71,33 @@ public:
             wxMilliSleep(10);
         }
     }
-    // What the screen shows of the board window, read from the X server.
+    // What the screen shows of the board window, read from the X server. A window of another
+    // test that covers the board is waited out: the tile frames, the same on every page,
+    // must show at the corners of the grid.
     wxImage Screenshot() const
     {
         wxWindow* pCanvas = m_pView->GetCanvas();
         const wxSize size = pCanvas->GetClientSize();
-        const wxPoint origin = pCanvas->ClientToScreen(wxPoint(0, 0));
-        return ScreenImage(wxRect(origin, size));
+        wxImage img;
+        for (int n = 0; n < 40; ++n) {
+            m_pFrame->Raise();
+            wxYield();
+            img = ScreenImage(wxRect(pCanvas->ClientToScreen(wxPoint(0, 0)), size));
+            if (ShowsTileFrames(img))
+                break;
+            wxMilliSleep(50);
+        }
+        return img;
+    }
+    static bool ShowsTileFrames(const wxImage& img)
+    {
+        for (int t : {0, 9, 40, 49}) {
+            const SBordRect cell = CBordLayout::CellRect(t);
+            if (img.GetRed(cell.left, cell.top) != 134 || img.GetRed(cell.left + 1, cell.top + 1) != 4 ||
+                img.GetRed(cell.right - 2, cell.bottom - 2) != 255)
+                return false;
+        }
+        return true;
     }
     void Command(int nId)
     {
