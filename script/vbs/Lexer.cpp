@@ -38,9 +38,8 @@ class CScanner {
 public:
   explicit CScanner(std::string_view text) : m_s(text) {}
 
-  std::vector<SToken> Run() {
-    std::vector<SToken> out;
-    out.reserve(m_s.size() / 4 + 4);
+  void Run(std::vector<SToken>& out) {
+    out.clear();
     while (true) {
       SkipBlanks();
       if (m_i >= m_s.size()) break;
@@ -84,7 +83,6 @@ public:
     eof.nLine = m_line;
     eof.nColumn = Column();
     out.push_back(std::move(eof));
-    return out;
   }
 
 private:
@@ -304,7 +302,13 @@ private:
 
 }  // namespace
 
-std::vector<SToken> CVbsLexer::Tokenize(std::string_view text) { return CScanner(text).Run(); }
+std::vector<SToken> CVbsLexer::Tokenize(std::string_view text) {
+  std::vector<SToken> out;
+  CScanner(text).Run(out);
+  return out;
+}
+
+void CVbsLexer::Tokenize(std::string_view text, std::vector<SToken>& out) { CScanner(text).Run(out); }
 
 bool CVbsLexer::IsSoftKeyword(EKw kw) {
   switch (kw) {

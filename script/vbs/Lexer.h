@@ -37,6 +37,8 @@ class CVbsLexer {
 public:
   // Throws CVbsCompileError on a malformed literal or character.
   static std::vector<SToken> Tokenize(std::string_view text);
+  // The same into a caller's vector, which keeps its capacity between texts.
+  static void Tokenize(std::string_view text, std::vector<SToken>& out);
   // Keywords that may also serve as names (contextual words).
   static bool IsSoftKeyword(EKw kw);
 };

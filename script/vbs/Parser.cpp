@@ -17,7 +17,14 @@ struct SDepthGuard {
 }  // namespace
 
 SAstBlock CVbsParser::Parse(std::string_view text) {
-  CVbsParser p(CVbsLexer::Tokenize(text));
+  // The token buffer keeps its capacity from one text to the next on a thread.
+  thread_local std::vector<SToken> tokens;
+  CVbsLexer::Tokenize(text, tokens);
+  struct SClear {
+    std::vector<SToken>& t;
+    ~SClear() { t.clear(); }
+  } clear{tokens};
+  CVbsParser p(tokens);
   return p.ParseBlock();
 }
 
@@ -714,44 +721,55 @@ AstExprPtr CVbsParser::ParseExpr() {
 }
 
 namespace {
-// Binary operators by level, lowest first; level 5 is Not and 12 unary minus.
-bool OpAtLevel(const SToken& t, int level, EVbsOp& op) {
+// Level of a binary operator, lowest first (Not sits at level 5, between And and the
+// comparisons); -1 when the token is none.
+int OpLevel(const SToken& t, EVbsOp& op) {
   if (t.kind == ETok::Keyword) {
     switch (t.kw) {
-      case EKw::Imp: op = EVbsOp::Imp; return level == 0;
-      case EKw::Eqv: op = EVbsOp::Eqv; return level == 1;
-      case EKw::Xor: op = EVbsOp::Xor; return level == 2;
-      case EKw::Or: op = EVbsOp::Or; return level == 3;
-      case EKw::And: op = EVbsOp::And; return level == 4;
-      case EKw::Is: op = EVbsOp::Is; return level == 6;
-      case EKw::Mod: op = EVbsOp::Mod; return level == 9;
-      default: return false;
+      case EKw::Imp: op = EVbsOp::Imp; return 0;
+      case EKw::Eqv: op = EVbsOp::Eqv; return 1;
+      case EKw::Xor: op = EVbsOp::Xor; return 2;
+      case EKw::Or: op = EVbsOp::Or; return 3;
+      case EKw::And: op = EVbsOp::And; return 4;
+      case EKw::Is: op = EVbsOp::Is; return 6;
+      case EKw::Mod: op = EVbsOp::Mod; return 9;
+      default: return -1;
     }
   }
   switch (t.kind) {
-    case ETok::Eq: op = EVbsOp::Eq; return level == 6;
-    case ETok::Ne: op = EVbsOp::Ne; return level == 6;
-    case ETok::Lt: op = EVbsOp::Lt; return level == 6;
-    case ETok::Le: op = EVbsOp::Le; return level == 6;
-    case ETok::Gt: op = EVbsOp::Gt; return level == 6;
-    case ETok::Ge: op = EVbsOp::Ge; return level == 6;
-    case ETok::Amp: op = EVbsOp::Concat; return level == 7;
-    case ETok::Plus: op = EVbsOp::Add; return level == 8;
-    case ETok::Minus: op = EVbsOp::Sub; return level == 8;
-    case ETok::Backslash: op = EVbsOp::IntDiv; return level == 10;
-    case ETok::Star: op = EVbsOp::Mul; return level == 11;
-    case ETok::Slash: op = EVbsOp::Div; return level == 11;
-    default: return false;
+    case ETok::Eq: op = EVbsOp::Eq; return 6;
+    case ETok::Ne: op = EVbsOp::Ne; return 6;
+    case ETok::Lt: op = EVbsOp::Lt; return 6;
+    case ETok::Le: op = EVbsOp::Le; return 6;
+    case ETok::Gt: op = EVbsOp::Gt; return 6;
+    case ETok::Ge: op = EVbsOp::Ge; return 6;
+    case ETok::Amp: op = EVbsOp::Concat; return 7;
+    case ETok::Plus: op = EVbsOp::Add; return 8;
+    case ETok::Minus: op = EVbsOp::Sub; return 8;
+    case ETok::Backslash: op = EVbsOp::IntDiv; return 10;
+    case ETok::Star: op = EVbsOp::Mul; return 11;
+    case ETok::Slash: op = EVbsOp::Div; return 11;
+    default: return -1;
   }
 }
 }  // namespace
 
-AstExprPtr CVbsParser::ParseBinaryLevel(int level) {
-  if (level == 5) return ParseNot();
-  if (level == 12) return ParseUnaryMinus();
-  AstExprPtr left = ParseBinaryLevel(level + 1);
-  EVbsOp op;
-  while (OpAtLevel(Cur(), level, op)) {
+// Operators of at least minLevel, left-associative (precedence climbing).
+AstExprPtr CVbsParser::ParseBinaryLevel(int minLevel) {
+  AstExprPtr left;
+  if (IsKw(EKw::Not) && minLevel <= 5) {
+    const SToken& t = Cur();
+    ++m_p;
+    SDepthGuard guard(m_nDepth, t);
+    left = NewExpr(EAstExpr::Unary, t);
+    left->op = EVbsOp::Not;
+    left->a = ParseBinaryLevel(5);
+  } else {
+    left = ParseUnaryMinus();
+  }
+  EVbsOp op = EVbsOp::Add;
+  int level;
+  while ((level = OpLevel(Cur(), op)) >= minLevel) {
     const SToken& t = Cur();
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
@@ -762,19 +780,6 @@ AstExprPtr CVbsParser::ParseBinaryLevel(int level) {
     left = std::move(e);
   }
   return left;
-}
-
-AstExprPtr CVbsParser::ParseNot() {
-  if (IsKw(EKw::Not)) {
-    const SToken& t = Cur();
-    ++m_p;
-    SDepthGuard guard(m_nDepth, t);
-    auto e = NewExpr(EAstExpr::Unary, t);
-    e->op = EVbsOp::Not;
-    e->a = ParseNot();
-    return e;
-  }
-  return ParseBinaryLevel(6);
 }
 
 AstExprPtr CVbsParser::ParseUnaryMinus() {

@@ -14,7 +14,7 @@ public:
   static SAstBlock Parse(std::string_view text);
 
 private:
-  explicit CVbsParser(std::vector<SToken> toks) : m_t(std::move(toks)) {}
+  explicit CVbsParser(std::vector<SToken>& toks) : m_t(toks) {}
   SAstBlock ParseBlock();
 
   // Tokens.
@@ -61,8 +61,7 @@ private:
 
   // Expressions.
   AstExprPtr ParseExpr();
-  AstExprPtr ParseBinaryLevel(int level);
-  AstExprPtr ParseNot();
+  AstExprPtr ParseBinaryLevel(int minLevel);
   AstExprPtr ParseUnaryMinus();
   AstExprPtr ParsePower();
   AstExprPtr ParsePostfix();
@@ -71,7 +70,7 @@ private:
   void ParseArgs(std::vector<AstExprPtr>& args, ETok close);
   AstExprPtr NewExpr(EAstExpr kind, const SToken& at);
 
-  std::vector<SToken> m_t;
+  std::vector<SToken>& m_t;
   size_t m_p = 0;
   int m_nDepth = 0;
   int m_nWithDepth = 0;
