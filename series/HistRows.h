@@ -26,7 +26,7 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& columns, bool with
                   BarValue value);
 
 // The columns of a history row in table order, for a statement that reads them straight into
-// bars (no recordset in between): `code` is bound as its one parameter.
+// bars (no recordset in between); the reader appends its WHERE and ORDER BY.
 inline constexpr const char* HIST_ROW_COLUMNS =
     "SELECT code, \"date\", valend, valstart, valhight, vallow, sell FROM data";
 
