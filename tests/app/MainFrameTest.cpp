@@ -1,6 +1,9 @@
 // The main frame: toolbar, dialog bar and status bar, the board-sized client area, the
 // placement rules of the frame and the disabled commands of later parts.
 #include "app/MainFrame.h"
+#include "app/model/ZembraxAppCore.h"
+#include "platform/ProfileStore.h"
+#include "support/TempDir.h"
 #include "res/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +109,43 @@ TEST(MainFramePlacement, CentredUnlessTheBoardKeepsItsPlace)
     place.nStoredX = 20;
     place.nStoredY = 10;
     EXPECT_EQ(CMainFrame::InitialPosition(place), wxPoint(100, 30));
+}
+
+TEST(MainFramePlacement, ClosingSavesTheCornerOnlyWhenTheBoardKeepsItsPlace)
+{
+    zbtest::CTempDir home(true);
+    CZembraxAppCore core;
+    SetAppCore(&core);
+    struct Case { int opt; bool saved; };
+    // Shift is not held here: bit 31 ("SHIFT保存") then keeps the place unsaved.
+    const Case cases[] = {{0, false}, {1, true}, {static_cast<int>(0x80000001u), false}};
+    for (const Case& c : cases) {
+        CProfileStore store;
+        store.DeleteValue("WPos", "Bx");
+        store.DeleteValue("WPos", "By");
+        core.m_settings.m_nWPosOpt = c.opt;
+        wxDocManager manager;
+        auto* pFrame = new CMainFrame(&manager);
+        pFrame->Show();
+        pFrame->Move(-40, 130);
+        wxYield();
+        pFrame->Close(true);
+        wxYield();
+        EXPECT_EQ(store.HasValue("WPos", "Bx"), c.saved) << c.opt;
+        if (c.saved) {
+            EXPECT_EQ(store.GetInt("WPos", "Bx", -1), 0);  // a negative corner is stored as 0
+            EXPECT_EQ(store.GetInt("WPos", "By", -1), 130);
+        }
+    }
+    // The stored corner is where the next frame opens.
+    core.m_settings.m_nWPosOpt = 1;
+    CProfileStore store;
+    store.WriteInt("WPos", "Bx", 70);
+    store.WriteInt("WPos", "By", 90);
+    wxDocManager manager;
+    auto* pFrame = new CMainFrame(&manager);
+    EXPECT_EQ(pFrame->GetPosition(), wxPoint(70, 90));
+    pFrame->Destroy();
+    wxYield();
+    SetAppCore(nullptr);
 }

@@ -1,0 +1,63 @@
+#include "app/WindowPlacer.h"
+
+#include "app/model/WindowPos.h"
+#include "app/model/ZembraxAppCore.h"
+#include "platform/ProfileStore.h"
+#include "platform/ui/ScreenMetrics.h"
+
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+namespace {
+
+CWindowPos::SRect ToRect(const wxRect& rc)
+{
+    return {rc.GetLeft(), rc.GetTop(), rc.GetRight() + 1, rc.GetBottom() + 1};
+}
+
+int WPosOpt()
+{
+    const CZembraxAppCore* pCore = GetAppCore();
+    return pCore ? pCore->m_settings.m_nWPosOpt : 0;
+}
+
+} // namespace
+
+void CWindowPlacer::Attach(wxTopLevelWindow* pWindow, const std::string& strKey, unsigned nMask)
+{
+    const wxSize szMin = pWindow->GetSize();
+    // The toolkit keeps a drag above the minimum size itself.
+    pWindow->SetMinSize(szMin);
+
+    CWindowPos::SScreen screen;
+    screen.rcWork = ToRect(CScreenMetrics::WorkArea());
+    const wxRect rcVirtual = CScreenMetrics::VirtualScreen();
+    screen.nVirtualWidth = rcVirtual.GetWidth();
+    screen.nVirtualHeight = rcVirtual.GetHeight();
+    screen.nCaptionHeight = CScreenMetrics::CaptionHeight(pWindow);
+    const CProfileStore store;
+    const CWindowPos::SPlace place = CWindowPos::LoadWindowPos(store, WPosOpt(), screen, szMin.GetWidth(),
+                                                               szMin.GetHeight(), strKey, nMask);
+    pWindow->SetSize(place.x, place.y, place.cx, place.cy);
+    pWindow->Show();
+    pWindow->Raise();
+
+    auto pNormal = std::make_shared<wxRect>(pWindow->GetRect());
+    const auto follow = [pWindow, pNormal](wxEvent& event) {
+        if (!pWindow->IsMaximized() && !pWindow->IsIconized())
+            *pNormal = pWindow->GetRect();
+        event.Skip();
+    };
+    pWindow->Bind(wxEVT_MOVE, follow);
+    pWindow->Bind(wxEVT_SIZE, follow);
+    pWindow->Bind(wxEVT_CLOSE_WINDOW, [pWindow, pNormal, strKey, nMask](wxCloseEvent& event) {
+        if (CWindowPos::ShouldSavePos(WPosOpt(), nMask, wxGetKeyState(WXK_SHIFT))) {
+            const wxRect rc = pWindow->IsMaximized() || pWindow->IsIconized() ? *pNormal : pWindow->GetRect();
+            CProfileStore store;
+            CWindowPos::SaveWindowPos(store, strKey, ToRect(rc));
+        }
+        event.Skip();
+    });
+}
