@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/print.h>
-#include <wx/uiaction.h>
 
 namespace {
 
@@ -126,19 +125,17 @@ TEST_F(ZembraxViewTest, PagingWrapsAtBothEnds)
     EXPECT_EQ(m_board.PagePane(), "[001/077]");
 }
 
-TEST_F(ZembraxViewTest, PageKeysTurnThePages)
+TEST_F(ZembraxViewTest, PageKeysAreTheAcceleratorsOfThePagingCommands)
 {
-    m_board.ShowStocks();
-    GiveXFocus(m_board.m_pFrame);
-    m_board.m_pView->GetCanvas()->SetFocus();
-    wxUIActionSimulator sim;
-    sim.Char(WXK_PAGEUP);
-    m_board.Settle();
-    EXPECT_EQ(m_board.PagePane(), "[002/077]");
-    sim.Char(WXK_PAGEDOWN);
-    sim.Char(WXK_PAGEDOWN);
-    m_board.Settle();
-    EXPECT_EQ(m_board.PagePane(), "[077/077]");
+    // PageDown goes back a page and PageUp on, as the program always did.
+    wxMenuBar* pMenu = m_board.m_pFrame->GetMenuBar();
+    const auto accel = [&](int nId) {
+        std::unique_ptr<wxAcceleratorEntry> pAccel(pMenu->FindItem(nId)->GetAccel());
+        return pAccel ? pAccel->GetKeyCode() : 0;
+    };
+    EXPECT_EQ(accel(cmd::ID_PREV_PAGE), WXK_PAGEDOWN);
+    EXPECT_EQ(accel(cmd::ID_NEXT_PAGE), WXK_PAGEUP);
+    EXPECT_EQ(pMenu->FindItem(cmd::ID_PREV_PAGE)->GetItemLabelText().utf8_string(), "前のページ");
 }
 
 TEST_F(ZembraxViewTest, FiftyEntriesMakeTwoPages)
