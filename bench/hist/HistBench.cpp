@@ -6,7 +6,7 @@
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
 //   - a full compaction, with the sizes before and after.
-// Usage: bench_hist [folder [codes [days]]]; the folder (default: a new one under /tmp) is
+// Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one under /tmp) is
 // removed afterwards unless it was given.
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,16 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor seconds of the process so far (user, system): with others' work on the machine,
+// they show the program's own cost better than the wall time.
+std::pair<double, double> CpuSeconds()
+{
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    const auto secs = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
+    return {secs(ru.ru_utime), secs(ru.ru_stime)};
 }
 
 // Codes spread over files 01 to 18 like the listed stocks.
@@ -99,6 +111,7 @@ uint64_t TotalSize(const CHistDB& db)
 double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts, double* closing)
 {
     const auto start = Clock::now();
+    const auto cpu = CpuSeconds();
     int mode = HIST_ADD_ASK;
     db.OpenHistDBAll(CDaoRecordset::dbOpenTable, CDaoRecordset::dbAppendOnly);
     for (size_t i = 0; i < codes.size(); ++i) {
@@ -108,8 +121,29 @@ double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, i
     }
     const auto close = Clock::now();
     db.CloseDB();
+    const auto cpuEnd = CpuSeconds();
+    std::printf("  (processor: user %.3f s, system %.3f s)\n", cpuEnd.first - cpu.first, cpuEnd.second - cpu.second);
     *closing = Seconds(close);
     return Seconds(start);
+}
+
+// Historical import: the older bars of the first `count` stocks, stock after stock, through
+// AddNew, then the commit; `adds` gets the seconds before the commit.
+long long Import(CHistDB& db, const std::vector<std::string>& codes, const std::vector<double>& days, int count,
+                 double* adds)
+{
+    const auto start = Clock::now();
+    int mode = HIST_ADD_ASK;
+    long long imported = 0;
+    for (int i = 0; i < count; ++i)
+        for (int d = 0; d < 2500; ++d) {
+            const double p = Price(i, d);
+            imported += db.AddNew(&mode, "", codes[i], CDateTime(days[d]), p - 1, p - 2, p + 2, p, 1000 + d) ==
+                        HIST_ADD_ADDED;
+        }
+    *adds = Seconds(start);
+    db.CloseDB();
+    return imported;
 }
 
 } // namespace
@@ -125,6 +159,7 @@ int main(int argc, char** argv)
     }
     const int nCodes = argc > 2 ? std::atoi(argv[2]) : 4000;
     const int nDays = argc > 3 ? std::atoi(argv[3]) : 7500;
+    const int nImportStocks = argc > 4 ? std::atoi(argv[4]) : 1000;
     fs::create_directories(folder + "/HistDBJ");
     ::setenv("ZEMBRAX_HOME", folder.c_str(), 1);
 
@@ -151,18 +186,10 @@ int main(int argc, char** argv)
                 "   [target < 0.3 s]\n", nCodes, tEqual, closing, again[2]);
 
     // Historical import: older bars of 1,000 stocks, stock after stock.
-    const int nImportCodes = std::min(1000, nCodes);
+    const int nImportCodes = std::min(nImportStocks, nCodes);
     start = Clock::now();
-    int mode = HIST_ADD_ASK;
-    long long imported = 0;
-    for (int i = 0; i < nImportCodes; ++i)
-        for (int d = 0; d < 2500; ++d) {
-            const double p = Price(i, d);
-            imported += db.AddNew(&mode, "", codes[i], CDateTime(days[d]), p - 1, p - 2, p + 2, p, 1000 + d) ==
-                        HIST_ADD_ADDED;
-        }
-    const double tAdds = Seconds(start);
-    db.CloseDB();
+    double tAdds = 0;
+    const long long imported = Import(db, codes, days, nImportCodes, &tAdds);
     const double tImport = Seconds(start);
     std::printf("historical import: %lld bars (%d stocks x 2500) in %.2f s = %.0f bars/s, of which commit and"
                 " close %.2f s   [target >= 300000]\n",
