@@ -1025,7 +1025,9 @@ bool VbsFindConstant(std::string_view name, CVbsVariant& out) {
   }();
   auto it = constants.find(VbsLowerName(name));
   if (it == constants.end()) return false;
-  out = it->second;
+  // A text gets a buffer of its own: reference counts are not shared between engines on
+  // different threads.
+  out = it->second.IsString() ? V::String(it->second.GetString()) : it->second;
   return true;
 }
 
