@@ -7,7 +7,11 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <wx/thread.h>
+
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,13 @@ bool IsInputEvent(const wxEvent& event)
         return type != wxEVT_TEXT && type != wxEVT_UPDATE_UI;
     return event.IsKindOf(wxCLASSINFO(wxMouseEvent)) || event.IsKindOf(wxCLASSINFO(wxKeyEvent)) ||
            type == wxEVT_CLOSE_WINDOW;
+}
+
+void ShowStatus(const std::string& text)
+{
+    auto* pFrame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+    if (pFrame && pFrame->GetStatusBar())
+        pFrame->SetStatusText(wxString::FromUTF8(text), 0);
 }
 
 } // namespace
@@ -53,8 +64,20 @@ std::string CWxUserServices::ButtonLabel(int nId)
     }
 }
 
+int CWxUserServices::AskOnInterfaceThread(const std::function<int()>& ask)
+{
+    if (wxIsMainThread() || !wxTheApp)
+        return ask();
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> result = answer->get_future();
+    wxTheApp->CallAfter([ask, answer] { answer->set_value(ask()); });
+    return result.get();
+}
+
 int CWxUserServices::MessageBox(const std::string& text, const std::string& caption, int style)
 {
+    if (!wxIsMainThread())
+        return AskOnInterfaceThread([=, this] { return MessageBox(text, caption, style); });
     const std::vector<int> ids = MessageBoxButtons(style);
     std::vector<std::string> labels;
     for (int nId : ids)
@@ -75,6 +98,8 @@ int CWxUserServices::MessageBox(const std::string& text, const std::string& capt
 int CWxUserServices::AskButtons(const std::string& text, const std::string& caption,
                                 const std::vector<std::string>& buttons)
 {
+    if (!wxIsMainThread())
+        return AskOnInterfaceThread([=, this] { return AskButtons(text, caption, buttons); });
     CMessageDlg dlg(ActiveParent(), text, caption, buttons, 0, MB_ICONQUESTION, true);
     const int nAnswer = dlg.Run();
     return nAnswer >= 0 && nAnswer < static_cast<int>(buttons.size()) ? nAnswer : -1;
@@ -82,9 +107,10 @@ int CWxUserServices::AskButtons(const std::string& text, const std::string& capt
 
 void CWxUserServices::SetStatusText(const std::string& text)
 {
-    auto* pFrame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
-    if (pFrame && pFrame->GetStatusBar())
-        pFrame->SetStatusText(wxString::FromUTF8(text), 0);
+    if (wxIsMainThread())
+        ShowStatus(text);
+    else if (wxTheApp)
+        wxTheApp->CallAfter([text] { ShowStatus(text); });
 }
 
 std::string CWxUserServices::ProgressText(const std::string& text, long long done, long long total)
@@ -101,7 +127,7 @@ void CWxUserServices::SetProgress(const std::string& text, long long done, long 
 
 void CWxUserServices::PumpEvents()
 {
-    if (!wxTheApp)
+    if (!wxTheApp || !wxIsMainThread())
         return;
     CInputBlocker blocker(m_pPumpWindow);
     wxEvtHandler::AddFilter(&blocker);
@@ -123,13 +149,15 @@ int CWxUserServices::CInputBlocker::FilterEvent(wxEvent& event)
 
 void CWxUserServices::BeginBusy()
 {
+    if (!wxIsMainThread())
+        return;
     ++m_nBusy;
     wxBeginBusyCursor();
 }
 
 void CWxUserServices::EndBusy()
 {
-    if (m_nBusy == 0)
+    if (m_nBusy == 0 || !wxIsMainThread())
         return;
     --m_nBusy;
     wxEndBusyCursor();

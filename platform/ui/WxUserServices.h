@@ -1,12 +1,16 @@
 // The user services of the running program: message boxes and questions as real dialogs,
 // status and progress texts in the main window's status bar, event pumps that let the
 // program repaint while no user input reaches any window but the one that may cancel the
-// work, and the busy cursor.
+// work, and the busy cursor. Windows belong to the interface thread: a worker thread's question
+// is asked there while the worker waits for the answer, its status texts are posted there, and
+// its pumps and busy cursors do nothing.
 #pragma once
 
 #include "platform/UserServices.h"
 
 #include <wx/eventfilter.h>
+
+#include <functional>
 
 class wxWindow;
 
@@ -32,6 +36,9 @@ public:
     static std::string ProgressText(const std::string& text, long long done, long long total);
 
 private:
+    // Runs `ask` on the interface thread and waits for its answer; called there, runs it at once.
+    static int AskOnInterfaceThread(const std::function<int()>& ask);
+
     // Swallows user input and close requests aimed at any window outside the pump window.
     class CInputBlocker : public wxEventFilter {
     public:

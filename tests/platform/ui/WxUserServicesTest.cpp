@@ -7,7 +7,9 @@
 #include <wx/button.h>
 #include <wx/wx.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -27,6 +29,17 @@ void AnswerNextBox(std::function<void(CMessageDlg&)> answer)
         CMessageDlg* pDlg = FindMessageDlg();
         ASSERT_NE(pDlg, nullptr);
         answer(*pDlg);
+    });
+}
+
+// Answers the first message box that appears, however late it is shown.
+void AnswerWhenShown(std::function<void(CMessageDlg&)> answer)
+{
+    wxTheApp->CallAfter([answer] {
+        if (CMessageDlg* pDlg = FindMessageDlg())
+            answer(*pDlg);
+        else
+            AnswerWhenShown(answer);
     });
 }
 
@@ -101,6 +114,31 @@ TEST(WxUserServices, AskButtonsAnswersTheIndexOrMinusOneWhenClosed)
     EXPECT_EQ(services.AskButtons("どうしますか", "警告", {"上書き", "スキップ", "中止"}), 2);
     AnswerNextBox([](CMessageDlg& dlg) { dlg.Close(); });
     EXPECT_EQ(services.AskButtons("どうしますか", "警告", {"上書き", "スキップ"}), -1);
+}
+
+TEST(WxUserServices, AWorkersQuestionIsAskedOnTheInterfaceThread)
+{
+    CWxUserServices services;
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread worker([&] {
+        services.SetStatusText("worker status");
+        services.BeginBusy();
+        services.PumpEvents();
+        services.EndBusy();
+        answer = services.MessageBox("from a worker", "", MB_YESNO);
+        asked = true;
+    });
+    std::atomic<bool> onInterfaceThread{false};
+    AnswerWhenShown([&](CMessageDlg& dlg) {
+        onInterfaceThread = wxIsMainThread();
+        Press(dlg, 1);
+    });
+    while (!asked)
+        wxTheApp->Yield(true);
+    worker.join();
+    EXPECT_TRUE(onInterfaceThread);
+    EXPECT_EQ(answer, IDNO);
 }
 
 TEST(WxUserServices, PumpRunsQueuedWorkButKeepsInputAwayFromOtherWindows)
