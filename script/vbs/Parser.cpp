@@ -14,6 +14,15 @@ struct SDepthGuard {
   }
   ~SDepthGuard() { --n; }
 };
+
+// A statement of the given kind, placed where its first token stands.
+std::unique_ptr<SAstStmt> NewStmt(EAstStmt kind, const SToken& at) {
+  auto s = std::make_unique<SAstStmt>();
+  s->kind = kind;
+  s->nLine = at.nLine;
+  s->nColumn = at.nColumn;
+  return s;
+}
 }  // namespace
 
 SAstBlock CVbsParser::Parse(std::string_view text) {
@@ -127,10 +136,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseStatement(bool topLevel, bool inProc)
         if (IsKw(EKw::Sub) || IsKw(EKw::Function) || IsKw(EKw::Property)) {
           if (!topLevel) Fail(VBSERR_SYNTAX);
           if (IsKw(EKw::Property)) Fail(VBSERR_MUST_BE_IN_CLASS);
-          auto s = std::make_unique<SAstStmt>();
-          s->kind = EAstStmt::Proc;
-          s->nLine = t.nLine;
-          s->nColumn = t.nColumn;
+          auto s = NewStmt(EAstStmt::Proc, t);
           s->proc = ParseProc(isPublic, isDefault, false);
           return s;
         }
@@ -171,10 +177,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSimpleStatement() {
       case EKw::Const: return ParseConst();
       case EKw::Erase: {
         ++m_p;
-        auto s = std::make_unique<SAstStmt>();
-        s->kind = EAstStmt::Erase;
-        s->nLine = t.nLine;
-        s->nColumn = t.nColumn;
+        auto s = NewStmt(EAstStmt::Erase, t);
         do {
           SAstDecl d;
           d.nLine = Cur().nLine;
@@ -189,10 +192,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSimpleStatement() {
       case EKw::Option: Fail(VBSERR_MUST_BE_FIRST);
       case EKw::Stop: {
         ++m_p;
-        auto s = std::make_unique<SAstStmt>();
-        s->kind = EAstStmt::Stop;
-        s->nLine = t.nLine;
-        s->nColumn = t.nColumn;
+        auto s = NewStmt(EAstStmt::Stop, t);
         return s;
       }
       case EKw::If: {
@@ -201,19 +201,13 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSimpleStatement() {
       }
       case EKw::Call: {
         ++m_p;
-        auto s = std::make_unique<SAstStmt>();
-        s->kind = EAstStmt::Call;
-        s->nLine = t.nLine;
-        s->nColumn = t.nColumn;
+        auto s = NewStmt(EAstStmt::Call, t);
         s->target = ParseChain(nullptr, false, nullptr);
         return s;
       }
       case EKw::Set: {
         ++m_p;
-        auto s = std::make_unique<SAstStmt>();
-        s->kind = EAstStmt::Set;
-        s->nLine = t.nLine;
-        s->nColumn = t.nColumn;
+        auto s = NewStmt(EAstStmt::Set, t);
         s->target = ParseChain(nullptr, false, nullptr);
         Expect(ETok::Eq, VBSERR_EXPECT_EQUAL);
         s->value = ParseExpr();
@@ -352,10 +346,7 @@ SAstDecl CVbsParser::ParseDeclName(bool allowBounds) {
 std::unique_ptr<SAstStmt> CVbsParser::ParseDim(EAstStmt kind) {
   const SToken& t = Cur();
   ++m_p;  // Dim, ReDim, Public, Private
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = kind;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(kind, t);
   if (kind == EAstStmt::ReDim) s->bPreserve = AcceptKw(EKw::Preserve);
   do {
     SAstDecl d = ParseDeclName(true);
@@ -368,10 +359,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseDim(EAstStmt kind) {
 std::unique_ptr<SAstStmt> CVbsParser::ParseConst() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::Const;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::Const, t);
   do {
     SAstDecl d;
     d.nLine = Cur().nLine;
@@ -406,10 +394,7 @@ void CVbsParser::ParseInlineStatements(AstBody& body, bool stopAtElse) {
 std::unique_ptr<SAstStmt> CVbsParser::ParseIf() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::If;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::If, t);
   s->conds.push_back(ParseExpr());
   ExpectKw(EKw::Then, VBSERR_EXPECT_THEN);
   if (!Is(ETok::Newline) && !Is(ETok::Eof)) {
@@ -451,10 +436,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSelect() {
   const SToken& t = Cur();
   ++m_p;
   ExpectKw(EKw::Case, VBSERR_EXPECT_CASE);
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::Select;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::Select, t);
   s->target = ParseExpr();
   EndOfStatement();
   SkipNewlines();
@@ -515,10 +497,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseFor() {
 std::unique_ptr<SAstStmt> CVbsParser::ParseDo() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::Do;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::Do, t);
   if (IsKw(EKw::While) || IsKw(EKw::Until)) {
     s->bWhile = IsKw(EKw::While);
     ++m_p;
@@ -542,10 +521,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseDo() {
 std::unique_ptr<SAstStmt> CVbsParser::ParseWhile() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::While;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::While, t);
   s->value = ParseExpr();
   EndOfStatement();
   s->bodies.emplace_back();
@@ -558,10 +534,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseWhile() {
 std::unique_ptr<SAstStmt> CVbsParser::ParseWith() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::With;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::With, t);
   s->target = ParseExpr();
   EndOfStatement();
   s->bodies.emplace_back();
@@ -577,10 +550,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseWith() {
 std::unique_ptr<SAstStmt> CVbsParser::ParseExit() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::Exit;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::Exit, t);
   if (AcceptKw(EKw::Do)) s->exitKind = EExitKind::Do;
   else if (AcceptKw(EKw::For)) s->exitKind = EExitKind::For;
   else if (AcceptKw(EKw::Function)) s->exitKind = EExitKind::Function;
@@ -673,10 +643,7 @@ std::unique_ptr<SAstProc> CVbsParser::ParseProc(bool isPublic, bool isDefault, b
 std::unique_ptr<SAstStmt> CVbsParser::ParseClass() {
   const SToken& t = Cur();
   ++m_p;
-  auto s = std::make_unique<SAstStmt>();
-  s->kind = EAstStmt::Class;
-  s->nLine = t.nLine;
-  s->nColumn = t.nColumn;
+  auto s = NewStmt(EAstStmt::Class, t);
   s->cls = std::make_unique<SAstClass>();
   SAstClass& c = *s->cls;
   c.nLine = t.nLine;
