@@ -12,8 +12,7 @@ CReadConnection::CReadConnection(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         zb::jet::ThrowJetError(errno == ENOENT ? zb::jet::kErrFileNotFound : zb::jet::kErrInvalidPath,
                                path);
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = zb::jet::OpenConnection(path, SQLITE_OPEN_READONLY, &m_db);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(m_db);
         zb::jet::ThrowSqliteError(nullptr, rc, path);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -23,6 +24,15 @@ std::string QuoteName(std::string_view name)
     }
     out += '"';
     return out;
+}
+
+int OpenConnection(const std::string& path, int flags, sqlite3** db)
+{
+    // Counting every allocation for statistics nobody reads costs a global lock per malloc;
+    // it can only be switched off before SQLite starts, i.e. before the first connection.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 } // namespace zb::jet
 
@@ -60,9 +70,8 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
     int err = 0;
     if (!FileExists(path, &err))
         ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
-    const int flags = (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int rc = OpenConnection(path, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         ThrowSqliteError(nullptr, rc, path);
@@ -84,8 +93,7 @@ void CDaoDatabase::Create(const std::string& path)
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         ThrowJetError(kErrInvalidPath, path);

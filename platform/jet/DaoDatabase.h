@@ -120,4 +120,8 @@ private:
 namespace zb::jet {
 // "name" with embedded quotes doubled: the only way names enter SQL text.
 std::string QuoteName(std::string_view name);
+// Opens an SQLite connection (`flags` as for sqlite3_open_v2) for the one-thread-at-a-time use
+// every connection of the program follows, so SQLite takes no lock of its own per call; returns
+// SQLite's result code, and `*db` must be closed even when the open failed.
+int OpenConnection(const std::string& path, int flags, sqlite3** db);
 } // namespace zb::jet
