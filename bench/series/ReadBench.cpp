@@ -1,7 +1,8 @@
 // Prints the time to read one stock's 7,500 daily bars from a history file with split adjustment
 // (daily, weekly and monthly forms), and the newest 300 bars of 4,000 stocks: through a
-// recordset the caller opened (ReadMdb), and through the reader that opens the file itself and
-// reads its rows straight into bars (ReadRosokuAdo).
+// recordset the caller opened (ReadMdb), through the chart's own way (the history object's
+// DBHistQuotesOpen, then ReadMdb), and through the reader that opens the file itself and reads
+// its rows straight into bars (ReadRosokuAdo).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +66,36 @@ void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::s
     }
 }
 
+const char* const PERIODS[] = {"daily", "weekly", "monthly"};
+
+// The chart's read: the history object's shared recordset over the stock's file, then the
+// series. The object keeps its file open between reads as in the program, so the first,
+// untimed read opens the file; every timed read opens the recordset, reads all bars, adjusts
+// them and builds the series.
+void TimeChartPath(CHistDB& histDb, const std::string& code) {
+    std::printf("one stock, %d daily bars, split-adjusted, DBHistQuotesOpen + ReadMdb (ms per "
+                "read)\n", LONG_BARS);
+    histDb.DBHistQuotesOpen(code, 0, CDateTime(0.0), CDateTime(0.0));
+    for (int period = 0; period < 3; ++period) {
+        const int rounds = 20;
+        Clock::duration open{}, read{};
+        int bars = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const auto t0 = Clock::now();
+            CDaoRecordset* rs = histDb.DBHistQuotesOpen(code, period, CDateTime(0.0), CDateTime(0.0));
+            const auto t1 = Clock::now();
+            CHistQuotes2 series;
+            series.m_strCode = code;
+            bars = series.ReadMdb(rs, true, 0, period);
+            read += Clock::now() - t1;
+            open += t1 - t0;
+        }
+        std::printf("  %-8s %5d bars  recordset %6.3f ms  series %6.3f ms  total %6.3f ms\n",
+                    PERIODS[period], bars, Ms(open) / rounds, Ms(read) / rounds,
+                    Ms(open + read) / rounds);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -91,7 +122,6 @@ int main() {
     }
 
     std::printf("one stock, %d daily bars, split-adjusted (ms per read)\n", LONG_BARS);
-    const char* periods[] = {"daily", "weekly", "monthly"};
     for (int period = 0; period < 3; ++period) {
         const int rounds = 20;
         Clock::duration open{}, read{};
@@ -109,9 +139,11 @@ int main() {
             open += t1 - t0;
         }
         std::printf("  %-8s %5d bars  recordset %6.3f ms  series %6.3f ms  total %6.3f ms\n",
-                    periods[period], bars, Ms(open) / rounds, Ms(read) / rounds,
+                    PERIODS[period], bars, Ms(open) / rounds, Ms(read) / rounds,
                     Ms(open + read) / rounds);
     }
+
+    TimeChartPath(histDb, "7203");
 
     std::printf("one stock, %d daily bars, split-adjusted, ReadRosokuAdo (ms per read, all "
                 "included)\n", LONG_BARS);
@@ -126,7 +158,7 @@ int main() {
             read += Clock::now() - t0;
             bars = series.m_dqQuote.size();
         }
-        std::printf("  %-8s %5zu bars  %6.3f ms\n", periods[period], bars, Ms(read) / rounds);
+        std::printf("  %-8s %5zu bars  %6.3f ms\n", PERIODS[period], bars, Ms(read) / rounds);
     }
 
     Clock::duration open{}, read{};
