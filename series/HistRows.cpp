@@ -26,13 +26,13 @@ HistColumns HistColumns::ByName(const CDaoRecordset& rs) {
 
 CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, BarValue value) {
     CQuoteRec bar;
-    if (withCode) bar.code = rs.GetFieldValue(c.code).AsString();
-    bar.date = CDateTime(rs.GetFieldValue(c.date).AsDouble());
-    bar.close = rs.GetFieldValue(c.close).AsDouble();
-    bar.open = rs.GetFieldValue(c.open).AsDouble();
-    bar.high = rs.GetFieldValue(c.high).AsDouble();
-    bar.low = rs.GetFieldValue(c.low).AsDouble();
-    bar.volume = rs.GetFieldValue(c.volume).AsInt64();
+    if (withCode) bar.code = rs.GetFieldRef(c.code).AsString();
+    bar.date = CDateTime(rs.GetFieldRef(c.date).AsDouble());
+    bar.close = rs.GetFieldRef(c.close).AsDouble();
+    bar.open = rs.GetFieldRef(c.open).AsDouble();
+    bar.high = rs.GetFieldRef(c.high).AsDouble();
+    bar.low = rs.GetFieldRef(c.low).AsDouble();
+    bar.volume = rs.GetFieldRef(c.volume).AsInt64();
     SetTradedValue(bar, value);
     return bar;
 }
@@ -40,23 +40,29 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, 
 namespace {
 
 // Numbers stored as numbers are read directly; anything else converts as a recordset would.
+// One call fetches the cell (the connection serves this thread alone), then its value is read.
 double CellDouble(const CJetStatement& st, int col) {
-    switch (sqlite3_column_type(st.Handle(), col)) {
-    case SQLITE_FLOAT: return sqlite3_column_double(st.Handle(), col);
-    case SQLITE_INTEGER: return double(sqlite3_column_int64(st.Handle(), col));
+    sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_FLOAT: return sqlite3_value_double(cell);
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(cell));
     default: return st.GetValue(col).AsDouble();
     }
 }
 
-std::string CellText(const CJetStatement& st, int col) {
-    if (sqlite3_column_type(st.Handle(), col) != SQLITE_TEXT) return st.GetValue(col).AsString();
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.Handle(), col));
-    return std::string(text, size_t(sqlite3_column_bytes(st.Handle(), col)));
+void CellText(const CJetStatement& st, int col, std::string& out) {
+    sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
+    if (sqlite3_value_type(cell) != SQLITE_TEXT) {
+        out = st.GetValue(col).AsString();
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    out.assign(text, size_t(sqlite3_value_bytes(cell)));
 }
 
 int64_t CellInt64(const CJetStatement& st, int col) {
-    if (sqlite3_column_type(st.Handle(), col) == SQLITE_INTEGER)
-        return sqlite3_column_int64(st.Handle(), col);
+    sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
+    if (sqlite3_value_type(cell) == SQLITE_INTEGER) return sqlite3_value_int64(cell);
     return st.GetValue(col).AsInt64();
 }
 
@@ -65,7 +71,7 @@ int64_t CellInt64(const CJetStatement& st, int col) {
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     const HistColumns c = HistColumns::ByPosition();
     CQuoteRec bar;
-    if (withCode) bar.code = CellText(st, c.code);
+    if (withCode) CellText(st, c.code, bar.code);
     bar.date = CDateTime(CellDouble(st, c.date));
     bar.close = CellDouble(st, c.close);
     bar.open = CellDouble(st, c.open);

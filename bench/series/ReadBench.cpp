@@ -5,6 +5,7 @@
 // its rows straight into bars (ReadRosokuAdo).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -22,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-constexpr int STOCKS = 4000;
 constexpr int SHORT_BARS = 320;
 constexpr int LONG_BARS = 7500;
 
@@ -96,9 +96,35 @@ void TimeChartPath(CHistDB& histDb, const std::string& code) {
     }
 }
 
+// The newest 300 bars of every short stock through a recordset the caller opened.
+void TimeShortReads(CDaoDatabase& hist, int stocks) {
+    Clock::duration open{}, read{};
+    long total = 0;
+    const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
+    for (int s = 0; s < stocks; ++s) {
+        const std::string code = std::to_string(1000 + s);
+        const auto t0 = Clock::now();
+        CDaoRecordset rs(&hist);
+        rs.Open(CDaoRecordset::dbOpenSnapshot,
+                "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
+                {code, CJetValue::Date(lower)});
+        const auto t1 = Clock::now();
+        CHistQuotes2 series;
+        series.m_strCode = code;
+        total += series.ReadMdb(&rs, true, 300, 0);
+        read += Clock::now() - t1;
+        open += t1 - t0;
+    }
+    std::printf("newest 300 bars of %d stocks, split-adjusted: %ld bars; recordsets %.1f ms, "
+                "series %.1f ms, total %.1f ms\n",
+                stocks, total, Ms(open), Ms(read), Ms(open + read));
+}
+
 }  // namespace
 
-int main() {
+// Argument: the number of short stocks (4,000 unless given; 0 times the long stock alone).
+int main(int argc, char** argv) {
+    const int stocks = argc > 1 ? std::atoi(argv[1]) : 4000;
     zbtest::CTempDir dir(true);
     CZembraxAppCore core;
     CHistDB histDb;
@@ -116,7 +142,7 @@ int main() {
         CJetStatement bar = hist.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
         CJetStatement split = main.Prepare("INSERT INTO bunkatu VALUES (?, ?, ?, ?)");
         AddStock(bar, split, "7203", LONG_BARS);
-        for (int s = 0; s < STOCKS; ++s) AddStock(bar, split, std::to_string(1000 + s), SHORT_BARS);
+        for (int s = 0; s < stocks; ++s) AddStock(bar, split, std::to_string(1000 + s), SHORT_BARS);
         th.Commit();
         tm.Commit();
     }
@@ -161,26 +187,7 @@ int main() {
         std::printf("  %-8s %5zu bars  %6.3f ms\n", PERIODS[period], bars, Ms(read) / rounds);
     }
 
-    Clock::duration open{}, read{};
-    long total = 0;
-    const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
-    for (int s = 0; s < STOCKS; ++s) {
-        const std::string code = std::to_string(1000 + s);
-        const auto t0 = Clock::now();
-        CDaoRecordset rs(&hist);
-        rs.Open(CDaoRecordset::dbOpenSnapshot,
-                "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
-                {code, CJetValue::Date(lower)});
-        const auto t1 = Clock::now();
-        CHistQuotes2 series;
-        series.m_strCode = code;
-        total += series.ReadMdb(&rs, true, 300, 0);
-        read += Clock::now() - t1;
-        open += t1 - t0;
-    }
-    std::printf("newest 300 bars of %d stocks, split-adjusted: %ld bars; recordsets %.1f ms, "
-                "series %.1f ms, total %.1f ms\n",
-                STOCKS, total, Ms(open), Ms(read), Ms(open + read));
+    if (stocks > 0) TimeShortReads(hist, stocks);
     SetAppCore(nullptr);
     core.m_pHistDB = nullptr;
     return 0;

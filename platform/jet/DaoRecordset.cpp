@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <numeric>
+#include <ranges>
 #include <strings.h>
 
 using namespace zb::jet;
@@ -268,7 +271,7 @@ void CDaoRecordset::Load()
         st.Bind(static_cast<int>(i + 1), params[i]);
     Fill(st, true);
     m_bOpen = true;
-    m_nCur = m_rows.empty() ? -1 : 0;
+    m_nCur = m_rows.Empty() ? -1 : 0;
     m_bCurrentDeleted = false;
     m_indexColumns.clear();
     if (m_nOpenType == dbOpenTable && m_bTableSource && m_sources.size() == 1)
@@ -281,6 +284,7 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
     const int count = st.GetColumnCount();
     if (describe) {
         m_columns.clear();
+        m_rows.Reset(static_cast<size_t>(count));
         for (int c = static_cast<int>(m_nHidden); c < count; ++c) {
             Column col;
             col.name = st.GetColumnName(c);
@@ -294,17 +298,14 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
             }
             m_columns.push_back(std::move(col));
         }
-        m_rows.clear();
     }
     // An append-only dynaset shows the rows it adds, none of those already stored (the option
     // means nothing to the other kinds, as in Jet).
     const bool hideStored = (m_nOptions & dbAppendOnly) && m_nOpenType == dbOpenDynaset;
     while (!hideStored && st.Step()) {
-        Row row;
-        row.reserve(static_cast<size_t>(count));
+        CJetValue* row = m_rows.Append();
         for (int c = 0; c < count; ++c)
-            row.push_back(st.GetValue(c));
-        m_rows.push_back(std::move(row));
+            st.ReadValue(c, row[c]);
     }
 }
 
@@ -312,7 +313,7 @@ void CDaoRecordset::Close()
 {
     m_bOpen = false;
     m_editMode = dbEditNone;
-    m_rows.clear();
+    m_rows.Reset(0);
     m_columns.clear();
     m_sources.clear();
     m_buffer.clear();
@@ -332,21 +333,21 @@ void CDaoRecordset::Requery()
     Load();
 }
 
-bool CDaoRecordset::IsBOF() const { return m_rows.empty() || m_nCur < 0; }
+bool CDaoRecordset::IsBOF() const { return m_rows.Empty() || m_nCur < 0; }
 
-bool CDaoRecordset::IsEOF() const { return m_rows.empty() || m_nCur >= static_cast<long>(m_rows.size()); }
+bool CDaoRecordset::IsEOF() const { return m_rows.Empty() || m_nCur >= static_cast<long>(m_rows.Size()); }
 
 void CDaoRecordset::MoveFirst()
 {
     m_bCurrentDeleted = false;
-    m_nCur = m_rows.empty() ? -1 : 0;
+    m_nCur = m_rows.Empty() ? -1 : 0;
     LoadMembers();
 }
 
 void CDaoRecordset::MoveLast()
 {
     m_bCurrentDeleted = false;
-    m_nCur = m_rows.empty() ? -1 : static_cast<long>(m_rows.size()) - 1;
+    m_nCur = m_rows.Empty() ? -1 : static_cast<long>(m_rows.Size()) - 1;
     LoadMembers();
 }
 
@@ -376,18 +377,18 @@ void CDaoRecordset::Move(long rows)
     if (rows == 0)
         return;
     const long target = m_nCur + rows;
-    m_nCur = std::clamp(target, -1L, static_cast<long>(m_rows.size()));
+    m_nCur = std::clamp(target, -1L, static_cast<long>(m_rows.Size()));
     m_bCurrentDeleted = false;
     LoadMembers();
 }
 
-long CDaoRecordset::GetRecordCount() const { return static_cast<long>(m_rows.size()); }
+long CDaoRecordset::GetRecordCount() const { return static_cast<long>(m_rows.Size()); }
 
 long CDaoRecordset::GetAbsolutePosition() const { return IsBOF() || IsEOF() ? -1 : m_nCur; }
 
 void CDaoRecordset::SetAbsolutePosition(long position)
 {
-    if (position < 0 || position >= static_cast<long>(m_rows.size()))
+    if (position < 0 || position >= static_cast<long>(m_rows.Size()))
         ThrowJetError(kErrNoCurrentRecord);
     m_nCur = position;
     m_bCurrentDeleted = false;
@@ -398,8 +399,8 @@ void CDaoRecordset::LoadMembers()
 {
     if (!m_bBound || IsBOF() || IsEOF())
         return;
-    const Row& row = m_rows[static_cast<size_t>(m_nCur)];
-    for (size_t i = 0; i < m_fx.m_columns.size() && m_nHidden + i < row.size(); ++i)
+    const CJetValue* row = m_rows[static_cast<size_t>(m_nCur)];
+    for (size_t i = 0; i < m_fx.m_columns.size() && i < m_columns.size(); ++i)
         m_fx.m_columns[i].set(row[m_nHidden + i]);
 }
 
@@ -450,7 +451,7 @@ void CDaoRecordset::Edit()
     RequireCurrent();
     if (!CanUpdate() || m_sources.empty())
         ThrowJetError(kErrReadOnly);
-    m_buffer = m_rows[static_cast<size_t>(m_nCur)];
+    m_buffer = m_rows.Copy(static_cast<size_t>(m_nCur));
     m_explicitDirty.assign(m_columns.size(), false);
     m_memberSnapshot.clear();
     for (auto& b : m_fx.m_columns)
@@ -496,7 +497,7 @@ void CDaoRecordset::Update()
 
 void CDaoRecordset::WriteUpdate(const std::vector<bool>& dirty)
 {
-    Row& row = m_rows[static_cast<size_t>(m_nCur)];
+    const CJetValue* row = m_rows[static_cast<size_t>(m_nCur)];
     for (const Source& s : m_sources) {
         if (s.keyColumns.empty())
             continue;
@@ -529,7 +530,7 @@ void CDaoRecordset::WriteUpdate(const std::vector<bool>& dirty)
         if (dirty[i] && m_columns[i].table.empty())
             ThrowJetError(kErrReadOnly, m_columns[i].name);
     }
-    row = m_buffer;
+    m_rows.Assign(static_cast<size_t>(m_nCur), m_buffer);
     m_editMode = dbEditNone;
     LoadMembers();
 }
@@ -606,18 +607,15 @@ void CDaoRecordset::WriteInsert(const std::vector<bool>& dirty)
     }
     m_editMode = dbEditNone;
     if (!m_indexColumns.empty()) {
-        const Row* current = (IsBOF() || IsEOF()) ? nullptr : &m_rows[static_cast<size_t>(m_nCur)];
-        const Row keep = current ? *current : Row();
-        InsertSorted(row);
-        if (current) {
-            auto it = std::find(m_rows.begin(), m_rows.end(), keep);
-            m_nCur = static_cast<long>(it - m_rows.begin());
-        }
+        const bool current = !IsBOF() && !IsEOF();
+        const size_t at = InsertSorted(std::move(row));
+        if (current && static_cast<long>(at) <= m_nCur)
+            ++m_nCur; // the current row moved down by one
     } else {
-        m_rows.push_back(std::move(row));
+        m_rows.Insert(m_rows.Size(), std::move(row));
     }
     if (m_bAdoBehaviour || m_nCur < 0)
-        m_nCur = m_bAdoBehaviour ? static_cast<long>(m_rows.size()) - 1 : m_nCur;
+        m_nCur = m_bAdoBehaviour ? static_cast<long>(m_rows.Size()) - 1 : m_nCur;
     LoadMembers();
 }
 
@@ -627,7 +625,7 @@ void CDaoRecordset::Delete()
     if (!CanUpdate() || m_sources.empty() || m_sources[0].keyColumns.empty())
         ThrowJetError(kErrReadOnly);
     const Source& s = m_sources[0];
-    const Row& row = m_rows[static_cast<size_t>(m_nCur)];
+    const CJetValue* row = m_rows[static_cast<size_t>(m_nCur)];
     std::string where;
     std::vector<CJetValue> values;
     for (size_t k = 0; k < s.keyColumns.size(); ++k) {
@@ -636,7 +634,7 @@ void CDaoRecordset::Delete()
         values.push_back(row[s.keyOffset + k]);
     }
     m_pDatabase->Execute("DELETE FROM " + QuoteName(s.table) + " WHERE " + where, values);
-    m_rows.erase(m_rows.begin() + m_nCur);
+    m_rows.Erase(static_cast<size_t>(m_nCur));
     m_bCurrentDeleted = true;
 }
 
@@ -682,7 +680,9 @@ CJetValue CDaoRecordset::GetFieldValue(std::string_view name) const
     return GetFieldValue(static_cast<int>(ColumnIndex(name)));
 }
 
-CJetValue CDaoRecordset::GetFieldValue(int index) const
+CJetValue CDaoRecordset::GetFieldValue(int index) const { return GetFieldRef(index); }
+
+const CJetValue& CDaoRecordset::GetFieldRef(int index) const
 {
     if (index < 0 || index >= GetFieldCount())
         ThrowJetError(kErrItemNotFound, std::to_string(index));
@@ -729,14 +729,14 @@ void CDaoRecordset::SetCurrentIndex(std::string_view name)
         for (const auto& f : info.m_fields)
             m_indexColumns.push_back(ColumnIndex(f));
         SortByIndex();
-        m_nCur = m_rows.empty() ? -1 : 0;
+        m_nCur = m_rows.Empty() ? -1 : 0;
         LoadMembers();
         return;
     }
     ThrowJetError(kErrItemNotFound, name);
 }
 
-int CDaoRecordset::CompareKey(const Row& row, const std::vector<CJetValue>& keys) const
+int CDaoRecordset::CompareKey(const CJetValue* row, const std::vector<CJetValue>& keys) const
 {
     for (size_t k = 0; k < keys.size() && k < m_indexColumns.size(); ++k) {
         const int c = CompareValues(row[m_nHidden + m_indexColumns[k]], keys[k]);
@@ -746,37 +746,46 @@ int CDaoRecordset::CompareKey(const Row& row, const std::vector<CJetValue>& keys
     return 0;
 }
 
+template <class Pred>
+size_t CDaoRecordset::FirstRow(size_t from, Pred past) const
+{
+    const auto rows = std::views::iota(from, m_rows.Size());
+    return from + static_cast<size_t>(std::ranges::partition_point(rows, [&](size_t r) { return !past(r); }) - rows.begin());
+}
+
 void CDaoRecordset::SortByIndex()
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Row& a, const Row& b) {
+    std::vector<size_t> order(m_rows.Size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
         for (size_t c : m_indexColumns) {
-            const int r = CompareValues(a[m_nHidden + c], b[m_nHidden + c]);
+            const int r = CompareValues(m_rows[a][m_nHidden + c], m_rows[b][m_nHidden + c]);
             if (r != 0)
                 return r < 0;
         }
         return false;
     });
+    m_rows.Reorder(order);
 }
 
-void CDaoRecordset::InsertSorted(Row row)
+size_t CDaoRecordset::InsertSorted(Row row)
 {
     std::vector<CJetValue> keys;
     for (size_t c : m_indexColumns)
         keys.push_back(row[m_nHidden + c]);
-    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), keys, [this](const std::vector<CJetValue>& k, const Row& r) {
-        return CompareKey(r, k) > 0;
-    });
-    m_rows.insert(it, std::move(row));
+    const size_t at = FirstRow(0, [&](size_t r) { return CompareKey(m_rows[r], keys) > 0; });
+    m_rows.Insert(at, std::move(row));
+    return at;
 }
 
 bool CDaoRecordset::Seek(std::string_view op, const std::vector<CJetValue>& keys)
 {
     if (m_indexColumns.empty())
         ThrowJetError(kErrNotSupported);
-    auto lower = std::partition_point(m_rows.begin(), m_rows.end(), [&](const Row& r) { return CompareKey(r, keys) < 0; });
-    auto upper = std::partition_point(lower, m_rows.end(), [&](const Row& r) { return CompareKey(r, keys) == 0; });
-    const long lo = static_cast<long>(lower - m_rows.begin());
-    const long up = static_cast<long>(upper - m_rows.begin());
+    const size_t lower = FirstRow(0, [&](size_t r) { return CompareKey(m_rows[r], keys) >= 0; });
+    const size_t upper = FirstRow(lower, [&](size_t r) { return CompareKey(m_rows[r], keys) > 0; });
+    const long lo = static_cast<long>(lower);
+    const long up = static_cast<long>(upper);
     long found = -1;
     if (op == "=")
         found = lo < up ? lo : -1;
@@ -791,11 +800,67 @@ bool CDaoRecordset::Seek(std::string_view op, const std::vector<CJetValue>& keys
     else
         ThrowJetError(kErrInvalidArgument, op);
     m_bCurrentDeleted = false;
-    if (found < 0 || found >= static_cast<long>(m_rows.size())) {
-        m_nCur = static_cast<long>(m_rows.size());
+    if (found < 0 || found >= static_cast<long>(m_rows.Size())) {
+        m_nCur = static_cast<long>(m_rows.Size());
         return false;
     }
     m_nCur = found;
     LoadMembers();
     return true;
+}
+
+// Blocks stay below the size that the allocator serves by mapping fresh pages, so that the
+// blocks of one read are reused by the next.
+void CDaoRecordset::RowStore::Reset(size_t width)
+{
+    constexpr size_t kBlockBytes = 64 * 1024;
+    m_blocks.clear();
+    m_width = width;
+    m_count = 0;
+    m_shift = 0;
+    while ((size_t{2} << m_shift) * std::max<size_t>(width, 1) * sizeof(CJetValue) <= kBlockBytes)
+        ++m_shift;
+    m_mask = (size_t{1} << m_shift) - 1;
+}
+
+CJetValue* CDaoRecordset::RowStore::Append()
+{
+    if ((m_count >> m_shift) == m_blocks.size())
+        m_blocks.push_back(std::make_unique<CJetValue[]>((m_mask + 1) * m_width));
+    return (*this)[m_count++];
+}
+
+void CDaoRecordset::RowStore::Insert(size_t row, Row values)
+{
+    Append();
+    for (size_t r = m_count - 1; r > row; --r)
+        std::move((*this)[r - 1], (*this)[r - 1] + m_width, (*this)[r]);
+    std::move(values.begin(), values.end(), (*this)[row]);
+}
+
+void CDaoRecordset::RowStore::Assign(size_t row, const Row& values)
+{
+    std::copy(values.begin(), values.end(), (*this)[row]);
+}
+
+CDaoRecordset::Row CDaoRecordset::RowStore::Copy(size_t row) const
+{
+    return Row((*this)[row], (*this)[row] + m_width);
+}
+
+void CDaoRecordset::RowStore::Erase(size_t row)
+{
+    for (size_t r = row; r + 1 < m_count; ++r)
+        std::move((*this)[r + 1], (*this)[r + 1] + m_width, (*this)[r]);
+    --m_count;
+    std::fill((*this)[m_count], (*this)[m_count] + m_width, CJetValue()); // room past the rows stays Null
+}
+
+void CDaoRecordset::RowStore::Reorder(const std::vector<size_t>& order)
+{
+    RowStore sorted;
+    sorted.Reset(m_width);
+    for (size_t row : order)
+        std::move((*this)[row], (*this)[row] + m_width, sorted.Append());
+    *this = std::move(sorted);
 }

@@ -80,6 +80,9 @@ public:
     int GetFieldIndex(std::string_view name) const; // 3265 when missing
     CJetValue GetFieldValue(std::string_view name) const;
     CJetValue GetFieldValue(int index) const;
+    // The value itself, for readers that only look at it: valid until the recordset moves,
+    // changes, requeries or closes. Same errors as GetFieldValue.
+    const CJetValue& GetFieldRef(int index) const;
     void SetFieldValue(std::string_view name, const CJetValue& value);
     void SetFieldValue(int index, const CJetValue& value);
     void SetFieldValueNull(std::string_view name) { SetFieldValue(name, CJetValue()); }
@@ -113,6 +116,33 @@ private:
     };
     using Row = std::vector<CJetValue>;
 
+    // The rows held: blocks of rows, a fixed number of values per row, so that reading a row
+    // costs no allocation of its own and a growing recordset never copies the rows it holds.
+    class RowStore {
+    public:
+        void Reset(size_t width);
+        size_t Size() const { return m_count; }
+        bool Empty() const { return m_count == 0; }
+        CJetValue* operator[](size_t row) { return m_blocks[row >> m_shift].get() + (row & m_mask) * m_width; }
+        const CJetValue* operator[](size_t row) const
+        {
+            return m_blocks[row >> m_shift].get() + (row & m_mask) * m_width;
+        }
+        CJetValue* Append();                              // a row of Null values at the end
+        void Insert(size_t row, Row values);              // `values` holds one row
+        void Assign(size_t row, const Row& values);
+        Row Copy(size_t row) const;
+        void Erase(size_t row);
+        void Reorder(const std::vector<size_t>& order);   // row i becomes the old row order[i]
+
+    private:
+        std::vector<std::unique_ptr<CJetValue[]>> m_blocks;
+        size_t m_width = 0;
+        size_t m_count = 0;
+        unsigned m_shift = 0;   // rows per block = 1 << m_shift
+        size_t m_mask = 0;
+    };
+
     void EnsureDatabase();
     void Bind();
     void Load();
@@ -128,8 +158,12 @@ private:
     void WriteUpdate(const std::vector<bool>& dirty);
     void WriteInsert(const std::vector<bool>& dirty);
     void SortByIndex();
-    int CompareKey(const Row& row, const std::vector<CJetValue>& keys) const;
-    void InsertSorted(Row row);
+    int CompareKey(const CJetValue* row, const std::vector<CJetValue>& keys) const;
+    size_t InsertSorted(Row row);
+    // The first row from `from` on for which `past` holds; rows are ordered so that it holds
+    // for every row after such a row too.
+    template <class Pred>
+    size_t FirstRow(size_t from, Pred past) const;
 
     CDaoDatabase* m_pDatabase;
     std::unique_ptr<CDaoDatabase> m_ownDatabase;
@@ -145,7 +179,7 @@ private:
     bool m_bTableSource = false;      // the source is a table list, not a statement
     size_t m_nHidden = 0;             // key values in front of the visible values of each row
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    RowStore m_rows;
     long m_nCur = -1;                 // -1 BOF, size() EOF
     bool m_bCurrentDeleted = false;
 

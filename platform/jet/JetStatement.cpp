@@ -149,34 +149,74 @@ std::string CJetStatement::GetText(int col) const
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
 }
 
+void CJetStatement::LoadColumnTypes() const
+{
+    const int count = sqlite3_column_count(m_stmt);
+    m_columnTypes.reserve(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c)
+        m_columnTypes.push_back(JetTypeFromDeclared(Str(sqlite3_column_decltype(m_stmt, c))));
+}
+
 JetType CJetStatement::ColumnType(int col) const
 {
-    if (m_columnTypes.empty()) {
-        const int count = sqlite3_column_count(m_stmt);
-        m_columnTypes.reserve(static_cast<size_t>(count));
-        for (int c = 0; c < count; ++c)
-            m_columnTypes.push_back(JetTypeFromDeclared(Str(sqlite3_column_decltype(m_stmt, c))));
-    }
+    if (m_columnTypes.empty())
+        LoadColumnTypes();
     return col >= 0 && col < static_cast<int>(m_columnTypes.size()) ? m_columnTypes[static_cast<size_t>(col)]
                                                                     : JetType::Unknown;
 }
 
 CJetValue CJetStatement::GetValue(int col) const
 {
+    CJetValue value;
+    ReadValue(col, value);
+    return value;
+}
+
+// One call fetches the cell; its type and content are then read from that value. Every
+// connection of the layer serves one thread at a time and runs without SQLite's per-call lock,
+// so the value of a column needs no protection of its own.
+void CJetStatement::ReadValue(int col, CJetValue& out) const
+{
     const JetType type = ColumnType(col);
-    switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_NULL: return CJetValue::Null(type);
-    case SQLITE_INTEGER:
+    sqlite3_value* cell = sqlite3_column_value(m_stmt, col);
+    out.m_type = type;
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_NULL:
+        out.m_kind = CJetValue::Kind::Null;
+        out.m_int = 0;
+        out.m_text.clear();
+        return;
+    case SQLITE_INTEGER: {
+        const int64_t number = sqlite3_value_int64(cell);
+        out.m_text.clear();
         // A date or double column may hold an integral REAL stored as INTEGER: keep the column's kind.
-        if (type == JetType::Double || type == JetType::Date || type == JetType::Single)
-            return CJetValue(static_cast<double>(GetInt64(col))).SetType(type);
-        return CJetValue(static_cast<long long>(GetInt64(col))).SetType(type);
-    case SQLITE_FLOAT: return CJetValue(GetDouble(col)).SetType(type);
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
-        return CJetValue::Blob(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))))
-            .SetType(type);
+        if (type == JetType::Double || type == JetType::Date || type == JetType::Single) {
+            out.m_kind = CJetValue::Kind::Real;
+            out.m_real = static_cast<double>(number);
+        } else {
+            out.m_kind = CJetValue::Kind::Integer;
+            out.m_int = number;
+        }
+        return;
     }
-    default: return CJetValue(GetText(col)).SetType(type);
+    case SQLITE_FLOAT:
+        out.m_kind = CJetValue::Kind::Real;
+        out.m_real = sqlite3_value_double(cell);
+        out.m_text.clear();
+        return;
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(cell));
+        out.m_kind = CJetValue::Kind::Blob;
+        out.m_int = 0;
+        out.m_text.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(cell)));
+        return;
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        out.m_kind = CJetValue::Kind::Text;
+        out.m_int = 0;
+        out.m_text.assign(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(cell)));
+        return;
+    }
     }
 }

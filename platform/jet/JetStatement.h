@@ -68,6 +68,8 @@ public:
     double GetDouble(int col) const;
     std::string GetText(int col) const;
     CJetValue GetValue(int col) const;              // typed by the column's declared type
+    // As GetValue, into `out` (its text buffer reused): the way to read many rows cheaply.
+    void ReadValue(int col, CJetValue& out) const;
 
     sqlite3_stmt* Handle() const { return m_stmt; }
 
@@ -76,6 +78,7 @@ private:
     void Finalize();
 
     JetType ColumnType(int col) const;
+    void LoadColumnTypes() const;
 
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;

@@ -77,7 +77,7 @@ CJetValue CJetValue::Null(JetType type)
     return v;
 }
 
-int64_t CJetValue::AsInt64() const
+int64_t CJetValue::ConvertToInt64() const
 {
     switch (m_kind) {
     case Kind::Integer: return m_int;
@@ -87,7 +87,7 @@ int64_t CJetValue::AsInt64() const
     }
 }
 
-double CJetValue::AsDouble() const
+double CJetValue::ConvertToDouble() const
 {
     switch (m_kind) {
     case Kind::Integer: return static_cast<double>(m_int);

@@ -29,9 +29,11 @@ enum class JetType : int {
 // `size` receives n of VARCHAR(n), else the byte width of the type.
 JetType JetTypeFromDeclared(std::string_view declared, long* size = nullptr);
 
+class CJetStatement;
+
 class CJetValue {
 public:
-    enum class Kind { Null, Integer, Real, Text, Blob };
+    enum class Kind : uint8_t { Null, Integer, Real, Text, Blob };
 
     CJetValue() = default;
     CJetValue(std::nullptr_t) {}
@@ -61,10 +63,10 @@ public:
     }
 
     // Conversions; Null gives 0 or "", a text gives its leading number.
-    int64_t AsInt64() const;
+    int64_t AsInt64() const { return m_kind == Kind::Integer ? m_int : ConvertToInt64(); }
     int32_t AsLong() const { return static_cast<int32_t>(AsInt64()); }
     int16_t AsShort() const { return static_cast<int16_t>(AsInt64()); }
-    double AsDouble() const;
+    double AsDouble() const { return m_kind == Kind::Real ? m_real : ConvertToDouble(); }
     std::string AsString() const;
     bool AsBool() const { return AsDouble() != 0.0; }
 
@@ -73,9 +75,18 @@ public:
     bool operator!=(const CJetValue& other) const { return !(*this == other); }
 
 private:
+    // A statement fills a value of its row in place, reusing the value's text buffer.
+    friend class CJetStatement;
+
+    int64_t ConvertToInt64() const;
+    double ConvertToDouble() const;
+
     Kind m_kind = Kind::Null;
     JetType m_type = JetType::Unknown;
-    int64_t m_int = 0;
-    double m_real = 0.0;
-    std::string m_text;
+    // Recordsets hold one value per cell of every row read: the two numbers share their room.
+    union {
+        int64_t m_int = 0;   // Integer
+        double m_real;       // Real
+    };
+    std::string m_text;      // Text and Blob
 };
