@@ -303,9 +303,7 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
     // means nothing to the other kinds, as in Jet).
     const bool hideStored = (m_nOptions & dbAppendOnly) && m_nOpenType == dbOpenDynaset;
     while (!hideStored && st.Step()) {
-        CJetValue* row = m_rows.Append();
-        for (int c = 0; c < count; ++c)
-            st.ReadValue(c, row[c]);
+        st.ReadRow(m_rows.Append(), count);
     }
 }
 
@@ -682,7 +680,7 @@ CJetValue CDaoRecordset::GetFieldValue(std::string_view name) const
 
 CJetValue CDaoRecordset::GetFieldValue(int index) const { return GetFieldRef(index); }
 
-const CJetValue& CDaoRecordset::GetFieldRef(int index) const
+const CJetValue& CDaoRecordset::CheckedFieldRef(int index) const
 {
     if (index < 0 || index >= GetFieldCount())
         ThrowJetError(kErrItemNotFound, std::to_string(index));

@@ -152,6 +152,7 @@ private:
     void Fill(CJetStatement& st, bool describe);
     void LoadMembers();
     void RequireCurrent() const;
+    const CJetValue& CheckedFieldRef(int index) const;
     size_t ColumnIndex(std::string_view name) const;
     CJetValue& BufferValue(size_t index);
     std::vector<bool> DirtyColumns();
@@ -190,3 +191,13 @@ private:
 
     std::vector<size_t> m_indexColumns; // visible columns of the current index (table-type)
 };
+
+// Readers walk thousands of rows: a current row without an edit is answered without a call.
+inline const CJetValue& CDaoRecordset::GetFieldRef(int index) const
+{
+    const size_t i = static_cast<size_t>(index);
+    if (m_bOpen && m_editMode == dbEditNone && !m_bCurrentDeleted && i < m_columns.size() && m_nCur >= 0 &&
+        static_cast<size_t>(m_nCur) < m_rows.Size())
+        return m_rows[static_cast<size_t>(m_nCur)][m_nHidden + i];
+    return CheckedFieldRef(index);
+}

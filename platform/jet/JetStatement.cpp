@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace zb::jet;
@@ -177,8 +178,22 @@ CJetValue CJetStatement::GetValue(int col) const
 // so the value of a column needs no protection of its own.
 void CJetStatement::ReadValue(int col, CJetValue& out) const
 {
-    const JetType type = ColumnType(col);
-    sqlite3_value* cell = sqlite3_column_value(m_stmt, col);
+    ReadCell(sqlite3_column_value(m_stmt, col), ColumnType(col), out);
+}
+
+void CJetStatement::ReadRow(CJetValue* out, int count) const
+{
+    if (m_columnTypes.empty())
+        LoadColumnTypes();
+    const int typed = std::min(count, static_cast<int>(m_columnTypes.size()));
+    for (int c = 0; c < typed; ++c)
+        ReadCell(sqlite3_column_value(m_stmt, c), m_columnTypes[static_cast<size_t>(c)], out[c]);
+    for (int c = typed; c < count; ++c)
+        ReadCell(sqlite3_column_value(m_stmt, c), JetType::Unknown, out[c]);
+}
+
+void CJetStatement::ReadCell(sqlite3_value* cell, JetType type, CJetValue& out)
+{
     out.m_type = type;
     switch (sqlite3_value_type(cell)) {
     case SQLITE_NULL:

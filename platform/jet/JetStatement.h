@@ -21,6 +21,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class CJetStatement {
 public:
@@ -70,6 +71,8 @@ public:
     CJetValue GetValue(int col) const;              // typed by the column's declared type
     // As GetValue, into `out` (its text buffer reused): the way to read many rows cheaply.
     void ReadValue(int col, CJetValue& out) const;
+    // Columns 0 to count - 1 of the current row into out[0] to out[count - 1].
+    void ReadRow(CJetValue* out, int count) const;
 
     sqlite3_stmt* Handle() const { return m_stmt; }
 
@@ -79,6 +82,7 @@ private:
 
     JetType ColumnType(int col) const;
     void LoadColumnTypes() const;
+    static void ReadCell(sqlite3_value* cell, JetType type, CJetValue& out);
 
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;

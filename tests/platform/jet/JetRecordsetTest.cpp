@@ -332,3 +332,66 @@ TEST_F(JetRecordset, ReadingRestrictedToOneTable)
         EXPECT_NE(ErrorOf([&] { ro.Prepare(refused); }), 0) << refused;
     }
 }
+
+// A thousand rows spread over several blocks of the row store: inserts in index order, the
+// current row kept across an insert in front of it, Seek, Delete and the walk that follows.
+TEST_F(JetRecordset, ManyRowsStayInIndexOrderThroughAddSeekAndDelete)
+{
+    m_db.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                 "INSERT INTO stock SELECT printf('K%04d', i * 2), 'n' || i FROM n");
+    CDaoRecordset rs(&m_db);
+    rs.Open(CDaoRecordset::dbOpenTable, "stock");
+    rs.SetCurrentIndex("stock");
+    ASSERT_EQ(rs.GetRecordCount(), 1003);
+    rs.SetAbsolutePosition(600);
+    const std::string current = rs.GetFieldValue("code").AsString();
+    rs.AddNew();
+    rs.SetFieldValue("code", "k0001"); // Jet's order ignores case
+    rs.SetFieldValue("name", "added");
+    rs.Update();
+    EXPECT_EQ(rs.GetFieldValue("code").AsString(), current);
+    EXPECT_EQ(rs.GetAbsolutePosition(), 601);
+
+    ASSERT_TRUE(rs.Seek("=", {"K0001"}));
+    EXPECT_EQ(rs.GetAbsolutePosition(), 4); // A, B, C, K0000, k0001
+    EXPECT_EQ(rs.GetFieldValue("name").AsString(), "added");
+    ASSERT_TRUE(rs.Seek(">=", {"K1499"}));
+    EXPECT_EQ(rs.GetFieldValue("code").AsString(), "K1500");
+    rs.Delete();
+    rs.MoveNext();
+    EXPECT_EQ(rs.GetFieldValue("code").AsString(), "K1502");
+    ASSERT_TRUE(rs.Seek("<", {"K1502"}));
+    EXPECT_EQ(rs.GetFieldValue("code").AsString(), "K1498");
+
+    std::vector<std::string> held;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        held.push_back(rs.GetFieldValue("code").AsString() + "=" + rs.GetFieldValue("name").AsString());
+    std::vector<std::string> stored;
+    CJetStatement st = m_db.Prepare("SELECT code || '=' || name FROM stock ORDER BY code COLLATE NOCASE");
+    while (st.Step())
+        stored.push_back(st.GetText(0));
+    EXPECT_EQ(held, stored);
+}
+
+// The reference accessor answers what GetFieldValue answers: the row held, the edit buffer
+// during an edit, and the same errors.
+TEST_F(JetRecordset, FieldReferenceFollowsRowsEditsAndErrors)
+{
+    CDaoRecordset rs(&m_db);
+    rs.Open(CDaoRecordset::dbOpenDynaset, "SELECT code, val, date FROM item ORDER BY code");
+    const int val = rs.GetFieldIndex("val");
+    EXPECT_EQ(rs.GetFieldRef(val).AsDouble(), 1.0);
+    EXPECT_EQ(rs.GetFieldRef(2).GetType(), JetType::Date);
+    EXPECT_TRUE(rs.GetFieldRef(2).IsNull());
+    rs.Edit();
+    rs.SetFieldValue("val", 4.5);
+    EXPECT_EQ(rs.GetFieldRef(val).AsDouble(), 4.5);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.GetFieldRef(val).AsDouble(), 1.0);
+    EXPECT_EQ(ErrorOf([&] { rs.GetFieldRef(3); }), kErrItemNotFound);
+    rs.MoveLast();
+    rs.MoveNext();
+    EXPECT_EQ(ErrorOf([&] { rs.GetFieldRef(val); }), kErrNoCurrentRecord);
+    rs.Close();
+    EXPECT_EQ(ErrorOf([&] { rs.GetFieldRef(0); }), kErrItemNotFound);
+}
