@@ -68,31 +68,29 @@ void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::s
 
 const char* const PERIODS[] = {"daily", "weekly", "monthly"};
 
-// The chart's read: the history object's shared recordset over the stock's file, then the
-// series. The object keeps its file open between reads as in the program, so the first,
-// untimed read opens the file; every timed read opens the recordset, reads all bars, adjusts
-// them and builds the series.
-void TimeChartPath(CHistDB& histDb, const std::string& code) {
-    std::printf("one stock, %d daily bars, split-adjusted, DBHistQuotesOpen + ReadMdb (ms per "
-                "read)\n", LONG_BARS);
-    histDb.DBHistQuotesOpen(code, 0, CDateTime(0.0), CDateTime(0.0));
+// Times 20 reads of the long stock for each period: `open(period, own)` opens the recordset
+// (a recordset of the reader's own goes into `own`), then ReadMdb reads, adjusts and builds
+// the series.
+template <class Open>
+void TimeLongReads(const std::string& code, Open open) {
     for (int period = 0; period < 3; ++period) {
         const int rounds = 20;
-        Clock::duration open{}, read{};
+        Clock::duration opening{}, read{};
         int bars = 0;
         for (int r = 0; r < rounds; ++r) {
+            std::unique_ptr<CDaoRecordset> own;
             const auto t0 = Clock::now();
-            CDaoRecordset* rs = histDb.DBHistQuotesOpen(code, period, CDateTime(0.0), CDateTime(0.0));
+            CDaoRecordset* rs = open(period, own);
             const auto t1 = Clock::now();
             CHistQuotes2 series;
             series.m_strCode = code;
             bars = series.ReadMdb(rs, true, 0, period);
             read += Clock::now() - t1;
-            open += t1 - t0;
+            opening += t1 - t0;
         }
         std::printf("  %-8s %5d bars  recordset %6.3f ms  series %6.3f ms  total %6.3f ms\n",
-                    PERIODS[period], bars, Ms(open) / rounds, Ms(read) / rounds,
-                    Ms(open + read) / rounds);
+                    PERIODS[period], bars, Ms(opening) / rounds, Ms(read) / rounds,
+                    Ms(opening + read) / rounds);
     }
 }
 
@@ -148,28 +146,21 @@ int main(int argc, char** argv) {
     }
 
     std::printf("one stock, %d daily bars, split-adjusted (ms per read)\n", LONG_BARS);
-    for (int period = 0; period < 3; ++period) {
-        const int rounds = 20;
-        Clock::duration open{}, read{};
-        int bars = 0;
-        for (int r = 0; r < rounds; ++r) {
-            const auto t0 = Clock::now();
-            CDaoRecordset rs(&hist);
-            rs.Open(CDaoRecordset::dbOpenSnapshot,
-                    "SELECT * FROM data WHERE code = ? ORDER BY \"date\"", 0, {"7203"});
-            const auto t1 = Clock::now();
-            CHistQuotes2 series;
-            series.m_strCode = "7203";
-            bars = series.ReadMdb(&rs, true, 0, period);
-            read += Clock::now() - t1;
-            open += t1 - t0;
-        }
-        std::printf("  %-8s %5d bars  recordset %6.3f ms  series %6.3f ms  total %6.3f ms\n",
-                    PERIODS[period], bars, Ms(open) / rounds, Ms(read) / rounds,
-                    Ms(open + read) / rounds);
-    }
+    TimeLongReads("7203", [&](int, std::unique_ptr<CDaoRecordset>& own) {
+        own = std::make_unique<CDaoRecordset>(&hist);
+        own->Open(CDaoRecordset::dbOpenSnapshot,
+                  "SELECT * FROM data WHERE code = ? ORDER BY \"date\"", 0, {"7203"});
+        return own.get();
+    });
 
-    TimeChartPath(histDb, "7203");
+    // The chart's read: the history object's shared recordset over the stock's file. The object
+    // keeps its file open between reads as in the program, so one untimed read opens the file.
+    std::printf("one stock, %d daily bars, split-adjusted, DBHistQuotesOpen + ReadMdb (ms per "
+                "read)\n", LONG_BARS);
+    histDb.DBHistQuotesOpen("7203", 0, CDateTime(0.0), CDateTime(0.0));
+    TimeLongReads("7203", [&](int period, std::unique_ptr<CDaoRecordset>&) {
+        return histDb.DBHistQuotesOpen("7203", period, CDateTime(0.0), CDateTime(0.0));
+    });
 
     std::printf("one stock, %d daily bars, split-adjusted, ReadRosokuAdo (ms per read, all "
                 "included)\n", LONG_BARS);
