@@ -1,7 +1,8 @@
 // Speed of the history files at full size: generated bars of 4,000 codes x 7,500 trading days
 // (30 million rows in the nineteen files), then
 //   - a day's collection: 4,000 AddNew calls across the files, new bars and then the same bars
-//     again ("equal"), each including the commit of the run;
+//     again ("equal"), each including opening, the commit and the close of the run, with the
+//     time and page faults of each of those steps;
 //   - a historical import: 1,000 stocks x 2,500 older bars through AddNew;
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -33,14 +33,20 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Processor seconds of the process so far (user, system): with others' work on the machine,
-// they show the program's own cost better than the wall time.
-std::pair<double, double> CpuSeconds()
+// Processor seconds of the process so far (user, system) and its page faults: with others' work on
+// the machine, they show the program's own cost better than the wall time.
+struct SCpu {
+    double m_dUser = 0;
+    double m_dSystem = 0;
+    long m_nFaults = 0;
+};
+
+SCpu CpuSeconds()
 {
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
     const auto secs = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
-    return {secs(ru.ru_utime), secs(ru.ru_stime)};
+    return {secs(ru.ru_utime), secs(ru.ru_stime), ru.ru_minflt + ru.ru_majflt};
 }
 
 // Codes spread over files 01 to 18 like the listed stocks.
@@ -106,25 +112,55 @@ uint64_t TotalSize(const CHistDB& db)
     return total;
 }
 
-// A day's collection: one bar per code; returns the seconds including the commit, and the
-// seconds of the commit and close alone in `closing`.
-double Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts, double* closing)
-{
-    const auto start = Clock::now();
-    const auto cpu = CpuSeconds();
-    int mode = HIST_ADD_ASK;
-    db.OpenHistDBAll(CDaoRecordset::dbOpenTable, CDaoRecordset::dbAppendOnly);
-    for (size_t i = 0; i < codes.size(); ++i) {
-        const double p = Price(static_cast<int>(i), 99999);
-        const int result = db.AddNew(&mode, "", codes[i], CDateTime(day), p - 1, p - 2, p + 2, p, 123456789012LL);
-        ++counts[result + 1];
+// Where the wall time of a collection run goes: seconds and page faults of each step.
+struct SRunSplit {
+    enum { kOpen, kAdds, kCommit, kClose, kSteps };
+    double m_dSeconds[kSteps] = {};
+    long m_nFaults[kSteps] = {};
+    double Closing() const { return m_dSeconds[kCommit] + m_dSeconds[kClose]; }
+    double Total() const { return m_dSeconds[kOpen] + m_dSeconds[kAdds] + Closing(); }
+    // Runs one step and records its time and page faults.
+    template <class F>
+    void Time(int step, F&& f)
+    {
+        const long faults = CpuSeconds().m_nFaults;
+        const auto start = Clock::now();
+        f();
+        m_dSeconds[step] = Seconds(start);
+        m_nFaults[step] = CpuSeconds().m_nFaults - faults;
     }
-    const auto close = Clock::now();
-    db.CloseDB();
-    const auto cpuEnd = CpuSeconds();
-    std::printf("  (processor: user %.3f s, system %.3f s)\n", cpuEnd.first - cpu.first, cpuEnd.second - cpu.second);
-    *closing = Seconds(close);
-    return Seconds(start);
+};
+
+// A day's collection: one bar per code; opening (OpenHistDBAll), the adds, the commit
+// (CommitBars) and the close (CloseDB: the logs folded into the files), timed apart.
+SRunSplit Collect(CHistDB& db, const std::vector<std::string>& codes, double day, int* counts)
+{
+    SRunSplit split;
+    const SCpu cpu = CpuSeconds();
+    int mode = HIST_ADD_ASK;
+    split.Time(SRunSplit::kOpen, [&] { db.OpenHistDBAll(CDaoRecordset::dbOpenTable, CDaoRecordset::dbAppendOnly); });
+    split.Time(SRunSplit::kAdds, [&] {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const double p = Price(static_cast<int>(i), 99999);
+            ++counts[db.AddNew(&mode, "", codes[i], CDateTime(day), p - 1, p - 2, p + 2, p, 123456789012LL) + 1];
+        }
+    });
+    split.Time(SRunSplit::kCommit, [&] { db.CommitBars(); });
+    split.Time(SRunSplit::kClose, [&] { db.CloseDB(); });
+    const SCpu cpuEnd = CpuSeconds();
+    std::printf("  (processor: user %.3f s, system %.3f s)\n", cpuEnd.m_dUser - cpu.m_dUser,
+                cpuEnd.m_dSystem - cpu.m_dSystem);
+    return split;
+}
+
+void PrintSplit(const SRunSplit& split)
+{
+    std::printf("  (open %.3f s, adds %.3f s, commit %.3f s, checkpoint and close %.3f s;"
+                " page faults %ld / %ld / %ld / %ld)\n",
+                split.m_dSeconds[SRunSplit::kOpen], split.m_dSeconds[SRunSplit::kAdds],
+                split.m_dSeconds[SRunSplit::kCommit], split.m_dSeconds[SRunSplit::kClose],
+                split.m_nFaults[SRunSplit::kOpen], split.m_nFaults[SRunSplit::kAdds],
+                split.m_nFaults[SRunSplit::kCommit], split.m_nFaults[SRunSplit::kClose]);
 }
 
 // Historical import: the older bars of the first `count` stocks, stock after stock, through
@@ -176,14 +212,15 @@ int main(int argc, char** argv)
 
     const double today = CDateTime(2024, 12, 30).GetDate();
     int counts[5] = {};
-    double closing = 0;
-    const double tNew = Collect(db, codes, today, counts, &closing);
+    const SRunSplit runNew = Collect(db, codes, today, counts);
     std::printf("day's collection, new bars:   %d AddNew in %.3f s, of which commit and close %.3f s (added %d)"
-                "   [target < 0.3 s]\n", nCodes, tNew, closing, counts[1]);
+                "   [target < 0.3 s]\n", nCodes, runNew.Total(), runNew.Closing(), counts[1]);
+    PrintSplit(runNew);
     int again[5] = {};
-    const double tEqual = Collect(db, codes, today, again, &closing);
+    const SRunSplit runEqual = Collect(db, codes, today, again);
     std::printf("day's collection, equal bars: %d AddNew in %.3f s, of which commit and close %.3f s (equal %d)"
-                "   [target < 0.3 s]\n", nCodes, tEqual, closing, again[2]);
+                "   [target < 0.3 s]\n", nCodes, runEqual.Total(), runEqual.Closing(), again[2]);
+    PrintSplit(runEqual);
 
     // Historical import: older bars of 1,000 stocks, stock after stock.
     const int nImportCodes = std::min(nImportStocks, nCodes);

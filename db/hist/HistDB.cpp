@@ -1,6 +1,7 @@
 #include "db/hist/HistDB.h"
 
 #include "db/hist/AddWarning.h"
+#include "db/hist/FileWorkers.h"
 #include "db/hist/HistCompactor.h"
 #include "db/hist/HistMover.h"
 #include "db/hist/StatusText.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <system_error>
 
@@ -200,30 +200,29 @@ bool CHistDB::OpenCheckDb(int n, int nOpenType, const char* func)
     return true;
 }
 
-// Closing a file that took bars commits them and folds its log into the file with a flush to
-// the disk; the files do that side by side, each on a thread of its own while this one waits,
-// so that a run's end costs one flush instead of nineteen in a row.
+// Closing a file that took bars commits them and folds its log into the file with flushes to
+// the disk; the files do that side by side, a few at a time, while this thread waits.
 bool CHistDB::CloseDB()
 {
-    std::vector<std::future<std::optional<CDaoException>>> closing;
+    std::vector<std::optional<CDaoException>> errors(m_nHistCount);
+    std::vector<unsigned> open;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         m_pRecordset[n]->Close();
         m_pending[n].m_bPending = false;
-        CHistFile* file = m_files[n].get();
-        closing.push_back(std::async(file->IsOpen() ? std::launch::async : std::launch::deferred,
-                                     [file]() -> std::optional<CDaoException> {
-                                         try {
-                                             file->Close();
-                                         } catch (const CDaoException& e) {
-                                             return e;
-                                         }
-                                         return std::nullopt;
-                                     }));
+        if (m_files[n]->IsOpen())
+            open.push_back(n);
     }
+    RunForFiles(static_cast<unsigned>(open.size()), [&](unsigned k) {
+        try {
+            m_files[open[k]]->Close();
+        } catch (const CDaoException& e) {
+            errors[open[k]] = e;
+        }
+    });
     bool bOk = true;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
-        if (const std::optional<CDaoException> error = closing[n].get()) {
-            ReportDaoException(&*error, ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
+        if (errors[n]) {
+            ReportDaoException(&*errors[n], ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
             bOk = false;
         }
     }

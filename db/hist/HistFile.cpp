@@ -51,9 +51,13 @@ void CHistFile::Open(bool bReadOnly)
 {
     Close();
     m_db.Open(m_strPath, false, bReadOnly);
-    // A run's bars stay in one transaction per file: room for them before pages spill.
+    // A small page cache for the connection that adds bars. A day's collection touches a few
+    // hundred pages per file once each; with a large cache every one of them takes a fresh buffer
+    // (a page fault each), while a small one reuses its buffers. The files are always in WAL mode,
+    // so a page that leaves the cache during the run's transaction is only written to the log
+    // as an uncommitted frame: no flush, and the run stays one transaction.
     if (!bReadOnly)
-        m_db.Execute("PRAGMA cache_size=-32768");
+        m_db.Execute("PRAGMA cache_size=64");
 }
 
 void CHistFile::Close()

@@ -1,5 +1,6 @@
 // The history files: numbering, creation and repair, adding bars with the overwrite rules and
 // the overwrite question, and the date bounds of the quote query.
+#include "HistKill.h"
 #include "HistTestFolder.h"
 
 #include "db/hist/AddWarning.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 
@@ -314,6 +316,33 @@ TEST_F(HistDBTest, BarsWaitInOneTransactionPerFileUntilTheRunCommits)
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 0); // another connection sees nothing yet
     ASSERT_TRUE(m_db->CloseDB());
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 50);
+}
+
+// A run whose pages outgrow the connection's page cache writes them to the log early, still
+// inside its one transaction: nobody sees them before the commit, and a crash loses the whole run.
+TEST_F(HistDBTest, ARunLargerThanThePageCacheStaysOneTransaction)
+{
+    const auto addRun = [](CHistDB& db) {
+        int mode = HIST_ADD_ASK;
+        for (int i = 0; i < 20000; ++i)
+            if (db.AddNew(&mode, "", "1301", CDateTime(30000.0 + i), 1, 1, 1, 1, i) != HIST_ADD_ADDED)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(RunKilledAt("", [&] {
+        CHistDB db;
+        if (addRun(db))
+            ::raise(SIGKILL);
+    }));
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 0);
+
+    ASSERT_TRUE(addRun(*m_db));
+    EXPECT_GT(std::filesystem::file_size(m_folder.Hist(1) + "-wal"), 10u * 4096u); // pages left the cache
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 0);
+    ASSERT_TRUE(m_db->CloseDB());
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Hist(1) + "-wal")); // folded into the file at the close
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 20000);
+    EXPECT_TRUE(m_db->m_arrReport.empty());
 }
 
 TEST_F(HistDBTest, AnEngineErrorIsReportedWithThePathAndWritesNothing)
