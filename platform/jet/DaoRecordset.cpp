@@ -311,7 +311,7 @@ void CDaoRecordset::Close()
 {
     m_bOpen = false;
     m_editMode = dbEditNone;
-    m_rows.Reset(0);
+    m_rows.Reset(m_rows.Width());
     m_columns.clear();
     m_sources.clear();
     m_buffer.clear();
@@ -807,14 +807,21 @@ bool CDaoRecordset::Seek(std::string_view op, const std::vector<CJetValue>& keys
     return true;
 }
 
-// Blocks stay below the size that the allocator serves by mapping fresh pages, so that the
-// blocks of one read are reused by the next.
+// Blocks stay below the size that the allocator serves by mapping fresh pages. A recordset
+// that is opened again and again (a history file's shared one) keeps its blocks for the next
+// rows, up to a few megabytes.
 void CDaoRecordset::RowStore::Reset(size_t width)
 {
     constexpr size_t kBlockBytes = 64 * 1024;
+    constexpr size_t kKeptBlocks = 64;
+    m_count = 0;
+    if (width == m_width && !m_blocks.empty()) {
+        if (m_blocks.size() > kKeptBlocks)
+            m_blocks.resize(kKeptBlocks);
+        return;
+    }
     m_blocks.clear();
     m_width = width;
-    m_count = 0;
     m_shift = 0;
     while ((size_t{2} << m_shift) * std::max<size_t>(width, 1) * sizeof(CJetValue) <= kBlockBytes)
         ++m_shift;
@@ -851,7 +858,6 @@ void CDaoRecordset::RowStore::Erase(size_t row)
     for (size_t r = row; r + 1 < m_count; ++r)
         std::move((*this)[r + 1], (*this)[r + 1] + m_width, (*this)[r]);
     --m_count;
-    std::fill((*this)[m_count], (*this)[m_count] + m_width, CJetValue()); // room past the rows stays Null
 }
 
 void CDaoRecordset::RowStore::Reorder(const std::vector<size_t>& order)

@@ -120,7 +120,8 @@ private:
     // costs no allocation of its own and a growing recordset never copies the rows it holds.
     class RowStore {
     public:
-        void Reset(size_t width);
+        void Reset(size_t width);                         // no rows, `width` values a row
+        size_t Width() const { return m_width; }
         size_t Size() const { return m_count; }
         bool Empty() const { return m_count == 0; }
         CJetValue* operator[](size_t row) { return m_blocks[row >> m_shift].get() + (row & m_mask) * m_width; }
@@ -128,7 +129,7 @@ private:
         {
             return m_blocks[row >> m_shift].get() + (row & m_mask) * m_width;
         }
-        CJetValue* Append();                              // a row of Null values at the end
+        CJetValue* Append();                              // a row at the end, every value to be set
         void Insert(size_t row, Row values);              // `values` holds one row
         void Assign(size_t row, const Row& values);
         Row Copy(size_t row) const;
