@@ -6,6 +6,8 @@
 #   zb_test(NAME LABEL folder SOURCES ... [LIBS ...] [GUI] [MAIN])
 #       A GoogleTest executable registered with CTest under the folder's label.
 #       Without MAIN it links gtest_main; GUI tests link the wx test main of tests/support.
+#       Tests that open windows (GUI, or linking wx_gui) each run on a virtual X server of their
+#       own (tests/support/own-display.sh), so tests beside them never cover their windows.
 #   zb_bench(NAME SOURCES ... [LIBS ...])   a benchmark program that prints its figures.
 #   zb_tool(NAME SOURCES ... [LIBS ...])    a helper program (fake peers, runners).
 
@@ -38,7 +40,11 @@ function(zb_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZB_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_GUI OR "wx_gui" IN_LIST A_LIBS)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 600)
 endfunction()
 

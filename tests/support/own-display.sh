@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs one window test on an X server of its own: no window of a test running beside it can
+# cover what it reads off the screen or take its keyboard focus. The server picks a free display
+# number itself and names it once it accepts connections.
+set -u
+numberFile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -ac 3>"$numberFile" 2>/dev/null &
+server=$!
+for _ in $(seq 1 400); do
+  grep -q . "$numberFile" && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
+display="$(head -n 1 "$numberFile")"
+rm -f "$numberFile"
+if [ -z "$display" ]; then
+  echo "own-display: the virtual X server did not start" >&2
+  kill "$server" 2>/dev/null
+  exit 1
+fi
+DISPLAY=":$display" "$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit "$status"
