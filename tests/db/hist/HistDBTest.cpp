@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <optional>
 
 namespace {
@@ -343,6 +344,35 @@ TEST_F(HistDBTest, ARunLargerThanThePageCacheStaysOneTransaction)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Hist(1) + "-wal")); // folded into the file at the close
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 20000);
     EXPECT_TRUE(m_db->m_arrReport.empty());
+}
+
+// The files close side by side; a file whose commit fails (here: the process may not grow a file)
+// is reported with its path, in file order, and keeps nothing of the run.
+TEST_F(HistDBTest, FailingClosesAreReportedInFileOrder)
+{
+    int mode = HIST_ADD_ASK;
+    for (const char* code : {"5001", "1301"})
+        ASSERT_EQ(m_db->AddNew(&mode, "", code, CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 1;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool bClosed = m_db->CloseDB();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(bClosed);
+    ASSERT_EQ(m_db->m_arrReport.size(), 2u);
+    EXPECT_NE(m_db->m_arrReport[0].find("CHistDB::CloseDB"), std::string::npos);
+    EXPECT_NE(m_db->m_arrReport[0].find("01.mdb"), std::string::npos);
+    EXPECT_NE(m_db->m_arrReport[1].find("09.mdb"), std::string::npos);
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 0);
+    EXPECT_EQ(CountRows(m_folder.Hist(9)), 0);
+    EXPECT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    EXPECT_TRUE(m_db->CloseDB());
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
 }
 
 TEST_F(HistDBTest, AnEngineErrorIsReportedWithThePathAndWritesNothing)
