@@ -1,5 +1,6 @@
 #include "app/model/ListExport.h"
 
+#include "app/model/AtomicTextFile.h"
 #include "platform/Text.h"
 
 #include <cctype>
@@ -8,61 +9,6 @@
 #include <system_error>
 
 namespace {
-
-// Collects CP932 lines in a temporary file beside the target and renames it into place.
-class CAtomicTextFile {
-public:
-    explicit CAtomicTextFile(const std::string& strPath) : m_strPath(strPath), m_strTemp(strPath + ".tmp")
-    {
-        m_pFile = std::fopen(m_strTemp.c_str(), "wb");
-        if (!m_pFile)
-            Fail("open");
-    }
-    ~CAtomicTextFile()
-    {
-        if (m_pFile) {
-            std::fclose(m_pFile);
-            std::remove(m_strTemp.c_str());
-        }
-    }
-    CAtomicTextFile(const CAtomicTextFile&) = delete;
-    CAtomicTextFile& operator=(const CAtomicTextFile&) = delete;
-
-    // Writes UTF-8 text as CP932; every "\n" becomes CR LF.
-    void Write(const std::string& strUtf8)
-    {
-        std::string out;
-        out.reserve(strUtf8.size() + 16);
-        for (char c : zb::Utf8ToCp932(strUtf8)) {
-            if (c == '\n')
-                out += '\r';
-            out += c;
-        }
-        if (std::fwrite(out.data(), 1, out.size(), m_pFile) != out.size())
-            Fail("write");
-    }
-
-    void Commit()
-    {
-        const int nClose = std::fclose(m_pFile);
-        m_pFile = nullptr;
-        if (nClose != 0 || std::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-            const int nErr = errno;
-            std::remove(m_strTemp.c_str());
-            throw std::system_error(nErr, std::generic_category(), "cannot write " + m_strPath);
-        }
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what)
-    {
-        throw std::system_error(errno, std::generic_category(), std::string("cannot ") + what + " " + m_strPath);
-    }
-
-    std::string m_strPath;
-    std::string m_strTemp;
-    std::FILE* m_pFile = nullptr;
-};
 
 std::string RemoveCommas(const std::string& strText)
 {

@@ -1,6 +1,7 @@
 #include "board/model/ZembraxDocData.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "board/model/BordFill.h"
 #include "db/DaoCode.h"
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
@@ -16,8 +17,7 @@ CZembraxDocData::~CZembraxDocData() = default;
 void CZembraxDocData::ReseachNameCount()
 {
     CZembraxAppCore* pCore = GetAppCore();
-    const CDateTime dtLast = pCore->GetLastAccessDay();
-    const std::string strDate = dtLast.IsValid() && dtLast.GetDate() > 0 ? dtLast.Format("%Y/%m/%d") : std::string();
+    const std::string strDate = CBordFill::LastDayText();
 
     CBusyScope busy;
     try {
