@@ -118,31 +118,14 @@ bool CGroupRegist::SelAllAdd(int nGroup, const SRegistValues& values, const AskD
 
 bool CGroupRegist::SelDell(int nGroup)
 {
-    CZembraxAppCore* pCore = GetAppCore();
     const std::string strHeader = zb::Sprintf("　[グループNo：%d] %s", nGroup, GroupName(nGroup).c_str());
     if (UserServices().MessageBox(strHeader + "　から、ボードで選択している銘柄を削除します。", "銘柄削除",
                                   MB_OKCANCEL) != IDOK)
         return false;
     SListing deleted, missing;
-    try {
-        CBusyScope busy;
-        CDaoDatabase db;
-        RetryOnLocked([&] { db.Open(pCore->m_strMdbPath); });
-        auto tr = RetryOnLocked([&] { return std::make_unique<CJetTransaction>(db); });
-        CJetStatement del = db.Prepare("DELETE FROM regist WHERE code = ? AND notice = ?");
-        for (const CDownData* pEntry : SelectedEntries(m_doc)) {
-            del.Bind(1, pEntry->m_code);
-            del.Bind(2, nGroup);
-            if (del.Execute() > 0)
-                deleted.Add(*pEntry);
-            else
-                missing.Add(*pEntry);
-        }
-        tr->Commit();
-    } catch (const CDaoException& e) {
-        pCore->m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxView::SelDell", "");
+    if (!DeleteSelected(nGroup, "CZembraxView::SelDell",
+                        [&](const CDownData& entry, bool bDeleted) { (bDeleted ? deleted : missing).Add(entry); }))
         return false;
-    }
     std::string strReport = deleted.nCount > 0 ? strHeader + "　から下記銘柄を削除しました。\n" + deleted.Text()
                                                : strHeader + "　から削除した銘柄はありません。\n";
     if (missing.nCount > 0)
@@ -153,29 +136,35 @@ bool CGroupRegist::SelDell(int nGroup)
 
 bool CGroupRegist::SelAllDel()
 {
-    CZembraxAppCore* pCore = GetAppCore();
     const int nGroup = m_doc.m_nBordGroup;
     if (UserServices().MessageBox("現在表示している\n" +
                                       zb::Sprintf("　[グループNo：%d] %s", nGroup, GroupName(nGroup).c_str()) +
                                       "\nから、選択している銘柄を削除します。",
                                   "銘柄削除", MB_OKCANCEL) != IDOK)
         return false;
+    // A stock the group does not hold deletes nothing and is passed over.
+    return DeleteSelected(nGroup, "CZembraxView::OnSelAllDel", [](const CDownData&, bool) {});
+}
+
+bool CGroupRegist::DeleteSelected(int nGroup, const char* pszMethod,
+                                  const std::function<void(const CDownData&, bool)>& onEntry)
+{
+    CZembraxAppCore* pCore = GetAppCore();
     try {
         CBusyScope busy;
         CDaoDatabase db;
         RetryOnLocked([&] { db.Open(pCore->m_strMdbPath); });
         auto tr = RetryOnLocked([&] { return std::make_unique<CJetTransaction>(db); });
         CJetStatement del = db.Prepare("DELETE FROM regist WHERE code = ? AND notice = ?");
-        // A stock the group does not hold deletes nothing and is passed over.
         for (const CDownData* pEntry : SelectedEntries(m_doc)) {
             del.Bind(1, pEntry->m_code);
             del.Bind(2, nGroup);
-            del.Execute();
+            onEntry(*pEntry, del.Execute() > 0);
         }
         tr->Commit();
+        return true;
     } catch (const CDaoException& e) {
-        pCore->m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxView::OnSelAllDel", "");
+        pCore->m_errReporter.ReportDaoException(&e, ZB_HERE, pszMethod, "");
         return false;
     }
-    return true;
 }

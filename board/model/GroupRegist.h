@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class CDownData;
 class CZembraxDocData;
 
 class CGroupRegist {
@@ -42,6 +43,9 @@ public:
 
 private:
     const std::string& GroupName(int nGroup) const;
+    // Deletes the group's rows of the selected entries in one transaction, telling onEntry of
+    // each whether it had a row; false after a reported failure (nothing deleted).
+    bool DeleteSelected(int nGroup, const char* pszMethod, const std::function<void(const CDownData&, bool)>& onEntry);
 
     CZembraxDocData& m_doc;
 };
