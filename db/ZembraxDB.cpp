@@ -48,7 +48,9 @@ void CZembraxDB::ReportEngineError(const CDaoException& e, int line, const char*
 
 bool CZembraxDB::CheckConnect(int mode)
 {
-    if (m_pConnect && m_nMode == mode)
+    // A connection that reads and writes serves every mode, so that the temporary tables of its
+    // user stay where they are.
+    if (m_pConnect && (m_nMode == mode || m_nMode == adModeReadWrite))
         return true;
     m_pConnect.reset(); // recordsets opened on the old connection keep it alive
     try {

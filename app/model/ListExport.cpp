@@ -37,7 +37,19 @@ void ReportDone(const CListExport::StatusFn& setStatus, const std::string& strPa
         setStatus(zb::Sprintf("%sへ%d件出力しました", strPath.c_str(), nRows));
 }
 
+std::string HtmlColour(std::uint32_t cr)
+{
+    return zb::Sprintf("#%02X%02X%02X", cr & 0xFF, (cr >> 8) & 0xFF, (cr >> 16) & 0xFF);
+}
+
+std::string RowStart(bool bColoured, std::uint32_t cr)
+{
+    return bColoured ? "<TR style=\"background-color:" + HtmlColour(cr) + "\">\n" : std::string("<TR>\n");
+}
+
 } // namespace
+
+bool IListTextSource::IsRightAligned(int, int nKind) const { return CListExport::IsNumberKind(nKind); }
 
 bool CListExport::IsHtmlPath(const std::string& strPath)
 {
@@ -107,17 +119,25 @@ void CListExport::OutputListHtml(const std::string& strPath, const IListTextSour
     file.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
                "<TITLE>Zembrax(ver " + HtmlEscape(strVersion) + ") 検索出力結果</TITLE></HEAD>"
                "<BODY><TABLE border=1 cellpadding=1 cellspacing=0>\n");
-    std::string piece = "<TR>\n";
+    std::uint32_t cr = 0;
+    bool bColoured = list.GetHeadingBackground(cr);
+    std::string piece = RowStart(bColoured, cr);
     for (int c = 0; c < nCols; ++c)
         piece += "<TH NOWRAP>" + HtmlEscape(list.GetHeading(c)) + "</TH>";
     file.Write(piece + "\n</TR>\n");
     for (int r = 0; r < nRows; ++r) {
-        piece = "<TR>\n";
+        bColoured = list.GetRowBackground(r, cr);
+        piece = RowStart(bColoured, cr);
         for (int c = 0; c < nCols; ++c) {
             const std::string strText = list.GetItemText(r, c);
-            piece += IsNumberKind(KindOf(kinds, c)) ? "<TD NOWRAP ALIGN=\"right\">" : "<TD NOWRAP>";
+            piece += list.IsRightAligned(c, KindOf(kinds, c)) ? "<TD NOWRAP ALIGN=\"right\">" : "<TD NOWRAP>";
             // A full-width space keeps the border of an empty cell.
-            piece += strText.empty() ? std::string("　") : HtmlEscape(strText);
+            if (strText.empty())
+                piece += "　";
+            else if (list.GetCellTextColour(r, c, cr))
+                piece += "<SPAN style=\"color:" + HtmlColour(cr) + "\">" + HtmlEscape(strText) + "</SPAN>";
+            else
+                piece += HtmlEscape(strText);
             piece += "</TD>";
         }
         file.Write(piece + "\n</TR>\n");

@@ -2,6 +2,7 @@
 // CR LF line ends, for the user's spreadsheet or browser.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@ public:
     virtual ~IListTextSource() = default;
     virtual std::string GetHeading(int nCol) const = 0;
     virtual std::string GetItemText(int nRow, int nCol) const = 0;
+
+    // The HTML form's colours (COLORREF, 0x00BBGGRR); false: no colour of its own.
+    virtual bool GetHeadingBackground(std::uint32_t& cr) const { return false; }
+    virtual bool GetRowBackground(int nRow, std::uint32_t& cr) const { return false; }
+    virtual bool GetCellTextColour(int nRow, int nCol, std::uint32_t& cr) const { return false; }
+    // Whether the HTML form right-aligns a column; by default the number columns.
+    virtual bool IsRightAligned(int nCol, int nKind) const;
 };
 
 class CListExport {
