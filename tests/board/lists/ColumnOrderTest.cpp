@@ -1,29 +1,10 @@
 // Column orders: the stored text, the display map, the dialog's rows, and the totals list's
 // colour rule.
 #include "board/lists/model/ColumnOrder.h"
-#include "board/lists/model/InfoFields.h"
+#include "board/lists/model/ColumnSets.h"
 #include "board/lists/model/TotalsRowStyle.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class CFieldSet : public IColumnSet {
-public:
-    std::vector<SInfoFields> m_fields;
-    int GetCount() const override { return static_cast<int>(m_fields.size()); }
-    std::string GetTitle(int i) const override { return m_fields[i].strTitle; }
-    bool IsVisible(int i) const override { return m_fields[i].bVisible; }
-    int GetPosition(int i) const override { return m_fields[i].iColumnPos; }
-    void SetColumn(int i, int p, bool v) override
-    {
-        m_fields[i].iColumnPos = p;
-        m_fields[i].bVisible = v;
-    }
-    bool IsPinned(int i) const override { return m_fields[i].iDataNo == 0; }
-};
-
-} // namespace
 
 TEST(ColumnOrder, ValueNamesByKind)
 {
@@ -51,17 +32,17 @@ TEST(ColumnOrder, FormatAndDisplayMap)
 
 TEST(ColumnOrder, DialogRowsGivePositionsAndTheCodeStaysVisible)
 {
-    CFieldSet set;
-    set.m_fields.resize(3);
-    set.m_fields[0].Set("ｺｰﾄﾞ", "code", "TEXT(16)", 0, 0, "", false, true, -1, 0, "");
-    set.m_fields[1].Set("名前", "name", "TEXT(64)", 1, 0, "", false, true, -1, 3, "");
-    set.m_fields[2].Set("終値", "valend", "DOUBLE", 2, 1, "", false, true, -1, 5, "");
+    std::vector<SInfoFields> fields(3);
+    CInfoFieldsColumns set(fields);
+    fields[0].Set("ｺｰﾄﾞ", "code", "TEXT(16)", 0, 0, "", false, true, -1, 0, "");
+    fields[1].Set("名前", "name", "TEXT(64)", 1, 0, "", false, true, -1, 3, "");
+    fields[2].Set("終値", "valend", "DOUBLE", 2, 1, "", false, true, -1, 5, "");
     EXPECT_EQ(CColumnOrder::InPositionOrder(set), (std::vector<int>{0, 1, 2}));
     CColumnOrder::ApplyRows(set, {{"終値", true}, {"ｺｰﾄﾞ", false}, {"名前", false}});
-    EXPECT_EQ(set.m_fields[2].iColumnPos, 0);
-    EXPECT_EQ(set.m_fields[0].iColumnPos, 1);
-    EXPECT_TRUE(set.m_fields[0].bVisible);
-    EXPECT_FALSE(set.m_fields[1].bVisible);
+    EXPECT_EQ(fields[2].iColumnPos, 0);
+    EXPECT_EQ(fields[0].iColumnPos, 1);
+    EXPECT_TRUE(fields[0].bVisible);
+    EXPECT_FALSE(fields[1].bVisible);
     EXPECT_EQ(CColumnOrder::InPositionOrder(set), (std::vector<int>{2, 0, 1}));
 }
 
