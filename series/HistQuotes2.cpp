@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "series/QuoteAddRule.h"
 #include "platform/Text.h"
@@ -29,7 +30,10 @@ int CHistQuotes2::AddDataMonth(const CQuoteRec& rec) {
 }
 
 void CHistQuotes2::SumQuote(CQuoteRec& agg, const CQuoteRec& day) {
-    agg.volume += day.volume;
+    // Volumes from a damaged file can be anything; the sum stops at the type's limits.
+    if (__builtin_add_overflow(agg.volume, day.volume, &agg.volume))
+        agg.volume = day.volume > 0 ? std::numeric_limits<int64_t>::max()
+                                    : std::numeric_limits<int64_t>::min();
     agg.value += day.value;
     if (agg.close <= 0 && day.close > 0) agg.close = day.close;
     if (day.open > 0) agg.open = day.open;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ErrorReporter.h"
-#include "series/QuoteRec.h"
+#include "series/QuoteBars.h"
 
 class CDaoRecordset;
 class CAdoRecordset;
@@ -132,7 +132,7 @@ public:
     std::string m_strErr;            // the last message of a check or calculator
     std::string m_strCode;           // the stock code; callers set it before reading
     bool m_bDateMsg = true;          // the date-order message may still be shown
-    std::deque<CQuoteRec> m_dqQuote; // index 0 the oldest bar
+    CQuoteBars m_dqQuote; // index 0 the oldest bar
     std::deque<double> m_work[10];   // the lines of the multi-line calculators
     bool m_bAllHist = false;         // set by the scripting side; never read here
 
@@ -160,4 +160,5 @@ private:
     bool VolumeRatio(int kind, std::deque<double>& out, unsigned first, unsigned last,
                      unsigned term, int basis, const char* name);
     double Weight(const CQuoteRec& rec, int basis) const;
+    void SlowRatio(unsigned start, unsigned last, unsigned sumTerm);
 };

@@ -1,80 +1,135 @@
-// Moving averages, deviations and simple transforms of the quote series. Every value is
-// computed from its whole window, so a value never depends on the range that was asked for.
+// Moving averages, deviations and simple transforms of the quote series. The window
+// calculators keep running sums and extremes, so their cost grows with the bars, not with the
+// window; a value still depends only on its window, never on the range that was asked for.
 #include <algorithm>
 #include <cmath>
 
 #include "series/HistQuotes2.h"
+#include "series/RunningWindow.h"
 #include "series/SeriesOps.h"
 
 using namespace zb::series;
 
 bool CHistQuotes2::CalMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
     if (!StartWindow(out, first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalMA")) return false;
-    for (unsigned i = first; i <= last; ++i) {
-        double sum = 0.0;
-        unsigned count = 0;
-        for (unsigned j = 0; j < term; ++j) {
-            const double close = m_dqQuote[i - j].close;
-            sum += close;
-            if (close != 0) ++count;
-        }
-        out[i] = count < term ? NO_VALUE_MARK : sum / count;
-    }
+    // A close of 0 (no trade) leaves the window without a value: the newest such bar is kept.
+    const CQuoteRec* q = m_dqQuote.data();
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    double sum = 0.0;
+    long idle = -1;
+    const double n = term;
+    auto write = [&](size_t i) { *o++ = long(i) - idle < long(term) ? NO_VALUE_MARK : sum / n; };
+    Slide(
+        first, last, AnchorEvery(term),
+        [&](size_t i) {
+            sum = 0.0;
+            idle = -1;
+            for (size_t k = i + 1 - term; k <= i; ++k) {
+                sum += q[k].close;
+                if (q[k].close == 0) idle = long(k);
+            }
+            write(i);
+        },
+        [&](size_t i) {
+            const double in = q[i].close;
+            sum += in - q[i - term].close;
+            if (in == 0) idle = long(i);
+            write(i);
+        });
+    block.Store();
     return true;
 }
 
 bool CHistQuotes2::CalMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                          unsigned last, unsigned term) {
     if (!StartWindow(out, first, last, term, unsigned(src.size()), "CHistQuotes2::CalMA")) return false;
-    for (unsigned i = first; i <= last; ++i) {
-        double sum = 0.0;
-        unsigned count = 0;
-        for (unsigned j = 0; j < term; ++j) {
-            const double v = src[i - j];
-            if (!HasValue(v)) break;
-            sum += v;
-            ++count;
-        }
-        out[i] = count < term ? NO_VALUE_MARK : sum / count;
-    }
+    const Stretch x(src, first + 1 - term, last);
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    CountedSum sum;
+    unsigned missing = 0;
+    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    Slide(
+        first, last, AnchorEvery(term),
+        [&](size_t i) {
+            sum.Reset();
+            missing = 0;
+            for (size_t k = i + 1 - term; k <= i; ++k) {
+                sum.Add(value(x[k]));
+                missing += !HasValue(x[k]);
+            }
+            *o++ = missing ? NO_VALUE_MARK : sum.Value() / term;
+        },
+        [&](size_t i) {
+            const double in = x[i], gone = x[i - term];
+            sum.Add(value(in));
+            sum.Remove(value(gone));
+            missing += unsigned(!HasValue(in)) - unsigned(!HasValue(gone));
+            *o++ = missing ? NO_VALUE_MARK : sum.Value() / term;
+        });
+    block.Store();
     return true;
 }
 
 bool CHistQuotes2::CalEMA(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
     // The seed averages the traded closes; later a close of 0 enters as it is.
+    const CQuoteRec* q = m_dqQuote.data();
     return Ema(out, first, last, term, unsigned(m_dqQuote.size()),
-               [this](size_t k) { return m_dqQuote[k].close; },
+               [q](size_t k) { return q[k].close; },
                [](double close) { return close != 0; }, [](double close) { return close; });
 }
 
 bool CHistQuotes2::CalEMA(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                           unsigned last, unsigned term) {
     // A missing element is left out of the seed and enters the recursion as 0.
-    return Ema(out, first, last, term, unsigned(src.size()), [&src](size_t k) { return src[k]; },
+    const Stretch x(src, 0, last);
+    return Ema(out, first, last, term, unsigned(src.size()), [&x](size_t k) { return x[k]; },
                HasValue, [](double v) { return HasValue(v) ? v : 0.0; });
 }
 
 bool CHistQuotes2::CalSTD(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                           unsigned last, unsigned term) {
     if (!StartWindow(out, first, last, term, unsigned(src.size()), "CHistQuotes2::CalSTD")) return false;
-    for (unsigned i = first; i <= last; ++i) {
-        double sum = 0.0, squares = 0.0;
-        unsigned n = 0;
-        for (unsigned j = 0; j < term; ++j) {
-            const double v = src[i - j];
-            if (!HasValue(v)) break;
-            sum += v;
-            squares += v * v;
-            ++n;
-        }
-        if (n < term) {
-            out[i] = NO_VALUE_MARK;
-            continue;
-        }
-        const double mean = sum / n;
+    const Stretch x(src, first + 1 - term, last);
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    CountedSum sum, squares;
+    unsigned missing = 0;
+    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    auto write = [&] {
+        const double mean = sum.Value() / term;
         // Rounding can leave a tiny negative variance for a flat window.
-        out[i] = std::sqrt(std::max(0.0, squares / n - mean * mean));
-    }
+        *o++ = missing ? NO_VALUE_MARK
+                       : std::sqrt(std::max(0.0, squares.Value() / term - mean * mean));
+    };
+    auto enter = [&](double v, bool in) {
+        const double u = value(v);
+        if (in) {
+            sum.Add(u);
+            squares.Add(u * u);
+            missing += !HasValue(v);
+        } else {
+            sum.Remove(u);
+            squares.Remove(u * u);
+            missing -= !HasValue(v);
+        }
+    };
+    Slide(
+        first, last, AnchorEvery(term),
+        [&](size_t i) {
+            sum.Reset();
+            squares.Reset();
+            missing = 0;
+            for (size_t k = i + 1 - term; k <= i; ++k) enter(x[k], true);
+            write();
+        },
+        [&](size_t i) {
+            enter(x[i], true);
+            enter(x[i - term], false);
+            write();
+        });
+    block.Store();
     return true;
 }
 
@@ -82,14 +137,25 @@ bool CHistQuotes2::CalMAVol(std::deque<double>& out, int first, int last, int te
                             const char* name) {
     if (!CheckRange(first, last, term - 1, unsigned(m_dqQuote.size()), name)) return false;
     GrowAndMark(out, size_t(last) + 1, size_t(first));
-    for (int i = first; i <= last; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < term; ++j) {
-            const CQuoteRec& q = m_dqQuote[size_t(i - j)];
-            sum += byValue ? q.value : double(q.volume);
-        }
-        out[size_t(i)] = sum / term;
-    }
+    const CQuoteRec* q = m_dqQuote.data();
+    auto weight = [&](size_t k) { return byValue ? q[k].value : double(q[k].volume); };
+    const size_t n = size_t(term);
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    CountedSum sum;
+    Slide(
+        size_t(first), size_t(last), AnchorEvery(unsigned(term)),
+        [&](size_t i) {
+            sum.Reset();
+            for (size_t k = i + 1 - n; k <= i; ++k) sum.Add(weight(k));
+            *o++ = sum.Value() / term;
+        },
+        [&](size_t i) {
+            sum.Add(weight(i));
+            sum.Remove(weight(i - n));
+            *o++ = sum.Value() / term;
+        });
+    block.Store();
     return true;
 }
 
@@ -233,12 +299,18 @@ bool CHistQuotes2::Ema(std::deque<double>& out, unsigned first, unsigned last, u
             ++count;
         }
     }
-    // The seed and the recursion are written from term - 1 whatever the first index.
-    out[term - 1] = count == 0 ? NO_VALUE_MARK : sum / count;
-    for (unsigned i = term; i <= last; ++i) {
-        const double x = enter(get(i));
-        const double p = HasValue(out[i - 1]) ? out[i - 1] : 0.0;
-        out[i] = ((x - p) + (x - p)) / (term + 1) + p;
+    // The seed and the recursion are written from term - 1 whatever the first index. Only the
+    // seed can lack a value; the recursion then starts from 0.
+    double p = count == 0 ? NO_VALUE_MARK : sum / count;
+    out[term - 1] = p;
+    if (!HasValue(p)) p = 0.0;
+    // Each step is p + 2 / (term + 1) * (x - p), written as two products so that the step
+    // waits on one multiplication and one addition of the step before.
+    const double alpha = 2.0 / (term + 1), keep = 1.0 - alpha;
+    auto o = out.begin() + term;
+    for (size_t i = term; i <= last; ++i) {
+        p = p * keep + enter(get(i)) * alpha;
+        *o++ = p;
     }
     return true;
 }
@@ -248,15 +320,26 @@ bool CHistQuotes2::Extreme(int mode, const std::deque<double>& src, std::deque<d
                            unsigned first, unsigned last, unsigned term, Qualifies qualifies,
                            const char* name) {
     if (!StartWindow(out, first, last, term, unsigned(src.size()), name)) return false;
-    for (unsigned i = first; i <= last; ++i) {
-        double best = NO_VALUE_MARK;
-        for (unsigned j = 0; j < term; ++j) {
-            const double v = src[i - j];
-            if (!HasValue(v) || !qualifies(v)) continue;
-            if (!HasValue(best) || (mode == 0 ? v > best : v < best)) best = v;
+    const Stretch x(src, first + 1 - term, last);
+    OutputBlock block(out, first, last);
+    auto run = [&](auto window) {
+        auto push = [&](size_t k) {
+            if (HasValue(x[k]) && qualifies(x[k])) window.Push(k, x[k]);
+        };
+        for (size_t k = first + 1 - term; k < first; ++k) push(k);
+        double* o = block.Begin();
+        for (size_t i = first; i <= last; ++i) {
+            push(i);
+            window.DropBefore(i + 1 - term);
+            *o++ = window.Empty() ? NO_VALUE_MARK : window.Best();
         }
-        out[i] = best;
-    }
+    };
+    const size_t pushes = size_t(last - first) + term;
+    if (mode == 0)
+        run(WindowExtreme<true>(pushes));
+    else
+        run(WindowExtreme<false>(pushes));
+    block.Store();
     return true;
 }
 

@@ -2,8 +2,10 @@
 // writes its lines into the work series m_work.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "series/HistQuotes2.h"
+#include "series/RunningWindow.h"
 #include "series/SeriesOps.h"
 
 using namespace zb::series;
@@ -20,33 +22,56 @@ bool CHistQuotes2::CalBB(int first, int last, int term) {
     if (!CheckRange(first, last, term - 1, unsigned(m_dqQuote.size()), "CHistQuotes2::CalBB"))
         return false;
     for (int k = 0; k < 8; ++k) GrowAndMark(m_work[k], size_t(last) + 1, size_t(first));
-    for (int i = first; i <= last; ++i) {
-        double sum = 0.0, squares = 0.0;
-        int n = 0;
-        for (int j = 0; j < term; ++j) {
-            const double c = m_dqQuote[size_t(i - j)].close;
-            if (c == 0) continue;
-            sum += c;
-            squares += c * c;
-            ++n;
+    // Days without trade (close 0) stay out of the window's mean and deviation.
+    const CQuoteRec* q = m_dqQuote.data();
+    const size_t n = size_t(term);
+    // The eight lines gathered in one block, each copied into its work line at the end.
+    const size_t count = size_t(last - first) + 1;
+    std::vector<double> block(8 * count);
+    double* line = block.data();
+    double sum = 0.0, squares = 0.0;
+    int traded = 0;
+    auto write = [&](size_t i) {
+        double* at = line++;
+        if (traded == 0) {
+            for (int k = 0; k < 8; ++k) at[k * count] = NO_VALUE_MARK;
+            return;
         }
-        const size_t at = size_t(i);
-        if (n == 0) {
-            for (int k = 0; k < 8; ++k) m_work[k][at] = NO_VALUE_MARK;
-            continue;
-        }
-        const double mid = sum / n;
+        const double mid = sum / traded;
         // Rounding can leave a tiny negative variance for a flat window.
-        const double sigma = std::sqrt(std::max(0.0, squares / n - mid * mid));
-        m_work[0][at] = mid;
-        m_work[1][at] = mid + sigma;
-        m_work[2][at] = mid - sigma;
-        m_work[3][at] = mid + 2 * sigma;
-        m_work[4][at] = mid - 2 * sigma;
-        m_work[5][at] = mid + 3 * sigma;
-        m_work[6][at] = mid - 3 * sigma;
-        m_work[7][at] = sigma == 0 ? NO_VALUE_MARK : (m_dqQuote[at].close - mid) / sigma;
-    }
+        const double sigma = std::sqrt(std::max(0.0, squares / traded - mid * mid));
+        at[0] = mid;
+        at[count] = mid + sigma;
+        at[2 * count] = mid - sigma;
+        at[3 * count] = mid + 2 * sigma;
+        at[4 * count] = mid - 2 * sigma;
+        at[5 * count] = mid + 3 * sigma;
+        at[6 * count] = mid - 3 * sigma;
+        at[7 * count] = sigma == 0 ? NO_VALUE_MARK : (q[i].close - mid) / sigma;
+    };
+    Slide(
+        size_t(first), size_t(last), AnchorEvery(unsigned(term)),
+        [&](size_t i) {
+            sum = squares = 0.0;
+            traded = 0;
+            for (size_t k = i + 1 - n; k <= i; ++k) {
+                const double c = q[k].close;
+                sum += c;
+                squares += c * c;
+                traded += c != 0;
+            }
+            write(i);
+        },
+        [&](size_t i) {
+            const double in = q[i].close, gone = q[i - n].close;
+            sum += in - gone;
+            squares += in * in - gone * gone;
+            traded += int(in != 0) - int(gone != 0);
+            write(i);
+        });
+    for (size_t k = 0; k < 8; ++k)
+        std::copy(block.begin() + long(k * count), block.begin() + long((k + 1) * count),
+                  m_work[k].begin() + first);
     return true;
 }
 
@@ -118,17 +143,36 @@ bool CHistQuotes2::CalDMI(unsigned first, unsigned last, unsigned diTerm, unsign
 
 bool CHistQuotes2::CalHighLowMid(std::deque<double>& out, int start, int end, int term) {
     Grow(out, size_t(std::max(end, -1) + 1));
-    for (int i = std::max(start, 0); i <= end; ++i) {
-        double highest = NO_VALUE_MARK, lowest = NO_VALUE_MARK;
-        for (int j = 0; j < term && j <= i; ++j) {
-            const CQuoteRec& q = m_dqQuote[size_t(i - j)];
-            const double high = HighOrClose(q), low = LowOrClose(q);
-            if (high != 0 && (!HasValue(highest) || high > highest)) highest = high;
-            if (low != 0 && (!HasValue(lowest) || low < lowest)) lowest = low;
-        }
-        out[size_t(i)] = HasValue(highest) && HasValue(lowest) ? (lowest + highest) * 0.5
-                                                               : NO_VALUE_MARK;
+    if (end < 0 || end < start) return true;
+    const size_t from = size_t(std::max(start, 0)), to = size_t(end);
+    if (term <= 0) {
+        std::fill(out.begin() + long(from), out.begin() + long(to) + 1, NO_VALUE_MARK);
+        return true;
     }
+    // The window reaches back term bars, or to the first bar. A high or low of 0 (after the
+    // close stood in for it) is no price.
+    const size_t reach = size_t(term) - 1;
+    const size_t oldest = from > reach ? from - reach : 0;
+    const CQuoteRec* q = m_dqQuote.data();
+    WindowExtreme<true> highest(to + 1 - oldest);
+    WindowExtreme<false> lowest(to + 1 - oldest);
+    auto push = [&](size_t k) {
+        const double high = HighOrClose(q[k]), low = LowOrClose(q[k]);
+        if (high != 0) highest.Push(k, high);
+        if (low != 0) lowest.Push(k, low);
+    };
+    for (size_t k = oldest; k < from; ++k) push(k);
+    OutputBlock block(out, from, to);
+    double* o = block.Begin();
+    for (size_t i = from; i <= to; ++i) {
+        push(i);
+        const size_t begin = i > reach ? i - reach : 0;
+        highest.DropBefore(begin);
+        lowest.DropBefore(begin);
+        *o++ = highest.Empty() || lowest.Empty() ? NO_VALUE_MARK
+                                                 : (lowest.Best() + highest.Best()) * 0.5;
+    }
+    block.Store();
     return true;
 }
 

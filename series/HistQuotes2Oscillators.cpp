@@ -1,63 +1,127 @@
 // Relative strength, rank correlation, stochastics, the psychological line and the volume
-// ratios of the quote series.
+// ratios of the quote series, each kept as running sums, counts or ranks over its window.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "series/HistQuotes2.h"
+#include "series/RunningWindow.h"
 #include "series/SeriesOps.h"
 
 using namespace zb::series;
+
+namespace {
+
+int Sign(double d) { return (d > 0) - (d < 0); }
+
+// Fills out[first..last] with the mark.
+void MarkRange(std::deque<double>& out, size_t first, size_t last) {
+    std::fill(out.begin() + long(first), out.begin() + long(last) + 1, NO_VALUE_MARK);
+}
+
+}  // namespace
 
 bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
     if (!CheckRangeS(first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalRSI"))
         return false;
     GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        double total = 0.0, rise = 0.0;
-        for (unsigned j = 0; j < term; ++j) {
-            const unsigned k = i - j;
-            const double close = m_dqQuote[k].close;
-            if (close == 0) continue;
-            const double d = close - m_dqQuote[k - 1].close;
-            total += std::fabs(d);
-            if (d > 0) rise += d;
-        }
-        out[i] = total != 0 ? rise / total * 100 : NO_VALUE_MARK;
+    if (term == 0) {
+        MarkRange(out, first, last);
+        return true;
     }
+    // A bar's move from the close before it; a day without trade makes no move. The sums are
+    // exactly 0 while the window holds no move (no rise): the newest bar with one is kept.
+    const CQuoteRec* q = m_dqQuote.data();
+    const size_t from = first + 1 - term;
+    const auto moves = std::make_unique_for_overwrite<double[]>(last + 1 - from);
+    for (size_t k = from; k <= last; ++k)
+        moves[k - from] = q[k].close == 0 ? 0.0 : q[k].close - q[k - 1].close;
+    auto move = [&moves, from](size_t k) { return moves[k - from]; };
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    double total = 0.0, rise = 0.0;
+    long moved = -1, rose = -1;
+    auto enter = [&](size_t k, double d) {
+        if (d != 0) moved = long(k);
+        if (d > 0) rose = long(k);
+    };
+    auto write = [&](size_t i) {
+        const long start = long(i) + 1 - long(term);
+        *o++ = moved < start ? NO_VALUE_MARK : (rose < start ? 0.0 : rise) / total * 100;
+    };
+    Slide(
+        first, last, AnchorEvery(term),
+        [&](size_t i) {
+            total = rise = 0.0;
+            moved = rose = -1;
+            for (size_t k = i + 1 - term; k <= i; ++k) {
+                const double d = move(k);
+                total += std::fabs(d);
+                rise += d > 0 ? d : 0.0;
+                enter(k, d);
+            }
+            write(i);
+        },
+        [&](size_t i) {
+            const double d = move(i), gone = move(i - term);
+            total += std::fabs(d) - std::fabs(gone);
+            rise += (d > 0 ? d : 0.0) - (gone > 0 ? gone : 0.0);
+            enter(i, d);
+            write(i);
+        });
+    block.Store();
     return true;
 }
 
 bool CHistQuotes2::CalRCI(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
     if (!StartWindow(out, first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalRCI")) return false;
-    std::vector<int> greater(term), smaller(term);
-    const double n = term;
-    for (unsigned i = first; i <= last; ++i) {
-        std::fill(greater.begin(), greater.end(), 0);
-        std::fill(smaller.begin(), smaller.end(), 0);
-        for (unsigned a = 0; a < term; ++a) {
-            const double ca = m_dqQuote[i - a].close;
-            for (unsigned b = a + 1; b < term; ++b) {
-                const double cb = m_dqQuote[i - b].close;
-                if (ca > cb) {
-                    ++smaller[a];
-                    ++greater[b];
-                } else if (cb > ca) {
-                    ++greater[a];
-                    ++smaller[b];
-                }
-            }
-        }
-        double d = 0.0;
-        for (unsigned k = 0; k < term; ++k) {
-            const double priceRank = unsigned(greater[k] + smaller[k]) == term - 1
-                                         ? greater[k] + 1.0
-                                         : (n + 1 + greater[k] - smaller[k]) * 0.5;
-            const double diff = (k + 1.0) - priceRank;
-            d += diff * diff;
-        }
-        out[i] = term >= 2 ? (1 - 6 * d / (n * (n * n - 1))) * 100 : NO_VALUE_MARK;
+    if (term < 2) {
+        MarkRange(out, first, last);
+        return true;
     }
+    // The window's closes in a ring, the oldest at `oldest`, each with its score: how many
+    // others are higher less how many are lower. Its price rank (1 the highest, ties sharing
+    // their mean rank) is (n + 1 + score) / 2, so twice the rank difference from a date rank is
+    // an integer and the sum of squares is exact.
+    const CQuoteRec* q = m_dqQuote.data();
+    const int64_t n = term;
+    std::vector<double> close(term);
+    std::vector<int64_t> score(term, 0);
+    for (unsigned a = 0; a < term; ++a) close[a] = q[first + 1 - term + a].close;
+    for (unsigned a = 0; a < term; ++a)
+        for (unsigned b = 0; b < term; ++b) score[a] += Sign(close[b] - close[a]);
+    unsigned oldest = 0;
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    const double nd = term;
+    for (unsigned i = first; i <= last; ++i) {
+        if (i > first) {
+            const double in = q[i].close, gone = close[oldest];
+            int64_t own = 0;
+            for (unsigned p = 0; p < term; ++p) {
+                if (p == oldest) continue;
+                const double c = close[p];
+                score[p] += Sign(in - c) - Sign(gone - c);
+                own += Sign(c - in);
+            }
+            close[oldest] = in;
+            score[oldest] = own;
+            oldest = oldest + 1 == term ? 0 : oldest + 1;
+        }
+        // Age k (0 the newest) sits k places before the newest in the ring.
+        int64_t twiceSquares = 0;
+        unsigned p = oldest;
+        for (int64_t k = n - 1; k >= 0; --k) {
+            const int64_t twiceDiff = 2 * k + 1 - n - score[p];
+            twiceSquares += twiceDiff * twiceDiff;
+            p = p + 1 == term ? 0 : p + 1;
+        }
+        const double d = double(twiceSquares) * 0.25;
+        *o++ = (1 - 6 * d / (nd * (nd * nd - 1))) * 100;
+    }
+    block.Store();
     return true;
 }
 
@@ -80,35 +144,69 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
     if (!CheckRangeS(first, last, q, unsigned(m_dqQuote.size()), name)) return false;
     const unsigned start = term - 1 + (first - q);
     for (int k = 0; k < 7; ++k) GrowAndMark(m_work[k], size_t(last) + 1, start);
-    for (unsigned i = start; i <= last; ++i) {
-        double highest = 0.0, lowest = 100000000.0;
-        for (unsigned j = 0; j < term; ++j) {
-            const CQuoteRec& bar = m_dqQuote[i - j];
-            highest = std::max(highest, bar.high == 0 ? bar.close : bar.high);
-            lowest = std::min(lowest, bar.low == 0 ? bar.close : bar.low);
-        }
+    const CQuoteRec* bars = m_dqQuote.data();
+    WindowExtreme<true> highs(last + 1 - (start + 1 - term));
+    WindowExtreme<false> lows(last + 1 - (start + 1 - term));
+    auto push = [&](size_t k) {
+        const CQuoteRec& bar = bars[k];
+        highs.Push(k, bar.high == 0 ? bar.close : bar.high);
+        lows.Push(k, bar.low == 0 ? bar.close : bar.low);
+    };
+    for (size_t k = start + 1 - term; k < start; ++k) push(k);
+    for (size_t i = start; i <= last; ++i) {
+        push(i);
+        highs.DropBefore(i + 1 - term);
+        lows.DropBefore(i + 1 - term);
+        const double highest = std::max(0.0, highs.Best());
+        const double lowest = std::min(100000000.0, lows.Best());
         m_work[0][i] = highest;
         m_work[1][i] = lowest;
-        m_work[2][i] = m_dqQuote[i].close - lowest;
+        m_work[2][i] = bars[i].close - lowest;
         m_work[3][i] = highest - lowest;
         m_work[4][i] = m_work[3][i] == 0 ? NO_VALUE_MARK : m_work[2][i] / m_work[3][i] * 100;
-
-        double sumDiff = 0.0, sumRange = 0.0;
-        bool missing = false;
-        for (unsigned u = 0; u < sumTerm && !missing; ++u) {
-            if (i < u) {
-                ErrIndexMsg(int(i), int(u), __FILE__, __LINE__, name);
-                missing = true;
-                break;
-            }
-            const double diff = m_work[2][i - u], range = m_work[3][i - u];
-            missing = !HasValue(diff) || !HasValue(range);
-            sumDiff += diff;
-            sumRange += range;
-        }
-        m_work[5][i] = missing || sumRange == 0 ? NO_VALUE_MARK : sumDiff / sumRange * 100;
     }
+    SlowRatio(start, last, sumTerm);
     return CalMA(m_work[5], m_work[6], first, last, slowTerm);
+}
+
+// %D: the sums of (close - lowest) and (highest - lowest) over sumTerm bars, as a percentage.
+// Lines below `start` hold no value, so a window reaching below it has none; where the window
+// would reach below the first bar the index message is left.
+void CHistQuotes2::SlowRatio(unsigned start, unsigned last, unsigned sumTerm) {
+    const std::string name = "CHistQuotes2::CalStochas";
+    if (start == 0 && sumTerm > 1)
+        ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
+                    __FILE__, __LINE__, name);
+    const std::deque<double>& diffs = m_work[2];
+    const std::deque<double>& ranges = m_work[3];
+    OutputBlock block(m_work[5], start, last);
+    double* o = block.Begin();
+    CountedSum diff, range;
+    auto write = [&](size_t i) {
+        const bool whole = i + 1 >= size_t(start) + sumTerm;
+        *o++ = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
+    };
+    Slide(
+        start, last, AnchorEvery(sumTerm),
+        [&](size_t i) {
+            diff.Reset();
+            range.Reset();
+            for (size_t k = i + 1 >= start + size_t(sumTerm) ? i + 1 - sumTerm : start; k <= i; ++k) {
+                diff.Add(diffs[k]);
+                range.Add(ranges[k]);
+            }
+            write(i);
+        },
+        [&](size_t i) {
+            diff.Add(diffs[i]);
+            range.Add(ranges[i]);
+            if (i >= size_t(start) + sumTerm) {
+                diff.Remove(diffs[i - sumTerm]);
+                range.Remove(ranges[i - sumTerm]);
+            }
+            write(i);
+        });
+    block.Store();
 }
 
 bool CHistQuotes2::CalPhycholo(std::deque<double>& out, unsigned first, unsigned last,
@@ -116,14 +214,23 @@ bool CHistQuotes2::CalPhycholo(std::deque<double>& out, unsigned first, unsigned
     if (!CheckRangeS(first, last, term, unsigned(m_dqQuote.size()), "CHistQuotes2::CalPhycholo"))
         return false;
     GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        unsigned count = 0;
-        for (unsigned j = 0; j < term; ++j) {
-            const double close = m_dqQuote[i - j].close;
-            if (close != 0 && close > m_dqQuote[i - j - 1].close) ++count;
-        }
-        out[i] = term != 0 ? double(count) / term * 100 : NO_VALUE_MARK;
+    if (term == 0) {
+        MarkRange(out, first, last);
+        return true;
     }
+    // A traded close above the close before it is a rising day.
+    const CQuoteRec* q = m_dqQuote.data();
+    auto rose = [q](size_t k) { return unsigned(q[k].close != 0 && q[k].close > q[k - 1].close); };
+    unsigned count = 0;
+    for (size_t k = first + 1 - term; k <= first; ++k) count += rose(k);
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    *o++ = double(count) / term * 100;
+    for (size_t i = size_t(first) + 1; i <= last; ++i) {
+        count += rose(i) - rose(i - term);
+        *o++ = double(count) / term * 100;
+    }
+    block.Store();
     return true;
 }
 
@@ -136,32 +243,55 @@ bool CHistQuotes2::VolumeRatio(int kind, std::deque<double>& out, unsigned first
                                unsigned term, int basis, const char* name) {
     if (!CheckRangeS(first, last, term, unsigned(m_dqQuote.size()), name)) return false;
     GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        double rise = 0.0, same = 0.0, fall = 0.0, total = 0.0;
-        for (unsigned j = 0; j < term; ++j) {
-            const CQuoteRec& bar = m_dqQuote[i - j];
-            if (bar.close == 0) continue;
-            const double prev = m_dqQuote[i - j - 1].close;
-            const double w = Weight(bar, basis);
-            if (bar.close > prev)
-                rise += w;
-            else if (bar.close == prev)
-                same += w;
-            else if (kind != 0)
-                fall += w;
-            total += w;
-        }
-        if (total == 0) {
-            out[i] = NO_VALUE_MARK;
-        } else if (kind == 0) {
-            out[i] = (same * 0.5 + rise) / total * 100;
-        } else if (kind == 1) {
-            const double divisor = same * 0.5 + fall;  // 0 when every weighted bar rose
-            out[i] = divisor == 0 ? NO_VALUE_MARK : (same * 0.5 + rise) / divisor * 100;
-        } else {
-            out[i] = (rise - fall - same) / (fall + rise + same) * 100;
-        }
+    if (term == 0) {
+        MarkRange(out, first, last);
+        return true;
     }
+    // Each traded bar weighs in as rising, unchanged or falling from the close before it.
+    const CQuoteRec* q = m_dqQuote.data();
+    CountedSum rise, same, fall, total;
+    auto enter = [&](size_t k, bool in) {
+        const CQuoteRec& bar = q[k];
+        if (bar.close == 0) return;
+        const double prev = q[k - 1].close;
+        const double w = Weight(bar, basis);
+        CountedSum& side = bar.close > prev ? rise : bar.close == prev ? same : fall;
+        if (in) {
+            side.Add(w);
+            total.Add(w);
+        } else {
+            side.Remove(w);
+            total.Remove(w);
+        }
+    };
+    OutputBlock block(out, first, last);
+    double* o = block.Begin();
+    auto write = [&] {
+        const double up = rise.Value(), flat = same.Value(), down = kind != 0 ? fall.Value() : 0.0;
+        if (total.Value() == 0) {
+            *o++ = NO_VALUE_MARK;
+        } else if (kind == 0) {
+            *o++ = (flat * 0.5 + up) / total.Value() * 100;
+        } else if (kind == 1) {
+            const double divisor = flat * 0.5 + down;  // 0 when every weighted bar rose
+            *o++ = divisor == 0 ? NO_VALUE_MARK : (flat * 0.5 + up) / divisor * 100;
+        } else {
+            *o++ = (up - down - flat) / (down + up + flat) * 100;
+        }
+    };
+    Slide(
+        first, last, AnchorEvery(term),
+        [&](size_t i) {
+            rise.Reset(), same.Reset(), fall.Reset(), total.Reset();
+            for (size_t k = i + 1 - term; k <= i; ++k) enter(k, true);
+            write();
+        },
+        [&](size_t i) {
+            enter(i, true);
+            enter(i - term, false);
+            write();
+        });
+    block.Store();
     return true;
 }
 

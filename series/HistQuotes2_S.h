@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ErrorReporter.h"
-#include "series/QuoteRec.h"
+#include "series/QuoteBars.h"
 
 // The quote series that the scripting side fills from a recordset of its own thread's history
 // connection. Its add rules behave exactly like those of CHistQuotes2.
@@ -30,7 +30,7 @@ public:
     std::string m_strErr;
     std::string m_strCode;
     bool m_bDateMsg = true;
-    std::deque<CQuoteRec> m_dqQuote;  // index 0 the oldest bar
+    CQuoteBars m_dqQuote;  // index 0 the oldest bar
     std::deque<double> m_work[10];
     std::string m_strProvider;        // start of the connection text of the reader
 };

@@ -68,7 +68,7 @@ int WeekdayNumber(const CDateTime& date) {
     return int((long(d) + 6) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
 }
 
-bool CountAdded(std::deque<CQuoteRec>& bars, int added, int& count, int limit) {
+bool CountAdded(CQuoteBars& bars, int added, int& count, int limit) {
     if (added == -1) return false;
     if (added == 1 && ++count > limit && limit > 0) {
         bars.pop_front();
@@ -78,7 +78,7 @@ bool CountAdded(std::deque<CQuoteRec>& bars, int added, int& count, int limit) {
     return true;
 }
 
-int AddQuoteBar(std::deque<CQuoteRec>& bars, const CQuoteRec& rec, int period,
+int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
                 const std::string& code, bool& dateMsg, const char* className) {
     if (bars.empty()) {
         bars.push_front(rec);

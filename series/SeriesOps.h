@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 
 #include "series/HistQuotes2.h"
@@ -13,7 +14,7 @@ inline void Grow(std::deque<double>& out, size_t size) {
 }
 
 inline void MarkBelow(std::deque<double>& out, size_t first) {
-    for (size_t i = 0; i < first && i < out.size(); ++i) out[i] = NO_VALUE_MARK;
+    std::fill(out.begin(), out.begin() + long(std::min(first, out.size())), NO_VALUE_MARK);
 }
 
 inline void GrowAndMark(std::deque<double>& out, size_t size, size_t first) {

@@ -9,6 +9,7 @@
 #include "board/ZembraxView.h"
 #include "db/hist/HistDB.h"
 #include "tests/board/StockFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <wx/wx.h>
 
@@ -88,10 +89,7 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     // A program folder with 4,000 stocks whose first start is over.
-    const std::string strHome = (std::filesystem::temp_directory_path() / "zembrax-bench-board").string();
-    std::filesystem::remove_all(strHome);
-    std::filesystem::create_directories(strHome);
-    setenv("ZEMBRAX_HOME", strHome.c_str(), 1);
+    const zbtest::CTempDir home(true);  // a folder of this run's own, ZEMBRAX_HOME while it lives
     {
         CZembraxAppCore core;
         SetAppCore(&core);
@@ -104,6 +102,5 @@ int main(int argc, char** argv)
     }
     g_start = Clock::now();
     const int nResult = wxEntry(argc, argv);
-    std::filesystem::remove_all(strHome);
     return nResult;
 }

@@ -3,15 +3,18 @@
 //   - a day's collection: 4,000 AddNew calls across the files, new bars and then the same bars
 //     again ("equal"), each including opening, the commit and the close of the run, with the
 //     time and page faults of each of those steps;
-//   - a historical import: 1,000 stocks x 2,500 older bars through AddNew;
+//   - a historical import: 1,000 stocks x 2,500 older bars through AddNew, beside raw SQLite
+//     inserting as many older bars of 1,000 other stocks into the same files (the anchor);
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
 //   - a full compaction, with the sizes before and after.
-// Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one under /tmp) is
-// removed afterwards unless it was given.
+// Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one in the
+// temporary folder, TMPDIR) is removed afterwards unless it was given.
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -182,6 +185,46 @@ long long Import(CHistDB& db, const std::vector<std::string>& codes, const std::
     return imported;
 }
 
+// The anchor of the import: raw SQLite inserting the older bars of `count` stocks from `from` on
+// into the same files, one prepared statement and one transaction per file, as many bars as
+// the import; answers the bars inserted.
+long long RawImport(const CHistDB& db, const std::vector<std::string>& codes, const std::vector<double>& days,
+                    int from, int count)
+{
+    std::vector<std::vector<int>> byFile(db.m_nHistCount);
+    for (int i = from; i < from + count; ++i)
+        byFile[CHistDB::GetHistDBNo(codes[i])].push_back(i);
+    long long inserted = 0;
+    for (unsigned n = 0; n < db.m_nHistCount; ++n) {
+        if (byFile[n].empty())
+            continue;
+        sqlite3* file = nullptr;
+        sqlite3_open_v2(db.m_strHistPath[n].c_str(), &file, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(file, 5000);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(file, "INSERT INTO data(code, \"date\", valend, valstart, valhight, vallow, sell)"
+                                 " VALUES(?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+        sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i : byFile[n])
+            for (int d = 0; d < 2500; ++d) {
+                const double p = Price(i, d);
+                sqlite3_bind_text(st, 1, codes[i].c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_double(st, 2, days[d]);
+                sqlite3_bind_double(st, 3, p);
+                sqlite3_bind_double(st, 4, p - 1);
+                sqlite3_bind_double(st, 5, p + 2);
+                sqlite3_bind_double(st, 6, p - 2);
+                sqlite3_bind_int64(st, 7, 1000 + d);
+                inserted += sqlite3_step(st) == SQLITE_DONE;
+                sqlite3_reset(st);
+            }
+        sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(st);
+        sqlite3_close_v2(file);
+    }
+    return inserted;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,7 +233,7 @@ int main(int argc, char** argv)
     const bool bOwnFolder = argc < 2 || argv[1][0] == 0;
     std::string folder = bOwnFolder ? std::string() : argv[1];
     if (bOwnFolder) {
-        std::string pattern = "/tmp/zbhistbenchXXXXXX";
+        std::string pattern = (fs::temp_directory_path() / "zbhistbenchXXXXXX").string();
         folder = ::mkdtemp(pattern.data());
     }
     const int nCodes = argc > 2 ? std::atoi(argv[2]) : 4000;
@@ -231,6 +274,14 @@ int main(int argc, char** argv)
     std::printf("historical import: %lld bars (%d stocks x 2500) in %.2f s = %.0f bars/s, of which commit and"
                 " close %.2f s   [target >= 300000]\n",
                 imported, nImportCodes, tImport, imported / tImport, tImport - tAdds);
+    if (nCodes >= 2 * nImportCodes) {
+        start = Clock::now();
+        const long long raw = RawImport(db, codes, days, nImportCodes, nImportCodes);
+        const double tRaw = Seconds(start);
+        std::printf("  raw SQLite, the same number of older bars of other stocks into the same files: %lld bars in"
+                    " %.2f s = %.0f bars/s; the import takes %.2fx its time\n",
+                    raw, tRaw, raw / tRaw, (tImport / imported) / (tRaw / raw));
+    }
 
     start = Clock::now();
     long bars = 0;

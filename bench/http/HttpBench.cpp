@@ -4,6 +4,7 @@
 
 #include "core/VornHttp.h"
 #include "tools/fakeweb/FakeWebServer.h"
+#include "tests/support/TempDir.h"
 
 #include <sys/resource.h>
 
@@ -45,7 +46,8 @@ Figures Run(CFakeWebServer& web, const std::string& target, int sessions, int pa
     CCountingOwner owner;
     CVornHttp engine(&owner, sessions, nullptr, nullptr);
     CParamHttp request;
-    request.m_strFile = (std::filesystem::temp_directory_path() / "zb_http_bench").string();
+    const zbtest::CTempDir dir;
+    request.m_strFile = dir.File("page");
     request.m_strUrl = web.Url(target);
     const double cpu0 = ThreadCpuSeconds();
     const auto start = Clock::now();

@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 #include "platform/ProfileStore.h"
 #include "platform/Text.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <cstdio>
@@ -55,8 +56,8 @@ int main()
         total += (day + i % 5000).Format("%Y/%m/%d").size();
     std::printf("CDateTime::Format: %.0f per second\n", dates / Seconds(t));
 
-    const std::string path = (std::filesystem::temp_directory_path() / "zb-bench-profile.ini").string();
-    std::filesystem::remove(path);
+    const zbtest::CTempDir dir;
+    const std::string path = dir.File("profile.ini");
     t = clock::now();
     {
         CProfileStore store(path);
@@ -71,6 +72,5 @@ int main()
             sum += store.GetInt("section" + std::to_string(i % 30), "entry" + std::to_string(i), 0);
     }
     std::printf("Profile: 370 reads in %.1f ms\n", Seconds(t) * 1000);
-    std::filesystem::remove(path);
     return total == 0;
 }

@@ -1,10 +1,15 @@
 // Prints the cost of every indicator over a 7,500-bar daily series at its usual periods, and
-// of summing the daily bars into the daily, weekly and monthly forms.
+// of summing the daily bars into the daily, weekly and monthly forms. Beside the moving
+// averages, Bollinger bands and RSI it times a plain textbook loop of its own over the same
+// closes in a vector (the anchor: what a running computation costs with nothing around it) and
+// prints the ratio. Each figure is the median of several timed rounds.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "series/HistQuotes2.h"
 
@@ -12,8 +17,8 @@ namespace {
 
 constexpr unsigned BARS = 7500;
 
-std::deque<CQuoteRec> MakeBars() {
-    std::deque<CQuoteRec> bars;
+CQuoteBars MakeBars() {
+    CQuoteBars bars;
     uint32_t state = 2024;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
@@ -38,26 +43,97 @@ std::deque<CQuoteRec> MakeBars() {
     return bars;
 }
 
-// Runs `run` for at least 200 ms; the mean time of one run in nanoseconds.
+// "once" on the command line runs every case a single time, for counting instructions under a
+// profiler; the times printed then mean little.
+bool g_once = false;
+
+// Runs `run` for at least 40 ms, five times; the median time of one run in nanoseconds.
 double NanosecondsPerRun(const std::function<bool()>& run) {
     using Clock = std::chrono::steady_clock;
-    int rounds = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    while (rounds < 3 || elapsed < std::chrono::milliseconds(200)) {
-        if (!run()) {
-            std::printf("  calculation failed\n");
-            return 0;
+    std::vector<double> rounds;
+    for (int r = 0; r < (g_once ? 1 : 5); ++r) {
+        int runs = 0;
+        const auto start = Clock::now();
+        auto elapsed = Clock::duration::zero();
+        while (runs < (g_once ? 1 : 3) || (!g_once && elapsed < std::chrono::milliseconds(40))) {
+            if (!run()) {
+                std::printf("  calculation failed\n");
+                return 0;
+            }
+            ++runs;
+            elapsed = Clock::now() - start;
         }
-        ++rounds;
-        elapsed = Clock::now() - start;
+        rounds.push_back(std::chrono::duration<double, std::nano>(elapsed).count() / runs);
     }
-    return std::chrono::duration<double, std::nano>(elapsed).count() / rounds;
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
+}
+
+// ---- the textbook loops: a running sum over a vector, no marks, no checks ---------------
+
+__attribute__((noinline)) void TextbookSMA(const std::vector<double>& x, std::vector<double>& out, size_t term) {
+    double sum = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sum += x[i];
+        if (i >= term) sum -= x[i - term];
+        out[i] = sum / double(term);
+    }
+}
+
+__attribute__((noinline)) void TextbookEMA(const std::vector<double>& x, std::vector<double>& out, size_t term) {
+    const double alpha = 2.0 / double(term + 1);
+    double ema = x[0];
+    for (size_t i = 0; i < x.size(); ++i) {
+        ema += alpha * (x[i] - ema);
+        out[i] = ema;
+    }
+}
+
+// The same eight lines as the project's bands: the mean, one to three deviations either side
+// and the position of the close in deviations.
+__attribute__((noinline)) void TextbookBollinger(const std::vector<double>& x, std::vector<double> (&lines)[8],
+                       size_t term) {
+    double sum = 0, squares = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sum += x[i];
+        squares += x[i] * x[i];
+        if (i >= term) {
+            sum -= x[i - term];
+            squares -= x[i - term] * x[i - term];
+        }
+        const double mean = sum / double(term);
+        const double sd = std::sqrt(std::max(0.0, squares / double(term) - mean * mean));
+        lines[0][i] = mean;
+        lines[1][i] = mean + sd;
+        lines[2][i] = mean - sd;
+        lines[3][i] = mean + 2 * sd;
+        lines[4][i] = mean - 2 * sd;
+        lines[5][i] = mean + 3 * sd;
+        lines[6][i] = mean - 3 * sd;
+        lines[7][i] = (x[i] - mean) / sd;
+    }
+}
+
+// Gains over all moves in the window (the same form as the project's).
+__attribute__((noinline)) void TextbookRSI(const std::vector<double>& x, std::vector<double>& out, size_t term) {
+    double gain = 0, move = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        const double d = x[i] - x[i - 1];
+        gain += d > 0 ? d : 0;
+        move += std::fabs(d);
+        if (i > term) {
+            const double g = x[i - term] - x[i - term - 1];
+            gain -= g > 0 ? g : 0;
+            move -= std::fabs(g);
+        }
+        out[i] = gain / move * 100;
+    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    g_once = argc > 1 && std::string(argv[1]) == "once";
     CHistQuotes2 s;
     s.m_dqQuote = MakeBars();
     const unsigned last = BARS - 1;
@@ -85,8 +161,35 @@ int main() {
         {"EMA 25 of a series", [&] { return s.CalEMA(src, out, 0, last, 25); }},
         {"STD 25 of a series", [&] { return s.CalSTD(src, out, 0, last, 25); }},
     };
-    std::printf("indicators over %u daily bars (ns per bar)\n", BARS);
+    std::printf("indicators over %u daily bars (ns per bar, median of 5 rounds)\n", BARS);
     for (const Case& c : cases) std::printf("  %-24s %10.1f\n", c.name, NanosecondsPerRun(c.run) / BARS);
+
+    std::vector<double> closes(BARS), line(BARS);
+    for (size_t i = 0; i < BARS; ++i) closes[i] = s.m_dqQuote[i].close;
+    std::vector<double> lines[8];
+    for (auto& l : lines) l.resize(BARS);
+    struct Anchored {
+        const char* name;
+        std::function<bool()> project, textbook;
+    };
+    const Anchored anchored[] = {
+        {"SMA 25", [&] { return s.CalMA(out, 0, last, 25); },
+         [&] { return TextbookSMA(closes, line, 25), true; }},
+        {"EMA 12", [&] { return s.CalEMA(out, 0, last, 12); },
+         [&] { return TextbookEMA(closes, line, 12), true; }},
+        {"Bollinger 25 (8 lines)", [&] { return s.CalBB(0, int(last), 25); },
+         [&] { return TextbookBollinger(closes, lines, 25), true; }},
+        {"RSI 14", [&] { return s.CalRSI(out, 0, last, 14); },
+         [&] { return TextbookRSI(closes, line, 14), true; }},
+    };
+    std::printf("against a textbook O(n) loop over a vector (ns per bar, median of 5 rounds)\n");
+    std::printf("  %-24s %10s %10s %8s\n", "", "project", "textbook", "ratio");
+    for (const Anchored& a : anchored) {
+        const double project = NanosecondsPerRun(a.project) / BARS;
+        const double textbook = NanosecondsPerRun(a.textbook) / BARS;
+        std::printf("  %-24s %10.1f %10.1f %7.2fx\n", a.name, project, textbook,
+                    project / textbook);
+    }
 
     std::printf("summing %u daily bars into a series (ms per series)\n", BARS);
     const char* periods[] = {"daily", "weekly", "monthly"};

@@ -2,12 +2,20 @@
 // (daily, weekly and monthly forms), and the newest 300 bars of 4,000 stocks: through a
 // recordset the caller opened (ReadMdb), through the chart's own way (the history object's
 // DBHistQuotesOpen, then ReadMdb), and through the reader that opens the file itself and reads
-// its rows straight into bars (ReadRosokuAdo).
+// its rows straight into bars (ReadRosokuAdo). Beside the chart's read and the 300-bar reads it
+// times the anchor, raw SQLite reading the same rows: one connection per file kept open, the
+// statement prepared once, rows stepped into a vector and the same split rule applied, and prints
+// the ratio. Figures are medians of several rounds.
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
@@ -68,6 +76,90 @@ void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::s
 
 const char* const PERIODS[] = {"daily", "weekly", "monthly"};
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ---- the anchor: raw SQLite ----------------------------------------------------------------
+
+struct RawBar {
+    double date, close, open, high, low;
+    int64_t volume;
+    double value;
+};
+
+class RawReader {
+public:
+    RawReader(const std::string& histPath, const std::string& mainPath) {
+        sqlite3_open_v2(histPath.c_str(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(mainPath.c_str(), &m_main, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(m_hist,
+                           "SELECT \"date\", valend, valstart, valhight, vallow, sell FROM data "
+                           "WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"",
+                           -1, &m_rows, nullptr);
+        sqlite3_prepare_v2(m_main,
+                           "SELECT \"date\", ratio1, ratio2 FROM bunkatu WHERE code = ? AND "
+                           "\"date\" <= ? ORDER BY \"date\" DESC",
+                           -1, &m_splits, nullptr);
+    }
+    ~RawReader() {
+        sqlite3_finalize(m_rows);
+        sqlite3_finalize(m_splits);
+        sqlite3_close_v2(m_hist);
+        sqlite3_close_v2(m_main);
+    }
+
+    // The rows of `code` dated `lower` or later, oldest first, the newest `limit` of them (0:
+    // all), split-adjusted: prices divided by the factor of the splits after the bar and rounded
+    // to a tenth, volumes multiplied.
+    size_t Read(const std::string& code, double lower, size_t limit, std::vector<RawBar>& bars) {
+        bars.clear();
+        sqlite3_bind_text(m_rows, 1, code.data(), int(code.size()), SQLITE_STATIC);
+        sqlite3_bind_double(m_rows, 2, lower);
+        while (sqlite3_step(m_rows) == SQLITE_ROW)
+            bars.push_back({sqlite3_column_double(m_rows, 0), sqlite3_column_double(m_rows, 1),
+                            sqlite3_column_double(m_rows, 2), sqlite3_column_double(m_rows, 3),
+                            sqlite3_column_double(m_rows, 4), sqlite3_column_int64(m_rows, 5), 0});
+        sqlite3_reset(m_rows);
+        if (limit && bars.size() > limit) bars.erase(bars.begin(), bars.end() - long(limit));
+
+        struct Split {
+            double date, ratio1, ratio2;
+        };
+        std::vector<Split> splits;
+        sqlite3_bind_text(m_splits, 1, code.data(), int(code.size()), SQLITE_STATIC);
+        sqlite3_bind_double(m_splits, 2, CDateTime::Today().GetDate() + 0.5 / 86400);
+        while (sqlite3_step(m_splits) == SQLITE_ROW)
+            splits.push_back({sqlite3_column_double(m_splits, 0),
+                              sqlite3_column_double(m_splits, 1),
+                              sqlite3_column_double(m_splits, 2)});
+        sqlite3_reset(m_splits);
+        double factor = 1;
+        size_t passed = 0;
+        auto round = [&factor](double p) { return std::trunc((p / factor + 0.05) * 10) / 10; };
+        for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+            while (passed < splits.size() && splits[passed].date - it->date >= 0.5 / 86400) {
+                factor = splits[passed].ratio2 * factor / splits[passed].ratio1;
+                ++passed;
+            }
+            it->close = round(it->close);
+            it->open = round(it->open);
+            it->high = round(it->high);
+            it->low = round(it->low);
+            it->volume = int64_t(std::trunc(double(it->volume) * factor));
+            it->value = std::trunc(double(it->volume) * it->close / 1000);
+        }
+        return bars.size();
+    }
+
+private:
+    sqlite3* m_hist = nullptr;
+    sqlite3* m_main = nullptr;
+    sqlite3_stmt* m_rows = nullptr;
+    sqlite3_stmt* m_splits = nullptr;
+};
+
 // Times 20 reads of the long stock for each period: `open(period, own)` opens the recordset
 // (a recordset of the reader's own goes into `own`), then ReadMdb reads, adjusts and builds
 // the series.
@@ -116,6 +208,72 @@ void TimeShortReads(CDaoDatabase& hist, int stocks) {
     std::printf("newest 300 bars of %d stocks, split-adjusted: %ld bars; recordsets %.1f ms, "
                 "series %.1f ms, total %.1f ms\n",
                 stocks, total, Ms(open), Ms(read), Ms(open + read));
+}
+
+// The chart's daily read (DBHistQuotesOpen, then ReadMdb with splits) against the raw read of
+// the same rows, in turns, 15 rounds each.
+__attribute__((noinline)) int ChartRead(CHistDB& histDb) {
+    CHistQuotes2 series;
+    series.m_strCode = "7203";
+    return series.ReadMdb(histDb.DBHistQuotesOpen("7203", 0, CDateTime(0.0), CDateTime(0.0)),
+                          true, 0, 0);
+}
+
+__attribute__((noinline)) size_t RawChartRead(RawReader& raw, std::vector<RawBar>& bars) {
+    return raw.Read("7203", 0, 0, bars);
+}
+
+void TimeChartAgainstRaw(CHistDB& histDb, RawReader& raw) {
+    std::vector<double> project, anchor;
+    std::vector<RawBar> bars;
+    int projectBars = 0;
+    size_t rawBars = 0;
+    for (int r = 0; r < 15; ++r) {
+        auto t0 = Clock::now();
+        projectBars = ChartRead(histDb);
+        auto t1 = Clock::now();
+        rawBars = RawChartRead(raw, bars);
+        auto t2 = Clock::now();
+        project.push_back(Ms(t1 - t0));
+        anchor.push_back(Ms(t2 - t1));
+    }
+    const double p = Median(project), a = Median(anchor);
+    std::printf("chart read, daily, split-adjusted (median ms): project %.3f (%d bars), raw SQLite "
+                "%.3f (%zu bars), ratio %.2fx\n",
+                p, projectBars, a, rawBars, p / a);
+}
+
+// The newest 300 bars of every short stock, as TimeShortReads reads them, against the raw read
+// of the same rows; 3 rounds each, in turns.
+void TimeShortAgainstRaw(CDaoDatabase& hist, RawReader& raw, int stocks) {
+    const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
+    std::vector<double> project, anchor;
+    long projectBars = 0, rawBars = 0;
+    std::vector<RawBar> bars;
+    for (int r = 0; r < 3; ++r) {
+        projectBars = rawBars = 0;
+        auto t0 = Clock::now();
+        for (int s = 0; s < stocks; ++s) {
+            const std::string code = std::to_string(1000 + s);
+            CDaoRecordset rs(&hist);
+            rs.Open(CDaoRecordset::dbOpenSnapshot,
+                    "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
+                    {code, CJetValue::Date(lower)});
+            CHistQuotes2 series;
+            series.m_strCode = code;
+            projectBars += series.ReadMdb(&rs, true, 300, 0);
+        }
+        auto t1 = Clock::now();
+        for (int s = 0; s < stocks; ++s)
+            rawBars += long(raw.Read(std::to_string(1000 + s), lower, 300, bars));
+        auto t2 = Clock::now();
+        project.push_back(Ms(t1 - t0));
+        anchor.push_back(Ms(t2 - t1));
+    }
+    const double p = Median(project), a = Median(anchor);
+    std::printf("newest 300 bars x %d stocks, split-adjusted (median ms): project %.1f (%ld bars), "
+                "raw SQLite %.1f (%ld bars), ratio %.2fx\n",
+                stocks, p, projectBars, a, rawBars, p / a);
 }
 
 }  // namespace
@@ -178,7 +336,12 @@ int main(int argc, char** argv) {
         std::printf("  %-8s %5zu bars  %6.3f ms\n", PERIODS[period], bars, Ms(read) / rounds);
     }
 
-    if (stocks > 0) TimeShortReads(hist, stocks);
+    RawReader raw(histPath, core.m_strMdbPath);
+    TimeChartAgainstRaw(histDb, raw);
+    if (stocks > 0) {
+        TimeShortReads(hist, stocks);
+        TimeShortAgainstRaw(hist, raw, stocks);
+    }
     SetAppCore(nullptr);
     core.m_pHistDB = nullptr;
     return 0;

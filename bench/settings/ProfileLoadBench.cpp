@@ -8,6 +8,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,9 +49,8 @@ int main()
 {
     CScriptedUserServices user;
     CErrorReporter rep;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zb_bench_settings";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const zbtest::CTempDir temp;
+    const std::filesystem::path dir = temp.Path();
     const std::string mdb = (dir / "ZembraxJ.mdb").string();
     {
         CDaoDatabase db;
@@ -91,6 +91,5 @@ int main()
     Print("  of which opening and parsing the profile file", open);
     Print("  of which recording the version in the db", dbStep);
     Print("first start: empty profile, every default written", first);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<CAdoRecordset> ado;
 };
 
-std::string Closes(const std::deque<CQuoteRec>& bars) {
+std::string Closes(const CQuoteBars& bars) {
     std::string out;
     for (const CQuoteRec& q : bars) out += zb::Sprintf("%g ", q.close);
     return out;

@@ -1,6 +1,8 @@
 // The add rules of the quote series: date order, week and month boundaries and merging.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/ScriptedUserServices.h"
 #include "series/HistQuotes2.h"
 #include "series/HistQuotes2_S.h"
@@ -139,6 +141,22 @@ TEST(QuoteSeries, MergingTakesTheNewestPositiveCloseAndIgnoresZeroLows) {
     CQuoteRec flat = Bar(2020, 1, 10, 0, 0, 0, 0, 0);
     CHistQuotes2::SumQuote(flat, Bar(2020, 1, 9, 0, 0, 0, 0, 0));
     EXPECT_EQ(flat.close, 0);
+}
+
+TEST(QuoteSeries, MergedVolumeSaturatesInsteadOfWrapping) {
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+    constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+    for (int period : {1, 2}) {
+        CHistQuotes2 series;
+        ASSERT_EQ(series.AddData(Day(2020, 1, 10, 100, MAX), period), 1);
+        ASSERT_EQ(series.AddData(Day(2020, 1, 9, 100, MAX), period), 0);
+        EXPECT_EQ(series.m_dqQuote.front().volume, MAX) << period;
+        ASSERT_EQ(series.AddData(Day(2020, 1, 8, 100, 5), period), 0);
+        EXPECT_EQ(series.m_dqQuote.front().volume, MAX) << period;
+    }
+    CQuoteRec agg = Day(2020, 1, 10, 100, MIN + 1);
+    CHistQuotes2::SumQuote(agg, Day(2020, 1, 9, 100, -2));
+    EXPECT_EQ(agg.volume, MIN);
 }
 
 TEST(QuoteSeries, DummyDataLeavesOneSampleBar) {

@@ -1,0 +1,102 @@
+#pragma once
+
+// The pieces the window calculators share to run in time linear in the bars: a slide that
+// sums each window afresh every so many bars, a copy of a series stretch in one block, and a
+// monotonic queue for the extreme of a window.
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace zb::series {
+
+// A running window sum gains a rounding step with every bar that enters and leaves it; summing
+// the window afresh every so many bars keeps it within a few steps of the whole-window sum, at
+// the cost of at most one more addition per bar.
+inline unsigned AnchorEvery(unsigned term) { return std::max(term, 64u); }
+
+// Calls fresh(i) for `first` and every `every` bars after it, step(i) for the indices between,
+// in index order up to `last`.
+template <class Fresh, class Step>
+void Slide(size_t first, size_t last, size_t every, Fresh fresh, Step step) {
+    for (size_t block = first; block <= last; block += every) {
+        fresh(block);
+        const size_t end = std::min(last, block + every - 1);
+        for (size_t i = block + 1; i <= end; ++i) step(i);
+    }
+}
+
+// A running sum that also counts its nonzero terms: with none left it is exactly 0, as a sum of
+// zeros would be, whatever rounding the entering and leaving terms left behind.
+struct CountedSum {
+    double sum = 0.0;
+    long nonzero = 0;
+
+    void Reset() { sum = 0.0, nonzero = 0; }
+    void Add(double v) { sum += v, nonzero += v != 0; }
+    void Remove(double v) { sum -= v, nonzero -= v != 0; }
+    double Value() const { return nonzero == 0 ? 0.0 : sum; }
+};
+
+// Elements from..to of a series (those it has) copied into one block, indexed as in the series.
+class Stretch {
+public:
+    Stretch(const std::deque<double>& src, size_t from, size_t to)
+        : m_from(from),
+          m_values(src.begin() + long(std::min(from, src.size())),
+                   src.begin() + long(std::min(std::max(from, to + 1), src.size()))) {}
+    double operator[](size_t i) const { return m_values[i - m_from]; }
+
+private:
+    size_t m_from;
+    std::vector<double> m_values;
+};
+
+// The largest (`Largest`) or smallest value among those pushed at index `from` or later.
+// Indices are pushed in increasing order; a value that can no longer be the extreme, since a
+// newer one is at least as good, is dropped at once, so each index is handled twice at most.
+// Among equal values the newest stands.
+template <bool Largest>
+class WindowExtreme {
+public:
+    explicit WindowExtreme(size_t pushes) : m_index(pushes), m_value(pushes) {}
+    void Push(size_t i, double v) {
+        while (m_tail > m_head && (Largest ? m_value[m_tail - 1] <= v : m_value[m_tail - 1] >= v))
+            --m_tail;
+        m_index[m_tail] = i;
+        m_value[m_tail++] = v;
+    }
+    void DropBefore(size_t from) {
+        while (m_head < m_tail && m_index[m_head] < from) ++m_head;
+    }
+    bool Empty() const { return m_head == m_tail; }
+    double Best() const { return m_value[m_head]; }
+
+private:
+    std::vector<size_t> m_index;
+    std::vector<double> m_value;
+    size_t m_head = 0;
+    size_t m_tail = 0;
+};
+
+// The values of out[first..last], gathered in one block and copied into the series in one go
+// by Store(): a deque written element by element costs more than a running value does.
+class OutputBlock {
+public:
+    OutputBlock(std::deque<double>& out, size_t first, size_t last)
+        : m_out(out), m_first(first), m_count(last + 1 - first),
+          m_values(std::make_unique_for_overwrite<double[]>(m_count)) {}
+    double* Begin() { return m_values.get(); }
+    void Store() {
+        std::copy(m_values.get(), m_values.get() + m_count, m_out.begin() + long(m_first));
+    }
+
+private:
+    std::deque<double>& m_out;
+    size_t m_first;
+    size_t m_count;
+    std::unique_ptr<double[]> m_values;
+};
+
+}  // namespace zb::series
