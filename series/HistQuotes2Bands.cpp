@@ -2,6 +2,7 @@
 // writes its lines into the work series m_work.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "series/HistQuotes2.h"
@@ -108,6 +109,8 @@ bool CHistQuotes2::CalDMI(unsigned first, unsigned last, unsigned diTerm, unsign
         return false;
     const unsigned start = first - q + 1;
     for (int k = 0; k < 10; ++k) GrowAndMark(m_work[k], size_t(last) + 1, start);
+    auto plusLine = m_work[0].begin() + start, minusLine = m_work[1].begin() + start;
+    auto rangeLine = m_work[2].begin() + start;
     for (unsigned i = start; i <= last; ++i) {
         const CQuoteRec& bar = m_dqQuote[i];
         const CQuoteRec& prev = m_dqQuote[i - 1];
@@ -119,24 +122,28 @@ bool CHistQuotes2::CalDMI(unsigned first, unsigned last, unsigned diTerm, unsign
             plusDM = up < 0 ? 0.0 : up;
         else if (down > up)
             minusDM = down < 0 ? 0.0 : down;
-        m_work[0][i] = plusDM;
-        m_work[1][i] = minusDM;
-        m_work[2][i] = std::max({std::fabs(high - low), std::fabs(high - prev.close),
+        *plusLine++ = plusDM;
+        *minusLine++ = minusDM;
+        *rangeLine++ = std::max({std::fabs(high - low), std::fabs(high - prev.close),
                                  std::fabs(prev.close - low)});
     }
     for (int k = 0; k < 3; ++k)
         if (!CalMA(m_work[k], m_work[k + 3], start, last, diTerm)) return false;
+    auto plusAvg = m_work[3].begin() + start, minusAvg = m_work[4].begin() + start;
+    auto rangeAvg = m_work[5].begin() + start;
+    auto plusDILine = m_work[6].begin() + start, minusDILine = m_work[7].begin() + start;
+    auto dxLine = m_work[8].begin() + start;
     for (unsigned i = start; i <= last; ++i) {
-        const double plus = m_work[3][i], minus = m_work[4][i], range = m_work[5][i];
+        const double plus = *plusAvg++, minus = *minusAvg++, range = *rangeAvg++;
         if (!HasValue(plus) || !HasValue(minus) || !HasValue(range) || range == 0) {
-            m_work[6][i] = m_work[7][i] = m_work[8][i] = NO_VALUE_MARK;
+            *plusDILine++ = *minusDILine++ = *dxLine++ = NO_VALUE_MARK;
             continue;
         }
         const double plusDI = plus / range * 100, minusDI = minus / range * 100;
-        m_work[6][i] = plusDI;
-        m_work[7][i] = minusDI;
+        *plusDILine++ = plusDI;
+        *minusDILine++ = minusDI;
         const double sum = std::fabs(plusDI + minusDI);
-        m_work[8][i] = sum == 0 ? NO_VALUE_MARK : std::fabs(plusDI - minusDI) * 100 / sum;
+        *dxLine++ = sum == 0 ? NO_VALUE_MARK : std::fabs(plusDI - minusDI) * 100 / sum;
     }
     return CalMA(m_work[8], m_work[9], first, last, adxTerm);
 }
@@ -150,28 +157,25 @@ bool CHistQuotes2::CalHighLowMid(std::deque<double>& out, int start, int end, in
         return true;
     }
     // The window reaches back term bars, or to the first bar. A high or low of 0 (after the
-    // close stood in for it) is no price.
+    // close stood in for it) is no price: it enters as a value no price can lose to.
     const size_t reach = size_t(term) - 1;
     const size_t oldest = from > reach ? from - reach : 0;
-    const CQuoteRec* q = m_dqQuote.data();
-    WindowExtreme<true> highest(to + 1 - oldest);
-    WindowExtreme<false> lowest(to + 1 - oldest);
-    auto push = [&](size_t k) {
+    const size_t n = to + 1 - oldest;
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    const CQuoteRec* q = m_dqQuote.data() + oldest;
+    const auto highs = std::make_unique_for_overwrite<double[]>(n);
+    const auto lows = std::make_unique_for_overwrite<double[]>(n);
+    for (size_t k = 0; k < n; ++k) {
         const double high = HighOrClose(q[k]), low = LowOrClose(q[k]);
-        if (high != 0) highest.Push(k, high);
-        if (low != 0) lowest.Push(k, low);
-    };
-    for (size_t k = oldest; k < from; ++k) push(k);
+        highs[k] = high != 0 ? high : -NONE;
+        lows[k] = low != 0 ? low : NONE;
+    }
+    WindowExtremes<true>(highs.get(), n, size_t(term), highs.get());
+    WindowExtremes<false>(lows.get(), n, size_t(term), lows.get());
     OutputBlock block(out, from, to);
     double* o = block.Begin();
-    for (size_t i = from; i <= to; ++i) {
-        push(i);
-        const size_t begin = i > reach ? i - reach : 0;
-        highest.DropBefore(begin);
-        lowest.DropBefore(begin);
-        *o++ = highest.Empty() || lowest.Empty() ? NO_VALUE_MARK
-                                                 : (lowest.Best() + highest.Best()) * 0.5;
-    }
+    for (size_t k = from - oldest; k < n; ++k)
+        *o++ = highs[k] == -NONE || lows[k] == NONE ? NO_VALUE_MARK : (lows[k] + highs[k]) * 0.5;
     block.Store();
     return true;
 }
@@ -196,13 +200,17 @@ bool CHistQuotes2::CalIchimoku(int first, int last, int convTerm, int baseTerm, 
     CalHighLowMid(m_work[1], start, last, baseTerm);
     CalHighLowMid(m_work[2], start, last, spanTerm);
     const long bars = long(m_dqQuote.size());
+    auto conv = m_work[0].begin() + start, base = m_work[1].begin() + start;
+    auto span = m_work[2].begin() + start, lagging = m_work[5].begin() + start;
+    auto leadMid = m_work[3].begin() + (start + shift - 1);
+    auto leadSpan = m_work[4].begin() + (start + shift - 1);
     for (int i = start; i <= last; ++i) {
-        const size_t lead = size_t(i + shift - 1);
-        const double conv = m_work[0][size_t(i)], base = m_work[1][size_t(i)];
-        m_work[3][lead] = HasValue(conv) && HasValue(base) ? (conv + base) * 0.5 : NO_VALUE_MARK;
-        m_work[4][lead] = m_work[2][size_t(i)];
+        const double c = *conv++, b = *base++;
+        *leadMid++ = HasValue(c) && HasValue(b) ? (c + b) * 0.5 : NO_VALUE_MARK;
+        *leadSpan++ = *span++;
         const long lag = long(i) + lagTerm - 1;
-        if (0 < lag && lag < bars) m_work[5][size_t(i)] = m_dqQuote[size_t(lag)].close;
+        if (0 < lag && lag < bars) *lagging = m_dqQuote[size_t(lag)].close;
+        ++lagging;
     }
     return true;
 }

@@ -153,17 +153,20 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         lows.Push(k, bar.low == 0 ? bar.close : bar.low);
     };
     for (size_t k = start + 1 - term; k < start; ++k) push(k);
+    std::deque<double>::iterator line[5];
+    for (int k = 0; k < 5; ++k) line[k] = m_work[k].begin() + start;
     for (size_t i = start; i <= last; ++i) {
         push(i);
         highs.DropBefore(i + 1 - term);
         lows.DropBefore(i + 1 - term);
         const double highest = std::max(0.0, highs.Best());
         const double lowest = std::min(100000000.0, lows.Best());
-        m_work[0][i] = highest;
-        m_work[1][i] = lowest;
-        m_work[2][i] = bars[i].close - lowest;
-        m_work[3][i] = highest - lowest;
-        m_work[4][i] = m_work[3][i] == 0 ? NO_VALUE_MARK : m_work[2][i] / m_work[3][i] * 100;
+        const double diff = bars[i].close - lowest, range = highest - lowest;
+        *line[0]++ = highest;
+        *line[1]++ = lowest;
+        *line[2]++ = diff;
+        *line[3]++ = range;
+        *line[4]++ = range == 0 ? NO_VALUE_MARK : diff / range * 100;
     }
     SlowRatio(start, last, sumTerm);
     return CalMA(m_work[5], m_work[6], first, last, slowTerm);
@@ -177,8 +180,7 @@ void CHistQuotes2::SlowRatio(unsigned start, unsigned last, unsigned sumTerm) {
     if (start == 0 && sumTerm > 1)
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
-    const std::deque<double>& diffs = m_work[2];
-    const std::deque<double>& ranges = m_work[3];
+    const Stretch diffs(m_work[2], start, last), ranges(m_work[3], start, last);
     OutputBlock block(m_work[5], start, last);
     double* o = block.Begin();
     CountedSum diff, range;

@@ -80,6 +80,23 @@ private:
     size_t m_tail = 0;
 };
 
+// out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
+// few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
+// two of them, takes the extreme of the rest of one block and of the start of the next.
+template <bool Largest>
+void WindowExtremes(const double* x, size_t n, size_t term, double* out) {
+    auto pick = [](double a, double b) { return Largest ? (a < b ? b : a) : (b < a ? b : a); };
+    const auto rest = std::make_unique_for_overwrite<double[]>(n);
+    for (size_t begin = 0; begin < n; begin += term) {
+        const size_t end = std::min(n, begin + term);
+        rest[end - 1] = x[end - 1];
+        for (size_t i = end - 1; i-- > begin;) rest[i] = pick(x[i], rest[i + 1]);
+        out[begin] = x[begin];  // x may be out: each x[i] is read before out[i] is written
+        for (size_t i = begin + 1; i < end; ++i) out[i] = pick(out[i - 1], x[i]);
+    }
+    for (size_t i = term; i < n; ++i) out[i] = pick(rest[i + 1 - term], out[i]);
+}
+
 // The values of out[first..last], gathered in one block and copied into the series in one go
 // by Store(): a deque written element by element costs more than a running value does.
 class OutputBlock {
