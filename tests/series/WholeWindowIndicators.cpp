@@ -149,70 +149,6 @@ bool CWholeWindowIndicators::CalMIN_Ex(const std::deque<double>& src, std::deque
     return CalMAXMIN_Ex(1, src, out, first, last, term, limit);
 }
 
-bool CWholeWindowIndicators::CalABS(const std::deque<double>& src, std::deque<double>& out, unsigned first,
-                          unsigned last) {
-    if (!CheckRangeS(first, last, 0, unsigned(src.size()), "CHistQuotes2::CalABS")) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i)
-        out[i] = HasValue(src[i]) ? std::fabs(src[i]) : NO_VALUE_MARK;
-    return true;
-}
-
-bool CWholeWindowIndicators::CalCross(const std::deque<double>& src0, const std::deque<double>& src1,
-                            std::deque<double>& out, unsigned first, unsigned last) {
-    const std::string name = "CHistQuotes2::CalCross";
-    if (!SameSizes(src0, src1, name)) return false;
-    if (!CheckRangeS(first, last, 1, unsigned(src0.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, first);
-    for (unsigned i = first; i <= last; ++i) {
-        const double a = src0[i], b = src1[i], pa = src0[i - 1], pb = src1[i - 1];
-        if (!HasValue(a) || !HasValue(b) || !HasValue(pa) || !HasValue(pb))
-            out[i] = NO_VALUE_MARK;
-        else if (pb > pa && a >= b)
-            out[i] = 1.0;
-        else if (pa > pb && b >= a)
-            out[i] = -1.0;
-        else
-            out[i] = 0.0;
-    }
-    return true;
-}
-
-bool CWholeWindowIndicators::CalDiff(std::deque<double>& out, int first, int last) {
-    if (!CheckRange(first, last, 1, unsigned(m_dqQuote.size()), "CHistQuotes2::CalDiff"))
-        return false;
-    GrowAndMark(out, size_t(last) + 1, size_t(first));
-    for (int i = first; i <= last; ++i)
-        out[size_t(i)] = m_dqQuote[size_t(i)].close - m_dqQuote[size_t(i - 1)].close;
-    return true;
-}
-
-bool CWholeWindowIndicators::CalToraku(std::deque<double>& out, int first, int last) {
-    if (!CheckRange(first, last, 1, unsigned(m_dqQuote.size()), "CHistQuotes2::CalToraku"))
-        return false;
-    GrowAndMark(out, size_t(last) + 1, size_t(first));
-    for (int i = first; i <= last; ++i) {
-        const double prev = m_dqQuote[size_t(i - 1)].close;
-        out[size_t(i)] =
-            prev == 0 ? NO_VALUE_MARK : (m_dqQuote[size_t(i)].close - prev) / prev * 100;
-    }
-    return true;
-}
-
-bool CWholeWindowIndicators::CalKairi(const std::deque<double>& src0, const std::deque<double>& src1,
-                            std::deque<double>& out, int first, int last) {
-    const std::string name = "CHistQuotes2::CalKairi";
-    if (!SameSizes(src0, src1, name)) return false;
-    if (!CheckRange(first, last, 0, unsigned(src0.size()), name)) return false;
-    GrowAndMark(out, size_t(last) + 1, size_t(first));
-    for (int i = first; i <= last; ++i) {
-        const double base = src0[size_t(i)], v = src1[size_t(i)];
-        out[size_t(i)] = base != 0 && HasValue(base) && HasValue(v) ? (v - base) / base * 100
-                                                                     : NO_VALUE_MARK;
-    }
-    return true;
-}
-
 bool CWholeWindowIndicators::CalKairi(std::deque<double>& out, unsigned first, unsigned last,
                             unsigned term) {
     if (!CheckRangeS(first, last, 0, unsigned(m_dqQuote.size()), "CHistQuotes2::CalKairi"))
@@ -272,14 +208,6 @@ bool CWholeWindowIndicators::Extreme(int mode, const std::deque<double>& src, st
         out[i] = best;
     }
     return true;
-}
-
-bool CWholeWindowIndicators::SameSizes(const std::deque<double>& src0, const std::deque<double>& src1,
-                             const std::string& name) {
-    if (src0.size() == src1.size()) return true;
-    SetErr(__FILE__, __LINE__, name, " inData0.size:%d != inData1.size:%d)\n", int(src0.size()),
-           int(src1.size()));
-    return false;
 }
 
 bool CWholeWindowIndicators::StartWindow(std::deque<double>& out, unsigned& first, unsigned& last,
@@ -444,33 +372,6 @@ bool CWholeWindowIndicators::CalIchimoku(int first, int last, int convTerm, int 
         m_work[4][lead] = m_work[2][size_t(i)];
         const long lag = long(i) + lagTerm - 1;
         if (0 < lag && lag < bars) m_work[5][size_t(i)] = m_dqQuote[size_t(lag)].close;
-    }
-    return true;
-}
-
-bool CWholeWindowIndicators::CalPivot(int first, int last) {
-    if (!CheckRange(first, last, 0, unsigned(m_dqQuote.size()), "CHistQuotes2::CalPivot"))
-        return false;
-    for (int k = 0; k < 6; ++k) GrowAndMark(m_work[k], size_t(last) + 2, size_t(first) + 1);
-    for (int i = first; i <= last; ++i) {
-        const CQuoteRec& q = m_dqQuote[size_t(i)];
-        const double h = q.high, c = q.close, l = q.low;
-        double p = NO_VALUE_MARK, range = 0.0, down = 0.0, up = 0.0;
-        if (h * c * l != 0) {
-            p = (h + c + l) / 3;
-            range = h - l;
-            down = p - l;
-            up = h - p;
-        } else if (c != 0) {
-            p = c;
-        }
-        const size_t next = size_t(i) + 1;
-        m_work[0][next] = (down + p) + range;
-        m_work[1][next] = range + p;
-        m_work[2][next] = down + p;
-        m_work[3][next] = p - up;
-        m_work[4][next] = p - range;
-        m_work[5][next] = (p - up) - range;
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The indicators as first written: every value computed from its whole window, each in the
-// plainest loop. Slow (the window length times the bars) but easy to check by eye; the tests
+// The window indicators as first written: every value computed from its whole window, each in
+// the plainest loop. Slow (the window length times the bars) but easy to check by eye; the tests
 // hold the running calculators of CHistQuotes2 to these, value for value and message for message.
+// The calculators without a window, which never changed, are not repeated here.
 #include <deque>
 #include <string>
 
@@ -37,14 +38,6 @@ public:
                    unsigned last, unsigned term, double limit);
     bool CalMIN_Ex(const std::deque<double>& src, std::deque<double>& out, unsigned first,
                    unsigned last, unsigned term, double limit);
-    bool CalABS(const std::deque<double>& src, std::deque<double>& out, unsigned first,
-                unsigned last);
-    bool CalCross(const std::deque<double>& src0, const std::deque<double>& src1,
-                  std::deque<double>& out, unsigned first, unsigned last);
-    bool CalDiff(std::deque<double>& out, int first, int last);
-    bool CalToraku(std::deque<double>& out, int first, int last);
-    bool CalKairi(const std::deque<double>& src0, const std::deque<double>& src1,
-                  std::deque<double>& out, int first, int last);
     bool CalKairi(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
     bool CalBB(int first, int last, int term);
     bool CalMACD(unsigned first, unsigned last, unsigned emaTerm0, unsigned emaTerm1,
@@ -53,7 +46,6 @@ public:
     bool CalIchimoku(int first, int last, int convTerm, int baseTerm, int spanTerm,
                      int lagTerm, int shift);
     bool CalHighLowMid(std::deque<double>& out, int start, int end, int term);
-    bool CalPivot(int first, int last);
     bool CalRSI(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
     bool CalRCI(std::deque<double>& out, unsigned first, unsigned last, unsigned term);
     bool CalStochas(unsigned first, unsigned last, unsigned term, unsigned sumTerm,
@@ -84,8 +76,6 @@ private:
                  unsigned last, unsigned term, Qualifies qualifies, const char* name);
     bool StartWindow(std::deque<double>& out, unsigned& first, unsigned& last, unsigned term,
                      unsigned size, const std::string& name);
-    bool SameSizes(const std::deque<double>& src0, const std::deque<double>& src1,
-                   const std::string& name);
     bool CalMAVol(std::deque<double>& out, int first, int last, int term, bool byValue,
                   const char* name);
     bool VolumeRatio(int kind, std::deque<double>& out, unsigned first, unsigned last,
