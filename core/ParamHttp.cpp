@@ -51,6 +51,9 @@ void CParamHttp::Init()
     m_fCookie = false;
     m_fSensitive = false;
     m_nHeaderMode = -1;
+    m_nMode = -1;
+    m_nRowsPerRequest = -1;
+    m_strCompare.clear();
     m_strRawHeaders.clear();
     m_strPost.clear();
     ReleaseBody();
@@ -94,6 +97,9 @@ bool CParamHttp::CopyFrom(const CParamHttp& src)
     m_fCookie = src.m_fCookie;
     m_fSensitive = src.m_fSensitive;
     m_nHeaderMode = src.m_nHeaderMode;
+    m_nMode = src.m_nMode;
+    m_nRowsPerRequest = src.m_nRowsPerRequest;
+    m_strCompare = src.m_strCompare;
     m_strRawHeaders = src.m_strRawHeaders;
     m_strPost = src.m_strPost;
     m_pDataBuf = src.m_pDataBuf;

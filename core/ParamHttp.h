@@ -21,6 +21,8 @@ public:
     static constexpr uint32_t kMaxReadSize = 20480;
     // m_nHeaderMode value that keeps the raw response headers in m_strRawHeaders.
     static constexpr int kHeaderModeKeep = 101;
+    // m_nMode value with which a quote row is merged with the one already in its buffer row.
+    static constexpr int kModeMerge = 16;
 
     CParamHttp();
     virtual ~CParamHttp();
@@ -63,6 +65,9 @@ public:
     bool m_fCookie = false;       // on plain HTTP: send and store cookies
     bool m_fSensitive = false;    // the query string never reaches the session log
     int32_t m_nHeaderMode = -1;
+    int32_t m_nMode = -1;         // the owner's own mode (kModeMerge: merge quote rows)
+    int32_t m_nRowsPerRequest = -1;   // buffer rows that one request covers
+    std::string m_strCompare;     // the owner's comparison text
     std::string m_strRawHeaders;
     std::string m_strPost;        // non-empty: sent as POST
 

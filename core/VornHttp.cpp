@@ -170,7 +170,7 @@ bool CVornHttp::HttpStatusRule(int i, const char* place)
     const CParamHttp& slot = m_slots[static_cast<size_t>(i)];
     session.AddLog(__FILE__, __LINE__, place,
                    VornFormat("RHTTP_HTTPCODE_ERROR:%d, m_fECodeIgnore:%d", slot.m_nStatusCode, slot.m_fECodeIgnore ? 1 : 0));
-    if (slot.m_nStatusCode == 999 && slot.m_strUrl.find("yahoo") != std::string::npos) {
+    if (slot.m_nStatusCode == 999 && CVornHttpSettings::IsUnder(slot.m_strUrl, m_settings.strPortalOrigin)) {
         m_pReporter->Report(__FILE__, __LINE__, place,
                             "Yahooのアクセス規制になった可能性があります。\n"
                             "1-2時間程度データの取得が出来ないかもしれません",
@@ -178,8 +178,7 @@ bool CVornHttp::HttpStatusRule(int i, const char* place)
         session.SetState(CVornHttpSession::ST_GIVEN_UP);
         return false;
     }
-    if (slot.m_nStatusCode == 503 && !m_settings.strGoogleFinanceUrl.empty() &&
-        slot.m_strUrl.find(m_settings.strGoogleFinanceUrl) != std::string::npos)
+    if (slot.m_nStatusCode == 503 && CVornHttpSettings::IsUnder(slot.m_strUrl, m_settings.strGoogleFinanceUrl))
         return false;
     if (!slot.m_fECodeIgnore) return false;
     session.SetState(CVornHttpSession::ST_IDLE);

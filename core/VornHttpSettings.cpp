@@ -1,7 +1,27 @@
 #include "core/VornHttpSettings.h"
 
+#include <cctype>
+
 CVornHttpSettings& CVornHttpSettings::Current()
 {
     static CVornHttpSettings settings;
     return settings;
+}
+
+bool CVornHttpSettings::IsUnder(const std::string& url, const std::string& base)
+{
+    std::string root = base;
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    if (root.empty() || url.size() < root.size()) return false;
+    // Scheme and host compare without case, the path as it stands.
+    const size_t hostEnd = root.find('/', root.find("://") == std::string::npos ? 0 : root.find("://") + 3);
+    const size_t fold = hostEnd == std::string::npos ? root.size() : hostEnd;
+    for (size_t i = 0; i < root.size(); ++i) {
+        const auto a = static_cast<unsigned char>(url[i]);
+        const auto b = static_cast<unsigned char>(root[i]);
+        if (i < fold ? std::tolower(a) != std::tolower(b) : a != b) return false;
+    }
+    if (url.size() == root.size()) return true;
+    const char next = url[root.size()];
+    return next == '/' || next == '?' || next == '#';
 }

@@ -6,7 +6,17 @@
 #include <string>
 
 struct CVornHttpSettings {
-    // A 503 answer from an address containing this text stops the batch.
+    // Origins (scheme, host and port) of the outside services; tests point them at a local
+    // server. Every address of a service is its origin followed by a fixed path.
+    // The finance portal: a 999 answer from it means that it restricts our access.
+    std::string strPortalOrigin = "https://finance.yahoo.co.jp";
+    // The maker's data service (date file, lists, version file).
+    std::string strMakerOrigin = "https://data.zembrax.jp";
+    // The exchange's pages (index table, quote template).
+    std::string strExchangeOrigin = "https://www.jpx.co.jp";
+    // The newspaper's stock search.
+    std::string strNewspaperOrigin = "https://www.asahi.com";
+    // A 503 answer from an address under this one stops the batch.
     std::string strGoogleFinanceUrl = "https://www.google.com/finance";
     // Cap on the received body and on its decoded form.
     size_t nMaxBodyBytes = 64u << 20;
@@ -24,4 +34,7 @@ struct CVornHttpSettings {
 
     // The settings new engines take.
     static CVornHttpSettings& Current();
+    // True when `url` lies under `base` (an origin, or an origin with a path): the same
+    // scheme, host and port, and `base`'s path continued only at a "/", "?" or "#".
+    static bool IsUnder(const std::string& url, const std::string& base);
 };

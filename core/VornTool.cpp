@@ -200,6 +200,9 @@ std::string CVornTool::GetUserAgentSetting()
     return g_agentSetting;
 }
 
+const char* const CVornTool::kFallbackAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Safari/605.1.15";
+
 std::string CVornTool::MakeFakeAgent()
 {
     const std::string setting = GetUserAgentSetting();
@@ -209,7 +212,7 @@ std::string CVornTool::MakeFakeAgent()
     static std::once_flag once;
     static std::string agent;
     std::call_once(once, [this] { agent = MakeDefaultAgent(); });
-    return agent;
+    return agent.empty() ? kFallbackAgent : agent;
 }
 
 std::string CVornTool::MakeDefaultAgent()

@@ -27,9 +27,10 @@ public:
     std::string ChangeSiteCode(const std::string& code, const std::string& market, int site);
 
     // The User-Agent that requests without their own send: the user's setting when there is
-    // one, else a browser-like text worked out once per process from the machine (empty when
-    // neither the system nor a browser engine can be named).
+    // one, else a browser-like text worked out once per process from the machine, else (no
+    // browser engine installed) kFallbackAgent: finance sites refuse requests without one.
     std::string MakeFakeAgent();
+    static const char* const kFallbackAgent;
     // The user's User-Agent setting; empty for the worked-out default.
     static void SetUserAgentSetting(const std::string& agent);
     static std::string GetUserAgentSetting();

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace zb {
@@ -67,9 +69,9 @@ size_t Utf8SeqLen(std::string_view s)
     return n;
 }
 
-// A lead byte of CP932 with a trail byte that makes no character: drop the lead alone
-// so that the trail byte (often ASCII) survives.
-size_t Cp932BadLen(std::string_view) { return 1; }
+// A lead byte of a double-byte set with a trail byte that makes no character: drop the lead
+// alone so that the trail byte (often ASCII) survives.
+size_t OneBadByte(std::string_view) { return 1; }
 
 CIconv& ToCp932()
 {
@@ -81,6 +83,37 @@ CIconv& FromCp932()
 {
     thread_local CIconv cv("UTF-8", "CP932");
     return cv;
+}
+
+// Length of the well-formed UTF-8 sequence at s[0]; 0 when none starts there.
+size_t WellFormedLen(std::string_view s)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80)
+        return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else
+        return 0;
+    if (s.size() < n)
+        return 0;
+    const auto second = static_cast<unsigned char>(s[1]);
+    if (second < lo || second > hi)
+        return 0;
+    for (size_t i = 2; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return 0;
+    return n;
 }
 
 bool IsAscii(std::string_view s)
@@ -112,7 +145,46 @@ std::string Cp932ToUtf8(std::string_view cp932)
 {
     if (IsAscii(cp932))
         return std::string(cp932);
-    return FromCp932().Convert(cp932, "\xEF\xBF\xBD", Cp932BadLen);
+    return FromCp932().Convert(cp932, "\xEF\xBF\xBD", OneBadByte);
+}
+
+std::string CharsetToUtf8(std::string_view bytes, const char* charset)
+{
+    thread_local std::map<std::string, std::unique_ptr<CIconv>> converters;
+    std::unique_ptr<CIconv>& cv = converters[charset];
+    if (!cv)
+        cv = std::make_unique<CIconv>("UTF-8", charset);
+    return cv->Convert(bytes, "\xEF\xBF\xBD", OneBadByte);
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t n = WellFormedLen(text.substr(pos));
+        if (n == 0)
+            return false;
+        pos += n;
+    }
+    return true;
+}
+
+std::string SanitizeUtf8(std::string_view text)
+{
+    if (IsValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t n = WellFormedLen(text.substr(pos));
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            out.append(text.substr(pos, n));
+            pos += n;
+        }
+    }
+    return out;
 }
 
 size_t Cp932Length(std::string_view utf8)

@@ -12,6 +12,15 @@ namespace zb {
 std::string Utf8ToCp932(std::string_view utf8);
 // CP932 -> UTF-8. A byte sequence that is not CP932 becomes U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
+// Text in the named character set (an iconv name such as "CP950") -> UTF-8. A sequence
+// that is not of that set becomes U+FFFD. Throws std::runtime_error when the system cannot
+// convert from that set at all.
+std::string CharsetToUtf8(std::string_view bytes, const char* charset);
+// The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view text);
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool IsValidUtf8(std::string_view text);
 // Length of the text in CP932 bytes (what Utf8ToCp932 would give).
 size_t Cp932Length(std::string_view utf8);
 // The longest prefix whose CP932 form fits in maxBytes; never splits a character.

@@ -146,6 +146,7 @@ TEST(VornTool, TheUserAgentSettingWins)
     EXPECT_EQ(tool.MakeFakeAgent(), "MyAgent/1.0");
     CVornTool::SetUserAgentSetting("");
     const std::string first = tool.MakeFakeAgent();
+    EXPECT_EQ(first.rfind("Mozilla/5.0 (X11; Linux ", 0), 0u) << first; // never empty, even without a browser
     CVornTool other;
     EXPECT_EQ(other.MakeFakeAgent(), first); // worked out once
 }

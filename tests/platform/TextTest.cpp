@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace zb;
 
 TEST(Text, Cp932RoundTripIsByteExact)
@@ -65,4 +67,29 @@ TEST(Text, SprintfFormatsLongTexts)
     const std::string big(5000, 'x');
     EXPECT_EQ(Sprintf("<%s>", big.c_str()).size(), 5002u);
     EXPECT_EQ(Sprintf("%s", ""), "");
+}
+
+TEST(Text, CharsetsAndBrokenUtf8BecomeWellFormedUtf8)
+{
+    // "中文" in Big5 and in GB2312, each followed by a broken lead byte.
+    EXPECT_EQ(zb::CharsetToUtf8("\xA4\xA4\xA4\xE5" "a\xA4", "CP950"), "中文a\uFFFD");
+    EXPECT_EQ(zb::CharsetToUtf8("\xD6\xD0\xCE\xC4", "CP936"), "中文");
+    EXPECT_THROW(zb::CharsetToUtf8("x", "NO-SUCH-CHARSET"), std::runtime_error);
+
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain é 日本", "plain é 日本"},
+        {"a\xC0\xAFz", "a\uFFFD\uFFFDz"},              // overlong "/"
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},      // surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"\xE6\x97", "\uFFFD\uFFFD"},                  // cut short
+        {"\xFF", "\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zb::SanitizeUtf8(c.in), c.out) << c.in;
+        EXPECT_EQ(zb::IsValidUtf8(c.in), std::string(c.in) == c.out) << c.in;
+        EXPECT_TRUE(zb::IsValidUtf8(zb::SanitizeUtf8(c.in)));
+    }
 }

@@ -52,6 +52,9 @@ TEST(ParamHttp, CopyFromTakesTheRequestButNotTheResult)
     src.m_fECodeIgnore = true;
     src.m_fCookie = true;
     src.m_strPost = "a=1";
+    src.m_nMode = CParamHttp::kModeMerge;
+    src.m_nRowsPerRequest = 20;
+    src.m_strCompare = "15:00";
     src.m_downBuff = "result";
     src.m_loadedSize = 6;
     CParamHttp slot;
@@ -64,6 +67,9 @@ TEST(ParamHttp, CopyFromTakesTheRequestButNotTheResult)
     EXPECT_TRUE(slot.m_fECodeIgnore);
     EXPECT_TRUE(slot.m_fCookie);
     EXPECT_EQ(slot.m_strPost, "a=1");
+    EXPECT_EQ(slot.m_nMode, CParamHttp::kModeMerge);
+    EXPECT_EQ(slot.m_nRowsPerRequest, 20);
+    EXPECT_EQ(slot.m_strCompare, "15:00");
     EXPECT_TRUE(slot.m_downBuff.empty());
     EXPECT_EQ(slot.m_loadedSize, 0u);
 }

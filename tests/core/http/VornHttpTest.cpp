@@ -203,8 +203,9 @@ TEST_F(VornHttpTest, Status404IsDroppedOnlyWithTheIgnoreFlag)
     EXPECT_FALSE(RunOne(Req("/404")));
 }
 
-TEST_F(VornHttpTest, Status999FromYahooShowsTheRestrictionOnceAndStops)
+TEST_F(VornHttpTest, Status999FromThePortalShowsTheRestrictionOnceAndStops)
 {
+    CVornHttpSettings::Current().strPortalOrigin = m_web.Origin();
     m_web.AddStatus("/yahoo/quote", 999);
     m_web.AddPage("/page.html", kPage);
     CParamHttp request = Req("/yahoo/quote");
@@ -220,6 +221,40 @@ TEST_F(VornHttpTest, Status999FromYahooShowsTheRestrictionOnceAndStops)
     EXPECT_THAT(messages[0], HasSubstr("Yahooのアクセス規制になった可能性があります。"));
     EXPECT_FALSE(engine.BrowseEndWait(true));
     EXPECT_EQ(m_ui.Messages().size(), 1u);
+}
+
+TEST_F(VornHttpTest, Status999FromAnotherOriginIsAnOrdinaryHttpError)
+{
+    CVornHttpSettings::Current().strPortalOrigin = "http://127.0.0.1:1";
+    m_web.AddStatus("/yahoo/quote", 999);
+    CParamHttp request = Req("/yahoo/quote");
+    request.m_fECodeIgnore = true;
+    EXPECT_TRUE(RunOne(request));
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST(VornHttpSettings, AnAddressLiesUnderAnOriginOnlyAtAPathBoundary)
+{
+    const struct {
+        const char* url;
+        const char* base;
+        bool under;
+    } cases[] = {
+        {"https://finance.example.jp/quote/7203", "https://finance.example.jp", true},
+        {"HTTPS://Finance.Example.JP/quote", "https://finance.example.jp/", true},
+        {"https://finance.example.jp", "https://finance.example.jp", true},
+        {"https://finance.example.jp?x=1", "https://finance.example.jp", true},
+        {"https://finance.example.jp.evil.test/quote", "https://finance.example.jp", false},
+        {"https://finance.example.jp:8443/quote", "https://finance.example.jp", false},
+        {"http://finance.example.jp/quote", "https://finance.example.jp", false},
+        {"https://evil.test/?u=https://finance.example.jp", "https://finance.example.jp", false},
+        {"https://www.google.com/finance/quote", "https://www.google.com/finance", true},
+        {"https://www.google.com/financex", "https://www.google.com/finance", false},
+        {"https://www.google.com/Finance", "https://www.google.com/finance", false},
+        {"https://anything", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVornHttpSettings::IsUnder(c.url, c.base), c.under) << c.url << " under " << c.base;
 }
 
 TEST_F(VornHttpTest, Status503FromTheFinancePagesStopsEvenWhenIgnored)

@@ -1,0 +1,222 @@
+// web-fuzz: a random-mutation fuzzer of the web extractor's page handling. Starting from a
+// small corpus of pages (several charsets, JSON, truncated pages) it flips bytes, inserts
+// landmarks and charset declarations, splices and cuts pages, then feeds each result to the
+// charset conversion, the landmark search, the strippers and cleaners, the market and fund
+// names, the quote row merge and, through the dispatch, to the parser of every work kind
+// (parsers join by themselves when they enter the dispatch table). It stops at the first
+// broken promise: a result that is not well-formed UTF-8, a name over its byte cap, a search
+// result outside the page. Build it with -DZB_SANITIZE=address,undefined so that memory and
+// undefined-behaviour faults stop the run too.
+//   web-fuzz [seconds] [seed]
+#include "core/ErrorReporter.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/Text.h"
+#include "web/ExtraDataBuf.h"
+#include "web/ExtraWebData2.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kCorpus[] = {
+    "<html><head><meta charset=\"utf-8\"><title>トヨタ自動車【7203】</title></head><body><table>"
+    "<tr><th>取引日</th><td class=\"d\">12/14</td></tr><tr><th>市場</th><td>東証プライム</td></tr>"
+    "<tr><th>出来高</th><td>1,234,567<br>株</td></tr></table></body></html>",
+    "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><rss><item><title>\xC6\xFC\xCB\xDC \x8E\xB1\x8E\xB6\x8E\xDE"
+    "</title></item></rss>",
+    "<HTML><HEAD><META http-equiv=\"Content-Type\" CONTENT=\"text/html; CHARSET=Shift_JIS\"></HEAD><BODY>"
+    "\x93\xFA\x96\x7B <B>1,000</B></BODY></HTML>",
+    "<html><head><meta charset=big5></head><body>\xA4\xA4\xA4\xE5</body></html>",
+    "<html><head><meta charset=gb2312></head><body>\xD6\xD0\xCE\xC4</body></html>",
+    "{\"language\":\"en-US\",\"quoteResponse\":{\"result\":[{\"symbol\":\"AAPL\",\"regularMarketPrice\":1.5}]}}",
+    "callback({\"code\":\"7203\",\"price\":\"2,500\",\"time\":\"15:00\",\"market\":\"東証プライム\"});",
+    "<html><head><title>cut",
+    "7203,トヨタ自動車,東証PRM,輸送用機器,2500,2490,2510,2480,1000000,10,0.40\n",
+};
+
+const char* const kContentTypes[] = {
+    "", "text/html", "text/html; charset=utf-8", "text/html; charset=EUC-JP", "text/html; charset=Shift_JIS",
+    "text/html; charset=iso-8859-1", "application/json", "application/json; charset=utf-8",
+    "text/plain; charset=x-unknown", "TEXT/HTML; CHARSET=UTF-8",
+};
+
+const char* const kTokens[] = {
+    "<", ">", "</", "/>", "<html>", "</html>", "</HTML>", "<head>", "</head>", "<body>", "<br>", "<BR>", "\r\n",
+    "\t", " ", ",", "\"", "charset=", "CHARSET=", "encoding=", "ENCODING=", "utf-8", "utf8", "euc-jp",
+    "shift_jis", "x-sjis", "big5", "gb2312", "koi8-r", "\"language\":\"", "en-US", "\",", "\x8E", "\x8E\xA0",
+    "\x8E\xDF", "\x8F\xA1\xA1", "\xA4\xA2", "\x81", "\xE6\x97", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF",
+    "東証", "プライム", "スタンダード", "グロース", "外国", "名証", "福証Ｑ", "札証ア", "JQ G", "東証P)",
+    "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
+};
+
+const char* const kLandmarks[] = {"<td", "</td>", "<th>", "</th>", "<title>", "</title>", "\"", ",", "\n",
+                                  ">", "<", "charset", "encoding", "", "取引日", "</html>"};
+
+// The driver stops at once on a broken promise.
+void Require(bool ok, const char* what, const std::string& input)
+{
+    if (ok) return;
+    std::fprintf(stderr, "web-fuzz: %s\ninput (%zu bytes): ", what, input.size());
+    for (unsigned char c : input) std::fprintf(stderr, "%02X", c);
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+std::string Mutate(std::mt19937& rng, const std::vector<std::string>& pool)
+{
+    std::string s = pool[rng() % pool.size()];
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < edits; ++k) {
+        const size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
+        switch (rng() % 7) {
+        case 0:
+            if (pos < s.size()) s[pos] = static_cast<char>(rng() % 256);
+            break;
+        case 1:
+            if (pos < s.size()) s.erase(pos, 1 + rng() % 8);
+            break;
+        case 2:
+        case 3: {
+            const char* token = kTokens[rng() % (sizeof kTokens / sizeof kTokens[0])];
+            s.insert(pos, token, token[0] ? std::char_traits<char>::length(token) : 1);
+            break;
+        }
+        case 4: {
+            const std::string& other = pool[rng() % pool.size()];
+            if (other.empty()) break;
+            s.insert(pos, other.substr(rng() % other.size(), 1 + rng() % 64));
+            break;
+        }
+        case 5:
+            s.resize(pos);   // a page cut short
+            break;
+        default:
+            if (pos < s.size()) s.insert(pos, s.substr(pos, 1 + rng() % 16));
+        }
+    }
+    if (s.size() > 8192) s.resize(8192);
+    return s;
+}
+
+// The landmark search from a walking position over the whole page.
+void WalkLandmarks(std::mt19937& rng, const std::string& text)
+{
+    int pos = static_cast<int>(rng() % (text.size() + 2)) - 1;
+    for (int step = 0; step < 8; ++step) {
+        const char* start = kLandmarks[rng() % (sizeof kLandmarks / sizeof kLandmarks[0])];
+        const char* end = kLandmarks[rng() % (sizeof kLandmarks / sizeof kLandmarks[0])];
+        std::string value = "unchanged";
+        const int before = pos;
+        const int result = CExtraWebData2::FindToken(text, start, end, value, pos);
+        Require(result == 1 || result == 0 || result == -1 || result == -2 || result == -3, "FindToken result", text);
+        if (result != 1) {
+            Require(pos == before && value == "unchanged", "FindToken moved on a miss", text);
+            pos = static_cast<int>(rng() % (text.size() + 1));
+            continue;
+        }
+        Require(pos >= 0 && static_cast<size_t>(pos) <= text.size(), "FindToken position", text);
+        Require(value.size() <= text.size() && text.find(value) != std::string::npos, "FindToken value", text);
+    }
+}
+
+void CleanAndName(std::mt19937& rng, CExtraWebData2& extra, const std::string& text)
+{
+    const size_t from = text.empty() ? 0 : rng() % text.size();
+    std::string cell = text.substr(from, rng() % 200);
+    CExtraWebData2::StripTags(cell);
+    std::string simple = text;
+    CExtraWebData2::StripTagsSimple(simple);
+    Require(simple.find('<') == std::string::npos, "StripTagsSimple left a tag", text);
+    CExtraWebData2::CleanField(cell);
+    std::string lower = cell;
+    CExtraWebData2::CleanFieldLower(lower);
+    Require(zb::IsValidUtf8(cell) && zb::IsValidUtf8(lower) && zb::IsValidUtf8(simple), "cleaned text", text);
+
+    std::string market = cell;
+    switch (rng() % 3) {
+    case 0: extra.CorrectMarketNameKyodo(market); break;
+    case 1: extra.CorrectMarketNameNikkei(market); break;
+    default: extra.CorrectMarketNameRakuten(market); break;
+    }
+    Require(CExtraWebData2::IsDomesticMarket(market), "market name", text);
+
+    std::string name = text.substr(from, rng() % 400);
+    name = zb::SanitizeUtf8(name);
+    extra.ShortName(cell.substr(0, 5), name, __FILE__, __LINE__, "web-fuzz");
+    Require(zb::Cp932Length(name) <= 63 && zb::IsValidUtf8(name), "ShortName cap", text);
+}
+
+// A quote row cut out of the page, merged into a buffer row.
+void Merge(std::mt19937& rng, CExtraWebData2& extra, CExtraDataBuf& buf, const std::string& text)
+{
+    JStockRow row;
+    for (std::string& cell : row) {
+        const size_t from = text.empty() ? 0 : rng() % text.size();
+        cell = zb::SanitizeUtf8(text.substr(from, rng() % 12));
+    }
+    std::string source = "Fuzz";
+    const int target = static_cast<int>(rng() % 6) - 1;
+    const int mode = rng() % 2 ? CParamHttp::kModeMerge : -1;
+    extra.UpDataJStock(rng() % 16 ? &buf : nullptr, target, row, mode, source);
+    Require(zb::IsValidUtf8(source), "merge text", text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 12345u;
+    std::mt19937 rng(seed);
+    std::vector<std::string> pool(std::begin(kCorpus), std::end(kCorpus));
+    CScriptedUserServices ui;   // reports never wait for a box
+    CErrorReporter reporter;
+    CExtraWebData2 extra(1, nullptr, &reporter);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long runs = 0, reports = 0, refusedCharsets = 0, dispatched = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string page = Mutate(rng, pool);
+        const std::string conType = kContentTypes[rng() % (sizeof kContentTypes / sizeof kContentTypes[0])];
+        std::string text;
+        if (!extra.ToCharSet(conType, text, page, rng() % 2, "web-fuzz")) ++refusedCharsets;
+        Require(zb::IsValidUtf8(text), "ToCharSet gave broken UTF-8", page);
+
+        WalkLandmarks(rng, text);
+        WalkLandmarks(rng, page);   // parsers search raw bodies too
+        CleanAndName(rng, extra, text);
+
+        CExtraDataBuf buf(rng() % 2 ? MAX_ARRAY_J : 18, 4, 4, &reporter);
+        Merge(rng, extra, buf, text);
+
+        // Every work kind through the dispatch, with the page as a finished request.
+        CParamHttp param;
+        param.m_downBuff = page;
+        param.m_loadedSize = static_cast<uint32_t>(page.empty() ? 0 : rng() % (page.size() + 1));
+        param.m_strConType = conType;
+        param.m_pDataBuf = rng() % 8 ? &buf : nullptr;
+        param.m_strUrl = "http://127.0.0.1/fuzz";
+        param.m_strFile = "/nonexistent/fuzz";
+        param.m_nMode = rng() % 2 ? CParamHttp::kModeMerge : -1;
+        for (int kind = -1; kind <= 40; ++kind) {
+            param.workKind = kind;
+            param.workNum = static_cast<int>(rng() % 6) - 1;
+            extra.OnBrowseSuccess(&param);
+            ++dispatched;
+        }
+
+        reports += static_cast<long>(reporter.m_arrReport.size());
+        reporter.m_arrReport.clear();
+        ui.Clear();
+        ++runs;
+        if (pool.size() < 400 && rng() % 8 == 0) pool.push_back(page);
+    }
+    std::printf("web-fuzz: %ld pages in %.0f s (seed %u): %ld dispatched requests, %ld reports, "
+                "%ld refused charsets, %zu in pool\n",
+                runs, seconds, seed, dispatched, reports, refusedCharsets, pool.size());
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "web/ExtraWebData2.h"
+
+#include "core/ErrorReporter.h"
+#include "platform/Text.h"
+
+// Parsers join this table as they land; a request of a kind missing here is reported and
+// answered -1, which the engine records and passes over.
+const CExtraWebData2::SWorkKind CExtraWebData2::kWorkKinds[] = {
+    {1, nullptr},
+    {22, nullptr},
+};
+
+CExtraWebData2::CExtraWebData2(int sessions, IHttpStatusWindow* const* statusWnds, CErrorReporter* reporter)
+    : m_nSessions(sessions < 1 ? 1 : sessions)
+{
+    if (!reporter) m_ownErr = std::make_unique<CErrorReporter>();
+    m_pErr = reporter ? reporter : m_ownErr.get();
+    if (statusWnds) m_statusWnds.assign(statusWnds, statusWnds + m_nSessions);
+    m_strWorkFolder = m_pErr->m_strProgramFolder;
+}
+
+CExtraWebData2::~CExtraWebData2()
+{
+    delete m_pBrowse;
+    delete m_pBrowse2;
+}
+
+void CExtraWebData2::Report(int line, const char* func, const std::string& message)
+{
+    m_pErr->Report(__FILE__, line, func, message, false);
+}
+
+void CExtraWebData2::BeginRun()
+{
+    if (m_nRunDepth++ == 0) m_fAbort.store(false);
+}
+
+void CExtraWebData2::EndRun()
+{
+    if (--m_nRunDepth == 0) m_fAbort.store(false);
+}
+
+void CExtraWebData2::Abort()
+{
+    if (m_nRunDepth == 0) return;
+    m_fAbort.store(true);
+    if (m_pBrowse) m_pBrowse->Cancel();
+    if (m_pBrowse2) m_pBrowse2->Cancel();
+}
+
+CExtraWebData2::CDownload::CDownload(CExtraWebData2& owner, const char* trace, int sessions, EEngine which)
+    : m_owner(owner), m_ppSlot(which == kSecond ? &owner.m_pBrowse2 : &owner.m_pBrowse)
+{
+    if (*m_ppSlot) {
+        owner.Report(__LINE__, trace, which == kSecond ? "m_pBrowse2 != NULL" : "m_pBrowse != NULL");
+        m_ppSlot = nullptr;
+        return;
+    }
+    owner.BeginRun();
+    if (which == kSecond) {
+        IHttpStatusWindow* status = owner.m_statusWnds.empty() ? nullptr : owner.m_statusWnds[0];
+        m_pEngine = new CVornHttp(&owner, status, owner.m_pErr);
+    } else {
+        const int count = sessions > 0 ? sessions : owner.m_nSessions;
+        std::vector<IHttpStatusWindow*> status(owner.m_statusWnds);
+        if (!status.empty()) status.resize(static_cast<size_t>(count), nullptr);
+        m_pEngine = new CVornHttp(&owner, count, status.empty() ? nullptr : status.data(), owner.m_pErr);
+    }
+    *m_ppSlot = m_pEngine;
+}
+
+CExtraWebData2::CDownload::~CDownload()
+{
+    if (!m_ppSlot) return;
+    *m_ppSlot = nullptr;
+    delete m_pEngine;
+    m_owner.EndRun();
+}
+
+bool CExtraWebData2::CDownload::Request(CParamHttp& request)
+{
+    if (!m_pEngine || m_owner.IsAborted()) return false;
+    return m_pEngine->Browsing(request) && !m_owner.IsAborted();
+}
+
+bool CExtraWebData2::CDownload::Wait(bool lastResult)
+{
+    if (!m_pEngine) return false;
+    if (!lastResult || m_owner.IsAborted()) return m_pEngine->BrowseEndWait(false);
+    return m_pEngine->BrowseEndWait(true) && !m_owner.IsAborted();
+}
+
+int CExtraWebData2::OnBrowseSuccess(CParamHttp* pParam)
+{
+    for (const SWorkKind& entry : kWorkKinds) {
+        if (entry.kind != pParam->workKind) continue;
+        return entry.parser ? (this->*entry.parser)(pParam) : BROWSE_RESULT_DONE;
+    }
+    Report(__LINE__, "CExtraWebData2::OnBrowseSuccess", zb::Sprintf("unknown workKind:%d", pParam->workKind));
+    return -1;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The web data extractor. While a download operation runs it owns the HTTP download engine,
+// receives every finished request (IBrowseOwner) and hands the page to the parser that the
+// request's work kind names; the parser fills a row of the request's CExtraDataBuf and its
+// answer steers the engine. The same class carries the shared page helpers: charset
+// conversion of a downloaded body to UTF-8, the landmark search, tag strippers and field
+// cleaners, the program's market names and the merge of quote rows.
+//
+// Runs and cancelling: a caller that makes several downloads in a row (a collection run)
+// wraps them in one run (CRun); Abort then holds for every later request and wait of that run
+// until the run ends. Each download operation is a run of its own inside the caller's.
+// Everything here runs on the interface thread.
+
+#include "core/ParamHttp.h"
+#include "core/VornHttp.h"
+#include "web/ExtraDataBuf.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CErrorReporter;
+
+// The 28 cells of a Japanese stock row as a parser works on them.
+using JStockRow = std::array<std::string, MAX_ARRAY_J>;
+
+class CExtraWebData2 : public IBrowseOwner {
+public:
+    // Column of the Japanese stock row that marks a row holding a quote of this run ("1").
+    static constexpr uint32_t kValidJ = 22;
+    // Most bytes of page text that a report quotes.
+    static constexpr size_t kReportQuote = 300;
+
+    // `statusWnds` holds one status line per session (or is null). Without a reporter the
+    // object reports through a private one.
+    CExtraWebData2(int sessions, IHttpStatusWindow* const* statusWnds, CErrorReporter* reporter);
+    ~CExtraWebData2() override;
+    CExtraWebData2(const CExtraWebData2&) = delete;
+    CExtraWebData2& operator=(const CExtraWebData2&) = delete;
+
+    // One run of downloads: a cancel issued while it lasts holds until it ends.
+    class CRun {
+    public:
+        explicit CRun(CExtraWebData2& owner) : m_owner(owner) { m_owner.BeginRun(); }
+        ~CRun() { m_owner.EndRun(); }
+        CRun(const CRun&) = delete;
+        CRun& operator=(const CRun&) = delete;
+
+    private:
+        CExtraWebData2& m_owner;
+    };
+
+    // One download operation's hold on an engine: it makes the engine, hands requests to it,
+    // waits for the end and deletes the engine when it goes. Refused (Ok() false, reported as
+    // "m_pBrowse != NULL" under `trace`) while another operation of the same object holds
+    // that engine, e.g. one started from inside another's wait.
+    class CDownload {
+    public:
+        enum EEngine { kMain, kSecond };
+        // `sessions` 0: the object's number of sessions.
+        CDownload(CExtraWebData2& owner, const char* trace, int sessions = 0, EEngine which = kMain);
+        ~CDownload();
+        CDownload(const CDownload&) = delete;
+        CDownload& operator=(const CDownload&) = delete;
+
+        bool Ok() const { return m_pEngine != nullptr; }
+        // Hands one request to the engine; false once the run was cancelled, or when the
+        // engine refuses it or stops.
+        bool Request(CParamHttp& request);
+        // Waits until every request has finished; `lastResult` is what the last Request gave.
+        bool Wait(bool lastResult);
+        // The engine's slot of session i: its last request with the result.
+        CParamHttp& Slot(int i = 0) { return m_pEngine->GetSlot(i); }
+
+    private:
+        CExtraWebData2& m_owner;
+        CVornHttp** m_ppSlot = nullptr;
+        CVornHttp* m_pEngine = nullptr;
+    };
+
+    // Cancels the running run: the waiting download ends at the engine's next pass, and
+    // every later request and wait of the run is refused. Outside a run it does nothing.
+    void Abort();
+    bool IsAborted() const { return m_fAbort.load(); }
+
+    // Dispatches a finished request to the parser of its work kind.
+    int OnBrowseSuccess(CParamHttp* pParam) override;
+
+    // Page text. ToCharSet turns a downloaded body into UTF-8 by the charset that the content
+    // type or the page's own declaration names; every result is well-formed UTF-8. False
+    // only when the system cannot convert a named charset. `context` follows reports.
+    bool ToCharSet(const std::string& conType, std::string& out, std::string_view bytes);
+    bool ToCharSet(const std::string& conType, std::string& out, std::string_view bytes, bool report,
+                   const std::string& context);
+    // The body of a finished request as UTF-8 (its loaded bytes by its content type).
+    bool ToCharSet(const CParamHttp& param, std::string& out);
+    // EUC-JP bytes to Shift_JIS (CP932) bytes of the same length; false for no bytes.
+    static bool EucToSjis(std::string& out, std::string_view bytes);
+    // The text between `startKey` and `endKey`, searched from `pos`: 1 found (pos moves past
+    // the end key); 0 / -1 the start / end key is missing from a complete page ("</html>"
+    // follows); -2 / -3 the same on a page cut short. pos stays put unless 1.
+    static int FindToken(std::string_view text, std::string_view startKey, std::string_view endKey,
+                         std::string& value, int& pos);
+    static bool StripTags(std::string& text);
+    static bool StripTagsSimple(std::string& text);
+    static void CleanField(std::string& text);
+    static void CleanFieldLower(std::string& text);
+    // At most kReportQuote bytes of the text, cut on a character boundary.
+    static std::string ReportQuote(std::string_view text);
+
+    // Market and fund names.
+    static bool IsDomesticMarket(const std::string& market);
+    void CorrectMarketNameKyodo(std::string& market);
+    void CorrectMarketNameNikkei(std::string& market);
+    void CorrectMarketNameRakuten(std::string& market);
+    static bool IsFundOrOther(const std::string& row, const std::string& kind);
+    // Fixed names of particular funds and notes; every name capped at 63 CP932 bytes. The
+    // caller's position goes into the report of a cut.
+    void ShortName(const std::string& code, std::string& name, const char* file, int line, const char* func);
+    // The fixed name of a fund or note code; null when the code has none.
+    static const char* FixedName(const std::string& code);
+
+    // Writes a quote row into row `row` of the buffer, or with mode kModeMerge merges it with
+    // the quote already there; false (with the comparison in `source`) when they differ.
+    bool UpDataJStock(CExtraDataBuf* pJDataBuf, int row, JStockRow& values, int mode, std::string& source);
+
+    CErrorReporter* GetReporter() const { return m_pErr; }
+    const std::string& GetWorkFolder() const { return m_strWorkFolder; }
+    int GetSessionCount() const { return m_nSessions; }
+
+private:
+    using Parser = int (CExtraWebData2::*)(CParamHttp*);
+    // A work kind whose parser has landed; kinds not listed answer like unknown ones.
+    struct SWorkKind {
+        int kind;
+        Parser parser;   // null: the operation reads the page itself; answered 0 at once
+    };
+    static const SWorkKind kWorkKinds[];
+
+    void BeginRun();
+    void EndRun();
+    void Report(int line, const char* func, const std::string& message);
+    bool DecodeCharset(int charset, std::string& out, std::string_view bytes, const std::string& context);
+    void CheckJsonLanguage(std::string_view text, const std::string& context);
+    void ReportUnknownMarket(const char* func, const std::string& market);
+    std::string QuoteLine(const std::string& name, const JStockRow& row) const;
+
+    std::unique_ptr<CErrorReporter> m_ownErr;
+    CErrorReporter* m_pErr = nullptr;
+    CVornHttp* m_pBrowse = nullptr;    // the engine of the running download
+    CVornHttp* m_pBrowse2 = nullptr;   // the one-session engine of the newspaper search
+    int m_nSessions = 1;
+    std::vector<IHttpStatusWindow*> m_statusWnds;
+    std::string m_strWorkFolder;
+    int m_nRunDepth = 0;
+    std::atomic<bool> m_fAbort{false};
+};
