@@ -19,7 +19,10 @@ bool CHistQuotes2::CalMA(std::deque<double>& out, unsigned first, unsigned last,
     double sum = 0.0;
     long idle = -1;
     const double n = term;
-    auto write = [&](size_t i) { *o++ = long(i) - idle < long(term) ? NO_VALUE_MARK : sum / n; };
+    auto write = [&](size_t i) {
+        const double mean = sum / n;
+        *o++ = long(i) - idle < long(term) ? NO_VALUE_MARK : mean;
+    };
     Slide(
         first, last, AnchorEvery(term),
         [&](size_t i) {
@@ -27,14 +30,14 @@ bool CHistQuotes2::CalMA(std::deque<double>& out, unsigned first, unsigned last,
             idle = -1;
             for (size_t k = i + 1 - term; k <= i; ++k) {
                 sum += q[k].close;
-                if (q[k].close == 0) idle = long(k);
+                idle = IsZero(q[k].close) ? long(k) : idle;
             }
             write(i);
         },
         [&](size_t i) {
             const double in = q[i].close;
             sum += in - q[i - term].close;
-            if (in == 0) idle = long(i);
+            idle = IsZero(in) ? long(i) : idle;
             write(i);
         });
     block.Store();

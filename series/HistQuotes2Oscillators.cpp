@@ -34,42 +34,45 @@ bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last
     // A bar's move from the close before it; a day without trade makes no move. The sums are
     // exactly 0 while the window holds no move (no rise): the newest bar with one is kept.
     const CQuoteRec* q = m_dqQuote.data();
-    const size_t from = first + 1 - term;
-    const auto moves = std::make_unique_for_overwrite<double[]>(last + 1 - from);
-    for (size_t k = from; k <= last; ++k)
-        moves[k - from] = q[k].close == 0 ? 0.0 : q[k].close - q[k - 1].close;
-    auto move = [&moves, from](size_t k) { return moves[k - from]; };
+    const size_t from = first + 1 - term, count = last + 1 - from;
+    const auto sizes = std::make_unique_for_overwrite<double[]>(2 * count);
+    double* const size = sizes.get();           // |move|, indexed from `from`
+    double* const gain = sizes.get() + count;   // the move when it rose, else 0
+    for (size_t k = from; k <= last; ++k) {
+        const double d = IsZero(q[k].close) ? 0.0 : q[k].close - q[k - 1].close;
+        size[k - from] = std::fabs(d);
+        gain[k - from] = d > 0 ? d : 0.0;
+    }
     OutputBlock block(out, first, last);
     double* o = block.Begin();
     double total = 0.0, rise = 0.0;
-    long moved = -1, rose = -1;
-    auto enter = [&](size_t k, double d) {
-        if (d != 0) moved = long(k);
-        if (d > 0) rose = long(k);
+    long moved = -1, rose = -1;  // as offsets from `from`
+    auto write = [&](size_t at) {
+        const long start = long(at) + 1 - long(term);
+        const double strength = (rose < start ? 0.0 : rise) / total * 100;
+        *o++ = moved < start ? NO_VALUE_MARK : strength;
     };
-    auto write = [&](size_t i) {
-        const long start = long(i) + 1 - long(term);
-        *o++ = moved < start ? NO_VALUE_MARK : (rose < start ? 0.0 : rise) / total * 100;
+    auto enter = [&](size_t at) {
+        moved = IsZero(size[at]) ? moved : long(at);
+        rose = IsZero(gain[at]) ? rose : long(at);
     };
     Slide(
-        first, last, AnchorEvery(term),
-        [&](size_t i) {
+        first - from, last - from, AnchorEvery(term),
+        [&](size_t at) {
             total = rise = 0.0;
             moved = rose = -1;
-            for (size_t k = i + 1 - term; k <= i; ++k) {
-                const double d = move(k);
-                total += std::fabs(d);
-                rise += d > 0 ? d : 0.0;
-                enter(k, d);
+            for (size_t k = at + 1 - term; k <= at; ++k) {
+                total += size[k];
+                rise += gain[k];
+                enter(k);
             }
-            write(i);
+            write(at);
         },
-        [&](size_t i) {
-            const double d = move(i), gone = move(i - term);
-            total += std::fabs(d) - std::fabs(gone);
-            rise += (d > 0 ? d : 0.0) - (gone > 0 ? gone : 0.0);
-            enter(i, d);
-            write(i);
+        [&](size_t at) {
+            total += size[at] - size[at - term];
+            rise += gain[at] - gain[at - term];
+            enter(at);
+            write(at);
         });
     block.Store();
     return true;

@@ -4,6 +4,8 @@
 // sums each window afresh every so many bars, a copy of a series stretch in one block, and a
 // monotonic queue for the extreme of a window.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -26,6 +28,10 @@ void Slide(size_t first, size_t last, size_t every, Fresh fresh, Step step) {
         for (size_t i = block + 1; i <= end; ++i) step(i);
     }
 }
+
+// v == 0 (either zero) as an integer test, which compiles to a conditional move where the
+// floating-point compare would branch on the unordered case.
+inline bool IsZero(double v) { return (std::bit_cast<uint64_t>(v) << 1) == 0; }
 
 // A running sum that also counts its nonzero terms: with none left it is exactly 0, as a sum of
 // zeros would be, whatever rounding the entering and leaving terms left behind.

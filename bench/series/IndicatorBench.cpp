@@ -2,7 +2,7 @@
 // of summing the daily bars into the daily, weekly and monthly forms. Beside the moving
 // averages, Bollinger bands and RSI it times a plain textbook loop of its own over the same
 // closes in a vector (the anchor: what a running computation costs with nothing around it) and
-// prints the ratio. Each figure is the median of several timed rounds.
+// prints the ratio. Each figure is a median of several timed rounds.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -47,26 +47,33 @@ CQuoteBars MakeBars() {
 // profiler; the times printed then mean little.
 bool g_once = false;
 
-// Runs `run` for at least 40 ms, five times; the median time of one run in nanoseconds.
-double NanosecondsPerRun(const std::function<bool()>& run) {
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs `run` for at least 10 ms (once with "once"); the mean time of one run in nanoseconds.
+double NanosecondsPerRound(const std::function<bool()>& run) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> rounds;
-    for (int r = 0; r < (g_once ? 1 : 5); ++r) {
-        int runs = 0;
-        const auto start = Clock::now();
-        auto elapsed = Clock::duration::zero();
-        while (runs < (g_once ? 1 : 3) || (!g_once && elapsed < std::chrono::milliseconds(40))) {
-            if (!run()) {
-                std::printf("  calculation failed\n");
-                return 0;
-            }
-            ++runs;
-            elapsed = Clock::now() - start;
+    int runs = 0;
+    const auto start = Clock::now();
+    auto elapsed = Clock::duration::zero();
+    while (runs < (g_once ? 1 : 3) || (!g_once && elapsed < std::chrono::milliseconds(10))) {
+        if (!run()) {
+            std::printf("  calculation failed\n");
+            return 0;
         }
-        rounds.push_back(std::chrono::duration<double, std::nano>(elapsed).count() / runs);
+        ++runs;
+        elapsed = Clock::now() - start;
     }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[rounds.size() / 2];
+    return std::chrono::duration<double, std::nano>(elapsed).count() / runs;
+}
+
+// The median of five rounds of `run`, in nanoseconds per run.
+double NanosecondsPerRun(const std::function<bool()>& run) {
+    std::vector<double> rounds;
+    for (int r = 0; r < (g_once ? 1 : 5); ++r) rounds.push_back(NanosecondsPerRound(run));
+    return Median(rounds);
 }
 
 // ---- the textbook loops: a running sum over a vector, no marks, no checks ---------------
@@ -182,13 +189,20 @@ int main(int argc, char** argv) {
         {"RSI 14", [&] { return s.CalRSI(out, 0, last, 14); },
          [&] { return TextbookRSI(closes, line, 14), true; }},
     };
-    std::printf("against a textbook O(n) loop over a vector (ns per bar, median of 5 rounds)\n");
+    // The two in turns, so that both see the same load on a shared machine; the ratio is the
+    // median of the ratios of the pairs.
+    std::printf("against a textbook O(n) loop over a vector (ns per bar; medians of 15 pairs "
+                "of rounds, taken in turns)\n");
     std::printf("  %-24s %10s %10s %8s\n", "", "project", "textbook", "ratio");
     for (const Anchored& a : anchored) {
-        const double project = NanosecondsPerRun(a.project) / BARS;
-        const double textbook = NanosecondsPerRun(a.textbook) / BARS;
-        std::printf("  %-24s %10.1f %10.1f %7.2fx\n", a.name, project, textbook,
-                    project / textbook);
+        std::vector<double> project, textbook, ratio;
+        for (int r = 0; r < (g_once ? 1 : 15); ++r) {
+            project.push_back(NanosecondsPerRound(a.project) / BARS);
+            textbook.push_back(NanosecondsPerRound(a.textbook) / BARS);
+            ratio.push_back(project.back() / textbook.back());
+        }
+        std::printf("  %-24s %10.1f %10.1f %7.2fx\n", a.name, Median(project), Median(textbook),
+                    Median(ratio));
     }
 
     std::printf("summing %u daily bars into a series (ms per series)\n", BARS);
