@@ -144,7 +144,7 @@ bool CZembraxApp::InitInstance()
     m_pUserServices = std::make_unique<CWxUserServices>();
     SetUserServices(m_pUserServices.get());
     SetClipboard(&m_clipboard);
-    m_pCore->m_fnIsChartOpen = [] { return false; };
+    m_pCore->m_fnIsChartOpen = [this] { return IsChartOpen(); };
     m_pCore->m_fnCloseMainWindow = [this] {
         if (m_pMainFrame)
             m_pMainFrame->Close();

@@ -5,6 +5,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/WxClipboard.h"
+#include "chart/model/ChartSlots.h"
 
 #include <wx/app.h>
 
@@ -37,6 +38,9 @@ public:
     void OnAppAbout();
 
     CZembraxAppCore& Core() { return *m_pCore; }
+    // The sixteen chart slots; a chart is open when one of them holds a document.
+    CChartSlots& ChartSlots() { return m_chartSlots; }
+    bool IsChartOpen() const { return m_chartSlots.IsChartOpen(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     CZembraxDoc* GetBordDoc() const;
 
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<wxDocManager> m_pDocManager;
     CInstanceLock m_instanceLock;
     CWxClipboard m_clipboard;
+    CChartSlots m_chartSlots;
     CMainFrame* m_pMainFrame = nullptr;
 };
 

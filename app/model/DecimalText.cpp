@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 namespace zb {
 namespace {
@@ -48,6 +49,16 @@ int AtoiClassic(std::string_view text)
             return bNegative ? INT_MIN : INT_MAX;
     }
     return static_cast<int>(bNegative ? -value : value);
+}
+
+std::string FormatFixedClassic(double value, int decimals, bool bPlusSign)
+{
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string text(buf, res.ec == std::errc() ? res.ptr : buf);
+    if (bPlusSign && !std::signbit(value))
+        text.insert(text.begin(), '+');
+    return text;
 }
 
 } // namespace zb

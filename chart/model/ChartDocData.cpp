@@ -1,0 +1,312 @@
+#include "chart/model/ChartDocData.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "chart/model/ChartFrameLink.h"
+#include "db/hist/HistDB.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserServices.h"
+
+#include <utility>
+
+CChartDocData::CChartDocData()
+{
+    m_param.Load();
+}
+
+CChartDocData::CChartDocData(const CProfileStore& profile)
+{
+    m_param.Load(profile);
+}
+
+CChartDocData::~CChartDocData() = default;
+
+CErrorReporter& CChartDocData::Reporter()
+{
+    CZembraxAppCore* core = GetAppCore();
+    return core ? core->m_errReporter : m_ownReporter;
+}
+
+// ---- loading and stepping -------------------------------------------------------------------
+
+bool CChartDocData::LoadChart(const std::string& code, int readMode)
+{
+    return LoadChartAt(code, readMode, m_nListIndex);
+}
+
+bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index)
+{
+    if (IsScriptRunning())
+        return false;
+    UpdatePeriodIcon();
+    CHistQuotes2 series;
+    if (!ReadSeries(code, readMode, series))
+        return false;
+    // The list entry the load shows; an index outside the list shows the code alone.
+    const bool listed = index >= 0 && index < GetListCount();
+    const std::string listCode = listed ? m_listCodes[static_cast<size_t>(index)] : code;
+    SRegist regist;
+    const bool grouped = m_nRegistGroup >= 0 && m_nRegistGroup < kGroupCount;
+    if (grouped && !ReadRegist(listCode, regist))
+        return false;
+
+    m_strCode = code;
+    m_nReadMode = readMode;
+    m_nListIndex = index;
+    m_quotes.m_strCode = code;
+    m_quotes.m_dqQuote.swap(series.m_dqQuote);
+    for (auto& work : m_quotes.m_work)
+        work.clear();
+    m_strTitle = MakeTitle(readMode == READ_FILE ? code : listCode + " " + GetListName(index));
+    if (grouped)
+        CommitRegist(regist);
+    m_bManualScale = false;
+    CalcPriceScale();
+    CalcVolumeScale();
+
+    m_lines.clear();
+    m_texts.clear();
+    m_bSelLine = m_bSelText = false;
+    m_bDrawModified = false;
+    if (!ReadDrawData()) {
+        m_lines.clear();
+        m_texts.clear();
+    }
+
+    m_bTradeFound = false;
+    if (m_param.GetPeriod() == CChartParam::PERIOD_DAY) {
+        const CZembraxAppCore* core = GetAppCore();
+        if (readMode == READ_TRADES) {
+            m_bTradeFound = SarchHistData();
+        } else if (core && core->m_settings.m_Port.m_nDisp) {
+            m_nTradeGroup = core->m_settings.m_nFirstP;
+            m_bTradeFound = SarchHistData();
+        }
+    }
+    return LoadCompareSeries();
+}
+
+bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuotes2& series)
+{
+    const int period = m_param.GetPeriod();
+    if (readMode == READ_FILE)
+        return series.ReadFile(code, 0, period) >= 1;
+    if (readMode < READ_BOARD || readMode > READ_TRADES)
+        return false;
+    CZembraxAppCore* core = GetAppCore();
+    if (!core || !core->m_pHistDB)
+        return false;
+    CBusyScope busy;
+    CDaoRecordset* rs = core->m_pHistDB->DBHistQuotesOpen(code, -1, CDateTime(0.0), CDateTime(0.0));
+    if (!rs)
+        return false;
+    series.m_strCode = code;
+    const int bars = m_bIntraday ? series.ReadMdbEx(rs, m_param.m_bBunkatu, 0, period, m_intradayQuote)
+                                 : series.ReadMdb(rs, m_param.m_bBunkatu, 0, period);
+    return bars >= 1;
+}
+
+std::string CChartDocData::MakeTitle(std::string title) const
+{
+    if (m_bDebugMode)
+        title += "[デバッグモード]";
+    return title;
+}
+
+bool CChartDocData::PrevChart()
+{
+    return Step(-1);
+}
+
+bool CChartDocData::NextChart()
+{
+    return Step(1);
+}
+
+// Loads the next entry in the direction with wrap-around; an entry that cannot be loaded is
+// passed over, so that one stock without data does not stop the stepping.
+bool CChartDocData::Step(int direction)
+{
+    if (m_listCodes.empty() || QuerySaveDrawData() == IDCANCEL)
+        return false;
+    const int count = GetListCount();
+    const int from = m_nListIndex >= 0 && m_nListIndex < count ? m_nListIndex : (direction > 0 ? -1 : count);
+    for (int tries = 1; tries <= count && !IsScriptRunning(); ++tries) {
+        const int index = ((from + direction * tries) % count + count) % count;
+        if (!LoadChartAt(m_listCodes[static_cast<size_t>(index)], m_nReadMode, index))
+            continue;
+        if (m_pFrame) {
+            m_pFrame->SelectListEntry(index);
+            m_pFrame->UpdateViews(1);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CChartDocData::SwitchPeriod(int period)
+{
+    if (QuerySaveDrawData() == IDCANCEL)
+        return false;
+    const int previous = m_param.GetPeriod();
+    m_param.SelectPeriod(period);
+    if (!LoadChartAt(m_strCode, m_nReadMode, m_nListIndex)) {
+        m_param.SelectPeriod(previous);
+        UpdatePeriodIcon();
+        return false;
+    }
+    if (m_pFrame) {
+        m_pFrame->ShowAreaKinds();
+        const int buttons[3] = {ID_DAY_CHART, ID_WEEK_CHART, ID_MONTH_CHART};
+        for (int p = 0; p < 3; ++p)
+            m_pFrame->SetChoiceButton(buttons[p], p == period);
+        m_pFrame->UpdateViews(1);
+    }
+    return true;
+}
+
+void CChartDocData::DoChartAction(int action)
+{
+    if (action < ACTION_NEXT || action > ACTION_MONTH)
+        return;
+    if (IsScriptRunning()) {
+        m_pendingActions.push_back(action);
+        return;
+    }
+    switch (action) {
+    case ACTION_NEXT: NextChart(); break;
+    case ACTION_PREV: PrevChart(); break;
+    case ACTION_DAY: OnDayChart(); break;
+    case ACTION_WEEK: OnWeekChart(); break;
+    default: OnMonthChart(); break;
+    }
+}
+
+void CChartDocData::BeginScriptRun()
+{
+    m_bScriptRunning = true;
+}
+
+void CChartDocData::EndScriptRun()
+{
+    m_bScriptRunning = false;
+    std::deque<int> pending;
+    pending.swap(m_pendingActions);
+    for (int action : pending)
+        DoChartAction(action);
+}
+
+// ---- the chart list -------------------------------------------------------------------------
+
+std::string CChartDocData::GetListCode(int index) const
+{
+    return index >= 0 && index < GetListCount() ? m_listCodes[static_cast<size_t>(index)] : m_strCode;
+}
+
+std::string CChartDocData::GetListName(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_listNames.size()) ? m_listNames[static_cast<size_t>(index)]
+                                                                       : std::string();
+}
+
+void CChartDocData::SplitListName(int index, std::string& name, std::string& market, std::string& sector) const
+{
+    const std::string text = GetListName(index);
+    const size_t open = text.find('[');
+    name = text.substr(0, open);
+    market.clear();
+    sector.clear();
+    if (open == std::string::npos)
+        return;
+    const size_t paren = text.find('(', open + 1);
+    market = text.substr(open + 1, paren == std::string::npos ? std::string::npos : paren - open - 1);
+    if (paren == std::string::npos)
+        return;
+    const size_t close = text.find(')', paren + 1);
+    sector = text.substr(paren + 1, close == std::string::npos ? std::string::npos : close - paren - 1);
+}
+
+// ---- toolbar icons and views ----------------------------------------------------------------
+
+void CChartDocData::UpdatePeriodIcon()
+{
+    if (!m_pFrame)
+        return;
+    const int icons[3] = {ICON_DAY, ICON_WEEK, ICON_MONTH};
+    m_pFrame->SetButtonIcon(ID_PERIOD_ICON_BUTTON, icons[m_param.GetPeriod()]);
+}
+
+void CChartDocData::UpdateDrawIcon()
+{
+    if (!m_pFrame)
+        return;
+    const int icon = !m_bDrawMode ? ICON_DRAW_OFF : (m_nDrawTool == 1 ? ICON_DRAW_LINE : ICON_DRAW_OTHER);
+    m_pFrame->SetButtonIcon(ID_DRAW_BUTTON, icon);
+}
+
+void CChartDocData::UpdateVolumeIcon()
+{
+    if (m_pFrame)
+        m_pFrame->SetButtonIcon(ID_VOLUME_BUTTON, m_param.m_nVolMode == 1 ? ICON_VOLUME_VALUE : ICON_VOLUME_SHARES);
+}
+
+void CChartDocData::RedrawViews()
+{
+    if (m_pFrame)
+        m_pFrame->UpdateViews(3);
+}
+
+// ---- print settings -------------------------------------------------------------------------
+
+void CChartDocData::LoadPageSetup()
+{
+    CProfileStore profile;
+    LoadPageSetup(profile);
+}
+
+void CChartDocData::LoadPageSetup(const CProfileStore& p)
+{
+    const char* s = "Settings";
+    m_nMarginTop = p.GetInt(s, "top", 1000);
+    m_nMarginBottom = p.GetInt(s, "bottom", 1000);
+    m_nMarginRight = p.GetInt(s, "right", 1000);
+    m_nMarginLeft = p.GetInt(s, "left", 1000);
+    m_nOrientation = static_cast<short>(p.GetInt(s, "Orientation", 2));
+    m_bHeaderDisp = p.GetInt(s, "Header_disp", 1);
+    m_crHeader = static_cast<std::uint32_t>(p.GetInt(s, "Header_col", 0));
+    m_nHeaderPos = p.GetInt(s, "Header_pos", 0);
+    m_nHeaderSize = p.GetInt(s, "Header_size", 9);
+    m_strHeader = p.GetString(s, "Header_str", "&C:&N (&A:&F) [&y(平成&Y)/&m/&d &H:&M:&S]");
+    m_bFooterDisp = p.GetInt(s, "Footer_disp", 1);
+    m_crFooter = static_cast<std::uint32_t>(p.GetInt(s, "Footer_col", 0));
+    m_nFooterPos = p.GetInt(s, "Footer_pos", 1);
+    m_nFooterSize = p.GetInt(s, "Footer_size", 9);
+    m_strFooter = p.GetString(s, "Foot_str", "- &p/&P -");
+}
+
+void CChartDocData::SavePageSetup() const
+{
+    CProfileStore profile;
+    SavePageSetup(profile);
+}
+
+void CChartDocData::SavePageSetup(CProfileStore& p) const
+{
+    const char* s = "Settings";
+    p.BeginBatch();
+    p.WriteInt(s, "top", m_nMarginTop);
+    p.WriteInt(s, "bottom", m_nMarginBottom);
+    p.WriteInt(s, "right", m_nMarginRight);
+    p.WriteInt(s, "left", m_nMarginLeft);
+    p.WriteInt(s, "Orientation", m_nOrientation);
+    p.WriteInt(s, "Header_disp", m_bHeaderDisp);
+    p.WriteInt(s, "Header_col", static_cast<int>(m_crHeader));
+    p.WriteInt(s, "Header_pos", m_nHeaderPos);
+    p.WriteInt(s, "Header_size", m_nHeaderSize);
+    p.WriteString(s, "Header_str", m_strHeader);
+    p.WriteInt(s, "Footer_disp", m_bFooterDisp);
+    p.WriteInt(s, "Footer_col", static_cast<int>(m_crFooter));
+    p.WriteInt(s, "Footer_pos", m_nFooterPos);
+    p.WriteInt(s, "Footer_size", m_nFooterSize);
+    p.WriteString(s, "Foot_str", m_strFooter);
+    p.EndBatch();
+}

@@ -1,0 +1,198 @@
+#include "chart/model/ChartSlots.h"
+
+#include "app/model/DecimalText.h"
+#include "board/model/ZembraxDocData.h"
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+
+namespace {
+
+constexpr const char* kCreatChartView2 = "CZembraxDoc::CreatChartView2";
+
+bool IsIntradayBoard(const std::string& title)
+{
+    return title == "日中モード" || title == "日中モード(RSS)";
+}
+
+int BoardGroup(const CZembraxDocData& board)
+{
+    return board.m_bGroupBord && board.m_nBordGroup >= 0 && board.m_nBordGroup < CChartDocData::kGroupCount
+               ? board.m_nBordGroup
+               : -1;
+}
+
+} // namespace
+
+CChartSlots::CChartSlots(DocFactory factory) : m_fnMakeDoc(std::move(factory))
+{
+    if (!m_fnMakeDoc)
+        m_fnMakeDoc = [] { return std::make_unique<CChartDocData>(); };
+}
+
+bool CChartSlots::IsChartOpen() const
+{
+    return GetOpenCount() > 0;
+}
+
+int CChartSlots::FindFreeSlot() const
+{
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!m_slots[slot])
+            return slot;
+    }
+    return -1;
+}
+
+CChartDocData* CChartSlots::GetDoc(int slot) const
+{
+    return slot >= 0 && slot < kSlotCount ? m_slots[slot].get() : nullptr;
+}
+
+int CChartSlots::GetOpenCount() const
+{
+    int count = 0;
+    for (const auto& doc : m_slots)
+        count += doc ? 1 : 0;
+    return count;
+}
+
+void CChartSlots::CloseChart(int slot)
+{
+    if (slot >= 0 && slot < kSlotCount)
+        m_slots[slot].reset();
+}
+
+int CChartSlots::CreatChartView2(CZembraxDocData& board, int readMode, int dayMode, const std::string& code,
+                                 bool selectedOnly)
+{
+    if (readMode < CChartDocData::READ_BOARD || readMode > CChartDocData::READ_FILE) {
+        UserServices().MessageBox(zb::Sprintf("%s(%d) : %s read_mode(%d) error\n", __FILE__, __LINE__,
+                                              kCreatChartView2, readMode));
+        return -1;
+    }
+    if (dayMode < CChartParam::PERIOD_DAY || dayMode > CChartParam::PERIOD_MONTH) {
+        UserServices().MessageBox(zb::Sprintf("%s(%d) : %s day_mode(%d) error\n", __FILE__, __LINE__,
+                                              kCreatChartView2, dayMode));
+        return -1;
+    }
+    const int slot = FindFreeSlot();
+    if (slot < 0) {
+        UserServices().MessageBox(zb::Sprintf("同時に表示できるチャートは最大%dです。", kSlotCount));
+        return -1;
+    }
+    m_nChartSlot = slot;
+    m_slots[slot] = m_fnMakeDoc();
+    CChartDocData& doc = *m_slots[slot];
+    FillChartList(doc, board, readMode, code, selectedOnly);
+    doc.m_param.SelectPeriod(dayMode);
+    const bool shown = doc.LoadChart(code, readMode) && (!m_fnMakeFrame || m_fnMakeFrame(doc, slot));
+    m_nChartSlot = -1;
+    if (!shown) {
+        m_slots[slot].reset();
+        return -1;
+    }
+    doc.m_pBoardDoc = &board;
+    doc.UpdatePeriodIcon();
+    return slot;
+}
+
+void CChartSlots::FillChartList(CChartDocData& doc, const CZembraxDocData& board, int readMode,
+                                const std::string& code, bool selectedOnly)
+{
+    doc.m_listCodes.clear();
+    doc.m_listNames.clear();
+    doc.m_bIntraday = false;
+    doc.m_nRegistGroup = -1;
+    doc.m_nTradeGroup = -1;
+    if (readMode == CChartDocData::READ_BOARD && IsIntradayBoard(board.m_strBordTitle))
+        FillIntraday(doc, board, code);
+    else if (readMode == CChartDocData::READ_BOARD)
+        FillFromBoard(doc, board, code, selectedOnly);
+    else if (readMode != CChartDocData::READ_FILE)
+        FillFromList(doc, board, code);
+    if (readMode == CChartDocData::READ_TRADES)
+        doc.m_nTradeGroup = board.m_nTradeTable;
+    if (doc.m_listCodes.empty()) {
+        doc.m_listCodes.push_back(code);
+        doc.m_listNames.emplace_back();
+        doc.m_nListIndex = 0;
+    }
+}
+
+std::string CChartSlots::ListLabel(const CDownData& entry)
+{
+    return entry.m_name + "[" + entry.m_market + "(" + entry.m_field + ")]";
+}
+
+void CChartSlots::FillFromBoard(CChartDocData& doc, const CZembraxDocData& board, const std::string& code,
+                                bool selectedOnly)
+{
+    const size_t count = std::min<size_t>(board.m_BordData.size(), CZembraxDocData::kMaxEntries);
+    for (size_t i = 0; i < count; ++i) {
+        const CDownData& entry = board.m_BordData[i];
+        if (entry.m_code.empty())
+            break;
+        if (selectedOnly && !entry.m_bSelected)
+            continue;
+        if (entry.m_code == code)
+            doc.m_nListIndex = doc.GetListCount();
+        doc.m_listCodes.push_back(entry.m_code);
+        doc.m_listNames.push_back(ListLabel(entry));
+    }
+    doc.m_nRegistGroup = BoardGroup(board);
+}
+
+void CChartSlots::FillIntraday(CChartDocData& doc, const CZembraxDocData& board, const std::string& code)
+{
+    doc.m_nRegistGroup = BoardGroup(board);
+    const size_t count = std::min<size_t>(board.m_BordData.size(), CZembraxDocData::kMaxEntries);
+    for (size_t i = 0; i < count; ++i) {
+        const CDownData& entry = board.m_BordData[i];
+        if (entry.m_code != code)
+            continue;
+        CQuoteRec& q = doc.m_intradayQuote;
+        q.code = entry.m_code;
+        q.close = entry.m_valend;
+        q.open = entry.m_valstart;
+        q.high = entry.m_valhight;
+        q.low = entry.m_vallow;
+        q.volume = entry.m_sell;
+        q.date = IntradayDate(entry.m_strDateTime);
+        doc.m_listCodes.push_back(code);
+        doc.m_listNames.push_back(ListLabel(entry));
+        doc.m_nListIndex = 0;
+        doc.m_bIntraday = true;
+        return;
+    }
+}
+
+void CChartSlots::FillFromList(CChartDocData& doc, const CZembraxDocData& board, const std::string& code)
+{
+    const size_t count = std::min<size_t>(board.m_ListData.size(), CZembraxDocData::kMaxEntries);
+    for (size_t i = 0; i < count; ++i) {
+        const CDownData& entry = board.m_ListData[i];
+        if (entry.m_code.empty())
+            continue;
+        if (entry.m_code == code)
+            doc.m_nListIndex = doc.GetListCount();
+        doc.m_listCodes.push_back(entry.m_code);
+        doc.m_listNames.push_back(ListLabel(entry));
+    }
+}
+
+// A quote's date text: a time of day means now; "m/d" that day of this year (parts out of range
+// taken from today), invalid when the day does not exist.
+CDateTime CChartSlots::IntradayDate(const std::string& text)
+{
+    const CDateTime now = CDateTime::Now();
+    if (text.find(':') != std::string::npos)
+        return now;
+    const size_t slash = text.find('/');
+    int month = zb::AtoiClassic(text.substr(0, slash));
+    int day = slash == std::string::npos ? 0 : zb::AtoiClassic(text.substr(slash + 1));
+    if (month < 1 || month > 12)
+        month = now.GetMonth();
+    if (day < 1 || day > 31)
+        day = now.GetDay();
+    return CDateTime(now.GetYear(), month, day);
+}

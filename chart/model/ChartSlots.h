@@ -1,0 +1,63 @@
+// The sixteen chart slots of the application: slot n holds the chart opened n-th among those
+// still open, at most one chart each, so at most sixteen charts are open at once. Opening a
+// chart fills its list of stocks from the board, a list window, the trade history or a CSV
+// file, loads it and lets the window side make its frame; a chart that cannot be loaded or
+// shown frees its slot again.
+#pragma once
+
+#include "chart/model/ChartDocData.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDownData;
+class CZembraxDocData;
+
+class CChartSlots {
+public:
+    static constexpr int kSlotCount = 16;
+    using DocFactory = std::function<std::unique_ptr<CChartDocData>()>;
+    // Makes the window of a loaded chart in a slot; false when it cannot.
+    using FrameMaker = std::function<bool(CChartDocData& doc, int slot)>;
+
+    // Documents come from `factory` (plain headless documents without one).
+    explicit CChartSlots(DocFactory factory = {});
+
+    // Opens one chart (read mode 0 board, 1 list window, 2 trade history, 3 CSV file; period
+    // 0-2); the slot used, or -1 after a message or when the chart cannot be loaded or shown.
+    int CreatChartView2(CZembraxDocData& board, int readMode, int dayMode, const std::string& code,
+                        bool selectedOnly);
+    // Closes the chart of a slot (the caller has asked about unsaved drawings).
+    void CloseChart(int slot);
+
+    // True when any slot holds a chart.
+    bool IsChartOpen() const;
+    // The first free slot, -1 when all are in use.
+    int FindFreeSlot() const;
+    CChartDocData* GetDoc(int slot) const;
+    int GetOpenCount() const;
+    // The slot being opened (read by the window side while it makes the frame), -1 otherwise.
+    int GetOpeningSlot() const { return m_nChartSlot; }
+
+    // Fills a chart's list, list index, registration group, trade group and intraday quote
+    // from the board's entries as the read mode asks. A list that comes out empty holds the
+    // requested code alone.
+    static void FillChartList(CChartDocData& doc, const CZembraxDocData& board, int readMode,
+                              const std::string& code, bool selectedOnly);
+
+    FrameMaker m_fnMakeFrame;
+
+private:
+    static std::string ListLabel(const CDownData& entry);
+    static void FillFromBoard(CChartDocData& doc, const CZembraxDocData& board, const std::string& code,
+                              bool selectedOnly);
+    static void FillIntraday(CChartDocData& doc, const CZembraxDocData& board, const std::string& code);
+    static void FillFromList(CChartDocData& doc, const CZembraxDocData& board, const std::string& code);
+    static CDateTime IntradayDate(const std::string& text);
+
+    DocFactory m_fnMakeDoc;
+    std::array<std::unique_ptr<CChartDocData>, kSlotCount> m_slots;
+    int m_nChartSlot = -1;
+};

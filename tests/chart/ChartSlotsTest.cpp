@@ -1,0 +1,180 @@
+#include "chart/model/ChartSlots.h"
+
+#include "board/model/ZembraxDocData.h"
+#include "chart/ChartFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CDownData Entry(const std::string& code, bool selected = false)
+{
+    CDownData d;
+    d.m_code = code;
+    d.m_name = "株" + code;
+    d.m_market = "東証P";
+    d.m_field = "電気機器";
+    d.m_bSelected = selected;
+    d.m_bStatus = true;
+    return d;
+}
+
+class ChartSlotsTest : public ::testing::Test {
+protected:
+    ChartSlotsTest() : m_board(m_folder.m_core->m_strAppDir)
+    {
+        m_board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
+        m_board.m_ListData.assign(CZembraxDocData::kMaxEntries, CDownData());
+        m_doc = std::make_unique<CChartDocData>();
+    }
+    std::vector<std::string> Codes() const { return {m_doc->m_listCodes.begin(), m_doc->m_listCodes.end()}; }
+
+    zbtest::CChartFolder m_folder;
+    CZembraxDocData m_board;
+    std::unique_ptr<CChartDocData> m_doc;
+};
+
+TEST_F(ChartSlotsTest, BoardListStopsAtTheFirstEmptyEntry)
+{
+    for (int i : {0, 1, 2, 3, 5, 6})
+        m_board.m_BordData[i] = Entry(std::to_string(1000 + i), i == 2);
+    m_board.m_bGroupBord = true;
+    m_board.m_nBordGroup = 4;
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_BOARD, "1002", false);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"1000", "1001", "1002", "1003"}));
+    EXPECT_EQ(m_doc->m_nListIndex, 2);
+    EXPECT_EQ(m_doc->m_listNames[0], "株1000[東証P(電気機器)]");
+    EXPECT_EQ(m_doc->m_nRegistGroup, 4);
+    EXPECT_EQ(m_doc->m_nTradeGroup, -1);
+
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_BOARD, "1002", true);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"1002"}));
+    EXPECT_EQ(m_doc->m_nListIndex, 0);
+    m_board.m_nBordGroup = 20;
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_BOARD, "1002", true);
+    EXPECT_EQ(m_doc->m_nRegistGroup, -1);
+}
+
+TEST_F(ChartSlotsTest, EmptyListsHoldTheRequestedCode)
+{
+    m_board.m_BordData[0] = Entry("1000");
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_BOARD, "7203", true);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"7203"}));
+    EXPECT_EQ(m_doc->m_nListIndex, 0);
+    EXPECT_EQ(m_doc->GetListName(0), "");
+
+    const std::string path = m_folder.m_dir.File("bars.csv");
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_FILE, path, false);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{path}));
+}
+
+TEST_F(ChartSlotsTest, ListWindowsSkipEmptyEntries)
+{
+    m_board.m_ListData[0] = Entry("1000");
+    m_board.m_ListData[3] = Entry("7203");
+    m_board.m_ListData[4999] = Entry("9999");
+    m_board.m_nTradeTable = 5;
+    m_board.m_bGroupBord = true;
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_LIST, "9999", false);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"1000", "7203", "9999"}));
+    EXPECT_EQ(m_doc->m_nListIndex, 2);
+    EXPECT_EQ(m_doc->m_nRegistGroup, -1);
+    EXPECT_EQ(m_doc->m_nTradeGroup, -1);
+    CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_TRADES, "7203", false);
+    EXPECT_EQ(m_doc->m_nListIndex, 1);
+    EXPECT_EQ(m_doc->m_nTradeGroup, 5);
+}
+
+TEST_F(ChartSlotsTest, IntradayBoardTakesTheTilesQuote)
+{
+    m_board.m_strBordTitle = "日中モード";
+    CDownData tile = Entry("7203");
+    tile.m_valend = 1310;
+    tile.m_valstart = 1300;
+    tile.m_valhight = 1320;
+    tile.m_vallow = 1290;
+    tile.m_sell = 12345;
+    const CDateTime now = CDateTime::Now();
+    const struct {
+        const char* text;
+        bool valid;
+        int month, day;
+    } cases[] = {{"10:15", true, now.GetMonth(), now.GetDay()},
+                 {"13/40", true, now.GetMonth(), now.GetDay()},
+                 {"2/30", false, 0, 0},
+                 {"3/5", true, 3, 5}};
+    for (const auto& c : cases) {
+        tile.m_strDateTime = c.text;
+        m_board.m_BordData[7] = tile;
+        CChartSlots::FillChartList(*m_doc, m_board, CChartDocData::READ_BOARD, "7203", false);
+        EXPECT_EQ(Codes(), (std::vector<std::string>{"7203"}));
+        EXPECT_TRUE(m_doc->m_bIntraday);
+        EXPECT_EQ(m_doc->m_intradayQuote.close, 1310.0);
+        EXPECT_EQ(m_doc->m_intradayQuote.volume, 12345);
+        EXPECT_EQ(m_doc->m_intradayQuote.date.IsValid(), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(m_doc->m_intradayQuote.date.GetMonth(), c.month) << c.text;
+            EXPECT_EQ(m_doc->m_intradayQuote.date.GetDay(), c.day) << c.text;
+        }
+    }
+    // The intraday bar joins the series as its newest bar.
+    m_folder.AddRising("7203", 20);
+    tile.m_strDateTime = "10:15";
+    m_board.m_BordData[7] = tile;
+    CChartSlots slots;
+    const int slot = slots.CreatChartView2(m_board, CChartDocData::READ_BOARD, 0, "7203", false);
+    ASSERT_EQ(slot, 0);
+    EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.size(), 21u);
+    EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.back().close, 1310.0);
+}
+
+TEST_F(ChartSlotsTest, SixteenSlotsAndTheirReuse)
+{
+    m_folder.AddRising("7203", 30);
+    m_board.m_BordData[0] = Entry("7203");
+    CChartSlots slots;
+    EXPECT_FALSE(slots.IsChartOpen());
+    std::vector<int> framed;
+    slots.m_fnMakeFrame = [&](CChartDocData& doc, int slot) {
+        EXPECT_EQ(slots.GetOpeningSlot(), slot);
+        EXPECT_FALSE(doc.m_quotes.m_dqQuote.empty());
+        framed.push_back(slot);
+        return true;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slots.CreatChartView2(m_board, 0, 0, "7203", false), i);
+    EXPECT_EQ(framed, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(slots.GetDoc(1)->m_pBoardDoc, &m_board);
+    slots.CloseChart(0);
+    EXPECT_TRUE(slots.IsChartOpen());       // slots 1 and 2 still hold charts
+    EXPECT_EQ(slots.CreatChartView2(m_board, 0, 1, "7203", false), 0);
+    EXPECT_EQ(slots.GetDoc(0)->m_param.GetPeriod(), CChartParam::PERIOD_WEEK);
+    for (int i = 3; i < CChartSlots::kSlotCount; ++i)
+        EXPECT_EQ(slots.CreatChartView2(m_board, 0, 0, "7203", false), i);
+    EXPECT_EQ(slots.GetOpenCount(), 16);
+    m_folder.m_ui.Clear();
+    EXPECT_EQ(slots.CreatChartView2(m_board, 0, 0, "7203", false), -1);
+    EXPECT_EQ(m_folder.m_ui.Messages(), (std::vector<std::string>{"同時に表示できるチャートは最大16です。"}));
+    EXPECT_EQ(slots.GetOpenCount(), 16);
+}
+
+TEST_F(ChartSlotsTest, FailedOpensFreeTheirSlot)
+{
+    m_folder.AddRising("7203", 30);
+    CChartSlots slots;
+    EXPECT_EQ(slots.CreatChartView2(m_board, 0, 0, "9999", false), -1);     // no bars
+    EXPECT_FALSE(slots.IsChartOpen());
+    slots.m_fnMakeFrame = [](CChartDocData&, int) { return false; };
+    EXPECT_EQ(slots.CreatChartView2(m_board, 0, 0, "7203", false), -1);     // no window
+    EXPECT_FALSE(slots.IsChartOpen());
+    EXPECT_EQ(slots.FindFreeSlot(), 0);
+
+    EXPECT_EQ(slots.CreatChartView2(m_board, 4, 0, "7203", false), -1);
+    EXPECT_EQ(slots.CreatChartView2(m_board, 0, 3, "7203", false), -1);
+    const auto messages = m_folder.m_ui.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find(" : CZembraxDoc::CreatChartView2 read_mode(4) error\n"), std::string::npos);
+    EXPECT_NE(messages[1].find(" : CZembraxDoc::CreatChartView2 day_mode(3) error\n"), std::string::npos);
+}
+
+} // namespace
