@@ -53,7 +53,7 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     m_nReadMode = readMode;
     m_nListIndex = index;
     m_quotes.m_strCode = code;
-    m_quotes.m_dqQuote.swap(series.m_dqQuote);
+    std::swap(m_quotes.m_dqQuote, series.m_dqQuote);
     for (auto& work : m_quotes.m_work)
         work.clear();
     m_strTitle = MakeTitle(readMode == READ_FILE ? code : listCode + " " + GetListName(index));
