@@ -173,3 +173,44 @@ TEST_F(ChartScaleTest, PanesFollowTheSettingsOrTheScript)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartScaleTest, ListNamesSplitIntoNameMarketAndSector)
+{
+    m_doc->m_listNames = {"トヨタ自動車[東証P(輸送用機器)]", "名前だけ", "株[市場"};
+    const struct {
+        int index;
+        const char *name, *market, *sector;
+    } cases[] = {{0, "トヨタ自動車", "東証P", "輸送用機器"}, {1, "名前だけ", "", ""}, {2, "株", "市場", ""}, {5, "", "", ""}};
+    for (const auto& c : cases) {
+        std::string name, market, sector;
+        m_doc->SplitListName(c.index, name, market, sector);
+        EXPECT_EQ(name, c.name) << c.index;
+        EXPECT_EQ(market, c.market) << c.index;
+        EXPECT_EQ(sector, c.sector) << c.index;
+    }
+}
+
+TEST_F(ChartScaleTest, PageSetupKeepsItsDefaultsAndValues)
+{
+    CProfileStore store;
+    m_doc->LoadPageSetup(store);
+    EXPECT_EQ(m_doc->m_nMarginTop, 1000);
+    EXPECT_EQ(m_doc->m_nOrientation, 2);
+    EXPECT_EQ(m_doc->m_nFooterPos, 1);
+    EXPECT_EQ(m_doc->m_strHeader, "&C:&N (&A:&F) [&y(平成&Y)/&m/&d &H:&M:&S]");
+    EXPECT_EQ(m_doc->m_strFooter, "- &p/&P -");
+    m_doc->m_nMarginLeft = 500;
+    m_doc->m_strFooter = "頁 &p";
+    m_doc->m_crHeader = 0xFF00FF;
+    m_doc->SavePageSetup(store);
+    EXPECT_EQ(store.GetString("Settings", "Foot_str", ""), "頁 &p");
+    CChartDocData other(store);
+    other.LoadPageSetup(store);
+    EXPECT_EQ(other.m_nMarginLeft, 500);
+    EXPECT_EQ(other.m_strFooter, "頁 &p");
+    EXPECT_EQ(other.m_crHeader, 0xFF00FFu);
+}
+
+} // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 CDownData Entry(const std::string& code, bool selected = false)
@@ -175,6 +178,32 @@ TEST_F(ChartSlotsTest, FailedOpensFreeTheirSlot)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find(" : CZembraxDoc::CreatChartView2 read_mode(4) error\n"), std::string::npos);
     EXPECT_NE(messages[1].find(" : CZembraxDoc::CreatChartView2 day_mode(3) error\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartSlotsTest, CsvChartsOpenFromTheirFileAtOnce)
+{
+    const std::string path = m_folder.m_dir.File("bars.csv");
+    {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("2026/12/10,1000000000000000,1000000000000000,1000000000000000,1000000000000000,100\n"
+                   "2026/12/11,1000000000000000.01,1000000000000000.01,1000000000000000.01,1000000000000000.01,200\n",
+                   f);
+        std::fclose(f);
+    }
+    CChartSlots slots;
+    ASSERT_EQ(slots.CreatChartView2(m_board, CChartDocData::READ_FILE, 0, path, false), 0);
+    const CChartDocData& doc = *slots.GetDoc(0);
+    EXPECT_EQ(doc.m_quotes.m_dqQuote.size(), 2u);
+    EXPECT_EQ(doc.GetTitle(), path);
+    EXPECT_TRUE(std::isfinite(doc.m_dScaleMax));
+    EXPECT_LE(doc.m_dScaleMin, doc.m_dScaleMax);
+    EXPECT_EQ(doc.m_dVolScaleMax, 300.0);
+    EXPECT_EQ(slots.CreatChartView2(m_board, CChartDocData::READ_FILE, 0, path + ".none", false), -1);
 }
 
 } // namespace
