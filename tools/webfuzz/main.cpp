@@ -14,6 +14,7 @@
 #include "web/ExtraDataBuf.h"
 #include "web/ExtraWebData2.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,10 +125,22 @@ void WalkLandmarks(std::mt19937& rng, const std::string& text)
     }
 }
 
+// A random piece of the text that starts and ends on character boundaries, as parsers cut
+// pieces between landmarks.
+std::string Piece(std::mt19937& rng, const std::string& text, size_t maxLen)
+{
+    auto boundary = [&](size_t pos) {
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+        return pos;
+    };
+    const size_t from = boundary(text.empty() ? 0 : rng() % text.size());
+    const size_t to = boundary(std::min(text.size(), from + rng() % (maxLen + 1)));
+    return text.substr(from, to - from);
+}
+
 void CleanAndName(std::mt19937& rng, CExtraWebData2& extra, const std::string& text)
 {
-    const size_t from = text.empty() ? 0 : rng() % text.size();
-    std::string cell = text.substr(from, rng() % 200);
+    std::string cell = Piece(rng, text, 200);
     CExtraWebData2::StripTags(cell);
     std::string simple = text;
     CExtraWebData2::StripTagsSimple(simple);
@@ -145,9 +158,8 @@ void CleanAndName(std::mt19937& rng, CExtraWebData2& extra, const std::string& t
     }
     Require(CExtraWebData2::IsDomesticMarket(market), "market name", text);
 
-    std::string name = text.substr(from, rng() % 400);
-    name = zb::SanitizeUtf8(name);
-    extra.ShortName(cell.substr(0, 5), name, __FILE__, __LINE__, "web-fuzz");
+    std::string name = Piece(rng, text, 400);
+    extra.ShortName(Piece(rng, cell, 5), name, __FILE__, __LINE__, "web-fuzz");
     Require(zb::Cp932Length(name) <= 63 && zb::IsValidUtf8(name), "ShortName cap", text);
 }
 
@@ -155,10 +167,7 @@ void CleanAndName(std::mt19937& rng, CExtraWebData2& extra, const std::string& t
 void Merge(std::mt19937& rng, CExtraWebData2& extra, CExtraDataBuf& buf, const std::string& text)
 {
     JStockRow row;
-    for (std::string& cell : row) {
-        const size_t from = text.empty() ? 0 : rng() % text.size();
-        cell = zb::SanitizeUtf8(text.substr(from, rng() % 12));
-    }
+    for (std::string& cell : row) cell = Piece(rng, text, 12);
     std::string source = "Fuzz";
     const int target = static_cast<int>(rng() % 6) - 1;
     const int mode = rng() % 2 ? CParamHttp::kModeMerge : -1;
