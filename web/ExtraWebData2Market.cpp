@@ -93,7 +93,7 @@ const SFixedName kFixedNames[] = {
     {2648, "NEXT FUNDS 米国国債7-10年(H無)上場投信"},
     {2649, "iFreeETF 米国国債7-10年(為替ヘッジなし)"},
     {2845, "NEXT FUNDS NASDAQ-100(H有)上場投信"},
-    {2846, "NEXT FUNDS 日経225・日経平均VI先物スプレッド"},
+    {2846, "NEXT FUNDS ダウ・ジョーンズ工業株30種(H有)上場投信"},
     {2849, "NEXT FUNDS 米国債券・総合(H無)上場投信"},
     {2850, "NEXT FUNDS 米国債券・総合(H有)上場投信"},
     {2853, "NEXT FUNDS 東証REIT指数(H無)上場投信"},
