@@ -40,14 +40,13 @@ const char* const kPageSample = "[999/999]";
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
     cmd::ID_DATA_COLLECT, cmd::ID_SEARCH, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
-    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_GROUP_BORD, cmd::ID_SLIDE_SHOW,
-    cmd::ID_SELECT_ALL, cmd::ID_SELECT_INVERT, cmd::ID_SELECT_NONE, cmd::ID_ARRANGE_CHARTS,
+    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_AMBI_PARA, cmd::ID_CHART_PARA,
     cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART, cmd::ID_RSS,
-    cmd::ID_BROKER_EXCHANGE, cmd::ID_PASTE_NEW, cmd::ID_PASTE_ADD, cmd::ID_LIST_EXCHANGE,
-    cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA, cmd::ID_COLLECT_CHARTS,
-    cmd::ID_SPLIT_SEARCH, cmd::IDC_CODE_SEARCH, cmd::IDC_NAME_SEARCH, cmd::IDC_CODE_EDIT,
-    cmd::IDC_NAME_EDIT, cmd::IDC_ADD_PASTE,
+    cmd::ID_BROKER_EXCHANGE, cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA,
+    cmd::ID_COLLECT_CHARTS, cmd::ID_SPLIT_SEARCH, cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
+    cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,
+    cmd::ID_CO_INFO,
 };
 
 struct SToolButton {

@@ -3,16 +3,33 @@
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
+#include "app/model/Clipboard.h"
 #include "app/model/ZembraxAppCore.h"
+#include "board/BordTip.h"
+#include "board/DlgAddWarning2.h"
+#include "board/DlgClipSymbol.h"
+#include "board/DlgGroup.h"
+#include "board/DlgRegist.h"
+#include "board/model/BordFill.h"
+#include "board/model/BordSelection.h"
+#include "board/model/BordTipText.h"
+#include "board/model/CodeList.h"
+#include "board/model/GroupRegist.h"
 #include "platform/Text.h"
+#include "platform/UserServices.h"
 #include "res/CommandIds.h"
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/checkbox.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include <system_error>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CZembraxView, wxView);
 
@@ -20,6 +37,24 @@ namespace {
 
 const char* const kIntradayTitle = "日中モード";
 const char* const kIntradayRssTitle = "日中モード(RSS)";
+const char* const kRateSearchTitle = "騰落率検索データ";
+constexpr int kGroups = 20;
+// The tip stands below and to the right of the mouse pointer.
+const wxPoint kTipOffset(12, 20);
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+// A group's menu label: its name and member count (the stored label's tab would read as an
+// accelerator here).
+wxString GroupLabel(int nGroup)
+{
+    std::string strLabel = GetAppCore() ? GetAppCore()->m_strGroupLabel[nGroup] : std::to_string(nGroup);
+    for (char& c : strLabel) {
+        if (c == '\t')
+            c = ' ';
+    }
+    return U(strLabel.empty() ? std::to_string(nGroup) : strLabel);
+}
 const char* const kBasisItems[] = {"前日終値", "当日始値", "当日安値", "当日高値"};
 
 // Font sizes are fitted on these samples so that they just fit a tile's 59 pixels.
@@ -54,6 +89,52 @@ CZembraxView::CZembraxView()
 {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { PrevPage(); }, cmd::ID_PREV_PAGE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NextPage(); }, cmd::ID_NEXT_PAGE);
+    BindCommands();
+}
+
+void CZembraxView::BindCommands()
+{
+    const auto on = [this](int nId, auto handler) { Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, nId); };
+    on(cmd::ID_GROUP_BORD, [this] { OnGroupDialog(); });
+    on(cmd::ID_PASTE_NEW, [this] { OnPaste(false); });
+    on(cmd::ID_PASTE_ADD, [this] { OnPaste(true); });
+    on(cmd::ID_INSERT_PASTE, [this] { OnInsertPaste(); });
+    on(cmd::ID_LIST_EXCHANGE, [this] { OnListExchange(); });
+    on(cmd::ID_SELECT_ALL, [this] { CBordSelection(*GetDocument()).SelectAll(); OnSelectionChanged(); });
+    on(cmd::ID_SELECT_NONE, [this] { CBordSelection(*GetDocument()).SelectNone(); OnSelectionChanged(); });
+    on(cmd::ID_SELECT_INVERT, [this] { CBordSelection(*GetDocument()).SelectInvert(); OnSelectionChanged(); });
+    on(cmd::ID_SEL_COPY, [this] { OnSelCopy(); });
+    on(cmd::ID_SEL_BORD_DEL, [this] { OnSelBordDel(); });
+    on(cmd::ID_SEL_BORD_MOVE, [this] { OnSelbordmove(); });
+    on(cmd::ID_COPY_CODE, [this] { OnCopyText(true); });
+    on(cmd::ID_COPY_NAME, [this] { OnCopyText(false); });
+    on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
+    on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
+    for (int g = 0; g < kGroups; ++g) {
+        on(cmd::kRegistToGroup[g], [this, g] { RegistToGroup(g); });
+        on(cmd::kSelAllAdd[g], [this, g] { SelAllAdd(g); });
+        on(cmd::kSelDell[g], [this, g] { SelDell(g); });
+        on(cmd::GroupCall(g), [this, g] { GroupExtra(g, 0); });
+    }
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SearchCode(); }, cmd::IDC_CODE_SEARCH);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SearchName(); }, cmd::IDC_NAME_SEARCH);
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchCode(); }, cmd::IDC_CODE_EDIT);
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchName(); }, cmd::IDC_NAME_EDIT);
+    Bind(wxEVT_CHECKBOX, &CZembraxView::OnAddPaste, this, cmd::IDC_ADD_PASTE);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(ClipHasText()); }, cmd::ID_PASTE_NEW);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(HasEntry(0) && ClipHasText()); }, cmd::ID_PASTE_ADD);
+}
+
+void CZembraxView::BindMouse()
+{
+    m_pCanvas->Bind(wxEVT_LEFT_DOWN, &CZembraxView::OnLButtonDown, this);
+    m_pCanvas->Bind(wxEVT_LEFT_UP, &CZembraxView::OnLButtonUp, this);
+    m_pCanvas->Bind(wxEVT_MOTION, &CZembraxView::OnMouseMove, this);
+    m_pCanvas->Bind(wxEVT_LEAVE_WINDOW, &CZembraxView::OnMouseLeave, this);
+    m_pCanvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CZembraxView::OnCaptureLost, this);
+    m_pCanvas->Bind(wxEVT_CONTEXT_MENU, &CZembraxView::OnContextMenu, this);
+    m_pCanvas->Bind(wxEVT_DROP_FILES, &CZembraxView::OnDropFiles, this);
+    m_pCanvas->DragAcceptFiles(true);
 }
 
 CZembraxView::~CZembraxView() = default;
@@ -84,6 +165,8 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     SetFrame(m_pMainFrame);
     m_pCanvas = new CBordCanvas(m_pMainFrame, this);
     m_pMainFrame->SetBordCanvas(m_pCanvas);
+    m_pTip = new CBordTip(m_pCanvas);
+    BindMouse();
     Activate(true);
     OnInitialUpdate();
     return true;
@@ -99,6 +182,9 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
         m_pMainFrame->GetChangeBasisCombo()->Unbind(wxEVT_CHOICE, &CZembraxView::OnChangeBasis, this);
     }
     if (bDeleteWindow && m_pCanvas) {
+        if (m_pCanvas->HasCapture())
+            m_pCanvas->ReleaseMouse();
+        m_pTip = nullptr; // a child of the canvas
         m_pCanvas->Destroy();
         m_pCanvas = nullptr;
     }
@@ -122,6 +208,12 @@ void CZembraxView::OnInitialUpdate()
         pAddPaste->SetValue(pCore->m_settings.m_nAddPasteToBord != 0);
     }
 
+    if (CZembraxAppCore* pCore = GetAppCore(); pCore && pCore->m_settings.m_nFirstG >= 1 &&
+                                               pCore->m_settings.m_nFirstG <= kGroups) {
+        pCore->GetGroupInfo();
+        GetDocument()->m_nBordGroup = pCore->m_settings.m_nFirstG - 1;
+        GroupExtra(pCore->m_settings.m_nFirstG - 1, 0);
+    }
     FitFonts();
 }
 
@@ -274,4 +366,441 @@ void CZembraxView::DrawPicture(wxDC& dc, const wxRect& rcUpdate)
     const wxRect rc = rcUpdate.Intersect(wxRect(0, 0, CBordLayout::kGridWidth, CBordLayout::kGridHeight));
     if (!rc.IsEmpty())
         pDC->Blit(rc.GetX(), rc.GetY(), rc.GetWidth(), rc.GetHeight(), &m_painter.GetDC(), rc.GetX(), rc.GetY());
+}
+
+// ---- filling the board
+
+void CZembraxView::ShowSearchResult(int nResult)
+{
+    switch (static_cast<CBordFill::EResult>(nResult)) {
+    case CBordFill::EResult::kShown:
+        SetPage(0);
+        break;
+    case CBordFill::EResult::kNoHit:
+        m_pMainFrame->SetStatusText(1, "該当銘柄はありません");
+        break;
+    case CBordFill::EResult::kFailed:
+        break;
+    }
+}
+
+void CZembraxView::SearchCode()
+{
+    const std::string strCode =
+        static_cast<wxTextCtrl*>(m_pMainFrame->GetDialogBar()->FindWindow(cmd::IDC_CODE_EDIT))->GetValue().utf8_string();
+    if (strCode.empty())
+        return;
+    const bool bAppend = GetAppCore()->m_settings.m_nAddPasteToBord != 0;
+    ShowSearchResult(static_cast<int>(CBordFill(*GetDocument()).SearchCode(strCode, bAppend)));
+}
+
+void CZembraxView::SearchName()
+{
+    const std::string strName =
+        static_cast<wxTextCtrl*>(m_pMainFrame->GetDialogBar()->FindWindow(cmd::IDC_NAME_EDIT))->GetValue().utf8_string();
+    const bool bAppend = GetAppCore()->m_settings.m_nAddPasteToBord != 0;
+    ShowSearchResult(static_cast<int>(CBordFill(*GetDocument()).SearchName(strName, bAppend)));
+}
+
+void CZembraxView::OnAddPaste(wxCommandEvent& event)
+{
+    GetAppCore()->m_settings.m_nAddPasteToBord = event.IsChecked() ? 1 : 0;
+}
+
+void CZembraxView::GroupExtra(int nGroup, int nPage)
+{
+    CBordFill(*GetDocument()).GroupExtra(nGroup);
+    SetPage(nPage);
+}
+
+void CZembraxView::OnGroupDialog()
+{
+    CDlgGroup dlg(m_pMainFrame);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    GetDocument()->m_nBordGroup = dlg.m_nGroup;
+    GroupExtra(dlg.m_nGroup, 0);
+}
+
+bool CZembraxView::ClipHasText() const
+{
+    std::string strText;
+    return CAppClipboard::GetClipText(strText);
+}
+
+bool CZembraxView::PasteText(const std::string& strText, bool bAppend)
+{
+    CBordFill fill(*GetDocument());
+    if (!fill.CheckPasteText(strText) || !fill.PasteToBord(bAppend, false))
+        return false;
+    SetPage(0);
+    return true;
+}
+
+void CZembraxView::OnPaste(bool bAppend)
+{
+    std::string strText;
+    if (CAppClipboard::GetClipText(strText))
+        PasteText(strText, bAppend);
+}
+
+void CZembraxView::OnInsertPaste()
+{
+    std::string strText;
+    CZembraxDoc* pDoc = GetDocument();
+    CBordFill fill(*pDoc);
+    if (m_nMenuEntry < 0 || !CAppClipboard::GetClipText(strText) || !fill.CheckPasteText(strText))
+        return;
+    if (pDoc->m_NameCount < m_nMenuEntry) {
+        if (fill.PasteToBord(true, false))
+            SetPage(0);
+    } else if (fill.InsertToBord(m_nMenuEntry, false)) {
+        SetPage(pDoc->m_nPage);
+    }
+}
+
+void CZembraxView::OnDropFiles(wxDropFilesEvent& event)
+{
+    for (int n = 0; n < event.GetNumberOfFiles(); ++n) {
+        const std::string strPath = event.GetFiles()[n].utf8_string();
+        if (wxFileName(event.GetFiles()[n]).GetExt().Lower() != "txt")
+            continue;
+        std::string strText;
+        try {
+            strText = CCodeList::ReadFile(strPath);
+        } catch (const std::system_error& e) {
+            GetAppCore()->m_errReporter.ReportException(&e, ZB_HERE, "CZembraxView::OnDropFiles", strPath);
+            return;
+        }
+        bool bAppend = false;
+        if (HasEntry(0))
+            bAppend = UserServices().MessageBox("今表示されている銘柄を残してコードをボードへ追加しますか?",
+                                                "貼付方法の選択", MB_YESNO) == IDYES;
+        PasteText(strText, bAppend);
+        return;
+    }
+}
+
+void CZembraxView::OnListExchange()
+{
+    CDlgClipSymbol dlg(m_pMainFrame);
+    dlg.m_pDoc = GetDocument();
+    dlg.m_pView = this;
+    dlg.ShowModal();
+}
+
+// ---- mouse and tooltip
+
+int CZembraxView::EntryFromPoint(const wxPoint& pt) const
+{
+    const int nTile = TileFromPoint(pt.x, pt.y);
+    return nTile < 0 ? -1 : CBordLayout::EntryOfTile(GetDocument()->m_nPage, nTile);
+}
+
+bool CZembraxView::HasEntry(int nEntry) const
+{
+    return nEntry >= 0 && nEntry < CZembraxDocData::kMaxEntries && !GetDocument()->m_BordData[nEntry].m_code.empty();
+}
+
+void CZembraxView::RefreshTile(int nTile)
+{
+    const SBordRect rc = CBordLayout::InnerRect(nTile);
+    m_pCanvas->RefreshRect(wxRect(rc.left, rc.top, rc.Width(), rc.Height()), true);
+}
+
+void CZembraxView::ApplyDragMode(int nTile)
+{
+    const int nEntry = CBordLayout::EntryOfTile(GetDocument()->m_nPage, nTile);
+    if (HasEntry(nEntry) && CBordSelection::ApplyDrag(GetDocument()->m_BordData[nEntry], m_nDragMode))
+        RefreshTile(nTile);
+}
+
+void CZembraxView::OnLButtonDown(wxMouseEvent& event)
+{
+    const int nTile = TileFromPoint(event.GetX(), event.GetY());
+    if (!m_pCanvas->HasCapture())
+        m_pCanvas->CaptureMouse();
+    m_nDragMode = CBordSelection::DragModeOf(event.ShiftDown(), event.ControlDown());
+    if (nTile >= 0)
+        ApplyDragMode(nTile);
+    event.Skip();
+}
+
+void CZembraxView::OnLButtonUp(wxMouseEvent& event)
+{
+    if (m_pCanvas->HasCapture())
+        m_pCanvas->ReleaseMouse();
+    m_nDragMode = 0;
+    event.Skip();
+}
+
+void CZembraxView::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_nDragMode = 0;
+}
+
+void CZembraxView::OnMouseMove(wxMouseEvent& event)
+{
+    m_ptMouse = event.GetPosition();
+    const int nTile = TileFromPoint(m_ptMouse.x, m_ptMouse.y);
+    if (nTile != m_nHoverTile) {
+        m_nHoverTile = nTile;
+        const int nEntry = nTile < 0 ? -1 : CBordLayout::EntryOfTile(GetDocument()->m_nPage, nTile);
+        if (HasEntry(nEntry)) {
+            ApplyDragMode(nTile);
+            ShowTooltip(nEntry);
+        } else {
+            m_pTip->HideTip();
+        }
+    }
+    event.Skip();
+}
+
+void CZembraxView::OnMouseLeave(wxMouseEvent& event)
+{
+    if (!m_pCanvas->HasCapture()) {
+        m_nHoverTile = -1;
+        m_pTip->HideTip();
+    }
+    event.Skip();
+}
+
+void CZembraxView::ShowTooltip(int nEntry)
+{
+    const CZembraxDoc* pDoc = GetDocument();
+    const std::vector<std::string> lines =
+        CBordTipText::MakeLines(pDoc->m_BordData[nEntry], pDoc->m_strBordTitle == kRateSearchTitle);
+    m_strTip.clear();
+    for (const std::string& line : lines)
+        m_strTip += (m_strTip.empty() ? "" : "\n") + line;
+    m_pTip->ShowTip(lines, m_pCanvas->ClientToScreen(m_ptMouse + kTipOffset));
+}
+
+bool CZembraxView::AnySelected() const
+{
+    for (const CDownData& entry : GetDocument()->m_BordData) {
+        if (entry.m_code.empty())
+            return false;
+        if (entry.m_bSelected)
+            return true;
+    }
+    return false;
+}
+
+void CZembraxView::OnContextMenu(wxContextMenuEvent& event)
+{
+    // From the keyboard the popup acts on the hovered tile, or on none.
+    wxPoint ptClient;
+    int nEntry = -1;
+    if (event.GetPosition() == wxDefaultPosition) {
+        if (m_nHoverTile >= 0) {
+            nEntry = CBordLayout::EntryOfTile(GetDocument()->m_nPage, m_nHoverTile);
+            const SBordRect rc = CBordLayout::InnerRect(m_nHoverTile);
+            ptClient = wxPoint(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2);
+        }
+    } else {
+        ptClient = m_pCanvas->ScreenToClient(event.GetPosition());
+        m_ptMouse = ptClient;
+        nEntry = EntryFromPoint(ptClient);
+    }
+    m_pTip->HideTip();
+    TrackMenu(AnySelected() ? MakeSelectionMenu(nEntry) : MakeStockMenu(nEntry), nEntry, ptClient);
+}
+
+void CZembraxView::TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient)
+{
+    m_nMenuEntry = nEntry;
+    m_pOpenMenu = pMenu;
+    m_pCanvas->PopupMenu(pMenu, ptClient);
+    m_pOpenMenu = nullptr;
+    delete pMenu;
+}
+
+wxMenu* CZembraxView::MakeStockMenu(int nEntry) const
+{
+    const CZembraxDoc* pDoc = GetDocument();
+    const bool bEntry = HasEntry(nEntry);
+    auto* pMenu = new wxMenu;
+    pMenu->Append(cmd::ID_DAILY_CHART, U("日足チャート"));
+    pMenu->Append(cmd::ID_WEEKLY_CHART, U("週足チャート"));
+    pMenu->Append(cmd::ID_MONTHLY_CHART, U("月足チャート"));
+    pMenu->AppendSeparator();
+    pMenu->Append(cmd::ID_CO_INFO, U("簡易企業情報"));
+    pMenu->AppendSeparator();
+    auto* pRegist = new wxMenu;
+    auto* pCall = new wxMenu;
+    for (int g = 0; g < kGroups; ++g) {
+        pRegist->Append(cmd::kRegistToGroup[g], GroupLabel(g));
+        pCall->Append(cmd::GroupCall(g), GroupLabel(g));
+    }
+    pMenu->AppendSubMenu(pRegist, U("グループへ登録"));
+    pMenu->Append(cmd::ID_GROUP_DEL_UPDATE, U("グループﾟからの削除・更新"));
+    pMenu->AppendSeparator();
+    pMenu->AppendSubMenu(pCall, U("グループ銘柄の呼出"));
+    pMenu->Append(cmd::ID_AMBI_PARA, U("グループ名の変更"));
+    pMenu->AppendSeparator();
+    auto* pCopy = new wxMenu;
+    pCopy->Append(cmd::ID_COPY_CODE, U("コード"));
+    pCopy->Append(cmd::ID_COPY_NAME, U("銘柄名"));
+    pMenu->AppendSubMenu(pCopy, U("クリップボードへコピー"));
+    pMenu->Append(cmd::ID_INSERT_PASTE, U("クリップボードから銘柄リストを挿入貼付"));
+
+    if (!bEntry) {
+        for (int nId : {cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART, cmd::ID_MONTHLY_CHART, cmd::ID_GROUP_DEL_UPDATE,
+                        cmd::ID_CO_INFO, cmd::ID_COPY_CODE, cmd::ID_COPY_NAME})
+            pMenu->Enable(nId, false);
+        for (int nId : cmd::kRegistToGroup)
+            pMenu->Enable(nId, false);
+    }
+    if (pDoc->m_bGroupBord) {
+        pMenu->Enable(cmd::kRegistToGroup[pDoc->m_nBordGroup], false);
+        pMenu->Enable(cmd::GroupCall(pDoc->m_nBordGroup), false);
+    } else {
+        pMenu->Enable(cmd::ID_GROUP_DEL_UPDATE, false);
+    }
+    if (pDoc->m_NameCount < 0 || !ClipHasText())
+        pMenu->Enable(cmd::ID_INSERT_PASTE, false);
+    return pMenu;
+}
+
+wxMenu* CZembraxView::MakeSelectionMenu(int nEntry) const
+{
+    const CZembraxDoc* pDoc = GetDocument();
+    const CZembraxAppCore* pCore = GetAppCore();
+    auto* pMenu = new wxMenu;
+    pMenu->Append(cmd::ID_DAILY_CHART_SEL, U("日足"));
+    pMenu->Append(cmd::ID_WEEKLY_CHART_SEL, U("週足"));
+    pMenu->Append(cmd::ID_MONTHLY_CHART_SEL, U("月足"));
+    pMenu->AppendSeparator();
+    pMenu->Append(cmd::ID_SEL_COPY, U("選択銘柄をクリップボードへコピー"));
+    pMenu->Append(cmd::ID_SEL_BORD_DEL, U("選択銘柄をボードから削除"));
+    pMenu->Append(cmd::ID_SEL_BORD_MOVE, U("選択銘柄を:マウスカーソル位置へ移動"));
+    pMenu->AppendSeparator();
+    auto* pAdd = new wxMenu;
+    auto* pDel = new wxMenu;
+    for (int g = 0; g < kGroups; ++g) {
+        pAdd->Append(cmd::kSelAllAdd[g], GroupLabel(g));
+        pDel->Append(cmd::kSelDell[g], GroupLabel(g));
+        if (pCore && pCore->m_nGroupCount[g] == 0)
+            pDel->Enable(cmd::kSelDell[g], false);
+    }
+    pMenu->AppendSubMenu(pAdd, U("選択銘柄をｸﾞﾙｰﾌﾟへ一括登録"));
+    pMenu->AppendSubMenu(pDel, U("指定したｸﾞﾙｰﾌﾟから選択銘柄を削除"));
+    pMenu->Append(cmd::ID_SEL_ALL_DEL, U("選択銘柄を表示しているｸﾞﾙｰﾌﾟから削除"));
+    if (pDoc->m_bGroupBord)
+        pMenu->Enable(cmd::kSelAllAdd[pDoc->m_nBordGroup], false);
+    else
+        pMenu->Enable(cmd::ID_SEL_ALL_DEL, false);
+    // Charts of the selection are offered from a selected tile or from an empty place.
+    if (HasEntry(nEntry) && !pDoc->m_BordData[nEntry].m_bSelected) {
+        for (int nId : {cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL})
+            pMenu->Enable(nId, false);
+    }
+    return pMenu;
+}
+
+// ---- selection commands
+
+void CZembraxView::OnSelectionChanged()
+{
+    m_pCanvas->Refresh(true);
+}
+
+void CZembraxView::OnSelCopy()
+{
+    const int nCount = CBordSelection(*GetDocument()).SelCopy();
+    if (nCount >= 0)
+        m_pMainFrame->SetStatusText(0, zb::Sprintf("選択している銘柄(%d件)をクリップボードへコピーしました。", nCount));
+}
+
+void CZembraxView::OnSelBordDel()
+{
+    CBordSelection(*GetDocument()).SelBordDel();
+    SetPage(0);
+}
+
+void CZembraxView::OnSelbordmove()
+{
+    // A target outside the grid moves nothing.
+    if (CBordSelection(*GetDocument()).SelBordMove(m_nMenuEntry) == CBordSelection::EMove::kMoved)
+        SetPage(GetDocument()->m_nPage);
+}
+
+void CZembraxView::OnCopyText(bool bCode)
+{
+    if (!HasEntry(m_nMenuEntry))
+        return;
+    const CDownData& entry = GetDocument()->m_BordData[m_nMenuEntry];
+    CAppClipboard::ToClip(bCode ? entry.m_code : entry.m_name);
+}
+
+// ---- group commands
+
+void CZembraxView::EditEntry(int nMode, int nGroup)
+{
+    if (!HasEntry(m_nMenuEntry))
+        return;
+    CZembraxDoc* pDoc = GetDocument();
+    CZembraxAppCore* pCore = GetAppCore();
+    const CDownData& entry = pDoc->m_BordData[m_nMenuEntry];
+    CDlgRegist dlg(m_pMainFrame);
+    dlg.m_nMode = nMode;
+    dlg.m_strCode = entry.m_code;
+    dlg.m_strName = entry.m_name;
+    dlg.m_strGroupName = pCore->m_strGroupName[nGroup];
+    dlg.m_strGroupNo = std::to_string(nGroup);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    if (dlg.m_nResult == 0)
+        GroupExtra(pDoc->m_nBordGroup, pDoc->m_nPage);
+    m_pMainFrame->SetStatusText(0, dlg.m_strStatus);
+    pCore->GetGroupInfo();
+}
+
+void CZembraxView::RegistToGroup(int nGroup)
+{
+    EditEntry(1, nGroup);
+}
+
+void CZembraxView::OnGroupDelUpdate()
+{
+    EditEntry(0, GetDocument()->m_nBordGroup);
+}
+
+void CZembraxView::SelAllAdd(int nGroup)
+{
+    CDlgRegist dlg(m_pMainFrame);
+    dlg.m_nMode = 2;
+    dlg.m_strCode = "****";
+    dlg.m_strName = "選択銘柄全ての共通設定";
+    dlg.m_strGroupName = GetAppCore()->m_strGroupName[nGroup];
+    dlg.m_strGroupNo = std::to_string(nGroup);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    CDlgAddWarning2 warning(m_pMainFrame);
+    const auto ask = [&warning](const std::string& strCode, bool& bAll, bool& bSkip) {
+        warning.m_strCode = strCode;
+        if (warning.ShowModal() != wxID_OK)
+            return false;
+        bAll = warning.m_bAll != 0;
+        bSkip = warning.m_bSkip != 0;
+        return true;
+    };
+    CGroupRegist(*GetDocument()).SelAllAdd(nGroup, dlg.m_values, ask);
+}
+
+void CZembraxView::SelDell(int nGroup)
+{
+    if (!CGroupRegist(*GetDocument()).SelDell(nGroup))
+        return;
+    GroupExtra(nGroup, 0);
+    GetAppCore()->GetGroupInfo();
+}
+
+void CZembraxView::OnSelAllDel()
+{
+    if (!CGroupRegist(*GetDocument()).SelAllDel())
+        return;
+    GroupExtra(GetDocument()->m_nBordGroup, 0);
+    GetAppCore()->GetGroupInfo();
 }

@@ -1,7 +1,9 @@
 // The board view: the content of the main window, a board of stock tiles ten columns by five
 // rows, 50 tiles a page, each showing one entry of the board document. It pages with wrap
 // rules, paints into an offscreen bitmap (repainting only the tiles that changed) and prints
-// the same picture.
+// the same picture. The mouse selects tiles, hovering shows a quote tip, and the stock and
+// selection popups, the dialog bar's searches, pastes, drops and the group commands fill and
+// edit the board (their logic lives in board/model).
 #pragma once
 
 #include "board/BordPainter.h"
@@ -12,8 +14,10 @@
 #include <array>
 #include <string>
 
+class CBordTip;
 class CMainFrame;
 class CZembraxDoc;
+class wxMenu;
 
 class CZembraxView : public wxView {
     wxDECLARE_DYNAMIC_CLASS(CZembraxView);
@@ -53,6 +57,24 @@ public:
     // Asks the window to repaint the tiles whose faces changed since the last paint.
     void RefreshChangedTiles();
 
+    // ---- filling the board
+    void SearchCode();
+    void SearchName();
+    // Shows group 0 to 19 at the page.
+    void GroupExtra(int nGroup, int nPage);
+    // Puts a code list (a dropped file, the clipboard) on the board.
+    bool PasteText(const std::string& strText, bool bAppend);
+
+    // ---- the popups. The board entry a popup acts on is taken when it opens (-1: none);
+    // the stock popup is where the stock's link items join it.
+    wxMenu* MakeStockMenu(int nEntry) const;
+    wxMenu* MakeSelectionMenu(int nEntry) const;
+    // The popup on show, null when none (for whoever watches the board).
+    const wxMenu* GetOpenMenu() const { return m_pOpenMenu; }
+    const CBordTip* GetTip() const { return m_pTip; }
+    // The entry under a client point, -1 outside the grid.
+    int EntryFromPoint(const wxPoint& pt) const;
+
     int m_nTextPoint = 0;
     int m_nVolumePoint = 0;
     int m_nPricePoint = 0;
@@ -66,8 +88,52 @@ private:
     int FitPoint(const wxString& strSample);
     void OnChangeBasis(wxCommandEvent& event);
     CMainFrame* FindMainFrame() const;
+    void BindCommands();
+    void BindMouse();
+
+    // ---- mouse and tooltip
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnLButtonUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnMouseLeave(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void ApplyDragMode(int nTile);
+    void ShowTooltip(int nEntry);
+    void RefreshTile(int nTile);
+    void TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient);
+    bool AnySelected() const;
+    bool HasEntry(int nEntry) const;
+
+    // ---- commands
+    void OnGroupDialog();
+    void OnPaste(bool bAppend);
+    void OnInsertPaste();
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnListExchange();
+    void OnSelectionChanged();
+    void OnSelCopy();
+    void OnSelBordDel();
+    void OnSelbordmove();
+    void OnCopyText(bool bCode);
+    void RegistToGroup(int nGroup);
+    void OnGroupDelUpdate();
+    void EditEntry(int nMode, int nGroup);
+    void SelAllAdd(int nGroup);
+    void SelDell(int nGroup);
+    void OnSelAllDel();
+    void OnAddPaste(wxCommandEvent& event);
+    bool ClipHasText() const;
+    void ShowSearchResult(int nResult);
 
     CMainFrame* m_pMainFrame = nullptr;
     wxWindow* m_pCanvas = nullptr;
     CBordPainter m_painter;
+    CBordTip* m_pTip = nullptr;
+    int m_nHoverTile = -1;
+    int m_nDragMode = 0;
+    wxPoint m_ptMouse{0, 0};
+    std::string m_strTip;
+    int m_nMenuEntry = -1;          // the entry of the popup last opened
+    wxMenu* m_pOpenMenu = nullptr;
 };

@@ -46,6 +46,39 @@ inline constexpr int ID_SELECT_INVERT = Command(32987);
 inline constexpr int ID_HISTORICAL = Command(33006);
 inline constexpr int ID_PASTE_ADD = Command(33012);
 
+// Board view commands of the stock popup and the selection popup.
+inline constexpr int ID_DAILY_CHART = Command(32819);
+inline constexpr int ID_DAILY_CHART_SEL = Command(32820);
+inline constexpr int ID_MONTHLY_CHART = Command(32827);
+inline constexpr int ID_MONTHLY_CHART_SEL = Command(32828);
+inline constexpr int ID_WEEKLY_CHART = Command(32830);
+inline constexpr int ID_WEEKLY_CHART_SEL = Command(32831);
+inline constexpr int ID_COPY_NAME = Command(32832);
+inline constexpr int ID_COPY_CODE = Command(32833);
+inline constexpr int ID_CO_INFO = Command(32835);
+inline constexpr int ID_GROUP_DEL_UPDATE = Command(32942);
+inline constexpr int ID_SEL_ALL_DEL = Command(32981);
+inline constexpr int ID_SEL_COPY = Command(32982);
+inline constexpr int ID_SEL_BORD_DEL = Command(32983);
+inline constexpr int ID_INSERT_PASTE = Command(33013);
+inline constexpr int ID_SEL_BORD_MOVE = Command(33047);
+
+// The twenty group commands, by group number 0 to 19: register the stock under the mouse,
+// register the selection, remove the selection, and call the group onto the board.
+inline constexpr int kRegistToGroup[20] = {
+    Command(32922), Command(32923), Command(32934), Command(32935), Command(32936), Command(32937), Command(32938),
+    Command(32939), Command(32940), Command(32941), Command(32924), Command(32925), Command(32926), Command(32927),
+    Command(32928), Command(32929), Command(32930), Command(32931), Command(32932), Command(32933)};
+inline constexpr int kSelAllAdd[20] = {
+    Command(32961), Command(32962), Command(32973), Command(32974), Command(32975), Command(32976), Command(32977),
+    Command(32978), Command(32979), Command(32980), Command(32963), Command(32964), Command(32965), Command(32966),
+    Command(32967), Command(32968), Command(32969), Command(32970), Command(32971), Command(32972)};
+inline constexpr int kSelDell[20] = {
+    Command(33015), Command(33016), Command(33017), Command(33029), Command(33030), Command(33031), Command(33032),
+    Command(33033), Command(33034), Command(33035), Command(33036), Command(33037), Command(33028), Command(33038),
+    Command(33039), Command(33040), Command(33041), Command(33042), Command(33043), Command(33044)};
+constexpr int GroupCall(int nGroup) { return Command(33049 + nGroup); }
+
 // Status bar panes' sizing samples.
 inline constexpr int ID_INDICATOR_TITLE = Command(32878);
 inline constexpr int ID_INDICATOR_PAGE = Command(32877);

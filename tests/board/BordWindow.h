@@ -12,17 +12,22 @@
 #include <wx/display.h>
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
 
 namespace zbtest {
 
 class CBordWindow {
 public:
-    explicit CBordWindow(int nStocks) : m_pCore(std::make_unique<CZembraxAppCore>())
+    // prepare: runs on the started databases and settings before the board opens.
+    explicit CBordWindow(int nStocks, const std::function<void(CZembraxAppCore&)>& prepare = {})
+        : m_pCore(std::make_unique<CZembraxAppCore>())
     {
         SetAppCore(m_pCore.get());
         m_nStatus = StartDatabases(*m_pCore);
         FillStocks(m_pCore->m_strMdbPath, nStocks);
+        if (prepare)
+            prepare(*m_pCore);
         m_pTemplate = new wxDocTemplate(&m_manager, "Zembrax", "*.*", "", "", "CZembraxDoc", "CZembraxView",
                                         wxCLASSINFO(CZembraxDoc), wxCLASSINFO(CZembraxView));
         m_pFrame = new CMainFrame(&m_manager);
