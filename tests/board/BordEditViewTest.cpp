@@ -4,6 +4,8 @@
 #include "board/BordTip.h"
 #include "board/BordWindow.h"
 #include "board/DlgGroup.h"
+#include "board/DlgRegist.h"
+#include "board/InModal.h"
 #include "board/model/BordTipText.h"
 #include "board/XDisplay.h"
 #include "platform/jet/DaoDatabase.h"
@@ -191,11 +193,28 @@ TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectio
     EXPECT_TRUE(Holds(ids, cmd::ID_DAILY_CHART));
     EXPECT_TRUE(Holds(ids, cmd::ID_INSERT_PASTE));
     EXPECT_FALSE(Holds(ids, cmd::ID_SEL_BORD_MOVE));
+    // Registering the stock the popup opened on, through the entry editor.
+    board.m_pCore->m_settings.m_nGroupCheckNoDisp = 1;
+    InModal<CDlgRegist>([](CDlgRegist& d) {
+        EXPECT_EQ(d.m_strCode, "1004");
+        d.OnAdd();
+    });
+    board.Command(cmd::kRegistToGroup[6]);
+    EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(0).rfind("ｸﾞﾙｰﾌﾟ[6]に1004:", 0), 0u);
+    EXPECT_EQ(board.m_pCore->m_nGroupCount[6], 1);
 
     board.m_pDoc->m_BordData[30].m_bSelected = true;
     ids = PopupAt(board, 4);
     EXPECT_TRUE(Holds(ids, cmd::ID_SEL_BORD_MOVE));
     EXPECT_TRUE(Holds(ids, cmd::ID_SEL_ALL_DEL));
+    // The selection registered in bulk with the values of the editor's mode 2.
+    InModal<CDlgRegist>([](CDlgRegist& d) {
+        EXPECT_EQ(d.m_nMode, 2);
+        d.OnAdd();
+    });
+    board.Command(cmd::kSelAllAdd[6]);
+    EXPECT_EQ(board.m_pCore->m_nGroupCount[6], 2);
+    EXPECT_EQ(board.m_ui.Messages().back(), "1件、追加しました。");
 
     // The move acts on the tile the popup opened on: entry 30 goes before entry 4.
     board.Command(cmd::ID_SEL_BORD_MOVE);

@@ -5,6 +5,7 @@
 #include "board/DlgYesNo.h"
 #include "board/MyEdit.h"
 #include "board/ReturnToTab.h"
+#include "board/InModal.h"
 #include "board/XDisplay.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/ui/GtkInput.h"
@@ -17,21 +18,6 @@
 #include <functional>
 
 namespace {
-
-// Runs the action inside the next modal loop, on the dialog that is shown then.
-template <typename T>
-void InModal(std::function<void(T&)> action)
-{
-    wxTheApp->CallAfter([action] {
-        for (wxWindow* pWindow : wxTopLevelWindows) {
-            if (auto* pDlg = dynamic_cast<T*>(pWindow); pDlg && pDlg->IsModal()) {
-                action(*pDlg);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
-}
 
 void Click(wxWindow* pButton)
 {
