@@ -2,6 +2,7 @@
 // buttons each mode offers, what the actions write, a failure that is not reported as done,
 // and the exchange of the board's codes with a file and the clipboard.
 #include "app/model/Clipboard.h"
+#include "board/BoardModelFixture.h"
 #include "board/BordWindow.h"
 #include "board/DlgClipSymbol.h"
 #include "board/DlgRegist.h"
@@ -24,20 +25,6 @@ namespace {
 
 bool Enabled(wxWindow& dlg, int nId) { return dlg.FindWindow(nId)->IsEnabled(); }
 
-class CMemoryClipboard : public IClipboard {
-public:
-    bool SetText(const std::string& s) override
-    {
-        m_strText = s;
-        return true;
-    }
-    bool GetText(std::string& s) override
-    {
-        s = m_strText;
-        return !m_strText.empty();
-    }
-    std::string m_strText;
-};
 
 class BordEditDialogsTest : public ::testing::Test {
 protected:
@@ -64,7 +51,7 @@ protected:
 
     static zbtest::CTempDir* s_pHome;
     zbtest::CBordWindow m_board;
-    CMemoryClipboard m_clip;
+    zbtest::CFakeClipboard m_clip;
 };
 
 zbtest::CTempDir* BordEditDialogsTest::s_pHome = nullptr;
