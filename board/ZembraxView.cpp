@@ -121,6 +121,7 @@ void CZembraxView::BindCommands()
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchCode(); }, cmd::IDC_CODE_EDIT);
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchName(); }, cmd::IDC_NAME_EDIT);
     Bind(wxEVT_CHECKBOX, &CZembraxView::OnAddPaste, this, cmd::IDC_ADD_PASTE);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!GetDocument()->m_bBusy); }, wxID_EXIT);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(ClipHasText()); }, cmd::ID_PASTE_NEW);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(HasEntry(0) && ClipHasText()); }, cmd::ID_PASTE_ADD);
 }

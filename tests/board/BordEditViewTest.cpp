@@ -1,6 +1,7 @@
 // Editing the board on the screen with real input events: dragging selections, the hover tip,
 // the stock and selection popups, the dialog bar's code search, a group from the menu and at
 // start, and a dropped code list. Checked by pixel probes and the board's entries.
+#include "board/BoardModelFixture.h"
 #include "board/BordTip.h"
 #include "board/BordWindow.h"
 #include "board/DlgGroup.h"
@@ -302,4 +303,36 @@ TEST_F(BordEditViewTest, DroppedTxtListIsRead)
     drop();
     EXPECT_EQ(board.m_pDoc->m_NameCount, 3);
     EXPECT_EQ(board.m_ui.Messages().front(), "今表示されている銘柄を残してコードをボードへ追加しますか?");
+}
+
+TEST_F(BordEditViewTest, InsertPasteAndSelectionCopyFromThePopups)
+{
+    zbtest::CBordWindow board(200);
+    zbtest::CFakeClipboard clip;
+    SetClipboard(&clip);
+    board.ShowStocks();
+    for (int n = 100; n < 200; ++n)
+        board.m_pDoc->m_BordData[n] = CDownData();
+    board.m_pDoc->m_NameCount = 100;
+    GiveXFocus(board.m_pFrame);
+    clip.m_strText = "1150\r\n1003\r\n";
+    const std::vector<int> ids = PopupAt(board, 3);
+    ASSERT_TRUE(Holds(ids, cmd::ID_INSERT_PASTE));
+    board.Command(cmd::ID_INSERT_PASTE);
+    EXPECT_EQ(board.m_pDoc->m_BordData[3].m_code, "1150");
+    EXPECT_EQ(board.m_pDoc->m_BordData[4].m_code, "1003"); // 1003 was already shown: refused
+    EXPECT_EQ(board.m_pDoc->m_NameCount, 101);
+
+    board.Command(cmd::ID_SELECT_ALL);
+    board.Command(cmd::ID_SEL_COPY);
+    EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(0), "選択している銘柄(101件)をクリップボードへコピーしました。");
+    EXPECT_EQ(clip.m_strText.substr(0, 12), "1000\r\n1001\r\n");
+
+    // Exit stays disabled while the board is busy.
+    board.m_pDoc->m_bBusy = true;
+    wxUpdateUIEvent exitState(wxID_EXIT);
+    board.m_pFrame->ProcessWindowEvent(exitState);
+    EXPECT_FALSE(exitState.GetEnabled());
+    board.m_pDoc->m_bBusy = false;
+    SetClipboard(nullptr);
 }
