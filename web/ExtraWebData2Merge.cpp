@@ -43,8 +43,9 @@ bool NewWins(const JStockRow& mine, const JStockRow& theirs)
 
 std::string CExtraWebData2::QuoteLine(const std::string& name, const JStockRow& row) const
 {
-    return " " + name + ": " + row[kDate] + ", 比:" + row[kRate] + ", 差:" + row[kChange] + ", C:" + row[kClose] +
-           ", O:" + row[kOpen] + ", H:" + row[kHigh] + ", L:" + row[kLow] + ", V:" + row[kVolume];
+    auto cell = [&](uint32_t column) { return ReportQuote(row[column]); };
+    return " " + name + ": " + cell(kDate) + ", 比:" + cell(kRate) + ", 差:" + cell(kChange) + ", C:" + cell(kClose) +
+           ", O:" + cell(kOpen) + ", H:" + cell(kHigh) + ", L:" + cell(kLow) + ", V:" + cell(kVolume);
 }
 
 bool CExtraWebData2::UpDataJStock(CExtraDataBuf* pJDataBuf, int row, JStockRow& values, int mode,
@@ -83,7 +84,7 @@ bool CExtraWebData2::UpDataJStock(CExtraDataBuf* pJDataBuf, int row, JStockRow& 
         write();
         adoption = "\n" + source + "の値を採択";
     }
-    source = "Different Stock Data code:" + values[CODE_J] + "(" + stored[kMarket] + ")\n" + newLine + "\n" +
-             oldLine + adoption;
+    source = "Different Stock Data code:" + ReportQuote(values[CODE_J]) + "(" + ReportQuote(stored[kMarket]) +
+             ")\n" + newLine + "\n" + oldLine + adoption;
     return false;
 }

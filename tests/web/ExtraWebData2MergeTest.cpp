@@ -126,3 +126,16 @@ TEST_F(MergeTest, TheComparisonTextListsBothRows)
               " 比較元: 2026/12/14, 比:1.50, 差:15, C:1010, O:1000, H:1020, L:990, V:1000\n"
               "Kyodoの値を採択");
 }
+
+TEST_F(MergeTest, TheComparisonTextQuotesOnlyTheStartOfLongCells)
+{
+    JStockRow stored = Quote("1010", "1000");
+    stored[1] = std::string(5000, '9');
+    Store(stored, true);
+    JStockRow incoming = Quote("1020", "1200");
+    incoming[9] = "1200" + std::string(5000, ' ');
+    std::string source = "Kyodo";
+    EXPECT_FALSE(Merge(incoming, source));
+    EXPECT_LT(source.size(), 1200u);
+    EXPECT_THAT(source, EndsWith("Kyodoの値を採択"));
+}
