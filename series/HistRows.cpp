@@ -25,14 +25,19 @@ HistColumns HistColumns::ByName(const CDaoRecordset& rs) {
 }
 
 CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, BarValue value) {
+    // A column the recordset lacks fails as reading that field would, before any row check.
+    const int count = rs.GetFieldCount();
+    for (int col : {withCode ? c.code : 0, c.date, c.close, c.open, c.high, c.low, c.volume})
+        if (col < 0 || col >= count) rs.GetFieldRef(col);
+    const CJetValue* row = rs.GetRowRef();
     CQuoteRec bar;
-    if (withCode) bar.code = rs.GetFieldRef(c.code).AsString();
-    bar.date = CDateTime(rs.GetFieldRef(c.date).AsDouble());
-    bar.close = rs.GetFieldRef(c.close).AsDouble();
-    bar.open = rs.GetFieldRef(c.open).AsDouble();
-    bar.high = rs.GetFieldRef(c.high).AsDouble();
-    bar.low = rs.GetFieldRef(c.low).AsDouble();
-    bar.volume = rs.GetFieldRef(c.volume).AsInt64();
+    if (withCode) bar.code = row[c.code].AsString();
+    bar.date = CDateTime(row[c.date].AsDouble());
+    bar.close = row[c.close].AsDouble();
+    bar.open = row[c.open].AsDouble();
+    bar.high = row[c.high].AsDouble();
+    bar.low = row[c.low].AsDouble();
+    bar.volume = row[c.volume].AsInt64();
     SetTradedValue(bar, value);
     return bar;
 }

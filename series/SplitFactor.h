@@ -12,7 +12,11 @@
 class CSplitFactor {
 public:
     // Reads the splits of `code` dated on or before `today`, read-only, retrying a locked file
-    // as the database layer's rule says. Throws CDaoException.
+    // as the database layer's rule says. Throws CDaoException. Each thread keeps a copy of the
+    // whole table of the file it read last and answers from it while the file and its write-ahead
+    // log stay as they were (same file, size and modification time, the time far enough in the
+    // past that a later write must change it); a screen of thousands of codes then opens the
+    // main database once, not once per code.
     void Load(const std::string& mdbPath, const std::string& code, const CDateTime& today);
 
     // For bars passed newest first: the factor carried along, growing as older splits pass.
@@ -27,13 +31,18 @@ public:
 
     size_t Count() const { return m_splits.size(); }
 
-private:
     struct Split {
         double date;
         double ratio1;
         double ratio2;
     };
+
+private:
     static bool Applies(const Split& split, const CDateTime& barDate);
+    // The splits of `code` dated up to `upTo` straight from the file.
+    void Query(const std::string& mdbPath, const std::string& code, double upTo);
+    // The same from the thread's copy of the table; false when no copy can answer.
+    bool FromTable(const std::string& mdbPath, const std::string& code, double upTo);
 
     std::vector<Split> m_splits;  // newest first
     size_t m_nPassed = 0;

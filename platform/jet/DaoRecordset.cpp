@@ -680,6 +680,14 @@ CJetValue CDaoRecordset::GetFieldValue(std::string_view name) const
 
 CJetValue CDaoRecordset::GetFieldValue(int index) const { return GetFieldRef(index); }
 
+const CJetValue* CDaoRecordset::GetRowRef() const
+{
+    if (m_editMode != dbEditNone)
+        return m_buffer.data() + m_nHidden;
+    RequireCurrent();
+    return m_rows[static_cast<size_t>(m_nCur)] + m_nHidden;
+}
+
 const CJetValue& CDaoRecordset::CheckedFieldRef(int index) const
 {
     if (index < 0 || index >= GetFieldCount())

@@ -83,6 +83,9 @@ public:
     // The value itself, for readers that only look at it: valid until the recordset moves,
     // changes, requeries or closes. Same errors as GetFieldValue.
     const CJetValue& GetFieldRef(int index) const;
+    // The values of the current row (or of the edit buffer) by position, checked once for a
+    // reader that takes several fields of each row: valid as GetFieldRef's value is.
+    const CJetValue* GetRowRef() const;
     void SetFieldValue(std::string_view name, const CJetValue& value);
     void SetFieldValue(int index, const CJetValue& value);
     void SetFieldValueNull(std::string_view name) { SetFieldValue(name, CJetValue()); }

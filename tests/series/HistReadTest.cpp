@@ -1,7 +1,11 @@
 // Reading a series from a history file, with and without split adjustment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +17,7 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "series/HistQuotes2_S.h"
+#include "series/SplitFactor.h"
 #include "series/SeriesFixtures.h"
 #include "support/TempDir.h"
 
@@ -159,6 +164,53 @@ TEST_F(HistRead, SplitAdjustment) {
     EXPECT_TRUE(series.m_errReporter.m_arrReport.empty());
 }
 
+// Splits are answered from a copy of the table kept while the main file is unchanged: every
+// write shows in the next read, whether the writer stays open or closes.
+TEST_F(HistRead, SplitsFollowEveryWriteToTheMainDatabase) {
+    // Files last written a while ago, so that the copy of the table is kept.
+    auto age = [&] {
+        const timespec past[2] = {{time(nullptr) - 10, 0}, {time(nullptr) - 10, 0}};
+        for (const std::string& path : {core.m_strMdbPath, core.m_strMdbPath + "-wal"})
+            utimensat(AT_FDCWD, path.c_str(), past, 0);
+    };
+    auto olderClose = [&] {
+        CHistQuotes2 series;
+        series.m_strCode = "1301";
+        EXPECT_EQ(series.ReadMdb(&Rows("1301"), true, 0, 0), 10);
+        return series.m_dqQuote[0].close;  // 101 divided by the splits after 2020/05/25
+    };
+    AddTenDays("1301");
+    AddSplit("1301", CDateTime(2020, 6, 1), 1, 2);
+    age();
+    EXPECT_EQ(olderClose(), 50.5);
+    EXPECT_EQ(olderClose(), 50.5);
+    AddSplit("1301", CDateTime(2020, 5, 27), 1, 2);  // the writer closes: folded into the file
+    EXPECT_EQ(olderClose(), 25.3);
+    age();
+    EXPECT_EQ(olderClose(), 25.3);
+    {
+        CDaoDatabase writer;  // stays open: the change lives in the write-ahead log
+        writer.Open(core.m_strMdbPath);
+        EXPECT_EQ(olderClose(), 25.3);
+        writer.Execute("DELETE FROM bunkatu WHERE \"date\" < ?",
+                       {CJetValue::Date(CDateTime(2020, 5, 30).GetDate())});
+        EXPECT_EQ(olderClose(), 50.5);
+        age();
+        EXPECT_EQ(olderClose(), 50.5);
+        writer.Execute("UPDATE bunkatu SET ratio2 = 4");
+        EXPECT_EQ(olderClose(), 25.3);
+    }
+
+    // Codes compare as the code column does (without regard to case).
+    AddSplit("AB12", CDateTime(2020, 6, 1), 1, 2);
+    age();
+    CSplitFactor splits;
+    splits.Load(core.m_strMdbPath, "ab12", CDateTime::Today());
+    EXPECT_EQ(splits.Count(), 1u);
+    splits.Load(core.m_strMdbPath, "AB12", CDateTime(2020, 5, 31));  // dated after that day
+    EXPECT_EQ(splits.Count(), 0u);
+}
+
 TEST_F(HistRead, RoundingSixtyFourBitsAndIndexCodes) {
     Add({"1301", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
     Add({"1302", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
@@ -233,6 +285,18 @@ TEST_F(HistRead, AdoReaders) {
     EXPECT_EQ(script.m_dqQuote[0].close, 70.5);  // May, adjusted
     CAdoRecordset* none = nullptr;
     EXPECT_EQ(script.ReadMdbAdo(none, "1301", true, 0, 0), -1);
+
+    // Rows without the volume column: the read stops at once with the missing-field report.
+    ado = std::make_unique<CAdoRecordset>(&hist);
+    ado->Open("SELECT code, \"date\", valend, valstart, valhight, vallow FROM data "
+              "ORDER BY \"date\" DESC");
+    CAdoRecordset* narrow = ado.get();
+    CHistQuotes2_S cut;
+    EXPECT_EQ(cut.ReadMdbAdo(narrow, "1301", false, 0, 0), 0);
+    EXPECT_TRUE(cut.m_dqQuote.empty());
+    ASSERT_EQ(cut.m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_NE(cut.m_errReporter.m_arrReport[0].find("3265"), std::string::npos)
+        << cut.m_errReporter.m_arrReport[0];
 }
 
 TEST_F(HistRead, MissingMainDatabaseIsReported) {
