@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
-  libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
+  libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libglib2.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth xdotool fonts-ipafont-gothic fonts-ipafont-mincho locales
 )

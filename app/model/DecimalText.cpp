@@ -61,4 +61,20 @@ std::string FormatFixedClassic(double value, int decimals, bool bPlusSign)
     return text;
 }
 
+int64_t Atoi64Classic(std::string_view text)
+{
+    const bool bNegative = SkipBlankAndSign(text);
+    uint64_t value = 0;
+    constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX);
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (kLimit - digit) / 10)
+            return bNegative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return bNegative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
 } // namespace zb

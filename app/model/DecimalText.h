@@ -2,6 +2,7 @@
 // but independent of the process locale (profiles always use a decimal point).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ double AtofClassic(std::string_view text);
 
 // The same for a whole number (atoi); 0 when the text does not start with digits.
 int AtoiClassic(std::string_view text);
+// The same for a 64-bit whole number; saturates beyond its range.
+int64_t Atoi64Classic(std::string_view text);
 
 // The value as printf's "%.Nf" writes it (N = decimals), with a decimal point whatever the
 // process locale says; with bPlusSign a non-negative value gets a '+' as with "%+.Nf".

@@ -4,8 +4,10 @@
 // document on top; everything here is testable without a display.
 #pragma once
 
+#include "board/model/RSS2.h"
 #include "db/DownData.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,16 @@ public:
     // the latest collected data. An empty table leaves the board as it was.
     void ReseachNameCount();
 
+    // The text of the live feed's first item of kind nKind on conversation hConv; empty (and
+    // a line in the report list) when there is none.
+    std::string RSSGetItemStr(HCONV hConv, int nKind) const;
+    // Works out an indicative price of entry nEntry from the best quotes of conversation
+    // hConv; true when it stored one (with its tick state, change and change rate).
+    bool RSSSetPrice(HCONV hConv, int nEntry);
+
+    // The live feed client while the live mode is on.
+    std::unique_ptr<CRSS2> m_pRSS;
+
     bool m_bSlideDefaultPos = true;
     SSlideRect m_rcSlide;
     int m_nSlideSec = 3;
@@ -42,4 +54,7 @@ public:
     int m_NameCount = 0;
     std::vector<CDownData> m_ListData;
     std::vector<CDownData> m_BordData;
+
+private:
+    const std::string* FindRssItem(HCONV hConv, int nKind) const;
 };
