@@ -42,7 +42,7 @@ constexpr std::array kLaterCommands{
     cmd::ID_DATA_COLLECT, cmd::ID_SEARCH, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_AMBI_PARA, cmd::ID_CHART_PARA,
-    cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART, cmd::ID_RSS,
+    cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART,
     cmd::ID_BROKER_EXCHANGE, cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA,
     cmd::ID_COLLECT_CHARTS, cmd::ID_SPLIT_SEARCH, cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
     cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,
@@ -122,7 +122,7 @@ void CMainFrame::CreateMainMenu()
     pFile->Append(cmd::ID_CSV_CHART, U("csvファイルからチャートを開く(&C)"));
     auto* pDaytime = new wxMenu;
     pDaytime->Append(cmd::ID_DAYTIME, U("ヘッドラインニュース,Yahoo(&D)"));
-    pDaytime->Append(cmd::ID_RSS, U("RSS(&R)"), U("楽天証券のRSSよりリアルタイムデータを取得します"));
+    pDaytime->AppendCheckItem(cmd::ID_RSS, U("RSS(&R)"), U("楽天証券のRSSよりリアルタイムデータを取得します"));
     pFile->AppendSubMenu(pDaytime, U("日中モード"));
     pFile->Append(cmd::ID_BROKER_EXCHANGE, U("MarketSpeed(&M)"));
     pFile->AppendSeparator();

@@ -124,6 +124,12 @@ void CZembraxView::BindCommands()
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!GetDocument()->m_bBusy); }, wxID_EXIT);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(ClipHasText()); }, cmd::ID_PASTE_NEW);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(HasEntry(0) && ClipHasText()); }, cmd::ID_PASTE_ADD);
+    on(cmd::ID_RSS, [this] { OnRss2Start(); });
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetDocument() && GetDocument()->m_pRSS); },
+         cmd::ID_RSS);
+    for (int t = 0; t < CBordLayout::kTiles; ++t)
+        m_tickTimers[static_cast<size_t>(t)].SetOwner(this, CRssBord::kTickTimerBase + t);
+    Bind(wxEVT_TIMER, &CZembraxView::OnTimer, this);
 }
 
 void CZembraxView::BindMouse()
@@ -168,6 +174,11 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CBordTip(m_pCanvas);
     BindMouse();
+    // Feed values come from the feed's reading thread; they are applied on this thread.
+    m_pRssBord = std::make_unique<CRssBord>(*GetDocument(), *this, [](std::function<void()> call) {
+        if (wxTheApp)
+            wxTheApp->CallAfter(std::move(call));
+    });
     Activate(true);
     OnInitialUpdate();
     return true;
@@ -178,6 +189,10 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     if (!wxView::OnClose(bDeleteWindow))
         return false;
     Activate(false);
+    for (wxTimer& timer : m_tickTimers)
+        timer.Stop();
+    GetDocument()->m_pRSS.reset();   // the live mode ends with its board
+    m_pRssBord.reset();
     if (m_pMainFrame && !m_pMainFrame->IsBeingDeleted()) {
         m_pMainFrame->SetBordCanvas(nullptr);
         m_pMainFrame->GetChangeBasisCombo()->Unbind(wxEVT_CHOICE, &CZembraxView::OnChangeBasis, this);
@@ -257,9 +272,49 @@ void CZembraxView::SetPage(int n)
         pDoc->m_NameCount = 0;
         n = 0;
     }
+    const int nOldPage = pDoc->m_nPage;
     pDoc->m_nPage = CBordLayout::ClampPage(n, pDoc->m_NameCount);
+    // The live feed always advises the stocks of the page on show.
+    if (pDoc->m_nPage != nOldPage && m_pRssBord)
+        m_pRssBord->RestartForPage();
     if (m_pCanvas)
         m_pCanvas->Refresh(false);
+}
+
+void CZembraxView::OnRss2Start()
+{
+    m_pRssBord->OnRss2Start();
+}
+
+void CZembraxView::InvalidateTile(int nTile)
+{
+    if (!m_pCanvas)
+        return;
+    const SBordRect rc = CBordLayout::InnerRect(nTile);
+    m_pCanvas->RefreshRect(wxRect(rc.left, rc.top, rc.Width(), rc.Height()), false);
+}
+
+void CZembraxView::InvalidateBord()
+{
+    if (m_pCanvas)
+        m_pCanvas->Refresh(false);
+}
+
+void CZembraxView::StartTickTimer(int nTile)
+{
+    m_tickTimers[static_cast<size_t>(nTile)].StartOnce(CRssBord::kTickMs);
+}
+
+bool CZembraxView::RSSUpdateChart(int)
+{
+    // No chart window follows the board yet.
+    return true;
+}
+
+void CZembraxView::OnTimer(wxTimerEvent& event)
+{
+    if (m_pRssBord)
+        m_pRssBord->OnTimer(event.GetId());
 }
 
 void CZembraxView::PrevPage()
@@ -291,6 +346,7 @@ SBordLook CZembraxView::MakeLook() const
     look.nBasis = m_pMainFrame ? m_pMainFrame->GetChangeBasis() : 0;
     const std::string& strTitle = GetDocument()->m_strBordTitle;
     look.bIntraday = strTitle == kIntradayTitle || strTitle == kIntradayRssTitle;
+    look.bLive = GetDocument()->m_pRSS != nullptr;
     if (const CZembraxAppCore* pCore = GetAppCore()) {
         const CZembraxSettings& settings = pCore->m_settings;
         look.crBack = settings.m_crBordBackCol;

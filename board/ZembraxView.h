@@ -7,11 +7,14 @@
 #pragma once
 
 #include "board/BordPainter.h"
+#include "board/model/RssBord.h"
 #include "board/model/TileFace.h"
 
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CBordTip;
@@ -19,7 +22,7 @@ class CMainFrame;
 class CZembraxDoc;
 class wxMenu;
 
-class CZembraxView : public wxView {
+class CZembraxView : public wxView, public IRssBordView {
     wxDECLARE_DYNAMIC_CLASS(CZembraxView);
 
 public:
@@ -75,6 +78,16 @@ public:
     // The entry under a client point, -1 outside the grid.
     int EntryFromPoint(const wxPoint& pt) const;
 
+    // The "RSS(&R)" command: the live mode from the broker tool's feed on or off.
+    void OnRss2Start();
+    CRssBord& GetRssBord() { return *m_pRssBord; }
+
+    // The live board's redraws and flash timers.
+    void InvalidateTile(int nTile) override;
+    void InvalidateBord() override;
+    void StartTickTimer(int nTile) override;
+    bool RSSUpdateChart(int nEntry) override;
+
     int m_nTextPoint = 0;
     int m_nVolumePoint = 0;
     int m_nPricePoint = 0;
@@ -126,6 +139,8 @@ private:
     bool ClipHasText() const;
     void ShowSearchResult(int nResult);
 
+    void OnTimer(wxTimerEvent& event);
+
     CMainFrame* m_pMainFrame = nullptr;
     wxWindow* m_pCanvas = nullptr;
     CBordPainter m_painter;
@@ -136,4 +151,6 @@ private:
     std::string m_strTip;
     int m_nMenuEntry = -1;          // the entry of the popup last opened
     wxMenu* m_pOpenMenu = nullptr;
+    std::unique_ptr<CRssBord> m_pRssBord;
+    std::array<wxTimer, CBordLayout::kTiles> m_tickTimers;
 };
