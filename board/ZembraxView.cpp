@@ -17,6 +17,7 @@
 #include "board/model/GroupRegist.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/UiCallQueue.h"
 #include "res/CommandIds.h"
 
 #include <wx/checkbox.h>
@@ -175,10 +176,7 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     m_pTip = new CBordTip(m_pCanvas);
     BindMouse();
     // Feed values come from the feed's reading thread; they are applied on this thread.
-    m_pRssBord = std::make_unique<CRssBord>(*GetDocument(), *this, [](std::function<void()> call) {
-        if (wxTheApp)
-            wxTheApp->CallAfter(std::move(call));
-    });
+    m_pRssBord = std::make_unique<CRssBord>(*GetDocument(), *this, &zb::ui::PostToInterface);
     Activate(true);
     OnInitialUpdate();
     return true;
