@@ -258,7 +258,8 @@ TEST_F(RssBordTest, ADroppedTopicRemovesOnlyItsRecordsAndItsQueuedValues)
     Settle();
     EXPECT_EQ(m_doc.m_pRSS->m_vecItem.size(), 16u);
     EXPECT_EQ(m_doc.m_pRSS->m_vecItem[0].nUser1, 1);
-    EXPECT_EQ(Entry(1).m_valend, 2500);
+    EXPECT_EQ(Entry(1).m_valend, 2500);   // the shifted records never give it another stock's value
+    EXPECT_TRUE(Entry(0).m_valend == 0 || Entry(0).m_valend == 1500);
     EXPECT_EQ(m_doc.m_pRSS->m_mapTopic.count("7203.T"), 0u);
 }
 
@@ -337,4 +338,59 @@ TEST_F(RssBordTest, StartsThatCannotAdviseLeaveNoClientAndTheBoardAsItWas)
     EXPECT_FALSE(m_bord.IsLive());
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("RSSの接続に失敗(7203.T), cnt:0"), std::string::npos);
+}
+
+namespace {
+
+class CRecordingOwner : public IRssOwner {
+public:
+    int OnRssAdvData(int i) override
+    {
+        values.push_back(i);
+        return 1;
+    }
+    int OnRssAllReceived(int i) override
+    {
+        all.push_back(i);
+        return 1;
+    }
+    void OnRssDisconnected() override { ++nGone; }
+    std::vector<int> values, all;
+    int nGone = 0;
+};
+
+} // namespace
+
+TEST(RSS2Client, TheAllReceivedNoticeCountsTheRecordsLeftAfterADrop)
+{
+    zbtest::CRuntimeDir runtime;
+    CScriptedUserServices ui;
+    zbtest::CEventQueue queue;
+    CFakeFeedServer feed;
+    CRecordingOwner owner;
+    CRSS2 rss(nullptr, queue.Dispatcher());
+    rss.SetOwner(&owner);
+    for (const char* topic : {"7203.T", "6758.T"})
+        for (const char* item : {"現在値", "出来高"})
+            ASSERT_TRUE(rss.DoTransaction(topic, item, 0, 1));
+    EXPECT_TRUE(rss.DoTransaction("7203.T", "現在値", 5, 5));   // known: no second loop
+    EXPECT_EQ(rss.m_vecItem.size(), 4u);
+
+    feed.Push("6758.T", "現在値", "1");
+    feed.Push("6758.T", "出来高", "2");
+    feed.Push("7203.T", "現在値", "3");
+    ASSERT_TRUE(queue.RunUntil([&] { return owner.values.size() == 3; }));
+    EXPECT_TRUE(owner.all.empty());
+    feed.DropTopic("7203.T");
+    ASSERT_TRUE(queue.RunUntil([&] { return rss.m_vecItem.size() == 2; }));
+    EXPECT_EQ(rss.m_nFirstCount, 2);
+    feed.Push("6758.T", "現在値", "4");
+    ASSERT_TRUE(queue.RunUntil([&] { return owner.values.size() == 4; }));
+    EXPECT_EQ(owner.all, std::vector<int>{0});
+    EXPECT_EQ(rss.m_nFirstCount, 0);
+
+    feed.Shutdown();
+    ASSERT_TRUE(queue.RunUntil([&] { return owner.nGone == 1; }));
+    EXPECT_TRUE(rss.m_vecItem.empty());
+    EXPECT_TRUE(ui.Messages().empty());
 }
