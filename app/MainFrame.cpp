@@ -41,7 +41,7 @@ const char* const kPageSample = "[999/999]";
 constexpr std::array kLaterCommands{
     cmd::ID_DATA_COLLECT, cmd::ID_SEARCH, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
-    cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_AMBI_PARA, cmd::ID_CHART_PARA,
+    cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_CHART_PARA,
     cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART,
     cmd::ID_BROKER_EXCHANGE, cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA,
     cmd::ID_COLLECT_CHARTS, cmd::ID_SPLIT_SEARCH, cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,

@@ -59,6 +59,9 @@ public:
     void PaintCanvas(wxDC& dc, const wxRect& rcUpdate);
     // Asks the window to repaint the tiles whose faces changed since the last paint.
     void RefreshChangedTiles();
+    // The general settings sheet (command 32801): on OK the settings, the three tables and the
+    // profile are written and the board, the dialog bar and the charts follow them.
+    void OnAmbiPara();
 
     // ---- filling the board
     void SearchCode();

@@ -134,7 +134,7 @@ void CListExport::OutputListHtml(const std::string& strPath, const IListTextSour
             // A full-width space keeps the border of an empty cell.
             if (strText.empty())
                 piece += "　";
-            else if (list.GetCellTextColour(r, c, cr))
+            else if (list.GetCellTextColour(r, c, strText, cr))
                 piece += "<SPAN style=\"color:" + HtmlColour(cr) + "\">" + HtmlEscape(strText) + "</SPAN>";
             else
                 piece += HtmlEscape(strText);

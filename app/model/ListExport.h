@@ -17,7 +17,11 @@ public:
     // The HTML form's colours (COLORREF, 0x00BBGGRR); false: no colour of its own.
     virtual bool GetHeadingBackground(std::uint32_t& cr) const { return false; }
     virtual bool GetRowBackground(int nRow, std::uint32_t& cr) const { return false; }
-    virtual bool GetCellTextColour(int nRow, int nCol, std::uint32_t& cr) const { return false; }
+    // The colour of a cell showing strText.
+    virtual bool GetCellTextColour(int nRow, int nCol, const std::string& strText, std::uint32_t& cr) const
+    {
+        return false;
+    }
     // Whether the HTML form right-aligns a column; by default the number columns.
     virtual bool IsRightAligned(int nCol, int nKind) const;
 };

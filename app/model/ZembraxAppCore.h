@@ -57,6 +57,9 @@ public:
     // "1,98,25,0" -> "1.98y"; see the .cpp for the rule.
     static std::string MakeVersionText(const std::string& parts);
 
+    // ---- the folder of the last list export (empty at start)
+    std::string m_strExportDir;
+
     // ---- the reporter every object of the application shares
     CErrorReporter m_errReporter;
 

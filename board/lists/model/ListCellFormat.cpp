@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <unordered_map>
 
 namespace {
 
@@ -75,23 +76,59 @@ std::string CListCellFormat::GroupFormatted(const std::string& strText)
     return sign + GroupDigits(intPart) + rest;
 }
 
-std::string CListCellFormat::ApplyFormat(const std::string& strFormat, double value, bool bInteger)
+namespace {
+
+// An owner's number format taken apart once: the literal texts around one conversion and a
+// format of that conversion alone built from its checked parts.
+struct SParsedFormat {
+    bool bValid = false;
+    bool bInteger = false;       // d, i or u
+    std::string strPrefix, strSuffix, strConversion;
+};
+
+SParsedFormat ParseFormat(const std::string& strFormat)
 {
     static const std::regex conversion(R"(%([-+ #0]*)([0-9]{0,2})(?:\.([0-9]{0,2}))?(?:ll|l|h)?([diufFeEgG]))");
+    SParsedFormat parsed;
     std::smatch m;
     if (!std::regex_search(strFormat, m, conversion) || HasLoneConversion(m.prefix().str()) ||
         HasLoneConversion(m.suffix().str()))
-        return zb::Sprintf("%g", value);
+        return parsed;
     const char kind = m[4].str()[0];
-    const std::string flags = m[1].str() + m[2].str() + (m[3].matched ? "." + m[3].str() : std::string());
+    parsed.bValid = true;
+    parsed.bInteger = kind == 'd' || kind == 'i' || kind == 'u';
+    parsed.strPrefix = UnescapePercent(m.prefix().str());
+    parsed.strSuffix = UnescapePercent(m.suffix().str());
+    parsed.strConversion = "%" + m[1].str() + m[2].str() + (m[3].matched ? "." + m[3].str() : std::string()) +
+                           (parsed.bInteger ? std::string("lld") : std::string(1, kind));
+    return parsed;
+}
+
+// Lists format the same few texts over and over.
+const SParsedFormat& CachedFormat(const std::string& strFormat)
+{
+    thread_local std::unordered_map<std::string, SParsedFormat> cache;
+    auto it = cache.find(strFormat);
+    if (it == cache.end())
+        it = cache.emplace(strFormat, ParseFormat(strFormat)).first;
+    return it->second;
+}
+
+} // namespace
+
+std::string CListCellFormat::ApplyFormat(const std::string& strFormat, double value, bool bInteger)
+{
+    const SParsedFormat& f = CachedFormat(strFormat);
+    if (!f.bValid)
+        return zb::Sprintf("%g", value);
     char buf[128];
-    if (kind == 'd' || kind == 'i' || kind == 'u') {
+    if (f.bInteger) {
         const long long n = bInteger ? std::llround(value) : static_cast<long long>(std::trunc(value));
-        std::snprintf(buf, sizeof buf, ("%" + flags + "lld").c_str(), n);
+        std::snprintf(buf, sizeof buf, f.strConversion.c_str(), n);
     } else {
-        std::snprintf(buf, sizeof buf, ("%" + flags + kind).c_str(), value);
+        std::snprintf(buf, sizeof buf, f.strConversion.c_str(), value);
     }
-    return UnescapePercent(m.prefix().str()) + buf + UnescapePercent(m.suffix().str());
+    return f.strPrefix + buf + f.strSuffix;
 }
 
 std::string CListCellFormat::FormatCell(const std::string& strFormat, const CJetValue& value)

@@ -192,8 +192,10 @@ bool CResultListModel::DoQuery(const std::string& strCondition, const std::vecto
     if (m_pSInfoFields.empty() || m_strTable.empty())
         return false;
     const std::string strQuery = "SELECT * FROM " + m_strTable + strCondition;
-    m_pRS = m_pDB->OpenRecordset(strQuery + " ORDER BY " + m_pSInfoFields[0].strField + " ASC;",
-                                 CAdoRecordset::adOpenKeyset, CZembraxDB::adModeReadWrite, params);
+    // The list reads its rows only (the selection stays in memory); the connection stays the one
+    // that holds the work table.
+    m_pRS = m_pDB->Open(strQuery + " ORDER BY " + m_pSInfoFields[0].strField + " ASC;", CZembraxDB::adModeReadWrite,
+                        CAdoRecordset::adOpenStatic, CAdoRecordset::adLockReadOnly, CZembraxDB::adCmdText, params);
     if (!m_pRS)
         return false;
     const int nCode = FindFieldByDataId(0);
@@ -242,7 +244,7 @@ std::string CResultListModel::GetCellText(int nRow, int nColumn) const
     return CListCellFormat::CellText(m_pSInfoFields[f].strFormat, m_rows.Value(nRow, f));
 }
 
-int CResultListModel::Sign(int nRow, int nColumn, bool bHtml) const
+int CResultListModel::Sign(int nColumn, const std::string& strText, bool bHtml) const
 {
     const int f = GetFieldNoFromColumn(nColumn);
     if (f < 0 || !m_pSInfoFields[f].bSignColor)
@@ -250,12 +252,13 @@ int CResultListModel::Sign(int nRow, int nColumn, bool bHtml) const
     const std::string type = Upper(m_pSInfoFields[f].strType);
     if (!bHtml && type != "DOUBLE" && type != "LONG")
         return 0;
-    return CListCellFormat::CellSign(GetCellText(nRow, nColumn), !bHtml && type == "LONG");
+    return CListCellFormat::CellSign(strText, !bHtml && type == "LONG");
 }
 
 CResultListModel::Colour CResultListModel::GetCellColour(int nRow, int nColumn) const
 {
-    const int nSign = Sign(nRow, nColumn, false);
+    const int f = GetFieldNoFromColumn(nColumn);
+    const int nSign = f >= 0 && m_pSInfoFields[f].bSignColor ? Sign(nColumn, GetCellText(nRow, nColumn), false) : 0;
     return m_colours.SignColour(nSign);
 }
 
@@ -332,9 +335,9 @@ bool CResultListModel::GetRowBackground(int nRow, Colour& cr) const
     return true;
 }
 
-bool CResultListModel::GetCellTextColour(int nRow, int nCol, Colour& cr) const
+bool CResultListModel::GetCellTextColour(int, int nCol, const std::string& strText, Colour& cr) const
 {
-    const int nSign = Sign(nRow, nCol, true);
+    const int nSign = Sign(nCol, strText, true);
     cr = m_colours.SignColour(nSign);
     return nSign != 0;
 }

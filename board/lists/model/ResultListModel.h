@@ -84,7 +84,7 @@ public:
     std::string GetItemText(int nRow, int nCol) const override { return GetCellText(nRow, nCol); }
     bool GetHeadingBackground(Colour& cr) const override;
     bool GetRowBackground(int nRow, Colour& cr) const override;
-    bool GetCellTextColour(int nRow, int nCol, Colour& cr) const override;
+    bool GetCellTextColour(int nRow, int nCol, const std::string& strText, Colour& cr) const override;
     bool IsRightAligned(int nCol, int nKind) const override;
 
     CErrorReporter m_errReporter;
@@ -104,7 +104,7 @@ public:
 private:
     bool ValidNames() const;
     std::vector<int> ColumnKinds() const;
-    int Sign(int nRow, int nColumn, bool bHtml) const;
+    int Sign(int nColumn, const std::string& strText, bool bHtml) const;
     void CloseRecordset();
 
     CListRowOrder m_rows;

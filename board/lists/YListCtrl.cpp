@@ -1,0 +1,88 @@
+#include "board/lists/YListCtrl.h"
+
+CYListCtrl::CYListCtrl(wxWindow* pParent, wxWindowID nId)
+    : wxListCtrl(pParent, nId, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN)
+{
+    EnableCheckBoxes(true);
+    Bind(wxEVT_LIST_BEGIN_DRAG, &CYListCtrl::OnBeginDrag, this);
+    // The rows live in the list's main window: its mouse events carry the drag.
+    wxWindow* pMain = GetTargetWindow();
+    pMain->Bind(wxEVT_MOTION, &CYListCtrl::OnMouseMove, this);
+    pMain->Bind(wxEVT_LEFT_UP, &CYListCtrl::OnLButtonUp, this);
+    pMain->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CYListCtrl::OnCaptureLost, this);
+}
+
+void CYListCtrl::OnBeginDrag(wxListEvent& event)
+{
+    if (!m_bDragEnable)
+        return;
+    m_bDragging = 1;
+    m_nDragFrom = m_nDropTarget = static_cast<int>(event.GetIndex());
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    if (!GetTargetWindow()->HasCapture())
+        GetTargetWindow()->CaptureMouse();
+}
+
+void CYListCtrl::OnMouseMove(wxMouseEvent& event)
+{
+    if (m_bDragging) {
+        int nFlags = 0;
+        const long nRow = HitTest(event.GetPosition(), nFlags);
+        if (nRow >= 0 && nRow != m_nDropTarget) {
+            EnsureVisible(nRow);
+            if (m_nDropTarget >= 0)
+                SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
+            SetItemState(nRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
+            m_nDropTarget = static_cast<int>(nRow);
+        }
+    }
+    event.Skip();
+}
+
+void CYListCtrl::EndDrag()
+{
+    m_bDragging = 0;
+    SetCursor(wxNullCursor);
+    if (m_nDropTarget >= 0 && m_nDropTarget < GetItemCount())
+        SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
+    if (GetTargetWindow()->HasCapture())
+        GetTargetWindow()->ReleaseMouse();
+}
+
+void CYListCtrl::OnLButtonUp(wxMouseEvent& event)
+{
+    if (!m_bDragging) {
+        event.Skip();
+        return;
+    }
+    EndDrag();
+    DropItem(m_nDragFrom, m_nDropTarget);
+    const long nSelected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (nSelected >= 0)
+        EnsureVisible(nSelected);
+}
+
+void CYListCtrl::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    if (m_bDragging)
+        EndDrag();
+}
+
+void CYListCtrl::DropItem(int nFrom, int nTarget) { MoveRow(nFrom, nTarget); }
+
+void CYListCtrl::MoveRow(int s, int t)
+{
+    if (s < 0 || s >= GetItemCount() || t < 0 || t > GetItemCount() || t == s || t == s + 1)
+        return;
+    const long nNew = InsertItem(t, GetItemText(s, 0));
+    if (t < s)
+        ++s;
+    SetItemState(nNew, GetItemState(s, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED),
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    CheckItem(nNew, IsItemChecked(s));
+    SetItemData(nNew, GetItemData(s));
+    for (int c = 1; c < GetColumnCount(); ++c)
+        SetItem(nNew, c, GetItemText(s, c));
+    DeleteItem(s);
+}
