@@ -2,6 +2,7 @@
 #include "board/ZembraxView.h"
 
 #include "app/MainFrame.h"
+#include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/AmbiSheetData.h"
 #include "app/model/ZembraxAppCore.h"
@@ -43,4 +44,10 @@ void CZembraxView::OnAmbiPara()
             pAddPaste->SetValue(pCore->m_settings.m_nAddPasteToBord == 1);
     }
     m_pCanvas->Refresh(false);
+    if (CZembraxApp* pApp = GetZembraxApp()) {
+        for (int nSlot = 0; nSlot < CChartSlots::kSlotCount; ++nSlot) {
+            if (CChartDocData* pChart = pApp->ChartSlots().GetDoc(nSlot))
+                pChart->RedrawViews();
+        }
+    }
 }
