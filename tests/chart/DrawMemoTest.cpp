@@ -128,6 +128,26 @@ TEST(DrawMemoTest, DamagedMemosFailWithoutGuessing)
     EXPECT_EQ(texts.front().m_crBack, CDrawTextData::kPaneBackground);
 }
 
+TEST(DrawMemoTest, EveryCutOfAMemoIsRefusedOrWhole)
+{
+    CDrawTextData text;
+    text.m_strText = "注意,\r\n\t\r\nここ";
+    const std::string texts = CDrawTextData::MakeMemo({text, text});
+    const std::string lines = CDrawLineData::MakeMemo({Line(1, 2, 3, 4), Line(5, 6, 7, 8)});
+    // A cut at a record end is a whole memo of fewer objects; any other cut fails.
+    size_t wholeTexts = 0, wholeLines = 0;
+    for (size_t n = 0; n < texts.size(); ++n) {
+        std::list<CDrawTextData> read;
+        wholeTexts += CDrawTextData::ReadMemo(std::string_view(texts).substr(0, n), read);
+    }
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::list<CDrawLineData> read;
+        wholeLines += CDrawLineData::ReadMemo(std::string_view(lines).substr(0, n), read);
+    }
+    EXPECT_EQ(wholeTexts, 2u);   // after the head, after the first record
+    EXPECT_EQ(wholeLines, 2u);
+}
+
 TEST(DrawMemoTest, FaceNamesAreCutOnACharacter)
 {
     const std::string longFace = "あいうえおかきくけこさしすせそた";   // 32 CP932 bytes
