@@ -92,8 +92,11 @@ struct RawBar {
 class RawReader {
 public:
     RawReader(const std::string& histPath, const std::string& mainPath) {
-        sqlite3_open_v2(histPath.c_str(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_open_v2(mainPath.c_str(), &m_main, SQLITE_OPEN_READONLY, nullptr);
+        // One thread uses them, as the project's readers do: no per-call mutex.
+        sqlite3_open_v2(histPath.c_str(), &m_hist, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_open_v2(mainPath.c_str(), &m_main, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
         sqlite3_prepare_v2(m_hist,
                            "SELECT \"date\", valend, valstart, valhight, vallow, sell FROM data "
                            "WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"",
