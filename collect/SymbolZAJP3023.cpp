@@ -84,6 +84,14 @@ std::string CSymbolZAJP3023::GetName() const
     return zb::Cp932ToUtf8(CDLJShareFunc::GetFixedText(m_name, kNameWidth));
 }
 
+bool CSymbolZAJP3023::HasCode(const std::string& code) const
+{
+    unsigned char field[kCodeWidth];
+    std::memcpy(field, m_code, kCodeWidth);
+    SetText(code, field, kCodeWidth);
+    return CDLJShareFunc::GetFixedText(field, kCodeWidth) == CDLJShareFunc::GetFixedText(m_code, kCodeWidth);
+}
+
 char CSymbolZAJP3023::MarketCode(const std::string& market)
 {
     if (IsOneOf(market, {"東証", "東証外国", "東京1部", "東京2部", "東証1部", "東証2部", "東証１部", "東京１部",

@@ -36,6 +36,8 @@ public:
     void SetName(const std::string& name);
     std::string GetCode() const;
     std::string GetName() const;
+    // True when the code field holds the code as SetCode would store it.
+    bool HasCode(const std::string& code) const;
     // The tool's market byte for one of the program's market names; false after the message
     // when the name has none (the byte is unchanged).
     bool SetMarket(const std::string& market);

@@ -124,11 +124,8 @@ int CTorokiMeigara::AddSymbol(int group, const std::string& code, const std::str
 int CTorokiMeigara::CheckNewSymbol(int group, const std::string& code) const
 {
     if (code.empty() || group < 0 || group >= GroupCount()) return -1;
-    CSymbolZAJP3023 probe;
-    probe.SetCode(code);
-    const std::string wanted = probe.GetCode();
     for (const CSymbolZAJP3023& symbol : m_groups[group].m_symbols)
-        if (symbol.GetCode() == wanted) return 0;
+        if (symbol.HasCode(code)) return 0;
     return 1;
 }
 

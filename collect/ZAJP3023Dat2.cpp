@@ -181,11 +181,8 @@ template <class TSymbol, int kBoards>
 int CZAJP3023Dat2<TSymbol, kBoards>::CheckNewSymbol(int page, const std::string& code) const
 {
     if (code.empty() || page < 0 || page >= kPages || m_pages[page].m_nCount > Capacity(page)) return -1;
-    TSymbol probe;
-    probe.SetCode(code);
-    const std::string wanted = probe.GetCode();
     for (int m = 0; m < m_pages[page].m_nCount; ++m)
-        if (m_pages[page].m_slots[m].GetCode() == wanted) return 0;
+        if (m_pages[page].m_slots[m].HasCode(code)) return 0;
     return 1;
 }
 
