@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -63,14 +64,22 @@ std::string FunctionFile() {
   return f;
 }
 
+std::string TightLoop(int n) { return "Dim s, i\nFor i = 1 To " + std::to_string(n) + " : s = s + i * 2 : Next\n"; }
+
 }  // namespace
 
-int main() {
+// "vbs_bench tight N" runs only the tight loop N times (for counting instructions per
+// iteration under callgrind).
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "tight") {
+    CVbsEngine engine;
+    return engine.Run(TightLoop(std::atoi(argv[2]))) ? 0 : 1;
+  }
   CBenchHost host;
   {
     CVbsEngine engine;
     const int n = 10000000;
-    double s = TimeRun(engine, "Dim s, i\nFor i = 1 To " + std::to_string(n) + " : s = s + i * 2 : Next\n");
+    double s = TimeRun(engine, TightLoop(n));
     std::printf("tight loop:        %8.1f million iterations/s (%d in %.3f s)\n", n / s / 1e6, n, s);
   }
   {
@@ -85,6 +94,13 @@ int main() {
     const int n = 2000000;
     double s = TimeRun(engine, "Dim s, i\nFor i = 1 To " + std::to_string(n) + " : s = s & \"abcdefgh\" : Next\n");
     std::printf("string building:   %8.1f MB/s (%d appends of 8 bytes in %.3f s)\n", n * 8.0 / s / 1e6, n, s);
+  }
+  for (const char* form : {"s = s & a & b", "s = s & (a & b)"}) {
+    CVbsEngine engine;
+    const int n = 200000;
+    double s = TimeRun(engine, "Dim s, i, a, b : a = \"abc\" : b = \"de\"\nFor i = 1 To " + std::to_string(n) + " : " +
+                                   form + " : Next\n");
+    std::printf("append two pieces: %8.1f ms for %d of \"%s\"\n", s * 1000, n, form);
   }
   {
     CVbsEngine engine;

@@ -167,7 +167,9 @@ void FnSgn(CCtx&, V* a, int, V& out) {
   out = V::Integer(static_cast<int16_t>(x > 0 ? 1 : x < 0 ? -1 : 0));
 }
 
-double RoundDigits(double x, int digits) {
+// Rounds to digits decimals; a half goes to the even neighbour (Round) or away from zero
+// (the Format functions).
+double RoundDigits(double x, int digits, bool halfEven = true) {
   double scale = std::pow(10.0, digits);
   double v = x * scale;
   if (!std::isfinite(v)) return x;
@@ -175,7 +177,7 @@ double RoundDigits(double x, int digits) {
   double diff = v - fl;
   double r;
   double eps = 1e-9 * std::max(1.0, std::fabs(v));
-  if (std::fabs(diff - 0.5) <= eps) r = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+  if (std::fabs(diff - 0.5) <= eps) r = !halfEven ? (v < 0 ? fl : fl + 1) : std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
   else r = std::round(v);
   return r / scale;
 }
@@ -614,7 +616,7 @@ std::string GroupDigits(const std::string& intPart) {
 std::string FormatNumberText(double x, int digits, int leading, int parens, int group) {
   if (digits < 0) digits = 2;
   if (digits > 99) VbsThrow(VBSERR_INVALID_CALL);
-  double r = RoundDigits(x, digits);
+  double r = RoundDigits(x, digits, false);
   bool neg = r < 0;
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(r));
@@ -639,6 +641,18 @@ void FnFormatPercent(CCtx&, V* a, int n, V& out) {
   if (a[0].IsNull()) VbsThrow(VBSERR_TYPE_MISMATCH);
   double x = VbsToDouble(a[0]) * 100.0;
   out = V::String(FormatNumberText(x, IntArg(a, n, 1, -1), IntArg(a, n, 2, -2), IntArg(a, n, 3, -2), IntArg(a, n, 4, -2)) + "%");
+}
+
+void FnFormatCurrency(CCtx&, V* a, int n, V& out) {
+  if (a[0].IsNull()) VbsThrow(VBSERR_TYPE_MISMATCH);
+  double x = VbsToDouble(a[0]);
+  // The Japanese currency: a yen sign in front and no decimals unless asked for.
+  int32_t digits = IntArg(a, n, 1, -1);
+  std::string s = FormatNumberText(x, digits < 0 ? 0 : digits, IntArg(a, n, 2, -2), IntArg(a, n, 3, -2), IntArg(a, n, 4, -2));
+  if (s[0] == '-') s = "-\xc2\xa5" + s.substr(1);
+  else if (s[0] == '(') s = "(\xc2\xa5" + s.substr(1);
+  else s = "\xc2\xa5" + s;
+  out = V::String(std::move(s));
 }
 
 void FnFormatDateTime(CCtx&, V* a, int n, V& out) {
@@ -963,6 +977,7 @@ const SBuiltin kBuiltins[] = {
     {"StrComp", 2, 3, FnStrComp}, {"StrReverse", 1, 1, FnStrReverse}, {"Split", 1, 4, FnSplit},
     {"Join", 1, 2, FnJoin}, {"Filter", 2, 4, FnFilter},
     {"FormatNumber", 1, 5, FnFormatNumber}, {"FormatPercent", 1, 5, FnFormatPercent},
+    {"FormatCurrency", 1, 5, FnFormatCurrency},
     {"FormatDateTime", 1, 2, FnFormatDateTime},
     {"Now", 0, 0, FnNow}, {"Date", 0, 0, FnDate}, {"Time", 0, 0, FnTime}, {"Timer", 0, 0, FnTimer},
     {"Year", 1, 1, FnYear}, {"Month", 1, 1, FnMonth}, {"Day", 1, 1, FnDay}, {"Hour", 1, 1, FnHour},

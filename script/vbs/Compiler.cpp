@@ -14,6 +14,7 @@ struct SScope {
   SClassCode* cls = nullptr;
   std::unordered_map<std::string, int> locals;
   std::unordered_map<std::string, int> refParams;
+  std::unordered_map<int, SGlobal*> globalOrLocal;  // slots of undeclared names
   std::unordered_map<std::string, CVbsVariant> consts;
   std::vector<int> withSlots;
   int* pSlots = nullptr;
@@ -408,7 +409,20 @@ private:
 
   static bool IsVariableNode(const CExpr* e) {
     return dynamic_cast<const CLocalExpr*>(e) || dynamic_cast<const CRefParamExpr*>(e) ||
-           dynamic_cast<const CGlobalExpr*>(e) || dynamic_cast<const CMeFieldExpr*>(e);
+           dynamic_cast<const CGlobalExpr*>(e) || dynamic_cast<const CMeFieldExpr*>(e) ||
+           dynamic_cast<const CGlobalOrLocalExpr*>(e);
+  }
+
+  // The pieces after the target of "x = x & a & b ...": null unless the chain of & starts with x.
+  static std::vector<const SAstExpr*> AppendTails(const SAstExpr& target, const SAstExpr& value) {
+    std::vector<const SAstExpr*> tails;
+    const SAstExpr* e = &value;
+    while (e->kind == EAstExpr::Binary && e->op == EVbsOp::Concat) {
+      tails.push_back(e->b.get());
+      e = e->a.get();
+    }
+    if (tails.empty() || e->kind != EAstExpr::Name || !VbsNameEquals(e->name, target.name)) return {};
+    return {tails.rbegin(), tails.rend()};
   }
 
   StmtPtr CompileAssign(const SAstStmt& s, SScope& sc) {
@@ -419,9 +433,13 @@ private:
       Fail(VBSERR_SYNTAX, t.nLine, t.nColumn);
     ExprPtr target = CompileExpr(t, sc);
     const SAstExpr& v = *s.value;
-    if (!isSet && t.kind == EAstExpr::Name && v.kind == EAstExpr::Binary && v.op == EVbsOp::Concat &&
-        v.a->kind == EAstExpr::Name && VbsNameEquals(v.a->name, t.name) && IsVariableNode(target.get())) {
-      return std::make_unique<CAppendStmt>(std::move(target), CompileExpr(*v.b, sc));
+    if (!isSet && t.kind == EAstExpr::Name && IsVariableNode(target.get())) {
+      std::vector<const SAstExpr*> tails = AppendTails(t, v);
+      if (!tails.empty()) {
+        ExprList pieces;
+        for (const SAstExpr* p : tails) pieces.push_back(CompileExpr(*p, sc));
+        return std::make_unique<CAppendStmt>(std::move(target), std::move(pieces));
+      }
     }
     return std::make_unique<CAssignStmt>(std::move(target), CompileExpr(v, sc), isSet);
   }
@@ -507,7 +525,11 @@ private:
     bool ownName = sc.proc && VbsNameEquals(sc.proc->name, e.name) &&
                    (sc.proc->kind == EProcKind::Function || sc.proc->kind == EProcKind::PropGet);
     if (ownName && !args) return std::make_unique<CLocalExpr>(0);
-    if (auto it = sc.locals.find(key); it != sc.locals.end()) return index(std::make_unique<CLocalExpr>(it->second));
+    if (auto it = sc.locals.find(key); it != sc.locals.end()) {
+      if (auto g = sc.globalOrLocal.find(it->second); g != sc.globalOrLocal.end())
+        return index(std::make_unique<CGlobalOrLocalExpr>(g->second, it->second));
+      return index(std::make_unique<CLocalExpr>(it->second));
+    }
     if (auto it = sc.refParams.find(key); it != sc.refParams.end()) return index(std::make_unique<CRefParamExpr>(it->second));
     if (sc.cls) {
       if (const SClassMember* m = sc.cls->Find(e.name)) {
@@ -538,7 +560,8 @@ private:
     if (!args && sc.proc && !m_bExplicit) {
       int slot = sc.NewSlot(e.name);
       sc.locals[key] = slot;
-      return std::make_unique<CLocalExpr>(slot);
+      sc.globalOrLocal[slot] = m_rt.GetGlobal(e.name);
+      return std::make_unique<CGlobalOrLocalExpr>(sc.globalOrLocal[slot], slot);
     }
     g = m_rt.GetGlobal(e.name);
     if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);

@@ -41,9 +41,11 @@ public:
   void Run(std::vector<SToken>& out) {
     out.clear();
     while (true) {
+      size_t before = m_i;
       SkipBlanks();
       if (m_i >= m_s.size()) break;
       SToken t;
+      t.bSpaceBefore = m_i > before;
       t.nLine = m_line;
       t.nColumn = Column();
       unsigned char c = static_cast<unsigned char>(m_s[m_i]);
@@ -59,7 +61,8 @@ public:
       } else if (c >= '0' && c <= '9') {
         ScanNumber(t);
       } else if (c == '.' && m_i + 1 < m_s.size() && m_s[m_i + 1] >= '0' && m_s[m_i + 1] <= '9' &&
-                 !PrevIsValue(out)) {
+                 (!PrevIsValue(out) || (t.bSpaceBefore && out.back().kind == ETok::Ident))) {
+        // "Print .5": after a blank, a dot before a digit starts a number.
         ScanNumber(t);
       } else if (c == '&' && m_i + 1 < m_s.size() && (m_s[m_i + 1] == 'H' || m_s[m_i + 1] == 'h' ||
                                                       m_s[m_i + 1] == 'O' || m_s[m_i + 1] == 'o')) {

@@ -27,6 +27,7 @@ struct SToken {
   ETok kind = ETok::Eof;
   EKw kw = EKw::None;
   bool bLiteralString = false;
+  bool bSpaceBefore = false;  // blanks stand between this token and the one before
   int nLine = 1;    // 1-based
   int nColumn = 0;  // 0-based, in characters
   std::string text;  // name as written, or the keyword

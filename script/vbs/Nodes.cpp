@@ -93,7 +93,7 @@ public:
     // Reading b in place is safe when nothing evaluated after a can change a's value.
     CExpr* e = m_b.get();
     m_bPureB = dynamic_cast<CLiteralExpr*>(e) || dynamic_cast<CLocalExpr*>(e) || dynamic_cast<CRefParamExpr*>(e) ||
-               dynamic_cast<CGlobalExpr*>(e) || dynamic_cast<CMeFieldExpr*>(e);
+               dynamic_cast<CGlobalExpr*>(e) || dynamic_cast<CMeFieldExpr*>(e) || dynamic_cast<CGlobalOrLocalExpr*>(e);
   }
   void Eval(CCtx& c, CVbsVariant& out) override {
     CVbsVariant x, y;
@@ -237,6 +237,30 @@ void CGlobalExpr::Assign(CCtx&, CVbsVariant& v, bool) {
   }
   if (g->kind != SGlobal::Var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
   g->value = std::move(v);
+}
+
+void CGlobalOrLocalExpr::Eval(CCtx& c, CVbsVariant& out) {
+  if (m_pGlobal->kind == SGlobal::Undeclared) out = c.m_pFrame->vars[m_nSlot];
+  else CGlobalExpr(m_pGlobal, false).Eval(c, out);
+}
+
+const CVbsVariant* CGlobalOrLocalExpr::Peek(CCtx& c) {
+  switch (m_pGlobal->kind) {
+    case SGlobal::Undeclared: return &c.m_pFrame->vars[m_nSlot];
+    case SGlobal::Var:
+    case SGlobal::Const: return &m_pGlobal->value;
+    default: return nullptr;
+  }
+}
+
+CVbsVariant* CGlobalOrLocalExpr::Ref(CCtx& c) {
+  if (m_pGlobal->kind == SGlobal::Undeclared) return &c.m_pFrame->vars[m_nSlot];
+  return m_pGlobal->kind == SGlobal::Var ? &m_pGlobal->value : nullptr;
+}
+
+void CGlobalOrLocalExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  if (m_pGlobal->kind == SGlobal::Undeclared) c.m_pFrame->vars[m_nSlot] = std::move(v);
+  else CGlobalExpr(m_pGlobal, false).Assign(c, v, isSet);
 }
 
 void CMeFieldExpr::Eval(CCtx& c, CVbsVariant& out) { out = c.m_pFrame->me->m_fields[static_cast<size_t>(m_nField)]; }
@@ -387,45 +411,72 @@ EFlow CAssignStmt::Exec(CCtx& c) {
   return EFlow::Normal;
 }
 
+namespace {
+void ValueOf(CCtx& c, CExpr* e, CVbsVariant& out) {
+  e->Eval(c, out);
+  if (out.IsObject()) {
+    CVbsVariant d;
+    c.DefaultValue(out, d);
+    out = std::move(d);
+  }
+}
+}  // namespace
+
 EFlow CAppendStmt::Exec(CCtx& c) {
-  CVbsVariant tail;
-  m_tail->Eval(c, tail);
-  if (tail.IsObject()) {
-    CVbsVariant d;
-    c.DefaultValue(tail, d);
-    tail = std::move(d);
+  const size_t n = m_tails.size();
+  CVbsVariant inlineTails[4];
+  std::vector<CVbsVariant> moreTails;
+  CVbsVariant* tails = inlineTails;
+  if (n > 4) {
+    moreTails.resize(n);
+    tails = moreTails.data();
   }
+  for (size_t i = 0; i < n; ++i) ValueOf(c, m_tails[i].get(), tails[i]);
   CVbsVariant* r = m_target->Ref(c);
-  if (r && !tail.IsNull()) {
-    if (std::string* s = r->UniqueString()) {
-      if (tail.IsString()) {
-        VbsCheckString(s->size() + tail.GetString().size());
-        s->append(tail.GetString());
+  if (std::string* s = r ? r->UniqueString() : nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+      const CVbsVariant& t = tails[i];
+      if (t.IsNull()) continue;
+      if (t.IsString()) {
+        VbsCheckString(s->size() + t.GetString().size());
+        s->append(t.GetString());
       } else {
-        std::string t = VbsToString(tail);
-        VbsCheckString(s->size() + t.size());
-        s->append(t);
+        std::string text = VbsToString(t);
+        VbsCheckString(s->size() + text.size());
+        s->append(text);
       }
-      return EFlow::Normal;
     }
+    return EFlow::Normal;
   }
-  CVbsVariant cur, out;
-  m_target->Eval(c, cur);
-  if (cur.IsObject()) {
-    CVbsVariant d;
-    c.DefaultValue(cur, d);
-    cur = std::move(d);
+  CVbsVariant cur, next;
+  ValueOf(c, m_target.get(), cur);
+  for (size_t i = 0; i < n; ++i) {
+    VbsBinary(EVbsOp::Concat, cur, tails[i], next);
+    if (next.IsString()) VbsCheckString(next.GetString().size());
+    cur = std::move(next);
   }
-  VbsBinary(EVbsOp::Concat, cur, tail, out);
-  if (out.IsString()) VbsCheckString(out.GetString().size());
-  m_target->Assign(c, out, false);
+  m_target->Assign(c, cur, false);
   return EFlow::Normal;
 }
 
+// Under On Error Resume Next an error in a condition goes on with the first statement of that
+// condition's branch, as scripts written for VBScript expect.
 EFlow CIfStmt::Exec(CCtx& c) {
   size_t n = m_conds.size();
-  for (size_t i = 0; i < n; ++i)
-    if (CondTrue(c, m_conds[i].get())) return m_bodies[i].Exec(c);
+  for (size_t i = 0; i < n; ++i) {
+    bool taken;
+    if (!c.m_pFrame->bResumeNext) {
+      taken = CondTrue(c, m_conds[i].get());
+    } else {
+      try {
+        taken = CondTrue(c, m_conds[i].get());
+      } catch (CVbsRuntimeError& e) {
+        c.m_err.Set(e);
+        taken = true;
+      }
+    }
+    if (taken) return m_bodies[i].Exec(c);
+  }
   if (m_bodies.size() > n) return m_bodies[n].Exec(c);
   return EFlow::Normal;
 }

@@ -80,6 +80,19 @@ public:
   bool m_bExplicit;
 };
 
+// An undeclared name in a procedure: the global of that name when the script has one by the
+// time the statement runs, else a local of the procedure.
+class CGlobalOrLocalExpr : public CExpr {
+public:
+  CGlobalOrLocalExpr(SGlobal* g, int slot) : m_pGlobal(g), m_nSlot(slot) {}
+  void Eval(CCtx& c, CVbsVariant& out) override;
+  const CVbsVariant* Peek(CCtx& c) override;
+  CVbsVariant* Ref(CCtx& c) override;
+  void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
+  SGlobal* m_pGlobal;
+  int m_nSlot;
+};
+
 class CMeFieldExpr : public CExpr {
 public:
   explicit CMeFieldExpr(int field) : m_nField(field) {}
@@ -207,12 +220,13 @@ public:
   bool m_bSet;
 };
 
-// x = x & y, appended in place when x holds the only reference to its text.
+// x = x & y & z ..., appended in place when x holds the only reference to its text.
 class CAppendStmt : public CStmt {
 public:
-  CAppendStmt(ExprPtr target, ExprPtr tail) : m_target(std::move(target)), m_tail(std::move(tail)) {}
+  CAppendStmt(ExprPtr target, ExprList tails) : m_target(std::move(target)), m_tails(std::move(tails)) {}
   EFlow Exec(CCtx& c) override;
-  ExprPtr m_target, m_tail;
+  ExprPtr m_target;
+  ExprList m_tails;
 };
 
 class CCallStmt : public CStmt {

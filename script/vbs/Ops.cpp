@@ -66,8 +66,9 @@ void Arith(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVariant& o
   double x = VbsToDouble(a), y = VbsToDouble(b);
   double v = op == EVbsOp::Add ? x + y : op == EVbsOp::Sub ? x - y : x * y;
   if (r == R_DATE) {
+    // The difference of two dates is a number of days; their sum is still a date (Date + Time).
     bool bothDates = ra == R_DATE && rb == R_DATE;
-    if (op == EVbsOp::Mul || bothDates) out = FloatResult(v, false);
+    if (op == EVbsOp::Mul || (bothDates && op == EVbsOp::Sub)) out = FloatResult(v, false);
     else out = DateResult(v);
     return;
   }

@@ -234,6 +234,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseAssignOrCall() {
   const SToken& t = Cur();
   size_t start = m_p;
   size_t lastParen = SIZE_MAX;
+  m_bStopAtSpacedDot = true;
   AstExprPtr chain = ParseChain(nullptr, false, &lastParen);
   auto s = std::make_unique<SAstStmt>();
   s->nLine = t.nLine;
@@ -262,6 +263,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseAssignOrCall() {
   // first argument ("Cal1 (a+b)*2" passes one value).
   if (lastParen != SIZE_MAX && chain->kind == EAstExpr::Call && chain->bParens) {
     m_p = start;
+    m_bStopAtSpacedDot = true;
     chain = ParseChain(nullptr, true, &lastParen);
   }
   auto call = NewExpr(EAstExpr::Call, t);
@@ -277,6 +279,9 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseAssignOrCall() {
 // chain ends before the group that starts at *lastParenPos.
 AstExprPtr CVbsParser::ParseChain(AstExprPtr base, bool stopBeforeLastParens, size_t* lastParenPos) {
   size_t stopAt = stopBeforeLastParens && lastParenPos ? *lastParenPos : SIZE_MAX;
+  // Inside With, "Print .Name" passes .Name: a blank before the dot starts the first argument.
+  const bool stopAtSpacedDot = m_bStopAtSpacedDot && m_nWithDepth > 0;
+  m_bStopAtSpacedDot = false;
   const SToken& t = Cur();
   if (!base) {
     if (Is(ETok::Dot)) {
@@ -294,6 +299,7 @@ AstExprPtr CVbsParser::ParseChain(AstExprPtr base, bool stopBeforeLastParens, si
   }
   while (true) {
     if (m_p == stopAt) break;
+    if (Is(ETok::Dot) && stopAtSpacedDot && Cur().bSpaceBefore) break;
     if (Is(ETok::Dot)) {
       const SToken& d = Cur();
       ++m_p;

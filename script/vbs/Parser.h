@@ -76,6 +76,7 @@ private:
   int m_nWithDepth = 0;
   bool m_bInProc = false;
   bool m_bSeenStatement = false;
+  bool m_bStopAtSpacedDot = false;  // the next chain is the head of a call statement
 };
 
 }  // namespace zb::vbs

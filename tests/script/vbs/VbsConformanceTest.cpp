@@ -134,6 +134,13 @@ const SExprCase kExprCases[] = {
     {"FormatNumber(-0.5, 1)", "-0.5", "String"},
     {"FormatNumber(1234.567, 0)", "1,235", "String"},
     {"FormatPercent(0.256)", "25.60%", "String"},
+    // The Format functions round halves away from zero (Round and CInt stay half-even).
+    {"FormatNumber(2.5, 0)", "3", "String"},
+    {"FormatNumber(1234.5, 0)", "1,235", "String"},
+    {"FormatNumber(-2.5, 0)", "-3", "String"},
+    {"FormatPercent(0.125, 0)", "13%", "String"},
+    {"FormatCurrency(1234.5)", "\xc2\xa5" "1,235", "String"},
+    {"FormatCurrency(-5.25, 1)", "-\xc2\xa5" "5.3", "String"},
     // Dates.
     {"#2024/1/5#", "2024/01/05", "Date"},
     {"#2024/1/5 9:05:03#", "2024/01/05 9:05:03", "Date"},
@@ -157,6 +164,8 @@ const SExprCase kExprCases[] = {
     {"FormatDateTime(#2024/1/5 9:05:03#, 1)", "2024年1月5日", "String"},
     {"FormatDateTime(#2024/1/5 9:05:03#, 4)", "09:05", "String"},
     {"#2024/1/5# + 1", "2024/01/06", "Date"},
+    {"#2024/1/5# + #9:30:00#", "2024/01/05 9:30:00", "Date"},
+    {"#2024/1/5# - #2024/1/4#", "1", "Double"},
     // Inspection.
     {"TypeName(Null)", "Null", "String"},
     {"TypeName(Nothing)", "Nothing", "String"},
@@ -323,6 +332,35 @@ const SSnippetCase kSnippetCases[] = {
      "Dim n, s : n = 1 : s = \"1\"\n"
      "Print (n = s) & (n = \"1\") & (1 = s) & (s = \"1\")\n",
      "FalseTrueTrueTrue\n"},
+    {"UndeclaredGlobalSeenInProcedures",
+     "total = 0\n"
+     "Sub Add(x) : total = total + x : End Sub\n"
+     "Function Twice() : Twice = total * 2 : End Function\n"
+     "Sub OwnLocal() : fresh = 5 : End Sub\n"
+     "Add 5 : Add 2 : OwnLocal\n"
+     "Print total & \" \" & Twice() & \" \" & IsEmpty(fresh)\n",
+     "7 14 True\n"},
+    {"WithDotArguments",
+     "Class P : Public Name, Code, Price : End Class\n"
+     "Sub Log2(a, b) : Print a & \"/\" & b : End Sub\n"
+     "Dim o : Set o = New P : o.Name = \"n\" : o.Code = 7203 : o.Price = 2.5\n"
+     "With o\n Print .Name\n Log2 .Code, .Price\n Print .5\n Host.Print .Name & \"!\"\nEnd With\n",
+     "n\n7203/2.5\n0.5\nn!\n"},
+    // Under On Error Resume Next an error in an If condition goes on with the first statement
+    // of that branch (what VBScript does); an error in an ElseIf condition takes that branch.
+    {"ErrorInIfConditionEntersBranch",
+     "On Error Resume Next\n"
+     "If 1 / 0 > 1 Then\n Print \"then \" & Err.Number\nElse\n Print \"else\"\nEnd If\n"
+     "Err.Clear\n"
+     "If False Then\n Print \"a\"\nElseIf CInt(\"x\") Then\n Print \"elseif \" & Err.Number\nEnd If\n"
+     "Dim o : Set o = Nothing : If o.X Then Print \"inline\" Else Print \"no\"\n",
+     "then 11\nelseif 13\ninline\n"},
+    {"AppendChains",
+     "Dim s, i, t : s = \"\"\n"
+     "For i = 1 To 3 : s = s & i & \",\" & Null : Next\n"
+     "t = 5 : t = t & \"a\" & 1\n"
+     "Print s & \"|\" & t\n",
+     "1,2,3,|5a1\n"},
     {"DefaultProperty",
      "Class V\n Public Default Property Get Item(i) : Item = i * 2 : End Property\nEnd Class\n"
      "Dim o : Set o = New V : Print o(21)\n",
