@@ -28,3 +28,10 @@ target_link_libraries(wx_gui INTERFACE ${wxWidgets_LIBRARIES})
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(cpp_httplib INTERFACE)
 target_link_libraries(cpp_httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
+
+# Regular expressions of the script engine: RE2 (linear-time matching) and PCRE2 (for the
+# patterns RE2 cannot take, run with bounds on backtracking).
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+add_library(regex_libs INTERFACE)
+target_link_libraries(regex_libs INTERFACE PkgConfig::RE2 PkgConfig::PCRE2)

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libglib2.0-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev libre2-dev libpcre2-dev
   xvfb xauth xdotool fonts-ipafont-gothic fonts-ipafont-mincho locales
 )
 

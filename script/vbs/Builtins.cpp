@@ -430,22 +430,29 @@ void FnReplace(CCtx& c, V* a, int n, V& out) {
   std::u32string folded = text ? Fold(s) : std::u32string();
   std::u32string ffind = text ? Fold(find) : find;
   const std::u32string& hay = text ? folded : s;
-  std::u32string r;
-  size_t pos = 0;
-  int done = 0;
-  while (count < 0 || done < count) {
-    size_t p = hay.find(ffind, pos);
-    if (p == std::u32string::npos) break;
-    r.append(s, pos, p - pos);
-    r += repl;
-    pos = p + find.size();
-    ++done;
-    if ((done & 0x3FFF) == 0) {
-      c.CheckAbort();
-      VbsCheckString(r.size() * 3);
+  // Count the replacements first: the result is sized before it is built.
+  auto forEachMatch = [&](auto&& f) {
+    size_t pos = 0;
+    int done = 0;
+    while (count < 0 || done < count) {
+      size_t p = hay.find(ffind, pos);
+      if (p == std::u32string::npos) break;
+      f(pos, p);
+      pos = p + find.size();
+      if ((++done & 0x3FFF) == 0) c.CheckLoop();
     }
-  }
-  r.append(s, pos, std::u32string::npos);
+    return pos;
+  };
+  size_t matches = 0;
+  forEachMatch([&](size_t, size_t) { ++matches; });
+  VbsCheckString(s.size() - matches * find.size() + matches * repl.size());
+  std::u32string r;
+  r.reserve(s.size() - matches * find.size() + matches * repl.size());
+  size_t rest = forEachMatch([&](size_t from, size_t p) {
+    r.append(s, from, p - from);
+    r += repl;
+  });
+  r.append(s, rest, std::u32string::npos);
   out = MakeString(VbsEncodeUtf8(r));
 }
 
@@ -561,6 +568,7 @@ void FnSplit(CCtx& c, V* a, int n, V& out) {
         pos = p + delim.size();
         if ((parts.size() & 0x3FFF) == 0) c.CheckAbort();
         if (parts.size() > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
+        VbsCheckMemory(parts.size() * sizeof(V));
       }
       parts.push_back(VbsEncodeUtf8(s.substr(pos)));
     }
@@ -960,6 +968,23 @@ void FnScriptMajor(CCtx&, V*, int, V& out) { out = V::Long(5); }
 void FnScriptMinor(CCtx&, V*, int, V& out) { out = V::Long(8); }
 void FnScriptBuild(CCtx&, V*, int, V& out) { out = V::Long(16384); }
 void FnGetLocale(CCtx&, V*, int, V& out) { out = V::Long(1041); }
+// Only the Japanese locale is supported (its number, its names, or 0 for the system's own);
+// the previous locale is returned.
+void FnSetLocale(CCtx&, V* a, int n, V& out) {
+  if (n > 0 && !a[0].IsEmpty()) {
+    const V& v = a[0];
+    bool ok;
+    if (v.IsString()) {
+      std::string name = VbsLowerName(v.GetString());
+      ok = name.empty() || name == "ja" || name == "ja-jp" || name == "1041";
+    } else {
+      int32_t id = VbsToLong(v);
+      ok = id == 0 || id == 1041;
+    }
+    if (!ok) VbsThrow(VBSERR_INVALID_CALL);
+  }
+  out = V::Long(1041);
+}
 
 const SBuiltin kBuiltins[] = {
     {"Abs", 1, 1, FnAbs}, {"Atn", 1, 1, FnAtn}, {"Cos", 1, 1, FnCos}, {"Exp", 1, 1, FnExp},
@@ -994,7 +1019,12 @@ const SBuiltin kBuiltins[] = {
     {"MsgBox", 1, 5, FnMsgBox},
     {"ScriptEngine", 0, 0, FnScriptEngine}, {"ScriptEngineMajorVersion", 0, 0, FnScriptMajor},
     {"ScriptEngineMinorVersion", 0, 0, FnScriptMinor}, {"ScriptEngineBuildVersion", 0, 0, FnScriptBuild},
-    {"GetLocale", 0, 0, FnGetLocale},
+    {"GetLocale", 0, 0, FnGetLocale}, {"SetLocale", 0, 1, FnSetLocale},
+    {"Eval", 1, 1, VbsFnEval}, {"Execute", 1, 1, VbsFnExecute}, {"ExecuteGlobal", 1, 1, VbsFnExecuteGlobal},
+    {"GetRef", 1, 1, VbsFnGetRef},
+    {"LenB", 1, 1, VbsFnLenB}, {"LeftB", 2, 2, VbsFnLeftB}, {"RightB", 2, 2, VbsFnRightB}, {"MidB", 2, 3, VbsFnMidB},
+    {"InStrB", 2, 4, VbsFnInStrB}, {"AscB", 1, 1, VbsFnAscB}, {"ChrB", 1, 1, VbsFnChrB},
+    {"Escape", 1, 1, VbsFnEscape}, {"Unescape", 1, 1, VbsFnUnescape},
 };
 
 }  // namespace

@@ -37,13 +37,21 @@ public:
     m_bExplicit = ast.bOptionExplicit;
   }
 
-  std::shared_ptr<CBlockCode> Run() {
+  std::shared_ptr<CBlockCode> Run(const SFrame* frame) {
     DeclareBlock(m_ast.body);
     for (auto& pc : m_pendingProcs) CompileProcBody(*pc.ast, *pc.code, pc.cls);
     SScope top;
     top.pSlots = &m_block->m_nSlots;
+    if (frame) FrameScope(*frame, top);
     CompileBody(m_ast.body, top, m_block->m_body);
     return m_block;
+  }
+
+  ExprPtr RunExpression(const SAstExpr& e, const SFrame& frame) {
+    SScope sc;
+    sc.pSlots = &m_block->m_nSlots;
+    FrameScope(frame, sc);
+    return CompileExpr(e, sc);
   }
 
 private:
@@ -54,6 +62,21 @@ private:
   };
 
   [[noreturn]] static void Fail(long err, int line, int col) { throw CVbsCompileError(err, line, col); }
+
+  // The names of a running procedure's variables, parameters and result.
+  static void FrameScope(const SFrame& f, SScope& sc) {
+    const SProcCode* p = f.proc;
+    if (!p) return;
+    sc.cls = const_cast<SClassCode*>(p->cls);
+    for (size_t i = 1; i < p->slotNames.size(); ++i) {
+      const std::string& name = p->slotNames[i];
+      if (name.empty()) continue;
+      std::string key = VbsLowerName(name);
+      if (static_cast<int>(i) <= p->nParams && !p->byVal[i - 1]) sc.refParams[key] = static_cast<int>(i) - 1;
+      else sc.locals[key] = static_cast<int>(i);
+    }
+    if (p->kind == EProcKind::Function || p->kind == EProcKind::PropGet) sc.locals.emplace(VbsLowerName(p->name), 0);
+  }
 
   // ---- declarations of the block ----
   void DeclareBlock(const AstBody& body) {
@@ -580,7 +603,17 @@ private:
 }  // namespace
 
 std::shared_ptr<CBlockCode> CVbsCompiler::Compile(CVbsRuntime& rt, const SAstBlock& ast, int nBlock) {
-  return CCompiler(rt, ast, nBlock).Run();
+  return CCompiler(rt, ast, nBlock).Run(nullptr);
+}
+
+std::shared_ptr<CBlockCode> CVbsCompiler::CompileInFrame(CVbsRuntime& rt, const SAstBlock& ast, int nBlock,
+                                                         const SFrame& f) {
+  return CCompiler(rt, ast, nBlock).Run(&f);
+}
+
+ExprPtr CVbsCompiler::CompileExpression(CVbsRuntime& rt, const SAstExpr& e, const SFrame& f) {
+  static const SAstBlock empty;
+  return CCompiler(rt, empty, f.nBlock).RunExpression(e, f);
 }
 
 }  // namespace zb::vbs

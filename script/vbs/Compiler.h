@@ -12,6 +12,10 @@ class CVbsCompiler {
 public:
   // Throws CVbsCompileError (redefinitions, invalid Exit, Me outside a class, ...).
   static std::shared_ptr<CBlockCode> Compile(CVbsRuntime& rt, const SAstBlock& ast, int nBlock);
+  // Code that runs in the frame of a running procedure (Execute, Eval): the names of its
+  // variables and parameters mean them, other names mean globals.
+  static std::shared_ptr<CBlockCode> CompileInFrame(CVbsRuntime& rt, const SAstBlock& ast, int nBlock, const SFrame& f);
+  static ExprPtr CompileExpression(CVbsRuntime& rt, const SAstExpr& e, const SFrame& f);
 };
 
 }  // namespace zb::vbs

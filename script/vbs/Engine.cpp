@@ -55,25 +55,6 @@ std::shared_ptr<CBlockCode> CVbsEngine::Compile(std::string_view text) {
   return block;
 }
 
-void CVbsEngine::Declare(const std::shared_ptr<CBlockCode>& block) {
-  for (const SBlockDecl& d : block->m_decls) {
-    SGlobal* g = d.global;
-    CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
-    g->kind = d.kind;
-    g->proc = d.proc;
-    g->cls = d.cls;
-    g->owner = (d.proc || d.cls) ? block : nullptr;
-    g->value.Clear();
-    if (d.kind == SGlobal::Const) {
-      g->value = d.value;
-    } else if (d.kind == SGlobal::Var && d.bArray) {
-      CVbsArray* a = VbsNewArray(d.uppers);
-      a->bFixed = !d.uppers.empty();
-      g->value = CVbsVariant::Array(a);
-    }
-  }
-}
-
 void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
   CVbsRuntime& rt = *m_rt;
   SFrame f;
@@ -90,12 +71,18 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
       if (pushed) rt.PopFrame(f, base);
     }
   } guard{rt, f, base};
+  rt.SetStackLimit();
+  const size_t budget = VbsSetMemoryBudget(m_nMemoryBudget);
+  struct SBudget {
+    size_t old;
+    ~SBudget() { VbsSetMemoryBudget(old); }
+  } restoreBudget{budget};
   rt.PushFrame(f, block->m_nSlots);
   guard.pushed = true;
   rt.m_pFrame = &f;
   rt.m_nCurBlock = block->m_nBlock;
   try {
-    Declare(block);
+    rt.DeclareBlock(block);
     block->m_body.Exec(rt);
   } catch (CVbsRuntimeError& e) {
     if (!e.m_bHasPos && f.cur) {

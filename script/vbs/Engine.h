@@ -83,13 +83,17 @@ public:
   // The host's MsgBox (text, buttons, title) -> answer; without one MsgBox raises error 5.
   void SetMsgBoxHandler(std::function<int(const std::string&, int, const std::string&)> handler);
 
+  // The most memory one value (a text, an array, a list of matches) may take, in bytes;
+  // a built-in or operation that would build a larger one raises error 7 before it does.
+  void SetMemoryBudget(size_t bytes) { m_nMemoryBudget = bytes; }
+  static constexpr size_t kDefaultMemoryBudget = size_t(256) << 20;
+
   // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
   void SetCacheLimit(size_t blocks) { m_nCacheLimit = blocks; }
   size_t GetCompileCount() const { return m_nCompiles; }
 
 private:
   std::shared_ptr<CBlockCode> Compile(std::string_view text);
-  void Declare(const std::shared_ptr<CBlockCode>& block);
   void Execute(const std::shared_ptr<CBlockCode>& block);
   void SetError(long number, const std::string& desc, const std::string& source, int block, int line, int col);
   std::vector<SVbsVariableInfo> Describe(const std::vector<std::string>& names, const SFrame* f) const;
@@ -103,6 +107,7 @@ private:
   std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
   size_t m_nCacheLimit = 64;
   size_t m_nCompiles = 0;
+  size_t m_nMemoryBudget = kDefaultMemoryBudget;
 };
 
 }  // namespace zb::vbs

@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "script/vbs/Convert.h"
 #include "script/vbs/Error.h"
@@ -36,23 +37,36 @@ struct SVbsObjectResult {
 template <class T>
 struct TVbsArg;
 
+// An object given where a value is wanted stands for the value of its default member.
+inline const CVbsVariant& VbsArgValue(const CVbsVariant& v, CVbsVariant& tmp) {
+  if (!v.IsObject() || !v.GetObject()) return v;
+  if (!v.GetObject()->GetDefaultValue(tmp) || tmp.IsObject()) VbsThrow(VBSERR_TYPE_MISMATCH);
+  return tmp;
+}
+
 template <>
 struct TVbsArg<int16_t> {
-  static int16_t From(const CVbsVariant& v) {
+  static int16_t From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     return VbsToInteger(v);
   }
 };
 template <>
 struct TVbsArg<int32_t> {
-  static int32_t From(const CVbsVariant& v) {
+  static int32_t From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     return VbsToLong(v);
   }
 };
 template <>
 struct TVbsArg<double> {
-  static double From(const CVbsVariant& v) {
+  static double From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToDouble(v);
@@ -60,7 +74,9 @@ struct TVbsArg<double> {
 };
 template <>
 struct TVbsArg<bool> {
-  static bool From(const CVbsVariant& v) {
+  static bool From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToBool(v);
@@ -68,7 +84,9 @@ struct TVbsArg<bool> {
 };
 template <>
 struct TVbsArg<SVbsDate> {
-  static SVbsDate From(const CVbsVariant& v) {
+  static SVbsDate From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return SVbsDate{VbsToDate(v)};
@@ -76,7 +94,9 @@ struct TVbsArg<SVbsDate> {
 };
 template <>
 struct TVbsArg<std::string> {
-  static std::string From(const CVbsVariant& v) {
+  static std::string From(const CVbsVariant& arg) {
+    CVbsVariant tmp;
+    const CVbsVariant& v = VbsArgValue(arg, tmp);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToString(v);
@@ -126,34 +146,79 @@ inline void VbsResult(CVbsVariant& out, const CVbsVariant& v) { out = v; }
 template <auto Fn>
 struct TVbsMethod;
 
-template <class T, class R, class... A, R (T::*Fn)(A...)>
-struct TVbsMethod<Fn> {
+template <class T, class R, class... A>
+struct TVbsCall {
   static constexpr int kParams = sizeof...(A);
-  static void Invoke(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
-    T* obj = static_cast<T*>(self);
-    Call(obj, args, result, std::index_sequence_for<A...>{});
-  }
-  template <size_t... I>
-  static void Call(T* obj, const SVbsArgs& args, CVbsVariant& result, std::index_sequence<I...>) {
+  template <class F, size_t... I>
+  static void Call(T* obj, F fn, const SVbsArgs& args, CVbsVariant& result, std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> vals{TVbsArg<std::decay_t<A>>::From(args[static_cast<int>(I)])...};
     if constexpr (std::is_void_v<R>) {
-      (obj->*Fn)(std::get<I>(vals)...);
+      (obj->*fn)(std::get<I>(vals)...);
       result.Clear();
     } else {
-      VbsResult(result, (obj->*Fn)(std::get<I>(vals)...));
+      VbsResult(result, (obj->*fn)(std::get<I>(vals)...));
     }
   }
 };
 
+template <class T, class R, class... A, R (T::*Fn)(A...)>
+struct TVbsMethod<Fn> : TVbsCall<T, R, A...> {
+  using Object = T;
+  static void Invoke(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
+    TVbsCall<T, R, A...>::Call(static_cast<T*>(self), Fn, args, result, std::index_sequence_for<A...>{});
+  }
+};
+
+template <class T, class R, class... A, R (T::*Fn)(A...) const>
+struct TVbsMethod<Fn> : TVbsCall<const T, R, A...> {
+  using Object = T;
+  static void Invoke(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
+    TVbsCall<const T, R, A...>::Call(static_cast<const T*>(self), Fn, args, result, std::index_sequence_for<A...>{});
+  }
+};
+
+// A host class lists its methods, its properties (a getter, and a setter that takes the
+// property's arguments and then the assigned value), the member that serves as the object's
+// default (o(1), o = ..., o in an expression) and the items For Each walks:
+//
+//   c.Property<&CMyObj::GetName, &CMyObj::SetName>("Name");
+//   c.Property<&CMyObj::Item>("Item").Default();
+//   c.Items<&CMyObj::AllItems>();  // std::vector<CVbsVariant> AllItems()
 template <class T>
 class CVbsHostClass : public CVbsClassInfo {
 public:
   explicit CVbsHostClass(std::string typeName) : CVbsClassInfo(std::move(typeName)) {}
   template <auto Fn>
   CVbsHostClass& Method(const char* name) {
-    AddMember(SVbsMember{name, TVbsMethod<Fn>::kParams, &TVbsMethod<Fn>::Invoke});
+    m_nLast = AddMember(SVbsMember{name, TVbsMethod<Fn>::kParams, &TVbsMethod<Fn>::Invoke});
     return *this;
   }
+  // A read-only property.
+  template <auto Get>
+  CVbsHostClass& Property(const char* name) {
+    return Method<Get>(name);
+  }
+  template <auto Get, auto Let>
+  CVbsHostClass& Property(const char* name) {
+    m_nLast = AddMember(SVbsMember{name, TVbsMethod<Get>::kParams, &TVbsMethod<Get>::Invoke, TVbsMethod<Let>::kParams,
+                                   &TVbsMethod<Let>::Invoke});
+    return *this;
+  }
+  // Makes the member added last the default member.
+  CVbsHostClass& Default() {
+    SetDefaultMember(m_nLast);
+    return *this;
+  }
+  template <auto Fn>
+  CVbsHostClass& Items() {
+    SetEnumerator([](CVbsObject* self, std::vector<CVbsVariant>& items) {
+      items = (static_cast<typename TVbsMethod<Fn>::Object*>(self)->*Fn)();
+    });
+    return *this;
+  }
+
+private:
+  int m_nLast = -1;
 };
 
 }  // namespace zb::vbs

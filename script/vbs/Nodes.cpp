@@ -5,6 +5,7 @@
 
 #include "script/vbs/Convert.h"
 #include "script/vbs/Ops.h"
+#include "script/vbs/RegExp.h"
 
 namespace zb::vbs {
 
@@ -277,6 +278,12 @@ void CMeExpr::Eval(CCtx& c, CVbsVariant& out) {
 void CErrExpr::Eval(CCtx& c, CVbsVariant& out) { out = CVbsVariant::Object(&c.m_err); }
 
 void CNewExpr::Eval(CCtx& c, CVbsVariant& out) {
+  if (m_pGlobal->kind != SGlobal::Class && VbsNameEquals(m_pGlobal->name, "RegExp")) {
+    auto* re = new CVbsRegExp(&c);
+    out = CVbsVariant::Object(re);
+    re->Release();
+    return;
+  }
   if (m_pGlobal->kind != SGlobal::Class) VbsThrow(506);
   out = c.NewInstance(m_pGlobal->cls, m_pGlobal->owner);
 }
@@ -299,7 +306,18 @@ void CIndexExpr::Eval(CCtx& c, CVbsVariant& out) {
   IndexValue(c, hold, m_args, out);
 }
 
-void CIndexExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) { IndexAssign(c, m_base->Ref(c), m_args, v, isSet); }
+void CIndexExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  if (CVbsVariant* ref = m_base->Ref(c)) {
+    IndexAssign(c, ref, m_args, v, isSet);
+    return;
+  }
+  // An object that is no variable (a named item, a call's result) takes the assignment
+  // through its default member.
+  CVbsVariant obj;
+  m_base->Eval(c, obj);
+  if (!obj.IsObject()) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  IndexAssign(c, &obj, m_args, v, isSet);
+}
 
 void CCallGlobalExpr::Call(CCtx& c, CVbsVariant* out) {
   SGlobal* g = m_pGlobal;
@@ -563,13 +581,15 @@ EFlow CForStmt::Exec(CCtx& c) {
 EFlow CForEachStmt::Exec(CCtx& c) {
   CVbsVariant coll;
   m_coll->Eval(c, coll);
+  std::vector<CVbsVariant> items;  // a host collection's items as the loop starts
   if (!coll.IsArray()) {
-    if (coll.IsObject() && !coll.IsNothing()) VbsThrow(VBSERR_NO_MEMBER);
-    VbsThrow(VBSERR_PROP_LET_MISSING);
+    if (!coll.IsObject() || coll.IsNothing()) VbsThrow(VBSERR_PROP_LET_MISSING);
+    if (!coll.GetObject()->GetItems(items)) VbsThrow(VBSERR_NO_MEMBER);
   }
-  const CVbsArray* arr = coll.GetArray();  // the held copy stays unchanged while the loop runs
-  for (size_t i = 0; i < arr->data.size(); ++i) {
-    CVbsVariant v = arr->data[i];
+  // The held copy of an array stays unchanged while the loop runs.
+  const std::vector<CVbsVariant>& data = coll.IsArray() ? coll.GetArray()->data : items;
+  for (size_t i = 0; i < data.size(); ++i) {
+    CVbsVariant v = data[i];
     m_var->Assign(c, v, v.IsObject());
     EFlow f = m_body.Exec(c);
     if (f == EFlow::ExitFor) break;
@@ -624,6 +644,12 @@ CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers) {
     if (total > CVbsRuntime::kMaxArray) {
       delete a;
       VbsThrow(VBSERR_OUT_OF_MEMORY);
+    }
+    try {
+      VbsCheckMemory(total * sizeof(CVbsVariant));
+    } catch (...) {
+      delete a;
+      throw;
     }
     a->dims.push_back(CVbsArray::SDim{0, static_cast<int32_t>(count)});
   }

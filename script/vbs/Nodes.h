@@ -321,6 +321,21 @@ public:
   EFlow Exec(CCtx& c) override;
 };
 
+// Built-ins of other files.
+void VbsFnEval(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnExecute(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnExecuteGlobal(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnGetRef(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnLenB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnLeftB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnRightB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnMidB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnInStrB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnAscB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnChrB(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnEscape(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+void VbsFnUnescape(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
+
 // Array helpers shared with the built-ins.
 CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers);
 void VbsInitArrays(CVbsVariant* slots, const std::vector<SArrayInit>& inits);

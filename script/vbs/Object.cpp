@@ -3,6 +3,8 @@
 #include "script/vbs/Error.h"
 #include "script/vbs/Variant.h"
 
+#include <vector>
+
 namespace zb::vbs {
 
 std::string VbsLowerName(std::string_view name) {
@@ -23,6 +25,55 @@ bool VbsNameEquals(std::string_view a, std::string_view b) {
   return true;
 }
 
+void VbsFinalReleaseNow(CVbsObject* obj) { obj->OnFinalRelease(); }
+
+namespace {
+struct SReleaseQueue {
+  bool bActive = false;
+  std::vector<CVbsObject*> objects;
+  std::vector<CVbsArray*> arrays;
+};
+thread_local SReleaseQueue t_release;
+
+void Drain() {
+  SReleaseQueue& q = t_release;
+  while (!q.objects.empty() || !q.arrays.empty()) {
+    if (!q.arrays.empty()) {
+      CVbsArray* a = q.arrays.back();
+      q.arrays.pop_back();
+      delete a;
+    } else {
+      CVbsObject* o = q.objects.back();
+      q.objects.pop_back();
+      VbsFinalReleaseNow(o);
+    }
+  }
+  q.bActive = false;
+}
+}  // namespace
+
+void VbsFinalRelease(CVbsObject* obj) {
+  SReleaseQueue& q = t_release;
+  if (q.bActive) {
+    q.objects.push_back(obj);
+    return;
+  }
+  q.bActive = true;
+  VbsFinalReleaseNow(obj);
+  Drain();
+}
+
+void VbsFinalRelease(CVbsArray* arr) {
+  SReleaseQueue& q = t_release;
+  if (q.bActive) {
+    q.arrays.push_back(arr);
+    return;
+  }
+  q.bActive = true;
+  delete arr;
+  Drain();
+}
+
 int CVbsClassInfo::FindMember(std::string_view name) const {
   auto it = m_index.find(VbsLowerName(name));
   return it == m_index.end() ? -1 : it->second;
@@ -37,10 +88,41 @@ int CVbsClassInfo::AddMember(SVbsMember member) {
 
 void CVbsObject::Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result) {
   const CVbsClassInfo* info = GetClassInfo();
-  if (!info || id < 0 || id >= info->GetMemberCount() || kind != EVbsInvoke::Get) VbsThrow(VBSERR_NO_MEMBER);
+  if (!info || id < 0 || id >= info->GetMemberCount()) VbsThrow(VBSERR_NO_MEMBER);
   const SVbsMember& m = info->GetMember(id);
-  if (m.nParams >= 0 && m.nParams != args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
+  if (kind != EVbsInvoke::Get) {
+    if (!m.pPut || (m.nPutParams >= 0 && m.nPutParams != args.nCount)) VbsThrow(VBSERR_WRONG_ARGS);
+    m.pPut(this, args, result);
+    return;
+  }
+  if (!m.pInvoke) VbsThrow(VBSERR_NO_MEMBER);
+  if (m.nParams >= 0 && m.nParams != args.nCount) {
+    // A property without arguments read with some: index its value (m.SubMatches(0)).
+    if (m.nParams != 0) VbsThrow(VBSERR_WRONG_ARGS);
+    CVbsVariant value;
+    m.pInvoke(this, SVbsArgs{}, value);
+    if (!value.IsObject() || !value.GetObject()) VbsThrow(VBSERR_WRONG_ARGS);
+    CVbsObject* o = value.GetObject();
+    const CVbsClassInfo* oi = o->GetClassInfo();
+    if (!oi || oi->GetDefaultMember() < 0) VbsThrow(VBSERR_WRONG_ARGS);
+    o->Invoke(oi->GetDefaultMember(), kind, args, result);
+    return;
+  }
   m.pInvoke(this, args, result);
+}
+
+bool CVbsObject::GetDefaultValue(CVbsVariant& out) {
+  const CVbsClassInfo* info = GetClassInfo();
+  if (!info || info->GetDefaultMember() < 0) return false;
+  Invoke(info->GetDefaultMember(), EVbsInvoke::Get, SVbsArgs{}, out);
+  return true;
+}
+
+bool CVbsObject::GetItems(std::vector<CVbsVariant>& items) {
+  const CVbsClassInfo* info = GetClassInfo();
+  if (!info || !info->GetEnumerator()) return false;
+  info->GetEnumerator()(this, items);
+  return true;
 }
 
 }  // namespace zb::vbs

@@ -11,6 +11,14 @@ namespace zb::vbs {
 
 class CVbsVariant;
 class CVbsObject;
+class CVbsArray;
+
+// The last reference of an object or array went. Releases that this causes (the fields of a
+// class instance, the elements of an array) run one after another rather than nested, so that
+// a long chain of linked objects is freed without deep recursion.
+void VbsFinalRelease(CVbsObject* obj);
+void VbsFinalRelease(CVbsArray* arr);
+void VbsFinalReleaseNow(CVbsObject* obj);  // runs OnFinalRelease
 
 // How a member is used at a call site.
 enum class EVbsInvoke : uint8_t { Get, Let, Set };
@@ -22,11 +30,16 @@ struct SVbsArgs {
   const CVbsVariant& operator[](int i) const { return *pArgs[i]; }
 };
 
-// A member of a host class: a method with a fixed argument count.
+using VbsInvokeFn = void (*)(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result);
+
+// A member of a host class: a method or property read (pInvoke) and a property assignment
+// (pPut, which gets the assigned value as its last argument), each with a fixed argument count.
 struct SVbsMember {
   std::string strName;
   int nParams = 0;  // -1: any number
-  void (*pInvoke)(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) = nullptr;
+  VbsInvokeFn pInvoke = nullptr;
+  int nPutParams = 0;
+  VbsInvokeFn pPut = nullptr;  // null: the member cannot be assigned
 };
 
 // The description of a class of objects: its type name (TypeName) and members.
@@ -39,9 +52,18 @@ public:
   const SVbsMember& GetMember(int id) const { return m_members[static_cast<size_t>(id)]; }
   int GetMemberCount() const { return static_cast<int>(m_members.size()); }
   int AddMember(SVbsMember member);
+  // The member used when the object itself is read, called or indexed; -1 when none.
+  int GetDefaultMember() const { return m_nDefault; }
+  void SetDefaultMember(int id) { m_nDefault = id; }
+  // The items For Each walks (a snapshot); null for objects that are no collection.
+  using EnumFn = void (*)(CVbsObject* self, std::vector<CVbsVariant>& items);
+  EnumFn GetEnumerator() const { return m_pEnum; }
+  void SetEnumerator(EnumFn fn) { m_pEnum = fn; }
 
 private:
   std::string m_strTypeName;
+  int m_nDefault = -1;
+  EnumFn m_pEnum = nullptr;
   std::vector<SVbsMember> m_members;
   std::unordered_map<std::string, int> m_index;  // lower-case name -> member
 };
@@ -55,7 +77,7 @@ public:
 
   void AddRef() { ++m_nRef; }
   void Release() {
-    if (--m_nRef == 0) OnFinalRelease();
+    if (--m_nRef == 0) VbsFinalRelease(this);
   }
   int GetRefCount() const { return m_nRef; }
 
@@ -67,8 +89,13 @@ public:
   virtual void Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result);
   // True for instances of a script's own Class.
   virtual bool IsScriptClass() const { return false; }
+  // The value of the object's default member; false when it has none.
+  virtual bool GetDefaultValue(CVbsVariant& out);
+  // The items of a collection for For Each; false when the object is none.
+  virtual bool GetItems(std::vector<CVbsVariant>& items);
 
 protected:
+  friend void VbsFinalReleaseNow(CVbsObject* obj);
   // Called when the last reference goes; the default deletes the object. Objects owned by
   // the host (with a reference of their own that they never give up) never get here.
   virtual void OnFinalRelease() { delete this; }

@@ -7,6 +7,21 @@ namespace zb::vbs {
 namespace {
 constexpr int kMaxDepth = 400;
 
+// Operands and members chained at one level ("a & b & c", "x.a.b") make trees as deep as
+// the chain is long; the compiler and the running code walk them recursively.
+constexpr int kMaxChain = 2000;
+
+struct SChainGuard {
+  int& n;
+  int count = 0;
+  explicit SChainGuard(int& chain) : n(chain) {}
+  void Step(const SToken& at) {
+    ++count;
+    if (++n > kMaxChain) throw CVbsCompileError(VBSERR_OUT_OF_STACK, at.nLine, at.nColumn);
+  }
+  ~SChainGuard() { n -= count; }
+};
+
 struct SDepthGuard {
   int& n;
   SDepthGuard(int& depth, const SToken& at) : n(depth) {
@@ -35,6 +50,15 @@ SAstBlock CVbsParser::Parse(std::string_view text) {
   } clear{tokens};
   CVbsParser p(tokens);
   return p.ParseBlock();
+}
+
+AstExprPtr CVbsParser::ParseExpression(std::string_view text) {
+  std::vector<SToken> tokens = CVbsLexer::Tokenize(text);
+  CVbsParser p(tokens);
+  AstExprPtr e = p.ParseExpr();
+  while (p.Is(ETok::Newline)) ++p.m_p;
+  if (!p.Is(ETok::Eof)) p.Fail(VBSERR_EXPECT_EOS);
+  return e;
 }
 
 void CVbsParser::Fail(long err) const { throw CVbsCompileError(err, Cur().nLine, Cur().nColumn); }
@@ -297,8 +321,10 @@ AstExprPtr CVbsParser::ParseChain(AstExprPtr base, bool stopBeforeLastParens, si
       base->name = ExpectName();
     }
   }
+  SChainGuard chain(m_nChain);
   while (true) {
     if (m_p == stopAt) break;
+    chain.Step(Cur());
     if (Is(ETok::Dot) && stopAtSpacedDot && Cur().bSpaceBefore) break;
     if (Is(ETok::Dot)) {
       const SToken& d = Cur();
@@ -742,8 +768,10 @@ AstExprPtr CVbsParser::ParseBinaryLevel(int minLevel) {
   }
   EVbsOp op = EVbsOp::Add;
   int level;
+  SChainGuard chain(m_nChain);
   while ((level = OpLevel(Cur(), op)) >= minLevel) {
     const SToken& t = Cur();
+    chain.Step(t);
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
     auto e = NewExpr(EAstExpr::Binary, t);
@@ -773,8 +801,10 @@ AstExprPtr CVbsParser::ParseUnaryMinus() {
 
 AstExprPtr CVbsParser::ParsePower() {
   AstExprPtr left = ParsePostfix();
+  SChainGuard chain(m_nChain);
   while (Is(ETok::Caret)) {
     const SToken& t = Cur();
+    chain.Step(t);
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
     AstExprPtr right;

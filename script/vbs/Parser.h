@@ -12,6 +12,8 @@ namespace zb::vbs {
 class CVbsParser {
 public:
   static SAstBlock Parse(std::string_view text);
+  // One expression and nothing after it (Eval).
+  static AstExprPtr ParseExpression(std::string_view text);
 
 private:
   explicit CVbsParser(std::vector<SToken>& toks) : m_t(toks) {}
@@ -73,6 +75,7 @@ private:
   std::vector<SToken>& m_t;
   size_t m_p = 0;
   int m_nDepth = 0;
+  int m_nChain = 0;  // operands and members of the chains being parsed
   int m_nWithDepth = 0;
   bool m_bInProc = false;
   bool m_bSeenStatement = false;

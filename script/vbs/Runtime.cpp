@@ -1,5 +1,7 @@
 #include "script/vbs/Runtime.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "script/vbs/Convert.h"
@@ -74,6 +76,25 @@ SGlobal* CVbsRuntime::GetGlobal(std::string_view name) {
   return g;
 }
 
+void CVbsRuntime::DeclareBlock(const std::shared_ptr<CBlockCode>& block) {
+  for (const SBlockDecl& d : block->m_decls) {
+    SGlobal* g = d.global;
+    CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
+    g->kind = d.kind;
+    g->proc = d.proc;
+    g->cls = d.cls;
+    g->owner = (d.proc || d.cls) ? block : nullptr;
+    g->value.Clear();
+    if (d.kind == SGlobal::Const) {
+      g->value = d.value;
+    } else if (d.kind == SGlobal::Var && d.bArray) {
+      CVbsArray* a = VbsNewArray(d.uppers);
+      a->bFixed = !d.uppers.empty();
+      g->value = CVbsVariant::Array(a);
+    }
+  }
+}
+
 void CVbsRuntime::PushFrame(SFrame& f, int nSlots) {
   if (m_nTop + nSlots > kStackSlots) VbsThrow(VBSERR_OUT_OF_STACK);
   f.vars = &m_stack[m_nTop];
@@ -87,6 +108,21 @@ void CVbsRuntime::PopFrame(SFrame& f, int base) {
   m_nTop = base;
 }
 
+void CVbsRuntime::SetStackLimit() {
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  size_t size = 0;
+  void* addr = nullptr;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  uintptr_t low = reinterpret_cast<uintptr_t>(addr);
+  // Without a usable answer assume the smallest stack a thread commonly has.
+  if (!addr || size == 0 || here <= low || here - low > (size_t(1) << 30)) low = here - (size_t(1) << 20);
+  m_nStackLimit = here - low > kStackReserve ? low + kStackReserve : here;
+}
+
 namespace {
 struct SCallGuard {
   CVbsRuntime& rt;
@@ -97,7 +133,7 @@ struct SCallGuard {
   ~SCallGuard() {
     if (entered) {
       rt.m_pFrame = prev;
-      --rt.m_nDepth;
+      rt.LeaveCall();
     }
     rt.PopFrame(f, base);
     if (f.me) f.me->Release();
@@ -108,7 +144,7 @@ struct SCallGuard {
 void CVbsRuntime::CallProc(const SProcCode* p, CVbsClassInstance* me, const ExprPtr* args, int n,
                            const CVbsVariant* extra, CVbsVariant* out) {
   if (n + (extra ? 1 : 0) != p->nParams) VbsThrow(VBSERR_WRONG_ARGS);
-  if (m_nDepth >= kMaxDepth) VbsThrow(VBSERR_OUT_OF_STACK);
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < m_nStackLimit) VbsThrow(VBSERR_OUT_OF_STACK);
   SFrame f;
   f.proc = p;
   f.nBlock = p->nBlock;
@@ -138,7 +174,7 @@ void CVbsRuntime::CallProc(const SProcCode* p, CVbsClassInstance* me, const Expr
   }
   VbsInitArrays(f.vars, p->arrayInits);
   m_pFrame = &f;
-  ++m_nDepth;
+  EnterCall();
   guard.entered = true;
   try {
     p->body.Exec(*this);
@@ -162,6 +198,7 @@ void CVbsRuntime::CallProcValues(const SProcCode* p, CVbsClassInstance* me, cons
 
 CVbsVariant CVbsRuntime::NewInstance(const SClassCode* cls, const std::shared_ptr<const CBlockCode>& owner) {
   auto* inst = new CVbsClassInstance(this, cls, owner, m_alive);
+  inst->m_nGeneration = m_nTerminateGeneration;
   CVbsVariant v = CVbsVariant::Object(inst);
   inst->Release();
   inst->m_fields.resize(cls->fieldNames.size());
@@ -170,12 +207,28 @@ CVbsVariant CVbsRuntime::NewInstance(const SClassCode* cls, const std::shared_pt
   return v;
 }
 
+void CVbsRuntime::RaiseLater(long number) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_strInterruptDesc = VbsErrorText(number);
+  m_nInterruptNumber = number;
+  m_pending.fetch_or(PEND_INTERRUPT);
+}
+
 void CVbsRuntime::Terminate(CVbsClassInstance* inst) {
+  // Releases run one after another, so a Class_Terminate that makes and drops an instance of
+  // its own class would go on for ever: each generation of such instances counts as a level
+  // of calls, and too many of them end the script with error 28 at its next statement.
+  const int saved = m_nTerminateGeneration;
+  m_nTerminateGeneration = inst->m_nGeneration + 1;
   try {
+    if (m_nTerminateGeneration > kMaxTerminateGenerations) VbsThrow(VBSERR_OUT_OF_STACK);
     CallProc(inst->m_pClass->term, inst, nullptr, 0, nullptr, nullptr);
+  } catch (const CVbsRuntimeError& e) {
+    // Other errors inside Class_Terminate end only the terminate routine.
+    if (e.m_nNumber == VBSERR_OUT_OF_STACK) RaiseLater(VBSERR_OUT_OF_STACK);
   } catch (...) {
-    // An error or abort inside Class_Terminate ends only the terminate routine.
   }
+  m_nTerminateGeneration = saved;
 }
 
 void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCache& cache, EVbsInvoke kind,
@@ -247,7 +300,7 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
   if (ci && cache.cls == ci) {
     id = cache.id;
   } else {
-    id = name.empty() ? -1 : obj->FindMember(name);
+    id = name.empty() ? (ci ? ci->GetDefaultMember() : -1) : obj->FindMember(name);
     cache.cls = ci;
     cache.id = id;
   }
@@ -321,6 +374,12 @@ CVbsClassInstance::CVbsClassInstance(CVbsRuntime* rt, const SClassCode* cls, std
     : m_pClass(cls), m_pRuntime(rt), m_owner(std::move(owner)), m_alive(std::move(alive)) {}
 
 int CVbsClassInstance::FindMember(std::string_view) const { return -1; }
+
+bool CVbsClassInstance::GetDefaultValue(CVbsVariant& out) {
+  if (!m_pClass->defaultMember || !*m_alive) return false;
+  m_pRuntime->DefaultValue(CVbsVariant::Object(this), out);
+  return true;
+}
 
 void CVbsClassInstance::Invoke(int, EVbsInvoke, const SVbsArgs&, CVbsVariant&) { VbsThrow(VBSERR_NO_MEMBER); }
 

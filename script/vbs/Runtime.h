@@ -164,12 +164,14 @@ public:
   const CVbsClassInfo* GetClassInfo() const override { return nullptr; }
   std::string GetTypeName() const override { return m_pClass->name; }
   bool IsScriptClass() const override { return true; }
+  bool GetDefaultValue(CVbsVariant& out) override;
   int FindMember(std::string_view name) const override;
   void Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVariant& result) override;
 
   const SClassCode* m_pClass;
   std::vector<CVbsVariant> m_fields;
   bool m_bTerminated = false;
+  int m_nGeneration = 0;  // how many Class_Terminate routines made it, one inside the other
 
 protected:
   void OnFinalRelease() override;
@@ -217,7 +219,13 @@ class IVbsDebugger;
 class CVbsRuntime {
 public:
   static constexpr int kStackSlots = 1 << 16;
-  static constexpr int kMaxDepth = 1000;
+  // Stack kept free below the deepest call: what one procedure's statements, expressions
+  // and built-ins need at most (sanitizers make frames several times larger).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr size_t kStackReserve = size_t(2) << 20;
+#else
+  static constexpr size_t kStackReserve = size_t(512) << 10;
+#endif
   static constexpr size_t kMaxString = size_t(1) << 26;   // bytes
   static constexpr size_t kMaxArray = size_t(1) << 24;    // elements
 
@@ -232,6 +240,8 @@ public:
   std::deque<SGlobal> m_globals;
   std::unordered_map<std::string, SGlobal*> m_globalIndex;
   std::vector<SNamedItem> m_namedItems;
+  // Enters what a block declares into the shared scope.
+  void DeclareBlock(const std::shared_ptr<CBlockCode>& block);
 
   // Frames and the slot stack.
   SFrame* m_pFrame = nullptr;
@@ -241,6 +251,15 @@ public:
   int m_nTop = 0;
   void PushFrame(SFrame& f, int nSlots);
   void PopFrame(SFrame& f, int base);
+  // A call starts and ends: raises 28 when the thread's stack could not take another one.
+  void EnterCall() {
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < m_nStackLimit) VbsThrow(VBSERR_OUT_OF_STACK);
+    ++m_nDepth;
+  }
+  void LeaveCall() { --m_nDepth; }
+  // Measures the stack of the calling thread (at the start of every run).
+  void SetStackLimit();
+  uintptr_t m_nStackLimit = 0;
 
   // Calls of script procedures: args are expressions of the caller (ByRef needs them).
   void CallProc(const SProcCode* p, CVbsClassInstance* me, const ExprPtr* args, int n, const CVbsVariant* extra,
@@ -250,6 +269,10 @@ public:
                       CVbsVariant* out);
   CVbsVariant NewInstance(const SClassCode* cls, const std::shared_ptr<const CBlockCode>& owner);
   void Terminate(CVbsClassInstance* inst);
+  static constexpr int kMaxTerminateGenerations = 10000;
+  int m_nTerminateGeneration = 0;
+  // Raises a run-time error at the next statement (from where no error can be thrown).
+  void RaiseLater(long number);
 
   // Member access on an object value.
   void InvokeMember(CVbsObject* obj, std::string_view name, SMemberCache& cache, EVbsInvoke kind,

@@ -50,7 +50,7 @@ void CVbsVariant::ReleaseSlow() {
   } else if (m_type == EVbsType::Array) {
     CVbsArray* a = m_u.arr;
     m_type = EVbsType::Empty;
-    if (--a->nRef == 0) delete a;
+    if (--a->nRef == 0) VbsFinalRelease(a);
   }
 }
 

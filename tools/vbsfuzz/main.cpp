@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "script/vbs/Engine.h"
+#include "script/vbs/ScriptThread.h"
 #include "tools/vbsrun/VbsRunHost.h"
 
 namespace {
@@ -36,6 +37,16 @@ const char* const kCorpus[] = {
     "Sub S(ByRef a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\nDim p, q : S p, q : Call S(p, (q)) : Print p & q\n",
     "Const K = &HFF : Print Hex(K) & Oct(8) & CStr(1E+20) & CInt(2.5) & Round(3.456, 2) & CCur(1.5) & CSng(2)\n",
     "Dim m(2, 2) : m(1, 1) = \"x\" : Erase m : Print IsEmpty(m(1, 1)) & TypeName(m) & VarType(m)\n",
+    "Dim re, ms, m : Set re = New RegExp : re.Pattern = \"(\\w+)@(\\d+)?\" : re.Global = True : re.IgnoreCase = True\n"
+    "Set ms = re.Execute(\"ab@12 cd@ x\") : For Each m In ms : Print m.Value & m.FirstIndex & m.SubMatches(1) : Next\n"
+    "Print re.Replace(\"ab@12\", \"$2-$1$$\") & re.Test(\"\") : re.Pattern = \"(a)\\1(?=b)\" : Print ms.Count & ms(0)\n",
+    "Function G(x) : G = x * 2 : End Function\nDim f : Set f = GetRef(\"G\") : Print f(3) & Eval(\"G(2) + 1\")\n"
+    "Execute \"Dim q : q = 1\" : ExecuteGlobal \"Sub H() : Print q : End Sub\" : H\n",
+    "Print LenB(\"ab\") & MidB(\"abc\", 2, 3) & InStrB(\"abc\", \"b\") & AscB(\"x\") & ChrB(66) & Escape(\"a b\") & "
+    "Unescape(\"%u3042\") & SetLocale(1041) & FormatCurrency(-1.5) & FormatNumber(2.5, 0)\n",
+    "Class N : Public Nx : Sub Class_Terminate() : Print \"t\" : End Sub : End Class\n"
+    "Dim h, i, k : For i = 1 To 50 : Set k = New N : Set k.Nx = h : Set h = k : Next : Set h = Nothing : Set k = Nothing\n",
+    "total = 0\nSub Add(x) : total = total + x : End Sub\nAdd 2 : Dim s : s = s & total & \"a\" & 1 : Print s & (Date + Time)\n",
 };
 
 const char* const kTokens[] = {
@@ -48,6 +59,9 @@ const char* const kTokens[] = {
     "On Error Resume Next", "On Error GoTo 0", "Call ", "ByRef ", "ByVal ", "Option Explicit\n", " And ", " Or ",
     " Not ", " Mod ", " Is ", "Err.Raise ", "Err.Clear", "Print ", "Array(", "Split(", "Mid(", "String(",
     "Space(", "CDate(", "UBound(", "Twice(", "x", "a", "o", "F(", "C", "Randomize", "Rnd", "Stop",
+    "New RegExp", ".Pattern = ", ".Global = True", ".Execute(", ".Replace(", ".Test(", ".SubMatches(", "(?=", "(?!",
+    "\\1", "[^", "]", "*?", "+", "{2,}", "Eval(", "Execute ", "ExecuteGlobal ", "GetRef(", "LenB(", "MidB(",
+    "InStrB(", "ChrB(", "Escape(", "Unescape(", "SetLocale(", "FormatCurrency(", " & s & s", "Class_Terminate",
 };
 
 class CWatchdog {
@@ -124,9 +138,11 @@ int main(int argc, char** argv) {
     bool ok;
     std::FILE* saved = stdout;
     stdout = devnull;  // the scripts' Print output
-    {
+    // Each script runs on a script thread, as the program runs them.
+    zb::vbs::CVbsScriptThread worker([&] {
       zb::vbs::CVbsEngine engine;
       engine.AddNamedItem("Host", &host, true);
+      engine.SetMemoryBudget(size_t(64) << 20);
       engine.SetMsgBoxHandler([](const std::string&, int, const std::string&) { return 1; });
       {
         CWatchdog dog(engine);
@@ -137,7 +153,8 @@ int main(int argc, char** argv) {
       if (!ok && e.bCompile) ++compileErrors;
       else if (!ok && e.bAborted) ++aborts;
       else if (!ok) ++runtimeErrors;
-    }
+    });
+    worker.Join();
     stdout = saved;
     ++runs;
     if (ok && pool.size() < 400 && rng() % 4 == 0) pool.push_back(text);  // keep scripts that run

@@ -361,6 +361,41 @@ const SSnippetCase kSnippetCases[] = {
      "t = 5 : t = t & \"a\" & 1\n"
      "Print s & \"|\" & t\n",
      "1,2,3,|5a1\n"},
+    {"RegExpBasics",
+     "Dim re, ms, m, s : Set re = New RegExp\n"
+     "re.Pattern = \"(\\d+)-(\\d+)\" : re.Global = True\n"
+     "Print TypeName(re) & re.Test(\"a 12-34\") & re.Replace(\"a 12-34 b 5-6\", \"$2:$1 $$ $&\")\n"
+     "Set ms = re.Execute(\"株価 12-34 b 5-6\")\n"
+     "Print ms.Count & \" \" & ms(1) & \" \" & ms.Item(0).FirstIndex & \" \" & ms(0).Length & \" \" & ms(0).SubMatches(1) & \" \" & ms(1).SubMatches.Count\n"
+     "For Each m In ms : s = s & \"[\" & m.Value & \"@\" & m.FirstIndex & \"]\" : Next : Print s\n"
+     "re.Global = False : Print re.Replace(\"1-2 3-4\", \"x\")\n"
+     "re.Pattern = \"^b.\" : re.IgnoreCase = True : re.Multiline = True : Print re.Execute(\"a\" & vbLf & \"BC\")(0)\n"
+     "re.Pattern = \"(o)(x)?\" : Print IsEmpty(re.Execute(\"o\")(0).SubMatches(1))\n",
+     "IRegExp2Truea 34:12 $ 12-34 b 6:5 $ 5-6\n2 5-6 3 5 34 2\n[12-34@3][5-6@11]\nx 3-4\nBC\nTrue\n"},
+    // Back-references and lookahead run on the bounded backtracking matcher.
+    {"RegExpBackReferenceAndLookahead",
+     "Dim re : Set re = New RegExp : re.Global = True\n"
+     "re.Pattern = \"(\\w)\\1\" : Print re.Replace(\"aabcdd\", \"<$1>\")\n"
+     "re.Pattern = \"\\d+(?=円)\" : Print re.Execute(\"100ドル 200円\")(0)\n"
+     "re.Pattern = \"^(?!x)\\w+\" : Print re.Test(\"xab\") & re.Test(\"ab\")\n",
+     "<a>bc<d>\n200\nFalseTrue\n"},
+    {"EvalExecuteGetRef",
+     "Function Add(a, b) : Add = a + b : End Function\n"
+     "Sub Scope(p)\n Dim loc : loc = 7\n Print Eval(\"loc * p\")\n Execute \"loc = loc + 1 : p = p + 1\"\n Print loc & \" \" & p\nEnd Sub\n"
+     "Dim g : g = 2 : Scope g : Print g\n"
+     "Print Eval(\"Add(2, 3) = 5\")\n"
+     "ExecuteGlobal \"Dim made : made = 9 : Function Twice(x) : Twice = 2 * x : End Function\"\n"
+     "Print made & \" \" & Twice(4)\n"
+     "Dim f : Set f = GetRef(\"Add\") : Print f(20, 22)\n",
+     "14\n8 3\n3\nTrue\n9 8\n42\n"},
+    {"ByteFunctions",
+     "Print LenB(\"ab日\") & \" \" & AscB(\"A\") & \" \" & AscB(\"日\") & \" \" & LeftB(\"abc\", 4) & \" \" & RightB(\"abc\", 2)\n"
+     "Print MidB(\"abc\", 3, 2) & \" \" & InStrB(\"abc\", \"c\") & \" \" & InStrB(2, \"abab\", \"a\") & \" \" & ChrB(65) & \" \" & TypeName(AscB(\"A\"))\n",
+     "6 65 229 ab c\nb 5 5 A Byte\n"},
+    {"EscapeAndLocale",
+     "Print Escape(\"a b+/@*_-.é日\") & \" \" & Unescape(\"%41%u65E5%zz\")\n"
+     "Print SetLocale(\"ja-jp\") & \" \" & SetLocale(1041) & \" \" & GetLocale()\n",
+     "a%20b+/@*_-.%E9%u65E5 A日%zz\n1041 1041 1041\n"},
     {"DefaultProperty",
      "Class V\n Public Default Property Get Item(i) : Item = i * 2 : End Property\nEnd Class\n"
      "Dim o : Set o = New V : Print o(21)\n",
@@ -423,6 +458,10 @@ const SErrorCase kErrorCases[] = {
     {"ExpectedThen", "If 1 Print 1\n", 1017, 1, 5, true},
     {"ExitOutsideLoop", "Exit Do\n", 1039, 1, 0, true},
     {"OptionNotFirst", "Dim a\nOption Explicit\n", 1042, 2, 0, true},
+    {"EvalSyntax", "Dim x\nx = Eval(\"1 +\")\n", 1023, 2, 0, false},
+    {"RegExpSyntax", "Dim r : Set r = New RegExp\nr.Pattern = \"(a\"\nr.Test \"a\"\n", 5017, 3, 0, false},
+    {"OtherLocale", "SetLocale 1033\n", 5, 1, 0, false},
+    {"GetRefOfNothing", "Dim f : Set f = GetRef(\"Nope\")\n", 5, 1, 8, false},
 };
 
 class VbsErrorTest : public ::testing::TestWithParam<SErrorCase> {};
@@ -450,6 +489,69 @@ TEST(VbsErrorTexts, JapaneseDescriptions) {
   EXPECT_EQ(VbsErrorText(438), "オブジェクトでサポートされていないプロパティまたはメソッドです。");
   EXPECT_EQ(VbsErrorText(500), "変数が定義されていません。");
   EXPECT_EQ(VbsErrorText(1002), "構文エラーです。");
+}
+
+// A host collection: a property with Get and Let, an indexed default member, and items for
+// For Each.
+class CTestList : public CVbsObject {
+public:
+  const CVbsClassInfo* GetClassInfo() const override { return &Info(); }
+  std::string GetName() const { return m_strName; }
+  void SetName(const std::string& v) { m_strName = v; }
+  CVbsVariant GetItem(int32_t i) {
+    if (i < 0 || static_cast<size_t>(i) >= m_items.size()) VbsThrow(VBSERR_SUBSCRIPT);
+    return m_items[static_cast<size_t>(i)];
+  }
+  void SetItem(int32_t i, CVbsVariant v) {
+    if (i < 0) VbsThrow(VBSERR_SUBSCRIPT);
+    if (static_cast<size_t>(i) >= m_items.size()) m_items.resize(static_cast<size_t>(i) + 1);
+    m_items[static_cast<size_t>(i)] = std::move(v);
+  }
+  int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
+  std::vector<CVbsVariant> Items() { return m_items; }
+  static const CVbsHostClass<CTestList>& Info() {
+    static const CVbsHostClass<CTestList> info = [] {
+      CVbsHostClass<CTestList> c("TestList");
+      c.Property<&CTestList::GetItem, &CTestList::SetItem>("Item").Default();
+      c.Property<&CTestList::GetName, &CTestList::SetName>("Name");
+      c.Property<&CTestList::Count>("Count");
+      c.Items<&CTestList::Items>();
+      return c;
+    }();
+    return info;
+  }
+  std::string m_strName;
+  std::vector<CVbsVariant> m_items;
+
+protected:
+  void OnFinalRelease() override {}
+};
+
+TEST(VbsHostObjects, PropertiesDefaultMemberAndForEach) {
+  CVbsTestHost host;
+  CTestList list;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  engine.AddNamedItem("List", &list, false);
+  ASSERT_TRUE(engine.Run("List.Name = \"銘柄\" : List(0) = 7203 : List.Item(1) = \"x\" : List(2) = List(0) + 1\n"
+                         "Dim v, s : For Each v In List : s = s & v & \",\" : Next\n"
+                         "Print List.Name & \" \" & List.Count & \" \" & s & \" \" & TakeLong(List.Item(0))\n"))
+      << engine.GetError().strDescription;
+  EXPECT_EQ(host.Output(), "銘柄 3 7203,x,7204, 7203\n");
+  EXPECT_EQ(list.m_strName, "銘柄");
+  struct SCase {
+    const char* script;
+    long number;
+  } errors[] = {
+      {"List.Count = 3\n", VBSERR_WRONG_ARGS},  // no Let
+      {"List.Nope\n", VBSERR_NO_MEMBER},
+      {"Dim v : For Each v In Host : Next\n", VBSERR_NO_MEMBER},  // no items
+      {"Print Host\n", VBSERR_TYPE_MISMATCH},                    // no default member
+  };
+  for (const SCase& c : errors) {
+    EXPECT_FALSE(engine.Run(c.script)) << c.script;
+    EXPECT_EQ(engine.GetError().nNumber, c.number) << c.script;
+  }
 }
 
 TEST(VbsSyntax, ErrorAnywhereRunsNothing) {

@@ -1,0 +1,131 @@
+// Code a script builds while it runs: Eval, Execute, ExecuteGlobal, and GetRef. The text is
+// compiled by the engine itself and runs with the powers of the script that gave it.
+#include "script/vbs/Compiler.h"
+#include "script/vbs/Convert.h"
+#include "script/vbs/Nodes.h"
+#include "script/vbs/Parser.h"
+
+namespace zb::vbs {
+
+namespace {
+
+std::string TextArg(const CVbsVariant& v) {
+  if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+  return VbsToString(v);
+}
+
+// A compile error of the given text reaches the script as a run-time error of that number.
+template <class F>
+auto Compiled(F&& compile) {
+  try {
+    return compile();
+  } catch (const CVbsCompileError& e) {
+    throw CVbsRuntimeError(e.m_nNumber);
+  }
+}
+
+// Runs a block in a frame of its own; a local block shares the variables of the running
+// procedure (and has no hidden slots of its own).
+void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
+  SFrame* caller = c.m_pFrame;
+  SFrame f;
+  f.nBlock = block->m_nBlock;
+  f.parent = caller;
+  if (local) {
+    if (block->m_nSlots) VbsThrow(VBSERR_SYNTAX);  // With inside text run in a procedure
+    f.vars = caller->vars;
+    f.refs = caller->refs;
+    f.me = caller->me;
+    f.proc = caller->proc;
+  }
+  struct SGuard {
+    CCtx& c;
+    SFrame& f;
+    SFrame* caller;
+    int base;
+    bool pushed;
+    ~SGuard() {
+      c.m_pFrame = caller;
+      c.LeaveCall();
+      if (pushed) c.PopFrame(f, base);
+    }
+  };
+  c.EnterCall();
+  SGuard guard{c, f, caller, c.m_nTop, false};
+  if (!local) {
+    c.PushFrame(f, block->m_nSlots);
+    guard.pushed = true;
+  }
+  c.m_pFrame = &f;
+  c.DeclareBlock(block);
+  block->m_body.Exec(c);
+}
+
+void Run(CCtx& c, const CVbsVariant& text, bool global) {
+  std::string code = TextArg(text);
+  SFrame* caller = c.m_pFrame;
+  bool local = !global && caller && caller->proc;
+  int nBlock = caller ? caller->nBlock : c.m_nCurBlock;
+  std::shared_ptr<CBlockCode> block = Compiled([&] {
+    SAstBlock ast = CVbsParser::Parse(code);
+    return local ? CVbsCompiler::CompileInFrame(c, ast, nBlock, *caller) : CVbsCompiler::Compile(c, ast, nBlock);
+  });
+  RunBlock(c, block, local);
+}
+
+// The object GetRef gives: calling it (its default member) calls the procedure.
+class CVbsProcRef : public CVbsObject {
+public:
+  CVbsProcRef(CCtx* rt, const SGlobal& g) : m_pRuntime(rt), m_pProc(g.proc), m_owner(g.owner), m_alive(rt->m_alive) {}
+  const CVbsClassInfo* GetClassInfo() const override {
+    static const CVbsClassInfo info = [] {
+      CVbsClassInfo c("Object");
+      c.SetDefaultMember(c.AddMember(SVbsMember{"Call", -1, &CVbsProcRef::Call}));
+      return c;
+    }();
+    return &info;
+  }
+
+private:
+  static void Call(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
+    auto* ref = static_cast<CVbsProcRef*>(self);
+    if (!*ref->m_alive) VbsThrow(VBSERR_INVALID_CALL);
+    ref->m_pRuntime->CallProcValues(ref->m_pProc, nullptr, args, nullptr, &result);
+  }
+  CCtx* m_pRuntime;
+  const SProcCode* m_pProc;
+  std::shared_ptr<const CBlockCode> m_owner;
+  std::shared_ptr<bool> m_alive;
+};
+
+}  // namespace
+
+void VbsFnEval(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  std::string code = TextArg(a[0]);
+  SFrame* caller = c.m_pFrame;
+  ExprPtr e = Compiled([&] {
+    AstExprPtr ast = CVbsParser::ParseExpression(code);
+    return CVbsCompiler::CompileExpression(c, *ast, *caller);
+  });
+  e->Eval(c, out);
+}
+
+void VbsFnExecute(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  Run(c, a[0], false);
+  out.Clear();
+}
+
+void VbsFnExecuteGlobal(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  Run(c, a[0], true);
+  out.Clear();
+}
+
+void VbsFnGetRef(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  SGlobal* g = c.FindGlobal(TextArg(a[0]));
+  if (!g || g->kind != SGlobal::Proc) VbsThrow(VBSERR_INVALID_CALL);
+  auto* ref = new CVbsProcRef(&c, *g);
+  out = CVbsVariant::Object(ref);
+  ref->Release();
+}
+
+}  // namespace zb::vbs

@@ -1,0 +1,139 @@
+// Scripts that try the engine's limits end in an error, never a crash: deep recursion (on
+// the smallest stack a script runs on), long flat expressions, long chains of objects, values
+// larger than the memory budget, and a Class_Terminate that makes its own class.
+#include <gtest/gtest.h>
+
+#include "script/vbs/ScriptThread.h"
+#include "tests/script/vbs/VbsTestHost.h"
+
+namespace zb::vbs::test {
+namespace {
+
+// Runs a script on a script thread with the given stack.
+SVbsTestRun RunOnThread(const std::string& text, size_t stackBytes) {
+  SVbsTestRun r;
+  CVbsScriptThread t([&] { r = VbsTestRun(text); }, stackBytes);
+  t.Join();
+  return r;
+}
+
+const char* const kDeepRecursion =
+    "Dim depth\n"
+    "Function F(n) : depth = n : F = F(n + 1) + 1 : End Function\n"
+    "On Error Resume Next\n"
+    "F 1\n"
+    "Print Err.Number & \" \" & (depth >= 3000)\n";
+
+TEST(VbsLimits, RecursionGoesPastThreeThousandOnAScriptThread) {
+  SVbsTestRun r = RunOnThread(kDeepRecursion, CVbsScriptThread::kStackBytes);
+  EXPECT_TRUE(r.bOk) << r.err.strDescription;
+  EXPECT_EQ(r.strOut, "28 True\n");
+}
+
+TEST(VbsLimits, RecursionEndsInErrorOnSmallStacks) {
+  for (size_t stack : {size_t(256) << 10, size_t(1) << 20, size_t(3) << 20}) {
+    SVbsTestRun r = RunOnThread("Function F(n) : F = F(n + 1) : End Function\nF 1\n", stack);
+    EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STACK) << stack;
+    EXPECT_FALSE(r.err.bCompile);
+  }
+}
+
+TEST(VbsLimits, RecursionThroughDefaultMembersAndExecuteEnds) {
+  EXPECT_EQ(RunOnThread("Sub S() : Execute \"S\" : End Sub\nS\n", size_t(2) << 20).err.nNumber, VBSERR_OUT_OF_STACK);
+  EXPECT_EQ(RunOnThread("Class C\n Public Default Function V() : Dim o : Set o = New C : V = o + 1 : End Function\n"
+                        "End Class\nDim x : Set x = New C : Print x + 1\n",
+                        size_t(2) << 20)
+                .err.nNumber,
+            VBSERR_OUT_OF_STACK);
+}
+
+std::string Repeat(const std::string& head, const std::string& piece, int n) {
+  std::string s = head;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// Long flat expressions compile and run up to a length, and stop with compile error 28 beyond
+// it; the compiler never recurses as deep as the text is long.
+TEST(VbsLimits, LongFlatExpressions) {
+  SVbsTestRun ok = RunOnThread("Dim a : a = 1\nPrint " + Repeat("a", "+a", 1500) + "\n", size_t(1) << 20);
+  EXPECT_TRUE(ok.bOk) << ok.err.strDescription;
+  EXPECT_EQ(ok.strOut, "1501\n");
+  struct SCase {
+    std::string text;
+  } cases[] = {
+      {"Dim a\nx = " + Repeat("a", "+a", 40000) + "\n"},
+      {"x = " + Repeat("\"ab\"", " & \"ab\"", 80000) + "\n"},
+      {"Dim x\nx.a" + Repeat("", ".a", 40000) + " = 1\n"},
+      {"x = 2" + Repeat("", "^2", 40000) + "\n"},
+      {"x = " + Repeat("", "(", 40000) + "1" + Repeat("", ")", 40000) + "\n"},
+  };
+  for (const SCase& c : cases) {
+    SVbsTestRun r = RunOnThread(c.text, size_t(1) << 20);
+    EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STACK) << c.text.substr(0, 20);
+    EXPECT_TRUE(r.err.bCompile) << c.text.substr(0, 20);
+  }
+}
+
+TEST(VbsLimits, LongChainsOfObjectsAndArraysAreReleased) {
+  SVbsTestRun r = RunOnThread(
+      "Class CNode : Public Nxt : End Class\n"
+      "Dim head, n, i : Set head = Nothing\n"
+      "For i = 1 To 320000 : Set n = New CNode : Set n.Nxt = head : Set head = n : Next\n"
+      "Set n = Nothing : Set head = Nothing\n"
+      "Dim a : a = Array()\n"
+      "For i = 1 To 320000 : a = Array(a) : Next\n"
+      "a = Empty : Print \"freed\"\n",
+      size_t(1) << 20);
+  EXPECT_TRUE(r.bOk) << r.err.strDescription;
+  EXPECT_EQ(r.strOut, "freed\n");
+}
+
+TEST(VbsLimits, TerminateThatMakesItsOwnClassEndsInError28) {
+  SVbsTestRun r = RunOnThread(
+      "Class C\n Sub Class_Terminate() : Dim o : Set o = New C : End Sub\nEnd Class\n"
+      "Dim x : Set x = New C : Set x = Nothing\nPrint \"not here\"\n",
+      size_t(2) << 20);
+  EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STACK);
+  EXPECT_EQ(r.strOut, "");
+}
+
+TEST(VbsLimits, MemoryBudget) {
+  // The result of Replace is sized before it is built.
+  SVbsTestRun r = VbsTestRun("Dim s : s = Replace(String(200000, \"a\"), \"a\", String(200000, \"b\"))\n");
+  EXPECT_EQ(r.err.nNumber, VBSERR_OUT_OF_STRING_SPACE);
+  struct SCase {
+    const char* script;
+    long number;
+  } cases[] = {
+      {"Dim s : s = String(3000000, \"a\")\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim a : ReDim a(200000)\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim s : s = Space(600000) : s = Replace(s, \" \", \"xxxxx\")\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim s : s = \"ab\" : Do : s = s & s & s : Loop\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim r : Set r = New RegExp : r.Global = True : r.Pattern = \".\"\nr.Replace Space(1000000), \"xxxxx\"\n",
+       VBSERR_OUT_OF_MEMORY},
+      {"Dim s : s = Join(Split(Space(600000), \" \"), \"xxxx\")\n", VBSERR_OUT_OF_MEMORY},
+  };
+  for (const SCase& c : cases) {
+    CVbsTestHost host;
+    CVbsEngine engine;
+    engine.AddNamedItem("Host", &host, true);
+    engine.SetMemoryBudget(size_t(2) << 20);
+    EXPECT_FALSE(engine.Run(c.script)) << c.script;
+    EXPECT_EQ(engine.GetError().nNumber, c.number) << c.script;
+  }
+}
+
+// A pattern that backtracks without end stops with an error (the bounded matcher takes it
+// because of its back-reference); the same pattern without one runs in linear time.
+TEST(VbsLimits, RegExpBacktrackingIsBounded) {
+  SVbsTestRun r = VbsTestRun("Dim re : Set re = New RegExp : re.Pattern = \"^(a+)+\\1$\"\n"
+                             "Print re.Test(String(40, \"a\") & \"b\")\n");
+  EXPECT_EQ(r.err.nNumber, VBSERR_INVALID_CALL);
+  r = VbsTestRun("Dim re : Set re = New RegExp : re.Pattern = \"^(a+)+$\"\nPrint re.Test(String(100000, \"a\") & \"b\")\n");
+  EXPECT_TRUE(r.bOk) << r.err.strDescription;
+  EXPECT_EQ(r.strOut, "False\n");
+}
+
+}  // namespace
+}  // namespace zb::vbs::test
