@@ -68,14 +68,19 @@ std::string TightLoop(int n) { return "Dim s, i\nFor i = 1 To " + std::to_string
 
 }  // namespace
 
-// "vbs_bench tight N" runs only the tight loop N times (for counting instructions per
-// iteration under callgrind).
+std::string HostLoop(int n) { return "Dim x, i\nFor i = 1 To " + std::to_string(n) + " : x = ZBGetClose(i) : Next\n"; }
+
+// "vbs_bench tight N" and "vbs_bench host N" run only that loop N times (for counting
+// instructions per iteration under callgrind).
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "tight") {
-    CVbsEngine engine;
-    return engine.Run(TightLoop(std::atoi(argv[2]))) ? 0 : 1;
-  }
   CBenchHost host;
+  if (argc == 3) {
+    CVbsEngine engine;
+    engine.AddNamedItem("ZembraxScript", &host, true);
+    std::string mode = argv[1];
+    int n = std::atoi(argv[2]);
+    return engine.Run(mode == "host" ? HostLoop(n) : TightLoop(n)) ? 0 : 1;
+  }
   {
     CVbsEngine engine;
     const int n = 10000000;
@@ -86,7 +91,7 @@ int main(int argc, char** argv) {
     CVbsEngine engine;
     engine.AddNamedItem("ZembraxScript", &host, true);
     const int n = 5000000;
-    double s = TimeRun(engine, "Dim x, i\nFor i = 1 To " + std::to_string(n) + " : x = ZBGetClose(i) : Next\n");
+    double s = TimeRun(engine, HostLoop(n));
     std::printf("host calls:        %8.1f million calls/s (%d in %.3f s, loop included)\n", n / s / 1e6, n, s);
   }
   {

@@ -566,7 +566,7 @@ void FnSplit(CCtx& c, V* a, int n, V& out) {
         if (p == std::u32string::npos) break;
         parts.push_back(VbsEncodeUtf8(s.substr(pos, p - pos)));
         pos = p + delim.size();
-        if ((parts.size() & 0x3FFF) == 0) c.CheckAbort();
+        if ((parts.size() & 0x3FFF) == 0) c.CheckLoop();
         if (parts.size() > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
         VbsCheckMemory(parts.size() * sizeof(V));
       }
@@ -590,19 +590,21 @@ void FnJoin(CCtx& c, V* a, int n, V& out) {
   for (size_t i = 0; i < arr.data.size(); ++i) {
     if (i) r += delim;
     r += VbsToText(arr.data[i]);
-    if ((i & 0x3FFF) == 0x3FFF) c.CheckAbort();
+    if ((i & 0x3FFF) == 0x3FFF) c.CheckLoop();
     VbsCheckString(r.size());
   }
   out = V::String(std::move(r));
 }
 
-void FnFilter(CCtx&, V* a, int n, V& out) {
+void FnFilter(CCtx& c, V* a, int n, V& out) {
   const CVbsArray& arr = OneDim(a[0]);
   std::u32string value = VbsDecodeUtf8(Str(a[1]));
   bool include = Flag(a, n, 2, true);
   bool text = TextCompare(a, n, 3);
   std::vector<std::string> parts;
+  size_t k = 0;
   for (const V& v : arr.data) {
+    if ((++k & 0x3FFF) == 0) c.CheckLoop();
     std::string s = VbsToText(v);
     bool found = Find(VbsDecodeUtf8(s), value, 0, text) != std::u32string::npos;
     if (found == include) parts.push_back(s);

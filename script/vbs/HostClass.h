@@ -43,30 +43,32 @@ inline const CVbsVariant& VbsArgValue(const CVbsVariant& v, CVbsVariant& tmp) {
   if (!v.GetObject()->GetDefaultValue(tmp) || tmp.IsObject()) VbsThrow(VBSERR_TYPE_MISMATCH);
   return tmp;
 }
+template <class T>
+T VbsArgOfObject(const CVbsVariant& v) {
+  CVbsVariant tmp;
+  return TVbsArg<T>::From(VbsArgValue(v, tmp));
+}
 
 template <>
 struct TVbsArg<int16_t> {
-  static int16_t From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static int16_t From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<int16_t>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     return VbsToInteger(v);
   }
 };
 template <>
 struct TVbsArg<int32_t> {
-  static int32_t From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static int32_t From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<int32_t>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     return VbsToLong(v);
   }
 };
 template <>
 struct TVbsArg<double> {
-  static double From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static double From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<double>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToDouble(v);
@@ -74,9 +76,8 @@ struct TVbsArg<double> {
 };
 template <>
 struct TVbsArg<bool> {
-  static bool From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static bool From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<bool>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToBool(v);
@@ -84,9 +85,8 @@ struct TVbsArg<bool> {
 };
 template <>
 struct TVbsArg<SVbsDate> {
-  static SVbsDate From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static SVbsDate From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<SVbsDate>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return SVbsDate{VbsToDate(v)};
@@ -94,9 +94,8 @@ struct TVbsArg<SVbsDate> {
 };
 template <>
 struct TVbsArg<std::string> {
-  static std::string From(const CVbsVariant& arg) {
-    CVbsVariant tmp;
-    const CVbsVariant& v = VbsArgValue(arg, tmp);
+  static std::string From(const CVbsVariant& v) {
+    if (v.IsObject() && v.GetObject()) return VbsArgOfObject<std::string>(v);
     if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
     if (v.IsObject() || v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
     return VbsToString(v);
@@ -146,34 +145,34 @@ inline void VbsResult(CVbsVariant& out, const CVbsVariant& v) { out = v; }
 template <auto Fn>
 struct TVbsMethod;
 
-template <class T, class R, class... A>
+template <class R, class... A>
 struct TVbsCall {
   static constexpr int kParams = sizeof...(A);
-  template <class F, size_t... I>
-  static void Call(T* obj, F fn, const SVbsArgs& args, CVbsVariant& result, std::index_sequence<I...>) {
+  template <auto Fn, class O, size_t... I>
+  static void Call(O* obj, const SVbsArgs& args, CVbsVariant& result, std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> vals{TVbsArg<std::decay_t<A>>::From(args[static_cast<int>(I)])...};
     if constexpr (std::is_void_v<R>) {
-      (obj->*fn)(std::get<I>(vals)...);
+      (obj->*Fn)(std::get<I>(vals)...);
       result.Clear();
     } else {
-      VbsResult(result, (obj->*fn)(std::get<I>(vals)...));
+      VbsResult(result, (obj->*Fn)(std::get<I>(vals)...));
     }
   }
 };
 
 template <class T, class R, class... A, R (T::*Fn)(A...)>
-struct TVbsMethod<Fn> : TVbsCall<T, R, A...> {
+struct TVbsMethod<Fn> : TVbsCall<R, A...> {
   using Object = T;
   static void Invoke(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
-    TVbsCall<T, R, A...>::Call(static_cast<T*>(self), Fn, args, result, std::index_sequence_for<A...>{});
+    TVbsCall<R, A...>::template Call<Fn>(static_cast<T*>(self), args, result, std::index_sequence_for<A...>{});
   }
 };
 
 template <class T, class R, class... A, R (T::*Fn)(A...) const>
-struct TVbsMethod<Fn> : TVbsCall<const T, R, A...> {
+struct TVbsMethod<Fn> : TVbsCall<R, A...> {
   using Object = T;
   static void Invoke(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result) {
-    TVbsCall<const T, R, A...>::Call(static_cast<const T*>(self), Fn, args, result, std::index_sequence_for<A...>{});
+    TVbsCall<R, A...>::template Call<Fn>(static_cast<const T*>(self), args, result, std::index_sequence_for<A...>{});
   }
 };
 

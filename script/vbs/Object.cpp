@@ -95,7 +95,6 @@ void CVbsObject::Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVaria
     m.pPut(this, args, result);
     return;
   }
-  if (!m.pInvoke) VbsThrow(VBSERR_NO_MEMBER);
   if (m.nParams >= 0 && m.nParams != args.nCount) {
     // A property without arguments read with some: index its value (m.SubMatches(0)).
     if (m.nParams != 0) VbsThrow(VBSERR_WRONG_ARGS);

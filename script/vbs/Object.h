@@ -32,7 +32,7 @@ struct SVbsArgs {
 
 using VbsInvokeFn = void (*)(CVbsObject* self, const SVbsArgs& args, CVbsVariant& result);
 
-// A member of a host class: a method or property read (pInvoke) and a property assignment
+// A member of a host class: a method or property read (pInvoke, always set) and a property assignment
 // (pPut, which gets the assigned value as its last argument), each with a fixed argument count.
 struct SVbsMember {
   std::string strName;

@@ -201,9 +201,11 @@ private:
 };
 
 // ---- SubMatches, Match, Matches ----
-class CVbsSubMatches : public CVbsObject {
+// A read-only list with Count, Item (the default member) and For Each.
+template <class Tag>
+class TVbsItemList : public CVbsObject {
 public:
-  explicit CVbsSubMatches(std::vector<CVbsVariant> items) : m_items(std::move(items)) {}
+  explicit TVbsItemList(std::vector<CVbsVariant> items = {}) : m_items(std::move(items)) {}
   const CVbsClassInfo* GetClassInfo() const override { return &Info(); }
   int32_t Count() { return static_cast<int32_t>(m_items.size()); }
   CVbsVariant Item(int32_t i) {
@@ -211,20 +213,27 @@ public:
     return m_items[static_cast<size_t>(i)];
   }
   std::vector<CVbsVariant> Items() { return m_items; }
-  static const CVbsHostClass<CVbsSubMatches>& Info() {
-    static const CVbsHostClass<CVbsSubMatches> info = [] {
-      CVbsHostClass<CVbsSubMatches> c("ISubMatches");
-      c.Property<&CVbsSubMatches::Item>("Item").Default();
-      c.Property<&CVbsSubMatches::Count>("Count");
-      c.Items<&CVbsSubMatches::Items>();
+  static const CVbsHostClass<TVbsItemList>& Info() {
+    static const CVbsHostClass<TVbsItemList> info = [] {
+      CVbsHostClass<TVbsItemList> c(Tag::kTypeName);
+      c.template Property<&TVbsItemList::Item>("Item").Default();
+      c.template Property<&TVbsItemList::Count>("Count");
+      c.template Items<&TVbsItemList::Items>();
       return c;
     }();
     return info;
   }
-
-private:
   std::vector<CVbsVariant> m_items;
 };
+
+struct SSubMatchesTag {
+  static constexpr const char* kTypeName = "ISubMatches";
+};
+struct SMatchesTag {
+  static constexpr const char* kTypeName = "IMatchCollection2";
+};
+using CVbsSubMatches = TVbsItemList<SSubMatchesTag>;
+using CVbsMatches = TVbsItemList<SMatchesTag>;
 
 class CVbsMatch : public CVbsObject {
 public:
@@ -251,28 +260,6 @@ private:
   std::string m_strValue;
   long m_nFirst, m_nLength;
   std::vector<CVbsVariant> m_subs;
-};
-
-class CVbsMatches : public CVbsObject {
-public:
-  const CVbsClassInfo* GetClassInfo() const override { return &Info(); }
-  int32_t Count() { return static_cast<int32_t>(m_items.size()); }
-  CVbsVariant Item(int32_t i) {
-    if (i < 0 || static_cast<size_t>(i) >= m_items.size()) VbsThrow(VBSERR_INVALID_CALL);
-    return m_items[static_cast<size_t>(i)];
-  }
-  std::vector<CVbsVariant> Items() { return m_items; }
-  static const CVbsHostClass<CVbsMatches>& Info() {
-    static const CVbsHostClass<CVbsMatches> info = [] {
-      CVbsHostClass<CVbsMatches> c("IMatchCollection2");
-      c.Property<&CVbsMatches::Item>("Item").Default();
-      c.Property<&CVbsMatches::Count>("Count");
-      c.Items<&CVbsMatches::Items>();
-      return c;
-    }();
-    return info;
-  }
-  std::vector<CVbsVariant> m_items;
 };
 
 }  // namespace

@@ -287,10 +287,7 @@ public:
   long m_nInterruptNumber = VBSERR_INTERRUPT_DEFAULT;
   std::string m_strAbortDesc;
   void OnPending(const CStmt* s);
-  void CheckAbort() {
-    if (m_pending.load(std::memory_order_relaxed) & PEND_ABORT) throw CVbsAbort();
-  }
-  // At a loop iteration: interrupts and aborts only.
+  // At a loop iteration or a step of a long built-in: interrupts and aborts only.
   void CheckLoop() {
     if (m_pending.load(std::memory_order_relaxed) & (PEND_INTERRUPT | PEND_ABORT)) OnPending(nullptr);
   }
