@@ -130,6 +130,7 @@ private:
             next += period;
             std::this_thread::sleep_until(next);
         }
+        m_dPushSeconds = std::chrono::duration<double>(Clock::now() - m_wallStart).count();
     }
 
     void Sample()
@@ -155,7 +156,7 @@ private:
             return m_latencies.empty() ? 0.0 : m_latencies[static_cast<size_t>(q * (m_latencies.size() - 1))];
         };
         std::printf("feed of %d values/s over 800 items for %d s: %d values pushed, %.0f values/s\n", kRate,
-                    kSeconds, m_nPushed.load(), m_nPushed.load() / dWall);
+                    kSeconds, m_nPushed.load(), m_nPushed.load() / m_dPushSeconds);
         std::printf("new price to the paint that shows it (%zu tile updates): median %.1f ms, p99 %.1f ms, "
                     "worst %.1f ms (target: every tile within 100 ms)\n",
                     m_latencies.size(), pct(0.5), pct(0.99), pct(1.0));
@@ -172,6 +173,7 @@ private:
     std::vector<double> m_latencies;
     std::atomic<int> m_nPushed{0};
     double m_cpuStart = 0;
+    double m_dPushSeconds = 1;
     int m_nPaintsStart = 0;
     Clock::time_point m_wallStart;
     wxTimer m_timer;
