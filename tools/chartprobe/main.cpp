@@ -57,11 +57,11 @@ int main(int argc, char** argv)
             mode = CChartDocData::READ_TRADES;
             doc.m_nTradeGroup = std::atoi(argv[++i]);
         } else if (arg == "--cmp" && hasValue && cmp < CChartDocData::kCompareSlots) {
-            const std::string spec = argv[++i];
-            const size_t colon = spec.find(':');
+            const std::string strCompare = argv[++i];   // CODE:BASE
+            const size_t colon = strCompare.find(':');
             doc.m_bCmp[cmp] = 1;
-            doc.m_strCmpCode[cmp] = spec.substr(0, colon);
-            doc.m_nCmpBase = colon == std::string::npos ? 0 : std::atoi(spec.c_str() + colon + 1);
+            doc.m_strCmpCode[cmp] = strCompare.substr(0, colon);
+            doc.m_nCmpBase = colon == std::string::npos ? 0 : std::atoi(strCompare.c_str() + colon + 1);
             ++cmp;
         } else if (i == 3 && arg.size() == 1 && arg[0] >= '0' && arg[0] <= '2') {
             period = arg[0] - '0';
