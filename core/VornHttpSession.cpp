@@ -78,7 +78,7 @@ public:
     CRun(CVornHttpSession& session, const CParamHttp& param, const std::string& urlForLog)
         : session(session), urlForLog(urlForLog), file(param.m_strFile), workNum(param.workNum),
           codeIgnore(param.m_fECodeIgnore), queryHeaders(param.m_fQueryHeaders),
-          headerMode(param.m_nHeaderMode), cap(session.m_settings.nMaxBodyBytes), tick(NowMs())
+          headerMode(param.m_nHeaderMode), cap(session.m_settings.nMaxBodyBytes), startMs(NowMs()), tick(startMs)
     {
         info.url = param.m_strUrl;
         info.headers = HeaderLines(param.BuildHeaders());
@@ -87,6 +87,7 @@ public:
         info.readSize = std::max(param.m_nReadSize, CParamHttp::kMinReadSize);
         info.caFile = session.m_settings.strCaFile;
         info.maxRedirects = session.m_settings.nMaxRedirects;
+        info.localRedirects = session.m_settings.IsLocalOrigin(param.m_strUrl);
         zb::CUrlParts parts;
         info.cookies = param.m_fCookie || (zb::SplitHttpUrl(param.m_strUrl, parts) && parts.https);
     }
@@ -142,6 +143,7 @@ public:
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
     std::atomic<uint32_t> loaded{0};
+    const int64_t startMs;   // when this run began: the whole request has a deadline
     std::atomic<int64_t> tick;
     int64_t lastProgressMs = 0;
     // Written by the worker; read by the interface thread only after the run has ended.
@@ -388,19 +390,26 @@ void CVornHttpSession::TimeOutRetryCheck()
     if (!m_pParam || !m_current.run) return;
     CRun& run = *m_current.run;
     const uint32_t loaded = run.loaded.load();
-    if (m_state.load() != ST_RUNNING || loaded != m_lastLoaded) {
+    // A body that trickles in never stalls: the whole run also has a deadline, which ends it
+    // as a stall does.
+    const bool overdue = m_state.load() == ST_RUNNING && m_settings.nRequestDeadlineSec > 0 &&
+                         NowMs() - run.startMs >= m_settings.nRequestDeadlineSec * int64_t{1000};
+    if (overdue) {
+        ShowStatusNow(VornFormat("[%ubytes](deadline:%dsec)", loaded, m_settings.nRequestDeadlineSec));
+    } else if (m_state.load() != ST_RUNNING || loaded != m_lastLoaded) {
         m_lastLoaded = loaded;
         m_lastShownWait = 0;
         run.Touch();
         return;
-    }
-    const int stalled = static_cast<int>((NowMs() - run.tick.load()) / 1000);
-    if (stalled < m_pParam->m_nTimeOut) {
-        if (stalled != m_lastShownWait) {
-            m_lastShownWait = stalled;
-            if (stalled != 0) ShowStatus(VornFormat("[%ubytes](waiting:%dsec)", loaded, stalled));
+    } else {
+        const int stalled = static_cast<int>((NowMs() - run.tick.load()) / 1000);
+        if (stalled < m_pParam->m_nTimeOut) {
+            if (stalled != m_lastShownWait) {
+                m_lastShownWait = stalled;
+                if (stalled != 0) ShowStatus(VornFormat("[%ubytes](waiting:%dsec)", loaded, stalled));
+            }
+            return;
         }
-        return;
     }
     int expected = ST_RUNNING;
     if (!m_state.compare_exchange_strong(expected, ST_STOPPING)) return;   // ended meanwhile

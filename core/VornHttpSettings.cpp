@@ -1,6 +1,36 @@
 #include "core/VornHttpSettings.h"
 
+#include "platform/inet/InetRequest.h"
+
+#include <algorithm>
 #include <cctype>
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool SameOrigin(const zb::CUrlParts& a, const zb::CUrlParts& b)
+{
+    return a.scheme == b.scheme && Lower(a.host) == Lower(b.host) && a.port == b.port;
+}
+
+} // namespace
+
+bool CVornHttpSettings::IsLocalOrigin(const std::string& url) const
+{
+    zb::CUrlParts parts;
+    if (!zb::SplitHttpUrl(url, parts))
+        return false;
+    return std::any_of(localOrigins.begin(), localOrigins.end(), [&](const std::string& origin) {
+        zb::CUrlParts local;
+        return zb::SplitHttpUrl(origin, local) && SameOrigin(parts, local);
+    });
+}
 
 CVornHttpSettings& CVornHttpSettings::Current()
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct CVornHttpSettings {
     // Origins (scheme, host and port) of the outside services; tests point them at a local
@@ -23,6 +24,12 @@ struct CVornHttpSettings {
     // Extra trust anchors for HTTPS (a PEM file); empty: the system's.
     std::string strCaFile;
     long nMaxRedirects = 20;
+    // The longest one run of a request may take, however slowly its body arrives; past it the
+    // run ends as a stalled one does (restarted up to the request's time-out retries). 0: none.
+    int nRequestDeadlineSec = 600;
+    // Origins ("scheme://host:port") whose pages may redirect to this machine or the private
+    // network; any other page may only redirect there to its own server.
+    std::vector<std::string> localOrigins;
 
     int nResetPauseMs = 4000;       // before reconnecting after a connection reset
     int nSendFailPauseMs = 3000;    // before reopening after another send failure
@@ -31,6 +38,8 @@ struct CVornHttpSettings {
     int nStallStopWaitMs = 6000;    // for a stalled worker to stop
     int nAbortGraceSec = 5;         // for a worker to finish by itself during an abort
     int nAbortStopWaitMs = 5000;    // for an aborted worker to stop
+
+    bool IsLocalOrigin(const std::string& url) const;
 
     // The settings new engines take.
     static CVornHttpSettings& Current();

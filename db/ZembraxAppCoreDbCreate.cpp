@@ -4,11 +4,13 @@
 #include "db/DaoGroup.h"
 #include "db/MainDbSchema.h"
 
+#include "platform/DateTime.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoTableDef.h"
+#include "platform/jet/JetError.h"
 
 #include <sqlite3.h>
 
@@ -33,18 +35,36 @@ void RemoveWithJournal(const std::string& path)
         ::unlink((path + suffix).c_str());
 }
 
-// A copy that opens, passes the engine's check and holds the table of stocks.
-bool IsUsableCopy(const std::string& path)
+enum class EUsable { Yes, No, Unknown };
+
+// A file that opens (and, checked thoroughly, passes the engine's check) and holds the table of
+// stocks is usable; one that is no database, is damaged or lacks that table (an empty file) is
+// not. Any other failure (a lock, a permission) says nothing about the file.
+EUsable Usability(const std::string& path, bool thorough)
 {
-    if (!Exists(path))
-        return false;
     try {
         CDaoDatabase db;
         db.Open(path, false, true);
-        return db.QueryValue("PRAGMA quick_check").AsString() == "ok" && db.TableExists("code");
-    } catch (const CDaoException&) {
-        return false;
+        const bool sound = !thorough || db.QueryValue("PRAGMA quick_check").AsString() == "ok";
+        return sound && db.TableExists("code") ? EUsable::Yes : EUsable::No;
+    } catch (const CDaoException& e) {
+        return e.m_nErrorCode == zb::jet::kErrUnrecognizedFormat ? EUsable::No : EUsable::Unknown;
     }
+}
+
+bool IsUsableCopy(const std::string& path) { return Exists(path) && Usability(path, true) == EUsable::Yes; }
+
+// Moves a file (and its journals) to "<file>.unusable-yyyymmdd-hhmmss"; the new name, or
+// empty when the move failed.
+std::string MoveAside(const std::string& path)
+{
+    const std::string aside = path + ".unusable-" + CDateTime::Now().Format("%Y%m%d-%H%M%S");
+    if (Exists(aside) || std::rename(path.c_str(), aside.c_str()) != 0)
+        return {};
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (Exists(path + suffix))
+            std::rename((path + suffix).c_str(), (aside + suffix).c_str());
+    return aside;
 }
 
 } // namespace
@@ -66,16 +86,33 @@ bool CZembraxAppCore::CheckDao()
 bool CZembraxAppCore::CheckDataBase()
 {
     const std::string message = "削除中にエラーが発生しました。\nZembraxの起動を中止します。\n";
+    // A main file that is no usable database is treated like a missing one: it is kept aside
+    // under a dated name, never half rebuilt in place.
+    std::string aside;
+    if (Exists(m_strMdbPath) && Usability(m_strMdbPath, false) == EUsable::No) {
+        aside = MoveAside(m_strMdbPath);
+        if (aside.empty()) {
+            m_errReporter.ReportLastError(ZB_HERE, kCheckTrace, m_strMdbPath + " は使用できないデータベースですが、移動できません。");
+            return false;
+        }
+    }
     // A main database that an interrupted compaction left only as its copy comes back first.
+    std::string restored;
     if (!Exists(m_strMdbPath)) {
         for (const std::string& name : {"~Zembrax" + m_strMarket + ".bak", "~Zembrax" + m_strMarket + ".tmp"}) {
             const std::string copy = m_strAppDir + name;
             if (IsUsableCopy(copy) && std::rename(copy.c_str(), m_strMdbPath.c_str()) == 0) {
                 m_errReporter.Report(ZB_HERE, kCheckTrace, "restored " + m_strMdbPath + " from " + name, false);
+                restored = copy;
                 break;
             }
         }
     }
+    if (!aside.empty())
+        UserServices().MessageBox("データベース " + m_strMdbPath + " は使用できないため、" + aside + " に移しました。\n" +
+                                      (restored.empty() ? std::string("新しいデータベースを作成します。")
+                                                        : restored + " から復元しました。"),
+                                  "", MB_OK | MB_ICONWARNING);
     for (const std::string& name : {"~Zembrax" + m_strMarket + ".tmp", std::string("~Zembrax.bak"),
                                     "Zembrax" + m_strMarket + ".dat"}) {
         if (::unlink((m_strAppDir + name).c_str()) != 0 && errno != ENOENT) {

@@ -1,24 +1,29 @@
 #include "platform/ProfileStore.h"
 
-#include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/wfstream.h>
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+
+#include <wx/string.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
+#include <vector>
 
 namespace {
-
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 // '/' separates groups in the file; '%' escapes it.
 std::string EscapeName(const std::string& name)
@@ -35,29 +40,207 @@ std::string EscapeName(const std::string& name)
     return out;
 }
 
-bool SameName(const wxString& a, const wxString& b) { return a.CmpNoCase(b) == 0; }
+// Names compare without case, as the toolkit folds them.
+std::string FoldName(const std::string& name)
+{
+    return std::string(wxString::FromUTF8(name.data(), name.size()).Lower().utf8_str());
+}
 
 constexpr const char* kIntPrefix = "dword:";
 constexpr const char* kTextPrefix = "sz:";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Section and value names in the file: an ASCII character other than a letter, a digit or
+// one of "@_/-!.*%()" carries a backslash before it.
+std::string FileName(const std::string& name)
+{
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x80 && !std::isalnum(c) && std::string_view("@_/-!.*%()").find(static_cast<char>(c)) == std::string_view::npos)
+            out += '\\';
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string NameOfFile(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// Values the store wrote carry their kind and escape backslashes, quotes and line breaks;
+// a value written by hand is taken exactly as it stands.
+bool HasKind(std::string_view text)
+{
+    if (!text.empty() && text[0] == '"')
+        text.remove_prefix(1);
+    return text.rfind(kIntPrefix, 0) == 0 || text.rfind(kTextPrefix, 0) == 0;
+}
+
+std::string ValueOfFile(std::string_view text)
+{
+    if (!HasKind(text))
+        return std::string(text);
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+    if (quoted)
+        text = text.substr(1, text.size() - 2);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        switch (text[i + 1]) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        default: out += '\\'; continue; // not an escape: the backslash stands for itself
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::string FileValue(const std::string& value)
+{
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default: out += c;
+        }
+    }
+    if (!value.empty() && (IsSpace(value.front()) || IsSpace(value.back())))
+        return '"' + out + '"';
+    return out;
+}
+
+// The file a (chain of) symbolic link(s) finally names; the path itself when it is none.
+std::string LinkTarget(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            break;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A new file of a name nobody else can have chosen: "<base>.<random>", created exclusively
+// and never through a link. Returns its descriptor, or -1.
+int CreateUnique(const std::string& base, std::string& name)
+{
+    static thread_local std::mt19937_64 rng(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+        name = base + suffix;
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the bytes to a unique temporary beside `target` and renames it over the target.
+bool ReplaceFile(const std::string& target, std::string_view bytes)
+{
+    std::string temp;
+    const int fd = CreateUnique(target, temp);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+// Keeps the bytes under the first free "<path>.cp932[.n].bak".
+bool WriteBackup(const std::string& path, std::string_view bytes)
+{
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = path + ".cp932" + (n ? "." + std::to_string(n) : "") + ".bak";
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return false;
+        bool ok = WriteAll(fd, bytes);
+        ok = fsync(fd) == 0 && ok;
+        ok = close(fd) == 0 && ok;
+        if (!ok)
+            unlink(name.c_str());
+        return ok;
+    }
+    return false;
+}
+
+// Tells the user once per file and process that a profile is left alone.
+void ReportUnreadable(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert(path).second)
+            return;
+    }
+    UserServices().MessageBox("設定ファイル '" + path +
+                                  "' を読み込めませんでした（UTF-8 でも CP932 でもない内容か、読み取りの失敗）。\n"
+                                  "このファイルは書き換えずに残します。今回の設定の変更は保存されません。",
+                              "", MB_OK | MB_ICONWARNING);
+}
 
 } // namespace
 
-// One file's contents, shared by every store opened on it.
+// One file's contents, shared by every store opened on it. The file is kept as its lines,
+// so that comments and values nobody changed are written back exactly as they were.
 class CProfileStore::CShared {
 public:
-    // Reads the file; a missing or unreadable file is an empty profile.
     explicit CShared(const std::string& path) : m_strPath(path)
     {
-        wxLogNull quiet;
-        wxFileInputStream file(Wx(path));
-        if (file.IsOk()) {
-            m_config = std::make_unique<wxFileConfig>(file, wxConvUTF8);
-        } else {
-            wxMemoryInputStream empty("", 0);
-            m_config = std::make_unique<wxFileConfig>(empty, wxConvUTF8);
-        }
-        m_config->SetExpandEnvVars(false);
-        m_config->SetRecordDefaults(false);
+        m_groups.emplace_back(); // the lines before the first section
+        Load();
     }
 
     // A batch left open by a store that went away still reaches the file.
@@ -93,26 +276,45 @@ public:
     }
 
     // The stored raw value, or nothing.
-    std::optional<std::string> Read(const std::string& section, const std::string& name)
+    std::optional<std::string> Read(const std::string& section, const std::string& name) const
     {
-        const std::optional<wxString> key = FindKey(section, name);
-        wxString raw;
-        if (!key || !m_config->Read(*key, &raw))
+        const SGroup* group = FindGroup(section);
+        const SLine* line = group ? FindEntry(*group, name) : nullptr;
+        if (!line)
             return std::nullopt;
-        return std::string(raw.utf8_str());
+        return line->value;
     }
 
     bool Write(const std::string& section, const std::string& name, const std::string& raw)
     {
-        const wxString group = "/" + FindGroup(section).value_or(Wx(EscapeName(section)));
-        const wxString entry = FindEntry(group, name).value_or(Wx(EscapeName(name)));
-        return m_config->Write(group + "/" + entry, Wx(raw)) && Changed();
+        SGroup* group = FindGroup(section);
+        if (!group) {
+            m_groups.push_back({"[" + FileName(EscapeName(section)) + "]", FoldName(EscapeName(section)), {}});
+            group = &m_groups.back();
+        }
+        const std::string value = zb::SanitizeUtf8(raw);
+        SLine* line = FindEntry(*group, name);
+        if (!line) {
+            auto lastEntry = std::find_if(group->lines.rbegin(), group->lines.rend(),
+                                          [](const SLine& l) { return l.entry; });
+            auto at = group->lines.insert(lastEntry.base(), SLine{"", "", "", true, ""});
+            at->fileName = FileName(EscapeName(name));
+            at->key = FoldName(EscapeName(name));
+            line = &*at;
+        }
+        line->value = value;
+        line->text = line->fileName + "=" + FileValue(value);
+        return Changed();
     }
 
     bool Delete(const std::string& section, const std::string& name)
     {
-        const std::optional<wxString> key = FindKey(section, name);
-        return key && m_config->DeleteEntry(*key, false) && Changed();
+        SGroup* group = FindGroup(section);
+        SLine* line = group ? FindEntry(*group, name) : nullptr;
+        if (!line)
+            return false;
+        group->lines.erase(group->lines.begin() + (line - group->lines.data()));
+        return Changed();
     }
 
     void BeginBatch() { ++m_nBatch; }
@@ -124,40 +326,150 @@ public:
         return Flush();
     }
 
-    // Writes the whole profile to a temporary file beside it, then renames that over it.
+    // Writes the whole profile to a unique temporary beside the file (beside the file a
+    // link names, which stays a link), then renames that over it. A file that could not be
+    // read whole is never written over.
     bool Flush()
     {
-        wxMemoryOutputStream buffer;
-        m_config->SetPath("/");
-        if (!m_config->Save(buffer, wxConvUTF8))
+        if (m_bKeepFile)
             return false;
-        const std::string temp = m_strPath + ".tmp";
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (!ReplaceFile(LinkTarget(m_strPath), Text()))
             return false;
-        const size_t size = buffer.GetSize();
-        std::string bytes(size, '\0');
-        buffer.CopyTo(bytes.data(), size);
-        bool ok = true;
-        for (size_t done = 0; ok && done < size;) {
-            const ssize_t n = write(fd, bytes.data() + done, size - done);
-            ok = n > 0 || (n < 0 && errno == EINTR);
-            done += n > 0 ? static_cast<size_t>(n) : 0;
-        }
-        ok = fsync(fd) == 0 && ok;
-        ok = close(fd) == 0 && ok;
-        std::error_code ec;
-        if (ok)
-            std::filesystem::rename(temp, m_strPath, ec);
-        if (!ok || ec) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
         m_bDirty = false;
         return true;
     }
 
 private:
+    struct SLine {
+        std::string text;     // the line as it stands in the file
+        std::string key;      // folded name of an entry
+        std::string value;    // the entry's value
+        bool entry = false;
+        std::string fileName; // the entry's name as the file spells it
+    };
+    struct SGroup {
+        std::string header; // the "[...]" line; empty for the lines before the first section
+        std::string key;
+        std::vector<SLine> lines;
+    };
+
+    // Reads the file: UTF-8 (a byte order mark is skipped), or CP932, which is converted and
+    // written back as UTF-8 once the original is kept as a backup. A file that is neither,
+    // or that cannot be read, is left alone.
+    void Load()
+    {
+        const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                Unreadable();
+            return;
+        }
+        std::string original;
+        char buf[65536];
+        ssize_t n = 0;
+        while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            original.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+        close(fd);
+        if (n < 0) {
+            Unreadable();
+            return;
+        }
+        std::string text = original;
+        if (text.rfind(kBom, 0) == 0)
+            text.erase(0, kBom.size());
+        if (zb::IsValidUtf8(text)) {
+            Parse(text);
+            return;
+        }
+        const std::optional<std::string> converted = zb::Cp932ToUtf8Strict(text);
+        if (!converted) {
+            Unreadable();
+            return;
+        }
+        Parse(*converted);
+        if (!WriteBackup(LinkTarget(m_strPath), original)) {
+            Unreadable();
+            return;
+        }
+        m_bDirty = !Flush();
+    }
+
+    void Unreadable()
+    {
+        m_bKeepFile = true;
+        ReportUnreadable(m_strPath);
+    }
+
+    // The lines as the toolkit's configuration files have them: "[section]", "name=value",
+    // comments starting with ';' or '#'. Sections of the same name are joined.
+    void Parse(std::string_view text)
+    {
+        SGroup* group = &m_groups.front();
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            std::string_view body = line;
+            while (!body.empty() && IsSpace(body.front()))
+                body.remove_prefix(1);
+            if (!body.empty() && body.front() == '[') {
+                group = &SectionOf(line, body);
+                continue;
+            }
+            group->lines.push_back(LineOf(line, body));
+        }
+    }
+
+    SGroup& SectionOf(std::string_view line, std::string_view body)
+    {
+        size_t close = 1;
+        while (close < body.size() && body[close] != ']')
+            close += body[close] == '\\' ? 2 : 1;
+        const std::string key = FoldName(NameOfFile(body.substr(1, close - 1)));
+        for (SGroup& g : m_groups)
+            if (!g.header.empty() && g.key == key)
+                return g;
+        m_groups.push_back({std::string(line), key, {}});
+        return m_groups.back();
+    }
+
+    static SLine LineOf(std::string_view line, std::string_view body)
+    {
+        SLine out{std::string(line), "", "", false, ""};
+        if (body.empty() || body.front() == ';' || body.front() == '#')
+            return out;
+        size_t eq = 0;
+        while (eq < body.size() && body[eq] != '=')
+            eq += body[eq] == '\\' ? 2 : 1;
+        if (eq >= body.size())
+            return out;
+        std::string_view name = body.substr(0, eq);
+        while (!name.empty() && IsSpace(name.back()))
+            name.remove_suffix(1);
+        std::string_view value = body.substr(eq + 1);
+        while (!value.empty() && IsSpace(value.front()))
+            value.remove_prefix(1);
+        out.entry = true;
+        out.fileName = std::string(name);
+        out.key = FoldName(NameOfFile(name));
+        out.value = ValueOfFile(value);
+        return out;
+    }
+
+    std::string Text() const
+    {
+        std::string out;
+        for (const SGroup& g : m_groups) {
+            if (!g.header.empty())
+                out += g.header + "\n";
+            for (const SLine& l : g.lines)
+                out += l.text + "\n";
+        }
+        return out;
+    }
+
     // A change reaches the file at once, or when the open batch ends.
     bool Changed()
     {
@@ -165,48 +477,37 @@ private:
         return m_nBatch > 0 || Flush();
     }
 
-    std::optional<wxString> FindGroup(const std::string& section)
+    SGroup* FindGroup(const std::string& section)
     {
-        const wxString wanted = Wx(EscapeName(section));
-        m_config->SetPath("/");
-        wxString group;
-        long cookie = 0;
-        for (bool more = m_config->GetFirstGroup(group, cookie); more; more = m_config->GetNextGroup(group, cookie))
-            if (SameName(group, wanted))
-                return group;
-        return std::nullopt;
+        const std::string key = FoldName(EscapeName(section));
+        for (SGroup& g : m_groups)
+            if (!g.header.empty() && g.key == key)
+                return &g;
+        return nullptr;
+    }
+    const SGroup* FindGroup(const std::string& section) const
+    {
+        return const_cast<CShared*>(this)->FindGroup(section);
     }
 
-    std::optional<wxString> FindEntry(const wxString& groupPath, const std::string& name)
+    static SLine* FindEntry(SGroup& group, const std::string& name)
     {
-        const wxString wanted = Wx(EscapeName(name));
-        m_config->SetPath(groupPath);
-        std::optional<wxString> found;
-        wxString entry;
-        long cookie = 0;
-        for (bool more = m_config->GetFirstEntry(entry, cookie); more && !found;
-             more = m_config->GetNextEntry(entry, cookie))
-            if (SameName(entry, wanted))
-                found = entry;
-        m_config->SetPath("/");
-        return found;
+        const std::string key = FoldName(EscapeName(name));
+        for (SLine& l : group.lines)
+            if (l.entry && l.key == key)
+                return &l;
+        return nullptr;
     }
-
-    std::optional<wxString> FindKey(const std::string& section, const std::string& name)
+    static const SLine* FindEntry(const SGroup& group, const std::string& name)
     {
-        const std::optional<wxString> group = FindGroup(section);
-        if (!group)
-            return std::nullopt;
-        const std::optional<wxString> entry = FindEntry("/" + *group, name);
-        if (!entry)
-            return std::nullopt;
-        return "/" + *group + "/" + *entry;
+        return FindEntry(const_cast<SGroup&>(group), name);
     }
 
     std::string m_strPath;
-    std::unique_ptr<wxFileConfig> m_config;
+    std::vector<SGroup> m_groups;
     int m_nBatch = 0;
     bool m_bDirty = false;
+    bool m_bKeepFile = false;
     static inline std::mutex s_filesMutex;
     static inline std::map<std::string, std::weak_ptr<CShared>> s_files;
 };

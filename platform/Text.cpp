@@ -27,7 +27,8 @@ public:
 
     // Converts the whole input; an unconvertible or broken sequence of `badLen` input bytes
     // (at least one) is replaced by `replacement`.
-    std::string Convert(std::string_view in, std::string_view replacement, size_t (*badLen)(std::string_view))
+    std::string Convert(std::string_view in, std::string_view replacement, size_t (*badLen)(std::string_view),
+                        size_t* replaced = nullptr)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         std::string out;
@@ -45,6 +46,8 @@ public:
             // EILSEQ or EINVAL (truncated sequence at the end): replace and go on.
             size_t skip = std::min(srcLeft, std::max<size_t>(1, badLen(std::string_view(src, srcLeft))));
             out.append(replacement);
+            if (replaced)
+                ++*replaced;
             src += skip;
             srcLeft -= skip;
             iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -184,6 +187,17 @@ std::string SanitizeUtf8(std::string_view text)
             pos += n;
         }
     }
+    return out;
+}
+
+std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932)
+{
+    if (IsAscii(cp932))
+        return std::string(cp932);
+    size_t replaced = 0;
+    std::string out = FromCp932().Convert(cp932, "", OneBadByte, &replaced);
+    if (replaced > 0)
+        return std::nullopt;
     return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ std::string SanitizeUtf8(std::string_view text);
 // True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+// CP932 -> UTF-8, or nothing when any byte sequence is not CP932.
+std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 // Length of the text in CP932 bytes (what Utf8ToCp932 would give).
 size_t Cp932Length(std::string_view utf8);
 // The longest prefix whose CP932 form fits in maxBytes; never splits a character.

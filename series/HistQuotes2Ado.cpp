@@ -94,6 +94,7 @@ int CHistQuotes2::ReadAdo(std::string condition, bool adjust) {
         CDaoDatabase db;
         const std::string path = HistoryFileOf(code);
         zb::jet::RetryOnLocked([&] { db.Open(path, false, true); });
+        db.RestrictToReading("data");
         const int64_t count = db.QueryValue("SELECT count(*) FROM data" + sql).AsInt64();
         if (count > MAX_ADO_ROWS) {
             ShowMessage(zb::Sprintf("抽出件数(%d)が10000件を超えました。(1)", int(count)));

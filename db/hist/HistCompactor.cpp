@@ -53,31 +53,36 @@ void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string*
 
 void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp)
 {
+    // A file reached through a link is compacted where it lives, so that the link keeps
+    // naming the current file.
+    const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
+    const std::string temp =
+        target == path ? tmp : (fs::path(target).parent_path() / fs::path(tmp).filename()).string();
     // A copy left by an interrupted run is never the only copy of anything: the rename that
     // publishes a copy is atomic.
-    fs::remove(tmp);
+    fs::remove(temp);
     try {
         {
             // Exclusive: nobody else may have the file open while it is replaced.
             CDaoDatabase db;
-            db.Open(path, true, false);
+            db.Open(target, true, false);
             HistStep("compact:opened:" + path);
-            db.VacuumInto(tmp);
+            db.VacuumInto(temp);
             HistStep("compact:copied:" + path);
         }
         // The last connection folds the write-ahead log into the file and removes it; a log that
         // is still there belongs to another connection, whose work the new file would lose.
-        if (fs::exists(path + "-wal"))
+        if (fs::exists(target + "-wal"))
             zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
-        SyncPath(tmp, false);
+        SyncPath(temp, false);
         HistStep("compact:synced:" + path);
     } catch (...) {
         std::error_code ec;
-        fs::remove(tmp, ec);
+        fs::remove(temp, ec);
         throw;
     }
-    fs::rename(tmp, path);
-    SyncPath(fs::path(path).parent_path().string(), true);
+    fs::rename(temp, target);
+    SyncPath(fs::path(target).parent_path().string(), true);
     HistStep("compact:renamed:" + path);
 }
 

@@ -45,6 +45,9 @@ bool CHistDB_S::CheckHistConnect(int n, int nMode)
         }
         if (!db.IsOpen()) {
             zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n], false, nMode == adModeRead); });
+            // Reading runs the conditions of search scripts: only the bars, within the time budget.
+            if (nMode == adModeRead)
+                db.RestrictToReading("data");
             m_nMode[n] = nMode;
         }
         return true;

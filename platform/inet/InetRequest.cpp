@@ -2,6 +2,8 @@
 
 #include "platform/inet/CookieJar.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -53,10 +55,30 @@ bool SplitHttpUrl(const std::string& text, CUrlParts& parts)
     return true;
 }
 
+static bool IsLocalAddress(const std::string& ip)
+{
+    unsigned char a[16] = {};
+    if (inet_pton(AF_INET, ip.c_str(), a) == 1) {
+        return a[0] == 127 || a[0] == 10 || a[0] == 0 || (a[0] == 172 && (a[1] & 0xF0) == 16) ||
+               (a[0] == 192 && a[1] == 168) || (a[0] == 169 && a[1] == 254) || (a[0] == 100 && (a[1] & 0xC0) == 64);
+    }
+    if (inet_pton(AF_INET6, ip.c_str(), a) != 1) return true;   // not an address: never trusted
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::equal(a, a + 12, mapped)) {
+        char v4[INET_ADDRSTRLEN];
+        return inet_ntop(AF_INET, a + 12, v4, sizeof v4) == nullptr || IsLocalAddress(v4);
+    }
+    const bool zeroHead = std::all_of(a, a + 15, [](unsigned char b) { return b == 0; });
+    return (zeroHead && a[15] <= 1) || (a[0] & 0xFE) == 0xFC || (a[0] == 0xFE && (a[1] & 0xC0) == 0x80);
+}
+
 struct CInetRequest::Exchange {
     IInetEvents& events;
+    bool localRedirects;
     std::string rawHeaders;
     std::string contentEncoding;
+    std::string firstPeer;   // address and port of the first request
+    bool redirectRefused = false;
     bool refused = false;
     bool aborted = false;
     bool receiving = false;
@@ -110,9 +132,20 @@ int CInetRequest::OnProgress(void* opaque, curl_off_t, curl_off_t, curl_off_t, c
     return 1;
 }
 
-int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int, int)
+// A page may redirect to its own server, but only a page of an origin configured as local may
+// send the program to this machine or the private network: a spoofed page must not make the
+// program query local services.
+int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int port, int)
 {
     auto& exchange = *static_cast<Exchange*>(opaque);
+    const std::string address = ip ? ip : "";
+    const std::string peer = address + " " + std::to_string(port);
+    if (exchange.firstPeer.empty()) {
+        exchange.firstPeer = peer;
+    } else if (!exchange.localRedirects && peer != exchange.firstPeer && IsLocalAddress(address)) {
+        exchange.redirectRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     exchange.events.OnPhase(EInetPhase::Connected, ip ? ip : "");
     return exchange.events.KeepGoing() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
@@ -165,7 +198,9 @@ CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& ex
 
     long redirects = 0;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    if (exchange.aborted)
+    if (exchange.redirectRefused)
+        result.outcome = EInetOutcome::RedirectFailed;
+    else if (exchange.aborted)
         result.outcome = EInetOutcome::Aborted;
     else if (exchange.refused)
         result.outcome = EInetOutcome::BodyTooLarge;
@@ -182,7 +217,7 @@ CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& ex
 
 CInetResult CInetRequest::Perform(const CInetRequestInfo& info, IInetEvents& events)
 {
-    Exchange exchange{events, {}, {}};
+    Exchange exchange{events, info.localRedirects, {}, {}, {}};
     curl_slist* headers = nullptr;
     for (const std::string& line : info.headers) headers = curl_slist_append(headers, line.c_str());
     headers = curl_slist_append(headers, "Expect:");   // no 100-continue round trip for POST

@@ -32,12 +32,15 @@ struct CInetRequestInfo {
     uint32_t readSize = 2048;           // bytes per read
     std::string caFile;                 // extra trust anchors; empty: the system's
     long maxRedirects = 20;
+    // The origin is configured as local: it may redirect to this machine or the private network
+    // (otherwise only to its own address and port there).
+    bool localRedirects = false;
 };
 
 enum class EInetOutcome {
     Ok,
     Reset,            // the connection was reset (or closed) before an answer arrived
-    RedirectFailed,   // redirect loop, or a redirect to a scheme other than http(s)
+    RedirectFailed,   // redirect loop, to a scheme other than http(s), or to a local address refused
     SendFailed,       // any other failure before an answer arrived
     ReadFailed,       // the answer broke off while its body was read
     BodyTooLarge,     // the body sink refused more bytes

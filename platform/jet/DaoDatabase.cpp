@@ -1,17 +1,28 @@
 #include "platform/jet/DaoDatabase.h"
 
+#include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <chrono>
 #include <cerrno>
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zb::jet;
+
+namespace {
+std::string ImmutableUri(const std::string& path);
+bool FileExists(const std::string& path, int* err = nullptr);
+} // namespace
 
 namespace zb::jet {
 std::string QuoteName(std::string_view name)
@@ -32,13 +43,42 @@ int OpenConnection(const std::string& path, int flags, sqlite3** db)
     // it can only be switched off before SQLite starts, i.e. before the first connection.
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    // A file in a folder we cannot write (read-only media, a protected program folder) cannot
+    // get the shared-memory file that reading in WAL mode needs: read it as immutable.
+    if ((flags & SQLITE_OPEN_READONLY) && !CanWriteBeside(path) && !FileExists(path + "-wal"))
+        return sqlite3_open_v2(ImmutableUri(path).c_str(), db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
 }
+
+bool CanWriteBeside(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(dir.c_str(), W_OK) == 0;
+}
+
+bool CanWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0 && CanWriteBeside(path); }
 } // namespace zb::jet
 
 namespace {
 
-bool FileExists(const std::string& path, int* err = nullptr)
+// "file:<path>?immutable=1" with every byte of the path that a URI reserves percent-encoded.
+std::string ImmutableUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            uri += buf;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+bool FileExists(const std::string& path, int* err)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
@@ -70,6 +110,9 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
     int err = 0;
     if (!FileExists(path, &err))
         ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
+    // A file we cannot write is opened for reading: its data stays readable, and a write
+    // fails with 3027 naming the file.
+    bReadOnly = bReadOnly || !CanWrite(path);
     sqlite3* db = nullptr;
     const int rc = OpenConnection(path, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db);
     if (rc != SQLITE_OK) {
@@ -137,6 +180,7 @@ void CDaoDatabase::Close()
         m_db = nullptr;
     }
     m_strReadableTable.clear();
+    m_nBudgetMs = 0;
     m_strPath.clear();
     m_bReadOnly = false;
 }
@@ -153,10 +197,25 @@ void CDaoDatabase::RequireOpen() const
         ThrowJetError(kErrInvalidOperation);
 }
 
+namespace {
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
 CJetStatement CDaoDatabase::Prepare(std::string_view sql)
 {
     RequireOpen();
+    if (m_nBudgetMs > 0)
+        m_nDeadlineMs = SteadyMs() + m_nBudgetMs;
     return CJetStatement(m_db, sql);
+}
+
+int CDaoDatabase::StopPastDeadline(void* self)
+{
+    return SteadyMs() > static_cast<CDaoDatabase*>(self)->m_nDeadlineMs ? 1 : 0;
 }
 
 int64_t CDaoDatabase::Execute(std::string_view sql) { return Execute(sql, std::vector<CJetValue>{}); }
@@ -367,6 +426,11 @@ void CDaoDatabase::RestrictToReading(std::string table)
     RequireOpen();
     m_strReadableTable = std::move(table);
     sqlite3_set_authorizer(m_db, AuthorizeReading, &m_strReadableTable);
+    m_nBudgetMs = CJetConditionSettings::Current().nTimeBudgetMs;
+    if (m_nBudgetMs > 0) {
+        m_nDeadlineMs = SteadyMs() + m_nBudgetMs;
+        sqlite3_progress_handler(m_db, 1000, StopPastDeadline, this);
+    }
 }
 
 void CDaoDatabase::VacuumInto(const std::string& path)

@@ -62,7 +62,8 @@ public:
     CDaoDatabase(const CDaoDatabase&) = delete;
     CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
-    // Opens an existing file. Exclusive keeps every other connection out until Close.
+    // Opens an existing file. Exclusive keeps every other connection out until Close. A file that
+    // cannot be written (or whose folder cannot) is opened for reading only (IsReadOnly).
     void Open(const std::string& path, bool bExclusive = false, bool bReadOnly = false);
     // Creates a new, empty database file (3204 when the file exists) and leaves it open.
     void Create(const std::string& path);
@@ -95,6 +96,8 @@ public:
 
     // From now on this connection may only read `table` (and call the functions that translated
     // conditions use): any other table, any write, ATTACH or PRAGMA is refused when prepared.
+    // Each statement prepared afterwards must end within the condition time budget
+    // (CJetConditionSettings); one that runs longer stops with error 3234.
     // Meant for a read-only connection that runs conditions a user supplied.
     void RestrictToReading(std::string table);
 
@@ -115,6 +118,9 @@ private:
     std::string m_strPath;
     bool m_bReadOnly = false;
     std::string m_strReadableTable; // the one table RestrictToReading allows
+    int m_nBudgetMs = 0;            // time budget of each statement, 0: none
+    int64_t m_nDeadlineMs = 0;      // when the statement prepared last must have ended (steady clock)
+    static int StopPastDeadline(void* self);
 };
 
 namespace zb::jet {
@@ -123,5 +129,10 @@ std::string QuoteName(std::string_view name);
 // Opens an SQLite connection (`flags` as for sqlite3_open_v2) for the one-thread-at-a-time use
 // every connection of the program follows, so SQLite takes no lock of its own per call; returns
 // SQLite's result code, and `*db` must be closed even when the open failed.
+// A read-only open of a file in a folder that cannot be written reads it as immutable.
 int OpenConnection(const std::string& path, int flags, sqlite3** db);
+// True when files can be made in the file's folder (the journals of a database).
+bool CanWriteBeside(const std::string& path);
+// True when the file and its folder can be written.
+bool CanWrite(const std::string& path);
 } // namespace zb::jet

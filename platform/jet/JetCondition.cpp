@@ -9,6 +9,12 @@
 #include <cstdlib>
 #include <map>
 
+CJetConditionSettings& CJetConditionSettings::Current()
+{
+    static CJetConditionSettings settings;
+    return settings;
+}
+
 namespace zb::jet {
 
 namespace {
@@ -74,7 +80,7 @@ double ParseDateLiteral(const std::string& body, std::string_view whole)
     } else {
         y = a < 30 ? 2000 + a : 1900 + a, m = b, d = c;
     }
-    if (m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         Refuse(whole);
     return AutomationDate(y, m, d, h, mi, s);
 }
@@ -129,6 +135,7 @@ private:
         m_out += s;
         m_lastWasLike = false;
         m_lastWasFunction = false;
+        m_lastWasIn = false;
         m_lastOperand = operand;
     }
 
@@ -159,6 +166,9 @@ private:
             ++m_pos;
             return;
         }
+        // "IN name" would read a whole table as a subquery: IN takes a list in parentheses only.
+        if (m_lastWasIn && c != '(')
+            Refuse(m_text);
         if (c == '\'' || c == '"') {
             const bool like = m_lastWasLike;
             std::string body = Quoted(c);
@@ -235,6 +245,7 @@ private:
             if (k != Keywords().end()) {
                 Emit(k->second, key == "null" || key == "true" || key == "false");
                 m_lastWasLike = key == "like";
+                m_lastWasIn = key == "in";
                 return;
             }
             if (call) {
@@ -263,6 +274,7 @@ private:
             m_out += QuoteName(name);
             m_lastOperand = true;
             m_lastWasLike = false;
+            m_lastWasIn = false;
             return;
         }
         Emit(QuoteName(name), true);
@@ -289,6 +301,9 @@ private:
         case '&': Emit("||", false); return;
         case ',': Emit(",", false); return;
         case '(':
+            // Only a known function is called: "[name](" or "a.b(" would call any function SQLite has.
+            if (m_lastOperand && !m_lastWasFunction)
+                Refuse(m_text);
             ++m_depth;
             Emit("(", false);
             return;
@@ -313,6 +328,7 @@ private:
     int m_depth = 0;
     std::string m_out;
     bool m_lastWasLike = false;
+    bool m_lastWasIn = false;
     bool m_lastWasFunction = false;
     bool m_lastOperand = false;
 };

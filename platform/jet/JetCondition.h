@@ -17,6 +17,13 @@
 #include <string_view>
 #include <vector>
 
+// How long one statement of a user's condition may run on a restricted connection
+// (CDaoDatabase::RestrictToReading); 0: no limit. Connections restricted afterwards take it.
+struct CJetConditionSettings {
+    int nTimeBudgetMs = 2000;
+    static CJetConditionSettings& Current();
+};
+
 namespace zb::jet {
 
 enum class ConditionUse { Where, OrderBy };

@@ -54,7 +54,9 @@ std::string JetErrorText(long nCode, std::string_view arg)
                "try again.";
     case kErrFileNotFound: return Fill("Could not find file '%s'.", arg);
     case kErrDiskFull: return "Not enough space on disk.";
-    case kErrReadOnly: return "Cannot update. Database or object is read-only.";
+    case kErrReadOnly:
+        return arg.empty() ? "Cannot update. Database or object is read-only."
+                           : Fill("Cannot update. Database or object is read-only. (the file '%s' is read-only)", arg);
     case kErrInvalidPath: return Fill("'%s' is not a valid path.", arg);
     case kErrLocked: return "Could not lock file.";
     case kErrCannotOpen:
@@ -72,6 +74,8 @@ std::string JetErrorText(long nCode, std::string_view arg)
     case kErrDatabaseExists: return Fill("Database '%s' already exists.", arg);
     case kErrInvalidOperation: return "Invalid operation.";
     case kErrNotSupported: return "Operation is not supported for this type of object.";
+    case kErrQueryTimeout:
+        return "The condition ran longer than its time limit and was stopped. Use a simpler condition.";
     case kErrItemNotFound: return Fill("Item not found in this collection. (%s)", arg);
     case kErrRequired:
         return Fill("The field '%s' cannot contain a Null value because the Required property for this field is "
@@ -98,6 +102,7 @@ long JetCodeForSqlite(int extendedRc, std::string_view message)
     case SQLITE_FULL: return kErrDiskFull;
     case SQLITE_READONLY: return kErrReadOnly;
     case SQLITE_CANTOPEN: return kErrCannotOpen;
+    case SQLITE_INTERRUPT: return kErrQueryTimeout; // only the time budget of conditions interrupts
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: return kErrUnrecognizedFormat;
     case SQLITE_CONSTRAINT:
@@ -143,8 +148,18 @@ void ThrowSqliteError(sqlite3* db, int rc, std::string_view context)
     }
     case kErrObjectNotFound:
     case kErrTableExists: arg = AfterColon(message); break;
+    case kErrReadOnly: {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        arg = file && *file && sqlite3_db_readonly(db, "main") == 1 ? std::string(file) : std::string();
+        break;
+    }
     case kErrCannotOpen:
-    case kErrUnrecognizedFormat: arg = std::string(context); break;
+    case kErrUnrecognizedFormat: {
+        // These name the file, also when a statement found it unusable.
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        arg = file && *file ? std::string(file) : std::string(context);
+        break;
+    }
     default: arg = message; break;
     }
     if (code == kErrObjectNotFound && arg.empty())

@@ -33,6 +33,7 @@ enum JetError : long {
     kErrDatabaseExists = 3204,
     kErrInvalidOperation = 3219,
     kErrNotSupported = 3251,
+    kErrQueryTimeout = 3234,        // a condition's statement ran past its time budget
     kErrItemNotFound = 3265,        // a field name or position that the recordset lacks
     kErrRequired = 3314,            // Null in a required column
     kErrZeroLength = 3315,          // "" in a column that refuses zero-length strings

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,23 +46,65 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
 
 const long long kEpochOffset = DaysFromCivil(1899, 12, 30);
 
-// A value as an automation date: numbers as they are, texts "yyyy/m/d[ h:mm[:ss]]".
+// The dates Jet knows: 100/1/1 to 9999/12/31, as automation dates.
+constexpr double kFirstDate = -657434.0;
+constexpr double kEndDate = 2958466.0;
+
+bool InDateRange(double date) { return std::isfinite(date) && date >= kFirstDate && date < kEndDate; }
+
+// "yyyy/m/d[ h:mm[:ss]]" (or with '-'): false for another text or a part out of its range.
+bool ParseDateText(const char* t, double& out)
+{
+    long parts[6] = {0, 0, 0, 0, 0, 0};
+    const char seps[] = {'\0', '\0', ' ', ':', ':'};
+    char dateSep = 0;
+    int n = 0;
+    while (*t == ' ')
+        ++t;
+    while (n < 6) {
+        char* end = nullptr;
+        errno = 0;
+        parts[n] = std::strtol(t, &end, 10);
+        if (end == t || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(*t)))
+            return false;
+        ++n;
+        t = end;
+        if (*t == '\0' || n == 6)
+            break;
+        char sep = seps[n - 1];
+        if (n <= 2) {
+            if (dateSep == 0 && (*t == '/' || *t == '-'))
+                dateSep = *t;
+            sep = dateSep;
+        }
+        if (*t != sep)
+            return false;
+        ++t;
+    }
+    if (*t != '\0' || n < 3 || n == 4)
+        return false;
+    const long y = parts[0], mo = parts[1], d = parts[2], h = parts[3], mi = parts[4], s = parts[5];
+    if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    out = AutomationDate(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d), static_cast<int>(h),
+                         static_cast<int>(mi), static_cast<int>(s));
+    return true;
+}
+
+// A value as an automation date: numbers as they are, texts "yyyy/m/d[ h:mm[:ss]]"; false for
+// anything else and for dates outside Jet's range.
 bool ValueAsDate(sqlite3_value* v, double& out)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
-    case SQLITE_TEXT: {
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const int n = std::sscanf(t, "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-        if (n < 3 && std::sscanf(t, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3)
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+        if (!ParseDateText(reinterpret_cast<const char*>(sqlite3_value_text(v)), out))
             return false;
-        out = AutomationDate(y, mo, d, h, mi, s);
-        return true;
-    }
+        break;
     default: return false;
     }
+    return InDateRange(out);
 }
 
 std::string Text(sqlite3_value* v)
@@ -198,7 +241,14 @@ void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const long long y = sqlite3_value_int64(argv[0]);
     const long long m = sqlite3_value_int64(argv[1]);
     const long long d = sqlite3_value_int64(argv[2]);
-    sqlite3_result_double(ctx, static_cast<double>(DaysFromCivil(y, m, 1) + d - 1 - kEpochOffset));
+    // Far outside Jet's dates (and far from any overflow of the day count): Null.
+    constexpr long long kLimit = 100000000;
+    if (y < -kLimit || y > kLimit || m < -kLimit || m > kLimit || d < -kLimit || d > kLimit)
+        return sqlite3_result_null(ctx);
+    const double date = static_cast<double>(DaysFromCivil(y, m, 1) + d - 1 - kEpochOffset);
+    if (!InDateRange(date))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, date);
 }
 
 std::string FormatDate(double date, const std::string& fmt)

@@ -3,6 +3,7 @@
 
 #include "platform/jet/DaoTableDef.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -58,6 +59,54 @@ TEST_F(MainDbCreate, MissingMainFileComesBackFromItsCompactionCopy)
     ASSERT_TRUE(m_app->CheckDataBase());
     EXPECT_FALSE(m_app->m_bNewDatabase);
     EXPECT_EQ(Count("SELECT count(*) FROM code"), 1);
+}
+
+TEST_F(MainDbCreate, AnUnusableMainFileIsMovedAsideAndReplacedOnce)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool withCopy;
+    } cases[] = {
+        {"empty", "", false},
+        {"no database", std::string(3000, 'z'), false},
+        {"empty, with a usable compaction copy", "", true},
+    };
+    for (const Case& c : cases) {
+        zbtest::CTempDir dir(true);
+        auto app = std::make_unique<CZembraxAppCore>();
+        SetAppCore(app.get());
+        CScriptedUserServices ui;
+        if (c.withCopy) {
+            ASSERT_TRUE(app->CheckDataBase());
+            CDaoDatabase db;
+            db.Open(app->m_strMdbPath);
+            db.Execute("INSERT INTO code (code) VALUES ('1301')");
+            db.Close();
+            fs::rename(app->m_strMdbPath, dir.File("~ZembraxJ.bak"));
+            app->m_bNewDatabase = false;
+        }
+        std::ofstream(app->m_strMdbPath, std::ios::binary) << c.bytes;
+        ASSERT_TRUE(app->CheckDataBase()) << c.what;
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(dir.File("")))
+            if (e.path().filename().string().rfind("ZembraxJ.mdb.unusable-", 0) == 0)
+                aside.push_back(e.path().string());
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(fs::file_size(aside[0]), c.bytes.size()) << c.what;
+        ASSERT_EQ(ui.Messages().size(), 1u) << c.what;
+        EXPECT_NE(ui.Messages()[0].find(aside[0]), std::string::npos) << ui.Messages()[0];
+        EXPECT_EQ(app->m_bNewDatabase, !c.withCopy) << c.what;
+        CDaoDatabase db;
+        db.Open(app->m_strMdbPath);
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM code").AsInt64(), c.withCopy ? 1 : 0) << c.what;
+        db.Close();
+        ui.Clear();
+        ASSERT_TRUE(app->CheckDataBase()); // told once: the next start finds a good file
+        EXPECT_TRUE(ui.Messages().empty()) << c.what;
+        SetAppCore(m_app.get());
+    }
 }
 
 TEST_F(MainDbCreate, UndeletableLeftoverStopsTheStart)

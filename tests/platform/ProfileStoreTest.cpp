@@ -1,9 +1,12 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -134,4 +137,121 @@ TEST(ProfileStore, AnUnwritableFileFailsTheWrite)
     zbtest::CTempDir dir;
     CProfileStore store(dir.File("missing-folder/p.ini"));
     EXPECT_FALSE(store.WriteInt("S", "v", 1));
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(ProfileStore, HandWrittenFilesReadAsTheyStand)
+{
+    zbtest::CTempDir dir;
+    // A byte order mark, backslashes in hand-written values, CRLF line ends, a comment.
+    WriteBytes(dir.File("p.ini"), "\xEF\xBB\xBF[Path]\r\nData=C:\\dir\\new\r\n; note\r\nQuoted=\"a\\tb\"\r\n"
+                                  "[Mine]\nText=sz:C:\\\\dir\\nx\nOdd=sz:a\\qb\n");
+    CProfileStore store(dir.File("p.ini"));
+    EXPECT_EQ(store.GetString("Path", "Data", "?"), "C:\\dir\\new");
+    EXPECT_EQ(store.GetString("Path", "Quoted", "?"), "\"a\\tb\"");
+    EXPECT_EQ(store.GetString("Mine", "Text", "?"), "C:\\dir\nx");
+    EXPECT_EQ(store.GetString("Mine", "Odd", "?"), "a\\qb");
+    ASSERT_TRUE(store.WriteInt("Path", "Count", 2));
+    const std::string after = ReadBytes(dir.File("p.ini"));
+    EXPECT_NE(after.find("Data=C:\\dir\\new\n; note\n"), std::string::npos) << after; // untouched lines stay
+    CProfileStore again(dir.File("p.ini"));
+    EXPECT_EQ(again.GetString("Path", "Data", "?"), "C:\\dir\\new");
+    EXPECT_EQ(again.GetInt("path", "count", 0), 2);
+}
+
+TEST(ProfileStore, ACp932ProfileIsConvertedOnceAndItsOriginalKept)
+{
+    zbtest::CTempDir dir;
+    const std::string original = "[\x90\xDD\x92\xE8]\r\nName=\x8A\x94\x8E\xAE\r\nCount=dword:7\r\n"; // 設定, 株式
+    WriteBytes(dir.File("p.ini"), original);
+    {
+        CProfileStore store(dir.File("p.ini"));
+        EXPECT_EQ(store.GetString("設定", "Name", "?"), "株式");
+        EXPECT_EQ(store.GetInt("設定", "Count", 0), 7);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("p.ini.cp932.bak")), original);
+    const std::string rewritten = ReadBytes(dir.File("p.ini"));
+    EXPECT_NE(rewritten.find("株式"), std::string::npos) << rewritten;
+    CProfileStore again(dir.File("p.ini"));
+    EXPECT_EQ(again.GetString("設定", "Name", "?"), "株式");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.ini.cp932.1.bak")));
+}
+
+TEST(ProfileStore, AFileThatCannotBeReadWholeIsNeverWrittenOver)
+{
+    CScriptedUserServices ui;
+    zbtest::CTempDir dir;
+    // A lone 0xFF, and a code point above U+10FFFF: neither UTF-8 nor CP932.
+    for (const std::string bad : {"[Config]\nName=sz:\xFF\nCount=dword:5\nMore=sz:0123456789\n",
+                                  "[Config]\nName=sz:\xF4\x90\x80\x80\n"}) {
+        const std::string path = dir.File("p" + std::to_string(bad.size()) + ".ini");
+        WriteBytes(path, bad);
+        {
+            CProfileStore store(path);
+            CProfileStore second(path);
+            EXPECT_FALSE(store.WriteInt("Config", "New", 1));
+            EXPECT_FALSE(store.Flush());
+        }
+        CProfileStore later(path);
+        EXPECT_FALSE(later.WriteInt("Config", "New", 1));
+        EXPECT_EQ(ReadBytes(path), bad);
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    const std::vector<std::string> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 2u); // once for each file
+    EXPECT_NE(messages[0].find("p52.ini"), std::string::npos) << messages[0];
+}
+
+TEST(ProfileStore, AWrittenTextKeepsTheFileUtf8)
+{
+    zbtest::CTempDir dir;
+    {
+        CProfileStore store(dir.File("p.ini"));
+        store.WriteString("S", "jp", "東証");
+        store.WriteString("S", "bad", "a\xF4\x90\x80\x80z\xFF");
+    }
+    CProfileStore again(dir.File("p.ini"));
+    EXPECT_EQ(again.GetString("S", "jp", "?"), "東証");
+    EXPECT_EQ(again.GetString("S", "bad", "?"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD");
+}
+
+TEST(ProfileStore, LinksAreWrittenThroughAndNeverFollowedToOtherFiles)
+{
+    zbtest::CTempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.File("real"));
+    WriteBytes(dir.File("real/p.ini"), "[S]\nold=sz:1\n");
+    fs::create_symlink("real/p.ini", dir.File("p.ini"));
+    WriteBytes(dir.File("victim"), "keep");
+    fs::create_symlink(dir.File("victim"), dir.File("p.ini.tmp")); // a planted link at the old fixed name
+    fs::create_symlink(dir.File("victim"), dir.File("real/p.ini.tmp"));
+    {
+        CProfileStore store(dir.File("p.ini"));
+        ASSERT_TRUE(store.WriteInt("S", "new", 2));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.File("p.ini")));
+    EXPECT_EQ(ReadBytes(dir.File("victim")), "keep");
+    CProfileStore again(dir.File("real/p.ini"));
+    EXPECT_EQ(again.GetInt("S", "new", 0), 2);
+    EXPECT_EQ(again.GetString("S", "old", ""), "1");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.File("real")))
+        ++files;
+    EXPECT_EQ(files, 2u) << "no temporary is left behind";
 }

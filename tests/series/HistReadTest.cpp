@@ -356,6 +356,10 @@ TEST_F(HistRead, ScriptConditionRefusals) {
     ui.Clear();
     EXPECT_EQ(series.ReadAdo("code = \"1301\"; DELETE FROM data", false), 0);
     EXPECT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
+    // Neither another table nor a function of SQLite's own.
+    EXPECT_EQ(series.ReadAdo("code = \"1301\" AND Len([randomblob](9)) = 9", false), 0);
+    EXPECT_EQ(series.ReadAdo("code = \"1301\" AND open IN [data]", false), 0);
+    EXPECT_EQ(series.m_errReporter.m_arrReport.size(), 3u);
     EXPECT_EQ(series.m_dqQuote.size(), 2u);
     EXPECT_EQ(hist.QueryValue("SELECT count(*) FROM data").AsInt64(), 10);
 }

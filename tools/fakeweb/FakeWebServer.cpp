@@ -229,6 +229,8 @@ CFakeWebServer::CFakeWebServer(bool tls) : m_fTls(tls)
         const size_t stallAfter = std::min(answer.stallAfter, body->size());
         const bool stalls = answer.stallAfter != std::string::npos;
         auto provide = [this, body, stallAfter, stalls, answer](size_t offset, httplib::DataSink& sink) {
+            if (answer.trickleMs > 0 && offset < body->size())
+                return Sleep(answer.trickleMs) && sink.write(body->data() + offset, 1);
             if (stalls && offset < stallAfter) return sink.write(body->data() + offset, stallAfter - offset);
             if (stalls && offset == stallAfter && (!Sleep(answer.stallMs) || answer.stallThenClose)) return false;
             if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
@@ -237,7 +239,7 @@ CFakeWebServer::CFakeWebServer(bool tls) : m_fTls(tls)
         };
         if (answer.chunked) {
             res.set_chunked_content_provider(answer.contentType, provide);
-        } else if (stalls) {
+        } else if (stalls || answer.trickleMs > 0) {
             res.set_content_provider(body->size(), answer.contentType,
                                      [provide](size_t offset, size_t, httplib::DataSink& sink) {
                                          return provide(offset, sink);

@@ -59,6 +59,7 @@ struct CFakeResponse {
     size_t stallAfter = std::string::npos;   // send this many body bytes, then pause
     int stallMs = 0;           // the pause; the rest of the body follows unless stallThenClose
     bool stallThenClose = false;
+    int trickleMs = 0;         // send the body one byte at a time, pausing this long before each
     bool reset = false;        // answer nothing and reset the connection
 };
 

@@ -330,6 +330,43 @@ TEST_F(VornHttpTest, StalledBinaryIsRestartedThenGivenUp)
     EXPECT_TRUE(m_owner.m_deliveries.empty());
 }
 
+TEST_F(VornHttpTest, ATricklingBodyEndsAtTheDeadlineAndIsRetriedAsAStall)
+{
+    CFakeResponse trickle;
+    trickle.contentType = "application/octet-stream";
+    trickle.body = std::string(200, 't');
+    trickle.trickleMs = 200;   // 40 s for the whole body, never 5 s without a byte
+    m_web.Route("/trickle.bin", [trickle](const CFakeRequest&) { return trickle; });
+    CVornHttpSettings::Current().nRequestDeadlineSec = 2;
+    CParamHttp request = Req("/trickle.bin");
+    request.m_nTimeOut = 5;
+    request.m_nTimeOutRetryMax = 1;
+    const auto start = Clock::now();
+    EXPECT_FALSE(RunOne(request));
+    EXPECT_LT(SecondsSince(start), 15.0);
+    EXPECT_EQ(m_web.CountOf("/trickle.bin"), 2u);
+    EXPECT_TRUE(m_status.Saw("(deadline:2sec)"));
+    EXPECT_TRUE(m_status.Saw("TimeOutRetryオーバー"));
+    EXPECT_TRUE(m_owner.m_deliveries.empty());
+}
+
+TEST_F(VornHttpTest, OnlyOriginsConfiguredAsLocalMayRedirectToLocalServices)
+{
+    CFakeWebServer local;
+    local.AddPage("/status.html", kPage);
+    m_web.AddRedirect("/spoofed", local.Url("/status.html"));
+    EXPECT_FALSE(RunOne(Req("/spoofed")));
+    EXPECT_THAT(AllReports(), HasSubstr("RHTTP_REDIRECT_FAILED_ERROR"));
+    EXPECT_EQ(local.CountOf("/status.html"), 0u);
+
+    CVornHttpSettings::Current().localOrigins = {m_web.Url("/")};
+    ASSERT_TRUE(RunOne(Req("/spoofed")));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
+    EXPECT_TRUE(CVornHttpSettings::Current().IsLocalOrigin(m_web.Url("/any/path?q=1")));
+    EXPECT_FALSE(CVornHttpSettings::Current().IsLocalOrigin(local.Url("/status.html")));
+}
+
 TEST_F(VornHttpTest, OwnerRetryCodes)
 {
     m_web.AddPage("/page.html", kPage);

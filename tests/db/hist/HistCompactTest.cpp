@@ -121,6 +121,22 @@ TEST_F(HistCompactTest, CompactsEveryFileAndReportsOneLinePerFile)
     EXPECT_TRUE(db.m_arrReport.empty());
 }
 
+TEST_F(HistCompactTest, ALinkedHistoryFileStaysALinkToTheCompactedFile)
+{
+    const std::vector<long> before = Census();
+    const std::string elsewhere = m_folder.File("elsewhere");
+    fs::create_directory(elsewhere);
+    fs::rename(m_folder.Hist(5), elsewhere + "/05.mdb");
+    fs::create_symlink(elsewhere + "/05.mdb", m_folder.Hist(5));
+    CHistDB db;
+    std::string report;
+    ASSERT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+    EXPECT_TRUE(fs::is_symlink(m_folder.Hist(5)));
+    EXPECT_EQ(fs::read_symlink(m_folder.Hist(5)), elsewhere + "/05.mdb");
+    EXPECT_EQ(Census(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+}
+
 TEST_F(HistCompactTest, AMainDatabaseInUseStopsTheRunBeforeAnyHistoryFile)
 {
     CDaoDatabase holder;

@@ -195,6 +195,12 @@ TEST_F(HistQueryTest, TheReaderReusesItsRecordsetAndRecoversAfterAFailedQuery)
     ASSERT_EQ(reader.m_arrReport.size(), 1u);
     EXPECT_EQ(reader.DBHistQuotesOpenRset(1, "SELECT * FROM no_such_table", {}, 0, 1, adModeRead), nullptr);
     EXPECT_EQ(reader.m_arrReport.size(), 2u);
+    // The reading connection runs users' conditions: it reads the bars only, and only what the
+    // translator lets through reaches it.
+    EXPECT_EQ(reader.DBHistQuotesOpenRset(1, "SELECT * FROM sqlite_master", {}, 0, 1, adModeRead), nullptr);
+    EXPECT_EQ(reader.DBHistQuotesSQL("1301", "Len([randomblob](9)) = 9"), nullptr);
+    EXPECT_EQ(reader.DBHistQuotesSQL("1301", "code IN [data]"), nullptr);
+    EXPECT_EQ(reader.m_arrReport.size(), 5u);
     CAdoRecordset* again = reader.DBHistQuotesSQL("1301", "");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Dates(again).size(), 61u);

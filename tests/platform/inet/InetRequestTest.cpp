@@ -127,3 +127,29 @@ TEST(InetRequest, StopsWhenAskedTo)
     EXPECT_EQ(result.outcome, zb::EInetOutcome::Aborted);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
+
+TEST(InetRequest, APageMayNotSendTheProgramToAnotherLocalService)
+{
+    CFakeWebServer page;
+    CFakeWebServer local;   // another service on this machine
+    local.AddPage("/secret", "secret", "text/plain");
+    page.AddRedirect("/away", local.Url("/secret"));
+    page.AddRedirect("/here", "{{ORIGIN}}/page");
+    page.AddPage("/page", "page", "text/plain");
+    zb::CInetRequest request;
+    CCollect refused;
+    const zb::CInetResult away = request.Perform(Get(page.Url("/away")), refused);
+    EXPECT_EQ(away.outcome, zb::EInetOutcome::RedirectFailed) << away.message;
+    EXPECT_EQ(local.CountOf("/secret"), 0u);
+    EXPECT_TRUE(refused.m_body.empty());
+
+    CCollect own;
+    EXPECT_EQ(request.Perform(Get(page.Url("/here")), own).outcome, zb::EInetOutcome::Ok);
+    EXPECT_EQ(own.m_body, "page");
+
+    zb::CInetRequestInfo trusted = Get(page.Url("/away"));
+    trusted.localRedirects = true;   // an origin configured as local
+    CCollect allowed;
+    EXPECT_EQ(request.Perform(trusted, allowed).outcome, zb::EInetOutcome::Ok);
+    EXPECT_EQ(allowed.m_body, "secret");
+}

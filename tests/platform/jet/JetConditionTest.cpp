@@ -43,6 +43,14 @@ TEST(JetCondition, RefusesWhatIsNoCondition)
         "date = #2020/13/01#",
         "name LIKE \"[a-z]*\"",
         "code = 1 -- comment",
+        "code IN [regist]",      // a whole table as a subquery
+        "code IN regist",
+        "code IN regist.code",
+        "Len([randomblob](9)) > 0", // any function SQLite has
+        "[printf](\"%s\", code) = ''",
+        "code.[upper](name) = ''",
+        "name = \"a\"(1)",
+        "date = #99999/1/1#",
     };
     zbtest::CTempDir folder;
     CDaoDatabase db;
@@ -75,4 +83,62 @@ TEST(JetCondition, FunctionsComputeOnAutomationDates)
     EXPECT_EQ(eval("Int(-2.5)"), "-3");
     EXPECT_EQ(eval("Right(\"株価情報\", 2) & Left(\"株価\", 1) & Mid(\"株価情報\", 2, 2) & Len(\"株価\")"), "情報株価情2");
     EXPECT_EQ(eval("IIf(1 > 2, \"a\", \"b\")"), "b");
+}
+
+TEST(JetCondition, DatesOutsideJetsRangeAreNull)
+{
+    zbtest::CTempDir folder;
+    CDaoDatabase db;
+    db.Create(folder.File("f.mdb"));
+    const char* nulls[] = {
+        "DateSerial(9223372036854775807, 9223372036854775807, 9223372036854775807)",
+        "DateSerial(-9223372036854775807, 1, 1)", "DateSerial(2000, 1, 9000000000)", "DateSerial(10000, 1, 1)",
+        "Year('2000/1/1 999999:0:0')", "Year('99999999999/1/1')", "Month('2000/13/1')", "Year(1e300)",
+        "Day(9.2e18)", "Day(-9.2e18)", "Year(-1e300)", "Month(1e308 * 10)",
+    };
+    for (const char* jet : nulls)
+        EXPECT_TRUE(db.QueryValue("SELECT " + TranslateJetCondition(jet)).IsNull()) << jet;
+    EXPECT_EQ(db.QueryValue("SELECT " + TranslateJetCondition("Year('2000/1/2 23:59:59')")).AsString(), "2000");
+    EXPECT_EQ(db.QueryValue("SELECT " + TranslateJetCondition("Day(2958465)")).AsString(), "31"); // 9999/12/31
+}
+
+TEST(JetCondition, ARestrictedConnectionReadsOneTableWithinItsTimeBudget)
+{
+    zbtest::CTempDir folder;
+    {
+        CDaoDatabase db;
+        db.Create(folder.File("h.mdb"));
+        db.Execute("CREATE TABLE data (code TEXT, x REAL)");
+        db.Execute("CREATE TABLE other (secret TEXT)");
+        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                   "INSERT INTO data SELECT 'c' || i, i * 1.5 FROM n");
+    }
+    CJetConditionSettings& settings = CJetConditionSettings::Current();
+    const CJetConditionSettings saved = settings;
+    settings.nTimeBudgetMs = 100;
+    CDaoDatabase db;
+    db.Open(folder.File("h.mdb"), false, true);
+    db.RestrictToReading("data");
+    settings = saved;
+    const std::string slow = "SELECT count(*) FROM data WHERE " +
+                             TranslateJetCondition("Format(x, \"#,##0.00\") & Format(x * 3, \"#,##0.0\") LIKE \"*99*\"");
+    long code = 0;
+    try {
+        db.QueryValue(slow);
+    } catch (const CDaoException& e) {
+        code = e.m_nErrorCode;
+        EXPECT_NE(e.m_strDescription.find("time limit"), std::string::npos) << e.m_strDescription;
+    }
+    EXPECT_EQ(code, kErrQueryTimeout);
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE rowid < 3").AsInt64(), 2); // each statement has its budget
+    for (const char* denied : {"SELECT * FROM other", "SELECT * FROM sqlite_master", "SELECT randomblob(9) FROM data",
+                               "SELECT * FROM data WHERE code IN (SELECT secret FROM other)", "PRAGMA table_info(data)"}) {
+        long refused = 0;
+        try {
+            db.Prepare(denied);
+        } catch (const CDaoException& e) {
+            refused = e.m_nErrorCode;
+        }
+        EXPECT_NE(refused, 0) << denied;
+    }
 }

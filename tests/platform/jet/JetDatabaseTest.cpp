@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zb::jet;
@@ -171,4 +176,97 @@ TEST_F(JetDatabase, RetryLetsOtherErrorsThroughAtOnce)
               }),
               kErrDuplicateKey);
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+// Runs `body` as a user without root's right to write anything (root ignores permissions):
+// in a child that gives up root when the test runs as root. Returns what the body returned.
+std::string AsPlainUser(const std::function<std::string()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    int out[2];
+    if (::pipe(out) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : "setuid failed";
+        const ssize_t written = ::write(out[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+std::string Outcome(const std::function<std::string()>& f)
+{
+    try {
+        return f();
+    } catch (const CDaoException& e) {
+        return std::to_string(e.m_nErrorCode) + ": " + e.m_strDescription;
+    }
+}
+
+} // namespace
+
+TEST(JetReadOnlyFiles, AFileInAFolderThatCannotBeWrittenIsReadAndNamedWhenWritten)
+{
+    zbtest::CTempDir dir;
+    const std::string folder = dir.File("ro");
+    const std::string path = folder + "/h.mdb";
+    ::mkdir(folder.c_str(), 0755);
+    {
+        CDaoDatabase db;
+        db.Create(path);
+        db.Execute("CREATE TABLE data (code TEXT, close REAL)");
+        db.Execute("INSERT INTO data VALUES ('1301', 250), ('1301', 251)");
+    } // the last connection removes the journals: a WAL file with no -shm beside it
+    ::chmod(dir.File("").c_str(), 0755);
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    const std::string read = AsPlainUser([&] {
+        return Outcome([&] {
+            CDaoDatabase db;
+            db.Open(path, false, true);
+            return "rows " + db.QueryValue("SELECT count(*) FROM data").AsString();
+        });
+    });
+    EXPECT_EQ(read, "rows 2");
+    const std::string written = AsPlainUser([&] {
+        return Outcome([&] {
+            CDaoDatabase db;
+            db.Open(path);   // asked for writing: opened for reading, the data readable
+            const std::string rows = db.QueryValue("SELECT count(*) FROM data").AsString();
+            db.Execute("DELETE FROM data");
+            return "deleted from " + rows;
+        });
+    });
+    EXPECT_EQ(written.rfind("3027: ", 0), 0u) << written;
+    EXPECT_NE(written.find("the file '" + path + "' is read-only"), std::string::npos) << written;
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST(JetReadOnlyFiles, AFileThatIsNoDatabaseIsNamedInTheMessage)
+{
+    zbtest::CTempDir dir;
+    const std::string path = dir.File("ZembraxJ.mdb");
+    std::ofstream(path) << std::string(4096, 'x');
+    CDaoDatabase db;
+    std::string text;
+    try {
+        db.Open(path);
+    } catch (const CDaoException& e) {
+        text = e.m_strDescription;
+    }
+    EXPECT_NE(text.find("'" + path + "'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SELECT"), std::string::npos) << text;
 }
