@@ -65,6 +65,15 @@ std::string FileName(const std::string& name)
     return out;
 }
 
+// True when the character at `pos` follows an odd number of backslashes.
+bool Escaped(std::string_view text, size_t pos)
+{
+    size_t slashes = 0;
+    while (pos > slashes && text[pos - slashes - 1] == '\\')
+        ++slashes;
+    return slashes % 2 == 1;
+}
+
 std::string NameOfFile(std::string_view text)
 {
     std::string out;
@@ -407,11 +416,11 @@ private:
         SGroup* group = &m_groups.front();
         while (!text.empty()) {
             const size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
+            const std::string_view line = text.substr(0, end); // kept with its line end as it stands
             text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
             std::string_view body = line;
+            if (!body.empty() && body.back() == '\r')
+                body.remove_suffix(1);
             while (!body.empty() && IsSpace(body.front()))
                 body.remove_prefix(1);
             if (!body.empty() && body.front() == '[') {
@@ -446,7 +455,7 @@ private:
         if (eq >= body.size())
             return out;
         std::string_view name = body.substr(0, eq);
-        while (!name.empty() && IsSpace(name.back()))
+        while (!name.empty() && IsSpace(name.back()) && !Escaped(name, name.size() - 1))
             name.remove_suffix(1);
         std::string_view value = body.substr(eq + 1);
         while (!value.empty() && IsSpace(value.front()))

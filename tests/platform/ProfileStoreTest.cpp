@@ -169,10 +169,26 @@ TEST(ProfileStore, HandWrittenFilesReadAsTheyStand)
     EXPECT_EQ(store.GetString("Mine", "Odd", "?"), "a\\qb");
     ASSERT_TRUE(store.WriteInt("Path", "Count", 2));
     const std::string after = ReadBytes(dir.File("p.ini"));
-    EXPECT_NE(after.find("Data=C:\\dir\\new\n; note\n"), std::string::npos) << after; // untouched lines stay
+    EXPECT_NE(after.find("Data=C:\\dir\\new\r\n; note\r\n"), std::string::npos) << after; // untouched lines stay as they were
     CProfileStore again(dir.File("p.ini"));
     EXPECT_EQ(again.GetString("Path", "Data", "?"), "C:\\dir\\new");
     EXPECT_EQ(again.GetInt("path", "count", 0), 2);
+}
+
+TEST(ProfileStore, LineEndsAndNamesWithSpacesSurviveARewrite)
+{
+    zbtest::CTempDir dir;
+    WriteBytes(dir.File("p.ini"), "[A]\r\nx=value\r\r\n");
+    {
+        CProfileStore store(dir.File("p.ini"));
+        EXPECT_EQ(store.GetString("A", "x", "?"), "value\r");
+        ASSERT_TRUE(store.WriteString("A", "trail ", "t"));
+        ASSERT_TRUE(store.WriteString(" lead", "k", "l"));
+    }
+    CProfileStore again(dir.File("p.ini"));
+    EXPECT_EQ(again.GetString("A", "x", "?"), "value\r");
+    EXPECT_EQ(again.GetString("A", "trail ", "?"), "t");
+    EXPECT_EQ(again.GetString(" lead", "k", "?"), "l");
 }
 
 TEST(ProfileStore, ACp932ProfileIsConvertedOnceAndItsOriginalKept)

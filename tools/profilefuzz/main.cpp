@@ -102,6 +102,11 @@ std::string ReadBytes(const std::string& path)
     std::abort();
 }
 
+bool Same(const std::string& a, const std::string& b)
+{
+    return wxString::FromUTF8(a).CmpNoCase(wxString::FromUTF8(b)) == 0;
+}
+
 // Answers every message box without a window.
 class CQuietServices : public IUserServices {
 public:
@@ -137,7 +142,7 @@ int main(int argc, char** argv)
         const std::string section = kNames[rng() % std::size(kNames)];
         const std::string name = kNames[rng() % std::size(kNames)];
         const std::string value = RandomValue(rng);
-        bool wrote = false;
+        bool wrote = false, wroteText = false;
         std::pair<std::string, std::string> deleted;
         {
             CProfileStore store(path);
@@ -147,7 +152,9 @@ int main(int argc, char** argv)
                         before.emplace_back(std::string(s) + "\n" + n, store.GetString(s, n, "") +
                                                                            std::to_string(store.GetInt(s, n, -1)));
             const long messages = services.m_nMessages;
-            wrote = rng() % 2 ? store.WriteString(section, name, value) : store.WriteInt(section, name, static_cast<int>(rng()));
+            wroteText = rng() % 2;
+            wrote = wroteText ? store.WriteString(section, name, value)
+                              : store.WriteInt(section, name, static_cast<int>(rng()));
             if (!wrote && ReadBytes(path) != original)
                 Fail("a file that could not be written over was changed", original);
             if (services.m_nMessages != messages)
@@ -166,16 +173,14 @@ int main(int argc, char** argv)
                 const std::string s = key.substr(0, key.find('\n')), n = key.substr(key.find('\n') + 1);
                 if (!again.HasValue(s, n))
                     continue; // deleted on purpose, or the one written
-                const auto same = [&](const std::string& a, const std::string& b) {
-                    return wxString::FromUTF8(a).CmpNoCase(wxString::FromUTF8(b)) == 0;
-                };
-                const bool touched = (same(s, section) && same(n, name)) ||
-                                     (same(s, deleted.first) && same(n, deleted.second));
+                const bool touched = (Same(s, section) && Same(n, name)) ||
+                                     (Same(s, deleted.first) && Same(n, deleted.second));
                 if (!touched && again.GetString(s, n, "") + std::to_string(again.GetInt(s, n, -1)) != text)
                     Fail("the value " + key + " changed with a write of another", original);
             }
-            if (again.GetKind(section, name) == CProfileStore::Kind::String &&
-                again.GetString(section, name, "") != zb::SanitizeUtf8(value))
+            const bool deletedAgain = Same(section, deleted.first) && Same(name, deleted.second);
+            if (wroteText && !deletedAgain && (again.GetKind(section, name) != CProfileStore::Kind::String ||
+                              again.GetString(section, name, "") != zb::SanitizeUtf8(value)))
                 Fail("the value written reads back otherwise: " + section + "/" + name, original);
             if (!zb::IsValidUtf8(ReadBytes(path)))
                 Fail("the store wrote a file that is not UTF-8", original);
