@@ -114,6 +114,8 @@ CAboutDlg::SFacts CAboutDlg::GatherFacts(CZembraxAppCore& core)
 
     facts.szPrimary = wxDisplay(0u).GetGeometry().GetSize();
     facts.szVirtual = CScreenMetrics::VirtualScreen().GetSize();
+    facts.dtLastAccess = core.GetLastAccessDay();
+    facts.dtLastUpdate = core.GetLastUpDate();
     facts.dtNow = CDateTime::Now();
     return facts;
 }
@@ -154,7 +156,7 @@ bool CAboutDlg::OnInitDialog()
         m_strInfo = BuildInfo(GatherFacts(*pCore));
 
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
-    pTop->Add(new wxStaticBitmap(this, wxID_ANY, CToolBarArt::Make("Z", wxColour(0x30, 0x60, 0xB0))), 0,
+    pTop->Add(new wxStaticBitmap(this, wxID_ANY, CToolBarArt::ProgramIcon()), 0,
               wxALL, 8);
     auto* pTitle = new wxStaticText(this, IDC_TITLE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxALIGN_CENTRE_HORIZONTAL);

@@ -10,6 +10,7 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "board/model/BordLayout.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/GtkInput.h"
 #include "platform/ui/GtkStyle.h"
 #include "res/CommandIds.h"
 
@@ -46,47 +47,116 @@ constexpr std::array kLaterCommands{
     cmd::ID_BROKER_EXCHANGE, cmd::ID_COMPACT_DATABASE, cmd::ID_DELETE_DATA, cmd::ID_CORRECT_DATA,
     cmd::ID_COLLECT_CHARTS, cmd::ID_SPLIT_SEARCH, cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
     cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,
-    cmd::ID_CO_INFO,
+    cmd::ID_CO_INFO, cmd::ID_DAYTIME,
 };
+
+bool IsLaterCommand(int nId)
+{
+    return std::find(kLaterCommands.begin(), kLaterCommands.end(), nId) != kLaterCommands.end();
+}
+
+// The status-bar prompt of each command, shown while the pointer rests on its menu item or
+// toolbar button.
+struct SPrompt {
+    int nId;
+    const char* pszText;
+};
+
+constexpr std::array kPrompts{
+    SPrompt{cmd::ID_DATA_COLLECT, "株価や指数のデータを収集します"},
+    SPrompt{cmd::ID_HISTORICAL, "Yahooから時系列データを取り込みます"},
+    SPrompt{cmd::ID_CSV_IMPORT, "csvファイルから時系列データを取り込みます"},
+    SPrompt{cmd::ID_CSV_CHART, "csvファイルのデータでチャートを開きます"},
+    SPrompt{cmd::ID_DAYTIME, "ヘッドラインニュースから日中の株価を取得します"},
+    SPrompt{cmd::ID_RSS, "楽天証券のRSSよりリアルタイムデータを取得します"},
+    SPrompt{cmd::ID_BROKER_EXCHANGE, "MarketSpeedと銘柄リストをやり取りします"},
+    SPrompt{wxID_PRINT, "ボードを印刷します"},
+    SPrompt{wxID_PREVIEW, "ボードの印刷イメージを表示します"},
+    SPrompt{wxID_PRINT_SETUP, "プリンタと印刷の設定を変更します"},
+    SPrompt{wxID_NEW, "ボードを作り直します"},
+    SPrompt{wxID_EXIT, "アプリケーションを終了します"},
+    SPrompt{cmd::ID_PASTE_NEW, "クリップボードの銘柄リストをボードに新しく貼り付けます"},
+    SPrompt{cmd::ID_PASTE_ADD, "クリップボードの銘柄リストをボードに追加して貼り付けます"},
+    SPrompt{cmd::ID_LIST_EXCHANGE, "ボードの銘柄リストをクリップボードやTXTファイルと入出力します"},
+    SPrompt{cmd::ID_GROUP_BORD, "登録グループの銘柄をボードに表示します"},
+    SPrompt{cmd::ID_SPLIT_SEARCH, "株式分割のあった銘柄を検索します"},
+    SPrompt{cmd::ID_PREV_PAGE, "ボードの前のページを表示します"},
+    SPrompt{cmd::ID_NEXT_PAGE, "ボードの次のページを表示します"},
+    SPrompt{cmd::ID_SLIDE_SHOW, "ボードのページを一定の間隔で送ります"},
+    SPrompt{cmd::ID_ARRANGE_CHARTS, "開いているチャートウインドウの整列を行います"},
+    SPrompt{cmd::ID_SELECT_ALL, "ボード上の銘柄を全て選択します"},
+    SPrompt{cmd::ID_SELECT_NONE, "ボード上の銘柄全てを選択解除します"},
+    SPrompt{cmd::ID_SELECT_INVERT, "ボード上の選択状態を反転します"},
+    SPrompt{cmd::ID_SEARCH, "スクリーニング"},
+    SPrompt{cmd::ID_SEARCH_RATE, "期間指定した騰落率を検索します。"},
+    SPrompt{cmd::ID_SEARCH_TECHNICAL, "ﾃｸﾆｶﾙ指標から検索します。"},
+    SPrompt{cmd::ID_SEARCH_TREND, "ﾄﾚﾝﾄﾞを計算して検索します。"},
+    SPrompt{cmd::ID_SEARCH_SCRIPT, "テクニカル関数や数式を組合せて様々な検索を行うことが出来ます。"},
+    SPrompt{cmd::ID_SEARCH_MEMO, "メモの検索を行います"},
+    SPrompt{cmd::ID_TRADE_HISTORY, "売買の記録と損益を管理します"},
+    SPrompt{cmd::ID_COLLECT_CHARTS, "チャート画像の収集リストと収集した画像を保守します"},
+    SPrompt{cmd::ID_COMPACT_DATABASE, "データベースを再構成して小さくします"},
+    SPrompt{cmd::ID_DELETE_DATA, "指定した日付までのデータを削除します"},
+    SPrompt{cmd::ID_CORRECT_DATA, "時系列データを修正します"},
+    SPrompt{cmd::ID_AMBI_PARA, "ボードと全般の設定を変更します"},
+    SPrompt{cmd::ID_CHART_PARA, "チャートの既定の設定を変更します"},
+    SPrompt{cmd::ID_HELP, "ヘルプを表示します"},
+    SPrompt{wxID_ABOUT, "プログラムのバージョンとシステムの情報を表示します"},
+};
+
+// The frame's own keys beside those the menu items show.
+constexpr std::array kAccelerators{
+    CMainFrame::SAccelerator{wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F1, cmd::ID_DB_DELL},
+    CMainFrame::SAccelerator{wxACCEL_CTRL, 'O', wxID_OPEN},
+};
+
+// A submenu whose every command waits for a later part is disabled as a whole.
+void DisableWaitingSubMenus(wxMenu* pMenu)
+{
+    for (wxMenuItem* pItem : pMenu->GetMenuItems()) {
+        wxMenu* pSub = pItem->GetSubMenu();
+        if (!pSub)
+            continue;
+        DisableWaitingSubMenus(pSub);
+        bool bWorking = false;
+        for (const wxMenuItem* pSubItem : pSub->GetMenuItems())
+            bWorking = bWorking || (!pSubItem->IsSeparator() && (pSubItem->IsSubMenu() ? pSubItem->IsEnabled()
+                                                                                        : !IsLaterCommand(pSubItem->GetId())));
+        pItem->Enable(bWorking);
+    }
+}
 
 struct SToolButton {
     int nId;            // 0: separator
     const char* pszTip;
-    const char* pszGlyph;
-    unsigned long nColour;
 };
 
 constexpr std::array kToolButtons{
-    SToolButton{cmd::ID_DATA_COLLECT, "データ収集", "収", 0x2060B0},
-    SToolButton{0, nullptr, nullptr, 0},
-    SToolButton{cmd::ID_SEARCH, "スクリーニング", "検", 0x208040},
-    SToolButton{cmd::ID_SEARCH_RATE, "ｽｸﾘｰﾆﾝｸﾞ(騰落率)", "騰", 0x208040},
-    SToolButton{cmd::ID_SEARCH_TECHNICAL, "ｽｸﾘｰﾆﾝｸﾞ(ﾃｸﾆｶﾙ)", "テ", 0x208040},
-    SToolButton{cmd::ID_SEARCH_TREND, "ｽｸﾘｰﾆﾝｸﾞ(ﾄﾚﾝﾄﾞ)", "ト", 0x208040},
-    SToolButton{cmd::ID_SEARCH_SCRIPT, "ｽｸﾘｰﾆﾝｸﾞ(スクリプト)", "ス", 0x208040},
-    SToolButton{cmd::ID_GROUP_BORD, "登録銘柄", "登", 0xA06000},
-    SToolButton{0, nullptr, nullptr, 0},
-    SToolButton{cmd::ID_PREV_PAGE, "前ページ", "◀", 0x404040},
-    SToolButton{cmd::ID_SLIDE_SHOW, "オートスライド", "自", 0x404040},
-    SToolButton{cmd::ID_NEXT_PAGE, "次ページ", "▶", 0x404040},
-    SToolButton{0, nullptr, nullptr, 0},
-    SToolButton{cmd::ID_SELECT_ALL, "全選択", "全", 0x606090},
-    SToolButton{cmd::ID_SELECT_INVERT, "選択反転", "反", 0x606090},
-    SToolButton{cmd::ID_SELECT_NONE, "全選択解除", "解", 0x606090},
-    SToolButton{0, nullptr, nullptr, 0},
-    SToolButton{cmd::ID_ARRANGE_CHARTS, "チャートの整列", "整", 0x804080},
-    SToolButton{0, nullptr, nullptr, 0},
-    SToolButton{cmd::ID_SEARCH_MEMO, "メモ検索", "メ", 0x208080},
-    SToolButton{cmd::ID_TRADE_HISTORY, "ポートフォリオ", "売", 0xB04020},
-    SToolButton{cmd::ID_AMBI_PARA, "環境設定", "設", 0x606060},
-    SToolButton{cmd::ID_CHART_PARA, "チャート設定", "チ", 0x606060},
-    SToolButton{cmd::ID_HELP, "ヘルプ", "?", 0x3070C0},
+    SToolButton{cmd::ID_DATA_COLLECT, "データ収集"},
+    SToolButton{0, nullptr},
+    SToolButton{cmd::ID_SEARCH, "スクリーニング"},
+    SToolButton{cmd::ID_SEARCH_RATE, "ｽｸﾘｰﾆﾝｸﾞ(騰落率)"},
+    SToolButton{cmd::ID_SEARCH_TECHNICAL, "ｽｸﾘｰﾆﾝｸﾞ(ﾃｸﾆｶﾙ)"},
+    SToolButton{cmd::ID_SEARCH_TREND, "ｽｸﾘｰﾆﾝｸﾞ(ﾄﾚﾝﾄﾞ)"},
+    SToolButton{cmd::ID_SEARCH_SCRIPT, "ｽｸﾘｰﾆﾝｸﾞ(スクリプト)"},
+    SToolButton{cmd::ID_GROUP_BORD, "登録銘柄"},
+    SToolButton{0, nullptr},
+    SToolButton{cmd::ID_PREV_PAGE, "前ページ"},
+    SToolButton{cmd::ID_SLIDE_SHOW, "オートスライド"},
+    SToolButton{cmd::ID_NEXT_PAGE, "次ページ"},
+    SToolButton{0, nullptr},
+    SToolButton{cmd::ID_SELECT_ALL, "全選択"},
+    SToolButton{cmd::ID_SELECT_INVERT, "選択反転"},
+    SToolButton{cmd::ID_SELECT_NONE, "全選択解除"},
+    SToolButton{0, nullptr},
+    SToolButton{cmd::ID_ARRANGE_CHARTS, "チャートの整列"},
+    SToolButton{0, nullptr},
+    SToolButton{cmd::ID_SEARCH_MEMO, "メモ検索"},
+    SToolButton{cmd::ID_TRADE_HISTORY, "ポートフォリオ"},
+    SToolButton{cmd::ID_AMBI_PARA, "環境設定"},
+    SToolButton{cmd::ID_CHART_PARA, "チャート設定"},
+    SToolButton{cmd::ID_HELP, "ヘルプ"},
 };
-
-wxColour ColourOf(unsigned long rgb)
-{
-    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 } // namespace
 
@@ -180,11 +250,33 @@ void CMainFrame::CreateMainMenu()
     pBar->Append(pSearch, U("検索(&S)"));
     pBar->Append(pTool, U("ツール(&T)"));
     pBar->Append(pHelp, U("ヘルプ(&H)"));
+    for (const SPrompt& prompt : kPrompts) {
+        if (wxMenuItem* pItem = pBar->FindItem(prompt.nId))
+            pItem->SetHelp(U(prompt.pszText));
+    }
+    for (size_t n = 0; n < pBar->GetMenuCount(); ++n)
+        DisableWaitingSubMenus(pBar->GetMenu(n));
     SetMenuBar(pBar);
 
-    wxAcceleratorEntry entries[1];
-    entries[0].Set(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F1, cmd::ID_DB_DELL);
-    SetAcceleratorTable(wxAcceleratorTable(1, entries));
+    // The menu items carry their own keys (Ctrl+P, Ctrl+N, the page keys); these are the rest.
+    std::vector<wxAcceleratorEntry> entries;
+    for (const SAccelerator& accel : kAccelerators)
+        entries.emplace_back(accel.nFlags, accel.nKey, accel.nId);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+std::vector<CMainFrame::SAccelerator> CMainFrame::FrameAccelerators()
+{
+    return {kAccelerators.begin(), kAccelerators.end()};
+}
+
+std::string CMainFrame::PromptOf(int nId)
+{
+    for (const SPrompt& prompt : kPrompts) {
+        if (prompt.nId == nId)
+            return prompt.pszText;
+    }
+    return {};
 }
 
 void CMainFrame::CreateMainToolBar()
@@ -197,9 +289,9 @@ void CMainFrame::CreateMainToolBar()
             pTool->AddSeparator();
             continue;
         }
-        pTool->AddTool(button.nId, U(button.pszTip),
-                       CToolBarArt::Make(U(button.pszGlyph), ColourOf(button.nColour)),
-                       U(button.pszTip));
+        pTool->AddTool(button.nId, U(button.pszTip), CToolBarArt::Picture(button.nId), U(button.pszTip),
+                       wxITEM_NORMAL);
+        pTool->SetToolLongHelp(button.nId, wxString::FromUTF8(PromptOf(button.nId)));
     }
     pTool->Realize();
 }
@@ -212,9 +304,16 @@ void CMainFrame::CreateDialogBar()
     const auto add = [&](wxWindow* pWindow, int nGap) {
         pSizer->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, nGap);
     };
-    add(new wxStaticText(m_pDlgBar, wxID_STATIC, U("騰落基準")), 4);
+    add(new wxStaticText(m_pDlgBar, wxID_STATIC, U("騰落基準")), 6);
     m_pBasis = new wxChoice(m_pDlgBar, cmd::IDC_CHANGE_BASIS);
-    add(m_pBasis, 2);
+    add(m_pBasis, 4);
+    // The page keys belong to the board again once the list closes, changed or not.
+    CGtkInput::OnPopupClosed(m_pBasis, [this] {
+        CallAfter([this] {
+            if (m_pCanvas)
+                m_pCanvas->SetFocus();
+        });
+    });
     add(new wxTextCtrl(m_pDlgBar, cmd::IDC_CODE_EDIT, wxEmptyString, wxDefaultPosition,
                        wxSize(60, -1), wxTE_PROCESS_ENTER), 8);
     add(new wxButton(m_pDlgBar, cmd::IDC_CODE_SEARCH, U("ｺｰﾄﾞ検索"), wxDefaultPosition,
@@ -224,7 +323,19 @@ void CMainFrame::CreateDialogBar()
     add(new wxButton(m_pDlgBar, cmd::IDC_NAME_SEARCH, U("銘柄名検索"), wxDefaultPosition,
                      wxDefaultSize, wxBU_EXACTFIT), 2);
     add(new wxCheckBox(m_pDlgBar, cmd::IDC_ADD_PASTE, U("追加貼付")), 8);
-    m_pDlgBar->SetSizerAndFit(pSizer);
+    // One height for the fields and buttons, so that the bar reads as one row.
+    int nHeight = 0;
+    for (wxWindow* pChild : m_pDlgBar->GetChildren())
+        nHeight = std::max(nHeight, pChild->GetBestSize().GetHeight());
+    for (wxWindow* pChild : m_pDlgBar->GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(pChild) || dynamic_cast<wxCheckBox*>(pChild))
+            continue;
+        pChild->SetMinSize(wxSize(pChild->GetBestSize().GetWidth(), nHeight));
+    }
+    pSizer->AddSpacer(6);
+    auto* pBar = new wxBoxSizer(wxVERTICAL);
+    pBar->Add(pSizer, 0, wxTOP | wxBOTTOM, 2);
+    m_pDlgBar->SetSizerAndFit(pBar);
 
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(m_pDlgBar, 0, wxEXPAND);

@@ -3,10 +3,12 @@
 // and a three-pane status bar (framework messages, what the board shows, the page indicator).
 #pragma once
 
+#include <wx/accel.h>
 #include <wx/docview.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxChoice;
 class wxPanel;
@@ -25,10 +27,21 @@ public:
         wxSize szFrame;        // the frame's outer size
     };
 
+    // A key of the frame's own accelerator table.
+    struct SAccelerator {
+        int nFlags;
+        int nKey;
+        int nId;
+    };
+
     explicit CMainFrame(wxDocManager* pManager);
     ~CMainFrame() override;
 
     static wxPoint InitialPosition(const SPlacement& place);
+    // The keys the frame adds to those its menu items show (Ctrl+O, Ctrl+Shift+F1).
+    static std::vector<SAccelerator> FrameAccelerators();
+    // The status-bar prompt of a command; empty when it has none.
+    static std::string PromptOf(int nId);
 
     using wxDocParentFrame::SetStatusText;
     // Pane 1 (what the board shows) widens to the larger of its sample and the text.

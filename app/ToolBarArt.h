@@ -1,10 +1,17 @@
-// The 16 x 16 pictures of the main toolbar, drawn once at start: a coloured plate with one
-// glyph, so that the toolbar needs no image files and looks the same under every theme.
+// The 16 x 16 pictures of the main toolbar and the program's icon, drawn as vector pictures
+// (SVG) so that they stay sharp at every scale factor of the screen.
 #pragma once
 
-#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
+
+#include <string>
 
 class CToolBarArt {
 public:
-    static wxBitmap Make(const wxString& strGlyph, const wxColour& colPlate);
+    // The picture of a toolbar command; an empty bundle for a command without one.
+    static wxBitmapBundle Picture(int nCommand);
+    // The program's icon (the about box).
+    static wxBitmapBundle ProgramIcon();
+    // The SVG text of a command's picture; empty for a command without one.
+    static std::string PictureSvg(int nCommand);
 };

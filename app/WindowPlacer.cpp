@@ -52,12 +52,22 @@ void CWindowPlacer::Attach(wxTopLevelWindow* pWindow, const std::string& strKey,
     };
     pWindow->Bind(wxEVT_MOVE, follow);
     pWindow->Bind(wxEVT_SIZE, follow);
-    pWindow->Bind(wxEVT_CLOSE_WINDOW, [pWindow, pNormal, strKey, nMask](wxCloseEvent& event) {
-        if (CWindowPos::ShouldSavePos(WPosOpt(), nMask, wxGetKeyState(WXK_SHIFT))) {
-            const wxRect rc = pWindow->IsMaximized() || pWindow->IsIconized() ? *pNormal : pWindow->GetRect();
-            CProfileStore store;
-            CWindowPos::SaveWindowPos(store, strKey, ToRect(rc));
-        }
+    // A frame closes; a dialog that ends with OK or Cancel only hides (its end sends no
+    // close event): either way is the moment to keep its place.
+    const auto save = [pWindow, pNormal, strKey, nMask] {
+        if (!CWindowPos::ShouldSavePos(WPosOpt(), nMask, wxGetKeyState(WXK_SHIFT)))
+            return;
+        const wxRect rc = pWindow->IsMaximized() || pWindow->IsIconized() ? *pNormal : pWindow->GetRect();
+        CProfileStore store;
+        CWindowPos::SaveWindowPos(store, strKey, ToRect(rc));
+    };
+    pWindow->Bind(wxEVT_CLOSE_WINDOW, [save](wxCloseEvent& event) {
+        save();
+        event.Skip();
+    });
+    pWindow->Bind(wxEVT_SHOW, [save](wxShowEvent& event) {
+        if (!event.IsShown())
+            save();
         event.Skip();
     });
 }

@@ -14,7 +14,9 @@
 #include "trade/DlgHistoryUpdate.h"
 #include "board/ZembraxView.h"
 #include "platform/ProfileStore.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Text.h"
+#include "platform/ui/ProgramLocale.h"
 #include "platform/ui/WxUserServices.h"
 #include "res/CommandIds.h"
 
@@ -24,7 +26,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <clocale>
 
 namespace {
 
@@ -60,7 +61,7 @@ std::string CZembraxApp::MarketOf(const CZembraxAppCore& core)
 
 bool CZembraxApp::OnInit()
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
+    CProgramLocale::SetUp();
     SetAppName("Zembrax");
     SetAppDisplayName("Zembrax");
     return InitInstance();
@@ -88,6 +89,20 @@ bool CZembraxApp::CheckInstance()
         return true;
     UserServices().MessageBox(AlreadyRunningText(strName));
     return false;
+}
+
+bool CZembraxApp::CheckProgramFolder(const CZembraxAppCore& core)
+{
+    if (IsWritableFolder(core.m_strAppDir))
+        return true;
+    UserServices().MessageBox(ReadOnlyFolderText(core.m_strAppDir));
+    return false;
+}
+
+std::string CZembraxApp::ReadOnlyFolderText(const std::string& strFolder)
+{
+    return "データフォルダ " + strFolder + " に書き込めません。\n"
+           "Zembraxはこのフォルダにデータベースと設定を保存します。書き込み可能なフォルダにしてください。";
 }
 
 std::string CZembraxApp::AlreadyRunningText(const std::string& strMutexName)
@@ -150,6 +165,8 @@ bool CZembraxApp::InitInstance()
             m_pMainFrame->Close();
     };
 
+    if (!CheckProgramFolder(*m_pCore))
+        return false;
     if (!CheckInstance())
         return false;
     if (wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL)) {

@@ -47,6 +47,10 @@ public:
     // Creates the chart image folders and the history folder below the program folder; an
     // existing folder is fine, any other failure is reported and gives false.
     static bool MakeDataFolders(CZembraxAppCore& core);
+    // A program folder where no file can be made gives one message that names it; false
+    // ends the start-up before anything else tries to write there.
+    static bool CheckProgramFolder(const CZembraxAppCore& core);
+    static std::string ReadOnlyFolderText(const std::string& strFolder);
     // The refusal of a second start while the program runs on the same folder.
     static std::string AlreadyRunningText(const std::string& strMutexName);
     // The name of the single-instance lock: "Zembrax" + the market letter.

@@ -4,7 +4,11 @@
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -73,10 +77,12 @@ void CDlgAddWarning::CreateControls()
     top->Add(new wxStaticText(this, wxID_ANY, U8("＊データが既に存在します。処理を選択して下さい。")),
              0, wxALL, 8);
 
-    auto* ident = new wxBoxSizer(wxHORIZONTAL);
-    for (int id : {IDC_CODE, IDC_NAME, IDC_DATE})
-        ident->Add(new wxStaticText(this, id, wxEmptyString, wxDefaultPosition, wxSize(120, -1)), 0,
-                   wxRIGHT, 12);
+    // The stock and the day in question, each under its label.
+    auto* ident = new wxFlexGridSizer(2, 2, 12);
+    for (const auto& [label, id] : {std::pair{"コード", IDC_CODE}, {"日付", IDC_DATE}, {"銘柄名", IDC_NAME}}) {
+        ident->Add(new wxStaticText(this, wxID_ANY, U8(label)));
+        ident->Add(new wxStaticText(this, id, wxEmptyString, wxDefaultPosition, wxSize(160, -1)));
+    }
     top->Add(ident, 0, wxLEFT | wxRIGHT, 8);
 
     auto* grid = new wxFlexGridSizer(6, 4, 6);
@@ -101,11 +107,11 @@ void CDlgAddWarning::CreateControls()
 
     struct SButton { int id; const char* label; int choice; };
     const SButton buttons[] = {
-        {IDC_ABORT, "中止", ADDWARN_ABORT},
-        {IDC_SKIP_ALL, "以降全てスキップ", ADDWARN_SKIP_ALL},
-        {IDC_SKIP, "スキップ", ADDWARN_SKIP},
         {IDC_OVERWRITE_ALL, "以降全て上書き", ADDWARN_OVERWRITE_ALL},
         {IDC_OVERWRITE, "上書き", ADDWARN_OVERWRITE},
+        {IDC_SKIP_ALL, "以降全てスキップ", ADDWARN_SKIP_ALL},
+        {IDC_SKIP, "スキップ", ADDWARN_SKIP},
+        {IDC_ABORT, "中止", ADDWARN_ABORT},
     };
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (const SButton& b : buttons) {
@@ -128,11 +134,25 @@ bool CDlgAddWarning::TransferDataToWindow()
         m_pNew[i]->ChangeValue(U8(*NewMember(m_data, i)));
         m_pOld[i]->ChangeValue(U8(OldMember(m_data, i)));
     }
+    for (int i = 0; i < 5; ++i) {
+        const bool bDiffers = ValuesDiffer(i, *NewMember(m_data, i), OldMember(m_data, i));
+        const wxColour colour = bDiffers ? wxColour(255, 0, 0) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+        m_pNew[i]->SetForegroundColour(colour);
+        m_pOld[i]->SetForegroundColour(colour);
+    }
     const bool bShowReset = m_data.m_nReset == 0 || m_data.m_nReset == 1;
     m_pReset->Show(bShowReset);
     m_pReset->SetValue(m_data.m_nReset == 1);
     Layout();
     return true;
+}
+
+bool CDlgAddWarning::ValuesDiffer(int nColumn, const std::string& strNew, const std::string& strOld)
+{
+    // Prices compare as numbers (1234 equals 1234.0), volumes as whole numbers.
+    if (nColumn == kVolumeColumn)
+        return std::strtoll(strNew.c_str(), nullptr, 10) != std::strtoll(strOld.c_str(), nullptr, 10);
+    return std::strtod(strNew.c_str(), nullptr) != std::strtod(strOld.c_str(), nullptr);
 }
 
 void CDlgAddWarning::TakeNewValues()

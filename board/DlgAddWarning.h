@@ -32,6 +32,11 @@ public:
 
     bool TransferDataToWindow() override;
 
+    // Whether a column's new and stored values differ (those are painted red): columns 0 to 3
+    // are the open, low, high and close, compared as numbers; column 4 the volume.
+    static bool ValuesDiffer(int nColumn, const std::string& strNew, const std::string& strOld);
+    static constexpr int kVolumeColumn = 4;
+
     CAddWarning m_data;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -228,7 +229,19 @@ std::string CErrorReporter::StripDrive(const std::string& path)
 {
     const bool drive = path.size() >= 2 && path[1] == ':'
         && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return drive ? path.substr(2) : path;
+    if (drive)
+        return path.substr(2);
+    // A source position names its file from the source tree's root: the folders of the
+    // machine that built the program mean nothing to a user, nor to the one who reads a report.
+    // The compiler names a file as the build gave it: absolute, or relative to the build folder.
+    const std::filesystem::path file = std::filesystem::path(ZB_BUILD_ROOT) / path;
+    const std::string full = file.lexically_normal().string();
+    const auto under = [&full](const std::string& root) {
+        return full.size() > root.size() && full.compare(0, root.size(), root) == 0;
+    };
+    if (under(ZB_SOURCE_ROOT) && !under(ZB_BUILD_ROOT))
+        return full.substr(std::string(ZB_SOURCE_ROOT).size());
+    return path;
 }
 
 std::string CErrorReporter::SystemErrorText(int error)

@@ -50,7 +50,7 @@ public:
     static std::string DdeErrorName(unsigned code);
     static std::string CommDlgErrorName(unsigned long code);
     static std::string ArchiveCauseText(int cause);
-    // The path without a leading drive ("C:").
+    // The path without a leading drive ("C:") and from the source tree's root.
     static std::string StripDrive(const std::string& path);
     // The system's text of an error number, on one line; empty when there is none.
     static std::string SystemErrorText(int error);

@@ -5,6 +5,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
+#include <atomic>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -259,7 +260,8 @@ bool CVornTool::GetEdgeVersion(std::string& strVersion)
 {
     const std::string version = zb::InstalledPackageVersion(kEdgePackage);
     if (version.empty()) {
-        m_pErr->ReportHResult(ENOENT, ZB_HERE, "CVornTool::GetEdgeVersion", "err:RegOpenKeyEx", false);
+        m_pErr->Report(ZB_HERE, "CVornTool::GetEdgeVersion",
+                       std::string(kEdgePackage) + " がインストールされていません。", false);
         return false;
     }
     strVersion = "Edg/" + version;
@@ -273,7 +275,12 @@ bool CVornTool::GetIEVersion(std::string& strFull, std::string& strShort)
         if (version.empty())
             version = zb::InstalledPackageVersion(package);
     if (version.empty()) {
-        m_pErr->ReportHResult(ENOENT, ZB_HERE, "CVornTool::GetIEVersion", "err:RegOpenKeyEx");
+        // Asked by the about box and by every client text: a missing engine is told once a run,
+        // in the log, not by a box each time.
+        static std::atomic<bool> s_bReported{false};
+        if (!s_bReported.exchange(true))
+            m_pErr->Report(ZB_HERE, "CVornTool::GetIEVersion",
+                           "WebKitGTK (libwebkit2gtk) がインストールされていません。ブラウザ表示は使えません。", false);
         return false;
     }
     strFull = version;

@@ -36,6 +36,15 @@ bool CHistoryNameFill::Run(const std::function<void(const std::string&)>& progre
     }
 }
 
+bool CHistoryNameFill::HasWork(CDaoDatabase& db)
+{
+    try {
+        return db.QueryValue("SELECT count(*) FROM code").AsInt64() > 0;
+    } catch (const CDaoException&) {
+        return true;
+    }
+}
+
 std::string CHistoryNameFill::ErrorText(const CDaoException& e)
 {
     return "CZembraxApp::AddMdbTable\nerror code:" + std::to_string(e.m_nErrorCode) + "\nDescription:" +

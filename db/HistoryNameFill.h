@@ -18,6 +18,10 @@ public:
     // the error in `error`. A database without stocks or without trades changes nothing.
     bool Run(const std::function<void(const std::string&)>& progress, CDaoException& error);
 
+    // Whether the table of stocks holds any stock to take names from; true when that cannot
+    // be read, so that Run reports the error.
+    static bool HasWork(CDaoDatabase& db);
+
     // The message the conversion shows for an engine error.
     static std::string ErrorText(const CDaoException& e);
 

@@ -204,7 +204,8 @@ void CZembraxAppCore::OnDbDell()
         UserServices().MessageBox("チャートは閉じてください", "", MB_OK);
         return;
     }
-    if (UserServices().MessageBox("データベースを削除しますか?", "", MB_YESNO) != IDYES) {
+    // いいえ is the default: a single Enter must not delete every database.
+    if (UserServices().MessageBox("データベースを削除しますか?", "", MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         UserServices().MessageBox("中止しました。", "", MB_OK);
         return;
     }

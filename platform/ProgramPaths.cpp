@@ -37,6 +37,17 @@ std::string UserFolder(const char* xdgVar, const char* fallback)
 
 } // namespace
 
+bool IsWritableFolder(const std::string& strFolder)
+{
+    std::string strProbe = WithSlash(strFolder) + ".zembrax-probe-XXXXXX";
+    const int fd = mkstemp(strProbe.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(strProbe.c_str());
+    return true;
+}
+
 std::string ExecutablePath()
 {
     std::error_code ec;
@@ -46,15 +57,21 @@ std::string ExecutablePath()
 
 std::string ProgramFolder()
 {
-    const std::string home = Env("ZEMBRAX_HOME");
-    if (!home.empty())
-        return WithSlash(home);
     const std::string exe = ExecutablePath();
-    if (!exe.empty()) {
-        const std::string dir = fs::path(exe).parent_path().string();
-        if (access(dir.c_str(), W_OK) == 0)
-            return WithSlash(dir);
+    return ProgramFolderBeside(exe.empty() ? std::string() : fs::path(exe).parent_path().string());
+}
+
+std::string ProgramFolderBeside(const std::string& strExeDir)
+{
+    const std::string home = Env("ZEMBRAX_HOME");
+    if (!home.empty()) {
+        std::error_code ec;
+        fs::create_directories(home, ec);
+        return WithSlash(home);
     }
+    std::error_code ec;
+    if (!strExeDir.empty() && fs::exists(fs::path(strExeDir) / kPortableMarker, ec))
+        return WithSlash(strExeDir);
     return UserFolder("XDG_DATA_HOME", ".local/share");
 }
 

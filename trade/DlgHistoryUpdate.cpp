@@ -44,6 +44,9 @@ void CDlgHistoryUpdate::Convert()
 void CDlgHistoryUpdate::Install()
 {
     SetHistoryUpdateRunner([](CDaoDatabase& db) {
+        // Nothing to fill (a new database): no window flashes up.
+        if (!CHistoryNameFill::HasWork(db))
+            return;
         CDlgHistoryUpdate dlg(nullptr);
         dlg.m_pDatabase = &db;
         dlg.ShowModal();

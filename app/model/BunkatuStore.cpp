@@ -33,17 +33,23 @@ CDateTime ParseListDate(std::string strText)
     return CDateTime::Parse(strText);
 }
 
-std::vector<SSplitRow> ReadRows(CExtraDataBuf& buf)
+// The list's usable rows; nNoCode counts the dated rows dropped for want of a code.
+std::vector<SSplitRow> ReadRows(CExtraDataBuf& buf, int& nNoCode)
 {
     std::vector<SSplitRow> rows;
+    nNoCode = 0;
     const int nRows = buf.GetNowSize();
     for (int i = 0; i < nRows; ++i) {
         SSplitRow row;
         row.strCode = buf.GetData(0, i);
         row.strDate = buf.GetData(1, i);
         const CDateTime date = ParseListDate(row.strDate);
-        if (!date.IsValid() || row.strCode.empty())
+        if (!date.IsValid())
             continue;
+        if (row.strCode.empty()) {
+            ++nNoCode;
+            continue;
+        }
         row.dDate = date.GetDate();
         row.strRatio1 = buf.GetData(2, i);
         row.strRatio2 = buf.GetData(3, i);
@@ -59,22 +65,34 @@ CBunkatuStore::CBunkatuStore(std::string strMdbPath, CErrorReporter& reporter)
 {
 }
 
+std::string CBunkatuStore::ShortListQuestion(int nRows, int64_t nStored)
+{
+    return zb::Sprintf("取得した分割データは%d件で、保存済みの%lld件の半分に足りません。\n"
+                       "分割データを取得したデータで置き換えますか？",
+                       nRows, static_cast<long long>(nStored));
+}
+
 bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress)
 {
-    const std::vector<SSplitRow> rows = ReadRows(buf);
+    int nNoCode = 0;
+    const std::vector<SSplitRow> rows = ReadRows(buf, nNoCode);
+    if (nNoCode > 0)
+        m_reporter.Report(ZB_HERE, kFunc, zb::Sprintf("コードのない分割データ%d件を読み飛ばしました。", nNoCode), false);
     const SSplitRow* pCurrent = nullptr;
     try {
         CDaoDatabase db;
         db.Open(m_strMdbPath);
         const int64_t nStored = db.QueryValue("SELECT count(*) FROM bunkatu").AsInt64();
-        if (rows.empty() || static_cast<int64_t>(rows.size()) * 2 < nStored) {
-            m_reporter.Report(ZB_HERE, kFunc,
-                              zb::Sprintf("分割データが不足しています(取得%d件、保存済み%lld件)。"
-                                          "分割データは更新しませんでした。",
-                                          static_cast<int>(rows.size()), static_cast<long long>(nStored)),
-                              true);
+        if (rows.empty()) {
+            m_reporter.Report(ZB_HERE, kFunc, "分割データがありません。分割データは更新しませんでした。", true);
             return false;
         }
+        // A much shorter list may be a broken download or a service that dropped old splits:
+        // the user decides.
+        if (static_cast<int64_t>(rows.size()) * 2 < nStored &&
+            UserServices().MessageBox(ShortListQuestion(static_cast<int>(rows.size()), nStored), "",
+                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return false;
         CJetTransaction tr(db);
         db.Execute("DELETE FROM bunkatu");
         CJetStatement ins = db.Prepare(

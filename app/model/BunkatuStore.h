@@ -3,6 +3,7 @@
 // ratio1, ratio2.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,11 +17,13 @@ public:
     CBunkatuStore(std::string strMdbPath, CErrorReporter& reporter);
 
     // Replaces the table's rows by the buffer's parsable, distinct (code, date) rows (the first
-    // line of a repeated pair wins) in one transaction. A list without usable rows, or with fewer
-    // than half the rows the table holds now, counts as a failed download: reported, and the
-    // table stays as it was. setProgress shows "分割データ保存中:" + code whenever the code
+    // line of a repeated pair wins) in one transaction; rows without a code are counted in a
+    // report. A list without usable rows counts as a failed download: reported, and the table
+    // stays as it was. A list with fewer than half the rows the table holds now is stored only
+    // when the user says so. setProgress shows "分割データ保存中:" + code whenever the code
     // changes and "" at the end. True when the table was replaced.
     bool StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress);
+    static std::string ShortListQuestion(int nRows, int64_t nStored);
 
 private:
     CErrorReporter& m_reporter;

@@ -162,6 +162,9 @@ bool CSettingsMigration::WriteDbVersion(const std::string& strVersion)
         return zb::jet::RetryOnLocked([&] {
             CDaoDatabase db;
             db.Open(m_strMdbPath);
+            // The retry rule does the waiting (three times 300 ms); the connection's own wait
+            // for a lock would add to it on every attempt.
+            db.SetBusyTimeout(0);
             EnsureVersionRecord(db, strVersion);
             std::string strStored;
             const int64_t nRow = FirstVersionRow(db, &strStored);

@@ -58,7 +58,9 @@ SBordCandle CBordLayout::Candle(int nTile, double dOpen, double dClose, double d
     if (dOpen == 0 || dClose == 0 || dHigh == 0 || dLow == 0 || dHigh <= dLow)
         return candle;
     const SBordRect cell = CellRect(nTile);
-    const double m = std::min(1.0, (dHigh - dLow) * 8.0 / dLow);
+    // A low at or below zero (a spread, an adjusted series) has no day range in percent: the
+    // candle takes the whole band rather than a negative height outside the tile.
+    const double m = dLow > 0 ? std::min(1.0, (dHigh - dLow) * 8.0 / dLow) : 1.0;
     const double h = m * 16.5;
     const int top = cell.top + 3 - static_cast<int>(std::trunc((m - 1.0) * 16.5 * 0.5));
     const int bottom = top + static_cast<int>(std::trunc(h));

@@ -144,14 +144,20 @@ bool CDataTableConversion::Convert()
     }
     HistStep("convert:dropped");
     ShowStatus("データベースの再構成をしています。\n\n\t暫くお待ちください...\n");
+    // A failed compaction is reported and ends the start: the bars are moved and the old
+    // table is gone, so the next start runs on without asking again.
+    bool bCompacted = false;
     try {
         CHistCompactor::CompactFile(m_strMdbPath, m_strFolder + "~ZembraxJ.tmp");
+        bCompacted = true;
     } catch (const CDaoException& e) {
         m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, "");
     } catch (const fs::filesystem_error& e) {
         m_reporter.ReportException(&e, ZB_HERE, kFunc, "");
     }
     ShowStatus("");
+    if (!bCompacted)
+        return false;
     UserServices().MessageBox("変換は終了しました", "", MB_OK | MB_ICONINFORMATION);
     return true;
 }

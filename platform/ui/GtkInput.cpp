@@ -1,5 +1,6 @@
 #include "platform/ui/GtkInput.h"
 
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include <dlfcn.h>
@@ -32,7 +33,46 @@ void* TextWidget(wxTextCtrl* pText)
     return getChild ? getChild(pWidget) : nullptr;
 }
 
+using NotifyFn = void (*)(void* pObject, void* pSpec, void* pData);
+using DestroyFn = void (*)(void* pData, void* pClosure);
+using ConnectFn = unsigned long (*)(void*, const char*, NotifyFn, void*, DestroyFn, int);
+using GetPropertyFn = void (*)(void*, const char*, ...);
+
+void NotifyPopupShown(void* pObject, void*, void* pData)
+{
+    const auto getProperty = Lookup<GetPropertyFn>("g_object_get");
+    int bShown = 0;
+    getProperty(pObject, "popup-shown", &bShown, nullptr);
+    if (!bShown)
+        (*static_cast<std::function<void()>*>(pData))();
+}
+
+void DeleteCallback(void* pData, void*)
+{
+    delete static_cast<std::function<void()>*>(pData);
+}
+
 } // namespace
+
+bool CGtkInput::OnPopupClosed(wxChoice* pChoice, std::function<void()> fnClosed)
+{
+    void* pWidget = pChoice->GetHandle();
+    const auto connect = Lookup<ConnectFn>("g_signal_connect_data");
+    if (!pWidget || !connect || !Lookup<GetPropertyFn>("g_object_get"))
+        return false;
+    auto* pCallback = new std::function<void()>(std::move(fnClosed));
+    return connect(pWidget, "notify::popup-shown", &NotifyPopupShown, pCallback, &DeleteCallback, 0) != 0;
+}
+
+bool CGtkInput::ShowPopup(wxChoice* pChoice, bool bShow)
+{
+    void* pWidget = pChoice->GetHandle();
+    const auto popup = Lookup<void (*)(void*)>(bShow ? "gtk_combo_box_popup" : "gtk_combo_box_popdown");
+    if (!pWidget || !popup)
+        return false;
+    popup(pWidget);
+    return true;
+}
 
 bool CGtkInput::SetNumberInput(wxTextCtrl* pText, bool bNumber)
 {

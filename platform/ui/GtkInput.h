@@ -1,8 +1,12 @@
 // Input settings of text controls that the toolkit does not offer but GTK does: the input
 // purpose (a number field asks the input method for direct input, the counterpart of switching
-// the input method off) and the top margin of a multi-line text.
+// the input method off), the top margin of a multi-line text, and the closing of a drop-down
+// list (which the toolkit reports only when the selection changed).
 #pragma once
 
+#include <functional>
+
+class wxChoice;
 class wxTextCtrl;
 
 class CGtkInput {
@@ -14,4 +18,9 @@ public:
     // The space above the first line of a multi-line text, in pixels.
     static bool SetTopMargin(wxTextCtrl* pText, int nPixels);
     static int GetTopMargin(wxTextCtrl* pText);
+    // Calls fnClosed each time the drop-down list of the control closes, with or without a
+    // new selection; false when GTK could not be asked.
+    static bool OnPopupClosed(wxChoice* pChoice, std::function<void()> fnClosed);
+    // Opens (true) or closes the control's drop-down list.
+    static bool ShowPopup(wxChoice* pChoice, bool bShow);
 };

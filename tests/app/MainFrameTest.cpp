@@ -1,17 +1,22 @@
 // The main frame: toolbar, dialog bar and status bar, the board-sized client area, the
 // placement rules of the frame and the disabled commands of later parts.
 #include "app/MainFrame.h"
+#include "app/ToolBarArt.h"
 #include "app/model/ZembraxAppCore.h"
 #include "platform/ProfileStore.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/wx.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -52,6 +57,105 @@ TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
     EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));
+}
+
+TEST_F(MainFrameTest, ToolbarPicturesAreVectorPicturesOfTheirOwn)
+{
+    wxToolBar* pTool = m_pFrame->GetToolBar();
+    std::set<std::string> seen;
+    for (size_t n = 0; n < pTool->GetToolsCount(); ++n) {
+        const wxToolBarToolBase* pButton = pTool->GetToolByPos(static_cast<int>(n));
+        if (pButton->IsSeparator())
+            continue;
+        const wxBitmapBundle& bundle = pButton->GetNormalBitmapBundle();
+        ASSERT_TRUE(bundle.IsOk()) << pButton->GetId();
+        // Drawn anew at every size: a doubled screen gets 32 x 32 pixels of its own.
+        for (const int nSize : {16, 32}) {
+            const wxImage img = bundle.GetBitmap(wxSize(nSize, nSize)).ConvertToImage();
+            ASSERT_EQ(img.GetSize(), wxSize(nSize, nSize)) << pButton->GetId();
+            std::set<unsigned long> colours;
+            for (int y = 0; y < nSize; ++y)
+                for (int x = 0; x < nSize; ++x)
+                    if (!img.HasAlpha() || img.GetAlpha(x, y) > 0)
+                        colours.insert((img.GetRed(x, y) << 16) | (img.GetGreen(x, y) << 8) | img.GetBlue(x, y));
+            EXPECT_GE(colours.size(), 2u) << pButton->GetId() << " at " << nSize;
+        }
+        EXPECT_TRUE(seen.insert(CToolBarArt::PictureSvg(pButton->GetId())).second) << pButton->GetId();
+    }
+}
+
+TEST_F(MainFrameTest, MenuItemsAndToolbarButtonsShowTheirPromptsInTheStatusBar)
+{
+    wxMenuBar* pMenu = m_pFrame->GetMenuBar();
+    EXPECT_EQ(pMenu->FindItem(cmd::ID_SEARCH_RATE)->GetHelp().utf8_string(), "期間指定した騰落率を検索します。");
+    EXPECT_EQ(pMenu->FindItem(cmd::ID_RSS)->GetHelp().utf8_string(), "楽天証券のRSSよりリアルタイムデータを取得します");
+    EXPECT_EQ(m_pFrame->GetToolBar()->GetToolLongHelp(cmd::ID_SELECT_INVERT).utf8_string(),
+              "ボード上の選択状態を反転します");
+    // Every command of the menus and the toolbar has a prompt.
+    std::function<void(wxMenu*)> check = [&](wxMenu* pSub) {
+        for (wxMenuItem* pItem : pSub->GetMenuItems()) {
+            if (pItem->IsSubMenu())
+                check(pItem->GetSubMenu());
+            else if (!pItem->IsSeparator())
+                EXPECT_FALSE(pItem->GetHelp().empty()) << pItem->GetItemLabelText().utf8_string();
+        }
+    };
+    for (size_t n = 0; n < pMenu->GetMenuCount(); ++n)
+        check(pMenu->GetMenu(n));
+    wxToolBar* pTool = m_pFrame->GetToolBar();
+    for (size_t n = 0; n < pTool->GetToolsCount(); ++n) {
+        const wxToolBarToolBase* pButton = pTool->GetToolByPos(static_cast<int>(n));
+        if (!pButton->IsSeparator())
+            EXPECT_FALSE(pButton->GetLongHelp().empty()) << pButton->GetId();
+    }
+
+    // Resting on an item puts its prompt into the first pane.
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, cmd::ID_SEARCH_TREND);
+    highlight.SetEventObject(m_pFrame);
+    m_pFrame->GetEventHandler()->ProcessEvent(highlight);
+    EXPECT_EQ(m_pFrame->GetStatusTextUtf8(0), "ﾄﾚﾝﾄﾞを計算して検索します。");
+}
+
+TEST_F(MainFrameTest, WaitingSubmenusAreDisabledAndTheFrameKeysAreThere)
+{
+    wxMenuBar* pMenu = m_pFrame->GetMenuBar();
+    wxMenu* pFile = pMenu->GetMenu(0);
+    const auto submenu = [&](const char* pszLabel) -> wxMenuItem* {
+        for (wxMenuItem* pItem : pFile->GetMenuItems()) {
+            if (pItem->IsSubMenu() && pItem->GetItemLabelText().utf8_string() == pszLabel)
+                return pItem;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(submenu("時系列データのインポート"), nullptr);
+    EXPECT_FALSE(submenu("時系列データのインポート")->IsEnabled());
+    ASSERT_NE(submenu("日中モード"), nullptr);
+    EXPECT_FALSE(submenu("日中モード")->IsEnabled());
+    m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(pMenu->IsEnabled(cmd::ID_DAYTIME));  // its window comes later
+
+    bool bOpen = false;
+    bool bDell = false;
+    for (const CMainFrame::SAccelerator& accel : CMainFrame::FrameAccelerators()) {
+        bOpen = bOpen || (accel.nId == wxID_OPEN && accel.nKey == 'O' && accel.nFlags == wxACCEL_CTRL);
+        bDell = bDell || (accel.nId == cmd::ID_DB_DELL && accel.nKey == WXK_F1 &&
+                          accel.nFlags == (wxACCEL_CTRL | wxACCEL_SHIFT));
+    }
+    EXPECT_TRUE(bOpen);
+    EXPECT_TRUE(bDell);
+}
+
+TEST_F(MainFrameTest, DialogBarFieldsShareOneHeight)
+{
+    wxPanel* pBar = m_pFrame->GetDialogBar();
+    const int nHeight = pBar->FindWindow(cmd::IDC_CHANGE_BASIS)->GetSize().GetHeight();
+    for (int nId : {cmd::IDC_CODE_EDIT, cmd::IDC_CODE_SEARCH, cmd::IDC_NAME_EDIT, cmd::IDC_NAME_SEARCH})
+        EXPECT_EQ(pBar->FindWindow(nId)->GetSize().GetHeight(), nHeight) << nId;
+    // The label stands clear of the bar's edge and of its drop-down.
+    wxWindow* pLabel = wxWindow::FindWindowByLabel(wxString::FromUTF8("騰落基準"), pBar);
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_GE(pLabel->GetPosition().x, 4);
+    EXPECT_GE(pBar->FindWindow(cmd::IDC_CHANGE_BASIS)->GetPosition().x - pLabel->GetRect().GetRight(), 4);
 }
 
 TEST_F(MainFrameTest, DialogBarAndClientAreaFitTheBoard)

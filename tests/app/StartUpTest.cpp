@@ -8,6 +8,9 @@
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoTableDef.h"
 #include "platform/ui/MessageDlg.h"
 #include "support/TempDir.h"
 
@@ -142,7 +145,25 @@ TEST(StartUp, AboutBoxShowsTheFactsOfThisMachine)
                                 "\r\nCPU：", "\r\n物理メモリ：", "\r\nSQLite ver：3.", "\r\nプライマリ画面サイズ：",
                                 "\r\n仮想画面サイズ：", "\r\n現在の日時："})
         EXPECT_NE(strInfo.find(pszLine), std::string::npos) << pszLine;
-    EXPECT_EQ(strInfo.find("直近データ収集日"), std::string::npos);  // nothing collected yet
+    // Nothing collected yet: neither date is told.
+    EXPECT_EQ(strInfo.find("直近データの日付"), std::string::npos);
+    EXPECT_EQ(strInfo.find("直近データ収集日"), std::string::npos);
+    // A collection leaves an index bar and makes the keyword table anew.
+    {
+        CDaoDatabase file;
+        file.Open(core.m_pHistDB->GetHistDBPath(core.m_strIndexCode2));
+        file.Execute("INSERT INTO data (code, date, valend) VALUES (?, ?, 1)",
+                     {core.m_strIndexCode2, CJetValue::Date(CDateTime(2024, 3, 5).GetDate())});
+        CDaoDatabase mdb;
+        mdb.Open(core.m_strMdbPath);
+        CDaoTableDef td(&mdb);
+        ASSERT_TRUE(core.AddMdbTableComposeWord(mdb, td, true));
+    }
+    const std::string strToday = CDateTime::Now().Format("%Y/%m/%d");
+    const std::string strCollected = CAboutDlg::BuildInfo(CAboutDlg::GatherFacts(core));
+    EXPECT_NE(strCollected.find("\r\n直近データの日付：2024/03/05\r\n直近データ収集日：" + strToday + " "),
+              std::string::npos)
+        << strCollected;
 
     // The dialog opens modally with its title and text, and its copy button fills the clipboard.
     CAboutDlg dlg(GetZembraxApp()->GetMainFrame());
@@ -186,6 +207,9 @@ TEST(AboutBox, InformationTextLayout)
               "\r\nOS ver：6.1.0\r\nCPU：Intel(R) Xeon(R)\r\nCPU：Intel(R) Xeon(R)\r\n物理メモリ：8,192MB"
               "\r\nSQLite ver：3.40.1\r\nプライマリ画面サイズ：1600 x 1200\r\n仮想画面サイズ：3200 x 1200"
               "\r\n直近データの日付：2024/03/05\r\n現在の日時：2024/03/06 09:05");
+    f.dtLastUpdate = CDateTime(2024, 3, 6, 8, 30);
+    EXPECT_NE(CAboutDlg::BuildInfo(f).find("\r\n直近データの日付：2024/03/05\r\n直近データ収集日：2024/03/06 08:30\r\n現在の日時："),
+              std::string::npos);
     f.strBrowserLabel = "Edge";
     f.strBrowserVersion = "Edg/120.0";
     EXPECT_NE(CAboutDlg::BuildInfo(f).find("\r\nEdge Ver：120.0\r\n"), std::string::npos);

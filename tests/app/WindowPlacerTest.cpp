@@ -65,3 +65,24 @@ TEST_F(WindowPlacerTest, StoredPlaceIsClampedAndTheLastPlaceSaved)
     EXPECT_EQ(store.GetInt("WPos", "Infocx", -1), 400);
     EXPECT_EQ(store.GetInt("WPos", "Infocy", -1), 300);
 }
+
+TEST_F(WindowPlacerTest, DialogEndingWithOkOrCancelSavesItsPlace)
+{
+    m_core.m_settings.m_nWPosOpt = 1 << 7;
+    for (const int nEnd : {wxID_OK, wxID_CANCEL}) {
+        CProfileStore store;
+        store.DeleteValue("WPos", "Infox");
+        wxDialog dlg(nullptr, wxID_ANY, "placed", wxDefaultPosition, wxSize(300, 200), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        CWindowPlacer::Attach(&dlg, "Info", 1u << 7);
+        wxTheApp->CallAfter([&dlg, nEnd] {
+            dlg.SetSize(110 + nEnd % 7, 140, 420, 310);
+            wxYield();
+            dlg.EndModal(nEnd);
+        });
+        EXPECT_EQ(dlg.ShowModal(), nEnd);
+        EXPECT_EQ(store.GetInt("WPos", "Infox", -1), 110 + nEnd % 7) << nEnd;
+        EXPECT_EQ(store.GetInt("WPos", "Infoy", -1), 140) << nEnd;
+        EXPECT_EQ(store.GetInt("WPos", "Infocx", -1), 420) << nEnd;
+        EXPECT_EQ(store.GetInt("WPos", "Infocy", -1), 310) << nEnd;
+    }
+}

@@ -67,4 +67,14 @@ TEST(BordLayout, CandleIsScaledToTheDayRangeAndCentredWhenSmall)
     // An open outside the range stays inside the candle's band.
     SBordCandle wild = CBordLayout::Candle(0, 500, 110, 115, 100);
     EXPECT_GE(wild.nBodyTop, wild.nTop);
+    // A negative low keeps the candle inside its tile's band.
+    for (const double dLow : {-5.0, -200.0}) {
+        const SBordCandle negative = CBordLayout::Candle(12, 10, 20, 30, dLow);
+        ASSERT_TRUE(negative.bShown) << dLow;
+        const SBordRect inner = CBordLayout::InnerRect(12);
+        EXPECT_EQ(negative.nTop, inner.top) << dLow;
+        EXPECT_EQ(negative.nBottom, inner.top + 16) << dLow;
+        EXPECT_GE(negative.nBodyTop, negative.nTop) << dLow;
+        EXPECT_LE(negative.nBodyBottom, negative.nBottom + 1) << dLow;
+    }
 }

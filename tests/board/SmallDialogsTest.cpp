@@ -1,6 +1,8 @@
 // The small dialogs and the edit controls: answers of the buttons, the Return-to-Tab rule,
 // the number check of CMyEdit2 and the focus text of CMyEdit1.
 #include "board/DlgAddWarning2.h"
+#include "board/DlgGroup.h"
+#include "board/StockFixture.h"
 #include "board/DlgYes.h"
 #include "board/DlgYesNo.h"
 #include "board/MyEdit.h"
@@ -9,9 +11,11 @@
 #include "board/XDisplay.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/ui/GtkInput.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
@@ -52,6 +56,44 @@ TEST(SmallDialogs, AddWarning2ButtonsSetAllAndSkip)
         EXPECT_EQ(dlg.m_bAll, c.bAll);
         EXPECT_EQ(dlg.m_bSkip, c.bSkip);
     }
+}
+
+TEST(SmallDialogs, GroupChoiceNeedsASelectedRowAndADoubleClickChoosesAtOnce)
+{
+    zbtest::CTempDir home(true);
+    CZembraxAppCore core;
+    SetAppCore(&core);
+    zbtest::StartDatabases(core);
+    {
+        CDlgGroup dlg(nullptr);
+        bool bStillOpen = false;
+        InModal<CDlgGroup>([&](CDlgGroup& d) {
+            ASSERT_EQ(d.m_lstGroup->GetItemCount(), 20);
+            d.OnOK();  // no row selected: nothing happens
+            bStillOpen = d.IsModal();
+            Click(d.FindWindow(wxID_OK));
+            bStillOpen = bStillOpen && d.IsModal();
+            d.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+        EXPECT_TRUE(bStillOpen);
+    }
+    CDlgGroup dlg(nullptr);
+    std::string strName;
+    InModal<CDlgGroup>([&](CDlgGroup& d) {
+        d.m_lstGroup->SetItemState(3, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                   wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        strName = d.m_lstGroup->GetItemText(3, 1).utf8_string();
+        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, d.m_lstGroup->GetId());
+        activate.SetEventObject(d.m_lstGroup);
+        activate.m_itemIndex = 3;
+        d.m_lstGroup->GetEventHandler()->ProcessEvent(activate);
+    });
+    EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+    EXPECT_EQ(dlg.m_nGroup, 3);
+    EXPECT_EQ(dlg.m_strGroup, strName);
+    EXPECT_EQ(dlg.m_strGroup, core.m_strGroupName[3]);
+    SetAppCore(nullptr);
 }
 
 TEST(SmallDialogs, YesShowsItsTextAndYesNoOffersCancel)

@@ -165,6 +165,14 @@ TEST(ErrorReporter, StripDriveAndTimestamp)
                                  std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} \d{3})")));
 }
 
+TEST(ErrorReporter, SourcePositionsAreGivenFromTheSourceTree)
+{
+    CErrorReporter reporter;
+    reporter.Report(ZB_HERE, "F", "note", false);
+    ASSERT_EQ(reporter.m_arrReport.size(), 1u);
+    EXPECT_EQ(reporter.m_arrReport[0].rfind("tests/core/ErrorReporterTest.cpp(", 0), 0u) << reporter.m_arrReport[0];
+}
+
 TEST(ErrorReporter, KnowsTheProgramFolder)
 {
     CErrorReporter reporter;

@@ -117,7 +117,14 @@ TEST(VornTool, BrowserProbesReadTheInstalledPackages)
     shortForm = "";
     EXPECT_FALSE(tool.GetIEVersion(full, shortForm));
     EXPECT_EQ(full, ""); // start-up reads the full version whatever the result
-    EXPECT_EQ(svc.Messages().size(), 1u); // the browser engine missing: a box
+    // The browser engine missing: told once a run in the log, without a box.
+    ASSERT_EQ(reporter.m_arrReport.size(), 2u);
+    EXPECT_NE(reporter.m_arrReport[1].find("WebKitGTK"), std::string::npos) << reporter.m_arrReport[1];
+    EXPECT_EQ(reporter.m_arrReport[1].find("Reg"), std::string::npos);
+    CVornTool again(&reporter);
+    EXPECT_FALSE(again.GetIEVersion(full, shortForm));
+    EXPECT_EQ(reporter.m_arrReport.size(), 2u);
+    EXPECT_TRUE(svc.Messages().empty());
 }
 
 TEST(VornTool, DefaultAgentFollowsTheBrowsers)

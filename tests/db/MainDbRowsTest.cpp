@@ -260,6 +260,13 @@ TEST_F(MainDbRows, DeletionNeverFollowsLinksNorLeavesTheProgramFolder)
     m_app->OnDbDell();
     EXPECT_EQ(m_ui.Messages().back(), "中止しました。");
     EXPECT_TRUE(fs::exists(m_app->m_strMdbPath));
+    // The question's default answer (Enter) is いいえ.
+    m_ui.Clear();
+    m_app->OnDbDell();
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    EXPECT_EQ(m_ui.Messages()[0], "データベースを削除しますか?");
+    EXPECT_EQ(m_ui.Messages()[1], "中止しました。");
+    EXPECT_TRUE(fs::exists(m_app->m_strMdbPath));
     fs::create_directories(m_dir.File("empty/"));
     EXPECT_TRUE(m_app->DeleteFolder(m_dir.File("empty/")));
 }

@@ -1,10 +1,12 @@
 #include "platform/ProgramPaths.h"
 
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 TEST(ProgramPaths, ExecutablePathIsThisTest)
 {
@@ -19,12 +21,36 @@ TEST(ProgramPaths, ZembraxHomeWinsAndEndsWithASlash)
     EXPECT_EQ(ProfilePath(), dir.Path() + "Zembrax.ini");
 }
 
-TEST(ProgramPaths, WithoutZembraxHomeTheWritableExecutableFolder)
+using zbtest::CEnvScope;
+
+TEST(ProgramPaths, WithoutZembraxHomeTheDataFolderNotTheWritableExecutableFolder)
 {
-    zbtest::CTempDir dir(true);
-    unsetenv("ZEMBRAX_HOME");
-    const std::string expected = std::filesystem::path(ExecutablePath()).parent_path().string() + "/";
-    EXPECT_EQ(ProgramFolder(), expected);
+    zbtest::CTempDir data;
+    zbtest::CTempDir exeDir;
+    CEnvScope home("ZEMBRAX_HOME", nullptr);
+    CEnvScope xdg("XDG_DATA_HOME", data.Path().c_str());
+    EXPECT_EQ(ProgramFolderBeside(exeDir.Path()), data.Path() + "zembrax/");
+    EXPECT_TRUE(std::filesystem::is_directory(data.Path() + "zembrax"));
+    EXPECT_EQ(ProgramFolder(), data.Path() + "zembrax/");  // the test's own build folder is no home
+}
+
+TEST(ProgramPaths, PortableMarkerMakesTheExecutableFolderTheProgramFolder)
+{
+    zbtest::CTempDir data;
+    zbtest::CTempDir exeDir;
+    CEnvScope home("ZEMBRAX_HOME", nullptr);
+    CEnvScope xdg("XDG_DATA_HOME", data.Path().c_str());
+    { std::ofstream marker(exeDir.File(kPortableMarker)); }
+    EXPECT_EQ(ProgramFolderBeside(exeDir.Path().substr(0, exeDir.Path().size() - 1)), exeDir.Path());
+}
+
+TEST(ProgramPaths, MissingZembraxHomeIsCreated)
+{
+    zbtest::CTempDir dir;
+    const std::string strHome = dir.Path() + "new/home";
+    CEnvScope home("ZEMBRAX_HOME", strHome.c_str());
+    EXPECT_EQ(ProgramFolder(), strHome + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(strHome));
 }
 
 TEST(ProgramPaths, ProfileInTheConfigFolderWithoutZembraxHome)

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/stattext.h>
 
 TEST(DlgHistoryUpdate, FillsTheNamesAndClosesItself)
@@ -58,4 +59,35 @@ TEST(DlgHistoryUpdate, WithoutADatabaseItCancelsAndAnErrorIsShown)
     SetHistoryUpdateRunner(nullptr);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].rfind("CZembraxApp::AddMdbTable\nerror code:3011\nDescription:", 0), 0u);
+}
+
+TEST(DlgHistoryUpdate, NoWindowWhenThereAreNoStocks)
+{
+    zbtest::CTempDir dir;
+    CScriptedUserServices ui;
+    CDaoDatabase db;
+    db.Create(dir.File("m.mdb"));
+    db.Execute("CREATE TABLE code (code VARCHAR(16), name VARCHAR(64))");
+    db.Execute("CREATE TABLE history (\"index\" INTEGER PRIMARY KEY, code VARCHAR(16), name VARCHAR(64))");
+    db.Execute("INSERT INTO history (code) VALUES ('7203')");
+
+    // Every window shown while the step runs.
+    struct CShowFilter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            if (event.GetEventType() == wxEVT_SHOW && event.GetId() == CDlgHistoryUpdate::IDD)
+                ++nShown;
+            return Event_Skip;
+        }
+        int nShown = 0;
+    } filter;
+    wxEvtHandler::AddFilter(&filter);
+    CDlgHistoryUpdate::Install();
+    RunHistoryUpdate(db);
+    SetHistoryUpdateRunner(nullptr);
+    wxEvtHandler::RemoveFilter(&filter);
+
+    EXPECT_EQ(filter.nShown, 0);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM history WHERE name IS NULL").AsInt64(), 1);
 }

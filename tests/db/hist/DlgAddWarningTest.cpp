@@ -89,14 +89,49 @@ TEST(DlgAddWarning, ShowsStoredAndNewValuesInTheirControls)
         EXPECT_TRUE(reset->IsShown());
         EXPECT_TRUE(reset->GetValue());
         EXPECT_EQ(reset->GetLabel().utf8_string(), "銘柄毎にリセット");
+        // The buttons from left to right as the dialog always had them.
         const std::pair<int, const char*> buttons[] = {
-            {1600, "中止"}, {2475, "以降全てスキップ"}, {2474, "スキップ"},
-            {1602, "以降全て上書き"}, {1601, "上書き"}};
-        for (const auto& [id, label] : buttons)
+            {1602, "以降全て上書き"}, {1601, "上書き"}, {2475, "以降全てスキップ"}, {2474, "スキップ"},
+            {1600, "中止"}};
+        int nLeft = -1;
+        for (const auto& [id, label] : buttons) {
             EXPECT_EQ(dlg->FindWindow(id)->GetLabel().utf8_string(), label) << id;
+            EXPECT_GT(dlg->FindWindow(id)->GetPosition().x, nLeft) << id;
+            nLeft = dlg->FindWindow(id)->GetPosition().x;
+        }
+        // Each value has its label left of it.
+        for (const auto& [label, id] : {std::pair{"コード", CDlgAddWarning::IDC_CODE},
+                                        {"日付", CDlgAddWarning::IDC_DATE}, {"銘柄名", CDlgAddWarning::IDC_NAME}}) {
+            wxWindow* pLabel = wxWindow::FindWindowByLabel(wxString::FromUTF8(label), dlg);
+            ASSERT_NE(pLabel, nullptr) << label;
+            wxWindow* pValue = dlg->FindWindow(id);
+            EXPECT_LT(pLabel->GetPosition().x, pValue->GetPosition().x) << label;
+            EXPECT_EQ(pLabel->GetPosition().y, pValue->GetPosition().y) << label;
+        }
         Click(dlg, CDlgAddWarning::IDC_ABORT);
     });
     EXPECT_EQ(w.m_nChoice, ADDWARN_ABORT);
+}
+
+TEST(DlgAddWarning, DifferingValuesArePaintedRed)
+{
+    CAddWarning w = Filled(0);
+    w.m_strNewClose = "1234";
+    w.m_strOldClose = "1234.0";
+    w.m_strNewVolume = "1000";
+    w.m_strOldVolume = "1001";
+    w.m_strNewOpen = "100";  // as stored
+    const wxColour red(255, 0, 0);
+    RunModal(w, [&](CDlgAddWarning* dlg) {
+        const auto colour = [&](int id) { return dlg->FindWindow(id)->GetForegroundColour(); };
+        EXPECT_NE(colour(CDlgAddWarning::IDC_NEW_CLOSE), red);
+        EXPECT_NE(colour(CDlgAddWarning::IDC_OLD_CLOSE), red);
+        EXPECT_NE(colour(CDlgAddWarning::IDC_NEW_OPEN), red);
+        EXPECT_EQ(colour(CDlgAddWarning::IDC_NEW_VOLUME), red);
+        EXPECT_EQ(colour(CDlgAddWarning::IDC_OLD_VOLUME), red);
+        EXPECT_EQ(colour(CDlgAddWarning::IDC_NEW_LOW), red);  // 99.5 against 98
+        Click(dlg, CDlgAddWarning::IDC_SKIP);
+    });
 }
 
 TEST(DlgAddWarning, EachButtonGivesItsChoice)

@@ -7,6 +7,7 @@
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
 #include "db/hist/HistMover.h"
+#include "db/hist/HistStep.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
@@ -123,6 +124,28 @@ TEST_F(HistMoveTest, MovesEveryBarIntoItsFileAndDropsTheOldTable)
     EXPECT_EQ(HistRows("0001"), 30); // below 1000: file 00
     EXPECT_FALSE(fs::exists(m_folder.File("~ZembraxJ.tmp")));
     // A second start finds nothing to convert and asks nothing.
+    m_ui.Clear();
+    EXPECT_TRUE(Convert());
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(HistMoveTest, AFailedCompactionIsReportedAndNotCalledFinished)
+{
+    SetHistStepHook([](const std::string& step) {
+        if (step.rfind("compact:copied:", 0) == 0)
+            throw fs::filesystem_error("copy", std::make_error_code(std::errc::no_space_on_device));
+    });
+    const bool bOk = Convert();
+    SetHistStepHook(nullptr);
+    EXPECT_FALSE(bOk);
+    ExpectEveryBarMoved();
+    EXPECT_EQ(m_reports.size(), 1u);
+    // The question and the error's report; never "変換は終了しました".
+    const std::vector<std::string> messages = m_ui.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("No space left on device"), std::string::npos) << messages[1];
+    EXPECT_FALSE(fs::exists(m_folder.File("~ZembraxJ.tmp")));
+    // The next start has nothing left to convert.
     m_ui.Clear();
     EXPECT_TRUE(Convert());
     EXPECT_TRUE(m_ui.Messages().empty());

@@ -64,7 +64,7 @@ TEST(BunkatuStore, ReplacesTheTableWithDistinctParsableRows)
     EXPECT_TRUE(f.m_reporter.m_arrReport.empty());
 }
 
-TEST(BunkatuStore, EmptyOrShortListLeavesTheTable)
+TEST(BunkatuStore, EmptyListLeavesTheTableAndAShortOneIsStoredWhenTheUserSaysSo)
 {
     CSettingsFixture f;
     f.MakeDb("1.98y");
@@ -81,16 +81,40 @@ TEST(BunkatuStore, EmptyOrShortListLeavesTheTable)
     EXPECT_FALSE(store.StoreBunkatu(*empty, nullptr));
     auto garbage = Buffer({{"1001", "garbage", "1", "2"}}, f.m_reporter);
     EXPECT_FALSE(store.StoreBunkatu(*garbage, nullptr));
+    EXPECT_EQ(f.m_reporter.m_arrReport.size(), 2u);
+    EXPECT_EQ(f.m_user.Messages().size(), 2u);  // each failed download reported in a box
+    f.m_user.Clear();
+
+    // Fewer than half the stored rows: asked every time, and No keeps the table.
     auto shortList = Buffer({{"1001", "2020/1/1", "1", "2"}, {"1002", "2020/1/1", "1", "2"}}, f.m_reporter);
+    f.m_user.QueueAnswer(IDNO);
     EXPECT_FALSE(store.StoreBunkatu(*shortList, nullptr));
     EXPECT_EQ(Rows(f), before);
-    EXPECT_EQ(f.m_reporter.m_arrReport.size(), 3u);
+    ASSERT_EQ(f.m_user.Messages().size(), 1u);
+    EXPECT_EQ(f.m_user.Messages()[0], CBunkatuStore::ShortListQuestion(2, 5));
+    EXPECT_EQ(f.m_user.Entries()[0].style & MB_DEFBUTTON2, MB_DEFBUTTON2);  // Enter keeps the table
+    f.m_user.QueueAnswer(IDYES);
+    EXPECT_TRUE(store.StoreBunkatu(*shortList, nullptr));
+    EXPECT_EQ(Rows(f).size(), 2u);
+    EXPECT_EQ(f.m_reporter.m_arrReport.size(), 2u);
 
-    auto halfList = Buffer({{"2001", "2020/1/1", "1", "2"}, {"2002", "2020/1/1", "1", "2"},
-                            {"2003", "2020/1/1", "1", "2"}},
-                           f.m_reporter);
+    auto halfList = Buffer({{"2001", "2020/1/1", "1", "2"}}, f.m_reporter);
     EXPECT_TRUE(store.StoreBunkatu(*halfList, nullptr));
-    EXPECT_EQ(Rows(f).size(), 3u);
+    EXPECT_EQ(Rows(f).size(), 1u);
+    EXPECT_EQ(f.m_user.Messages().size(), 2u);  // not asked again
+}
+
+TEST(BunkatuStore, RowsWithoutACodeAreReported)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    CBunkatuStore store(f.m_strMdb, f.m_reporter);
+    auto buf = Buffer({{"", "2020/1/1", "1", "2"}, {"7203", "2020/1/1", "1", "2"}, {"", "2021/1/1", "1", "2"}},
+                      f.m_reporter);
+    EXPECT_TRUE(store.StoreBunkatu(*buf, nullptr));
+    EXPECT_EQ(Rows(f).size(), 1u);
+    ASSERT_EQ(f.m_reporter.m_arrReport.size(), 1u);
+    EXPECT_NE(f.m_reporter.m_arrReport[0].find("コードのない分割データ2件を読み飛ばしました。"), std::string::npos);
 }
 
 TEST(BunkatuStore, FailingRowRollsEverythingBack)

@@ -509,6 +509,8 @@ TEST(ProfileLoader, LockedDatabaseGivesUpAfterThreeRetries)
     EXPECT_EQ(f.Load(), CProfileLoader::LOAD_DB_VERSION_FAILED);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     EXPECT_GE(ms.count(), 900);
+    // Three waits of 300 ms and no more: each attempt fails at once while the lock is held.
+    EXPECT_LT(ms.count(), 1200);
     ASSERT_EQ(f.m_reporter.m_arrReport.size(), 1u);
     EXPECT_NE(f.m_reporter.m_arrReport[0].find("3050"), std::string::npos);
     other.Execute("ROLLBACK");
