@@ -5,6 +5,7 @@
 #include "app/ZembraxDoc.h"
 #include "app/model/Clipboard.h"
 #include "app/model/ZembraxAppCore.h"
+#include "board/BordPrintout.h"
 #include "board/BordTip.h"
 #include "board/DlgAddWarning2.h"
 #include "board/DlgClipSymbol.h"
@@ -173,6 +174,12 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
         return false;
     SetFrame(m_pMainFrame);
     m_pCanvas = new CBordCanvas(m_pMainFrame, this);
+    MakePainter();
+    m_pCanvas->Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        MakePainter();
+        m_pCanvas->Refresh(false);
+        event.Skip();
+    });
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CBordTip(m_pCanvas);
     BindMouse();
@@ -207,6 +214,21 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     return true;
 }
 
+void CZembraxView::MakePainter()
+{
+    m_pPainter = std::make_unique<CBordPainter>(m_pCanvas->GetContentScaleFactor());
+}
+
+wxPrintout* CZembraxView::OnCreatePrintout()
+{
+    return new CBordPrintout(this);
+}
+
+void CZembraxView::PrintBord(wxDC& dc)
+{
+    m_pPainter->DrawBord(dc, MakeFaces());
+}
+
 void CZembraxView::OnInitialUpdate()
 {
     if (CZembraxAppCore* pCore = GetAppCore())
@@ -237,7 +259,7 @@ int CZembraxView::FitPoint(const wxString& strSample)
     // Bounded, so that a missing font (zero widths) cannot loop for ever.
     constexpr int kLargest = 72;
     for (int n = 3; n <= kLargest; ++n) {
-        if (m_painter.MeasureText(strSample, n).GetWidth() > kTileTextWidth)
+        if (m_pPainter->MeasureText(strSample, n).GetWidth() > kTileTextWidth)
             return n - 1;
     }
     return kLargest;
@@ -374,7 +396,7 @@ std::array<STileFace, CBordLayout::kTiles> CZembraxView::MakeFaces() const
 
 int CZembraxView::UpdateBord()
 {
-    return m_painter.Update(MakeFaces());
+    return m_pPainter->Update(MakeFaces());
 }
 
 void CZembraxView::PaintCanvas(wxDC& dc, const wxRect& rcUpdate)
@@ -386,10 +408,16 @@ void CZembraxView::PaintCanvas(wxDC& dc, const wxRect& rcUpdate)
     UpdateBord();
     DrawPicture(dc, rcUpdate);
     const CZembraxDoc* pDoc = GetDocument();
-    m_pMainFrame->SetStatusText(2, zb::Sprintf("[%03d/%03d]", pDoc->m_nPage + 1,
-                                               CBordLayout::LastPage(pDoc->m_NameCount) + 1));
-    m_pMainFrame->SetStatusText(1, pDoc->m_strBordTitle);
+    SetStatusPane(2, zb::Sprintf("[%03d/%03d]", pDoc->m_nPage + 1, CBordLayout::LastPage(pDoc->m_NameCount) + 1));
+    SetStatusPane(1, pDoc->m_strBordTitle);
     ++m_nPaints;
+}
+
+void CZembraxView::SetStatusPane(int nPane, const std::string& strText)
+{
+    // A pane is redrawn at once when it is set: only a text that changed is set.
+    if (m_pMainFrame->GetStatusTextUtf8(nPane) != strText)
+        m_pMainFrame->SetStatusText(nPane, strText);
 }
 
 void CZembraxView::OnDraw(wxDC* pDC)
@@ -402,7 +430,7 @@ void CZembraxView::RefreshChangedTiles()
 {
     if (!m_pCanvas)
         return;
-    for (int t : m_painter.ChangedTiles(MakeFaces())) {
+    for (int t : m_pPainter->ChangedTiles(MakeFaces())) {
         const SBordRect rc = CBordLayout::InnerRect(t);
         m_pCanvas->RefreshRect(wxRect(rc.left, rc.top, rc.Width(), rc.Height()), false);
     }
@@ -411,17 +439,20 @@ void CZembraxView::RefreshChangedTiles()
 void CZembraxView::DrawPicture(wxDC& dc, const wxRect& rcUpdate)
 {
     // Only the part that needs it goes to the window: copying the whole picture costs more
-    // than painting a tile.
-    wxDC* pDC = &dc;
-    pDC->SetPen(*wxTRANSPARENT_PEN);
-    pDC->SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    pDC->DrawRectangle(CBordLayout::kGridWidth, 0, CBordLayout::kClientWidth - CBordLayout::kGridWidth,
-                       CBordLayout::kClientHeight);
-    pDC->DrawRectangle(0, CBordLayout::kGridHeight, CBordLayout::kGridWidth,
-                       CBordLayout::kClientHeight - CBordLayout::kGridHeight);
+    // than painting a tile. The client area's strips right of and below the grid are plain.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    const wxRect strips[] = {
+        wxRect(CBordLayout::kGridWidth, 0, CBordLayout::kClientWidth - CBordLayout::kGridWidth, CBordLayout::kClientHeight),
+        wxRect(0, CBordLayout::kGridHeight, CBordLayout::kGridWidth, CBordLayout::kClientHeight - CBordLayout::kGridHeight),
+    };
+    for (const wxRect& strip : strips) {
+        if (strip.Intersects(rcUpdate))
+            dc.DrawRectangle(strip);
+    }
     const wxRect rc = rcUpdate.Intersect(wxRect(0, 0, CBordLayout::kGridWidth, CBordLayout::kGridHeight));
     if (!rc.IsEmpty())
-        pDC->Blit(rc.GetX(), rc.GetY(), rc.GetWidth(), rc.GetHeight(), &m_painter.GetDC(), rc.GetX(), rc.GetY());
+        m_pPainter->CopyTo(dc, rc);
 }
 
 // ---- filling the board

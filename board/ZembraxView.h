@@ -54,7 +54,11 @@ public:
     SBordLook MakeLook() const;
     // Brings the offscreen picture up to date; returns the number of tiles repainted.
     int UpdateBord();
-    wxImage GetBordImage() { return m_painter.GetImage(); }
+    wxImage GetBordImage() { return m_pPainter->GetImage(); }
+    CBordPainter& GetPainter() { return *m_pPainter; }
+    // The printed board: the grid drawn onto the printer's device at its resolution.
+    wxPrintout* OnCreatePrintout() override;
+    void PrintBord(wxDC& dc);
     // Paints the window's part rcUpdate (the first paint fits the main window to the board).
     void PaintCanvas(wxDC& dc, const wxRect& rcUpdate);
     // Asks the window to repaint the tiles whose faces changed since the last paint.
@@ -100,9 +104,12 @@ public:
 private:
     void OnInitialUpdate();
     void DrawPicture(wxDC& dc, const wxRect& rcUpdate);
+    void SetStatusPane(int nPane, const std::string& strText);
     void FitFonts();
     int FitPoint(const wxString& strSample);
     void OnChangeBasis(wxCommandEvent& event);
+    // A painter at the window's scale factor (again when the window moves to another screen).
+    void MakePainter();
     CMainFrame* FindMainFrame() const;
     void BindCommands();
     void BindMouse();
@@ -146,7 +153,7 @@ private:
 
     CMainFrame* m_pMainFrame = nullptr;
     wxWindow* m_pCanvas = nullptr;
-    CBordPainter m_painter;
+    std::unique_ptr<CBordPainter> m_pPainter;
     CBordTip* m_pTip = nullptr;
     int m_nHoverTile = -1;
     int m_nDragMode = 0;

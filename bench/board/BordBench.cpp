@@ -1,6 +1,8 @@
 // Board painting and start-up times (run under a virtual display: xvfb-run build/bench/bench_board).
-//   - a full repaint of a page of 50 tiles (offscreen picture, and with the paint on screen)
+//   - a full repaint of a page of 50 tiles (offscreen picture, and with the paint on screen),
+//     its lines laid out before (the page was shown before) and the first showing of a page
 //   - a repaint after one tile changed
+// Each figure is the median of 50 runs.
 //   - the program's start-up on a program folder with 4,000 stocks, up to the first painted
 //     board of all of them
 #include "app/MainFrame.h"
@@ -13,10 +15,12 @@
 
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -28,13 +32,19 @@ double MsSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+constexpr int kRuns = 50;
+
 template <typename F>
-double AverageMs(int nRuns, F&& work)
+double MedianMs(F&& work)
 {
-    const Clock::time_point t0 = Clock::now();
-    for (int n = 0; n < nRuns; ++n)
+    std::vector<double> times;
+    for (int n = 0; n < kRuns; ++n) {
+        const Clock::time_point t0 = Clock::now();
         work(n);
-    return MsSince(t0) / nRuns;
+        times.push_back(MsSince(t0));
+    }
+    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+    return times[kRuns / 2];
 }
 
 // The program itself: its start-up, then the board of every stock and the measurements.
@@ -53,29 +63,39 @@ public:
         std::printf("start-up to the first painted board of %d stocks: %.1f ms (target < 1500)\n",
                     pDoc->m_NameCount, dStart);
 
-        constexpr int kRuns = 200;
-        const double dFull = AverageMs(kRuns, [&](int n) {
-            pView->SetPage(n % 2);  // every tile's face changes
+        // Pages 0 and 1 in turn: every tile's face changes, its lines were laid out before.
+        pView->SetPage(1);
+        pView->UpdateBord();
+        const double dFull = MedianMs([&](int n) {
+            pView->SetPage(n % 2);
             pView->UpdateBord();
         });
-        std::printf("full repaint of 50 tiles, offscreen:   %.3f ms (target < 5)\n", dFull);
+        std::printf("full repaint of 50 tiles, offscreen:   %.3f ms (target < 2)\n", dFull);
         wxClientDC window(pView->GetCanvas());
-        const double dFullScreen = AverageMs(kRuns, [&](int n) {
+        const double dFullScreen = MedianMs([&](int n) {
             pView->SetPage(n % 2);
             pView->OnDraw(&window);
         });
-        std::printf("full repaint of 50 tiles, to window:   %.3f ms (target < 5)\n", dFullScreen);
-        const double dOne = AverageMs(kRuns * 5, [&](int n) {
+        std::printf("full repaint of 50 tiles, to window:   %.3f ms (target < 2)\n", dFullScreen);
+        // A page never shown: every line is laid out for the first time.
+        const double dFirst = MedianMs([&](int n) {
+            pView->SetPage(2 + n);
+            pView->UpdateBord();
+        });
+        std::printf("first showing of a page, offscreen:    %.3f ms\n", dFirst);
+        pView->SetPage(0);
+        pView->UpdateBord();
+        const double dOne = MedianMs([&](int n) {
             pDoc->m_BordData[pDoc->m_nPage * 50 + 17].m_valend += (n % 2 ? 10 : -10);
             pView->UpdateBord();
         });
-        std::printf("repaint after one tile changed:        %.3f ms (target < 0.5)\n", dOne);
+        std::printf("repaint after one tile changed:        %.3f ms (target < 0.3)\n", dOne);
         const SBordRect tile = CBordLayout::InnerRect(17);
-        const double dOneScreen = AverageMs(kRuns * 5, [&](int n) {
+        const double dOneScreen = MedianMs([&](int n) {
             pDoc->m_BordData[pDoc->m_nPage * 50 + 17].m_valend += (n % 2 ? 10 : -10);
             pView->PaintCanvas(window, wxRect(tile.left, tile.top, tile.Width(), tile.Height()));
         });
-        std::printf("one tile changed, to window:           %.3f ms (target < 0.5)\n", dOneScreen);
+        std::printf("one tile changed, to window:           %.3f ms (target < 0.3)\n", dOneScreen);
         CallAfter([this] { GetMainFrame()->Close(true); });
         return true;
     }
