@@ -130,7 +130,7 @@ TEST_F(MainFrameTest, WaitingSubmenusAreDisabledAndTheFrameKeysAreThere)
     ASSERT_NE(submenu("時系列データのインポート"), nullptr);
     EXPECT_FALSE(submenu("時系列データのインポート")->IsEnabled());
     ASSERT_NE(submenu("日中モード"), nullptr);
-    EXPECT_FALSE(submenu("日中モード")->IsEnabled());
+    EXPECT_TRUE(submenu("日中モード")->IsEnabled());  // its RSS item works
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_FALSE(pMenu->IsEnabled(cmd::ID_DAYTIME));  // its window comes later
 
