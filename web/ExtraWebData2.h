@@ -13,6 +13,7 @@
 
 #include "core/ParamHttp.h"
 #include "core/VornHttp.h"
+#include "platform/DateTime.h"
 #include "web/ExtraDataBuf.h"
 
 #include <array>
@@ -127,6 +128,27 @@ public:
     // the quote already there; false (with the comparison in `source`) when they differ.
     bool UpDataJStock(CExtraDataBuf* pJDataBuf, int row, JStockRow& values, int mode, std::string& source);
 
+    // The maker's data service. GetZBDate reads the date of the newest data set and the
+    // address of its master list; the others fill an empty buffer (28 columns; 4 for the
+    // split list) from a list on the service. Addresses off the service's origin, lists cut
+    // short, over-long or holding a bad code or number are refused with a report.
+    bool GetZBDate(CDateTime& date, std::string& url, const std::string& agent);
+    bool BrowseZBData2(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                       const std::string& agent);
+    bool BrowseZBMaster(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                        const std::string& agent);
+    bool BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                         const std::string& agent);
+    // Most stock lines of the code-check and master lists, and most lines of the split list.
+    static constexpr int kMaxStockLines = 10000;
+    static constexpr int kMaxSplitLines = 100000;
+    // Cell caps in CP932 bytes of the stock table's name and industry fields.
+    static constexpr size_t kMaxNameBytes = 63;
+    static constexpr size_t kMaxFieldBytes = 31;
+    // A stock code as it may enter an address or a file name: four digits or upper-case
+    // letters (7203, 130A), or one of the index names.
+    static bool IsStockCode(const std::string& code);
+
     CErrorReporter* GetReporter() const { return m_pErr; }
     const std::string& GetWorkFolder() const { return m_strWorkFolder; }
     int GetSessionCount() const { return m_nSessions; }
@@ -139,6 +161,11 @@ private:
         Parser parser;   // null: the operation reads the page itself; answered 0 at once
     };
     static const SWorkKind kWorkKinds[];
+
+    // One text file of the maker's service fetched into `text` (UTF-8); false, reported
+    // under `trace` where the engine does not report, when it cannot be had.
+    bool FetchMakerText(const char* trace, CParamHttp& request, std::string& text);
+    void SetStatus(const std::string& text);
 
     void BeginRun();
     void EndRun();

@@ -15,6 +15,7 @@ class CDaoDatabase;
 class CDaoTableDef;
 class CDownData;
 class CHistDB;
+class IHttpStatusWindow;
 
 class CZembraxAppCore {
 public:
@@ -113,6 +114,11 @@ public:
     CDateTime GetLastAccessDay();               // newest bar of m_strIndexCode2 through m_pHistDB
     CDateTime GetLastUpDate();
     // ==== end of databases ====
+
+    // Downloads the maker's split list at `url` and makes it the content of table bunkatu
+    // (CBunkatuStore). `progress` (may be null) shows the download and the storing. False,
+    // with the table unchanged, when the download or the store fails.
+    bool DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress);
 };
 
 // The application's core; nullptr before one is set.

@@ -2,6 +2,11 @@
 #include "SettingsFixture.h"
 
 #include "app/model/BunkatuStore.h"
+#include "app/model/ZembraxAppCore.h"
+#include "core/ParamHttp.h"
+#include "core/VornHttpSettings.h"
+#include "platform/Text.h"
+#include "tools/fakeweb/FakeWebServer.h"
 #include "platform/DateTime.h"
 #include "web/ExtraDataBuf.h"
 
@@ -139,6 +144,45 @@ TEST(BunkatuStore, FailingRowRollsEverythingBack)
     ASSERT_EQ(f.m_reporter.m_arrReport.size(), 1u);
     EXPECT_NE(f.m_reporter.m_arrReport[0].find("CZembraxApp::DwownLoadBunkatuCsv"), std::string::npos);
     EXPECT_NE(f.m_reporter.m_arrReport[0].find("9999:2024/2/1 1,3"), std::string::npos);
+}
+
+// The list fetched from the maker's service lands in the table; a list cut short keeps it.
+TEST(BunkatuStore, DownloadFromTheMakersService)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    CFakeWebServer web;
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
+    CZembraxAppCore core;
+    core.m_strMdbPath = f.m_strMdb;
+    core.m_settings.m_Import.m_nWait = 15;
+    core.m_settings.m_Import.m_nBuff = 2048;
+    struct CStatus : IHttpStatusWindow {
+        void SetWindowText(const std::string& text) override { texts.push_back(text); }
+        std::vector<std::string> texts;
+    } status;
+
+    web.AddPage("/split.csv", zb::Utf8ToCp932("7203,2024/1/5,1,5,\r\n6758,2023/10/1,1,2,\r\n"), "text/plain");
+    ASSERT_TRUE(core.DwownLoadBunkatuCsv(web.Url("/split.csv"), &status))
+        << (core.m_errReporter.m_arrReport.empty() ? "" : core.m_errReporter.m_arrReport.back());
+    using V = std::vector<std::string>;
+    const V stored{"6758 2023/10/01 1.0:2.0", "7203 2024/01/05 1.0:5.0"};
+    EXPECT_EQ(Rows(f), stored);
+    EXPECT_EQ(status.texts.front(), "分割データ取得中");
+    EXPECT_EQ(status.texts.back(), "");
+    EXPECT_EQ(web.RequestsTo("/split.csv")[0].Header("User-Agent").rfind("ZembraxJ ", 0), 0u);
+
+    web.AddPage("/split.csv", "7203,2024/1/5,1,5,\n6758,2023/1", "text/plain");
+    EXPECT_FALSE(core.DwownLoadBunkatuCsv(web.Url("/split.csv"), nullptr));
+    web.AddPage("/split.csv", "", "text/plain");
+    EXPECT_FALSE(core.DwownLoadBunkatuCsv(web.Url("/split.csv"), nullptr));
+    EXPECT_EQ(Rows(f), stored);
+    std::string reports;
+    for (const std::string& report : core.m_errReporter.m_arrReport) reports += report + "\n";
+    EXPECT_NE(reports.find("errline(1):6758,2023/1"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("分割データがありません"), std::string::npos) << reports;
+    CVornHttpSettings::Current() = saved;
 }
 
 } // namespace

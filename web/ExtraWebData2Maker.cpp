@@ -1,0 +1,382 @@
+// The maker's data service: its date file, code-check list, stock master list and split list.
+// Each is a Shift_JIS text of lines ending in "\n" whose fields end in ",".
+#include "web/ExtraWebData2.h"
+
+#include "core/ErrorReporter.h"
+#include "core/VornHttpSettings.h"
+#include "core/VornTool.h"
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+const char* const kDateFilePath = "/ZBData/ZBVornDate2.txt";
+
+// Walks the lines of a list. A text whose last line lacks its "\n" was cut short.
+class CLineReader {
+public:
+    enum EState { kLine, kEnd, kCut };
+    explicit CLineReader(std::string_view text) : m_text(text) {}
+    EState Next(std::string_view& line)
+    {
+        if (m_pos >= m_text.size()) return kEnd;
+        const size_t end = m_text.find('\n', m_pos);
+        if (end == std::string_view::npos) {
+            line = m_text.substr(m_pos);
+            return kCut;
+        }
+        line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        return kLine;
+    }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// Cuts the next field (the text up to the next ",") of a line; false when there is no ",".
+bool CutField(std::string_view line, size_t& pos, std::string& field)
+{
+    if (pos > line.size()) return false;
+    const size_t end = line.find(',', pos);
+    if (end == std::string_view::npos) return false;
+    field.assign(line.substr(pos, end - pos));
+    pos = end + 1;
+    return true;
+}
+
+// A line with nothing but its line end.
+bool IsBlankLine(std::string_view line)
+{
+    return line.empty() || line == "\r";
+}
+
+// A decimal number, optionally signed, optionally ending in "%".
+bool IsNumber(std::string_view s)
+{
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+    bool digit = false, dot = false;
+    for (const char c : s) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// A number cell of a stock list: a number, empty, or the marks of no value.
+bool IsNumberCell(const std::string& s)
+{
+    return s.empty() || s == "-" || s == "---" || IsNumber(s);
+}
+
+// Columns of the Japanese stock row that hold numbers.
+constexpr uint32_t kPriceColumns[] = {5, 6, 7, 8, 9, 10, 11};
+constexpr uint32_t kFigureColumns[] = {14, 15, 16, 17, 18, 19, 23, 24, 25, 26, 27};
+
+// The column of the stock row that field k of the code-check list fills.
+constexpr uint32_t kData2Columns[18] = {0, 2, 4, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27};
+
+// Checks a stock row's code and numbers and caps its name and industry; the fault or "".
+std::string CheckStockRow(std::vector<std::string>& row, bool withPrices)
+{
+    if (!CExtraWebData2::IsStockCode(row[CODE_J])) return "code";
+    for (const uint32_t col : kFigureColumns)
+        if (!IsNumberCell(row[col])) return zb::Sprintf("column %u", col);
+    if (withPrices) {
+        for (const uint32_t col : kPriceColumns)
+            if (!IsNumberCell(row[col])) return zb::Sprintf("column %u", col);
+    }
+    row[3] = zb::CutCp932(row[3], CExtraWebData2::kMaxNameBytes);
+    row[FIELD_J] = zb::CutCp932(row[FIELD_J], CExtraWebData2::kMaxFieldBytes);
+    return "";
+}
+
+void StoreRow(CExtraDataBuf* pBuf, int row, const std::vector<std::string>& cells)
+{
+    for (uint32_t col = 0; col < cells.size(); ++col) pBuf->SetData(col, static_cast<uint32_t>(row), cells[col]);
+}
+
+// The wait cursor for the rest of a scope.
+class CBusy {
+public:
+    CBusy() { UserServices().BeginBusy(); }
+    ~CBusy() { UserServices().EndBusy(); }
+    CBusy(const CBusy&) = delete;
+    CBusy& operator=(const CBusy&) = delete;
+};
+
+}  // namespace
+
+bool CExtraWebData2::IsStockCode(const std::string& code)
+{
+    if (code.size() == 4) {
+        for (const char c : code)
+            if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'Z')) return false;
+        return true;
+    }
+    CVornTool tool;
+    return tool.IsIndex(code);
+}
+
+void CExtraWebData2::SetStatus(const std::string& text)
+{
+    if (!m_statusWnds.empty() && m_statusWnds[0]) m_statusWnds[0]->SetWindowText(text);
+}
+
+bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std::string& text)
+{
+    // Only the maker's own service may hand us lists; the engine's redirects stay under it too.
+    if (!CVornHttpSettings::IsUnder(request.m_strUrl, CVornHttpSettings::Current().strMakerOrigin)) {
+        Report(__LINE__, trace, "not the data service: " + ReportQuote(request.m_strUrl));
+        return false;
+    }
+    request.workKind = 1;
+    request.workNum = 0;
+    CDownload download(*this, trace, 1);
+    if (!download.Ok()) return false;
+    if (!download.Wait(download.Request(request))) return false;
+    const CParamHttp& slot = download.Slot();
+    if (slot.m_nStatusCode != 200) {
+        Report(__LINE__, trace, zb::Sprintf("HTTP %d: ", slot.m_nStatusCode) + ReportQuote(request.m_strUrl));
+        return false;
+    }
+    const size_t size = std::min<size_t>(slot.m_loadedSize, slot.m_downBuff.size());
+    return ToCharSet("shift_jis", text, std::string_view(slot.m_downBuff.data(), size));
+}
+
+bool CExtraWebData2::GetZBDate(CDateTime& date, std::string& url, const std::string& agent)
+{
+    static const char* const kTrace = "CExtraWebData2::GetZBDate";
+    CParamHttp request;
+    request.m_strUrl = CVornHttpSettings::Current().strMakerOrigin + kDateFilePath;
+    request.m_strFile = m_strWorkFolder + "ZBDate";
+    request.m_strAgent = agent;
+    request.m_nTimeOut = 60;
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+
+    CLineReader lines(text);
+    std::string_view line;
+    if (lines.Next(line) != CLineReader::kLine) {
+        m_pErr->Report(ZB_HERE, kTrace, "VORN:日付取得エラー", true);
+        return false;
+    }
+    date = CDateTime::Parse(line);
+    if (!date.IsValid()) {
+        m_pErr->Report(ZB_HERE, kTrace, "err[ParseDateTime]: " + std::string(line), true);
+        return true;
+    }
+    const CLineReader::EState state = lines.Next(line);
+    if (state != CLineReader::kLine) {
+        m_pErr->Report(ZB_HERE, kTrace, "VORN:URL取得エラー\n" + ReportQuote(text), true);
+        // No address line is an older service's file; an address cut short is a broken one.
+        return state == CLineReader::kEnd;
+    }
+    std::string address(line);
+    if (!address.empty() && address.back() == '\r') address.pop_back();
+    if (!CVornHttpSettings::IsUnder(address, CVornHttpSettings::Current().strMakerOrigin)) {
+        m_pErr->Report(ZB_HERE, kTrace, "VORN:URL取得エラー\n" + ReportQuote(address), true);
+        return false;
+    }
+    url = address;
+    return true;
+}
+
+bool CExtraWebData2::BrowseZBData2(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                                   const std::string& agent)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBData2";
+    if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J || pBuf->GetNowSize() != 0 || url.empty()) return false;
+    CParamHttp request;
+    request.m_strUrl = url;
+    request.m_strFile = m_strWorkFolder + "ZBData2";
+    request.m_strTitle = "Checking Code";
+    request.m_strAgent = agent;
+    request.m_nTimeOut = timeOut;
+    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+
+    SetStatus("コードチェック中");
+    CBusy busy;
+    CLineReader lines(text);
+    std::string_view line;
+    int row = 0;
+    for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd;) {
+        if (state == CLineReader::kCut) {
+            Report(__LINE__, kTrace, zb::Sprintf("cut line(%d):", row) + ReportQuote(line));
+            return false;
+        }
+        std::vector<std::string> cells(MAX_ARRAY_J);
+        size_t pos = 0;
+        int fields = 0;
+        for (; fields < 18 && CutField(line, pos, cells[kData2Columns[fields]]); ++fields) {
+        }
+        if (fields < 5) {
+            if (IsBlankLine(line) && lines.AtEnd()) break;   // a trailing blank line ends the list
+            Report(__LINE__, kTrace, zb::Sprintf("short line(%d):", row) + ReportQuote(line));
+            return false;
+        }
+        if (row >= kMaxStockLines) {
+            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
+            return false;
+        }
+        const std::string fault = CheckStockRow(cells, false);
+        if (!fault.empty()) {
+            Report(__LINE__, kTrace, zb::Sprintf("bad %s (%d):", fault.c_str(), row) + ReportQuote(line));
+            return false;
+        }
+        for (int k = 0; k < 18; ++k)
+            pBuf->SetData(kData2Columns[k], static_cast<uint32_t>(row), cells[kData2Columns[k]]);
+        ++row;
+        SetStatus("コードチェック中:" + cells[CODE_J]);
+    }
+    return true;
+}
+
+bool CExtraWebData2::BrowseZBMaster(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                                    const std::string& agent)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBMaster";
+    if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J) {
+        Report(__LINE__, kTrace, "GetMaxStrArray() != MAX_ARRAY_J");
+        return false;
+    }
+    if (pBuf->GetNowSize() > 0) {
+        Report(__LINE__, kTrace, "GetNowSize() > 0");
+        return false;
+    }
+    if (url.empty()) {
+        Report(__LINE__, kTrace, "strUrl == \"\"");
+        return false;
+    }
+    CParamHttp request;
+    request.m_strUrl = url;
+    request.m_strFile = m_strWorkFolder + "ZBMaster";
+    request.m_strTitle = "Getting data";
+    request.m_strAgent = agent;
+    request.m_nTimeOut = timeOut;
+    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+
+    SetStatus("データ取得中...");
+    CLineReader lines(text);
+    std::string_view line;
+    if (lines.Next(line) != CLineReader::kLine) {
+        Report(__LINE__, kTrace, "no data");
+        return false;
+    }
+    const std::string dateLine(line);
+    if (dateLine.find('/') == std::string::npos) {
+        Report(__LINE__, kTrace, "日付エラー1, " + ReportQuote(dateLine));
+        return false;
+    }
+    if (dateLine.find('/', dateLine.find('/') + 1) == std::string::npos) {
+        Report(__LINE__, kTrace, "日付エラー2, " + ReportQuote(dateLine));
+        return false;
+    }
+    std::string date;
+    for (const char c : dateLine)
+        if (c != '\r') date += c;
+
+    int n = 1, row = 0;
+    for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd;) {
+        UserServices().PumpEvents();
+        if (state == CLineReader::kCut) {
+            Report(__LINE__, kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line) + " (cut)");
+            return false;
+        }
+        std::vector<std::string> cells(MAX_ARRAY_J);
+        std::string part;
+        size_t pos = 0;
+        bool whole = CutField(line, pos, cells[CODE_J]);
+        if (whole && cells[CODE_J].empty()) continue;   // a stock without a code
+        whole = whole && CutField(line, pos, part);
+        for (uint32_t col = 2; whole && col < MAX_ARRAY_J; ++col) whole = CutField(line, pos, cells[col]);
+        if (!whole) {
+            Report(__LINE__, kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line));
+            return false;
+        }
+        if (row >= kMaxStockLines) {
+            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
+            return false;
+        }
+        const std::string fault = CheckStockRow(cells, true);
+        if (!fault.empty()) {
+            Report(__LINE__, kTrace, zb::Sprintf("%d行: bad %s: ", n, fault.c_str()) + ReportQuote(line));
+            return false;
+        }
+        cells[1] = date;
+        StoreRow(pBuf, row, cells);
+        SetStatus("コードチェック中:" + cells[CODE_J]);
+        ++n;
+        ++row;
+    }
+    return true;
+}
+
+bool CExtraWebData2::BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
+                                     const std::string& agent)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBBunkatu";
+    if (!pBuf || pBuf->GetMaxStrArray() != 4) {
+        Report(__LINE__, kTrace, "GetMaxStrArray() != 4");
+        return false;
+    }
+    if (pBuf->GetNowSize() > 0) {
+        Report(__LINE__, kTrace, "GetNowSize() > 0");
+        return false;
+    }
+    if (url.empty()) {
+        Report(__LINE__, kTrace, "strUrl == \"\"");
+        return false;
+    }
+    SetStatus("分割データ取得中");
+    CParamHttp request;
+    request.m_strUrl = url;
+    request.m_strFile = m_strWorkFolder + "ZBBunkatu";
+    request.m_strTitle = "分割データ取得中";
+    request.m_strAgent = agent;
+    request.m_nTimeOut = timeOut;
+    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+
+    CBusy busy;
+    CLineReader lines(text);
+    std::string_view line;
+    int row = 0;
+    for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd; ++row) {
+        std::vector<std::string> cells(4);
+        size_t pos = 0;
+        bool whole = state == CLineReader::kLine;
+        for (uint32_t col = 0; whole && col < 4; ++col) whole = CutField(line, pos, cells[col]);
+        if (!whole) {
+            Report(__LINE__, kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            return false;
+        }
+        if (row >= kMaxSplitLines) {
+            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxSplitLines));
+            return false;
+        }
+        if (!IsStockCode(cells[0]) || !IsNumber(cells[2]) || !IsNumber(cells[3]) || std::atof(cells[2].c_str()) <= 0
+            || std::atof(cells[3].c_str()) <= 0) {
+            Report(__LINE__, kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            return false;
+        }
+        StoreRow(pBuf, row, cells);
+    }
+    return true;
+}
