@@ -166,6 +166,9 @@ private:
     // under `trace` where the engine does not report, when it cannot be had.
     bool FetchMakerText(const char* trace, CParamHttp& request, std::string& text);
     void SetStatus(const std::string& text);
+    // The reported refusals of a list download: a buffer of the wrong shape or not empty, or
+    // no address.
+    bool CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url);
 
     void BeginRun();
     void EndRun();

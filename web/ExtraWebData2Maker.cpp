@@ -107,14 +107,19 @@ void StoreRow(CExtraDataBuf* pBuf, int row, const std::vector<std::string>& cell
     for (uint32_t col = 0; col < cells.size(); ++col) pBuf->SetData(col, static_cast<uint32_t>(row), cells[col]);
 }
 
-// The wait cursor for the rest of a scope.
-class CBusy {
-public:
-    CBusy() { UserServices().BeginBusy(); }
-    ~CBusy() { UserServices().EndBusy(); }
-    CBusy(const CBusy&) = delete;
-    CBusy& operator=(const CBusy&) = delete;
-};
+// A list request of the service: the caller's address, time-out and read size.
+CParamHttp ListRequest(const std::string& url, const std::string& file, const char* title, int timeOut,
+                       int readSize, const std::string& agent)
+{
+    CParamHttp request;
+    request.m_strUrl = url;
+    request.m_strFile = file;
+    request.m_strTitle = title;
+    request.m_strAgent = agent;
+    request.m_nTimeOut = timeOut;
+    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    return request;
+}
 
 }  // namespace
 
@@ -153,6 +158,23 @@ bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std:
     }
     const size_t size = std::min<size_t>(slot.m_loadedSize, slot.m_downBuff.size());
     return ToCharSet("shift_jis", text, std::string_view(slot.m_downBuff.data(), size));
+}
+
+bool CExtraWebData2::CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url)
+{
+    if (!pBuf || pBuf->GetMaxStrArray() != columns) {
+        Report(__LINE__, trace, columns == MAX_ARRAY_J ? "GetMaxStrArray() != MAX_ARRAY_J" : "GetMaxStrArray() != 4");
+        return false;
+    }
+    if (pBuf->GetNowSize() > 0) {
+        Report(__LINE__, trace, "GetNowSize() > 0");
+        return false;
+    }
+    if (url.empty()) {
+        Report(__LINE__, trace, "strUrl == \"\"");
+        return false;
+    }
+    return true;
 }
 
 bool CExtraWebData2::GetZBDate(CDateTime& date, std::string& url, const std::string& agent)
@@ -198,18 +220,12 @@ bool CExtraWebData2::BrowseZBData2(CExtraDataBuf* pBuf, const std::string& url, 
 {
     static const char* const kTrace = "CExtraWebData2::BrowseZBData2";
     if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J || pBuf->GetNowSize() != 0 || url.empty()) return false;
-    CParamHttp request;
-    request.m_strUrl = url;
-    request.m_strFile = m_strWorkFolder + "ZBData2";
-    request.m_strTitle = "Checking Code";
-    request.m_strAgent = agent;
-    request.m_nTimeOut = timeOut;
-    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBData2", "Checking Code", timeOut, readSize, agent);
     std::string text;
     if (!FetchMakerText(kTrace, request, text)) return false;
 
     SetStatus("コードチェック中");
-    CBusy busy;
+    CBusyScope busy;
     CLineReader lines(text);
     std::string_view line;
     int row = 0;
@@ -249,25 +265,8 @@ bool CExtraWebData2::BrowseZBMaster(CExtraDataBuf* pBuf, const std::string& url,
                                     const std::string& agent)
 {
     static const char* const kTrace = "CExtraWebData2::BrowseZBMaster";
-    if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J) {
-        Report(__LINE__, kTrace, "GetMaxStrArray() != MAX_ARRAY_J");
-        return false;
-    }
-    if (pBuf->GetNowSize() > 0) {
-        Report(__LINE__, kTrace, "GetNowSize() > 0");
-        return false;
-    }
-    if (url.empty()) {
-        Report(__LINE__, kTrace, "strUrl == \"\"");
-        return false;
-    }
-    CParamHttp request;
-    request.m_strUrl = url;
-    request.m_strFile = m_strWorkFolder + "ZBMaster";
-    request.m_strTitle = "Getting data";
-    request.m_strAgent = agent;
-    request.m_nTimeOut = timeOut;
-    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    if (!CheckListArgs(kTrace, pBuf, MAX_ARRAY_J, url)) return false;
+    CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBMaster", "Getting data", timeOut, readSize, agent);
     std::string text;
     if (!FetchMakerText(kTrace, request, text)) return false;
 
@@ -331,30 +330,13 @@ bool CExtraWebData2::BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url
                                      const std::string& agent)
 {
     static const char* const kTrace = "CExtraWebData2::BrowseZBBunkatu";
-    if (!pBuf || pBuf->GetMaxStrArray() != 4) {
-        Report(__LINE__, kTrace, "GetMaxStrArray() != 4");
-        return false;
-    }
-    if (pBuf->GetNowSize() > 0) {
-        Report(__LINE__, kTrace, "GetNowSize() > 0");
-        return false;
-    }
-    if (url.empty()) {
-        Report(__LINE__, kTrace, "strUrl == \"\"");
-        return false;
-    }
+    if (!CheckListArgs(kTrace, pBuf, 4, url)) return false;
     SetStatus("分割データ取得中");
-    CParamHttp request;
-    request.m_strUrl = url;
-    request.m_strFile = m_strWorkFolder + "ZBBunkatu";
-    request.m_strTitle = "分割データ取得中";
-    request.m_strAgent = agent;
-    request.m_nTimeOut = timeOut;
-    request.m_nReadSize = static_cast<uint32_t>(readSize);
+    CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBBunkatu", "分割データ取得中", timeOut, readSize, agent);
     std::string text;
     if (!FetchMakerText(kTrace, request, text)) return false;
 
-    CBusy busy;
+    CBusyScope busy;
     CLineReader lines(text);
     std::string_view line;
     int row = 0;
