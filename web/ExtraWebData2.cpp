@@ -8,6 +8,7 @@
 const CExtraWebData2::SWorkKind CExtraWebData2::kWorkKinds[] = {
     {1, nullptr},
     {22, nullptr},
+    {23, &CExtraWebData2::ExtraStockYahooJDETAIL},
 };
 
 CExtraWebData2::CExtraWebData2(int sessions, IHttpStatusWindow* const* statusWnds, CErrorReporter* reporter)

@@ -18,6 +18,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,6 +151,30 @@ public:
     // letters (7203, 130A), or one of the index names.
     static bool IsStockCode(const std::string& code);
 
+    // The finance portal's quote detail page (work kind 23): fills the quote columns of row
+    // workNum; 0, -110 (the page is not this stock's: row untouched) or -99 (stop the run).
+    int ExtraStockYahooJDETAIL(CParamHttp* pParam);
+    int ExtraStockYahooJDETAIL03(CParamHttp* pParam, const std::string& text);   // index layout
+    int ExtraStockYahooJDETAIL04(CParamHttp* pParam, const std::string& text);   // stock and fund layout
+
+    // The detail page of every row of the buffer, one at a time, more than kDetailPauseMs
+    // apart. True when every row was tried or the user cancelled (the buffer then ends at the
+    // last row done); false on a parser's stop, an engine failure or the ninth error page.
+    bool BrowseStockyahooJDetail(uint8_t cookie, uint8_t skip, CExtraDataBuf* pJDataBuf);
+    static constexpr int64_t kDetailPauseMs = 1100;
+    // Whether row `row` of a list of `rows` may be skipped after failed tries.
+    static bool DetailSkipPermitted(int row, int rows, bool skip);
+
+    // The latest trading date: the portal's TOPIX page, else the exchange's index table.
+    // False, with the date 0, when neither gives one.
+    bool GetMarketDate0(bool cookie, CDateTime& date, int timeOut, int readSize);
+    bool GetMarketDateYahoo(bool cookie, CDateTime& date, int timeOut, int readSize);
+    bool GetMarketDateTSE(CDateTime& date);
+
+    // The local time the parsers date quotes by; tests set a clock of their own.
+    void SetNow(std::function<CDateTime()> now) { m_fnNow = std::move(now); }
+    CDateTime Now() const { return m_fnNow ? m_fnNow() : CDateTime::Now(); }
+
     CErrorReporter* GetReporter() const { return m_pErr; }
     const std::string& GetWorkFolder() const { return m_strWorkFolder; }
     int GetSessionCount() const { return m_nSessions; }
@@ -170,6 +196,9 @@ private:
     // no address.
     bool CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url);
 
+    class CDetailParse;
+    void PauseSince(std::chrono::steady_clock::time_point t0);
+
     void BeginRun();
     void EndRun();
     void Report(int line, const char* func, const std::string& message);
@@ -187,4 +216,5 @@ private:
     std::string m_strWorkFolder;
     int m_nRunDepth = 0;
     std::atomic<bool> m_fAbort{false};
+    std::function<CDateTime()> m_fnNow;
 };

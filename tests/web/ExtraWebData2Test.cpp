@@ -81,6 +81,11 @@ TEST_F(ExtraWebData2Test, DispatchTable)
         CParamHttp param;
         param.workKind = kind;
         const bool answeredAtOnce = kind == 1 || kind == 22;
+        if (kind == 23) {   // the detail page parser: a request without a buffer stops the run
+            EXPECT_EQ(extra.OnBrowseSuccess(&param), -99);
+            EXPECT_THAT(m_reporter.m_arrReport.at(0), HasSubstr("pParam->m_pDataBuf:null"));
+            continue;
+        }
         EXPECT_EQ(extra.OnBrowseSuccess(&param), answeredAtOnce ? 0 : -1) << kind;
         if (answeredAtOnce) {
             EXPECT_TRUE(m_reporter.m_arrReport.empty()) << kind;
