@@ -194,6 +194,7 @@ bool CExtraWebData2::GetZBDate(CDateTime& date, std::string& url, const std::str
         m_pErr->Report(ZB_HERE, kTrace, "VORN:日付取得エラー", true);
         return false;
     }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     date = CDateTime::Parse(line);
     if (!date.IsValid()) {
         m_pErr->Report(ZB_HERE, kTrace, "err[ParseDateTime]: " + std::string(line), true);

@@ -91,7 +91,7 @@ TEST_F(DetailRunTest, PacedRunSkipsRowsWithoutAnAddress)
     // More than 1,100 ms between starts; the two skipped rows add no pause of their own.
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_GE(Gap(i), 1101) << i;
-        EXPECT_LT(Gap(i), 2000) << i;
+        EXPECT_LT(Gap(i), 2150) << i;   // a pause of a skipped row would add 1,100 more
     }
     EXPECT_EQ(m_web.Requests()[0].Header("Referer"), m_web.Url("/quote/7203.T"));
     for (const uint32_t row : {0u, 3u, 4u}) EXPECT_EQ(m_buf.GetData(22, row), "1") << row;

@@ -73,7 +73,7 @@ TEST_F(MakerListTest, DateFile)
         const char* report;   // a report that must be there ("" none)
     };
     const std::string list = m_web.Url("/master.csv");
-    const std::string body2 = "2024/12/13 18:00\n" + list + "\r\n";
+    const std::string body2 = "2024/12/13 18:00\r\n" + list + "\r\n";
     const Case cases[] = {
         {body2.c_str(), true, "2024/12/13", true, ""},
         {"2024/12/13\n", true, "2024/12/13", false, "VORN:URL取得エラー\n2024/12/13"},        // no URL line

@@ -38,6 +38,24 @@ const char* const kCorpus[] = {
     "callback({\"code\":\"7203\",\"price\":\"2,500\",\"time\":\"15:00\",\"market\":\"東証プライム\"});",
     "<html><head><title>cut",
     "7203,トヨタ自動車,東証PRM,輸送用機器,2500,2490,2510,2480,1000000,10,0.40\n",
+    // Quote detail pages (work kind 23) of the stock and the index layout.
+    "<html><head><title>トヨタ自動車(株)【7203】：株価</title><meta property=\"og:url\" "
+    "content=\"https://finance.yahoo.co.jp/quote/7203.T\"></head><body><main class=\"StocksContents__2Wu8\">"
+    "<span class=\"PriceBoardMenu__label__3sg2\">東証PRM</span><h2 class=\"PriceBoardMain__name__6uDh\">x</h2>"
+    "<span class=\"StyledNumber__value__3rXW\">2,500</span><span class=\"StyledNumber__value__3rXW\">+10</span>"
+    "<span class=\"StyledNumber__value__3rXW\">+0.40%</span><a class=\"PriceBoardMain__industryName__1uny\">輸送用機器</a>"
+    "<dl><dd><span class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">2,490</span><dd><span "
+    "class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">2,495</span>(<!-- -->12/13<!-- -->)<dd><span "
+    "class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">2,510</span><dd><span "
+    "class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">2,480</span><dd><span "
+    "class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">1,234</span>株</dl><div><span>PER</span></div>"
+    "<div><span class=\"StyledNumber__value__3rXW DataListItem__value__11kV\">12.5</span></div></main></body></html>",
+    "<html><head><title>TOPIX：指数</title><meta property=\"og:url\" content=\"https://finance.yahoo.co.jp/quote/"
+    "998405.T\"></head><body><main class=\"DomesticIndexContents__1WS-\"><span class=\"marketName__2FFq\">国内指数"
+    "</span><h1 class=\"name__xcPE\">TOPIX</h1><span class=\"number__3wVT\">2,750.12</span><span "
+    "class=\"number__3wVT\">+10.50</span><span class=\"number__3wVT\">+0.38%</span><dl><dt>前日終値</dt><dd><span>"
+    "2,739.62</span></dd><dt>始値</dt><dd><span>2,741.00</span>(<!-- -->--:--<!-- -->)</dd><dt>高値</dt><dd><span>"
+    "2,760.00</span></dd><dt>安値</dt><dd><span>2,738.00</span></dd></dl></main></body></html>",
 };
 
 const char* const kContentTypes[] = {
@@ -53,6 +71,7 @@ const char* const kTokens[] = {
     "\x8E\xDF", "\x8F\xA1\xA1", "\xA4\xA2", "\x81", "\xE6\x97", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF",
     "東証", "プライム", "スタンダード", "グロース", "外国", "名証", "福証Ｑ", "札証ア", "JQ G", "東証P)",
     "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
+    "<!-- -->", "【", "】", "：", "(株)", "12/30", "<dd><span", "</span>", "</dt>", "</div>",
 };
 
 const char* const kLandmarks[] = {"<td", "</td>", "<th>", "</th>", "<title>", "</title>", "\"", ",", "\n",
@@ -201,6 +220,9 @@ int main(int argc, char** argv)
 
         CExtraDataBuf buf(rng() % 2 ? MAX_ARRAY_J : 18, 4, 4, &reporter);
         Merge(rng, extra, buf, text);
+
+        // A stock or index row for the parsers that read the row they fill.
+        if (buf.GetMaxStrArray() == MAX_ARRAY_J) buf.SetData(CODE_J, 0, rng() % 2 ? "7203" : "TOPIX");
 
         // Every work kind through the dispatch, with the page as a finished request.
         CParamHttp param;
