@@ -23,34 +23,6 @@ namespace {
 std::atomic<uint32_t> g_nextInstance{1};
 std::atomic<int> g_answerTimeoutMs{3000};
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* p, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = recv(fd, p + done, size - done, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A connected socket to the service's bridge, checked for folder and peer; -1 on failure.
 int OpenSocket(const std::string& service)
 {
@@ -201,24 +173,9 @@ private:
         std::string why;
         bool unregistered = false;
         for (;;) {
-            char head[4];
-            if (!ReadAll(m_fd, head, 4)) {
-                why = "connection closed";
+            std::string payload;
+            if (!ReadFramePayload(m_fd, payload, why))
                 break;
-            }
-            const uint32_t size = uint32_t{static_cast<unsigned char>(head[0])} << 24 |
-                                  uint32_t{static_cast<unsigned char>(head[1])} << 16 |
-                                  uint32_t{static_cast<unsigned char>(head[2])} << 8 |
-                                  static_cast<unsigned char>(head[3]);
-            if (size == 0 || size > kMaxPayload) {
-                why = "broken frame: bad frame length";
-                break;
-            }
-            std::string payload(size, '\0');
-            if (!ReadAll(m_fd, payload.data(), size)) {
-                why = "connection closed inside a frame";
-                break;
-            }
             std::string reason;
             std::optional<SFrame> frame = DecodePayload(payload, &reason);
             if (!frame) {

@@ -1,8 +1,10 @@
 #include "platform/dde/FeedWire.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace zb::dde {
@@ -83,7 +85,55 @@ private:
     std::string m_why;
 };
 
+bool ReadAll(int fd, char* p, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = recv(fd, p + done, size - done, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadFramePayload(int fd, std::string& payload, std::string& why)
+{
+    unsigned char head[4];
+    if (!ReadAll(fd, reinterpret_cast<char*>(head), 4)) {
+        why = "connection closed";
+        return false;
+    }
+    const uint32_t size = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
+    if (size == 0 || size > kMaxPayload) {
+        why = "broken frame: bad frame length";
+        return false;
+    }
+    payload.assign(size, '\0');
+    if (!ReadAll(fd, payload.data(), size)) {
+        why = "connection closed inside a frame";
+        return false;
+    }
+    return true;
+}
 
 std::string EncodeFrame(const SFrame& f)
 {

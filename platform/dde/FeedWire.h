@@ -38,6 +38,11 @@ struct SFrame {
 
 // The whole frame, length prefix included.
 std::string EncodeFrame(const SFrame& frame);
+// Writes every byte to the socket; false when the peer is gone.
+bool WriteAll(int fd, const std::string& bytes);
+// Reads one frame's payload; false at the end of the stream or on a bad length, with the
+// reason in why.
+bool ReadFramePayload(int fd, std::string& payload, std::string& why);
 // Decodes one payload (without its length prefix); nullopt when it breaks the protocol,
 // with the reason in *pWhy.
 std::optional<SFrame> DecodePayload(std::string_view payload, std::string* pWhy);

@@ -25,35 +25,10 @@ struct CFakeFeedServer::SClient {
     void Send(const std::string& bytes)
     {
         std::lock_guard lock(writeMutex);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            done += static_cast<size_t>(n);
-        }
+        WriteAll(fd, bytes);
     }
 };
 
-namespace {
-
-bool ReadAll(int fd, char* p, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = recv(fd, p + done, size - done, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 CFakeFeedServer::CFakeFeedServer(std::string service) : m_service(std::move(service))
 {
@@ -123,17 +98,9 @@ void CFakeFeedServer::AcceptLoop()
 void CFakeFeedServer::ServeClient(std::shared_ptr<SClient> pClient)
 {
     for (;;) {
-        char head[4];
-        if (!ReadAll(pClient->fd, head, 4))
-            break;
-        const uint32_t size = uint32_t{static_cast<unsigned char>(head[0])} << 24 |
-                              uint32_t{static_cast<unsigned char>(head[1])} << 16 |
-                              uint32_t{static_cast<unsigned char>(head[2])} << 8 |
-                              static_cast<unsigned char>(head[3]);
-        if (size == 0 || size > kMaxPayload)
-            break;
-        std::string payload(size, '\0');
-        if (!ReadAll(pClient->fd, payload.data(), size))
+        std::string payload;
+        std::string why;
+        if (!ReadFramePayload(pClient->fd, payload, why))
             break;
         Answer(*pClient, payload);
     }
