@@ -135,48 +135,44 @@ bool ReadFramePayload(int fd, std::string& payload, std::string& why)
     return true;
 }
 
-std::string EncodeFrame(const SFrame& f)
+namespace {
+
+// The fields each frame type carries; they always follow in this order.
+enum : unsigned { kReq = 1, kConv = 2, kText1 = 4, kText2 = 8 };
+
+std::optional<unsigned> FieldsOf(FrameType type)
 {
-    std::string payload(1, static_cast<char>(f.type));
-    switch (f.type) {
-    case FrameType::Hello:
-        PutU32(payload, f.req);
-        PutU32(payload, f.conv);
-        PutStr(payload, f.text1);
-        break;
-    case FrameType::Connect:
-        PutU32(payload, f.req);
-        PutStr(payload, f.text1);
-        break;
+    switch (type) {
+    case FrameType::Hello: return kReq | kConv | kText1;
+    case FrameType::Connect: return kReq | kText1;
     case FrameType::AdvStart:
     case FrameType::AdvStop:
-    case FrameType::Request:
-        PutU32(payload, f.req);
-        PutU32(payload, f.conv);
-        PutStr(payload, f.text1);
-        break;
+    case FrameType::Request: return kReq | kConv | kText1;
     case FrameType::Disconnect:
     case FrameType::Ack:
-    case FrameType::Nak:
-        PutU32(payload, f.req);
-        PutU32(payload, f.conv);
-        break;
-    case FrameType::Data:
-        PutU32(payload, f.req);
-        PutStr(payload, f.text2);
-        break;
-    case FrameType::AdvData:
-        PutU32(payload, f.conv);
-        PutStr(payload, f.text1);
-        PutStr(payload, f.text2);
-        break;
-    case FrameType::ConvEnd:
-        PutU32(payload, f.conv);
-        break;
-    case FrameType::Unregister:
-        PutStr(payload, f.text1);
-        break;
+    case FrameType::Nak: return kReq | kConv;
+    case FrameType::Data: return kReq | kText2;
+    case FrameType::AdvData: return kConv | kText1 | kText2;
+    case FrameType::ConvEnd: return kConv;
+    case FrameType::Unregister: return kText1;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string EncodeFrame(const SFrame& f)
+{
+    const unsigned fields = FieldsOf(f.type).value_or(0);
+    std::string payload(1, static_cast<char>(f.type));
+    if (fields & kReq)
+        PutU32(payload, f.req);
+    if (fields & kConv)
+        PutU32(payload, f.conv);
+    if (fields & kText1)
+        PutStr(payload, f.text1);
+    if (fields & kText2)
+        PutStr(payload, f.text2);
     std::string frame;
     PutU32(frame, static_cast<uint32_t>(payload.size()));
     return frame + payload;
@@ -193,48 +189,18 @@ std::optional<SFrame> DecodePayload(std::string_view payload, std::string* pWhy)
         return fail("bad frame length");
     SFrame f;
     f.type = static_cast<FrameType>(static_cast<unsigned char>(payload[0]));
-    CReader r(payload.substr(1));
-    switch (f.type) {
-    case FrameType::Hello:
-        f.req = r.U32();
-        f.conv = r.U32();
-        f.text1 = r.Str();
-        break;
-    case FrameType::Connect:
-        f.req = r.U32();
-        f.text1 = r.Str();
-        break;
-    case FrameType::AdvStart:
-    case FrameType::AdvStop:
-    case FrameType::Request:
-        f.req = r.U32();
-        f.conv = r.U32();
-        f.text1 = r.Str();
-        break;
-    case FrameType::Disconnect:
-    case FrameType::Ack:
-    case FrameType::Nak:
-        f.req = r.U32();
-        f.conv = r.U32();
-        break;
-    case FrameType::Data:
-        f.req = r.U32();
-        f.text2 = r.Str();
-        break;
-    case FrameType::AdvData:
-        f.conv = r.U32();
-        f.text1 = r.Str();
-        f.text2 = r.Str();
-        break;
-    case FrameType::ConvEnd:
-        f.conv = r.U32();
-        break;
-    case FrameType::Unregister:
-        f.text1 = r.Str();
-        break;
-    default:
+    const std::optional<unsigned> fields = FieldsOf(f.type);
+    if (!fields)
         return fail("unknown frame type " + std::to_string(static_cast<unsigned char>(payload[0])));
-    }
+    CReader r(payload.substr(1));
+    if (*fields & kReq)
+        f.req = r.U32();
+    if (*fields & kConv)
+        f.conv = r.U32();
+    if (*fields & kText1)
+        f.text1 = r.Str();
+    if (*fields & kText2)
+        f.text2 = r.Str();
     if (!r.Done())
         return fail(r.Why());
     return f;
