@@ -386,13 +386,7 @@ void FnMid(CCtx&, V* a, int n, V& out) {
 void FnInStr(CCtx&, V* a, int n, V& out) {
   int32_t start = 1;
   int i = 0;
-  if (n >= 3) {
-    if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
-    start = VbsToLong(a[0]);
-    i = 1;
-  }
-  if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
-  if (a[i].IsNull() || a[i + 1].IsNull()) { out = V::Null(); return; }
+  if (!VbsInStrStart(a, n, start, i)) { out = V::Null(); return; }
   bool text = n >= 4 && TextCompare(a, n, 3);
   std::u32string hay = VbsDecodeUtf8(VbsToString(a[i])), needle = VbsDecodeUtf8(VbsToString(a[i + 1]));
   if (static_cast<size_t>(start) > hay.size()) { out = V::Long(0); return; }

@@ -92,13 +92,7 @@ void VbsFnMidB(CCtx&, V* a, int n, V& out) {
 void VbsFnInStrB(CCtx&, V* a, int n, V& out) {
   int32_t start = 1;
   int i = 0;
-  if (n >= 3) {
-    if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
-    start = VbsToLong(a[0]);
-    i = 1;
-  }
-  if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
-  if (a[i].IsNull() || a[i + 1].IsNull()) { out = V::Null(); return; }
+  if (!VbsInStrStart(a, n, start, i)) { out = V::Null(); return; }
   std::string hay = Utf16Bytes(VbsToString(a[i])), needle = Utf16Bytes(VbsToString(a[i + 1]));
   if (static_cast<size_t>(start) > hay.size()) { out = V::Long(0); return; }
   if (needle.empty()) { out = V::Long(start); return; }

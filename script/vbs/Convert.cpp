@@ -496,4 +496,16 @@ std::string VbsEncodeUtf8(std::u32string_view s) {
   return out;
 }
 
+bool VbsInStrStart(const CVbsVariant* a, int n, int32_t& start, int& first) {
+  start = 1;
+  first = 0;
+  if (n >= 3) {
+    if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+    start = VbsToLong(a[0]);
+    first = 1;
+  }
+  if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
+  return !a[first].IsNull() && !a[first + 1].IsNull();
+}
+
 }  // namespace zb::vbs

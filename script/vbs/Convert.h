@@ -28,6 +28,10 @@ int64_t VbsToCurrency(const CVbsVariant& v);            // value times 10000; 6 
 bool VbsToBool(const CVbsVariant& v);
 double VbsToDate(const CVbsVariant& v);                 // 13 when not a date
 std::string VbsToString(const CVbsVariant& v);          // CStr; 94 on Null
+
+// InStr's and InStrB's optional start: read from a[0] when there are three or more arguments
+// (94 on Null, 5 below 1); first tells where the two texts begin. False when either is Null.
+bool VbsInStrStart(const CVbsVariant* a, int n, int32_t& start, int& first);
 // Text of a value for concatenation: Null gives "".
 std::string VbsToText(const CVbsVariant& v);
 
