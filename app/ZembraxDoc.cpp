@@ -2,6 +2,13 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "board/ZembraxView.h"
+#include "collect/DLJShareFunc.h"
+#include "collect/broker/DlgDLJUtili2.h"
+#include "collect/maint/DlgChartList.h"
+#include "collect/maint/DlgCompactDatabase.h"
+#include "collect/maint/DlgDataEdit.h"
+#include "collect/maint/DlgDelData.h"
+#include "platform/UserServices.h"
 #include "res/CommandIds.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CZembraxDoc, wxDocument);
@@ -17,6 +24,11 @@ std::string AppDir()
 CZembraxDoc::CZembraxDoc() : CZembraxDocData(AppDir())
 {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDayTime(); }, cmd::ID_DAYTIME);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBrokerExchange(); }, cmd::ID_BROKER_EXCHANGE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCollectCharts(); }, cmd::ID_COLLECT_CHARTS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCompactDatabase(); }, cmd::ID_COMPACT_DATABASE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteData(); }, cmd::ID_DELETE_DATA);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCorrectData(); }, cmd::ID_CORRECT_DATA);
 }
 
 CZembraxDoc::~CZembraxDoc() = default;
@@ -39,4 +51,63 @@ void CZembraxDoc::OnDayTime()
 {
     if (CZembraxAppCore* pCore = GetAppCore())
         pCore->m_errReporter.Report(ZB_HERE, "CZembraxDoc::OnDayTime", "この機能は現在サポートされていません。", true);
+}
+
+void CZembraxDoc::OnCollectCharts()
+{
+    CZembraxAppCore* pCore = GetAppCore();
+    if (!pCore)
+        return;
+    // "ボード\nから" lists the board's stocks from table bord.
+    pCore->ListupDaoBord(m_BordData.data());
+    CDlgChartList dlg(GetDocumentWindow(), *pCore);
+    dlg.ShowModal();
+}
+
+void CZembraxDoc::OnCompactDatabase()
+{
+    CDlgCompactDatabase dlg(GetDocumentWindow());
+    dlg.ShowModal();
+}
+
+void CZembraxDoc::OnDeleteData()
+{
+    // The deletion of the board's stocks reads their codes from table bord.
+    if (CZembraxAppCore* pCore = GetAppCore())
+        pCore->ListupDaoBord(m_BordData.data());
+    CDlgDelData dlg(GetDocumentWindow());
+    dlg.ShowModal();
+}
+
+void CZembraxDoc::OnCorrectData()
+{
+    CDlgDataEdit dlg(GetDocumentWindow());
+    dlg.ShowModal();
+}
+
+void CZembraxDoc::OnBrokerExchange()
+{
+    std::string strFolder, strVersion;
+    // The tool's folder and version are settings of this program, kept in the dialog: when
+    // they are missing the user may set them there before any exchange.
+    if (!CDLJShareFunc().GetMSPath(strFolder, strVersion) &&
+        UserServices().MessageBox("MarketSpeedのデータフォルダとバージョンを設定しますか？", "",
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    CDlgDLJUtili2 dlg(GetDocumentWindow(), m_BordData, m_NameCount);
+    dlg.m_strVersion = strVersion;
+    CZembraxView* pView = GetBordView();
+    dlg.m_fnShowFirstPage = [pView] {
+        if (pView)
+            pView->SetPage(0);
+    };
+    if (const CZembraxAppCore* pCore = GetAppCore())
+        dlg.m_indexCodes = {pCore->m_strIndexCode1, pCore->m_strIndexCode2, pCore->m_strIndexCode3};
+    dlg.ShowModal();
+    if (!dlg.m_bChanged)
+        return;
+    m_strBordTitle = "MSのデータ";
+    m_bGroupBord = false;
+    if (pView)
+        pView->SetPage(m_nPage);
 }

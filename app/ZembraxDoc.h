@@ -23,4 +23,11 @@ public:
 
     // Command 32841: the intraday headline mode is no longer offered.
     void OnDayTime();
+    // Command 32902: the exchange with the broker tool's files.
+    void OnBrokerExchange();
+    // The data maintenance dialogs, modal.
+    void OnCollectCharts();
+    void OnCompactDatabase();
+    void OnDeleteData();
+    void OnCorrectData();
 };

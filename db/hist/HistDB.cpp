@@ -9,6 +9,7 @@
 #include "platform/UserServices.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
+#include "platform/jet/JetTransaction.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -426,6 +427,17 @@ bool CHistDB::ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly
     const std::string statement = strSQL + " AND (code = ?)";
     std::vector<CJetValue> bound = params;
     bound.emplace_back(std::string());
+    // One unit of work per file: a failure on any stock leaves every file as it was.
+    std::vector<std::unique_ptr<CJetTransaction>> units;
+    try {
+        if (!bReadOnly) {
+            for (auto& db : dbs)
+                units.push_back(std::make_unique<CJetTransaction>(*db));
+        }
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + dbs[units.size()]->GetName());
+        return false;
+    }
     for (size_t k = 0; k < codes.size(); ++k) {
         const int n = GetHistDBNo(codes[k]);
         bound.back() = CJetValue(codes[k]);
@@ -437,6 +449,14 @@ bool CHistDB::ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly
         }
         if (pWnd)
             pWnd->SetText(PercentText(k, codes.size()));
+    }
+    for (size_t n = 0; n < units.size(); ++n) {
+        try {
+            units[n]->Commit();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
+            return false;
+        }
     }
     return true;
 }

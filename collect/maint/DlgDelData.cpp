@@ -1,0 +1,123 @@
+#include "collect/maint/DlgDelData.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
+#include "platform/UserServices.h"
+#include "platform/ui/FontTable.h"
+
+#include <wx/button.h>
+#include <wx/datectrl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+namespace {
+
+wxString U(const std::string& text) { return wxString::FromUTF8(text); }
+
+const char* const kCaption = "データの削除";
+
+CDateTime FromWx(const wxDateTime& date) { return CDateTime(date.GetYear(), date.GetMonth() + 1, date.GetDay()); }
+
+} // namespace
+
+CDlgDelData::CDlgDelData(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U(kCaption))
+{
+    SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
+    struct SGroup {
+        const char* pszTitle;
+        int nFirst;
+        const char* pszFirst;
+        int nSecond;
+        const char* pszSecond;
+    };
+    const SGroup groups[3] = {
+        {"対象データ", IDC_ALL, "全銘柄", IDC_BORD, "ボード上の銘柄"},
+        {"期間開始", IDC_START_OPEN, "指定無し", IDC_START_GIVEN, "指定"},
+        {"期間終了", IDC_END_OPEN, "指定無し", IDC_END_GIVEN, "指定"},
+    };
+    auto* pMain = new wxBoxSizer(wxVERTICAL);
+    for (int g = 0; g < 3; ++g) {
+        auto* pBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U(groups[g].pszTitle));
+        wxWindow* pParentBox = pBox->GetStaticBox();
+        m_pRadio[2 * g] = new wxRadioButton(pParentBox, groups[g].nFirst, U(groups[g].pszFirst), wxDefaultPosition,
+                                            wxDefaultSize, wxRB_GROUP);
+        m_pRadio[2 * g + 1] = new wxRadioButton(pParentBox, groups[g].nSecond, U(groups[g].pszSecond));
+        pBox->Add(m_pRadio[2 * g], 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        pBox->Add(m_pRadio[2 * g + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        if (g > 0) {
+            auto* pDate = new wxDatePickerCtrl(pParentBox, g == 1 ? IDC_START_DATE : IDC_END_DATE, wxDateTime::Now(),
+                                               wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+            (g == 1 ? m_pStart : m_pEnd) = pDate;
+            pBox->Add(pDate, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        }
+        pMain->Add(pBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    }
+    m_pRadio[0]->SetValue(true);
+    m_pRadio[3]->SetValue(true);
+    m_pRadio[5]->SetValue(true);
+    for (int n = 2; n < 6; ++n)
+        m_pRadio[n]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableDates(); });
+    EnableDates();
+
+    auto* pDelete = new wxButton(this, IDC_DELETE, U("削除"));
+    auto* pBack = new wxButton(this, wxID_CANCEL, U("戻る"));
+    pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
+    auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+    pButtons->Add(pDelete, 0, wxALL, 4);
+    pButtons->AddStretchSpacer();
+    pButtons->Add(pBack, 0, wxALL, 4);
+    pMain->Add(pButtons, 0, wxEXPAND | wxALL, 6);
+    SetSizerAndFit(pMain);
+    CentreOnParent();
+}
+
+void CDlgDelData::EnableDates()
+{
+    m_pStart->Enable(m_pRadio[3]->GetValue());
+    m_pEnd->Enable(m_pRadio[5]->GetValue());
+}
+
+void CDlgDelData::TakeControls()
+{
+    m_nTarget = m_pRadio[1]->GetValue() ? 1 : 0;
+    m_period.m_bStart = m_pRadio[3]->GetValue();
+    m_period.m_start = FromWx(m_pStart->GetValue());
+    m_period.m_bEnd = m_pRadio[5]->GetValue();
+    m_period.m_end = FromWx(m_pEnd->GetValue());
+}
+
+void CDlgDelData::SetText(const std::string& text)
+{
+    SetTitle(U(text));
+    Update();
+}
+
+bool CDlgDelData::OnDelete()
+{
+    if (UserServices().MessageBox("データを削除します", "", MB_YESNO) != IDYES)
+        return false;
+    TakeControls();
+    const bool bBord = m_nTarget == 1;
+    // Every bar of every stock on the board is more than a period: it is asked for once more.
+    if (bBord && m_period.IsOpen() &&
+        UserServices().MessageBox("期間の指定がありません。\nボード上の銘柄の全てのデータを削除しますか？", "",
+                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
+    CZembraxAppCore* pCore = GetAppCore();
+    if (!pCore || !pCore->m_pHistDB)
+        return false;
+    std::vector<CJetValue> params;
+    const std::string strSQL = CHistMaint::DeleteStatement(m_period, bBord, params);
+    bool bOk = false;
+    {
+        CBusyScope busy;
+        SetText("データ削除中.....");
+        bOk = bBord ? pCore->m_pHistDB->ExecuteForBord(strSQL, false, false, this, params)
+                    : pCore->m_pHistDB->ExecuteForAll(strSQL, false, false, this, params);
+    }
+    if (bOk)
+        UserServices().MessageBox("データを削除しました", "", MB_OK);
+    SetTitle(U(kCaption));
+    return bOk;
+}

@@ -1,0 +1,265 @@
+// The data maintenance dialogs, opened through their menu commands on the main window: the
+// compaction with its report, one bar looked up and corrected (a volume above 2^31 kept), and
+// the deletion of bars by period for all stocks and for the board's stocks.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "collect/HistMaint.h"
+#include "collect/maint/DlgCompactDatabase.h"
+#include "collect/maint/DlgDataEdit.h"
+#include "collect/maint/DlgDelData.h"
+#include "db/hist/HistDB.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/datectrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+bool Enabled(wxWindow& dlg, int nId) { return dlg.FindWindow(nId)->IsEnabled(); }
+std::string Label(wxWindow& dlg, int nId) { return dlg.FindWindow(nId)->GetLabel().utf8_string(); }
+std::string Value(wxWindow& dlg, int nId)
+{
+    return static_cast<wxTextCtrl*>(dlg.FindWindow(nId))->GetValue().utf8_string();
+}
+void SetValue(wxWindow& dlg, int nId, const std::string& text)
+{
+    static_cast<wxTextCtrl*>(dlg.FindWindow(nId))->SetValue(wxString::FromUTF8(text));
+}
+void SetDate(wxWindow& dlg, int nId, int y, int m, int d)
+{
+    static_cast<wxDatePickerCtrl*>(dlg.FindWindow(nId))->SetValue(wxDateTime(d, wxDateTime::Month(m - 1), y));
+}
+void Check(wxWindow& dlg, int nId) { static_cast<wxRadioButton*>(dlg.FindWindow(nId))->SetValue(true); }
+
+// Bars on 2026/12/01 .. 2026/12/05 (days 1 to 5 of the month).
+constexpr int kDays = 5;
+
+class MaintDialogsTest : public ::testing::Test {
+protected:
+    MaintDialogsTest()
+        : m_home(true), m_board(30, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              EXPECT_TRUE(m_pHist->MakeHistDBJ());
+              core.m_pHistDB = m_pHist.get();
+          })
+    {
+    }
+    ~MaintDialogsTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+
+    void AddBars(const std::string& code, int64_t nVolume = 1000)
+    {
+        CDaoDatabase db;
+        db.Open(m_pHist->GetHistDBPath(code));
+        CJetTransaction tr(db);
+        for (int d = 1; d <= kDays; ++d)
+            db.Execute("INSERT INTO data (code, \"date\", valend, valstart, valhight, vallow, sell) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       {code, CJetValue::Date(CDateTime(2026, 12, d).GetDate()), 100.0 + d, 99.0, 110.0, 90.0,
+                        nVolume});
+        tr.Commit();
+    }
+    // The days of December on which `code` has a bar.
+    std::vector<int> Days(const std::string& code)
+    {
+        CDaoDatabase db;
+        db.Open(m_pHist->GetHistDBPath(code));
+        CJetStatement st = db.Prepare("SELECT \"date\" FROM data WHERE code = ? ORDER BY \"date\"");
+        st.Bind(1, code);
+        std::vector<int> days;
+        while (st.Step())
+            days.push_back(CDateTime(st.GetDouble(0)).GetDay());
+        return days;
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(MaintDialogsTest, CompactionRunsOnceAndShowsItsReport)
+{
+    InModal<CDlgCompactDatabase>([](CDlgCompactDatabase& d) {
+        EXPECT_FALSE(Enabled(d, CDlgCompactDatabase::IDC_DETAIL));
+        EXPECT_NE(Label(d, CDlgCompactDatabase::IDC_TEXT).find("再構成には数分から十数分かかります。"), std::string::npos);
+        d.OnStart();
+        EXPECT_FALSE(Enabled(d, CDlgCompactDatabase::IDC_START));
+        EXPECT_TRUE(Enabled(d, CDlgCompactDatabase::IDC_DETAIL));
+        EXPECT_TRUE(Enabled(d, wxID_CANCEL));
+        EXPECT_EQ(Label(d, CDlgCompactDatabase::IDC_TEXT).find("再構成は失敗しました。"), std::string::npos);
+        d.OnDetail();
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_COMPACT_DATABASE);
+    const std::vector<std::string> shown = m_board.m_ui.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("データベース名, 開始時刻, 終了時刻, 所要時間, サイズ(前), サイズ(後)\n", 0), 0u);
+    EXPECT_NE(shown[0].find("ZembraxJ.mdb"), std::string::npos);
+    EXPECT_NE(shown[0].find("18.mdb"), std::string::npos);
+}
+
+TEST_F(MaintDialogsTest, OneBarIsCorrectedAndAVolumeAbove2To31IsKept)
+{
+    AddBars("1001", 3000000000LL);
+    InModal<CDlgDataEdit>([this](CDlgDataEdit& d) {
+        EXPECT_EQ(Value(d, CDlgDataEdit::IDC_CODE), "NIKKEI_AVE");
+        const wxDateTime today = static_cast<wxDatePickerCtrl*>(d.FindWindow(CDlgDataEdit::IDC_DATE))->GetValue();
+        EXPECT_TRUE(today.IsSameDate(wxDateTime::Today()));
+        EXPECT_FALSE(Enabled(d, CDlgDataEdit::IDC_UPDATE));
+        d.OnSearch();
+        EXPECT_EQ(Label(d, CDlgDataEdit::IDC_NAME), "該当銘柄はありません");
+
+        SetValue(d, CDlgDataEdit::IDC_CODE, "1001");
+        SetDate(d, CDlgDataEdit::IDC_DATE, 2026, 12, 6);   // a Sunday: no bar
+        d.OnSearch();
+        EXPECT_EQ(Label(d, CDlgDataEdit::IDC_NAME), "該当データはありません");
+        EXPECT_FALSE(Enabled(d, CDlgDataEdit::kEditIds[0]));
+
+        SetDate(d, CDlgDataEdit::IDC_DATE, 2026, 12, 3);
+        d.OnSearch();
+        EXPECT_EQ(Label(d, CDlgDataEdit::IDC_NAME), "株1");
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[1]), "103");
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[4]), "3000000000");
+        EXPECT_EQ(Value(d, CDlgDataEdit::kEditIds[4]), "3000000000");
+        EXPECT_TRUE(Enabled(d, CDlgDataEdit::IDC_UPDATE));
+
+        // A new volume beyond the accepted range is refused before anything is written.
+        SetValue(d, CDlgDataEdit::kEditIds[4], "1000000001");
+        d.OnEdit();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "0 から 1000000000 までの整数を入力してください。");
+        SetValue(d, CDlgDataEdit::kEditIds[1], "abc");
+        SetValue(d, CDlgDataEdit::kEditIds[4], "3000000000");
+        d.OnEdit();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "0 から 1e+009 までの数値を入力してください。");
+
+        // The close corrected; the stored volume's text is left as shown and kept.
+        SetValue(d, CDlgDataEdit::kEditIds[1], "1234.5");
+        d.OnEdit();
+        EXPECT_EQ(Label(d, CDlgDataEdit::IDC_NAME), "データは修正されました");
+        EXPECT_FALSE(Enabled(d, CDlgDataEdit::IDC_UPDATE));
+        EXPECT_FALSE(Enabled(d, CDlgDataEdit::kEditIds[1]));
+        d.OnSearch();
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[1]), "1234.5");
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[4]), "3000000000");
+
+        // A volume within the range replaces the stored one.
+        SetValue(d, CDlgDataEdit::kEditIds[4], "4500");
+        d.OnEdit();
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_CORRECT_DATA);
+    const auto bar = CHistMaint::ReadBar(*m_pHist, "1001", CDateTime(2026, 12, 3));
+    ASSERT_TRUE(bar.has_value());
+    EXPECT_EQ(bar->m_dClose, 1234.5);
+    EXPECT_EQ(bar->m_dOpen, 99.0);
+    EXPECT_EQ(bar->m_nVolume, 4500);
+    // The other days are untouched.
+    EXPECT_EQ(CHistMaint::ReadBar(*m_pHist, "1001", CDateTime(2026, 12, 2))->m_dClose, 102.0);
+}
+
+TEST_F(MaintDialogsTest, DeletionByPeriodTakesEachStartAndEndOption)
+{
+    struct SCase {
+        int nStartId, nStartDay, nEndId, nEndDay;
+        std::vector<int> kept;
+    };
+    const SCase cases[] = {
+        {CDlgDelData::IDC_START_GIVEN, 3, CDlgDelData::IDC_END_GIVEN, 3, {1, 2, 4, 5}},   // one day
+        {CDlgDelData::IDC_START_GIVEN, 2, CDlgDelData::IDC_END_GIVEN, 4, {1, 5}},
+        {CDlgDelData::IDC_START_OPEN, 0, CDlgDelData::IDC_END_GIVEN, 2, {3, 4, 5}},
+        {CDlgDelData::IDC_START_GIVEN, 4, CDlgDelData::IDC_END_OPEN, 0, {1, 2, 3}},
+        {CDlgDelData::IDC_START_OPEN, 0, CDlgDelData::IDC_END_OPEN, 0, {}},
+    };
+    for (const SCase& c : cases) {
+        AddBars("1001");
+        AddBars("7203");
+        InModal<CDlgDelData>([&](CDlgDelData& d) {
+            Check(d, c.nStartId);
+            Check(d, c.nEndId);
+            if (c.nStartDay)
+                SetDate(d, CDlgDelData::IDC_START_DATE, 2026, 12, c.nStartDay);
+            if (c.nEndDay)
+                SetDate(d, CDlgDelData::IDC_END_DATE, 2026, 12, c.nEndDay);
+            EXPECT_TRUE(d.OnDelete());
+            EXPECT_EQ(d.GetTitle().utf8_string(), "データの削除");
+            d.EndModal(wxID_CANCEL);
+        });
+        m_board.Command(cmd::ID_DELETE_DATA);
+        EXPECT_EQ(Days("1001"), c.kept) << c.nStartDay << "-" << c.nEndDay;
+        EXPECT_EQ(Days("7203"), c.kept);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "データを削除しました");
+        m_pHist->ExecuteForAll("DELETE FROM data", false, false, nullptr);
+    }
+}
+
+TEST_F(MaintDialogsTest, BoardDeletionAsksForAnOpenPeriodAndKeepsEverythingOnFailure)
+{
+    m_board.ShowStocks();
+    for (int n = 2; n < 5000; ++n)
+        m_board.m_pDoc->m_BordData[n] = CDownData();   // the board holds 1000 and 1001
+    m_board.m_pDoc->m_NameCount = 2;
+    for (const char* code : {"1000", "1001", "1002"})
+        AddBars(code);
+
+    // An open period: "no" to the second question deletes nothing.
+    m_board.m_ui.QueueAnswer(IDYES);
+    m_board.m_ui.QueueAnswer(IDNO);
+    InModal<CDlgDelData>([](CDlgDelData& d) {
+        Check(d, CDlgDelData::IDC_BORD);
+        Check(d, CDlgDelData::IDC_START_OPEN);
+        Check(d, CDlgDelData::IDC_END_OPEN);
+        EXPECT_FALSE(d.OnDelete());
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_DELETE_DATA);
+    EXPECT_EQ(Days("1000").size(), static_cast<size_t>(kDays));
+
+    // A failure on the second stock leaves the first stock's bars too.
+    {
+        CDaoDatabase db;
+        db.Open(m_pHist->GetHistDBPath("1001"));
+        db.Execute("CREATE TRIGGER keep_1001 BEFORE DELETE ON data WHEN old.code = '1001' "
+                   "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+    }
+    InModal<CDlgDelData>([](CDlgDelData& d) {
+        Check(d, CDlgDelData::IDC_BORD);
+        SetDate(d, CDlgDelData::IDC_START_DATE, 2026, 12, 2);
+        SetDate(d, CDlgDelData::IDC_END_DATE, 2026, 12, 3);
+        EXPECT_FALSE(d.OnDelete());
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_DELETE_DATA);
+    EXPECT_EQ(Days("1000").size(), static_cast<size_t>(kDays));
+    EXPECT_NE(m_board.m_ui.Messages().back(), "データを削除しました");
+    {
+        CDaoDatabase db;
+        db.Open(m_pHist->GetHistDBPath("1001"));
+        db.Execute("DROP TRIGGER keep_1001");
+    }
+
+    // Confirmed twice, the open period deletes every bar of the board's stocks only.
+    m_board.m_ui.QueueAnswer(IDYES);
+    m_board.m_ui.QueueAnswer(IDYES);
+    InModal<CDlgDelData>([](CDlgDelData& d) {
+        Check(d, CDlgDelData::IDC_BORD);
+        Check(d, CDlgDelData::IDC_START_OPEN);
+        Check(d, CDlgDelData::IDC_END_OPEN);
+        EXPECT_TRUE(d.OnDelete());
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_DELETE_DATA);
+    EXPECT_TRUE(Days("1000").empty());
+    EXPECT_TRUE(Days("1001").empty());
+    EXPECT_EQ(Days("1002").size(), static_cast<size_t>(kDays));
+}
