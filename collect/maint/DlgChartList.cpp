@@ -2,6 +2,7 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "board/lists/MyListCtrl.h"
+#include "collect/maint/PickerDate.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -231,8 +232,7 @@ std::string CDlgChartList::SiteLetter() const { return kSiteLetters[m_nSite]; }
 
 CDateTime CDlgChartList::ChosenDate() const
 {
-    const wxDateTime date = m_pDate->GetValue();
-    return CDateTime(date.GetYear(), date.GetMonth() + 1, date.GetDay());
+    return PickerDay(*m_pDate);
 }
 
 void CDlgChartList::OnAdd()

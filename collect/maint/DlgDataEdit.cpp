@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "app/sheets/DlgHelpers.h"
 #include "collect/HistMaint.h"
+#include "collect/maint/PickerDate.h"
 #include "db/DaoCode.h"
 #include "db/hist/HistDB.h"
 #include "platform/DbException.h"
@@ -42,13 +43,6 @@ bool ParseWhole(const std::string& text, T& value)
     return ec == std::errc() && ptr == end;
 }
 
-wxDateTime ToWx(const CDateTime& date) { return wxDateTime(date.GetDay(), wxDateTime::Month(date.GetMonth() - 1), date.GetYear()); }
-
-CDateTime FromWx(const wxDateTime& date)
-{
-    return CDateTime(date.GetYear(), date.GetMonth() + 1, date.GetDay());
-}
-
 } // namespace
 
 CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("データの修正"))
@@ -63,7 +57,7 @@ CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("�
     m_pCode = new wxTextCtrl(this, IDC_CODE, U(m_strCode), wxDefaultPosition, wxSize(120, -1));
     pKey->Add(m_pCode);
     pKey->Add(new wxStaticText(this, wxID_STATIC, U("日付")), 0, wxALIGN_CENTER_VERTICAL);
-    m_pDate = new wxDatePickerCtrl(this, IDC_DATE, ToWx(m_date), wxDefaultPosition, wxDefaultSize,
+    m_pDate = new wxDatePickerCtrl(this, IDC_DATE, PickerDate(m_date), wxDefaultPosition, wxDefaultSize,
                                    wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     pKey->Add(m_pDate);
     auto* pSearch = new wxButton(this, IDC_SEARCH, U("検索"));
@@ -124,7 +118,7 @@ void CDlgDataEdit::ShowName(const std::string& text)
 bool CDlgDataEdit::TakeKey()
 {
     m_strCode = Trimmed(m_pCode);
-    m_date = FromWx(m_pDate->GetValue());
+    m_date = PickerDay(*m_pDate);
     return m_date.IsValid();
 }
 

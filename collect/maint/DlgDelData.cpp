@@ -1,6 +1,7 @@
 #include "collect/maint/DlgDelData.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "collect/maint/PickerDate.h"
 #include "db/hist/HistDB.h"
 #include "platform/UserServices.h"
 #include "platform/ui/FontTable.h"
@@ -16,8 +17,6 @@ namespace {
 wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 const char* const kCaption = "データの削除";
-
-CDateTime FromWx(const wxDateTime& date) { return CDateTime(date.GetYear(), date.GetMonth() + 1, date.GetDay()); }
 
 } // namespace
 
@@ -82,9 +81,9 @@ void CDlgDelData::TakeControls()
 {
     m_nTarget = m_pRadio[1]->GetValue() ? 1 : 0;
     m_period.m_bStart = m_pRadio[3]->GetValue();
-    m_period.m_start = FromWx(m_pStart->GetValue());
+    m_period.m_start = PickerDay(*m_pStart);
     m_period.m_bEnd = m_pRadio[5]->GetValue();
-    m_period.m_end = FromWx(m_pEnd->GetValue());
+    m_period.m_end = PickerDay(*m_pEnd);
 }
 
 void CDlgDelData::SetText(const std::string& text)
