@@ -38,6 +38,24 @@ void CInfoDao::SetColumnInfo(int nIndex, const std::string& strCaption, int nAli
 bool CInfoDao::ReadTableFields() { return ReadFields(); }
 bool CInfoDao::ReadQueryFields() { return ReadFields(); }
 
+namespace {
+
+// The columns of a stored query (a view), typed as the columns they come from.
+std::vector<CDaoFieldInfo> ViewFieldInfos(CDaoDatabase& db, const std::string& strView)
+{
+    std::vector<CDaoFieldInfo> fields;
+    CJetStatement st = db.Prepare("SELECT name, type FROM pragma_table_info(?)");
+    st.Bind(1, strView);
+    while (st.Step()) {
+        CDaoFieldInfo& f = fields.emplace_back();
+        f.m_strName = st.GetText(0);
+        f.m_nType = JetTypeFromDeclared(st.GetText(1), &f.m_lSize);
+    }
+    return fields;
+}
+
+} // namespace
+
 // Stored queries are views here, and both answer with their columns the same way.
 bool CInfoDao::ReadFields()
 {
@@ -47,7 +65,9 @@ bool CInfoDao::ReadFields()
         if (m_pDatabase->IsOpen())
             m_pDatabase->Close();
         m_pDatabase->Open(m_strDbPath, false, false);
-        const std::vector<CDaoFieldInfo> fields = m_pDatabase->GetFieldInfos(m_strDefName);
+        const std::vector<CDaoFieldInfo> fields = m_pDatabase->ViewExists(m_strDefName)
+                                                      ? ViewFieldInfos(*m_pDatabase, m_strDefName)
+                                                      : m_pDatabase->GetFieldInfos(m_strDefName);
         if (static_cast<int>(fields.size()) != m_nColumns) {
             UserServices().MessageBox("CInfoDao:Zembraxとデータベースのcolum数が一致しません。", "", MB_OK);
             return true;

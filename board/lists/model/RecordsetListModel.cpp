@@ -163,6 +163,12 @@ bool CRecordsetListModel::SaveColumnOrder()
     return CColumnOrder::Write(m_pInfo->m_nKind, columns);
 }
 
+const CJetValue& CRecordsetListModel::GetFieldValue(int nRow, int f) const
+{
+    const int k = f >= 0 && f < m_pInfo->GetCount() ? FieldIndex(f) : -1;
+    return k >= 0 && nRow >= 0 && nRow < m_nCount ? m_rows.Value(nRow, k) : kNull;
+}
+
 const CJetValue& CRecordsetListModel::MappedValue(int nRow, int nEntry) const
 {
     const int k = m_nFieldMap[nEntry];

@@ -36,6 +36,8 @@ public:
     std::string GetHeading(int nColumn) const;
     std::string FormatCell(int f, const CJetValue& value) const;
     std::string GetCellText(int nRow, int nColumn) const;
+    // The stored value of description f in a row, uncut (Null outside the rows or fields).
+    const CJetValue& GetFieldValue(int nRow, int f) const;
     Colour GetCellColour(int nRow, int nColumn) const;
     Colour GetRowBackground(int nRow) const { return m_colours.RowBackground(nRow); }
 

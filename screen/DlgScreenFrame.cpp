@@ -1,0 +1,213 @@
+#include "screen/DlgScreenFrame.h"
+
+#include "app/WindowPlacer.h"
+#include "app/model/ZembraxAppCore.h"
+#include "board/ReturnToTab.h"
+#include "board/lists/MyListCtrl3.h"
+#include "board/lists/model/ListCopy.h"
+#include "board/model/BordFill.h"
+#include "board/model/ZembraxDocData.h"
+#include "db/DownData.h"
+#include "db/ScrCndUi.h"
+#include "db/ZembraxDB.h"
+#include "platform/UserServices.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+namespace {
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The saved-condition operations over the combo box of names.
+class CCndNamesBox : public IScrCndComboBox {
+public:
+    explicit CCndNamesBox(wxComboBox* pBox) : m_pBox(pBox) {}
+    int GetCount() const override { return static_cast<int>(m_pBox->GetCount()); }
+    int GetCurSel() const override { return m_pBox->GetSelection(); }
+    void SetCurSel(int index) override { m_pBox->SetSelection(index); }
+    std::string GetLBText(int index) const override { return m_pBox->GetString(index).utf8_string(); }
+    int AddString(const std::string& text) override { return m_pBox->Append(U(text)); }
+    void DeleteString(int index) override { m_pBox->Delete(index); }
+
+private:
+    wxComboBox* m_pBox;
+};
+
+// Loading the names only enables the buttons that act on them; it neither saves nor loads a
+// condition.
+class CCndNamesLoad : public IScrCndDialog {
+public:
+    explicit CCndNamesLoad(wxWindow* pDlg) : m_pDlg(pDlg) {}
+    bool SaveCondition(CAdoRecordset&, const std::string&) override { return false; }
+    bool LoadCondition(CAdoRecordset&) override { return false; }
+    void EnableCndButtons(bool enable) override
+    {
+        // "読込", "上書", "削除" act on a saved name; "追加" always works.
+        for (int nId : {1634, 1635, 1633}) {
+            if (wxWindow* pButton = m_pDlg->FindWindow(nId))
+                pButton->Enable(enable);
+        }
+    }
+
+private:
+    wxWindow* m_pDlg;
+};
+
+} // namespace
+
+CDlgScreenFrame::CDlgScreenFrame(wxWindow* pParent, const SKind& kind)
+    : wxDialog(pParent, wxID_ANY, U(kind.pszCaption), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
+      m_nType(kind.nType),
+      m_kind(kind),
+      m_pDB(std::make_unique<CZembraxDB>(GetAppCore()->m_strProvider, GetAppCore()->m_strMdbPath))
+{
+    m_pCondSizer = new wxBoxSizer(wxHORIZONTAL);
+}
+
+CDlgScreenFrame::~CDlgScreenFrame() = default;
+
+wxSizer* CDlgScreenFrame::CreateTargetBox(wxWindow* pParent)
+{
+    auto* pBox = new wxStaticBoxSizer(wxVERTICAL, pParent, U("対象データ"));
+    m_pBoardStocks = new wxRadioButton(pBox->GetStaticBox(), IDC_BOARD_STOCKS, U("ボード上の銘柄"),
+                                       wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pAllStocks = new wxRadioButton(pBox->GetStaticBox(), IDC_ALL_STOCKS, U("全銘柄"));
+    pBox->Add(m_pBoardStocks, 0, wxALL, 2);
+    pBox->Add(m_pAllStocks, 0, wxALL, 2);
+    m_pAllStocks->SetValue(true);
+    m_pBoardStocks->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nSource = 0; });
+    m_pAllStocks->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nSource = 1; });
+    return pBox;
+}
+
+void CDlgScreenFrame::FinishLayout()
+{
+    auto* pTop = new wxBoxSizer(wxVERTICAL);
+    pTop->Add(m_pCondSizer, 0, wxEXPAND | wxALL, 4);
+
+    auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+    pRow->Add(new wxStaticText(this, wxID_ANY, U("検索条件")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_pCndNames = new wxComboBox(this, IDC_CND_NAMES, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0, nullptr,
+                                 wxCB_DROPDOWN | wxCB_READONLY | wxCB_SORT);
+    pRow->Add(m_pCndNames, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_pCndButtons = new wxBoxSizer(wxHORIZONTAL);
+    pRow->Add(m_pCndButtons, 0, wxALIGN_CENTER_VERTICAL);
+    pRow->AddStretchSpacer();
+    m_pSearch = new wxButton(this, IDC_SEARCH, U("検索"));
+    m_pFileOut = new wxButton(this, IDC_FILE_OUT, U("ﾌｧｲﾙ出力"));
+    auto* pOK = new wxButton(this, wxID_OK, U("結果を\nボードへ"));
+    auto* pCancel = new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ"));
+    for (wxButton* pButton : {m_pSearch, m_pFileOut, pOK, pCancel})
+        pRow->Add(pButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    pTop->Add(pRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+
+    m_pCount = new wxStaticText(this, IDC_COUNT, wxEmptyString);
+    pTop->Add(m_pCount, 0, wxEXPAND | wxALL, 4);
+    m_pList = new CMyListCtrl3(this, IDC_LIST);
+    m_pList->SetMinSize(wxSize(-1, 160));
+    pTop->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizerAndFit(pTop);
+
+    m_pSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
+    m_pFileOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileOut(); });
+    pOK->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
+    CReturnToTab::Install(this);
+}
+
+int CDlgScreenFrame::ShowModal()
+{
+    OnInitDialog();
+    return wxDialog::ShowModal();
+}
+
+bool CDlgScreenFrame::OnInitDialog()
+{
+    {
+        wxBusyCursor busy;
+        m_bReady = LoadCndNames() && InitKindLists() && CheckBoard();
+        if (m_bReady) {
+            SetKindCaptions();
+            m_strTable = m_kind.pszTable;
+            const std::vector<SInfoFields> fields = Columns();
+            m_bReady = m_pList->Init(static_cast<int>(fields.size()), fields.data(), m_strTable, m_nType, m_pDoc,
+                                     m_pCount);
+            if (!m_bReady)
+                EndEarly("結果リストを作成できませんでした。");
+        }
+    }
+    CWindowPlacer::Attach(this, m_kind.pszWPosKey, m_kind.nWPosBit);
+    return m_bReady;
+}
+
+bool CDlgScreenFrame::LoadCndNames()
+{
+    CCndNamesBox box(m_pCndNames);
+    CCndNamesLoad load(this);
+    if (m_pDB->ScrCnd_ListLoad(m_nType, &box, &m_bCndExist, &load))
+        return true;
+    EndEarly("検索条件を読み込めませんでした。");
+    return false;
+}
+
+bool CDlgScreenFrame::CheckBoard()
+{
+    switch (m_pDB->IsExistedBordData()) {
+    case 0:
+        EndEarly("データベースに接続できませんでした。");
+        return false;
+    case -1:
+        // An empty board leaves only all stocks to search.
+        m_pAllStocks->SetValue(true);
+        m_pBoardStocks->SetValue(false);
+        m_nSource = 1;
+        m_pBoardStocks->Disable();
+        return true;
+    default: return true;
+    }
+}
+
+// Without a set-up list nothing may search or write: the two buttons stay disabled and the
+// count line says why.
+void CDlgScreenFrame::EndEarly(const std::string& strReason)
+{
+    m_pSearch->Disable();
+    m_pFileOut->Disable();
+    m_pCount->SetLabel(U(strReason + "検索とファイル出力はできません。"));
+}
+
+void CDlgScreenFrame::OnSearch()
+{
+    if (!m_bReady)
+        return;
+    wxBusyCursor busy;
+    Search();
+}
+
+void CDlgScreenFrame::OnFileOut()
+{
+    if (m_bReady)
+        m_pList->ExportFile(m_kind.pszOutName);
+}
+
+void CDlgScreenFrame::OnOK()
+{
+    const int n = m_bReady ? m_pList->Model().m_iRowCount : 0;
+    if (m_pDoc) {
+        m_pDoc->m_NameCount = 0;
+        if (n > 0) {
+            m_pList->CopyToDownData(m_pDoc->m_BordData.data(), CBordFill::LastDayText());
+            // The copy stops at the board's size and may skip repeated codes.
+            while (m_pDoc->m_NameCount < zb::lists::kMaxEntries && m_pDoc->m_BordData[m_pDoc->m_NameCount].m_bStatus)
+                ++m_pDoc->m_NameCount;
+            m_bKeepTitle = false;
+        }
+    }
+    EndModal(wxID_OK);
+}
