@@ -40,7 +40,7 @@ const char* const kPageSample = "[999/999]";
 
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
-    cmd::ID_DATA_COLLECT, cmd::ID_SEARCH, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
+    cmd::ID_DATA_COLLECT, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_SEARCH_MEMO, cmd::ID_TRADE_HISTORY, cmd::ID_CHART_PARA,
     cmd::ID_HISTORICAL, cmd::ID_CSV_IMPORT, cmd::ID_CSV_CHART,

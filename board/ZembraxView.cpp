@@ -99,6 +99,7 @@ void CZembraxView::BindCommands()
     const auto on = [this](int nId, auto handler) { Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, nId); };
     on(cmd::ID_GROUP_BORD, [this] { OnGroupDialog(); });
     on(cmd::ID_AMBI_PARA, [this] { OnAmbiPara(); });
+    on(cmd::ID_SEARCH, [this] { OnSarch(); });
     on(cmd::ID_PASTE_NEW, [this] { OnPaste(false); });
     on(cmd::ID_PASTE_ADD, [this] { OnPaste(true); });
     on(cmd::ID_INSERT_PASTE, [this] { OnInsertPaste(); });

@@ -18,6 +18,7 @@
 #include <string>
 
 class CBordTip;
+class CDlgScreenFrame;
 class CMainFrame;
 class CZembraxDoc;
 class wxMenu;
@@ -66,6 +67,8 @@ public:
     // The general settings sheet (command 32801): on OK the settings, the three tables and the
     // profile are written and the board, the dialog bar and the charts follow them.
     void OnAmbiPara();
+    // The screening and search commands.
+    void OnSarch();
 
     // ---- filling the board
     void SearchCode();
@@ -148,6 +151,7 @@ private:
     void OnAddPaste(wxCommandEvent& event);
     bool ClipHasText() const;
     void ShowSearchResult(int nResult);
+    void RunScreenDialog(CDlgScreenFrame& dlg);
 
     void OnTimer(wxTimerEvent& event);
 

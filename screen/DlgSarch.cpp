@@ -119,8 +119,14 @@ bool CDlgSarch::FillList(wxItemContainer* pBox, const std::string& strSql)
 
 bool CDlgSarch::InitKindLists()
 {
-    return FillList(m_pFields, "SELECT code.field FROM code GROUP BY code.field;") &&
-           FillList(m_pMarkets, "SELECT code.market FROM code GROUP BY code.market;") &&
+    if (!FillList(m_pFields, "SELECT code.field FROM code GROUP BY code.field;") ||
+        !FillList(m_pMarkets, "SELECT code.market FROM code GROUP BY code.market;"))
+        return false;
+    // The data collection makes the keyword table; before the first collection there is none.
+    const int nKeywords = DB().IsExistedTable("ComposeWord");
+    if (nKeywords == -2)
+        return true;
+    return nKeywords == 1 &&
            FillList(m_pKeyword, "SELECT ComposeWord.keyword FROM ComposeWord ORDER BY ComposeWord.keyword;");
 }
 

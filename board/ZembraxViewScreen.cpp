@@ -1,0 +1,36 @@
+// The board view's screening and search commands: each dialog runs modally over the board's
+// document and the board shows what it left there.
+#include "board/ZembraxView.h"
+
+#include "app/MainFrame.h"
+#include "app/ZembraxDoc.h"
+#include "app/model/ZembraxAppCore.h"
+#include "screen/DlgSarch.h"
+
+void CZembraxView::RunScreenDialog(CDlgScreenFrame& dlg)
+{
+    CZembraxDoc* pDoc = GetDocument();
+    // The target of the stocks on the board reads table bord.
+    pDoc->m_NameCount = GetAppCore()->ListupDaoBord(pDoc->m_BordData.data());
+    dlg.m_pDoc = pDoc;
+    dlg.m_strBoardTitle = pDoc->m_strBordTitle;
+    dlg.m_bKeepTitle = pDoc->m_bGroupBord;
+    const int nResult = dlg.ShowModal();
+    pDoc->m_strBordTitle = dlg.m_strBoardTitle;
+    pDoc->m_bGroupBord = dlg.m_bKeepTitle;
+    if (nResult != wxID_OK)
+        return;
+    if (pDoc->m_NameCount < 1) {
+        pDoc->m_bGroupBord = false;
+        return;
+    }
+    if (!pDoc->m_bGroupBord)
+        pDoc->m_strBordTitle = dlg.Kind().pszBoardTitle;
+    SetPage(0);
+}
+
+void CZembraxView::OnSarch()
+{
+    CDlgSarch dlg(m_pMainFrame);
+    RunScreenDialog(dlg);
+}
