@@ -218,6 +218,11 @@ TEST_F(BrokerExchangeTest, WritingTakesCurrentMarketNamesAndNeverEmptiesAGroupSi
     ShowCodes({"1001", "1002"});
     Exchange(0, 1, 0, 1);
     EXPECT_EQ(ReadAll(FilePath("ESJP3005.dat2")), before);
+
+    // A registration number beyond the file's groups is refused with its message alone.
+    Exchange(0, 3, 0, 0);
+    EXPECT_EQ(m_board.m_ui.Messages().back(), "登録番号3はデータファイルにありません(登録数:2)。");
+    EXPECT_EQ(ReadAll(FilePath("ESJP3005.dat2")), before);
 }
 
 TEST_F(BrokerExchangeTest, TheThirtyFirstStockOfABoardOnePageStopsAtTheLimit)

@@ -156,6 +156,7 @@ TEST_F(ChartListDialogTest, ListsAddAndSetSites)
         EXPECT_EQ(d.m_strStatus, "終了:2件抽出しました。");
         d.OnListAll();
         EXPECT_EQ(Rows(d).size(), 5u);
+        EXPECT_EQ(Rows(d)[2], "1002|株2|");
         d.OnListBord();
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"1000|トヨタ自動車0|", "1001|株1|q"}));
 
@@ -181,6 +182,18 @@ TEST_F(ChartListDialogTest, ListsAddAndSetSites)
 
         d.SelectRows(-1);
         EXPECT_EQ(static_cast<wxListCtrl*>(d.FindWindow(CDlgChartList::IDC_LIST))->GetSelectedItemCount(), 1);
+
+        // A write error ends the adding with its message.
+        Db().Execute("CREATE TRIGGER no_add BEFORE INSERT ON CollectChart BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        d.OnListAll();
+        Select(d, {2, 3});
+        d.OnAdd();
+        EXPECT_EQ(d.m_strStatus, "データのUpdateに失敗しました。");
+        const std::string shown = m_board.m_ui.Messages().back();
+        EXPECT_EQ(shown.rfind("データのUpdateに失敗しました。\n", 0), 0u);
+        EXPECT_NE(shown.find("(disk full)"), std::string::npos);
+        EXPECT_NE(shown.find("\nERROR CODE:"), std::string::npos);
+        EXPECT_EQ(CollectSites(), "1000:qd 1001:qd 9999:yd ");
     });
     // No query is left behind.
     EXPECT_TRUE(Db().GetViewNames().empty());
