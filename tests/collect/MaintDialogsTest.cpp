@@ -109,6 +109,23 @@ TEST_F(MaintDialogsTest, CompactionRunsOnceAndShowsItsReport)
     EXPECT_NE(shown[0].find("18.mdb"), std::string::npos);
 }
 
+TEST_F(MaintDialogsTest, ACompactionThatFailsSaysSoAndKeepsTheFile)
+{
+    AddBars("5001");
+    CDaoDatabase holder;
+    holder.Open(m_pHist->GetHistDBPath("5001"), true);   // kept busy by another connection
+    InModal<CDlgCompactDatabase>([](CDlgCompactDatabase& d) {
+        d.OnStart();
+        EXPECT_EQ(Label(d, CDlgCompactDatabase::IDC_TEXT), "再構成は失敗しました。\n");
+        EXPECT_TRUE(Enabled(d, CDlgCompactDatabase::IDC_DETAIL));
+        EXPECT_FALSE(Enabled(d, CDlgCompactDatabase::IDC_START));
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_COMPACT_DATABASE);
+    holder.Close();
+    EXPECT_EQ(Days("5001").size(), static_cast<size_t>(kDays));
+}
+
 TEST_F(MaintDialogsTest, OneBarIsCorrectedAndAVolumeAbove2To31IsKept)
 {
     AddBars("1001", 3000000000LL);
