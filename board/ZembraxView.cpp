@@ -100,6 +100,8 @@ void CZembraxView::BindCommands()
     on(cmd::ID_GROUP_BORD, [this] { OnGroupDialog(); });
     on(cmd::ID_AMBI_PARA, [this] { OnAmbiPara(); });
     on(cmd::ID_SEARCH, [this] { OnSarch(); });
+    on(cmd::ID_SEARCH_MEMO, [this] { OnSearchMemo(); });
+    on(cmd::ID_SPLIT_SEARCH, [this] { OnDispBunkatu(); });
     on(cmd::ID_PASTE_NEW, [this] { OnPaste(false); });
     on(cmd::ID_PASTE_ADD, [this] { OnPaste(true); });
     on(cmd::ID_INSERT_PASTE, [this] { OnInsertPaste(); });

@@ -69,6 +69,9 @@ public:
     void OnAmbiPara();
     // The screening and search commands.
     void OnSarch();
+    void OnSearchMemo();
+    // The split search: the stocks split since a date, or ever, onto the board.
+    void OnDispBunkatu();
 
     // ---- filling the board
     void SearchCode();

@@ -5,7 +5,10 @@
 #include "app/MainFrame.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/ZembraxAppCore.h"
+#include "board/model/BordFill.h"
 #include "screen/DlgSarch.h"
+#include "screen/DlgSearchBunkatu.h"
+#include "screen/DlgSearchMemo.h"
 
 void CZembraxView::RunScreenDialog(CDlgScreenFrame& dlg)
 {
@@ -33,4 +36,29 @@ void CZembraxView::OnSarch()
 {
     CDlgSarch dlg(m_pMainFrame);
     RunScreenDialog(dlg);
+}
+
+void CZembraxView::OnSearchMemo()
+{
+    CZembraxDoc* pDoc = GetDocument();
+    pDoc->m_NameCount = GetAppCore()->ListupDaoBord(pDoc->m_BordData.data());
+    CDlgSearchMemo dlg(m_pMainFrame);
+    dlg.m_pDoc = pDoc;
+    dlg.m_strBoardTitle = pDoc->m_strBordTitle;
+    dlg.m_bKeepTitle = pDoc->m_bGroupBord ? 1 : 0;
+    dlg.ShowModal();
+    // The dialog never changes the shown board; its chart commands use the chart list.
+    if (pDoc->m_NameCount >= 1)
+        SetPage(0);
+    else
+        pDoc->m_bGroupBord = false;
+}
+
+void CZembraxView::OnDispBunkatu()
+{
+    CDlgSearchBunkatu dlg(m_pMainFrame);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    const CDateTime dtFrom = dlg.m_nRange == 1 ? dlg.m_date.DatePart() : CDateTime::Invalid();
+    ShowSearchResult(static_cast<int>(CBordFill(*GetDocument()).SearchBunkatu(dtFrom)));
 }

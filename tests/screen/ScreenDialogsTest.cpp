@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/imagpng.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -96,6 +97,18 @@ TEST_F(ScreenDialogsTest, SearchListsHitsWritesFilesAndOkFillsTheBoard)
             nHits += (i % 41 - 20) * 1.5 >= 15;
         EXPECT_EQ(Label(&dlg, CDlgScreenFrame::IDC_COUNT), "検索数：" + std::to_string(nHits));
         EXPECT_EQ(dlg.GetList()->GetItemCount(), nHits);
+
+        // A picture of the dialog with its hits, kept in the build tree for a look.
+        const std::string strArtefacts = std::string(ZB_BINARY_DIR) + "/tests/screen/artefacts/";
+        std::filesystem::create_directories(strArtefacts);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        dlg.Raise();
+        for (int n = 0; n < 10; ++n) {
+            wxYield();
+            wxMilliSleep(20);
+        }
+        ScreenImage(dlg.GetScreenRect()).SaveFile(strArtefacts + "sarch.png", wxBITMAP_TYPE_PNG);
 
         ASSERT_TRUE(dlg.GetList()->ExportTo(csv));
         ASSERT_TRUE(dlg.GetList()->ExportTo(html));

@@ -1,0 +1,143 @@
+// The memo search and the split search, opened through the main window's commands on the
+// virtual display.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "board/lists/MyListCtrl2.h"
+#include "db/hist/HistDB.h"
+#include "platform/ProfileStore.h"
+#include "platform/jet/DaoDatabase.h"
+#include "res/CommandIds.h"
+#include "screen/DlgSearchBunkatu.h"
+#include "screen/DlgSearchMemo.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/datectrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+void Click(wxWindow* pDlg, int nId)
+{
+    wxWindow* pButton = pDlg->FindWindow(nId);
+    ASSERT_TRUE(pButton) << nId;
+    wxCommandEvent event(wxEVT_BUTTON, nId);
+    event.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Label(wxWindow* pDlg, int nId) { return pDlg->FindWindow(nId)->GetLabel().utf8_string(); }
+
+double Day(int y, int m, int d, int hour = 0) { return CDateTime(y, m, d, hour, 0, 0).GetDate(); }
+
+class SearchDialogsTest : public ::testing::Test {
+protected:
+    SearchDialogsTest() : m_home(true), m_board(20) { m_board.ShowStocks(); }
+
+    void Execute(const std::string& sql, const std::vector<CJetValue>& params = {})
+    {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        db.Execute(sql, params);
+    }
+    bool ViewExists()
+    {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        return db.ViewExists("searchmemo");
+    }
+
+    zbtest::CTempDir m_home;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(SearchDialogsTest, MemoSearchListsShowsAndDropsItsView)
+{
+    const struct {
+        const char* code;
+        double date;
+        const char* memo;
+    } memos[] = {
+        {"1002", Day(2024, 1, 9), "決算'良好'"},
+        {"1001", Day(2024, 1, 10, 15), "増配 10%"},
+        {"9999", Day(2024, 1, 10), "消えた銘柄"},
+    };
+    for (const auto& m : memos)
+        Execute("INSERT INTO memo (code, date, memo) VALUES (?, ?, ?)", {m.code, CJetValue::Date(m.date), m.memo});
+    m_board.m_pCore->m_settings.m_nWPosOpt = 0x40;
+    InModal<CDlgSearchMemo>([this](CDlgSearchMemo& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "メモの検索");
+        EXPECT_FALSE(dlg.FindWindow(CDlgSearchMemo::IDC_DATE_FROM)->IsEnabled());
+        Click(&dlg, CDlgSearchMemo::IDC_SEARCH);
+        EXPECT_TRUE(ViewExists());
+        EXPECT_EQ(Label(&dlg, CDlgSearchMemo::IDC_COUNT), "検索数：2");
+        ASSERT_EQ(dlg.GetList()->GetItemCount(), 2);
+        dlg.GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxYield();
+        EXPECT_EQ(static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgSearchMemo::IDC_MEMO))->GetValue().utf8_string(),
+                  "決算'良好'");
+        static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgSearchMemo::IDC_KEYWORD))->ChangeValue("0%");
+        Click(&dlg, CDlgSearchMemo::IDC_SEARCH);
+        EXPECT_EQ(Label(&dlg, CDlgSearchMemo::IDC_COUNT), "検索数：1");
+        dlg.SetSize(30, 40, dlg.GetSize().GetWidth() + 20, dlg.GetSize().GetHeight() + 10);
+        wxYield();
+        Click(&dlg, wxID_OK);
+    });
+    m_board.Command(cmd::ID_SEARCH_MEMO);
+    EXPECT_FALSE(ViewExists());
+    EXPECT_EQ(CProfileStore().GetInt("WPos", "Mx", -1), 30);
+    // The board is left as it was.
+    EXPECT_EQ(m_board.m_pDoc->m_NameCount, 20);
+    EXPECT_EQ(m_board.m_pDoc->m_BordData[0].m_code, "1000");
+}
+
+TEST_F(SearchDialogsTest, SplitSearchShowsOldestDatesAndFillsTheBoard)
+{
+    Execute("INSERT INTO bunkatu (code, date, ratio1, ratio2) VALUES ('1003', ?, 1, 2), ('1005', ?, 1, 2), "
+            "('1005', ?, 1, 2), ('1007', ?, 1, 2)",
+            {CJetValue::Date(Day(2010, 4, 1)), CJetValue::Date(Day(2003, 2, 3)), CJetValue::Date(Day(2004, 2, 3)),
+             CJetValue::Date(Day(2001, 6, 1))});
+    CHistDB hist;
+    std::filesystem::create_directories(hist.GetHistDir());
+    ASSERT_TRUE(hist.MakeHistDBJ());
+    int mode = HIST_ADD_ASK;
+    ASSERT_EQ(hist.AddNew(&mode, "", "1301", CDateTime(2001, 5, 1), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    ASSERT_EQ(hist.AddNew(&mode, "", "7203", CDateTime(1999, 12, 30), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    ASSERT_TRUE(hist.CloseDB());
+    m_board.m_pCore->m_pHistDB = &hist;
+
+    // Cancel leaves the board alone.
+    InModal<CDlgSearchBunkatu>([](CDlgSearchBunkatu& dlg) { dlg.EndModal(wxID_CANCEL); });
+    m_board.Command(cmd::ID_SPLIT_SEARCH);
+    EXPECT_EQ(m_board.m_pDoc->m_NameCount, 20);
+
+    InModal<CDlgSearchBunkatu>([](CDlgSearchBunkatu& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "分割銘柄の検索");
+        EXPECT_EQ(Label(&dlg, CDlgSearchBunkatu::IDC_SPLIT_OLDEST), "取得している分割情報で\n一番古い日付は[2001/06/01]です。");
+        Click(&dlg, CDlgSearchBunkatu::IDC_SEARCH_OLDEST);
+        EXPECT_EQ(Label(&dlg, CDlgSearchBunkatu::IDC_QUOTE_OLDEST),
+                  "取得している時系列データで\n一番古い日付は[1999/12/30]です。");
+        static_cast<wxRadioButton*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_SINCE))->SetValue(true);
+        static_cast<wxDatePickerCtrl*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE))
+            ->SetValue(wxDateTime(1, wxDateTime::Jan, 2004));
+        Click(&dlg, wxID_OK);
+    });
+    m_board.Command(cmd::ID_SPLIT_SEARCH);
+    EXPECT_EQ(m_board.m_pDoc->m_NameCount, 2);
+    EXPECT_EQ(m_board.m_pDoc->m_BordData[0].m_code, "1003");
+    EXPECT_EQ(m_board.m_pDoc->m_BordData[1].m_code, "1005");
+    EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, "分割銘柄を2件検索しました。");
+
+    // Every split, stocks once each.
+    InModal<CDlgSearchBunkatu>([](CDlgSearchBunkatu& dlg) { Click(&dlg, wxID_OK); });
+    m_board.Command(cmd::ID_SPLIT_SEARCH);
+    EXPECT_EQ(m_board.m_pDoc->m_NameCount, 3);
+    EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, "分割銘柄を3件検索しました。");
+    m_board.m_pCore->m_pHistDB = nullptr;
+}
