@@ -16,6 +16,8 @@
 #include "board/model/BordTipText.h"
 #include "board/model/CodeList.h"
 #include "board/model/GroupRegist.h"
+#include "collect/imports/DlgHistorical.h"
+#include "collect/imports/DlgInport3.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/ui/UiCallQueue.h"
@@ -116,6 +118,12 @@ void CZembraxView::BindCommands()
     on(cmd::ID_COPY_NAME, [this] { OnCopyText(false); });
     on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
     on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
+    on(cmd::ID_CSV_IMPORT, [this] { CDlgInport3(m_pMainFrame).ShowModal(); });
+    on(cmd::ID_HISTORICAL, [this] {
+        // "ボード\nから" lists the stocks on the board now.
+        GetAppCore()->ListupDaoBord(GetDocument()->m_BordData.data());
+        CDlgHistorical(m_pMainFrame).ShowModal();
+    });
     for (int g = 0; g < kGroups; ++g) {
         on(cmd::kRegistToGroup[g], [this, g] { RegistToGroup(g); });
         on(cmd::kSelAllAdd[g], [this, g] { SelAllAdd(g); });

@@ -11,6 +11,9 @@ struct CVornHttpSettings {
     // server. Every address of a service is its origin followed by a fixed path.
     // The finance portal: a 999 answer from it means that it restricts our access.
     std::string strPortalOrigin = "https://finance.yahoo.co.jp";
+    // The portal's older history listing and its stocks pages.
+    std::string strHistoryOrigin = "https://info.finance.yahoo.co.jp";
+    std::string strStocksOrigin = "https://stocks.finance.yahoo.co.jp";
     // The maker's data service (date file, lists, version file).
     std::string strMakerOrigin = "https://data.zembrax.jp";
     // The exchange's pages (index table, quote template).

@@ -171,6 +171,41 @@ public:
     bool GetMarketDateYahoo(bool cookie, CDateTime& date, int timeOut, int readSize);
     bool GetMarketDateTSE(CDateTime& date);
 
+    // Price history pages. The parsers append rows of the six-column history buffer (date,
+    // open, high, low, close, volume; newest first as the pages list them) and answer 1
+    // (another page follows), 0 (the last page), -99 (the page cannot be used) or, for the
+    // older listing, -100 (the page says there is no such stock).
+    int ExtraHistYahooJ2(CParamHttp* pParam, CExtraDataBuf* pBuf, bool isIndex);
+    // The older listing; a page of the newer one goes to ExtraHistYahooJ2 and clears *pOlder.
+    int ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, bool isIndex, uint8_t* pOlder);
+    int ExtraHistGoogle(CParamHttp* pParam, CExtraDataBuf* pBuf, uint8_t isIndex, int rowsPerPage);
+    // The same on page text already in UTF-8; `url` follows reports.
+    int ParseHistYahooJ2(std::string_view text, const std::string& url, CExtraDataBuf* pBuf, bool isIndex);
+    int ParseHistGoogle(std::string_view text, const std::string& url, CExtraDataBuf* pBuf, bool isIndex,
+                        int rowsPerPage);
+
+    // A stock's daily history into savePath as the buffer's text file; nothing is written
+    // when no day was found. False when the engine stopped (a cancel too), a parser gave up,
+    // the page could not be had or the file could not be written; savePath is then untouched.
+    // Every page of the portal's listing from `from` to `to`, each page request at least
+    // minInterval ms after the previous page arrived; *requestCount counts the requests sent.
+    bool BrowseHistYahoo(const std::string& savePath, const std::string& code, const std::string& market,
+                         const std::string& industry, CDateTime from, CDateTime to, int stallTimeout, int readSize,
+                         uint32_t minInterval, int* requestCount);
+    // Only the newest page of the portal's listing.
+    bool BrowseHistYahooJNearest(const std::string& savePath, const std::string& code, const std::string& market,
+                                 const std::string& industry, int stallTimeout, int readSize);
+    // Every page of the second source's table, rowsPerPage rows a page; false also when it
+    // has no row. ownCsv: lines "date,code,open,high,low,close,volume," instead.
+    bool BrowseHistGoogle(const std::string& savePath, const std::string& code, const std::string& market,
+                          CDateTime from, CDateTime to, int stallTimeout, int readSize, int rowsPerPage,
+                          uint8_t ownCsv);
+    // A code that may enter a history address or a file name: 1 to 16 of 0-9 A-Z a-z . _ -,
+    // not starting with ".".
+    static bool IsHistoryCode(const std::string& code);
+    // Most pages a listing of that range is asked for.
+    static int MaxHistoryPages(const CDateTime& from, const CDateTime& to);
+
     // The local time the parsers date quotes by; tests set a clock of their own.
     void SetNow(std::function<CDateTime()> now) { m_fnNow = std::move(now); }
     CDateTime Now() const { return m_fnNow ? m_fnNow() : CDateTime::Now(); }
@@ -196,6 +231,15 @@ private:
     // no address.
     bool CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url);
 
+    bool ParseHistRows(std::string_view table, const std::string& url, const char* trace, CExtraDataBuf* pBuf,
+                       bool isIndex, bool older);
+    bool CheckHistoryCode(const char* trace, const std::string& code);
+    bool FetchHistoryPage(const char* trace, CDownload& download, CParamHttp& request);
+    // Whether the rows from `before` on bring a day older than lastDay (then moved to it);
+    // a page that does not is taken out of the buffer again.
+    static bool PageMovedOn(CExtraDataBuf& buf, int before, CDateTime& lastDay);
+    void PaceSince(std::chrono::steady_clock::time_point t0, uint32_t minInterval);
+    bool SaveHistCsv(CExtraDataBuf& buf, const std::string& savePath, const std::string& code);
     class CDetailParse;
     void PauseSince(std::chrono::steady_clock::time_point t0);
 

@@ -4,8 +4,18 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 #include <functional>
+
+// Presses a button as a click would.
+inline void Click(wxWindow* pButton)
+{
+    ASSERT_NE(pButton, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, pButton->GetId());
+    click.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(click);
+}
 
 template <typename T>
 void InModal(std::function<void(T&)> action)

@@ -21,18 +21,6 @@
 
 #include <functional>
 
-namespace {
-
-void Click(wxWindow* pButton)
-{
-    ASSERT_NE(pButton, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, pButton->GetId());
-    click.SetEventObject(pButton);
-    pButton->GetEventHandler()->ProcessEvent(click);
-}
-
-} // namespace
-
 TEST(SmallDialogs, AddWarning2ButtonsSetAllAndSkip)
 {
     struct Case { int nId; int nResult; int bAll; int bSkip; };

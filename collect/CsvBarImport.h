@@ -1,0 +1,80 @@
+// Imports CSV files of daily bars ("date,code,open,high,low,close,volume", no header) into the
+// history files. Lines of stocks missing from table code are passed over; lines that cannot
+// be read are counted and summed up in one report at the end. Stored bars that differ are
+// left to CHistDB::AddNew's overwrite question, whose "for all" answers hold for every file
+// of the import. Runs on the interface thread and lets events through at least every 100 ms,
+// so a cancel button stays live.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CErrorReporter;
+class CHistDB;
+
+// What the import shows while it works.
+class ICsvImportView {
+public:
+    virtual ~ICsvImportView() = default;
+    // File k (from 1) of n.
+    virtual void ShowFile(int k, int n, const std::string& path) = 0;
+    virtual void ShowStock(const std::string& code, const std::string& name) = 0;
+    virtual void ShowDate(const CDateTime& date) = 0;
+    // The outcome of a line ("追加しました。" ...), only when it differs from the last one.
+    virtual void ShowOutcome(const std::string& text) = 0;
+};
+
+class CCsvBarImport {
+public:
+    // Texts of the outcome and the end of an import.
+    static constexpr const char* kAdded = "追加しました。";
+    static constexpr const char* kSkipped = "skipしました。";
+    static constexpr const char* kOverwritten = "上書しました。";
+    static constexpr const char* kCancelled = "データのUpdateを中止しました。";
+    static constexpr const char* kAborted = "中断しました。";
+    static constexpr const char* kFailed = "エラーが発生して中断しました。";
+    static constexpr const char* kDone = "データの追加は終了しました。";
+    // How many line numbers of unreadable lines the summary names.
+    static constexpr size_t kListedLines = 10;
+
+    CCsvBarImport(CHistDB& hist, CErrorReporter& err, std::string mdbPath);
+
+    // Imports the files in order. Returns the final message; empty when the import ended
+    // without one (table code unreadable, or a file that cannot be opened, which is shown in
+    // a box and ends the import). `cancel` is read before every line.
+    std::string Run(const std::vector<std::string>& files, ICsvImportView& view, const std::atomic<bool>& cancel);
+
+    // Counts of the last run.
+    int64_t BadLines() const { return m_nBadLines; }
+    int64_t UnknownCodeLines() const { return m_nUnknownLines; }
+    // "file:line" of the first unreadable lines.
+    const std::vector<std::string>& FirstBadLines() const { return m_firstBad; }
+
+private:
+    enum class EEnd { Next, Stop };
+    bool LoadCodes();
+    EEnd ImportFile(const std::string& path, ICsvImportView& view, const std::atomic<bool>& cancel,
+                    std::string& finalText);
+    void NoteBadLine(const std::string& path, int64_t lineNo);
+    void ReportSummary();
+
+    CHistDB& m_hist;
+    CErrorReporter& m_err;
+    std::string m_strMdbPath;
+    std::unordered_map<std::string, std::string> m_names;   // code -> name of table code
+    int m_nReset = -1;   // the overwrite question's decision variables, shared by all files
+    int m_nMode = -1;
+    std::string m_strLastCode;
+    const std::string* m_pName = nullptr;   // name of the last code, null when it is unknown
+    CDateTime m_lastDate;
+    bool m_bDateShown = false;
+    std::string m_strLastOutcome;
+    int64_t m_nBadLines = 0;
+    int64_t m_nUnknownLines = 0;
+    std::vector<std::string> m_firstBad;
+};

@@ -1,0 +1,272 @@
+// The historical download run: which download each stock gets, where its file goes, the
+// restoration of the second source's split-adjusted bars, and whole runs against the local
+// fake server with their cancel question and clean-up.
+#include "collect/HistoricalRun.h"
+
+#include "HistFixture.h"
+#include "core/VornHttpSettings.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "web/HistPages.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
+
+using zbtest::CHistFixture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using EChoice = CHistoricalRun::EChoice;
+
+namespace {
+
+CDateTime Day(int y, int m, int d) { return CDateTime(y, m, d, 0, 0, 0); }
+
+TEST(HistoricalChoice, FirstRowThatAppliesDecides)
+{
+    SHistLimits limits;
+    limits.nRows = 1000;
+    limits.nPause1 = 1500;
+    limits.refDate = Day(2000, 1, 4);
+    SHistLimits negative = limits;
+    negative.nPause1 = -1;
+    const CDateTime ref = Day(2000, 1, 4), other = Day(2001, 1, 4);
+    struct SCase {
+        const char* what;
+        bool recent20;
+        const SHistLimits* limits;
+        int64_t estimate;
+        CDateTime start;
+        const char* market;
+        const char* code;
+        EChoice choice;
+    } const cases[] = {
+        {"newest page only", true, &negative, 0, ref, "東証P", "1301", EChoice::Nearest},
+        {"first pause negative", false, &negative, 0, ref, "東証P", "1301", EChoice::YahooPause2},
+        {"estimate below the budget", false, &limits, 999, ref, "東証P", "1301", EChoice::YahooUnpaced},
+        {"negative estimate is not below", false, &limits, -5, ref, "東証P", "1301", EChoice::SplitLookup},
+        {"start is not the reference date", false, &limits, 5000, other, "東証P", "1301", EChoice::YahooPause2},
+        {"JQ market", false, &limits, 5000, ref, "JQS", "1301", EChoice::YahooPause1},
+        {"neither 東 nor マ", false, &limits, 5000, ref, "名証", "1301", EChoice::YahooPause1},
+        {"マザーズ", false, &limits, 5000, ref, "マザーズ", "1301", EChoice::SplitLookup},
+        {"listed exception", false, &limits, 5000, ref, "東証P", "5802", EChoice::YahooPause1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CHistoricalRun::Choose(c.recent20, *c.limits, c.estimate, c.start, c.market, c.code), c.choice)
+            << c.what;
+    // 31 days (5/7 of them trading days) for two stocks; end before start gives a negative one.
+    EXPECT_EQ(CHistoricalRun::Estimate(Day(2024, 1, 1), Day(2024, 2, 1), 2), 44);
+    EXPECT_EQ(CHistoricalRun::Estimate(Day(2024, 2, 1), Day(2024, 1, 1), 2), -44);
+}
+
+TEST(HistoricalFiles, CodesNameTheirFolderAndFile)
+{
+    struct SCase {
+        const char* code;
+        const char* folder;
+        const char* file;
+    } const cases[] = {
+        {"1332.T", "1000", "1332_T"}, {"1499", "1000", "1499"}, {"1500", "1500", "1500"},
+        {"9999", "9500", "9999"},     {"999", "other", "999"},  {"10000", "other", "10000"},
+        {"A123", "other", "A123"},    {"CON", "other", "CON_"}, {"cOm1", "other", "cOm1_"},
+        {"NIKKEI_AVE", "other", "NIKKEI_AVE"},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(CHistoricalRun::GetCodeFolder(c.code), c.folder) << c.code;
+        EXPECT_EQ(CHistoricalRun::FileCode(c.code), c.file) << c.code;
+    }
+}
+
+// A view that records what the run shows; its status window takes the engine's texts.
+class CRecordingView : public IHistoricalRunView {
+public:
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowTitle(const std::string& text) override { title = text; }
+    void StockAdded(const std::string& code) override { added.push_back(code); }
+    IHttpStatusWindow* StatusWindow() override { return nullptr; }
+
+    std::vector<std::string> statuses, added;
+    std::string title;
+};
+
+// User services whose event pump also runs a hook, as a cancel button would.
+class CHookedServices : public CScriptedUserServices {
+public:
+    void PumpEvents() override
+    {
+        CScriptedUserServices::PumpEvents();
+        if (m_hook)
+            m_hook();
+    }
+    std::function<void()> m_hook;
+};
+
+class HistoricalRun : public CHistFixture {
+protected:
+    HistoricalRun() : m_saved(CVornHttpSettings::Current()), m_run(*m_pCore, m_view)
+    {
+        CVornHttpSettings& s = CVornHttpSettings::Current();
+        s.strPortalOrigin = m_web.Origin();
+        s.strHistoryOrigin = m_web.Origin();
+        s.strGoogleFinanceUrl = m_web.Url("/finance");
+        m_run.m_fnKeepAwake = [this] {
+            ++m_nHeld;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --m_nHeld; });
+        };
+        AddStock("1301", "極洋");
+        AddStock("1332", "ニッスイ");
+        AddStock("1333", "マルハニチロ");
+    }
+    ~HistoricalRun() override { CVornHttpSettings::Current() = m_saved; }
+
+    // The newest page of a stock: two days from 2024/3/29, prices from `base`.
+    void ServeNearest(const std::string& code, int base)
+    {
+        m_web.Route("/quote/" + code + ".T/history", [this, base](const CFakeRequest&) {
+            EXPECT_EQ(m_nHeld, 1) << "the machine is kept awake while pages are fetched";
+            return CFakeResponse{200, "text/html; charset=utf-8",
+                                 zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 2, base), zbtest::EPager::ButtonNext,
+                                                   false, m_web.Origin())};
+        });
+    }
+    std::vector<SHistStock> Stocks(std::initializer_list<const char*> codes)
+    {
+        std::vector<SHistStock> stocks;
+        for (const char* code : codes)
+            stocks.push_back({code, std::string("名") + code, "水産・農林業", "東証P"});
+        return stocks;
+    }
+    bool DownFolderGone() const { return !std::filesystem::exists(m_pCore->m_strAppDir + "downfile"); }
+
+    CVornHttpSettings m_saved;
+    CHookedServices m_hooked;   // installed over the fixture's services
+    CFakeWebServer m_web;
+    CRecordingView m_view;
+    CHistoricalRun m_run;
+    int m_nHeld = 0;
+};
+
+} // namespace
+
+TEST_F(HistoricalRun, NewestPagesOfSeveralStocksAreAddedAndEveryFileIsRemoved)
+{
+    const std::string outside = WriteFile("list.txt", "keep");
+    ServeNearest("1301", 1000);
+    ServeNearest("1332", 500);
+    m_run.Run(Stocks({"1301", "1332"}));
+    EXPECT_EQ(Bar("1301", Day(2024, 3, 29))->close, 1000.5);
+    EXPECT_EQ(Bar("1332", Day(2024, 3, 28))->volume, 1001000);
+    EXPECT_THAT(m_view.added, ElementsAre("1301", "1332"));
+    EXPECT_EQ(m_view.statuses.back(), "データ追加作業は終了しました。");
+    EXPECT_EQ(m_view.title, "データ追加作業は終了しました。");
+    EXPECT_TRUE(DownFolderGone());
+    EXPECT_EQ(m_nHeld, 0);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST_F(HistoricalRun, CancelAsksWhetherToAddWhatWasFetched)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        m_web.ClearRequests();
+        ServeNearest("1301", 1000);
+        m_web.Route("/quote/1332.T/history", [](const CFakeRequest&) {
+            CFakeResponse r{200, "text/html; charset=utf-8", "<html>"};
+            r.stallAfter = 0;
+            r.stallMs = 3000;
+            return r;
+        });
+        bool pressed = false;
+        m_hooked.m_hook = [&] {
+            if (!pressed && m_web.CountOf("/quote/1332.T/history") > 0) {
+                pressed = true;
+                m_run.Abort();
+            }
+        };
+        m_hooked.QueueAnswer(answer);
+        m_run.Run(Stocks({"1301", "1332", "1333"}));
+        m_hooked.m_hook = nullptr;
+        EXPECT_THAT(m_hooked.Messages(), ElementsAre("既に取込んだデータをdatabaseに追加しますか?"));
+        EXPECT_THAT(m_view.statuses, ::testing::Contains("code:1332のデータ取込を中断しました。"));
+        EXPECT_EQ(BarCount("1301"), answer == IDYES ? 2 : 0);
+        EXPECT_EQ(BarCount("1332"), 0);
+        EXPECT_EQ(m_web.CountOf("/quote/1333.T/history"), 0u);
+        EXPECT_TRUE(DownFolderGone());
+        EXPECT_EQ(m_nHeld, 0);
+        m_hooked.Clear();
+        m_web.WakeStalls();
+    }
+}
+
+TEST_F(HistoricalRun, AFailedDownloadNamesItsCodeAndNoLeavesNothing)
+{
+    ServeNearest("1301", 1000);
+    m_web.AddStatus("/quote/1332.T/history", 404);
+    m_hooked.QueueAnswer(IDNO);
+    m_run.Run(Stocks({"1301", "1332"}));
+    EXPECT_THAT(m_view.statuses, ::testing::Contains("code:1332のデータ取込に失敗しました。"));
+    EXPECT_EQ(BarCount("1301"), 0);
+    EXPECT_TRUE(DownFolderGone());
+}
+
+TEST_F(HistoricalRun, APeriodDownloadTakesTheSecondSourceOnTheReferenceDate)
+{
+    // 1301 has a split in the period: the portal's listing; 1332 has none: the second source.
+    AddSplit("1301", Day(2024, 3, 1), 1, 2);
+    m_web.Route("/quote/1301.T/history", [](const CFakeRequest&) {
+        return CFakeResponse{200, "text/html; charset=utf-8",
+                             zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 1), zbtest::EPager::ButtonLast)};
+    });
+    m_web.AddPage("/finance/historical", zbtest::GooglePage(zbtest::HistDays(2024, 3, 28, 3, 400)),
+                  "text/html; charset=utf-8");
+    m_run.m_bRecent20 = false;
+    m_run.m_dtStart = Day(2024, 1, 1);
+    m_run.m_dtEnd = Day(2024, 3, 31);
+    m_run.m_limits.nRows = 10;
+    m_run.m_limits.nPause1 = 10;
+    m_run.m_limits.refDate = Day(2024, 1, 1);
+    m_run.Run(Stocks({"1301", "1332"}));
+    EXPECT_EQ(m_web.CountOf("/finance/historical"), 1u);
+    EXPECT_EQ(Bar("1301", Day(2024, 3, 29))->close, 1000.5);
+    EXPECT_EQ(Bar("1332", Day(2024, 3, 28))->close, 400.5);
+    EXPECT_EQ(BarCount("1332"), 3);
+    EXPECT_TRUE(DownFolderGone());
+}
+
+TEST_F(HistoricalRun, SecondSourceBarsGetTheirSplitsMultipliedBackIn)
+{
+    AddSplit("1301", Day(2024, 1, 10), 1, 2);
+    AddSplit("1301", Day(2024, 1, 20), 1, 3);
+    AddSplit("1301", Day(2099, 1, 1), 1, 10);   // not yet in effect
+    // Lines in either order; a bar dated on a split's day takes no part of it.
+    for (const char* text : {"2024/01/25,123.44,123.45,100,100,1000,\n2024/01/20,100,100,100,100,900,\n"
+                             "2024/01/15,100,100,100,100,900,\n2024/01/05,100.04,100,100,100,6001,\n",
+                             "2024/01/05,100.04,100,100,100,6001,\n2024/01/15,100,100,100,100,900,\n"
+                             "2024/01/20,100,100,100,100,900,\n2024/01/25,123.44,123.45,100,100,1000,\n"}) {
+        ASSERT_TRUE(m_run.AddDataG("1301", "極洋", text));
+        m_pHist->CloseDB();
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 25))->open, 123.4);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 25))->high, 123.5);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 20))->close, 100);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 15))->close, 300);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 15))->volume, 300);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 5))->open, 600.2);
+        EXPECT_EQ(Bar("1301", Day(2024, 1, 5))->volume, 1000);
+    }
+    // The portal's bars are taken as they are.
+    ASSERT_TRUE(m_run.AddDataY("1332", "ニッスイ", "2024/1/5,123.44,123.45,100,100,5000000000,\r\n"));
+    EXPECT_EQ(Bar("1332", Day(2024, 1, 5))->open, 123.44);
+    EXPECT_EQ(Bar("1332", Day(2024, 1, 5))->volume, 5000000000LL);
+}
+
+TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
+{
+    EXPECT_FALSE(m_run.AddDataY("1301", "極洋", "2024/1/8,1,1,1,1,1,\nyesterday,1,1,1,1,1,\n2024/1/5,1,1,1,1,1,\n"));
+    EXPECT_THAT(m_hooked.Messages(), ElementsAre("日付の変換に失敗しました。[1301(極洋):yesterday]\n"));
+    EXPECT_EQ(m_view.title, "エラーが発生して中断しました。");
+    EXPECT_EQ(BarCount("1301"), 1);
+    // Text after the last line feed is not a whole line.
+    EXPECT_TRUE(m_run.AddDataY("1332", "ニッスイ", "2024/1/5,1,1,1,1,1,"));
+    EXPECT_EQ(BarCount("1332"), 0);
+}

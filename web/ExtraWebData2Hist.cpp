@@ -1,0 +1,279 @@
+// Parsers of the price history pages: the portal's newer and older history listings and the
+// second source's historical price table. Each appends rows of the six-column history buffer
+// (date, open, high, low, close, volume) and answers whether another page follows.
+#include "web/ExtraWebData2.h"
+
+#include "core/VornHttpSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr std::string_view kNoDataMessages[] = {"該当する期間のデータはありません。",
+                                                "株価時系列データ、信用残時系列データはありません",
+                                                "時系列情報がありません"};
+constexpr std::string_view kButtonKey = "<button class=\"";
+constexpr std::string_view kDisabledKey = "disabled=\"\"";
+constexpr std::string_view kNextParaKey = "<p class=\"next__U1yP";
+constexpr std::string_view kOgUrlKey = "<meta property=\"og:url\" content=\"";
+constexpr std::string_view kGoogleTableKey = "<table class=\"gf-table historical_price\">";
+
+bool Contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
+
+std::string Trimmed(std::string text)
+{
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
+    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
+    return text;
+}
+
+// A cell's text: tags (and the rest of the opening tag the search began in) and thousands
+// separators removed.
+std::string CellText(std::string cell)
+{
+    CExtraWebData2::StripTags(cell);
+    cell.erase(std::remove(cell.begin(), cell.end(), ','), cell.end());
+    return Trimmed(std::move(cell));
+}
+
+// The next "<td" ... "</td>" cell of a row.
+bool NextCell(std::string_view row, int& pos, std::string& cell)
+{
+    if (CExtraWebData2::FindToken(row, "<td", "</td>", cell, pos) != 1)
+        return false;
+    cell = CellText(std::move(cell));
+    return true;
+}
+
+void StoreRow(CExtraDataBuf* pBuf, const std::string (&cells)[6])
+{
+    const int row = pBuf->AddData(0, cells[0]);
+    if (row < 0)
+        return;
+    for (uint32_t c = 1; c < 6; ++c)
+        pBuf->SetData(c, uint32_t(row), cells[c]);
+}
+
+// "Jan 5, 2024": the second source's date cell, read in its fixed English form.
+bool ParseMonthNameDate(std::string_view text, CDateTime& date)
+{
+    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string cell = Trimmed(std::string(text));
+    if (cell.size() < 3)
+        return false;
+    const auto month = std::find(std::begin(kMonths), std::end(kMonths), std::string_view(cell).substr(0, 3));
+    if (month == std::end(kMonths))
+        return false;
+    int day = 0, year = 0;
+    char comma = 0;
+    int used = 0;
+    if (std::sscanf(cell.c_str() + 3, " %2d%c %4d%n", &day, &comma, &year, &used) != 3 || comma != ',' ||
+        size_t(used) + 3 != cell.size() || year < 1900 || day < 1 || day > 31)
+        return false;
+    date = CDateTime(year, int(month - std::begin(kMonths)) + 1, day, 0, 0, 0);
+    return date.IsValid();
+}
+
+} // namespace
+
+int CExtraWebData2::ExtraHistYahooJ2(CParamHttp* pParam, CExtraDataBuf* pBuf, bool isIndex)
+{
+    std::string text;
+    if (!ToCharSet(*pParam, text)) {
+        Report(__LINE__, "CExtraWebData2::ExtraHistYahooJ2", "err:ToCharSet\n" + pParam->m_strUrl);
+        return -99;
+    }
+    return ParseHistYahooJ2(text, pParam->m_strUrl, pBuf, isIndex);
+}
+
+int CExtraWebData2::ParseHistYahooJ2(std::string_view text, const std::string& url, CExtraDataBuf* pBuf, bool isIndex)
+{
+    static const char* const kTrace = "CExtraWebData2::ExtraHistYahooJ2";
+    for (std::string_view message : kNoDataMessages) {
+        if (Contains(text, message)) {
+            std::string note(message);
+            if (note.size() >= 3 && note.compare(note.size() - 3, 3, "。") == 0)
+                note.erase(note.size() - 3);
+            Report(__LINE__, kTrace, note + "\n" + url);
+            return 0;
+        }
+    }
+    std::string table;
+    int pos = 0;
+    if (FindToken(text, "<table", "</table>", table, pos) != 1) {
+        Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
+        return -99;
+    }
+    const size_t prev = text.find(">前へ<", size_t(pos));
+    if (prev == std::string_view::npos) {
+        Report(__LINE__, kTrace, "[前へ]が見つかりませんでした\n" + url);
+        return -99;
+    }
+    int next = 0;
+    std::string between;
+    int pagerPos = int(prev);
+    if (FindToken(text, kButtonKey, ">次へ<", between, pagerPos) == 1) {
+        next = Contains(between, kDisabledKey) ? 0 : 1;
+    } else if (pagerPos = int(prev); FindToken(text, kNextParaKey, ">次へ<", between, pagerPos) == 1) {
+        next = Contains(between, "disabled") ? 0 : 1;
+    } else {
+        Report(__LINE__, kTrace, "未知のタグのため、[次へ]が見つかりませんでした\n" + url);
+    }
+    return ParseHistRows(table, url, kTrace, pBuf, isIndex, false) ? next : 0;
+}
+
+int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, bool isIndex, uint8_t* pOlder)
+{
+    static const char* const kTrace = "CExtraWebData2::ExtraHistYahooJ";
+    std::string text;
+    if (!ToCharSet(*pParam, text)) {
+        Report(__LINE__, kTrace, "err:ToCharSet\n" + pParam->m_strUrl);
+        return -99;
+    }
+    const std::string& url = pParam->m_strUrl;
+    std::string ogUrl;
+    int pos = 0;
+    if (FindToken(text, kOgUrlKey, "\"", ogUrl, pos) == 1) {
+        if (CVornHttpSettings::IsUnder(ogUrl, CVornHttpSettings::Current().strPortalOrigin)) {
+            if (pOlder)
+                *pOlder = 0;
+            return ParseHistYahooJ2(text, url, pBuf, isIndex);
+        }
+        Report(__LINE__, kTrace, "不明なYahooHistページ仕様\n" + url);
+    }
+    if (Contains(text, "該当する銘柄はありません。")) {
+        Report(__LINE__, kTrace, "該当する銘柄はありません\n" + url);
+        return -100;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        if (Contains(text, kNoDataMessages[i])) {
+            std::string note(kNoDataMessages[i]);
+            if (note.compare(note.size() - 3, 3, "。") == 0)
+                note.erase(note.size() - 3);
+            Report(__LINE__, kTrace, note + "\n" + url);
+            return 0;
+        }
+    }
+    const int next = Contains(text, "次へ</a>") ? 1 : 0;
+    size_t anchor = text.find("stocksHistoryPageing");
+    if (anchor == std::string_view::npos)
+        anchor = text.find("<!--時系列-->");
+    if (anchor == std::string_view::npos) {
+        Report(__LINE__, kTrace, "not found <!--時系列-->\n" + url);
+        return -99;
+    }
+    std::string table;
+    pos = int(anchor);
+    if (FindToken(text, "<table", "</table>", table, pos) != 1) {
+        Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
+        return -99;
+    }
+    return ParseHistRows(table, url, kTrace, pBuf, isIndex, true) ? next : 0;
+}
+
+bool CExtraWebData2::ParseHistRows(std::string_view table, const std::string& url, const char* trace,
+                                   CExtraDataBuf* pBuf, bool isIndex, bool older)
+{
+    std::string header;
+    int pos = 0;
+    const size_t head = table.find(isIndex ? "終値" : "調整後終値*");
+    if (head == std::string_view::npos || (pos = int(head), FindToken(table, "", "</tr>", header, pos) != 1)) {
+        Report(__LINE__, trace, "データ数0\n" + url);
+        return false;
+    }
+    std::string row;
+    while (FindToken(table, "<tr", "</tr>", row, pos) == 1) {
+        std::string cells[6];
+        int at = 0;
+        std::string year;
+        if (FindToken(row, older ? "<td>" : ">", "年", year, at) != 1)
+            continue;
+        if (!older)
+            StripTags(year);
+        std::string month, day;
+        if (FindToken(row, "", "月", month, at) != 1 || FindToken(row, "", "日", day, at) != 1)
+            return true;
+        cells[0] = Trimmed(year) + "/" + Trimmed(month) + "/" + Trimmed(day);
+        if (!NextCell(row, at, cells[1])) {
+            Report(__LINE__, trace, "no data 始値\n" + url);
+            continue;
+        }
+        if (!NextCell(row, at, cells[2])) {
+            if (!Contains(cells[1], "分割"))
+                Report(__LINE__, trace, "no data 高値\n" + url);
+            continue;
+        }
+        if (!NextCell(row, at, cells[3])) {
+            Report(__LINE__, trace, "no data 安値\n" + url);
+            continue;
+        }
+        if (!NextCell(row, at, cells[4])) {
+            Report(__LINE__, trace, "no data 終値\n" + url);
+            continue;
+        }
+        if (isIndex)
+            cells[5] = "0";
+        else if (!NextCell(row, at, cells[5]))
+            continue;
+        StoreRow(pBuf, cells);
+    }
+    return true;
+}
+
+int CExtraWebData2::ExtraHistGoogle(CParamHttp* pParam, CExtraDataBuf* pBuf, uint8_t isIndex, int rowsPerPage)
+{
+    std::string text;
+    if (!ToCharSet(*pParam, text))
+        return -99;
+    return ParseHistGoogle(text, pParam->m_strUrl, pBuf, isIndex != 0, rowsPerPage);
+}
+
+int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& url, CExtraDataBuf* pBuf, bool isIndex,
+                                    int rowsPerPage)
+{
+    static const char* const kTrace = "CExtraWebData2::ExtraHistGoogle";
+    const size_t daily = text.find("Daily prices");
+    if (daily == std::string_view::npos) {
+        Report(__LINE__, kTrace, "not found:Daily prices\n" + url);
+        return -99;
+    }
+    std::string table;
+    int pos = int(daily);
+    if (FindToken(text, kGoogleTableKey, "/table>", table, pos) != 1) {
+        Report(__LINE__, kTrace, "not found:gf-table historical_price\n" + url);
+        return 0;
+    }
+    static const char* const kMissing[] = {"no data Open\n", "no data hight\n", "no data low\n", "no data close\n",
+                                           "no data vol\n"};
+    int rowsAdded = 0;
+    int at = 0;
+    std::string cell;
+    while (FindToken(table, "td", "<", cell, at) == 1) {
+        StripTags(cell);
+        cell = Trimmed(std::move(cell));
+        CDateTime date;
+        if (!ParseMonthNameDate(cell, date)) {
+            Report(__LINE__, kTrace, "err ParseDateTime:" + ReportQuote(cell) + "\n" + url);
+            return -99;
+        }
+        std::string cells[6];
+        cells[0] = date.Format("%Y/%m/%d");
+        for (int c = 1; c <= 5; ++c) {
+            if (c == 5 && isIndex) {
+                cells[5] = "0";
+                break;
+            }
+            if (FindToken(table, "td", "<", cell, at) != 1) {
+                Report(__LINE__, kTrace, kMissing[c - 1] + url);
+                return -99;
+            }
+            cells[c] = CellText(cell);
+        }
+        StoreRow(pBuf, cells);
+        ++rowsAdded;
+    }
+    return rowsAdded >= rowsPerPage ? 1 : 0;
+}
