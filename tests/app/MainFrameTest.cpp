@@ -128,7 +128,7 @@ TEST_F(MainFrameTest, WaitingSubmenusAreDisabledAndTheFrameKeysAreThere)
         return nullptr;
     };
     ASSERT_NE(submenu("時系列データのインポート"), nullptr);
-    EXPECT_FALSE(submenu("時系列データのインポート")->IsEnabled());
+    EXPECT_TRUE(submenu("時系列データのインポート")->IsEnabled());  // its CSV import works
     ASSERT_NE(submenu("日中モード"), nullptr);
     EXPECT_TRUE(submenu("日中モード")->IsEnabled());  // its RSS item works
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
