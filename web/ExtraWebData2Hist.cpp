@@ -21,6 +21,23 @@ constexpr std::string_view kGoogleTableKey = "<table class=\"gf-table historical
 
 bool Contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
 
+// The text between the next startKey from pos and the following endKey, without copying it
+// (a page's table is most of the page); pos moves past the end key.
+bool Between(std::string_view text, std::string_view startKey, std::string_view endKey, int& pos,
+             std::string_view& out)
+{
+    const size_t start = text.find(startKey, size_t(pos));
+    if (start == std::string_view::npos)
+        return false;
+    const size_t from = start + startKey.size();
+    const size_t end = text.find(endKey, from);
+    if (end == std::string_view::npos)
+        return false;
+    out = text.substr(from, end - from);
+    pos = int(end + endKey.size());
+    return true;
+}
+
 std::string Trimmed(std::string text)
 {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -101,9 +118,9 @@ int CExtraWebData2::ParseHistYahooJ2(std::string_view text, const std::string& u
             return 0;
         }
     }
-    std::string table;
+    std::string_view table;
     int pos = 0;
-    if (FindToken(text, "<table", "</table>", table, pos) != 1) {
+    if (!Between(text, "<table", "</table>", pos, table)) {
         Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
         return -99;
     }
@@ -165,9 +182,9 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
         Report(__LINE__, kTrace, "not found <!--時系列-->\n" + url);
         return -99;
     }
-    std::string table;
+    std::string_view table;
     pos = int(anchor);
-    if (FindToken(text, "<table", "</table>", table, pos) != 1) {
+    if (!Between(text, "<table", "</table>", pos, table)) {
         Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
         return -99;
     }
@@ -240,9 +257,9 @@ int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& ur
         Report(__LINE__, kTrace, "not found:Daily prices\n" + url);
         return -99;
     }
-    std::string table;
+    std::string_view table;
     int pos = int(daily);
-    if (FindToken(text, kGoogleTableKey, "/table>", table, pos) != 1) {
+    if (!Between(text, kGoogleTableKey, "/table>", pos, table)) {
         Report(__LINE__, kTrace, "not found:gf-table historical_price\n" + url);
         return 0;
     }
