@@ -3,6 +3,7 @@
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/JetStatementCache.h"
 
 #include <sqlite3.h>
 
@@ -98,11 +99,7 @@ std::string StripStatementEnd(std::string_view sql)
 
 } // namespace
 
-CDaoDatabase::~CDaoDatabase()
-{
-    if (m_db)
-        sqlite3_close_v2(m_db);
-}
+CDaoDatabase::~CDaoDatabase() { Close(); }
 
 void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly)
 {
@@ -119,15 +116,7 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
         sqlite3_close_v2(db);
         ThrowSqliteError(nullptr, rc, path);
     }
-    m_db = db;
-    m_strPath = path;
-    m_bReadOnly = bReadOnly;
-    try {
-        Configure(bExclusive);
-    } catch (...) {
-        Close();
-        throw;
-    }
+    Attach(db, path, bReadOnly, bExclusive);
 }
 
 void CDaoDatabase::Create(const std::string& path)
@@ -141,11 +130,17 @@ void CDaoDatabase::Create(const std::string& path)
         sqlite3_close_v2(db);
         ThrowJetError(kErrInvalidPath, path);
     }
+    Attach(db, path, false, false);
+}
+
+void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive)
+{
     m_db = db;
+    m_statements = std::make_shared<CJetStatementCache>();
     m_strPath = path;
-    m_bReadOnly = false;
+    m_bReadOnly = bReadOnly;
     try {
-        Configure(false);
+        Configure(bExclusive);
     } catch (...) {
         Close();
         throw;
@@ -175,6 +170,10 @@ void CDaoDatabase::Configure(bool bExclusive)
 
 void CDaoDatabase::Close()
 {
+    if (m_statements) {
+        m_statements->Clear(true);
+        m_statements.reset();
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -205,12 +204,12 @@ int64_t SteadyMs()
 }
 } // namespace
 
-CJetStatement CDaoDatabase::Prepare(std::string_view sql)
+CJetStatement CDaoDatabase::Prepare(std::string_view sql, bool bFresh)
 {
     RequireOpen();
     if (m_nBudgetMs > 0)
         m_nDeadlineMs = SteadyMs() + m_nBudgetMs;
-    return CJetStatement(m_db, sql);
+    return CJetStatement(m_db, sql, bFresh ? nullptr : m_statements);
 }
 
 int CDaoDatabase::StopPastDeadline(void* self)
@@ -425,6 +424,7 @@ void CDaoDatabase::RestrictToReading(std::string table)
 {
     RequireOpen();
     m_strReadableTable = std::move(table);
+    m_statements->Clear();   // each statement lent from now on is prepared under the new rules
     sqlite3_set_authorizer(m_db, AuthorizeReading, &m_strReadableTable);
     m_nBudgetMs = CJetConditionSettings::Current().nTimeBudgetMs;
     if (m_nBudgetMs > 0) {

@@ -24,10 +24,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CJetStatementCache;
 struct sqlite3;
 
 // Attributes of a field as Jet reports them.
@@ -76,7 +78,9 @@ public:
     int64_t Execute(std::string_view sql);
     int64_t Execute(std::string_view sql, std::initializer_list<CJetValue> params);
     int64_t Execute(std::string_view sql, const std::vector<CJetValue>& params);
-    CJetStatement Prepare(std::string_view sql);
+    // A SELECT comes from the connection's kept statements when it ran before (JetStatementCache.h);
+    // `bFresh`: prepared now, for a caller that reads its columns without stepping it.
+    CJetStatement Prepare(std::string_view sql, bool bFresh = false);
     // The first column of the first row, Null when there is no row.
     CJetValue QueryValue(std::string_view sql, const std::vector<CJetValue>& params = {});
 
@@ -114,7 +118,10 @@ private:
     void Configure(bool bExclusive);
     bool SchemaHas(std::string_view type, std::string_view name);
 
+    void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive);
+
     sqlite3* m_db = nullptr;
+    std::shared_ptr<CJetStatementCache> m_statements;
     std::string m_strPath;
     bool m_bReadOnly = false;
     std::string m_strReadableTable; // the one table RestrictToReading allows

@@ -234,9 +234,24 @@ void CDaoRecordset::Open(int nOpenType, const std::string& strSQL, int nOptions,
 
 void CDaoRecordset::Load()
 {
+    // A kept statement sees a change of the schema only at its first step: the columns described
+    // before it are then described again from the statement SQLite prepared anew.
+    if (!LoadRows())
+        LoadRows();
+    m_bOpen = true;
+    m_nCur = m_rows.Empty() ? -1 : 0;
+    m_bCurrentDeleted = false;
+    m_indexColumns.clear();
+    if (m_nOpenType == dbOpenTable && m_bTableSource && m_sources.size() == 1)
+        SetCurrentIndex(m_sources[0].table);
+    LoadMembers();
+}
+
+bool CDaoRecordset::LoadRows()
+{
     std::vector<CJetValue> params;
     const std::string sql = BuildSql(m_strOpenSQL, params);
-    CJetStatement st = m_pDatabase->Prepare(sql);
+    CJetStatement st = m_pDatabase->Prepare(sql, HidesStoredRows());
     if (!m_bTableSource && CanUpdate()) {
         // A statement over one table becomes updatable by selecting that table's row id in front.
         std::string table;
@@ -270,13 +285,7 @@ void CDaoRecordset::Load()
     for (size_t i = 0; i < used; ++i)
         st.Bind(static_cast<int>(i + 1), params[i]);
     Fill(st, true);
-    m_bOpen = true;
-    m_nCur = m_rows.Empty() ? -1 : 0;
-    m_bCurrentDeleted = false;
-    m_indexColumns.clear();
-    if (m_nOpenType == dbOpenTable && m_bTableSource && m_sources.size() == 1)
-        SetCurrentIndex(m_sources[0].table);
-    LoadMembers();
+    return !st.Reprepared();
 }
 
 void CDaoRecordset::Fill(CJetStatement& st, bool describe)
@@ -299,13 +308,14 @@ void CDaoRecordset::Fill(CJetStatement& st, bool describe)
             m_columns.push_back(std::move(col));
         }
     }
-    // An append-only dynaset shows the rows it adds, none of those already stored (the option
-    // means nothing to the other kinds, as in Jet).
-    const bool hideStored = (m_nOptions & dbAppendOnly) && m_nOpenType == dbOpenDynaset;
-    while (!hideStored && st.Step()) {
+    while (!HidesStoredRows() && st.Step()) {
         st.ReadRow(m_rows.Append(), count);
     }
 }
+
+// An append-only dynaset shows the rows it adds, none of those already stored (the option means
+// nothing to the other kinds, as in Jet). Its statement never steps.
+bool CDaoRecordset::HidesStoredRows() const { return (m_nOptions & dbAppendOnly) && m_nOpenType == dbOpenDynaset; }
 
 void CDaoRecordset::Close()
 {
@@ -815,6 +825,66 @@ bool CDaoRecordset::Seek(std::string_view op, const std::vector<CJetValue>& keys
     return true;
 }
 
+namespace {
+
+// Blocks of rows that a closed recordset gave up, kept for the thread's next recordset: a reader
+// that opens a recordset per stock would otherwise build and destroy every value of its blocks
+// each time. Null once the thread's spares are gone (a recordset destroyed while the thread ends).
+class CSpareBlocks {
+public:
+    static constexpr size_t kMaxBlocks = 16;
+    using Block = std::unique_ptr<CJetValue[]>;
+
+    ~CSpareBlocks() { Gone() = true; }
+    static CSpareBlocks* OfThread()
+    {
+        if (Gone())
+            return nullptr;
+        thread_local CSpareBlocks spares;
+        return &spares;
+    }
+    // A kept block of `values` values (holding old values to be overwritten), or a new one.
+    Block Take(size_t values)
+    {
+        for (size_t i = m_blocks.size(); i-- > 0;) {
+            if (m_blocks[i].first == values) {
+                Block block = std::move(m_blocks[i].second);
+                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                return block;
+            }
+        }
+        return std::make_unique<CJetValue[]>(values);
+    }
+    // The block kept longest makes room: blocks of a width no longer read do not stay.
+    void Keep(size_t values, Block block)
+    {
+        if (m_blocks.size() == kMaxBlocks)
+            m_blocks.erase(m_blocks.begin());
+        m_blocks.emplace_back(values, std::move(block));
+    }
+
+private:
+    static bool& Gone()
+    {
+        thread_local bool gone = false;
+        return gone;
+    }
+    std::vector<std::pair<size_t, Block>> m_blocks;
+};
+
+} // namespace
+
+CDaoRecordset::RowStore::~RowStore() { Release(0); }
+
+// Hands the blocks from `keep` on to the thread's spares.
+void CDaoRecordset::RowStore::Release(size_t keep)
+{
+    CSpareBlocks* spares = CSpareBlocks::OfThread();
+    for (size_t i = keep; spares && i < m_blocks.size(); ++i)
+        spares->Keep((m_mask + 1) * m_width, std::move(m_blocks[i]));
+    m_blocks.resize(std::min(keep, m_blocks.size()));
+}
+
 // Blocks stay below the size that the allocator serves by mapping fresh pages. A recordset
 // that is opened again and again (a history file's shared one) keeps its blocks for the next
 // rows, up to a few megabytes.
@@ -824,11 +894,10 @@ void CDaoRecordset::RowStore::Reset(size_t width)
     constexpr size_t kKeptBlocks = 64;
     m_count = 0;
     if (width == m_width && !m_blocks.empty()) {
-        if (m_blocks.size() > kKeptBlocks)
-            m_blocks.resize(kKeptBlocks);
+        Release(kKeptBlocks);
         return;
     }
-    m_blocks.clear();
+    Release(0);
     m_width = width;
     m_shift = 0;
     while ((size_t{2} << m_shift) * std::max<size_t>(width, 1) * sizeof(CJetValue) <= kBlockBytes)
@@ -839,7 +908,8 @@ void CDaoRecordset::RowStore::Reset(size_t width)
 CJetValue* CDaoRecordset::RowStore::Append()
 {
     if ((m_count >> m_shift) == m_blocks.size())
-        m_blocks.push_back(std::make_unique<CJetValue[]>((m_mask + 1) * m_width));
+        m_blocks.push_back(CSpareBlocks::OfThread() ? CSpareBlocks::OfThread()->Take((m_mask + 1) * m_width)
+                                                    : std::make_unique<CJetValue[]>((m_mask + 1) * m_width));
     return (*this)[m_count++];
 }
 

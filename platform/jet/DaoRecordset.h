@@ -123,6 +123,10 @@ private:
     // costs no allocation of its own and a growing recordset never copies the rows it holds.
     class RowStore {
     public:
+        RowStore() = default;
+        RowStore(RowStore&&) = default;
+        RowStore& operator=(RowStore&&) = default;
+        ~RowStore();
         void Reset(size_t width);                         // no rows, `width` values a row
         size_t Width() const { return m_width; }
         size_t Size() const { return m_count; }
@@ -140,6 +144,7 @@ private:
         void Reorder(const std::vector<size_t>& order);   // row i becomes the old row order[i]
 
     private:
+        void Release(size_t keep);                        // gives up the blocks from `keep` on
         std::vector<std::unique_ptr<CJetValue[]>> m_blocks;
         size_t m_width = 0;
         size_t m_count = 0;
@@ -150,6 +155,8 @@ private:
     void EnsureDatabase();
     void Bind();
     void Load();
+    bool LoadRows();   // false when the statement's columns changed while it ran
+    bool HidesStoredRows() const;
     void ParseSource(const std::string& source);
     std::string SelectHead(bool withColumns) const;
     std::string BuildSql(const std::string& strSQL, std::vector<CJetValue>& params);

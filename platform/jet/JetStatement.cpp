@@ -1,6 +1,7 @@
 #include "platform/jet/JetStatement.h"
 
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetStatementCache.h"
 
 #include <sqlite3.h>
 
@@ -29,11 +30,27 @@ CJetStatement::CJetStatement(sqlite3* db, std::string_view sql) : m_sql(sql)
     }
 }
 
+CJetStatement::CJetStatement(sqlite3* db, std::string_view sql, std::shared_ptr<CJetStatementCache> cache)
+{
+    if (!cache || !CJetStatementCache::Keeps(sql)) {
+        *this = CJetStatement(db, sql);
+        return;
+    }
+    if (sqlite3_stmt* kept = cache->Take(sql)) {
+        m_stmt = kept;
+        m_sql = sql;
+    } else {
+        *this = CJetStatement(db, sql);
+    }
+    m_home = std::move(cache);
+    m_nPrepared = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 CJetStatement::~CJetStatement() { Finalize(); }
 
 CJetStatement::CJetStatement(CJetStatement&& other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql)),
-      m_columnTypes(std::move(other.m_columnTypes))
+      m_home(std::move(other.m_home)), m_nPrepared(other.m_nPrepared), m_columnTypes(std::move(other.m_columnTypes))
 {
 }
 
@@ -43,6 +60,8 @@ CJetStatement& CJetStatement::operator=(CJetStatement&& other) noexcept
         Finalize();
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_sql = std::move(other.m_sql);
+        m_home = std::move(other.m_home);
+        m_nPrepared = other.m_nPrepared;
         m_columnTypes = std::move(other.m_columnTypes);
     }
     return *this;
@@ -50,10 +69,17 @@ CJetStatement& CJetStatement::operator=(CJetStatement&& other) noexcept
 
 void CJetStatement::Finalize()
 {
-    if (m_stmt) {
+    if (m_stmt && m_home)
+        m_home->Give(std::move(m_sql), m_stmt);
+    else if (m_stmt)
         sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-    }
+    m_stmt = nullptr;
+    m_home.reset();
+}
+
+bool CJetStatement::Reprepared() const
+{
+    return sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_nPrepared;
 }
 
 void CJetStatement::Check(int rc) const
@@ -178,7 +204,8 @@ CJetValue CJetStatement::GetValue(int col) const
 // so the value of a column needs no protection of its own.
 void CJetStatement::ReadValue(int col, CJetValue& out) const
 {
-    ReadCell(sqlite3_column_value(m_stmt, col), ColumnType(col), out);
+    sqlite3_value* cell = sqlite3_column_value(m_stmt, col);
+    ReadCell(cell, sqlite3_value_type(cell), ColumnType(col), out);
 }
 
 void CJetStatement::ReadRow(CJetValue* out, int count) const
@@ -186,16 +213,26 @@ void CJetStatement::ReadRow(CJetValue* out, int count) const
     if (m_columnTypes.empty())
         LoadColumnTypes();
     const int typed = std::min(count, static_cast<int>(m_columnTypes.size()));
-    for (int c = 0; c < typed; ++c)
-        ReadCell(sqlite3_column_value(m_stmt, c), m_columnTypes[static_cast<size_t>(c)], out[c]);
-    for (int c = typed; c < count; ++c)
-        ReadCell(sqlite3_column_value(m_stmt, c), JetType::Unknown, out[c]);
+    for (int c = 0; c < count; ++c) {
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, c);
+        const JetType type = c < typed ? m_columnTypes[static_cast<size_t>(c)] : JetType::Unknown;
+        const int stored = sqlite3_value_type(cell);
+        // Most cells of a history row hold a double: read here, without a call per cell.
+        if (stored == SQLITE_FLOAT) {
+            out[c].m_type = type;
+            out[c].m_kind = CJetValue::Kind::Real;
+            out[c].m_real = sqlite3_value_double(cell);
+            out[c].m_text.clear();
+        } else {
+            ReadCell(cell, stored, type, out[c]);
+        }
+    }
 }
 
-void CJetStatement::ReadCell(sqlite3_value* cell, JetType type, CJetValue& out)
+void CJetStatement::ReadCell(sqlite3_value* cell, int stored, JetType type, CJetValue& out)
 {
     out.m_type = type;
-    switch (sqlite3_value_type(cell)) {
+    switch (stored) {
     case SQLITE_NULL:
         out.m_kind = CJetValue::Kind::Null;
         out.m_int = 0;

@@ -15,10 +15,12 @@
 #include "platform/jet/JetValue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CJetStatementCache;
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -27,6 +29,8 @@ class CJetStatement {
 public:
     CJetStatement() = default;
     CJetStatement(sqlite3* db, std::string_view sql);
+    // A SELECT is lent from `cache` when it holds one (else prepared) and given back to it at the end.
+    CJetStatement(sqlite3* db, std::string_view sql, std::shared_ptr<CJetStatementCache> cache);
     ~CJetStatement();
     CJetStatement(CJetStatement&& other) noexcept;
     CJetStatement& operator=(CJetStatement&& other) noexcept;
@@ -75,6 +79,9 @@ public:
     void ReadRow(CJetValue* out, int count) const;
 
     sqlite3_stmt* Handle() const { return m_stmt; }
+    // True when SQLite prepared the statement again (the schema changed) since it was made or
+    // lent: what was read of its columns before its first step may be out of date.
+    bool Reprepared() const;
 
 private:
     void Check(int rc) const;
@@ -82,9 +89,11 @@ private:
 
     JetType ColumnType(int col) const;
     void LoadColumnTypes() const;
-    static void ReadCell(sqlite3_value* cell, JetType type, CJetValue& out);
+    static void ReadCell(sqlite3_value* cell, int stored, JetType type, CJetValue& out); // `stored`: SQLite's type
 
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;
+    std::shared_ptr<CJetStatementCache> m_home; // where the statement goes back at its end
+    int m_nPrepared = 0;                        // SQLite's count of new preparations when lent
     mutable std::vector<JetType> m_columnTypes; // declared types, worked out once per statement
 };

@@ -1,5 +1,6 @@
 // Connections, statements, transactions, Jet error numbers and the locked-file rule.
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoRecordset.h"
 #include "platform/jet/DaoTableDef.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
@@ -176,6 +177,62 @@ TEST_F(JetDatabase, RetryLetsOtherErrorsThroughAtOnce)
               }),
               kErrDuplicateKey);
     EXPECT_EQ(calls, 1);
+}
+
+// Reads are prepared once per connection and lent again: a statement comes back without its
+// bindings and without holding a read of the file, learns of schema changes made by this
+// connection or another, obeys an authorizer installed after it was first prepared, and may
+// outlive its connection.
+TEST_F(JetDatabase, KeptStatementsBehaveAsNewOnes)
+{
+    m_db.Execute("INSERT INTO t VALUES (1, 'a', 0.5), (2, 'b', 1.5)");
+    const char* const byKey = "SELECT v FROM t WHERE k = ?";
+    {
+        CJetStatement st = m_db.Prepare(byKey);
+        st.Bind(1, 1);
+        ASSERT_TRUE(st.Step());   // left in the middle of its rows
+    }
+    CDaoDatabase writer;
+    writer.Open(m_path);
+    writer.Execute("INSERT INTO t VALUES (3, 'c', 2.5)");
+    EXPECT_EQ(writer.QueryValue("PRAGMA wal_checkpoint(TRUNCATE)").AsLong(), 0);   // nobody holds a read
+    {
+        CJetStatement st = m_db.Prepare(byKey);
+        EXPECT_FALSE(st.Step());   // the old binding is gone
+        st.Reset();
+        st.Bind(1, 3);
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.GetValue(0).AsString(), "c");
+    }
+
+    auto columns = [&] {
+        CDaoRecordset rs(&m_db);
+        rs.Open(CDaoRecordset::dbOpenSnapshot, "SELECT * FROM t ORDER BY k");
+        std::string names;
+        for (int c = 0; c < rs.GetFieldCount(); ++c)
+            names += rs.GetFieldName(c) + ":" + std::to_string(static_cast<int>(rs.GetFieldType(c))) + " ";
+        return names + std::to_string(rs.GetRecordCount());
+    };
+    const std::string before = columns();
+    m_db.Execute("ALTER TABLE t ADD COLUMN w DATETIME");
+    const std::string added = columns();
+    EXPECT_EQ(added, before.substr(0, before.rfind(' ')) + " w:" + std::to_string(static_cast<int>(JetType::Date)) +
+                         " 3");
+    writer.Execute("CREATE TABLE t2 (k INT)");
+    writer.Execute("INSERT INTO t2 SELECT k FROM t");
+    writer.Execute("DROP TABLE t");
+    writer.Execute("ALTER TABLE t2 RENAME TO t");
+    EXPECT_EQ(columns(), "k:" + std::to_string(static_cast<int>(JetTypeFromDeclared("INT"))) + " 3");
+
+    m_db.RestrictToReading("data");
+    EXPECT_NE(ErrorOf([&] { m_db.Prepare(byKey); }), 0);
+
+    CDaoDatabase other;
+    other.Open(m_path);
+    CJetStatement outliving = other.Prepare("SELECT k FROM t");
+    other.Close();
+    other.Open(m_path);
+    EXPECT_EQ(other.QueryValue("SELECT count(*) FROM t").AsLong(), 3);
 }
 
 namespace {
