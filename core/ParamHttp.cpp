@@ -56,6 +56,7 @@ void CParamHttp::Init()
     m_strCompare.clear();
     m_strRawHeaders.clear();
     m_strPost.clear();
+    m_strRedirectBase.clear();
     ReleaseBody();
     m_strConType.clear();
     m_nStatusCode = 0;
@@ -102,6 +103,7 @@ bool CParamHttp::CopyFrom(const CParamHttp& src)
     m_strCompare = src.m_strCompare;
     m_strRawHeaders = src.m_strRawHeaders;
     m_strPost = src.m_strPost;
+    m_strRedirectBase = src.m_strRedirectBase;
     m_pDataBuf = src.m_pDataBuf;
     return true;
 }

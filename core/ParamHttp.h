@@ -70,6 +70,7 @@ public:
     std::string m_strCompare;     // the owner's comparison text
     std::string m_strRawHeaders;
     std::string m_strPost;        // non-empty: sent as POST
+    std::string m_strRedirectBase;   // non-empty: a redirect is followed only to an address under it
 
     // Result
     uint32_t m_loadedSize = 0;

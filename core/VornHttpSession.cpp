@@ -88,6 +88,10 @@ public:
         info.caFile = session.m_settings.strCaFile;
         info.maxRedirects = session.m_settings.nMaxRedirects;
         info.localRedirects = session.m_settings.IsLocalOrigin(param.m_strUrl);
+        if (!param.m_strRedirectBase.empty())
+            info.allowRedirect = [base = param.m_strRedirectBase](const std::string& url) {
+                return CVornHttpSettings::IsUnder(url, base);
+            };
         zb::CUrlParts parts;
         info.cookies = param.m_fCookie || (zb::SplitHttpUrl(param.m_strUrl, parts) && parts.https);
     }

@@ -141,6 +141,11 @@ public:
                         const std::string& agent);
     bool BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url, int timeOut, int readSize,
                          const std::string& agent);
+    // The list texts (UTF-8, as downloaded) into an empty buffer of the right shape: what the
+    // Browse calls do once the list arrived, with the same reports.
+    bool ParseZBData2(CExtraDataBuf* pBuf, std::string_view text);
+    bool ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text);
+    bool ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text);
     // Most stock lines of the code-check and master lists, and most lines of the split list.
     static constexpr int kMaxStockLines = 10000;
     static constexpr int kMaxSplitLines = 100000;

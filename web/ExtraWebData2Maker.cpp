@@ -142,10 +142,12 @@ void CExtraWebData2::SetStatus(const std::string& text)
 bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std::string& text)
 {
     // Only the maker's own service may hand us lists; the engine's redirects stay under it too.
-    if (!CVornHttpSettings::IsUnder(request.m_strUrl, CVornHttpSettings::Current().strMakerOrigin)) {
+    const std::string& origin = CVornHttpSettings::Current().strMakerOrigin;
+    if (!CVornHttpSettings::IsUnder(request.m_strUrl, origin)) {
         Report(__LINE__, trace, "not the data service: " + ReportQuote(request.m_strUrl));
         return false;
     }
+    request.m_strRedirectBase = origin;
     request.workKind = 1;
     request.workNum = 0;
     CDownload download(*this, trace, 1);
@@ -223,8 +225,12 @@ bool CExtraWebData2::BrowseZBData2(CExtraDataBuf* pBuf, const std::string& url, 
     if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J || pBuf->GetNowSize() != 0 || url.empty()) return false;
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBData2", "Checking Code", timeOut, readSize, agent);
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    return FetchMakerText(kTrace, request, text) && ParseZBData2(pBuf, text);
+}
 
+bool CExtraWebData2::ParseZBData2(CExtraDataBuf* pBuf, std::string_view text)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBData2";
     SetStatus("コードチェック中");
     CBusyScope busy;
     CLineReader lines(text);
@@ -269,8 +275,12 @@ bool CExtraWebData2::BrowseZBMaster(CExtraDataBuf* pBuf, const std::string& url,
     if (!CheckListArgs(kTrace, pBuf, MAX_ARRAY_J, url)) return false;
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBMaster", "Getting data", timeOut, readSize, agent);
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    return FetchMakerText(kTrace, request, text) && ParseZBMaster(pBuf, text);
+}
 
+bool CExtraWebData2::ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBMaster";
     SetStatus("データ取得中...");
     CLineReader lines(text);
     std::string_view line;
@@ -335,8 +345,12 @@ bool CExtraWebData2::BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url
     SetStatus("分割データ取得中");
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBBunkatu", "分割データ取得中", timeOut, readSize, agent);
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    return FetchMakerText(kTrace, request, text) && ParseZBBunkatu(pBuf, text);
+}
 
+bool CExtraWebData2::ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text)
+{
+    static const char* const kTrace = "CExtraWebData2::BrowseZBBunkatu";
     CBusyScope busy;
     CLineReader lines(text);
     std::string_view line;

@@ -74,7 +74,8 @@ static bool IsLocalAddress(const std::string& ip)
 
 struct CInetRequest::Exchange {
     IInetEvents& events;
-    bool localRedirects;
+    const CInetRequestInfo& info;
+    CURL* easy;
     std::string rawHeaders;
     std::string contentEncoding;
     std::string firstPeer;   // address and port of the first request
@@ -132,6 +133,15 @@ int CInetRequest::OnProgress(void* opaque, curl_off_t, curl_off_t, curl_off_t, c
     return 1;
 }
 
+// The URL libcurl is about to request once it followed a redirect, put to the caller's rule.
+bool CInetRequest::RedirectAllowed(const Exchange& exchange)
+{
+    if (!exchange.info.allowRedirect) return true;
+    const char* url = nullptr;
+    curl_easy_getinfo(exchange.easy, CURLINFO_EFFECTIVE_URL, &url);
+    return url && exchange.info.allowRedirect(url);
+}
+
 // A page may redirect to its own server, but only a page of an origin configured as local may
 // send the program to this machine or the private network: a spoofed page must not make the
 // program query local services.
@@ -142,7 +152,8 @@ int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int port, int)
     const std::string peer = address + " " + std::to_string(port);
     if (exchange.firstPeer.empty()) {
         exchange.firstPeer = peer;
-    } else if (!exchange.localRedirects && peer != exchange.firstPeer && IsLocalAddress(address)) {
+    } else if ((!exchange.info.localRedirects && peer != exchange.firstPeer && IsLocalAddress(address)) ||
+               !RedirectAllowed(exchange)) {
         exchange.redirectRefused = true;
         return CURL_PREREQFUNC_ABORT;
     }
@@ -217,7 +228,7 @@ CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& ex
 
 CInetResult CInetRequest::Perform(const CInetRequestInfo& info, IInetEvents& events)
 {
-    Exchange exchange{events, info.localRedirects, {}, {}, {}};
+    Exchange exchange{events, info, m_easy, {}, {}, {}};
     curl_slist* headers = nullptr;
     for (const std::string& line : info.headers) headers = curl_slist_append(headers, line.c_str());
     headers = curl_slist_append(headers, "Expect:");   // no 100-continue round trip for POST

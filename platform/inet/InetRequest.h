@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,15 @@ struct CInetRequestInfo {
     // The origin is configured as local: it may redirect to this machine or the private network
     // (otherwise only to its own address and port there).
     bool localRedirects = false;
+    // When set, asked for the URL of each followed redirect before its request is sent; false
+    // refuses the redirect (RedirectFailed) and nothing is sent there.
+    std::function<bool(const std::string& url)> allowRedirect;
 };
 
 enum class EInetOutcome {
     Ok,
     Reset,            // the connection was reset (or closed) before an answer arrived
-    RedirectFailed,   // redirect loop, to a scheme other than http(s), or to a local address refused
+    RedirectFailed,   // redirect loop, to a scheme other than http(s), to a local address or by allowRedirect refused
     SendFailed,       // any other failure before an answer arrived
     ReadFailed,       // the answer broke off while its body was read
     BodyTooLarge,     // the body sink refused more bytes
@@ -84,6 +88,7 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* exchange);
     static int OnProgress(void* exchange, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int OnPrereq(void* exchange, char* ip, char*, int, int);
+    static bool RedirectAllowed(const Exchange& exchange);
     void Configure(const CInetRequestInfo& info, Exchange& exchange, curl_slist* headers);
     static CInetResult Classify(CURL* easy, CURLcode code, const Exchange& exchange);
 

@@ -242,3 +242,25 @@ TEST_F(MakerListTest, ErrorStatusIsAFailedDownload)
     EXPECT_FALSE(m_extra.BrowseZBBunkatu(&buf, m_web.Url("/gone"), 15, 2048, "a"));
     EXPECT_EQ(buf.GetNowSize(), 0);
 }
+
+// A list may move within the service, never off it: the other server gets no request. The
+// service is configured as a local origin here, so only the service's own rule stops the hop.
+TEST_F(MakerListTest, RedirectsStayOnTheService)
+{
+    CVornHttpSettings::Current().localOrigins = {m_web.Origin()};
+    CFakeWebServer elsewhere;
+    const std::string list = "7203,2024/1/5,1,5,\n";
+    elsewhere.AddPage("/list", list, "text/plain");
+    Serve(list);
+    m_web.AddRedirect("/moved", elsewhere.Url("/list"));
+    m_web.AddRedirect("/renamed", m_web.Url("/list"), 301);
+
+    CExtraDataBuf off(4, 10, 10, &m_reporter);
+    EXPECT_FALSE(m_extra.BrowseZBBunkatu(&off, m_web.Url("/moved"), 15, 2048, "a"));
+    EXPECT_EQ(off.GetNowSize(), 0);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+
+    CExtraDataBuf within(4, 10, 10, &m_reporter);
+    EXPECT_TRUE(m_extra.BrowseZBBunkatu(&within, m_web.Url("/renamed"), 15, 2048, "a")) << Reports();
+    EXPECT_EQ(within.GetNowSize(), 1);
+}

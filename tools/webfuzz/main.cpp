@@ -2,8 +2,8 @@
 // small corpus of pages (several charsets, JSON, truncated pages) it flips bytes, inserts
 // landmarks and charset declarations, splices and cuts pages, then feeds each result to the
 // charset conversion, the landmark search, the strippers and cleaners, the market and fund
-// names, the quote row merge and, through the dispatch, to the parser of every work kind
-// (parsers join by themselves when they enter the dispatch table). It stops at the first
+// names, the quote row merge, the maker service's list parsers and, through the dispatch, to
+// the parser of every work kind (parsers join by themselves when they enter the dispatch table). It stops at the first
 // broken promise: a result that is not well-formed UTF-8, a name over its byte cap, a search
 // result outside the page. Build it with -DZB_SANITIZE=address,undefined so that memory and
 // undefined-behaviour faults stop the run too.
@@ -56,6 +56,12 @@ const char* const kCorpus[] = {
     "class=\"number__3wVT\">+10.50</span><span class=\"number__3wVT\">+0.38%</span><dl><dt>前日終値</dt><dd><span>"
     "2,739.62</span></dd><dt>始値</dt><dd><span>2,741.00</span>(<!-- -->--:--<!-- -->)</dd><dt>高値</dt><dd><span>"
     "2,760.00</span></dd><dt>安値</dt><dd><span>2,738.00</span></dd></dl></main></body></html>",
+    // The maker service's lists: code check, master (date line first) and splits.
+    "7203,東証プライム,輸送用機器,A,B,100,1.1,12.5,60,300.5,2800,自動車,5,40000000,-,-,1200,1100,\r\n"
+    "130A,東証グロース,情報・通信業,A,B,\r\nTOPIX,,,,,\n\r\n",
+    "2024/12/13\r\n7203,xx,東証プライム,トヨタ自動車,輸送用機器,2500,2490,2510,2480,1000000,10,0.4,A,B,100,1.1,12.5,"
+    "60,300.5,2800,自動車,5,1,40000000,-,-,1200,1100,\r\n,xx,\n",
+    "7203,2024/1/5,1,5,\r\n6758,2023/10/1,1,2.5,\n",
 };
 
 const char* const kContentTypes[] = {
@@ -72,6 +78,7 @@ const char* const kTokens[] = {
     "東証", "プライム", "スタンダード", "グロース", "外国", "名証", "福証Ｑ", "札証ア", "JQ G", "東証P)",
     "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
     "<!-- -->", "【", "】", "：", "(株)", "12/30", "<dd><span", "</span>", "</dt>", "</div>",
+    ",", ",,", "\n", "-,", "---,", "+1.5%,", "2024/1/5,", "ＡＢＣ株式会社ＤＥＦホールディングスＧＨＩ", "1e5,",
 };
 
 const char* const kLandmarks[] = {"<td", "</td>", "<th>", "</th>", "<title>", "</title>", "\"", ",", "\n",
@@ -194,6 +201,25 @@ void Merge(std::mt19937& rng, CExtraWebData2& extra, CExtraDataBuf& buf, const s
     Require(zb::IsValidUtf8(source), "merge text", text);
 }
 
+// The maker service's lists as their text arrives: whatever a list holds, each stored row has a
+// valid code, well-formed texts and the name and industry within their caps.
+void MakerLists(std::mt19937& rng, CExtraWebData2& extra, CErrorReporter& reporter, const std::string& text)
+{
+    const int kind = static_cast<int>(rng() % 3);
+    CExtraDataBuf buf(kind == 2 ? 4 : MAX_ARRAY_J, 16, 16, &reporter);
+    if (kind == 0) extra.ParseZBData2(&buf, text);
+    if (kind == 1) extra.ParseZBMaster(&buf, text);
+    if (kind == 2) extra.ParseZBBunkatu(&buf, text);
+    for (uint32_t row = 0; row < static_cast<uint32_t>(buf.GetNowSize()); ++row) {
+        Require(CExtraWebData2::IsStockCode(buf.GetData(CODE_J, row)), "list code", text);
+        for (uint32_t col = 0; col < buf.GetMaxStrArray(); ++col)
+            Require(zb::IsValidUtf8(buf.GetData(col, row)), "list cell", text);
+        if (kind == 2) continue;
+        Require(zb::Cp932Length(buf.GetData(3, row)) <= CExtraWebData2::kMaxNameBytes, "list name cap", text);
+        Require(zb::Cp932Length(buf.GetData(FIELD_J, row)) <= CExtraWebData2::kMaxFieldBytes, "list industry cap", text);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -217,6 +243,8 @@ int main(int argc, char** argv)
         WalkLandmarks(rng, text);
         WalkLandmarks(rng, page);   // parsers search raw bodies too
         CleanAndName(rng, extra, text);
+
+        MakerLists(rng, extra, reporter, text);
 
         CExtraDataBuf buf(rng() % 2 ? MAX_ARRAY_J : 18, 4, 4, &reporter);
         Merge(rng, extra, buf, text);
