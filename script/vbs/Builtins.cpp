@@ -534,11 +534,13 @@ void FnStrReverse(CCtx&, V* a, int, V& out) {
 }
 
 V StringArray(std::vector<std::string>& parts) {
-  auto* arr = new CVbsArray;
+  V out = V::Array(new CVbsArray);
+  CVbsArray* arr = out.GetArray();
   arr->dims.push_back(CVbsArray::SDim{0, static_cast<int32_t>(parts.size())});
   arr->data.reserve(parts.size());
   for (std::string& p : parts) arr->data.push_back(V::String(std::move(p)));
-  return V::Array(arr);
+  arr->Charge();
+  return out;
 }
 
 void FnSplit(CCtx& c, V* a, int n, V& out) {
@@ -933,10 +935,12 @@ void FnUBound(CCtx&, V* a, int n, V& out) {
 }
 
 void FnArray(CCtx&, V* a, int n, V& out) {
-  auto* arr = new CVbsArray;
+  V made = V::Array(new CVbsArray);
+  CVbsArray* arr = made.GetArray();
   arr->dims.push_back(CVbsArray::SDim{0, n});
   arr->data.assign(a, a + n);
-  out = V::Array(arr);
+  arr->Charge();
+  out = std::move(made);
 }
 
 void FnRGB(CCtx&, V* a, int, V& out) {

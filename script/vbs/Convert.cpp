@@ -138,18 +138,9 @@ bool ParseDatePart(std::string_view& s, double& out) {
 
 }  // namespace
 
-namespace {
-thread_local size_t t_nMemoryBudget = SIZE_MAX;
-}
-
-size_t VbsSetMemoryBudget(size_t bytes) {
-  size_t old = t_nMemoryBudget;
-  t_nMemoryBudget = bytes;
-  return old;
-}
-
 void VbsCheckMemory(size_t bytes) {
-  if (bytes > t_nMemoryBudget) VbsThrow(VBSERR_OUT_OF_MEMORY);
+  const CVbsMemoryMeter* meter = CVbsMemoryMeter::Current();
+  if (meter && bytes > meter->Left()) VbsThrow(VBSERR_OUT_OF_MEMORY);
 }
 
 void VbsCheckString(size_t bytes) {

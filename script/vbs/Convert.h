@@ -10,12 +10,10 @@
 namespace zb::vbs {
 
 // Raises 14 when a text of this many bytes would exceed the engine's bound, 7 when it would
-// exceed the memory budget of the engine running on this thread.
+// not fit in what is left of the memory budget of the engine running on this thread.
 void VbsCheckString(size_t bytes);
-// Raises 7 when one value of this many bytes would exceed that budget.
+// Raises 7 when a new value of this many bytes would not fit in what is left of that budget.
 void VbsCheckMemory(size_t bytes);
-// Sets the budget of this thread (SIZE_MAX: none) and returns the one before.
-size_t VbsSetMemoryBudget(size_t bytes);
 
 // Round half to even, as CInt, CLng, \ and Mod do.
 double VbsRoundEven(double v);

@@ -9,11 +9,15 @@
 
 namespace zb::vbs {
 
-CVbsEngine::CVbsEngine() : m_rt(std::make_unique<CVbsRuntime>()) { m_rt->m_pEngine = this; }
+CVbsEngine::CVbsEngine()
+    : m_rt(std::make_unique<CVbsRuntime>()), m_pMeter(new CVbsMemoryMeter(kDefaultMemoryBudget)) {
+  m_rt->m_pEngine = this;
+}
 
 CVbsEngine::~CVbsEngine() {
   m_cache.clear();
   m_rt.reset();
+  m_pMeter->Release();
 }
 
 void CVbsEngine::AddNamedItem(const std::string& name, CVbsObject* obj, bool globalMembers) {
@@ -72,11 +76,10 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
     }
   } guard{rt, f, base};
   rt.SetStackLimit();
-  const size_t budget = VbsSetMemoryBudget(m_nMemoryBudget);
-  struct SBudget {
-    size_t old;
-    ~SBudget() { VbsSetMemoryBudget(old); }
-  } restoreBudget{budget};
+  struct SMeter {
+    CVbsMemoryMeter* old;
+    ~SMeter() { CVbsMemoryMeter::Enter(old); }
+  } restoreMeter{CVbsMemoryMeter::Enter(m_pMeter)};
   rt.PushFrame(f, block->m_nSlots);
   guard.pushed = true;
   rt.m_pFrame = &f;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "script/vbs/Error.h"
+#include "script/vbs/MemoryMeter.h"
 #include "script/vbs/Object.h"
 #include "script/vbs/Runtime.h"
 
@@ -83,9 +84,10 @@ public:
   // The host's MsgBox (text, buttons, title) -> answer; without one MsgBox raises error 5.
   void SetMsgBoxHandler(std::function<int(const std::string&, int, const std::string&)> handler);
 
-  // The most memory one value (a text, an array, a list of matches) may take, in bytes;
-  // a built-in or operation that would build a larger one raises error 7 before it does.
-  void SetMemoryBudget(size_t bytes) { m_nMemoryBudget = bytes; }
+  // The most memory the engine's texts and arrays may take together, in bytes; a built-in or
+  // operation that would go past it raises error 7 before it builds its value.
+  void SetMemoryBudget(size_t bytes) { m_pMeter->SetBudget(bytes); }
+  size_t GetMemoryUsed() const { return m_pMeter->Used(); }
   static constexpr size_t kDefaultMemoryBudget = size_t(256) << 20;
 
   // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
@@ -107,7 +109,7 @@ private:
   std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
   size_t m_nCacheLimit = 64;
   size_t m_nCompiles = 0;
-  size_t m_nMemoryBudget = kDefaultMemoryBudget;
+  CVbsMemoryMeter* m_pMeter;   // shared with the values charged to it
 };
 
 }  // namespace zb::vbs

@@ -452,15 +452,18 @@ EFlow CAppendStmt::Exec(CCtx& c) {
   for (size_t i = 0; i < n; ++i) ValueOf(c, m_tails[i].get(), tails[i]);
   CVbsVariant* r = m_target->Ref(c);
   if (std::string* s = r ? r->UniqueString() : nullptr) {
+    CVbsCharge& charge = r->GetStringBuf()->charge;
     for (size_t i = 0; i < n; ++i) {
       const CVbsVariant& t = tails[i];
       if (t.IsNull()) continue;
       if (t.IsString()) {
         VbsCheckString(s->size() + t.GetString().size());
+        charge.Set(sizeof(CVbsStringBuf) + s->size() + t.GetString().size());
         s->append(t.GetString());
       } else {
         std::string text = VbsToString(t);
         VbsCheckString(s->size() + text.size());
+        charge.Set(sizeof(CVbsStringBuf) + s->size() + text.size());
         s->append(text);
       }
     }
@@ -655,10 +658,15 @@ CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers) {
   }
   if (uppers.empty()) total = 0;
   try {
+    a->Charge();   // before the slots exist: the budget refuses them first
     a->data.resize(total);
+    a->Charge();
   } catch (const std::bad_alloc&) {
     delete a;
     VbsThrow(VBSERR_OUT_OF_MEMORY);
+  } catch (...) {
+    delete a;
+    throw;
   }
   return a;
 }
@@ -708,6 +716,7 @@ EFlow CEraseStmt::Exec(CCtx& c) {
     } else {
       a->data.clear();
       a->dims.clear();
+      a->Charge();
     }
   }
   return EFlow::Normal;

@@ -2,11 +2,20 @@
 
 #include "script/vbs/Error.h"
 
+#include <memory>
+
 namespace zb::vbs {
 
 CVbsVariant CVbsVariant::String(std::string v) {
   CVbsVariant r = Make(EVbsType::String);
-  r.m_u.str = new CVbsStringBuf{1, std::move(v)};
+  auto* buf = new CVbsStringBuf{1, std::move(v), {}};
+  try {
+    buf->charge.Set(sizeof(CVbsStringBuf) + buf->str.size());
+  } catch (...) {
+    delete buf;
+    throw;
+  }
+  r.m_u.str = buf;
   return r;
 }
 
@@ -56,12 +65,13 @@ void CVbsVariant::ReleaseSlow() {
 
 CVbsArray* CVbsVariant::MutableArray() {
   if (m_u.arr->nRef > 1) {
-    CVbsArray* copy = new CVbsArray;
+    auto copy = std::make_unique<CVbsArray>();
     copy->dims = m_u.arr->dims;
     copy->data = m_u.arr->data;
     copy->bFixed = m_u.arr->bFixed;
+    copy->Charge();
     --m_u.arr->nRef;
-    m_u.arr = copy;
+    m_u.arr = copy.release();
   }
   return m_u.arr;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/vbs/MemoryMeter.h"
 #include "script/vbs/Object.h"
 
 namespace zb::vbs {
@@ -32,6 +33,7 @@ enum class EVbsType : uint16_t {
 struct CVbsStringBuf {
   int nRef = 1;
   std::string str;
+  CVbsCharge charge;   // the buffer and its text, on the engine's meter
 };
 
 class CVbsArray;
@@ -174,6 +176,10 @@ public:
   bool bFixed = false;  // declared with bounds (Dim a(3)): ReDim is refused
   std::vector<SDim> dims;
   std::vector<CVbsVariant> data;
+  CVbsCharge charge;    // the array and its elements' slots, on the engine's meter
+
+  // Charges what the array now takes (error 7 past the engine's budget).
+  void Charge() { charge.Set(sizeof(CVbsArray) + data.size() * sizeof(CVbsVariant)); }
 
   // Element by subscripts; raises 9 when out of range or the count of subscripts differs.
   CVbsVariant& At(const int32_t* idx, int n);

@@ -124,6 +124,32 @@ TEST(VbsLimits, MemoryBudget) {
   }
 }
 
+// The budget holds for all the engine keeps, not only for each value: texts and arrays, each
+// far below it, fill it up together, texts grown in place included; values freed give their
+// room back.
+TEST(VbsLimits, MemoryBudgetCoversTheEnginesTotal) {
+  struct SCase {
+    const char* script;
+    long number;
+  } cases[] = {
+      {"Dim a(100), i : For i = 0 To 100 : a(i) = String(100000, \"x\") : Next\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim a(100), i, s\nFor i = 0 To 100 : s = \"\" : s = s & String(50000, \"y\") : s = s & String(50000, \"z\")\n"
+       "a(i) = s : Next\n",
+       VBSERR_OUT_OF_MEMORY},
+      {"Dim a(100), b, i : For i = 0 To 100 : ReDim b(20000) : a(i) = b : Next\n", VBSERR_OUT_OF_MEMORY},
+      {"Dim i, s, b : For i = 1 To 300 : s = String(500000, \"x\") : ReDim b(20000) : s = Empty : Next\n", 0},
+  };
+  for (const SCase& c : cases) {
+    CVbsTestHost host;
+    CVbsEngine engine;
+    engine.AddNamedItem("Host", &host, true);
+    engine.SetMemoryBudget(size_t(2) << 20);
+    EXPECT_EQ(engine.Run(c.script), c.number == 0) << c.script;
+    EXPECT_EQ(engine.GetError().nNumber, c.number) << c.script;
+    EXPECT_LE(engine.GetMemoryUsed(), size_t(2) << 20) << c.script;
+  }
+}
+
 // A pattern that backtracks without end stops with an error (the bounded matcher takes it
 // because of its back-reference); the same pattern without one runs in linear time.
 TEST(VbsLimits, RegExpBacktrackingIsBounded) {
