@@ -1,0 +1,79 @@
+// Trades by index and the bulk commands: each all or nothing, a vanished trade changing nothing.
+#include "TradeFixture.h"
+
+namespace {
+long long Sum(CDaoDatabase& db, const char* sql) { return db.QueryValue(sql).AsInt64(); }
+} // namespace
+
+class TradeStoreTest : public TradeFixture {};
+
+TEST_F(TradeStoreTest, LoadUpdateDeleteByIndex)
+{
+    CTradeStore store(Db());
+    const int64_t a = Trade("1301", "2024/01/10", STradeRecord::kSell, 200, 523.3, 2, "極洋", 0.29, 100, 8, "源泉");
+    std::optional<STradeRecord> r = store.Load(static_cast<int32_t>(a));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->unit, -200);
+    EXPECT_EQ(r->kind, "売");
+    EXPECT_EQ(r->group, 2);
+    EXPECT_DOUBLE_EQ(r->price, 523.3);
+    EXPECT_EQ(r->date.Format("%Y/%m/%d"), "2024/01/10");
+    r->name.clear();
+    r->price = 600;
+    EXPECT_TRUE(store.Update(*r));
+    EXPECT_TRUE(Db().QueryValue("SELECT name FROM history").IsNull()); // no name is Null
+    EXPECT_EQ(store.Load(static_cast<int32_t>(a))->price, 600);
+    EXPECT_FALSE(store.Load(999));
+    r->index = 999;
+    EXPECT_FALSE(store.Update(*r));
+    EXPECT_FALSE(store.Delete(999));
+    EXPECT_TRUE(store.Delete(static_cast<int32_t>(a)));
+    EXPECT_FALSE(store.HasTrades());
+}
+
+TEST_F(TradeStoreTest, BulkCommandsAreAllOrNothing)
+{
+    CTradeStore store(Db());
+    const auto a = static_cast<int32_t>(Trade("1301", "2024/01/10", STradeRecord::kSell, 200, 523.3, 0, "極洋", 0.1, 99));
+    const auto b = static_cast<int32_t>(Trade("7203", "2024/01/11", STradeRecord::kBuy, 100, 2000, 0));
+
+    CTradeStore::SBulkResult copied = store.CopyToTable({a, b}, 4);
+    EXPECT_TRUE(copied.Ok());
+    EXPECT_EQ(copied.nDone, 2);
+    EXPECT_EQ(Sum(Db(), "SELECT count(*) FROM history WHERE \"group\" = 4 AND price = 523.3 AND unit = -200 AND "
+                        "coefficient2 = 99 AND name = '極洋'"),
+              1);
+
+    // A vanished trade in the middle: nothing at all changes, and the index is named.
+    for (int command = 0; command < 3; ++command) {
+        SCOPED_TRACE(command);
+        const long long before = Sum(Db(), "SELECT total(\"index\" * 7 + \"group\") + count(*) FROM history");
+        const std::vector<int32_t> sel = {a, 12345, b};
+        const CTradeStore::SBulkResult res = command == 0 ? store.CopyToTable(sel, 5)
+                                             : command == 1 ? store.MoveToTable(sel, 5)
+                                                            : store.DeleteMany(sel);
+        EXPECT_FALSE(res.Ok());
+        EXPECT_EQ(res.nMissing, 12345);
+        EXPECT_EQ(res.nDone, 0);
+        EXPECT_EQ(Sum(Db(), "SELECT total(\"index\" * 7 + \"group\") + count(*) FROM history"), before);
+    }
+    EXPECT_EQ(CTradeStore::MissingText(12345), "INDEX 12345 の売買履歴が見つかりません。\n何も変更していません。");
+
+    CTradeStore::SBulkResult moved = store.MoveToTable({a, b}, 7);
+    EXPECT_EQ(moved.nDone, 2);
+    EXPECT_EQ(Sum(Db(), "SELECT count(*) FROM history WHERE \"group\" = 7"), 2);
+    EXPECT_EQ(CTradeStore::MovedText(2, 7), "移動終了 (2件をテーブル7へ)");
+    EXPECT_EQ(store.DeleteMany({a, b}).nDone, 2);
+    EXPECT_EQ(Sum(Db(), "SELECT count(*) FROM history"), 2);
+}
+
+TEST_F(TradeStoreTest, TableNamesForTheChoice)
+{
+    Db().Execute("UPDATE portname SET name = '長期' WHERE no = 1");
+    Db().Execute("UPDATE portname SET name = '' WHERE no = 2");
+    const std::vector<std::string> names = CTradeStore(Db()).TableNames();
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names[1], "1:長期");
+    EXPECT_EQ(names[2], "2:(名称未定義)");
+    EXPECT_EQ(names[9].substr(0, 2), "9:");
+}

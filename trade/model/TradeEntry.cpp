@@ -1,0 +1,145 @@
+#include "trade/model/TradeEntry.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "platform/jet/DaoDatabase.h"
+
+#include <string_view>
+
+namespace {
+
+bool ParseWithin(const std::string& text, int decimals, int64_t lo, int64_t hi, int64_t& units)
+{
+    return CTradeMoney::ParseUnits(text, decimals, units) && units >= lo && units <= hi;
+}
+
+size_t CountChars(const std::string& utf8)
+{
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+double CTradeEntry::CTaxRateOn(const CDateTime& day)
+{
+    if (day < CDateTime(2014, 4, 1))
+        return 5;
+    if (day < CDateTime(2019, 10, 1))
+        return 8;
+    return 10;
+}
+
+void CTradeEntry::SetNewTrade(int nTable, const CDateTime& today, const std::string& code, const std::string& name)
+{
+    m_nIndex = 0;
+    m_nTable = nTable;
+    m_strDate = today.Format("%Y/%m/%d");
+    m_strCode = code;
+    m_strName = name;
+    m_strPrice = "1";
+    m_strShares = "1";
+    m_strCoef1 = "0";
+    m_strCoef2 = "0";
+    m_strCTax = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(CTaxRateOn(today)), 4, false);
+    m_nTaxChoice = TAX_DECLARED;
+    m_nBuySell = BUY;
+}
+
+void CTradeEntry::SetTrade(const STradeRecord& r)
+{
+    m_nIndex = r.index;
+    m_nTable = r.group;
+    m_strDate = r.date.Format("%Y/%m/%d");
+    m_strCode = r.code;
+    m_strName = r.name;
+    m_strPrice = CTradeMoney::FormatUnits(CTradeMoney::PriceUnits(r.price), 1, false);
+    m_strShares = std::to_string(r.unit < 0 ? -static_cast<int64_t>(r.unit) : r.unit);
+    m_strCoef1 = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(r.coefficient1), 4, false);
+    m_strCoef2 = std::to_string(static_cast<int64_t>(r.coefficient2));
+    m_strCTax = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(r.ctaxratio), 4, false);
+    m_nTaxChoice = r.tax == "源泉" ? TAX_WITHHELD : r.tax == "申告" ? TAX_DECLARED : TAX_NONE;
+    m_nBuySell = r.kind == STradeRecord::kBuy ? BUY : r.kind == STradeRecord::kSell ? SELL : KIND_NONE;
+}
+
+std::string CTradeEntry::NormaliseName(const std::string& name)
+{
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        if (rest.front() == ' ')
+            rest.remove_prefix(1);
+        else if (rest.starts_with("\u3000"))
+            rest.remove_prefix(3);
+        else
+            return name;
+    }
+    return std::string();
+}
+
+std::string CTradeEntry::LookupName(CDaoDatabase& db, const std::string& code)
+{
+    const CJetValue name = db.QueryValue("SELECT name FROM code WHERE code = ?", {CJetValue(code)});
+    return name.IsNull() ? kUnknownName : name.AsString();
+}
+
+bool CTradeEntry::Check(STradeRecord& out, std::string& strError) const
+{
+    const CDateTime date = CDateTime::Parse(m_strDate);
+    int64_t price = 0, shares = 0, coef1 = 0, coef2 = 0, rate = 0;
+    const int64_t percent = 100 * CTradeMoney::kRateScale;
+    if (!date.IsValid())
+        strError = "日付が正しくありません。(例 2024/3/15)";
+    else if (m_strCode.empty() || CountChars(m_strCode) > 4)
+        strError = "コードは4文字以内で入力して下さい。";
+    else if (!ParseWithin(m_strPrice, 1, 0, CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale, price))
+        strError = "株価は0から1,000,000,000までの数値を小数第1位まで入力して下さい。";
+    else if (!ParseWithin(m_strShares, 0, 1, CTradeMoney::kMaxShares, shares))
+        strError = "株数は1から100,000,000までの整数を入力して下さい。";
+    else if (!ParseWithin(m_strCoef1, 4, 0, percent, coef1))
+        strError = "係数１は0から100までの数値を小数第4位まで入力して下さい。";
+    else if (!ParseWithin(m_strCoef2, 0, 0, CTradeMoney::kMaxFixedFee, coef2))
+        strError = "係数２は0から10,000,000までの整数を入力して下さい。";
+    else if (!ParseWithin(m_strCTax, 4, 0, percent, rate))
+        strError = "消費税率は0から100までの数値を入力して下さい。";
+    else if (m_nBuySell != BUY && m_nBuySell != SELL)
+        strError = "売買の区分を選んで下さい。";
+    else
+        strError.clear();
+    if (!strError.empty())
+        return false;
+    const std::string name = NormaliseName(m_strName);
+    out = STradeRecord();
+    out.index = m_nIndex;
+    out.group = m_nTable;
+    out.date = date.DatePart();
+    out.code = m_strCode;
+    out.name = name == kUnknownName ? std::string() : name;
+    out.price = static_cast<double>(price) / CTradeMoney::kPriceScale;
+    out.unit = static_cast<int32_t>(m_nBuySell == SELL ? -shares : shares);
+    out.kind = m_nBuySell == SELL ? STradeRecord::kSell : STradeRecord::kBuy;
+    out.coefficient1 = static_cast<double>(coef1) / CTradeMoney::kRateScale;
+    out.coefficient2 = static_cast<double>(coef2);
+    out.ctaxratio = static_cast<double>(rate) / CTradeMoney::kRateScale;
+    out.tax = m_nBuySell == BUY ? "" : m_nTaxChoice == TAX_WITHHELD ? "源泉" : m_nTaxChoice == TAX_DECLARED ? "申告" : "";
+    return true;
+}
+
+CTradeEntry::SShown CTradeEntry::Recalc() const
+{
+    int64_t price = 0, shares = 0, coef1 = 0, coef2 = 0, rate = 0;
+    if (!CTradeMoney::ParseUnits(m_strPrice, 1, price) || !CTradeMoney::ParseUnits(m_strShares, 0, shares) ||
+        shares > CTradeMoney::kMaxShares || price > CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale)
+        return {};
+    SShown shown;
+    shown.amount = CTradeMoney::FormatUnits(CTradeMoney::GrossUnits(price, shares), 1, true);
+    if (!CTradeMoney::ParseUnits(m_strCoef1, 4, coef1) || !CTradeMoney::ParseUnits(m_strCoef2, 0, coef2) ||
+        !CTradeMoney::ParseUnits(m_strCTax, 4, rate) || coef2 > CTradeMoney::kMaxFixedFee ||
+        rate > 100 * CTradeMoney::kRateScale || coef1 > 100 * CTradeMoney::kRateScale || coef1 < 0 || coef2 < 0 ||
+        rate < 0)
+        return shown;
+    const STradeMoney m = CTradeMoney::Compute(price, shares, coef1, coef2, rate, "");
+    shown.fee = CZembraxAppCore::AddComma64(m.fee);
+    shown.ctax = CZembraxAppCore::AddComma64(m.ctax);
+    return shown;
+}

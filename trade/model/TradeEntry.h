@@ -1,0 +1,55 @@
+// The trade entry without its window: the fields as typed, their checks, the values shown
+// while typing (worked out by the same money rules as the trade list), the defaults of a new
+// trade and the name look-up of a code.
+#pragma once
+
+#include "trade/model/TradeRecord.h"
+
+#include <string>
+
+class CDaoDatabase;
+
+class CTradeEntry {
+public:
+    static constexpr const char* kUnknownName = "未登録か廃止銘柄です。";
+    enum { TAX_WITHHELD = 0, TAX_DECLARED = 1, TAX_NONE = -1 };
+    enum { BUY = 0, SELL = 1, KIND_NONE = -1 };
+
+    int32_t m_nIndex = 0; // 0: a new trade
+    int m_nTable = 0;
+    std::string m_strDate;   // "yyyy/m/d"
+    std::string m_strCode;
+    std::string m_strName;
+    std::string m_strPrice;
+    std::string m_strShares;
+    std::string m_strCoef1;  // fee rate in percent
+    std::string m_strCoef2;  // fixed fee in yen
+    std::string m_strCTax;   // consumption-tax rate in percent
+    int m_nTaxChoice = TAX_DECLARED;
+    int m_nBuySell = KIND_NONE;
+
+    // The consumption-tax rate in force on a day: 5 before 2014-04-01, 8 up to 2019-09-30,
+    // 10 from 2019-10-01.
+    static double CTaxRateOn(const CDateTime& day);
+    // A new trade of table nTable dated `today`: code and name as given, price 1, one share,
+    // no fees, a buy, declared income tax and the rate of that day.
+    void SetNewTrade(int nTable, const CDateTime& today, const std::string& code, const std::string& name);
+    // The fields of a stored trade.
+    void SetTrade(const STradeRecord& r);
+
+    // Empty, or only half- and full-width spaces: no name.
+    static std::string NormaliseName(const std::string& name);
+    // The name of a code in table code, or kUnknownName.
+    static std::string LookupName(CDaoDatabase& db, const std::string& code);
+
+    // Checks every field; on success fills the trade to store (a sell with negative shares,
+    // the placeholder name stored as none), else gives the message for the first bad field.
+    bool Check(STradeRecord& out, std::string& strError) const;
+
+    // What the dialog shows while the user types: 約定代金, 手数料, 消費税 ("" for a field
+    // that cannot be read).
+    struct SShown {
+        std::string amount, fee, ctax;
+    };
+    SShown Recalc() const;
+};

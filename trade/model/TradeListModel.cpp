@@ -1,0 +1,240 @@
+#include "trade/model/TradeListModel.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string Comma(int64_t v) { return CZembraxAppCore::AddComma64(v); }
+
+// "%g" in the C locale, whatever the user's numeric locale says.
+std::string FormatG(double v)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, res.ptr);
+}
+
+std::string Int(int64_t v) { return std::to_string(v); }
+
+int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+
+bool SameDayOrLater(const CDateTime& date, const CDateTime& start)
+{
+    return date.IsValid() && std::floor(date.GetDate()) >= std::floor(start.GetDate());
+}
+
+struct SSums {
+    int64_t count = 0, profit = 0, fee = 0, ctax = 0, incomeTax = 0;
+    void Add(const STradeListRow& row, const STradeMoney::SColumns& c)
+    {
+        profit += c.profit;
+        fee += c.fee;
+        ctax += c.ctax;
+        incomeTax += c.incomeTax;
+        count += row.kind == STradeListRow::TRADE ? 1 : 0;
+    }
+    int64_t Costs() const { return fee + ctax + incomeTax; }
+};
+
+STradeListRow SubtotalRow(const SSums& s, bool bOld)
+{
+    STradeListRow row;
+    row.kind = STradeListRow::SUBTOTAL;
+    row.cells[1] = "売買回数";
+    row.cells[2] = Int(s.count);
+    row.cells[5] = "小計";
+    if (bOld) {
+        row.cells[6] = Comma(s.profit);
+        row.cells[7] = Comma(s.fee);
+        row.cells[9] = Comma(s.ctax);
+        row.cells[10] = Comma(s.incomeTax);
+    } else {
+        row.cells[6] = Comma(s.profit + s.Costs());
+        row.cells[7] = "(" + Comma(s.Costs()) + ")";
+    }
+    return row;
+}
+
+STradeListRow SummaryRow(const char* pszTitle)
+{
+    STradeListRow row;
+    row.kind = STradeListRow::SUMMARY;
+    row.cells[1] = pszTitle;
+    return row;
+}
+
+std::string GroupKey(const STradeListRow& row, int nView)
+{
+    if (nView == STradeListOptions::VIEW_STOCK)
+        return row.cells[2];
+    const std::string day = nView == STradeListOptions::VIEW_MONTH ? row.cells[0].substr(0, 7) : row.cells[0];
+    return day + (row.kind == STradeListRow::OPEN ? "a" : "b");
+}
+
+} // namespace
+
+const std::array<const char*, STradeListRow::kColumns>& CTradeListModel::Headers()
+{
+    static const std::array<const char*, STradeListRow::kColumns> headers = {
+        "日付", "銘柄", "ｺｰﾄﾞ", "株価", "株数", "取引", "収支", "手数料", "消費税率", "消費税", "所得税", "源／申",
+        "係数1", "係数2", "INDEX"};
+    return headers;
+}
+
+const std::vector<int>& CTradeListModel::ColumnKinds()
+{
+    static const std::vector<int> kinds = {0, 0, 0, 1, 1, 0, 1, 1, 2, 1, 1, 0, 2, 1, 1};
+    return kinds;
+}
+
+std::vector<STradeRecord> CTradeListModel::PeriodFilter(const std::vector<STradeRecord>& rows, const CDateTime& start)
+{
+    std::vector<STradeRecord> kept;
+    int64_t sum = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const STradeRecord& r = rows[i];
+        const bool first = i == 0 || rows[i - 1].code != r.code;
+        if (first)
+            sum = 0;
+        if (!first && !SameDayOrLater(r.date, start) && sum == 0)
+            continue;
+        sum += r.unit;
+        kept.push_back(r);
+    }
+    return kept;
+}
+
+void CTradeListModel::SortForView(std::vector<STradeRecord>& rows, int nView)
+{
+    const bool byStock = nView == STradeListOptions::VIEW_STOCK;
+    std::stable_sort(rows.begin(), rows.end(), [byStock](const STradeRecord& a, const STradeRecord& b) {
+        if (byStock && a.flg != b.flg)
+            return a.flg < b.flg;
+        if (byStock && a.code != b.code)
+            return a.code < b.code;
+        const double da = a.date.IsValid() ? std::floor(a.date.GetDate()) : -1e9;
+        const double db = b.date.IsValid() ? std::floor(b.date.GetDate()) : -1e9;
+        if (da != db)
+            return da > db;
+        // Open positions (dated today) come before the day's trades, so they form one group.
+        if (a.IsOpenPosition() != b.IsOpenPosition())
+            return a.IsOpenPosition();
+        if (a.kind != b.kind)
+            return a.kind > b.kind;
+        if (!byStock && a.code != b.code)
+            return a.code < b.code;
+        return a.index > b.index;
+    });
+}
+
+STradeListRow CTradeListModel::MakeRow(const STradeRecord& r, bool bOldFormat)
+{
+    STradeListRow row;
+    row.kind = r.IsOpenPosition() ? STradeListRow::OPEN : STradeListRow::TRADE;
+    row.record = r;
+    const STradeMoney money = r.Money();
+    const STradeMoney::SColumns c = money.Columns(bOldFormat);
+    auto& t = row.cells;
+    t[0] = r.date.Format("%Y/%m/%d");
+    t[1] = r.name;
+    t[2] = r.code;
+    t[3] = CTradeMoney::FormatUnits(CTradeMoney::PriceUnits(r.price), 1, true);
+    t[4] = Comma(Abs(r.unit));
+    t[5] = r.kind;
+    t[6] = Comma(c.profit);
+    t[7] = Comma(c.fee);
+    t[8] = FormatG(r.ctaxratio);
+    t[9] = Comma(c.ctax);
+    t[10] = money.bIncomeTax ? Comma(c.incomeTax) : std::string();
+    t[11] = r.tax;
+    t[12] = FormatG(r.coefficient1);
+    t[13] = Int(std::isfinite(r.coefficient2) ? static_cast<int64_t>(std::trunc(r.coefficient2)) : 0);
+    t[14] = Int(r.IsOpenPosition() ? 0 : r.index);
+    return row;
+}
+
+std::vector<STradeListRow> CTradeListModel::Build(const std::vector<STradeRecord>& portfolio, const STradeListOptions& opt)
+{
+    std::vector<STradeRecord> records = opt.bGivenPeriod ? PeriodFilter(portfolio, opt.start) : portfolio;
+    if (opt.bBulk)
+        std::erase_if(records, [](const STradeRecord& r) { return r.IsOpenPosition(); });
+    SortForView(records, opt.nView);
+    std::vector<STradeListRow> rows;
+    rows.reserve(records.size() * 2 + 4);
+    for (const STradeRecord& r : records)
+        rows.push_back(MakeRow(r, opt.bOldFormat));
+    if (!opt.bBulk && !rows.empty())
+        AddTotals(rows, opt);
+    return rows;
+}
+
+void CTradeListModel::AddTotals(std::vector<STradeListRow>& rows, const STradeListOptions& opt)
+{
+    std::vector<STradeListRow> out;
+    out.reserve(rows.size() * 2 + 4);
+    SSums group, all;
+    int64_t boughtShares = 0, soldShares = 0, boughtAmount = 0, soldAmount = 0, openValue = 0, openCount = 0;
+    std::string prevKey;
+    for (STradeListRow& row : rows) {
+        const std::string key = GroupKey(row, opt.nView);
+        if (!prevKey.empty() && key != prevKey) {
+            out.push_back(SubtotalRow(group, opt.bOldFormat));
+            group = SSums();
+        }
+        prevKey = key;
+        const STradeMoney money = row.record.Money();
+        const STradeMoney::SColumns c = money.Columns(opt.bOldFormat);
+        group.Add(row, c);
+        all.Add(row, c);
+        const int64_t shares = Abs(row.record.unit);
+        if (row.record.kind == STradeRecord::kBuy) {
+            boughtShares += shares;
+            boughtAmount += -money.amount;
+        } else if (row.record.kind == STradeRecord::kSell) {
+            soldShares += shares;
+            soldAmount += money.amount;
+        } else {
+            openValue += c.profit;
+            ++openCount;
+        }
+        out.push_back(std::move(row));
+    }
+    out.push_back(SubtotalRow(group, opt.bOldFormat));
+
+    std::vector<STradeListRow> top;
+    STradeListRow total = SummaryRow("全売買回数");
+    total.cells[2] = Int(all.count);
+    total.cells[5] = "合計";
+    if (opt.bOldFormat) {
+        total.cells[6] = Comma(all.profit);
+        total.cells[7] = Comma(all.fee);
+        total.cells[9] = Comma(all.ctax);
+        total.cells[10] = Comma(all.incomeTax);
+    } else {
+        total.cells[6] = Comma(all.profit + all.Costs());
+        if (openCount > 0) {
+            STradeListRow open = SummaryRow("未確定分");
+            open.cells[0] = " ";
+            open.cells[4] = Comma(Abs(boughtShares - soldShares));
+            open.cells[6] = Comma(openValue);
+            top.push_back(std::move(open));
+        }
+        STradeListRow income = SummaryRow("収入金額計");
+        income.cells[4] = Comma(soldShares);
+        income.cells[6] = Comma(soldAmount);
+        top.push_back(std::move(income));
+        STradeListRow cost = SummaryRow("取得費,手数料 計");
+        cost.cells[4] = Comma(boughtShares);
+        cost.cells[6] = Comma(-boughtAmount);
+        cost.cells[7] = Comma(all.Costs());
+        top.push_back(std::move(cost));
+    }
+    top.push_back(std::move(total));
+    top.insert(top.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    rows = std::move(top);
+}

@@ -1,0 +1,56 @@
+// Exact money of one trade, shared by the trade entry and the trade list, so that both show the
+// same yen for every input. Everything is whole numbers: prices in tenths of a yen, the fee
+// rate (coefficient 1) and the consumption-tax rate in millionths (0.0001 % steps), the fixed
+// fee (coefficient 2) in yen. Products run in 128 bits and every step truncates toward zero,
+// so a sell of 1,000 @ 523.3 is exactly 523,300 and 0.29 % of 100,000 exactly 290.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct STradeMoney {
+    int64_t amount = 0;      // A: minus price x shares (a buy pays, a sell receives)
+    int64_t fee = 0;         // F
+    int64_t ctax = 0;        // C, consumption tax on the fee
+    int64_t incomeTax = 0;   // I, only with tax mode "源泉"
+    bool bIncomeTax = false; // whether I applies (else its cell stays empty)
+
+    // The four money columns of a list row: 収支, 手数料, 消費税, 所得税. The default format
+    // shows the gross amount and the costs as negative numbers, the old format the net amount
+    // and the costs as positive numbers.
+    struct SColumns {
+        int64_t profit, fee, ctax, incomeTax;
+    };
+    SColumns Columns(bool bOldFormat) const;
+};
+
+class CTradeMoney {
+public:
+    static constexpr int64_t kPriceScale = 10;        // price units per yen
+    static constexpr int64_t kRateScale = 10000;      // rate units per percent
+    static constexpr int64_t kMaxPriceYen = 1000000000;
+    static constexpr int64_t kMaxShares = 100000000;
+    static constexpr int64_t kMaxFixedFee = 10000000;
+
+    // Stored doubles to exact units, rounded to the nearest unit; out-of-range or non-finite
+    // values are clamped (prices to +/-kMaxPriceYen, rates to 0..100 %).
+    static int64_t PriceUnits(double price);
+    static int64_t RateUnits(double percent);
+
+    // The money of one row: signed shares (a sell negative), rates in rate units, the fixed
+    // fee in yen, the tax mode text as stored.
+    static STradeMoney Compute(int64_t priceUnits, int64_t shares, int64_t feeRateUnits, int64_t fixedFee,
+                               int64_t ctaxRateUnits, const std::string& taxMode);
+    // The same from the stored values of a trade.
+    static STradeMoney FromStored(double price, int64_t shares, double coefficient1, double coefficient2,
+                                  double ctaxratio, const std::string& taxMode);
+    // The traded value price x shares in price units (the entry dialog shows it with its tenth).
+    static int64_t GrossUnits(int64_t priceUnits, int64_t shares);
+
+    // Typed numbers: digits with at most maxDecimals decimals (an optional leading '-'),
+    // commas allowed between digit groups; the value in 10^maxDecimals units. False for
+    // anything else, including more decimals than allowed and values beyond 10^15 units.
+    static bool ParseUnits(const std::string& text, int maxDecimals, int64_t& units);
+    // Units back to text: "523.3", "1,000", "0.29" (grouped integer part, no trailing zeros).
+    static std::string FormatUnits(int64_t units, int decimals, bool bGroup);
+};
