@@ -42,7 +42,7 @@ const char* const kPageSample = "[999/999]";
 constexpr std::array kLaterCommands{
     cmd::ID_DATA_COLLECT, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
-    cmd::ID_TRADE_HISTORY, cmd::ID_CHART_PARA,
+    cmd::ID_CHART_PARA,
     cmd::ID_CSV_CHART,
     cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
     cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,

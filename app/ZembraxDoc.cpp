@@ -1,6 +1,7 @@
 #include "app/ZembraxDoc.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "app/ZembraxApp.h"
 #include "board/ZembraxView.h"
 #include "collect/DLJShareFunc.h"
 #include "collect/broker/DlgDLJUtili2.h"
@@ -8,8 +9,10 @@
 #include "collect/maint/DlgCompactDatabase.h"
 #include "collect/maint/DlgDataEdit.h"
 #include "collect/maint/DlgDelData.h"
+#include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "res/CommandIds.h"
+#include "trade/DlgHistory.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CZembraxDoc, wxDocument);
 
@@ -29,6 +32,7 @@ CZembraxDoc::CZembraxDoc() : CZembraxDocData(AppDir())
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCompactDatabase(); }, cmd::ID_COMPACT_DATABASE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteData(); }, cmd::ID_DELETE_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCorrectData(); }, cmd::ID_CORRECT_DATA);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTradeHistory(); }, cmd::ID_TRADE_HISTORY);
 }
 
 CZembraxDoc::~CZembraxDoc() = default;
@@ -110,4 +114,20 @@ void CZembraxDoc::OnBrokerExchange()
     m_bGroupBord = false;
     if (pView)
         pView->SetPage(m_nPage);
+}
+
+void CZembraxDoc::OnTradeHistory()
+{
+    const CZembraxAppCore* pCore = GetAppCore();
+    CDlgHistory dlg(GetDocumentWindow());
+    dlg.m_strTable = zb::Sprintf("%d", pCore ? pCore->m_settings.m_nFirstP : 0);
+    dlg.m_pDoc = this;
+    dlg.m_fnOpenChart = [this](int nMode, const std::string& code) { OpenChart(2, nMode, code, 0); };
+    dlg.ShowModal();
+}
+
+int CZembraxDoc::OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly)
+{
+    CZembraxApp* pApp = GetZembraxApp();
+    return pApp ? pApp->ChartSlots().CreatChartView2(*this, nSource, nMode, code, nSelectedOnly != 0) : -1;
 }

@@ -30,4 +30,9 @@ public:
     void OnCompactDatabase();
     void OnDeleteData();
     void OnCorrectData();
+    // Command 32917: the trade history of the table the settings name first.
+    void OnTradeHistory();
+    // Opens a chart of `code` (period 0 daily, 1 weekly, 2 monthly) whose list comes from the
+    // board (source 0), a list window (1) or the trade history (2); the slot, -1 when none.
+    int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly);
 };

@@ -56,7 +56,7 @@ TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
     EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_SEARCH_TREND));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
-    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));
+    EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));
 }
 
 TEST_F(MainFrameTest, ToolbarPicturesAreVectorPicturesOfTheirOwn)

@@ -1,0 +1,372 @@
+// The trade history dialog opened from command 32917 on the main window: the list with its
+// subtotals, summary rows and colours, views, periods, file output, the chart of a row, the
+// trade entry dialog, an empty history, and bulk-edit mode.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "board/lists/ListCtrlBase.h"
+#include "board/lists/MyListCtrl.h"
+#include "chart/model/ChartSlots.h"
+#include "platform/jet/DaoDatabase.h"
+#include "support/TempDir.h"
+#include "res/CommandIds.h"
+#include "trade/DlgHistory.h"
+#include "trade/DlgHistoryEdit.h"
+#include "trade/model/TradeStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+void AddTrade(CDaoDatabase& db, const char* code, const char* date, const char* kind, int shares, double price,
+              int table = 0, double c1 = 0, double c2 = 0, double rate = 0, const char* tax = "")
+{
+    STradeRecord r;
+    r.code = code;
+    r.date = CDateTime::Parse(date);
+    r.kind = kind;
+    r.unit = std::string(kind) == STradeRecord::kSell ? -shares : shares;
+    r.price = price;
+    r.group = table;
+    r.coefficient1 = c1;
+    r.coefficient2 = c2;
+    r.ctaxratio = rate;
+    r.tax = tax;
+    CTradeStore(db).Add(r);
+}
+
+// The recorded trades of the window tests: an open position in 1000, a closed round trip in
+// 1001 (withheld tax), one trade in table 1.
+void RecordTrades(CZembraxAppCore& core)
+{
+    CDaoDatabase db;
+    db.Open(core.m_strMdbPath);
+    AddTrade(db, "1000", "2024/01/10", STradeRecord::kBuy, 100, 900, 0, 0.1, 100, 5);
+    AddTrade(db, "1001", "2024/02/01", STradeRecord::kBuy, 100, 1000);
+    AddTrade(db, "1001", "2024/03/01", STradeRecord::kSell, 100, 1100, 0, 0, 0, 0, "源泉");
+    AddTrade(db, "1002", "2024/04/01", STradeRecord::kBuy, 100, 500, 1);
+}
+
+std::string Cell(const CMyListCtrl* pList, long row, int col) { return pList->GetItemText(row, col).utf8_string(); }
+
+Texts Column(const CMyListCtrl* pList, int col)
+{
+    Texts out;
+    for (long r = 0; r < pList->GetItemCount(); ++r)
+        out.push_back(Cell(pList, r, col));
+    return out;
+}
+
+template <typename T>
+T* Ctrl(wxWindow* pDlg, int id)
+{
+    return dynamic_cast<T*>(pDlg->FindWindow(id));
+}
+
+void Click(wxWindow* pDlg, int id)
+{
+    wxWindow* pCtrl = pDlg->FindWindow(id);
+    wxEventType type = wxEVT_BUTTON;
+    if (auto* pRadio = dynamic_cast<wxRadioButton*>(pCtrl)) {
+        pRadio->SetValue(true);
+        type = wxEVT_RADIOBUTTON;
+    } else if (auto* pCheck = dynamic_cast<wxCheckBox*>(pCtrl)) {
+        pCheck->SetValue(!pCheck->GetValue());
+        type = wxEVT_CHECKBOX;
+    }
+    wxCommandEvent event(type, id);
+    event.SetEventObject(pCtrl);
+    pDlg->GetEventHandler()->ProcessEvent(event);
+}
+
+void Select(CMyListCtrl* pList, long row)
+{
+    pList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+class DlgHistoryTest : public ::testing::Test {
+protected:
+    explicit DlgHistoryTest(bool bTrades = true)
+        : m_home(true), m_board(10, bTrades ? RecordTrades : std::function<void(CZembraxAppCore&)>())
+    {
+    }
+    void Open(std::function<void(CDlgHistory&)> action)
+    {
+        bool bRan = false;
+        InModal<CDlgHistory>([&, action](CDlgHistory& dlg) {
+            action(dlg);
+            bRan = true;
+            dlg.EndModal(wxID_OK);
+        });
+        m_board.Command(cmd::ID_TRADE_HISTORY);
+        EXPECT_TRUE(bRan);
+    }
+    CDaoDatabase& Db()
+    {
+        if (!m_db.IsOpen())
+            m_db.Open(m_board.m_pCore->m_strMdbPath);
+        return m_db;
+    }
+
+    zbtest::CTempDir m_home;
+    zbtest::CBordWindow m_board;
+    CDaoDatabase m_db;
+};
+
+class EmptyHistoryTest : public DlgHistoryTest {
+protected:
+    EmptyHistoryTest() : DlgHistoryTest(false) {}
+};
+
+} // namespace
+
+TEST_F(DlgHistoryTest, ListsTheTradesWithTotalsInTheirColours)
+{
+    Open([this](CDlgHistory& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "売買履歴");
+        EXPECT_EQ(Ctrl<wxChoice>(&dlg, CDlgHistory::IDC_TABLE)->GetStringSelection().utf8_string().substr(0, 2), "0:");
+        EXPECT_TRUE(Ctrl<wxCheckBox>(&dlg, CDlgHistory::IDC_OLD_FORMAT)->IsShown());
+        const CMyListCtrl* pList = dlg.GetList();
+        EXPECT_EQ(Column(pList, 1), (Texts{"未確定分", "収入金額計", "取得費,手数料 計", "全売買回数", "トヨタ自動車0",
+                                           "", "売買回数", "", "", "売買回数"}));
+        EXPECT_EQ(Column(pList, 5), (Texts{"", "", "", "合計", "未", "買", "小計", "売", "買", "小計"}));
+        EXPECT_EQ(Column(pList, 6), (Texts{"100,000", "110,000", "-190,000", "18,646", "100,000", "-90,000", "9,801",
+                                           "110,000", "-100,000", "8,845"}));
+        EXPECT_EQ(Cell(pList, 7, 10), "-1,155");
+        // Colours: open positions blue, totals by sign, trades in the plain text colour.
+        const STotalsColours& c = pList->m_colours;
+        const std::vector<std::uint32_t> want = {c.m_colTextE1, c.m_colTextP, c.m_colTextN, c.m_colTextP, c.m_colTextE1,
+                                                 c.m_colTextD,  c.m_colTextP, c.m_colTextD, c.m_colTextD, c.m_colTextP};
+        for (long r = 0; r < pList->GetItemCount(); ++r)
+            EXPECT_EQ(pList->GetItemTextColour(r), FromColorref(want[static_cast<size_t>(r)])) << r;
+        EXPECT_EQ(pList->GetColumnWidth(14), 0);
+
+        // Month view: the open position alone, then the months.
+        Click(&dlg, CDlgHistory::IDC_VIEW_MONTH);
+        EXPECT_EQ(Column(dlg.GetList(), 5), (Texts{"", "", "", "合計", "未", "小計", "売", "小計", "買", "小計", "買",
+                                                   "小計"}));
+        Click(&dlg, CDlgHistory::IDC_VIEW_STOCK);
+
+        // A period from the day of the sell: the closed round trip of 1001 stays, the older buy
+        // of the held 1000 too.
+        auto* pStart = Ctrl<wxDatePickerCtrl>(&dlg, CDlgHistory::IDC_PERIOD_START);
+        pStart->SetValue(wxDateTime(1, wxDateTime::Mar, 2024));
+        Click(&dlg, CDlgHistory::IDC_PERIOD_GIVEN);
+        EXPECT_EQ(Column(dlg.GetList(), 0).size(), 10u);
+        pStart->SetValue(wxDateTime(2, wxDateTime::Mar, 2024));
+        wxDateEvent changed(pStart, pStart->GetValue(), wxEVT_DATE_CHANGED);
+        pStart->GetEventHandler()->ProcessEvent(changed);
+        EXPECT_EQ(Column(dlg.GetList(), 2), (Texts{"", "", "", "1", "1000", "1000", "1"}));
+        Click(&dlg, CDlgHistory::IDC_PERIOD_ALL);
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 10);
+
+        // Another table.
+        auto* pTable = Ctrl<wxChoice>(&dlg, CDlgHistory::IDC_TABLE);
+        pTable->SetSelection(1);
+        wxCommandEvent choice(wxEVT_CHOICE, CDlgHistory::IDC_TABLE);
+        dlg.GetEventHandler()->ProcessEvent(choice);
+        EXPECT_EQ(Column(dlg.GetList(), 2)[4], "1002");
+        pTable->SetSelection(0);
+        dlg.GetEventHandler()->ProcessEvent(choice);
+
+        // The old format: net amounts, the total row alone.
+        Click(&dlg, CDlgHistory::IDC_OLD_FORMAT);
+        EXPECT_EQ(Column(dlg.GetList(), 5)[0], "合計");
+        EXPECT_EQ(Column(dlg.GetList(), 6)[0], "18,646");
+        Click(&dlg, CDlgHistory::IDC_OLD_FORMAT);
+    });
+}
+
+TEST_F(DlgHistoryTest, FileOutputAndTheChartOfARow)
+{
+    const std::string csv = m_home.File("out/売買履歴.csv");
+    std::filesystem::create_directories(m_home.File("out"));
+    Open([&](CDlgHistory& dlg) {
+        EXPECT_TRUE(dlg.ExportTo(csv));
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "保存しました。\n\nファイル名: 売買履歴.csv\n場所: " + m_home.File("out") + "\n");
+        EXPECT_TRUE(dlg.ExportTo(m_home.File("out/list.HTM")));
+        EXPECT_FALSE(dlg.ExportTo(m_home.File("missing/list.csv")));
+
+        // A total row opens no menu; a trade row the three charts.
+        EXPECT_EQ(dlg.MakeContextMenu(0), nullptr);
+        EXPECT_EQ(dlg.MakeContextMenu(6), nullptr);
+        std::unique_ptr<wxMenu> menu = dlg.MakeContextMenu(8);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->GetMenuItemCount(), 3u);
+        EXPECT_EQ(menu->GetLabelText(cmd::ID_WEEKLY_CHART).utf8_string(), "週足チャート");
+
+        std::vector<std::pair<int, std::string>> opened;
+        dlg.m_fnOpenChart = [&](int nMode, const std::string& code) { opened.emplace_back(nMode, code); };
+        wxCommandEvent weekly(wxEVT_MENU, cmd::ID_WEEKLY_CHART);
+        dlg.GetEventHandler()->ProcessEvent(weekly);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], std::make_pair(1, std::string("1001")));
+    });
+    EXPECT_TRUE(std::filesystem::exists(csv));
+    EXPECT_TRUE(std::filesystem::exists(m_home.File("out/list.HTM")));
+    // The chart steps through the listed stocks, each once.
+    CChartDocData doc;
+    CChartSlots::FillChartList(doc, *m_board.m_pDoc, CChartDocData::READ_TRADES, "1001", false);
+    EXPECT_EQ(Texts(doc.m_listCodes.begin(), doc.m_listCodes.end()), (Texts{"1000", "1001"}));
+    EXPECT_EQ(doc.m_nListIndex, 1);
+    EXPECT_EQ(doc.m_nTradeGroup, 0);
+    EXPECT_EQ(m_board.m_pDoc->OpenChart(2, 0, "1001", 0), -1); // no chart window in this test program
+}
+
+TEST_F(DlgHistoryTest, EditAndDeleteOnlyTrades)
+{
+    Open([this](CDlgHistory& dlg) {
+        CMyListCtrl* pList = dlg.GetList();
+        dlg.OnEdit();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "選択されていません");
+        for (long row : {3L, 4L, 6L}) { // total, open position, subtotal
+            Select(pList, row);
+            dlg.OnEdit();
+            EXPECT_EQ(m_board.m_ui.Messages().back(), "このアイテムは編集できません");
+            dlg.OnDelete();
+            EXPECT_EQ(m_board.m_ui.Messages().back(), "このアイテムは削除できません");
+        }
+
+        // Correcting the buy of 1001: the entry dialog shows the stored trade and its money.
+        Select(pList, 8);
+        InModal<CDlgHistoryEdit>([](CDlgHistoryEdit& e) {
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_PRICE)->GetValue(), "1000");
+            EXPECT_FALSE(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CODE)->IsEnabled());
+            EXPECT_FALSE(e.FindWindow(CDlgHistoryEdit::ID_ADD)->IsEnabled());
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_PRICE)->SetValue("523.3");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_COEF1)->SetValue("0.29");
+            EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_AMOUNT)->GetLabel(), "52,330");
+            EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_FEE)->GetLabel(), "151");
+            e.OnUpdate();
+            e.EndModal(wxID_OK);
+        });
+        dlg.OnEdit();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "売買履歴の更新を行いました。");
+        EXPECT_EQ(Cell(dlg.GetList(), 8, 6), "-52,330");
+        EXPECT_EQ(Cell(dlg.GetList(), 8, 7), "-151");
+
+        // Deleting it after a Yes.
+        Select(dlg.GetList(), 8);
+        m_board.m_ui.QueueAnswer(IDYES);
+        dlg.OnDelete();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "削除しました。");
+        EXPECT_EQ(m_board.m_ui.Messages()[m_board.m_ui.Messages().size() - 2], "2024/02/01 : \n      を削除します。");
+        EXPECT_EQ(Column(dlg.GetList(), 14), (Texts{"", "", "", "", "0", "1", "", "0", "3", ""}));
+    });
+}
+
+TEST_F(EmptyHistoryTest, OpensEmptyAndTheFirstTradeEnteredShows)
+{
+    Open([this](CDlgHistory& dlg) {
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 0);
+        for (int id : {CDlgHistory::IDC_VIEW_MONTH, CDlgHistory::IDC_PERIOD_GIVEN, CDlgHistory::IDC_VIEW_DAY,
+                       CDlgHistory::IDC_BULK, CDlgHistory::IDC_BULK, CDlgHistory::IDC_PERIOD_ALL,
+                       CDlgHistory::IDC_VIEW_STOCK})
+            Click(&dlg, id);
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 0);
+        dlg.OnFileOutput();
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "出力するリストがありません。");
+
+        // A fixed clock on the last day of the 8 % rate.
+        dlg.m_fnToday = [] { return CDateTime(2019, 9, 30); };
+        InModal<CDlgHistoryEdit>([this](CDlgHistoryEdit& e) {
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CODE)->GetValue(), "1301");
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_DATE)->GetValue(), "2019/09/30");
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CTAX)->GetValue(), "8");
+            EXPECT_FALSE(Ctrl<wxRadioButton>(&e, CDlgHistoryEdit::IDC_WITHHELD)->IsEnabled());
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CODE)->SetValue("1002");
+            e.OnCodeLookup();
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_NAME)->GetValue(), "株2");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_DATE)->SetValue("2019/02/30");
+            e.OnAdd();
+            EXPECT_EQ(m_board.m_ui.Messages().back(), "日付が正しくありません。(例 2024/3/15)");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_DATE)->SetValue("2019/09/30");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_SHARES)->SetValue("200");
+            Click(&e, CDlgHistoryEdit::IDC_SELL);
+            EXPECT_TRUE(Ctrl<wxRadioButton>(&e, CDlgHistoryEdit::IDC_DECLARED)->GetValue());
+            e.OnAdd();
+            EXPECT_EQ(m_board.m_ui.Messages().back(), "売買履歴の追加を行いました。");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_SHARES)->SetValue("0");
+            e.OnAdd(); // refused: the earlier store still counts
+            e.EndModal(wxID_OK);
+        });
+        dlg.OnAdd();
+        EXPECT_EQ(Column(dlg.GetList(), 2), (Texts{"", "", "", "1", "1002", "1002", "1"}));
+        EXPECT_EQ(Cell(dlg.GetList(), 5, 4), "200");
+        EXPECT_EQ(Cell(dlg.GetList(), 5, 11), "申告");
+        EXPECT_EQ(Cell(dlg.GetList(), 5, 8), "8");
+    });
+}
+
+TEST_F(DlgHistoryTest, BulkEditCopiesMovesAndDeletesInOneStep)
+{
+    Open([this](CDlgHistory& dlg) {
+        Click(&dlg, CDlgHistory::IDC_BULK);
+        CMyListCtrl* pList = dlg.GetList();
+        EXPECT_EQ(Column(pList, 14), (Texts{"1", "3", "2"})); // trade rows only
+        EXPECT_EQ(dlg.FindWindow(CDlgHistory::ID_ADD)->GetLabel().utf8_string(), "全選択");
+
+        std::unique_ptr<wxMenu> menu = dlg.MakeContextMenu(0);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FALSE(menu->IsEnabled(CDlgHistory::ID_COPY_TO_FIRST));     // the current table
+        EXPECT_FALSE(menu->IsEnabled(CDlgHistory::ID_MOVE_TO_FIRST));
+        EXPECT_TRUE(menu->IsEnabled(CDlgHistory::ID_MOVE_TO_FIRST + 3));
+
+        dlg.CopyToTable(3);
+        EXPECT_EQ(Cell(pList, 0, 0).empty(), false);
+        Click(&dlg, CDlgHistory::ID_ADD); // select all
+        dlg.CopyToTable(3);
+        EXPECT_EQ(Ctrl<wxStaticText>(&dlg, CDlgHistory::IDC_STATUS)->GetLabel().utf8_string(), "コピー終了 (3件)");
+        EXPECT_EQ(pList->GetSelectedItemCount(), 0);
+        EXPECT_EQ(Db().QueryValue("SELECT count(*) FROM history WHERE \"group\" = 3").AsInt64(), 3);
+
+        // A trade deleted behind the dialog's back: the move changes nothing and says so.
+        Click(&dlg, CDlgHistory::ID_ADD);
+        Db().Execute("DELETE FROM history WHERE \"index\" = 2");
+        dlg.MoveToTable(4);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "INDEX 2 の売買履歴が見つかりません。\n何も変更していません。");
+        EXPECT_EQ(Db().QueryValue("SELECT count(*) FROM history WHERE \"group\" = 4").AsInt64(), 0);
+        EXPECT_EQ(Column(dlg.GetList(), 14), (Texts{"1", "3"}));
+
+        Click(&dlg, CDlgHistory::ID_EDIT); // none
+        dlg.MoveToTable(4);
+        EXPECT_EQ(Ctrl<wxStaticText>(&dlg, CDlgHistory::IDC_STATUS)->GetLabel().utf8_string(),
+                  "選択されているデータはありません");
+        Select(dlg.GetList(), 1);
+        Click(&dlg, CDlgHistory::ID_DELETE); // invert: row 0 only
+        dlg.MoveToTable(4);
+        EXPECT_EQ(Ctrl<wxStaticText>(&dlg, CDlgHistory::IDC_STATUS)->GetLabel().utf8_string(),
+                  "移動終了 (1件をテーブル4へ)");
+        EXPECT_EQ(Column(dlg.GetList(), 14), (Texts{"3"}));
+
+        Click(&dlg, CDlgHistory::ID_ADD);
+        m_board.m_ui.QueueAnswer(IDCANCEL);
+        dlg.DeleteSelection();
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 1);
+        m_board.m_ui.QueueAnswer(IDOK);
+        dlg.DeleteSelection();
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 0);
+        EXPECT_EQ(Ctrl<wxStaticText>(&dlg, CDlgHistory::IDC_STATUS)->GetLabel().utf8_string(), "削除終了 (1件)");
+
+        // Leaving bulk mode brings the positions and totals back (on the table of the copies).
+        Ctrl<wxChoice>(&dlg, CDlgHistory::IDC_TABLE)->SetSelection(3);
+        wxCommandEvent choice(wxEVT_CHOICE, CDlgHistory::IDC_TABLE);
+        dlg.GetEventHandler()->ProcessEvent(choice);
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 3);
+        Click(&dlg, CDlgHistory::IDC_BULK);
+        EXPECT_EQ(dlg.FindWindow(CDlgHistory::ID_ADD)->GetLabel().utf8_string(), "追加");
+        ASSERT_GT(dlg.GetList()->GetItemCount(), 0);
+        EXPECT_EQ(Cell(dlg.GetList(), 0, 1), "未確定分");
+    });
+}
