@@ -11,7 +11,7 @@
 #include "res/CommandIds.h"
 #include "trade/DlgHistory.h"
 #include "trade/DlgHistoryEdit.h"
-#include "trade/model/TradeStore.h"
+#include "TradeRows.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -29,32 +29,15 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-void AddTrade(CDaoDatabase& db, const char* code, const char* date, const char* kind, int shares, double price,
-              int table = 0, double c1 = 0, double c2 = 0, double rate = 0, const char* tax = "")
-{
-    STradeRecord r;
-    r.code = code;
-    r.date = CDateTime::Parse(date);
-    r.kind = kind;
-    r.unit = std::string(kind) == STradeRecord::kSell ? -shares : shares;
-    r.price = price;
-    r.group = table;
-    r.coefficient1 = c1;
-    r.coefficient2 = c2;
-    r.ctaxratio = rate;
-    r.tax = tax;
-    CTradeStore(db).Add(r);
-}
-
 // The recorded trades of the window tests: an open position in 1000, a closed round trip in
 // 1001 (withheld tax), one trade in table 1.
 void RecordTrades(CZembraxAppCore& core)
 {
     CDaoDatabase db;
     db.Open(core.m_strMdbPath);
-    AddTrade(db, "1000", "2024/01/10", STradeRecord::kBuy, 100, 900, 0, 0.1, 100, 5);
+    AddTrade(db, "1000", "2024/01/10", STradeRecord::kBuy, 100, 900, 0, "", 0.1, 100, 5);
     AddTrade(db, "1001", "2024/02/01", STradeRecord::kBuy, 100, 1000);
-    AddTrade(db, "1001", "2024/03/01", STradeRecord::kSell, 100, 1100, 0, 0, 0, 0, "源泉");
+    AddTrade(db, "1001", "2024/03/01", STradeRecord::kSell, 100, 1100, 0, "", 0, 0, 0, "源泉");
     AddTrade(db, "1002", "2024/04/01", STradeRecord::kBuy, 100, 500, 1);
 }
 

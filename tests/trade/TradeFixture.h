@@ -3,7 +3,7 @@
 #pragma once
 
 #include "db/MainDbFixture.h"
-#include "trade/model/TradeStore.h"
+#include "TradeRows.h"
 
 #include <string>
 
@@ -20,18 +20,6 @@ protected:
                   int table = 0, const std::string& name = "", double c1 = 0, double c2 = 0, double rate = 0,
                   const std::string& tax = "")
     {
-        STradeRecord r;
-        r.code = code;
-        r.name = name;
-        r.date = CDateTime::Parse(date);
-        r.kind = kind;
-        r.unit = std::string(kind) == STradeRecord::kSell ? -shares : shares;
-        r.price = price;
-        r.group = table;
-        r.coefficient1 = c1;
-        r.coefficient2 = c2;
-        r.ctaxratio = rate;
-        r.tax = tax;
-        return CTradeStore(Db()).Add(r);
+        return AddTrade(Db(), code, date, kind, shares, price, table, name, c1, c2, rate, tax);
     }
 };

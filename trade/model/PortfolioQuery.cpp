@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const kColumns = "\"index\", flg, date2, code2, name, price, unit2, kind, coefficient1, coefficient2, "
-                             "tax, ctaxratio";
-
 void Replace(CDaoDatabase& db, const std::string& name, const std::string& sql)
 {
     db.Execute("DROP VIEW IF EXISTS temp." + zb::jet::QuoteName(name));
@@ -91,22 +88,11 @@ void CPortfolioQuery::DropAll(CDaoDatabase& db)
 std::vector<STradeRecord> CPortfolioQuery::ReadPortfolio(CDaoDatabase& db)
 {
     std::vector<STradeRecord> rows;
-    CJetStatement st = db.Prepare(std::string("SELECT ") + kColumns + " FROM portfolio");
+    CJetStatement st = db.Prepare("SELECT \"index\", date2, code2, name, price, unit2, kind, coefficient1, "
+                                  "coefficient2, tax, ctaxratio, flg FROM portfolio");
     while (st.Step()) {
-        STradeRecord r;
-        r.index = static_cast<int32_t>(st.GetInt64(0));
-        r.flg = static_cast<int32_t>(st.GetInt64(1));
-        r.date = st.IsNull(2) ? CDateTime::Invalid() : CDateTime(st.GetDouble(2));
-        r.code = st.GetText(3);
-        r.name = st.GetText(4);
-        r.price = st.IsNull(5) ? 0.0 : st.GetDouble(5);
-        r.unit = static_cast<int32_t>(st.GetInt64(6));
-        r.kind = st.GetText(7);
-        r.coefficient1 = st.GetDouble(8);
-        r.coefficient2 = st.GetDouble(9);
-        r.tax = st.GetText(10);
-        r.ctaxratio = st.GetDouble(11);
-        rows.push_back(std::move(r));
+        rows.push_back(STradeRecord::FromRow(st));
+        rows.back().flg = static_cast<int32_t>(st.GetInt64(11));
     }
     return rows;
 }

@@ -39,6 +39,14 @@ struct SSums {
         count += row.kind == STradeListRow::TRADE ? 1 : 0;
     }
     int64_t Costs() const { return fee + ctax + incomeTax; }
+    // The old format's sums of a subtotal or the total row: net amount and each cost.
+    void WriteOld(STradeListRow& row) const
+    {
+        row.cells[6] = CZembraxAppCore::AddComma64(profit);
+        row.cells[7] = CZembraxAppCore::AddComma64(fee);
+        row.cells[9] = CZembraxAppCore::AddComma64(ctax);
+        row.cells[10] = CZembraxAppCore::AddComma64(incomeTax);
+    }
 };
 
 STradeListRow SubtotalRow(const SSums& s, bool bOld)
@@ -49,10 +57,7 @@ STradeListRow SubtotalRow(const SSums& s, bool bOld)
     row.cells[2] = Int(s.count);
     row.cells[5] = "小計";
     if (bOld) {
-        row.cells[6] = Comma(s.profit);
-        row.cells[7] = Comma(s.fee);
-        row.cells[9] = Comma(s.ctax);
-        row.cells[10] = Comma(s.incomeTax);
+        s.WriteOld(row);
     } else {
         row.cells[6] = Comma(s.profit + s.Costs());
         row.cells[7] = "(" + Comma(s.Costs()) + ")";
@@ -211,10 +216,7 @@ void CTradeListModel::AddTotals(std::vector<STradeListRow>& rows, const STradeLi
     total.cells[2] = Int(all.count);
     total.cells[5] = "合計";
     if (opt.bOldFormat) {
-        total.cells[6] = Comma(all.profit);
-        total.cells[7] = Comma(all.fee);
-        total.cells[9] = Comma(all.ctax);
-        total.cells[10] = Comma(all.incomeTax);
+        all.WriteOld(total);
     } else {
         total.cells[6] = Comma(all.profit + all.Costs());
         if (openCount > 0) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class CJetStatement;
+
 struct STradeRecord {
     static constexpr const char* kBuy = "買";
     static constexpr const char* kSell = "売";
@@ -28,6 +30,10 @@ struct STradeRecord {
     int group = 0;
 
     bool IsOpenPosition() const { return kind == kOpen; }
+    // Columns 0-10 of a row in the order index, date, code, name, price, unit, kind,
+    // coefficient1, coefficient2, tax, ctaxratio (a Null date invalid, a Null price 0).
+    static STradeRecord FromRow(const CJetStatement& st);
+
     STradeMoney Money() const
     {
         return CTradeMoney::FromStored(price, unit, coefficient1, coefficient2, ctaxratio, tax);

@@ -36,18 +36,7 @@ std::optional<STradeRecord> CTradeStore::Load(int32_t index)
     st.Bind(1, static_cast<int64_t>(index));
     if (!st.Step())
         return std::nullopt;
-    STradeRecord r;
-    r.index = static_cast<int32_t>(st.GetInt64(0));
-    r.date = st.IsNull(1) ? CDateTime::Invalid() : CDateTime(st.GetDouble(1));
-    r.code = st.GetText(2);
-    r.name = st.GetText(3);
-    r.price = st.GetDouble(4);
-    r.unit = static_cast<int32_t>(st.GetInt64(5));
-    r.kind = st.GetText(6);
-    r.coefficient1 = st.GetDouble(7);
-    r.coefficient2 = st.GetDouble(8);
-    r.tax = st.GetText(9);
-    r.ctaxratio = st.GetDouble(10);
+    STradeRecord r = STradeRecord::FromRow(st);
     r.group = static_cast<int>(st.GetInt64(11));
     return r;
 }
