@@ -122,7 +122,10 @@ void CZembraxDoc::OnTradeHistory()
     CDlgHistory dlg(GetDocumentWindow());
     dlg.m_strTable = zb::Sprintf("%d", pCore ? pCore->m_settings.m_nFirstP : 0);
     dlg.m_pDoc = this;
-    dlg.m_fnOpenChart = [this](int nMode, const std::string& code) { OpenChart(2, nMode, code, 0); };
+    // Charts are offered once the program can show their windows.
+    CZembraxApp* pApp = GetZembraxApp();
+    if (pApp && pApp->ChartSlots().m_fnMakeFrame)
+        dlg.m_fnOpenChart = [this](int nMode, const std::string& code) { OpenChart(2, nMode, code, 0); };
     dlg.ShowModal();
 }
 

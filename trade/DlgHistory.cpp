@@ -454,9 +454,9 @@ std::unique_ptr<wxMenu> CDlgHistory::MakeContextMenu(long nRow)
     m_strChartCode = m_rows[static_cast<size_t>(nRow)].cells[2];
     auto menu = std::make_unique<wxMenu>();
     if (!m_options.bBulk) {
-        menu->Append(cmd::ID_DAILY_CHART, U("日足チャート"));
-        menu->Append(cmd::ID_WEEKLY_CHART, U("週足チャート"));
-        menu->Append(cmd::ID_MONTHLY_CHART, U("月足チャート"));
+        menu->Append(cmd::ID_DAILY_CHART, U("日足チャート"))->Enable(bool(m_fnOpenChart));
+        menu->Append(cmd::ID_WEEKLY_CHART, U("週足チャート"))->Enable(bool(m_fnOpenChart));
+        menu->Append(cmd::ID_MONTHLY_CHART, U("月足チャート"))->Enable(bool(m_fnOpenChart));
         return menu;
     }
     auto* copy = new wxMenu;

@@ -41,7 +41,7 @@ public:
     static constexpr int ID_DELETE = cmd::Command(32846);
 
     // The chart opener: period mode (0 daily, 1 weekly, 2 monthly) and code; the document's
-    // secondary list already holds the listed stocks.
+    // secondary list already holds the listed stocks. Without one the chart items are greyed.
     using ChartOpener = std::function<void(int nMode, const std::string& code)>;
 
     explicit CDlgHistory(wxWindow* pParent = nullptr);

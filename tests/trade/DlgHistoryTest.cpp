@@ -188,9 +188,11 @@ TEST_F(DlgHistoryTest, FileOutputAndTheChartOfARow)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->GetMenuItemCount(), 3u);
         EXPECT_EQ(menu->GetLabelText(cmd::ID_WEEKLY_CHART).utf8_string(), "週足チャート");
+        EXPECT_FALSE(menu->IsEnabled(cmd::ID_WEEKLY_CHART)); // no chart window in this test program
 
         std::vector<std::pair<int, std::string>> opened;
         dlg.m_fnOpenChart = [&](int nMode, const std::string& code) { opened.emplace_back(nMode, code); };
+        EXPECT_TRUE(dlg.MakeContextMenu(8)->IsEnabled(cmd::ID_WEEKLY_CHART));
         wxCommandEvent weekly(wxEVT_MENU, cmd::ID_WEEKLY_CHART);
         dlg.GetEventHandler()->ProcessEvent(weekly);
         ASSERT_EQ(opened.size(), 1u);
