@@ -46,7 +46,7 @@ constexpr std::array kLaterCommands{
     cmd::ID_CSV_CHART,
     cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
     cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,
-    cmd::ID_CO_INFO, cmd::ID_DAYTIME,
+    cmd::ID_DAYTIME,
 };
 
 bool IsLaterCommand(int nId)

@@ -5,6 +5,7 @@
 #include "app/ZembraxDoc.h"
 #include "app/model/ProfileLoader.h"
 #include "app/model/SettingsMigration.h"
+#include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
@@ -175,6 +176,7 @@ bool CZembraxApp::InitInstance()
     }
     if (!m_pCore->CheckDao())
         return false;
+    m_pCore->m_strBrowser = CWebServices::GetDefaultBrowser();
     if (!MakeDataFolders(*m_pCore))
         return false;
     if (!PrepareDatabases())

@@ -1,6 +1,7 @@
 #include "board/ReturnToTab.h"
 
 #include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 void CReturnToTab::Install(wxWindow* pDialog)
@@ -8,7 +9,9 @@ void CReturnToTab::Install(wxWindow* pDialog)
     pDialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
         const int nKey = event.GetKeyCode();
         wxWindow* pFocus = wxWindow::FindFocus();
-        if ((nKey != WXK_RETURN && nKey != WXK_NUMPAD_ENTER) || !pFocus || dynamic_cast<wxButton*>(pFocus)) {
+        const auto* pText = dynamic_cast<wxTextCtrl*>(pFocus);
+        if ((nKey != WXK_RETURN && nKey != WXK_NUMPAD_ENTER) || !pFocus || dynamic_cast<wxButton*>(pFocus) ||
+            (pText && pText->IsMultiLine())) {
             event.Skip();
             return;
         }

@@ -1,5 +1,6 @@
 // Dialogs with numeric edits turn Return into Tab: Return moves the focus to the next control
-// (Shift+Return to the previous one) unless a push button has the focus, which Return presses.
+// (Shift+Return to the previous one) unless a push button has the focus, which Return presses,
+// or a multi-line edit, which takes Return as a line break.
 #pragma once
 
 class wxWindow;

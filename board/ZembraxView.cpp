@@ -1,5 +1,6 @@
 #include "board/ZembraxView.h"
 
+
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
@@ -7,6 +8,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/BordPrintout.h"
 #include "board/BordTip.h"
+#include "board/DlgCoInfo.h"
 #include "board/DlgAddWarning2.h"
 #include "board/DlgClipSymbol.h"
 #include "board/DlgGroup.h"
@@ -114,8 +116,7 @@ void CZembraxView::BindCommands()
     on(cmd::ID_SEL_COPY, [this] { OnSelCopy(); });
     on(cmd::ID_SEL_BORD_DEL, [this] { OnSelBordDel(); });
     on(cmd::ID_SEL_BORD_MOVE, [this] { OnSelbordmove(); });
-    on(cmd::ID_COPY_CODE, [this] { OnCopyText(true); });
-    on(cmd::ID_COPY_NAME, [this] { OnCopyText(false); });
+    on(cmd::ID_CO_INFO, [this] { OnCoInfo(); });
     on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
     on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
     on(cmd::ID_CSV_IMPORT, [this] { CDlgInport3(m_pMainFrame).ShowModal(); });
@@ -209,6 +210,10 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     for (wxTimer& timer : m_tickTimers)
         timer.Stop();
     GetDocument()->m_pRSS.reset();   // the live mode ends with its board
+    if (m_pCoInfo) {
+        m_pCoInfo->Destroy();        // it shows the board's entries
+        m_pCoInfo = nullptr;
+    }
     m_pRssBord.reset();
     if (m_pMainFrame && !m_pMainFrame->IsBeingDeleted()) {
         m_pMainFrame->SetBordCanvas(nullptr);
@@ -702,7 +707,10 @@ void CZembraxView::OnContextMenu(wxContextMenuEvent& event)
         nEntry = EntryFromPoint(ptClient);
     }
     m_pTip->HideTip();
-    TrackMenu(AnySelected() ? MakeSelectionMenu(nEntry) : MakeStockMenu(nEntry), nEntry, ptClient);
+    if (AnySelected())
+        TrackMenu(MakeSelectionMenu(nEntry), nEntry, ptClient);
+    else
+        TrackStockMenu(nEntry, ptClient);
 }
 
 void CZembraxView::TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient)
@@ -714,38 +722,41 @@ void CZembraxView::TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient)
     delete pMenu;
 }
 
-wxMenu* CZembraxView::MakeStockMenu(int nEntry) const
+void CZembraxView::TrackStockMenu(int nEntry, const wxPoint& ptClient)
+{
+    if (!m_PopMenu.Create(m_pCanvas))
+        return;
+    m_nMenuEntry = nEntry;
+    m_pOpenMenu = MakeStockMenu(nEntry);
+    static const CDownData s_none;
+    const CDownData& entry = HasEntry(nEntry) ? GetDocument()->m_BordData[nEntry] : s_none;
+    m_PopMenu.TrackMenu(entry.m_code, entry.m_name, entry.m_market, ptClient);
+    m_pOpenMenu = nullptr;
+}
+
+wxMenu* CZembraxView::MakeStockMenu(int nEntry)
 {
     const CZembraxDoc* pDoc = GetDocument();
     const bool bEntry = HasEntry(nEntry);
-    auto* pMenu = new wxMenu;
-    pMenu->Append(cmd::ID_DAILY_CHART, U("日足チャート"));
-    pMenu->Append(cmd::ID_WEEKLY_CHART, U("週足チャート"));
-    pMenu->Append(cmd::ID_MONTHLY_CHART, U("月足チャート"));
-    pMenu->AppendSeparator();
-    pMenu->Append(cmd::ID_CO_INFO, U("簡易企業情報"));
-    pMenu->AppendSeparator();
-    auto* pRegist = new wxMenu;
+    // The popup's own layout with the board's items joined in their places.
+    wxMenu* pMenu = m_PopMenu.LoadStockMenu();
+    pMenu->Insert(16, cmd::ID_AMBI_PARA, U("グループ名の変更"));
+    pMenu->Insert(19, cmd::ID_INSERT_PASTE, U("クリップボードから銘柄リストを挿入貼付"));
     auto* pCall = new wxMenu;
-    for (int g = 0; g < kGroups; ++g) {
-        pRegist->Append(cmd::kRegistToGroup[g], GroupLabel(g));
+    for (int g = 0; g < kGroups; ++g)
         pCall->Append(cmd::GroupCall(g), GroupLabel(g));
-    }
-    pMenu->AppendSubMenu(pRegist, U("グループへ登録"));
-    pMenu->Append(cmd::ID_GROUP_DEL_UPDATE, U("グループﾟからの削除・更新"));
-    pMenu->AppendSeparator();
-    pMenu->AppendSubMenu(pCall, U("グループ銘柄の呼出"));
-    pMenu->Append(cmd::ID_AMBI_PARA, U("グループ名の変更"));
-    pMenu->AppendSeparator();
-    auto* pCopy = new wxMenu;
-    pCopy->Append(cmd::ID_COPY_CODE, U("コード"));
-    pCopy->Append(cmd::ID_COPY_NAME, U("銘柄名"));
-    pMenu->AppendSubMenu(pCopy, U("クリップボードへコピー"));
-    pMenu->Append(cmd::ID_INSERT_PASTE, U("クリップボードから銘柄リストを挿入貼付"));
+    pMenu->Insert(16, wxID_ANY, U("グループ銘柄の呼出"), pCall);
+    pMenu->Insert(0, cmd::ID_MONTHLY_CHART, U("月足チャート"));
+    pMenu->Insert(0, cmd::ID_WEEKLY_CHART, U("週足チャート"));
+    pMenu->Insert(0, cmd::ID_DAILY_CHART, U("日足チャート"));
+    for (int g = 0; g < kGroups; ++g)
+        pMenu->SetLabel(cmd::kRegistToGroup[g], GroupLabel(g));
 
+    if (m_pCoInfo)
+        pMenu->Enable(cmd::ID_CO_INFO, false);
     if (!bEntry) {
         for (int nId : {cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART, cmd::ID_MONTHLY_CHART, cmd::ID_GROUP_DEL_UPDATE,
-                        cmd::ID_CO_INFO, cmd::ID_COPY_CODE, cmd::ID_COPY_NAME})
+                        cmd::ID_CO_INFO})
             pMenu->Enable(nId, false);
         for (int nId : cmd::kRegistToGroup)
             pMenu->Enable(nId, false);
@@ -824,12 +835,22 @@ void CZembraxView::OnSelbordmove()
         SetPage(GetDocument()->m_nPage);
 }
 
-void CZembraxView::OnCopyText(bool bCode)
+void CZembraxView::OnCoInfo()
 {
-    if (!HasEntry(m_nMenuEntry))
+    if (m_pCoInfo || !HasEntry(m_nMenuEntry))
         return;
-    const CDownData& entry = GetDocument()->m_BordData[m_nMenuEntry];
-    CAppClipboard::ToClip(bCode ? entry.m_code : entry.m_name);
+    m_pCoInfo = new CDlgCoInfo(m_pCanvas);
+    m_pCoInfo->m_nSourceKind = 0;
+    m_pCoInfo->m_pBoardDoc = GetDocument();
+    m_pCoInfo->m_strCode = GetDocument()->m_BordData[m_nMenuEntry].m_code;
+    m_pCoInfo->m_fnClosed = [this](int) {
+        m_pCoInfo->Destroy();
+        m_pCoInfo = nullptr;
+    };
+    if (!m_pCoInfo->Create()) {
+        m_pCoInfo->Destroy();
+        m_pCoInfo = nullptr;
+    }
 }
 
 // ---- group commands

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "board/BordPainter.h"
+#include "board/PopMenu.h"
 #include "board/model/RssBord.h"
 #include "board/model/TileFace.h"
 
@@ -18,6 +19,7 @@
 #include <string>
 
 class CBordTip;
+class CDlgCoInfo;
 class CDlgScreenFrame;
 class CMainFrame;
 class CZembraxDoc;
@@ -83,11 +85,14 @@ public:
 
     // ---- the popups. The board entry a popup acts on is taken when it opens (-1: none);
     // the stock popup is where the stock's link items join it.
-    wxMenu* MakeStockMenu(int nEntry) const;
+    wxMenu* MakeStockMenu(int nEntry);
     wxMenu* MakeSelectionMenu(int nEntry) const;
     // The popup on show, null when none (for whoever watches the board).
     const wxMenu* GetOpenMenu() const { return m_pOpenMenu; }
     const CBordTip* GetTip() const { return m_pTip; }
+    CPopMenu& GetPopMenu() { return m_PopMenu; }
+    // The company window while it is open (command 32835), else null.
+    CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
     // The entry under a client point, -1 outside the grid.
     int EntryFromPoint(const wxPoint& pt) const;
 
@@ -131,6 +136,7 @@ private:
     void ShowTooltip(int nEntry);
     void RefreshTile(int nTile);
     void TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient);
+    void TrackStockMenu(int nEntry, const wxPoint& ptClient);
     bool AnySelected() const;
     bool HasEntry(int nEntry) const;
 
@@ -144,7 +150,7 @@ private:
     void OnSelCopy();
     void OnSelBordDel();
     void OnSelbordmove();
-    void OnCopyText(bool bCode);
+    void OnCoInfo();
     void RegistToGroup(int nGroup);
     void OnGroupDelUpdate();
     void EditEntry(int nMode, int nGroup);
@@ -168,6 +174,8 @@ private:
     std::string m_strTip;
     int m_nMenuEntry = -1;          // the entry of the popup last opened
     wxMenu* m_pOpenMenu = nullptr;
+    CPopMenu m_PopMenu;
+    CDlgCoInfo* m_pCoInfo = nullptr;
     std::unique_ptr<CRssBord> m_pRssBord;
     std::array<wxTimer, CBordLayout::kTiles> m_tickTimers;
 };

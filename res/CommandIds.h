@@ -63,6 +63,31 @@ inline constexpr int ID_SEL_BORD_DEL = Command(32983);
 inline constexpr int ID_INSERT_PASTE = Command(33013);
 inline constexpr int ID_SEL_BORD_MOVE = Command(33047);
 
+// The stock popup's own items: web links, the document search, favourites, the new-window
+// option and nothing else; every other item of that popup belongs to the view that shows it.
+inline constexpr int ID_LINK_QUOTE_PORTAL = Command(33007);
+inline constexpr int ID_LINK_QUOTE_RAKUTEN = Command(32880);
+inline constexpr int ID_LINK_QUOTE_NIKKEI = Command(32906);
+inline constexpr int ID_LINK_QUOTE_REUTERS = Command(32945);
+inline constexpr int ID_EDINET_SECURITIES = Command(33074);
+inline constexpr int ID_EDINET_HOLDINGS = Command(33075);
+inline constexpr int ID_EDINET_OTHERS = Command(33076);
+inline constexpr int ID_LINK_NEWS_PORTAL = Command(33009);
+inline constexpr int ID_LINK_NEWS_RAKUTEN = Command(32881);
+inline constexpr int ID_LINK_NEWS_REUTERS = Command(32944);
+inline constexpr int ID_LINK_NEWS_NIKKEI = Command(32905);
+inline constexpr int ID_LINK_NEWS_SEARCH = Command(33010);
+inline constexpr int ID_LINK_GOOGLE_NEWS = Command(32861);
+inline constexpr int ID_LINK_GOOGLE_WEB = Command(33069);
+inline constexpr int ID_LINK_PROFILE_PORTAL = Command(33008);
+inline constexpr int ID_LINK_PROFILE_RAKUTEN = Command(32879);
+inline constexpr int ID_LINK_FINANCE_RAKUTEN = Command(32883);
+inline constexpr int ID_LINK_RATING_IFIS = Command(32920);
+inline constexpr int ID_LINK_RATING_RAKUTEN = Command(32919);
+inline constexpr int ID_LINK_BOARD_PORTAL = Command(33005);
+inline constexpr int kFavorite[3] = {Command(33001), Command(33002), Command(33003)};
+inline constexpr int ID_NEW_BROWSER = Command(32908);
+
 // The twenty group commands, by group number 0 to 19: register the stock under the mouse,
 // register the selection, remove the selection, and call the group onto the board.
 inline constexpr int kRegistToGroup[20] = {

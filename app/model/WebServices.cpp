@@ -1,40 +1,19 @@
 #include "app/model/WebServices.h"
 
+#include "app/model/EdinetLookup.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/VornTool.h"
 #include "platform/DbException.h"
+#include "platform/ProgramLaunch.h"
+#include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
+#include <vector>
 
 namespace {
-
-// The full path of a program found on the PATH (or given with a path); empty when absent.
-std::string FindProgram(const std::string& strName)
-{
-    if (strName.empty())
-        return {};
-    if (strName.find('/') != std::string::npos)
-        return access(strName.c_str(), X_OK) == 0 ? strName : std::string();
-    const char* pPath = std::getenv("PATH");
-    std::string strPath = pPath ? pPath : "/usr/local/bin:/usr/bin:/bin";
-    size_t nStart = 0;
-    while (nStart <= strPath.size()) {
-        const size_t nEnd = std::min(strPath.find(':', nStart), strPath.size());
-        const std::string strDir = strPath.substr(nStart, nEnd - nStart);
-        if (!strDir.empty()) {
-            const std::string strFull = strDir + "/" + strName;
-            if (access(strFull.c_str(), X_OK) == 0 && !std::filesystem::is_directory(strFull))
-                return strFull;
-        }
-        nStart = nEnd + 1;
-    }
-    return {};
-}
 
 void ReplaceAll(std::string& strText, const std::string& strFrom, const std::string& strTo)
 {
@@ -48,8 +27,10 @@ CWebServices::CWebServices(CZembraxAppCore& core) : m_core(core)
 {
 }
 
-std::string CWebServices::GetFavoriteURL(int nNo, const std::string& strCode)
+std::string CWebServices::GetFavoriteURL(int nNo, const std::string& strCode, bool* pFound)
 {
+    if (pFound)
+        *pFound = false;
     try {
         CDaoDatabase db;
         db.Open(m_core.m_strMdbPath, false, true);
@@ -69,11 +50,31 @@ std::string CWebServices::GetFavoriteURL(int nNo, const std::string& strCode)
         if (strSiteCode == m_core.m_strIndexCode3)
             strSiteCode = st.GetText(3);
         ReplaceAll(strAddress, "\"code\"", EncodeUrlValue(strSiteCode));
+        if (pFound)
+            *pFound = true;
         return strAddress;
     } catch (const CDaoException& e) {
         UserServices().MessageBox(std::string("File Open Error.\n") + e.what(), "", MB_OK);
         return strCode;
     }
+}
+
+std::array<std::string, 3> CWebServices::GetFavoriteNames()
+{
+    std::array<std::string, 3> names;
+    try {
+        CDaoDatabase db;
+        db.Open(m_core.m_strMdbPath, false, true);
+        CJetStatement st = db.Prepare("SELECT \"no\", name FROM UserFavorite WHERE \"no\" BETWEEN 0 AND 2 ORDER BY rowid");
+        while (st.Step()) {
+            std::string& strName = names[static_cast<size_t>(st.GetInt64(0))];
+            if (strName.empty())
+                strName = st.GetText(1);
+        }
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.Report(ZB_HERE, "CWebServices::GetFavoriteNames", e.what(), false);
+    }
+    return names;
 }
 
 std::string CWebServices::GetClientString()
@@ -101,11 +102,11 @@ std::string CWebServices::GetDefaultBrowser()
         const std::string strList = pBrowser;
         const std::string strFirst = strList.substr(0, strList.find(':'));
         // An entry may carry arguments ("firefox %s"): the program is its first word.
-        const std::string strProgram = FindProgram(strFirst.substr(0, strFirst.find(' ')));
+        const std::string strProgram = zb::FindProgram(strFirst.substr(0, strFirst.find(' ')));
         if (!strProgram.empty())
             return strProgram;
     }
-    return FindProgram("xdg-open");
+    return zb::FindProgram("xdg-open");
 }
 
 std::string CWebServices::EncodeUrlValue(const std::string& strValue)
@@ -122,4 +123,64 @@ std::string CWebServices::EncodeUrlValue(const std::string& strValue)
         }
     }
     return out;
+}
+
+bool CWebServices::IsWebAddress(const std::string& strAddress)
+{
+    size_t nHost = 0;
+    for (const char* pszScheme : {"http://", "https://"}) {
+        const std::string strScheme = pszScheme;
+        if (strAddress.size() > strScheme.size()) {
+            bool bSame = true;
+            for (size_t i = 0; i < strScheme.size() && bSame; ++i)
+                bSame = std::tolower(static_cast<unsigned char>(strAddress[i])) == strScheme[i];
+            if (bSame)
+                nHost = strScheme.size();
+        }
+    }
+    if (nHost == 0 || strAddress[nHost] == '/')
+        return false;
+    for (unsigned char c : strAddress)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+bool CWebServices::OpenLink(const std::string& strAddress)
+{
+    if (!IsWebAddress(strAddress)) {
+        UserServices().MessageBox("ブラウザで開けるのは http または https のアドレスだけです。\n" + strAddress, "", MB_OK);
+        return false;
+    }
+    std::vector<std::string> argv;
+    if (m_core.m_bOldIE) {
+        // A new browser window: Edge when it is installed, else the user's browser program.
+        const std::string strEdge = zb::FindProgram(kEdgeProgram);
+        if (!strEdge.empty())
+            argv = {strEdge, "--new-window", strAddress};
+        else
+            argv = {m_core.m_strBrowser, strAddress};
+    } else {
+        argv = {zb::FindProgram(kSystemOpener), strAddress};
+    }
+    // Nothing tells the user of a browser that did not start: the page simply does not open.
+    return zb::LaunchDetached(argv);
+}
+
+bool CWebServices::OpenEdinet(const std::string& strCode, int nCount, const short* pFlags, IEdinetLookup& lookup,
+                              const std::function<bool(const std::string& strEdinetCode)>& fnGo)
+{
+    if (nCount != 3 || !pFlags) {
+        m_core.m_errReporter.Report(ZB_HERE, "CZembraxApp::OpenEdinet", zb::Sprintf("size:%d, MAX_OPT:%d", nCount, 3),
+                                    true);
+        return false;
+    }
+    std::string strEdinet;
+    if (!lookup.Lookup(strCode, strEdinet))
+        return false;
+    if (strEdinet.empty()) {
+        UserServices().MessageBox(strCode + "のEDINETコードは見つかりませんでした", "", MB_OK);
+        return false;
+    }
+    return fnGo(strEdinet);
 }

@@ -58,6 +58,11 @@ public:
     // "1,98,25,0" -> "1.98y"; see the .cpp for the rule.
     static std::string MakeVersionText(const std::string& parts);
 
+    // ---- the browser: the program found at start (CWebServices::GetDefaultBrowser) and the
+    // stock popup's "new window" option (off at start, toggled by the popup)
+    std::string m_strBrowser;
+    bool m_bOldIE = false;
+
     // ---- the folder of the last list export (empty at start)
     std::string m_strExportDir;
 

@@ -1,13 +1,20 @@
 // Favourite site addresses, index codes and the browser stand-in.
 #include "SettingsFixture.h"
 
+#include "app/model/EdinetLookup.h"
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 
 #include <gtest/gtest.h>
 
+#include "core/VornHttpSettings.h"
+#include "tools/fakeweb/FakeWebServer.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -45,10 +52,19 @@ TEST(WebServices, FavouriteAddressTemplates)
     ASSERT_EQ(f.m_user.Messages().size(), 1u);
     EXPECT_EQ(f.m_user.Messages()[0], "データが空です。\n");
 
+    const std::array<std::string, 3> names = web.GetFavoriteNames();
+    EXPECT_EQ(names, (std::array<std::string, 3>{"site", "site", ""}));
+    bool bFound = false;
+    EXPECT_EQ(web.GetFavoriteURL(1, "7203", &bFound), "https://example.jp/static");
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ(web.GetFavoriteURL(2, "7203", &bFound), "7203");
+    EXPECT_FALSE(bFound);
+
     std::remove(f.m_strMdb.c_str());
-    EXPECT_EQ(web.GetFavoriteURL(0, "7203"), "7203");
-    ASSERT_EQ(f.m_user.Messages().size(), 2u);
-    EXPECT_EQ(f.m_user.Messages()[1].rfind("File Open Error.\n", 0), 0u);
+    EXPECT_EQ(web.GetFavoriteURL(0, "7203", &bFound), "7203");
+    EXPECT_FALSE(bFound);
+    ASSERT_EQ(f.m_user.Messages().size(), 3u);
+    EXPECT_EQ(f.m_user.Messages()[2].rfind("File Open Error.\n", 0), 0u);
 }
 
 TEST(WebServices, IndexCodes)
@@ -93,6 +109,180 @@ TEST(WebServices, DefaultBrowserStandIn)
         setenv("BROWSER", saved.c_str(), 1);
     else
         unsetenv("BROWSER");
+}
+
+// Replaces PATH and BROWSER for the life of the object.
+class CEnvScope {
+public:
+    CEnvScope(const char* pszName, const std::string& strValue) : m_strName(pszName)
+    {
+        const char* pOld = std::getenv(pszName);
+        m_bHad = pOld != nullptr;
+        m_strOld = pOld ? pOld : "";
+        setenv(pszName, strValue.c_str(), 1);
+    }
+    ~CEnvScope()
+    {
+        if (m_bHad)
+            setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+        else
+            unsetenv(m_strName.c_str());
+    }
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHad = false;
+};
+
+// A stand-in browser that writes the number of its arguments and each argument on a line.
+std::string FakeBrowser(zbtest::CTempDir& dir, const std::string& strName)
+{
+    const std::string strProg = dir.File(strName);
+    const std::string strLog = dir.File(strName + ".log");
+    {
+        std::ofstream(strProg) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" << strLog
+                               << ".tmp\" && mv \"" << strLog << ".tmp\" \"" << strLog << "\"\n";
+    }
+    chmod(strProg.c_str(), 0755);
+    return strProg;
+}
+
+// The lines the stand-in wrote; empty when it did not run within two seconds.
+std::vector<std::string> WaitForLog(const std::string& strLog)
+{
+    for (int n = 0; n < 200; ++n) {
+        std::ifstream in(strLog);
+        if (in) {
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            std::remove(strLog.c_str());
+            return lines;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+TEST(WebServices, OpenLinkStartsOneProgramWithTheAddressAsOneArgument)
+{
+    CSettingsFixture f;
+    zbtest::CTempDir bin;
+    const std::string strBrowser = FakeBrowser(bin, "mybrowser");
+    FakeBrowser(bin, CWebServices::kSystemOpener);
+    CEnvScope path("PATH", bin.Path() + ":/usr/bin:/bin");
+    CZembraxAppCore core;
+    core.m_strBrowser = strBrowser;
+    CWebServices web(core);
+    const std::string strTrap = f.m_dir.File("trap");
+    const std::string strAddress = "https://example.jp/q?a=1;touch " + strTrap + "&b=$(touch " + strTrap + ")'\"";
+
+    // Without the new-window option the desktop's opener takes the address.
+    ASSERT_TRUE(web.OpenLink(strAddress));
+    EXPECT_EQ(WaitForLog(bin.File(std::string(CWebServices::kSystemOpener) + ".log")),
+              (std::vector<std::string>{"1", strAddress}));
+    // With it (and no Edge installed) the user's browser program does.
+    core.m_bOldIE = true;
+    ASSERT_TRUE(web.OpenLink("HTTP://example.jp/a b"));
+    EXPECT_EQ(WaitForLog(bin.File("mybrowser.log")), (std::vector<std::string>{"1", "HTTP://example.jp/a b"}));
+    EXPECT_FALSE(std::filesystem::exists(strTrap));
+    EXPECT_TRUE(f.m_user.Messages().empty());
+
+    // Nothing but http and https addresses with a host is started.
+    for (const char* pszBad : {"file:///etc/passwd", "javascript:alert(1)", "7203", "https://", "http:///x",
+                               "https://a\nb", "--help", ""}) {
+        EXPECT_FALSE(web.OpenLink(pszBad)) << pszBad;
+    }
+    EXPECT_EQ(f.m_user.Messages().size(), 8u);
+    EXPECT_EQ(f.m_user.Messages()[0], "ブラウザで開けるのは http または https のアドレスだけです。\nfile:///etc/passwd");
+    EXPECT_TRUE(WaitForLog(bin.File("mybrowser.log")).empty());
+    // A browser program that is missing starts nothing.
+    core.m_strBrowser = bin.File("gone");
+    EXPECT_FALSE(web.OpenLink("https://example.jp/"));
+}
+
+// A lookup answering from a table, counting its calls.
+class CFakeLookup : public IEdinetLookup {
+public:
+    bool Lookup(const std::string& strCode, std::string& strEdinetCode) override
+    {
+        ++m_nCalls;
+        strEdinetCode = m_strAnswer;
+        return m_bOk;
+    }
+    bool m_bOk = true;
+    std::string m_strAnswer;
+    int m_nCalls = 0;
+};
+
+TEST(WebServices, OpenEdinetLooksUpTheCodeFirst)
+{
+    CSettingsFixture f;
+    CZembraxAppCore core;
+    CWebServices web(core);
+    const short flags[3] = {0, 1, 0};
+    std::vector<std::string> gone;
+    const auto go = [&](const std::string& strEdinet) {
+        gone.push_back(strEdinet);
+        return true;
+    };
+    CFakeLookup lookup;
+
+    // Not three flags: reported in a box, nothing looked up.
+    EXPECT_FALSE(web.OpenEdinet("7203", 2, flags, lookup, go));
+    ASSERT_EQ(core.m_errReporter.m_arrReport.size(), 1u);
+    EXPECT_NE(core.m_errReporter.m_arrReport[0].find("size:2, MAX_OPT:3"), std::string::npos);
+    EXPECT_EQ(f.m_user.Messages().size(), 1u);
+    EXPECT_EQ(lookup.m_nCalls, 0);
+    // A failed lookup ends silently.
+    lookup.m_bOk = false;
+    EXPECT_FALSE(web.OpenEdinet("7203", 3, flags, lookup, go));
+    EXPECT_EQ(f.m_user.Messages().size(), 1u);
+    EXPECT_EQ(core.m_errReporter.m_arrReport.size(), 1u);
+    // No code for the stock: told.
+    lookup.m_bOk = true;
+    EXPECT_FALSE(web.OpenEdinet("7203", 3, flags, lookup, go));
+    ASSERT_EQ(f.m_user.Messages().size(), 2u);
+    EXPECT_EQ(f.m_user.Messages()[1], "7203のEDINETコードは見つかりませんでした");
+    EXPECT_TRUE(gone.empty());
+    lookup.m_strAnswer = "E02144";
+    EXPECT_TRUE(web.OpenEdinet("7203", 3, flags, lookup, go));
+    EXPECT_EQ(gone, std::vector<std::string>{"E02144"});
+}
+
+TEST(WebServices, EdinetLookupOnTheDataService)
+{
+    CSettingsFixture f;
+    CFakeWebServer server;
+    CVornHttpSettings& http = CVornHttpSettings::Current();
+    const std::string strSaved = http.strMakerOrigin;
+    http.strMakerOrigin = server.Origin();
+    CZembraxAppCore core;
+    CEdinetLookup lookup(core);
+    std::string strCode = "x";
+
+    server.AddPage(CEdinetLookup::kPath, "OK\r\n7203\r\nトヨタ自動車\r\n-\r\nE02144\r\n", "text/plain; charset=utf-8");
+    EXPECT_TRUE(lookup.Lookup("1301A", strCode));
+    EXPECT_EQ(strCode, "E02144");
+    const std::vector<CFakeRequest> requests = server.RequestsTo(CEdinetLookup::kPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].query.find("kind=ZBEDINET"), std::string::npos) << requests[0].query;
+    EXPECT_NE(requests[0].query.find("key=1301zzzzz"), std::string::npos) << requests[0].query;
+    EXPECT_NE(requests[0].query.find("ver=" + CWebServices::EncodeUrlValue(core.m_strVersion)), std::string::npos);
+    EXPECT_NE(requests[0].query.find("client=ZembraxJ%20"), std::string::npos) << requests[0].query;
+
+    // An answer of fewer lines names no code; an error page is a failed lookup.
+    server.AddPage(CEdinetLookup::kPath, "OK\n7203\n", "text/plain");
+    EXPECT_TRUE(lookup.Lookup("7203", strCode));
+    EXPECT_EQ(strCode, "");
+    server.AddStatus(CEdinetLookup::kPath, 404);
+    EXPECT_FALSE(lookup.Lookup("7203", strCode));
+
+    EXPECT_EQ(CEdinetLookup::SearchKey("7203"), "7203");
+    EXPECT_EQ(CEdinetLookup::SearchKey("130A"), "130A");
+    EXPECT_EQ(CEdinetLookup::SearchKey("72030"), "7203zzzzz");
+    http.strMakerOrigin = strSaved;
 }
 
 } // namespace
