@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/VornHttpSettings.h"
+#include "support/EnvScope.h"
 #include "tools/fakeweb/FakeWebServer.h"
 
 #include <chrono>
@@ -111,30 +112,6 @@ TEST(WebServices, DefaultBrowserStandIn)
         unsetenv("BROWSER");
 }
 
-// Replaces PATH and BROWSER for the life of the object.
-class CEnvScope {
-public:
-    CEnvScope(const char* pszName, const std::string& strValue) : m_strName(pszName)
-    {
-        const char* pOld = std::getenv(pszName);
-        m_bHad = pOld != nullptr;
-        m_strOld = pOld ? pOld : "";
-        setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CEnvScope()
-    {
-        if (m_bHad)
-            setenv(m_strName.c_str(), m_strOld.c_str(), 1);
-        else
-            unsetenv(m_strName.c_str());
-    }
-
-private:
-    std::string m_strName;
-    std::string m_strOld;
-    bool m_bHad = false;
-};
-
 // A stand-in browser that writes the number of its arguments and each argument on a line.
 std::string FakeBrowser(zbtest::CTempDir& dir, const std::string& strName)
 {
@@ -171,7 +148,7 @@ TEST(WebServices, OpenLinkStartsOneProgramWithTheAddressAsOneArgument)
     zbtest::CTempDir bin;
     const std::string strBrowser = FakeBrowser(bin, "mybrowser");
     FakeBrowser(bin, CWebServices::kSystemOpener);
-    CEnvScope path("PATH", bin.Path() + ":/usr/bin:/bin");
+    zbtest::CEnvScope path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
     CZembraxAppCore core;
     core.m_strBrowser = strBrowser;
     CWebServices web(core);
