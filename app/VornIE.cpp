@@ -144,6 +144,9 @@ void CVornIE::Navigate(const std::string& strCaption, EStep next, const std::str
 void CVornIE::OnLoaded(wxWebViewEvent& event)
 {
     event.Skip();
+    // The empty page a new web view starts with is not the page asked for.
+    if (event.GetURL().StartsWith("about:"))
+        return;
     m_waitTimer.Stop();
     SetStatus("pIE:COMPLETE");
     switch (m_step) {
@@ -189,6 +192,7 @@ void CVornIE::OnScriptResult(wxWebViewEvent& event)
 {
     event.Skip();
     const std::string strResult = event.IsError() ? std::string("error") : event.GetString().utf8_string();
+
     if (m_step == kFill)
         OnFillResult(strResult);
     else if (m_step == kPanel)

@@ -137,12 +137,16 @@ TEST_F(DocumentSearchTest, MissingFieldOrBoxEndsTheSearchWithTheBrowserShown)
 
 TEST_F(DocumentSearchTest, UnreachableSiteStillShowsTheBrowser)
 {
-    CWebLinkSettings::Current().strEdinet = "http://127.0.0.1:9";
+    {
+        CFakeWebServer gone;   // a port where nothing listens any more
+        CWebLinkSettings::Current().strEdinet = gone.Origin();
+    }
     Go("E02144");
     ASSERT_TRUE(WaitFor([] { return CVornIE::Running() == nullptr; }));
     ASSERT_NE(CVornIE::LastFrame(), nullptr);
     EXPECT_TRUE(CVornIE::LastFrame()->IsShown());
     EXPECT_EQ(m_site.CountOf("/search"), 0u);
+    EXPECT_TRUE(Reports("秒以内").empty());   // ended by the error, not by the time limit
 }
 
 TEST_F(DocumentSearchTest, ClosingTheFrameDuringAWaitEndsTheSearch)
