@@ -2,8 +2,9 @@
 // small corpus of pages (several charsets, JSON, truncated pages) it flips bytes, inserts
 // landmarks and charset declarations, splices and cuts pages, then feeds each result to the
 // charset conversion, the landmark search, the strippers and cleaners, the market and fund
-// names, the quote row merge, the maker service's list parsers and, through the dispatch, to
-// the parser of every work kind (parsers join by themselves when they enter the dispatch table). It stops at the first
+// names, the quote row merge, the maker service's list parsers, the price history parsers
+// (which their downloads call directly) and, through the dispatch, to the parser of every
+// work kind (parsers join by themselves when they enter the dispatch table). It stops at the first
 // broken promise: a result that is not well-formed UTF-8, a name over its byte cap, a search
 // result outside the page. Build it with -DZB_SANITIZE=address,undefined so that memory and
 // undefined-behaviour faults stop the run too.
@@ -62,6 +63,18 @@ const char* const kCorpus[] = {
     "2024/12/13\r\n7203,xx,東証プライム,トヨタ自動車,輸送用機器,2500,2490,2510,2480,1000000,10,0.4,A,B,100,1.1,12.5,"
     "60,300.5,2800,自動車,5,1,40000000,-,-,1200,1100,\r\n,xx,\n",
     "7203,2024/1/5,1,5,\r\n6758,2023/10/1,1,2.5,\n",
+    // Price history pages: the portal's newer and older listings and the second source's table.
+    "<html><head><meta charset=\"utf-8\"></head><body><table><tr><th>日付</th><th>終値</th><th>調整後終値*</th></tr>"
+    "<tr><th><span>2024年1月5日</span></th><td><span>1,000</span></td><td>1,010</td><td>990</td><td>1,005</td>"
+    "<td>12,000</td><td>1,005</td></tr><tr><th>2024年1月4日</th><td colspan=\"6\">分割: 1株 -> 2株</td></tr>"
+    "</table><button class=\"p\"><span>前へ</span></button><button class=\"n\" disabled=\"\"><span>次へ</span>"
+    "</button></body></html>",
+    "<html><head><meta property=\"og:url\" content=\"https://stocks.test/x\"></head><body><!--時系列-->"
+    "<table><tr><th>調整後終値*</th></tr><tr><td>2010年3月5日</td><td>1</td><td>2</td><td>1</td><td>2</td>"
+    "<td>100</td><td>2</td></tr></table><a href=\"#\">次へ</a></body></html>",
+    "<html><body><h3>Daily prices</h3><table class=\"gf-table historical_price\"><tr><th>Date<th>Open\n"
+    "<tr>\n<td class=\"lm\">Jan 5, 2024\n<td class=\"rgt\">1,000\n<td>1,010\n<td>990\n<td>1,005\n<td>12,000\n"
+    "</table></body></html>",
 };
 
 const char* const kContentTypes[] = {
@@ -79,6 +92,9 @@ const char* const kTokens[] = {
     "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
     "<!-- -->", "【", "】", "：", "(株)", "12/30", "<dd><span", "</span>", "</dt>", "</div>",
     ",", ",,", "\n", "-,", "---,", "+1.5%,", "2024/1/5,", "ＡＢＣ株式会社ＤＥＦホールディングスＧＨＩ", "1e5,",
+    "年", "月", "日", "<tr", "</tr>", "<table", "</table>", ">前へ<", ">次へ<", "次へ</a>", "disabled=\"\"",
+    "<p class=\"next__U1yP", "調整後終値*", "終値", "分割", "<!--時系列-->", "Daily prices", "/table>",
+    "<table class=\"gf-table historical_price\">", "Feb 29, 2024", "td", "該当する銘柄はありません。",
 };
 
 const char* const kLandmarks[] = {"<td", "</td>", "<th>", "</th>", "<title>", "</title>", "\"", ",", "\n",
@@ -267,6 +283,17 @@ int main(int argc, char** argv)
             extra.OnBrowseSuccess(&param);
             ++dispatched;
         }
+
+        // The history parsers, which the downloads call themselves.
+        CExtraDataBuf hist(6, 4, 4, &reporter);
+        uint8_t older = 1;
+        for (const int result : {extra.ExtraHistYahooJ2(&param, &hist, rng() % 2),
+                                 extra.ExtraHistYahooJ(&param, &hist, rng() % 2, &older),
+                                 extra.ExtraHistGoogle(&param, &hist, uint8_t(rng() % 2), int(rng() % 4))})
+            Require(result == 1 || result == 0 || result == -99 || result == -100, "history parser result", page);
+        for (int r = 0; r < hist.GetNowSize(); ++r)
+            for (uint32_t c = 0; c < 6; ++c)
+                Require(zb::IsValidUtf8(hist.GetData(c, uint32_t(r))), "history cell not UTF-8", page);
 
         reports += static_cast<long>(reporter.m_arrReport.size());
         reporter.m_arrReport.clear();
