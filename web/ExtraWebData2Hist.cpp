@@ -38,29 +38,47 @@ bool Between(std::string_view text, std::string_view startKey, std::string_view 
     return true;
 }
 
-std::string Trimmed(std::string text)
+std::string_view TrimmedView(std::string_view text)
 {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
-// A cell's text: tags (and the rest of the opening tag the search began in) and thousands
-// separators removed.
-std::string CellText(std::string cell)
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text)); }
+
+// A cell's text into `out` in one pass: tags (and the rest of an opening tag the search began
+// in), line breaks, tabs and (for numbers) thousands separators removed, blanks trimmed.
+void CellText(std::string_view cell, std::string& out, bool number = true)
 {
-    CExtraWebData2::StripTags(cell);
-    cell.erase(std::remove(cell.begin(), cell.end(), ','), cell.end());
-    return Trimmed(std::move(cell));
+    out.clear();
+    bool inTag = false, sawOpen = false;
+    for (const char c : cell) {
+        if (c == '<') {
+            inTag = sawOpen = true;
+        } else if (c == '>') {
+            if (!sawOpen)
+                out.clear();   // the text began inside a tag
+            inTag = false;
+        } else if (!inTag && (c != ',' || !number) && c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    const std::string_view kept = TrimmedView(out);
+    if (kept.size() != out.size())
+        out.assign(kept);
 }
 
 // The next "<td" ... "</td>" cell of a row.
 bool NextCell(std::string_view row, int& pos, std::string& cell)
 {
-    if (CExtraWebData2::FindToken(row, "<td", "</td>", cell, pos) != 1)
+    std::string_view raw;
+    if (!Between(row, "<td", "</td>", pos, raw))
         return false;
-    cell = CellText(std::move(cell));
+    CellText(raw, cell);
     return true;
 }
 
@@ -78,7 +96,7 @@ bool ParseMonthNameDate(std::string_view text, CDateTime& date)
 {
     static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::string cell = Trimmed(std::string(text));
+    const std::string cell = Trimmed(text);
     if (cell.size() < 3)
         return false;
     const auto month = std::find(std::begin(kMonths), std::end(kMonths), std::string_view(cell).substr(0, 3));
@@ -194,26 +212,28 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
 bool CExtraWebData2::ParseHistRows(std::string_view table, const std::string& url, const char* trace,
                                    CExtraDataBuf* pBuf, bool isIndex, bool older)
 {
-    std::string header;
     int pos = 0;
+    std::string_view header;
     const size_t head = table.find(isIndex ? "終値" : "調整後終値*");
-    if (head == std::string_view::npos || (pos = int(head), FindToken(table, "", "</tr>", header, pos) != 1)) {
+    if (head == std::string_view::npos || (pos = int(head), !Between(table, "", "</tr>", pos, header))) {
         Report(__LINE__, trace, "データ数0\n" + url);
         return false;
     }
-    std::string row;
-    while (FindToken(table, "<tr", "</tr>", row, pos) == 1) {
-        std::string cells[6];
+    std::string_view row;
+    std::string cells[6];
+    std::string year;
+    while (Between(table, "<tr", "</tr>", pos, row)) {
         int at = 0;
-        std::string year;
-        if (FindToken(row, older ? "<td>" : ">", "年", year, at) != 1)
+        std::string_view rawYear, month, day;
+        if (!Between(row, older ? "<td>" : ">", "年", at, rawYear))
             continue;
-        if (!older)
-            StripTags(year);
-        std::string month, day;
-        if (FindToken(row, "", "月", month, at) != 1 || FindToken(row, "", "日", day, at) != 1)
+        if (older)
+            year = Trimmed(rawYear);
+        else
+            CellText(rawYear, year);
+        if (!Between(row, "", "月", at, month) || !Between(row, "", "日", at, day))
             return true;
-        cells[0] = Trimmed(year) + "/" + Trimmed(month) + "/" + Trimmed(day);
+        cells[0].assign(year).append("/").append(TrimmedView(month)).append("/").append(TrimmedView(day));
         if (!NextCell(row, at, cells[1])) {
             Report(__LINE__, trace, "no data 始値\n" + url);
             continue;
@@ -267,27 +287,27 @@ int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& ur
                                            "no data vol\n"};
     int rowsAdded = 0;
     int at = 0;
+    std::string_view raw;
+    std::string cells[6];
     std::string cell;
-    while (FindToken(table, "td", "<", cell, at) == 1) {
-        StripTags(cell);
-        cell = Trimmed(std::move(cell));
+    while (Between(table, "td", "<", at, raw)) {
+        CellText(raw, cell, false);
         CDateTime date;
         if (!ParseMonthNameDate(cell, date)) {
             Report(__LINE__, kTrace, "err ParseDateTime:" + ReportQuote(cell) + "\n" + url);
             return -99;
         }
-        std::string cells[6];
         cells[0] = date.Format("%Y/%m/%d");
         for (int c = 1; c <= 5; ++c) {
             if (c == 5 && isIndex) {
                 cells[5] = "0";
                 break;
             }
-            if (FindToken(table, "td", "<", cell, at) != 1) {
+            if (!Between(table, "td", "<", at, raw)) {
                 Report(__LINE__, kTrace, kMissing[c - 1] + url);
                 return -99;
             }
-            cells[c] = CellText(cell);
+            CellText(raw, cells[c]);
         }
         StoreRow(pBuf, cells);
         ++rowsAdded;
