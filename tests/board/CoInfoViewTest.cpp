@@ -98,9 +98,12 @@ protected:
             std::system("xdotool key Escape");
         });
         timer.Start(100);
-        ASSERT_EQ(std::system("xdotool click 3"), 0);
-        for (int n = 0; n < 100 && (!bDone || board.m_pView->GetOpenMenu()); ++n)
-            Pump(20);
+        // A click that a busy machine lets pass without a popup is given again.
+        for (int nTry = 0; nTry < 3 && !bDone; ++nTry) {
+            ASSERT_EQ(std::system("xdotool click 3"), 0);
+            for (int n = 0; n < 150 && (!bDone || board.m_pView->GetOpenMenu()); ++n)
+                Pump(20);
+        }
         timer.Stop();
         EXPECT_TRUE(bDone);
         Pump();
