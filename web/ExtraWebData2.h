@@ -176,6 +176,21 @@ public:
     bool GetMarketDateYahoo(bool cookie, CDateTime& date, int timeOut, int readSize);
     bool GetMarketDateTSE(CDateTime& date);
 
+    // The target row of a parser: false, reported under `trace`, when the request has no
+    // buffer or its workNum names no row of it.
+    bool TargetRow(const CParamHttp* pParam, const char* trace);
+
+    // Margin balances (work kinds 18 and 19): columns 14 to 18 of row workNum hold the sell
+    // balance, its change, the buy balance, its change and the date ("-" and "1980年1月1日"
+    // when the page has none); 0, -110 (an unreadable date: the defaults) or -99.
+    int ExtraSinyouzanYahoo(CParamHttp* pParam);
+    int ExtraSinyouzanNikkei(CParamHttp* pParam);
+    // Analyst ratings (work kinds 4 and 6): the portal's stars as "1".."5" in column 12, the
+    // broker's rating text in column 13, or a negative code saying why there is none; 0, -99
+    // or, when the broker's page has no rating section, -120.
+    int ExtraRateYAHOO(CParamHttp* pParam);
+    int ExtraRateRAKUTEN(CParamHttp* pParam);
+
     // Price history pages. The parsers append rows of the six-column history buffer (date,
     // open, high, low, close, volume; newest first as the pages list them) and answer 1
     // (another page follows), 0 (the last page), -99 (the page cannot be used) or, for the

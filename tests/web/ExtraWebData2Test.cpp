@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -81,9 +82,15 @@ TEST_F(ExtraWebData2Test, DispatchTable)
         CParamHttp param;
         param.workKind = kind;
         const bool answeredAtOnce = kind == 1 || kind == 22;
-        if (kind == 23) {   // the detail page parser: a request without a buffer stops the run
-            EXPECT_EQ(extra.OnBrowseSuccess(&param), -99);
-            EXPECT_THAT(m_reporter.m_arrReport.at(0), HasSubstr("pParam->m_pDataBuf:null"));
+        // The page parsers: a request without a buffer stops the run.
+        static const std::map<int, std::string> kParsers = {
+            {4, "ExtraRateYAHOO"}, {6, "ExtraRateRAKUTEN"}, {18, "ExtraSinyouzanYahoo"},
+            {19, "ExtraSinyouzanNikkei"}, {23, "ExtraStockYahooJDETAIL"}};
+        if (const auto parser = kParsers.find(kind); parser != kParsers.end()) {
+            EXPECT_EQ(extra.OnBrowseSuccess(&param), -99) << kind;
+            ASSERT_EQ(m_reporter.m_arrReport.size(), 1u) << kind;
+            EXPECT_THAT(m_reporter.m_arrReport[0], HasSubstr("pParam->m_pDataBuf:null"));
+            EXPECT_THAT(m_reporter.m_arrReport[0], HasSubstr("CExtraWebData2::" + parser->second));
             continue;
         }
         EXPECT_EQ(extra.OnBrowseSuccess(&param), answeredAtOnce ? 0 : -1) << kind;

@@ -4,9 +4,10 @@
 // charset conversion, the landmark search, the strippers and cleaners, the market and fund
 // names, the quote row merge, the maker service's list parsers, the price history parsers
 // (which their downloads call directly) and, through the dispatch, to the parser of every
-// work kind (parsers join by themselves when they enter the dispatch table). It stops at the first
-// broken promise: a result that is not well-formed UTF-8, a name over its byte cap, a search
-// result outside the page. Build it with -DZB_SANITIZE=address,undefined so that memory and
+// work kind (parsers join by themselves when they enter the dispatch table; the corpus holds
+// a page of each). It stops at the first broken promise: a result or a parsed cell that is
+// not well-formed UTF-8, a name over its byte cap, a search result outside the page. Build it
+// with -DZB_SANITIZE=address,undefined so that memory and
 // undefined-behaviour faults stop the run too.
 //   web-fuzz [seconds] [seed]
 #include "core/ErrorReporter.h"
@@ -57,6 +58,13 @@ const char* const kCorpus[] = {
     "class=\"number__3wVT\">+10.50</span><span class=\"number__3wVT\">+0.38%</span><dl><dt>前日終値</dt><dd><span>"
     "2,739.62</span></dd><dt>始値</dt><dd><span>2,741.00</span>(<!-- -->--:--<!-- -->)</dd><dt>高値</dt><dd><span>"
     "2,760.00</span></dd><dt>安値</dt><dd><span>2,738.00</span></dd></dl></main></body></html>",
+    // Margin balance pages (work kinds 18 and 19) and analyst rating pages (4 and 6).
+    "<html><body><table><tr><th>日付</th><th>信用倍率</th></tr><tr><td>2024/12/13</td><td>1,200</td><td>2,460"
+    "</td><td>+200</td><td>-15</td></tr></table><p>の信用残データはありません</p></body></html>",
+    "<html><body><table><tr><th>信用倍率</th></tr><tr><th>2024/12/13</th><td>1,200</td><td>3,000</td></tr><tr>"
+    "<th>2024/12/6</th><td>--</td><td>3,500</td></tr></table>該当する銘柄はありません</body></html>",
+    "<html><body><td class=\"rate\"><span class=\"rate_active\">★★★</span>レーティング--</td><div class=\"segment-s "
+    "last-child\">レーティング<table><tbody><tr><td>- -</td></tr></tbody></table><div></div></div></body></html>",
     // The maker service's lists: code check, master (date line first) and splits.
     "7203,東証プライム,輸送用機器,A,B,100,1.1,12.5,60,300.5,2800,自動車,5,40000000,-,-,1200,1100,\r\n"
     "130A,東証グロース,情報・通信業,A,B,\r\nTOPIX,,,,,\n\r\n",
@@ -91,6 +99,8 @@ const char* const kTokens[] = {
     "東証", "プライム", "スタンダード", "グロース", "外国", "名証", "福証Ｑ", "札証ア", "JQ G", "東証P)",
     "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
     "<!-- -->", "【", "】", "：", "(株)", "12/30", "<dd><span", "</span>", "</dt>", "</div>",
+    "信用倍率", "<tr", "</tr>", "<th", "</table>", "9223372036854775807", "--", "2024年12月13日", "★", "☆",
+    "レーティング", "<tbody>", "</tbody>", "<div>",
     ",", ",,", "\n", "-,", "---,", "+1.5%,", "2024/1/5,", "ＡＢＣ株式会社ＤＥＦホールディングスＧＨＩ", "1e5,",
     "年", "月", "日", "<tr", "</tr>", "<table", "</table>", ">前へ<", ">次へ<", "次へ</a>", "disabled=\"\"",
     "<p class=\"next__U1yP", "調整後終値*", "終値", "分割", "<!--時系列-->", "Daily prices", "/table>",
@@ -283,6 +293,8 @@ int main(int argc, char** argv)
             extra.OnBrowseSuccess(&param);
             ++dispatched;
         }
+        for (uint32_t col = 0; col < buf.GetMaxStrArray(); ++col)
+            Require(zb::IsValidUtf8(buf.GetData(col, 0)), "a parser stored broken UTF-8", page);
 
         // The history parsers, which the downloads call themselves.
         CExtraDataBuf hist(6, 4, 4, &reporter);

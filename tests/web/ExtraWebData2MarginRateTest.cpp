@@ -1,0 +1,255 @@
+// The margin balance and analyst rating parsers, fed through the dispatch with written pages:
+// every way each parser can end, with its answer, the columns it wrote and its report.
+#include "web/ExtraWebData2.h"
+
+#include "core/ErrorReporter.h"
+#include "platform/ScriptedUserServices.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// A case: the page, the answer, the columns the test reads joined by "|", and a text the one
+// report holds ("" none).
+struct SCase {
+    const char* what;
+    std::string page;
+    int result;
+    std::string cols;
+    std::string report;
+};
+
+class PageParserTest : public ::testing::Test {
+protected:
+    PageParserTest() { ResetRow(); }
+
+    void ResetRow()
+    {
+        for (uint32_t col = 0; col < m_buf.GetMaxStrArray(); ++col) m_buf.SetData(col, 0, "L" + std::to_string(col));
+        m_buf.SetData(CODE_J, 0, "7203");
+    }
+    int Parse(int kind, const std::string& page, int row = 0)
+    {
+        m_reporter.m_arrReport.clear();
+        CParamHttp param;
+        param.workKind = kind;
+        param.workNum = row;
+        param.m_downBuff = page;
+        param.m_loadedSize = static_cast<uint32_t>(page.size());
+        param.m_strConType = "text/html; charset=utf-8";
+        param.m_strUrl = "http://127.0.0.1/page";
+        param.m_strFile = "/tmp/page";
+        param.m_pDataBuf = &m_buf;
+        return m_extra.OnBrowseSuccess(&param);
+    }
+    std::string Cols(uint32_t from, uint32_t to)
+    {
+        std::string out;
+        for (uint32_t col = from; col <= to; ++col) out += (col > from ? "|" : "") + m_buf.GetData(col, 0);
+        return out;
+    }
+    std::string Reports() const
+    {
+        std::string all;
+        for (const std::string& report : m_reporter.m_arrReport) all += report + "\n";
+        return all;
+    }
+    void Run(int kind, const SCase* cases, size_t count, uint32_t from, uint32_t to)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const SCase& c = cases[i];
+            ResetRow();
+            EXPECT_EQ(Parse(kind, c.page), c.result) << c.what << "\n" << Reports();
+            EXPECT_EQ(Cols(from, to), c.cols) << c.what;
+            if (c.report.empty()) {
+                EXPECT_EQ(Reports(), "") << c.what;
+            } else {
+                EXPECT_EQ(m_reporter.m_arrReport.size(), 1u) << c.what << "\n" << Reports();
+                EXPECT_THAT(Reports(), HasSubstr(c.report)) << c.what;
+            }
+        }
+        EXPECT_TRUE(m_ui.Messages().empty());   // parsers never show a box
+    }
+
+    CScriptedUserServices m_ui;
+    CErrorReporter m_reporter;
+    CExtraWebData2 m_extra{1, nullptr, &m_reporter};
+    CExtraDataBuf m_buf{MAX_ARRAY_J, 2, 2, &m_reporter};
+};
+
+std::string Page(const std::string& body)
+{
+    return "<html><head><meta charset=\"utf-8\"><title>信用残</title></head><body>" + body + "</body></html>";
+}
+
+const char* const kUntouched = "L14|L15|L16|L17|L18";
+const char* const kDefaults = "-|-|-|-|1980年1月1日";
+
+// The portal's margin table: a heading row, then the newest week's row of five cells.
+std::string YahooMargin(const std::string& cells)
+{
+    return Page("<table><tr><th>日付</th><th>売残</th><th>買残</th><th>売残前週比</th><th>買残前週比</th>"
+                "<th>信用倍率</th></tr><tr>" + cells + "<td>2.05</td></tr></table>");
+}
+
+const std::string kYahooCells = "<td class=\"date\">2024/12/13</td><td><span>1,200</span>株</td>"
+                                "<td>2,460<br>株</td><td>+200</td><td>\t-15\r\n</td>";
+
+// The newspaper's table: a heading row, then rows of a date cell and two balance cells.
+std::string NikkeiMargin(const std::string& rows, const std::string& end = "</table>")
+{
+    return Page("<table><tr><th>日付</th><th>売り残</th><th>買い残</th><th>信用倍率</th></tr>" + rows + end);
+}
+
+std::string Row(const std::string& date, const std::string& sell, const std::string& buy)
+{
+    return "<tr><th>" + date + "</th><td class=\"num\">" + sell + "</td><td class=\"num\">" + buy +
+           "</td><td>1.5</td></tr>";
+}
+
+}  // namespace
+
+TEST_F(PageParserTest, MarginBalancesOfThePortal)
+{
+    const SCase cases[] = {
+        {"the newest week", YahooMargin(kYahooCells), 0, "1200株|+200|2460株|-15|2024/12/13", ""},
+        {"no margin data", Page("<p>7203の信用残データはありません</p>"), 0, kDefaults, ""},
+        {"no data for the period", Page("<p>該当する期間のデータはありません</p>"), 0, kDefaults, ""},
+        {"no table: the defaults, stop", Page("<p>メンテナンス中</p>"), -99, kDefaults, "not found:信用倍率, code:7203"},
+        {"no row after the heading", Page("<table><tr><th>信用倍率</th></tr></table>"), -99, kUntouched,
+         "not found:<tr, code:7203"},
+        {"no cells", Page("<table><tr><th>信用倍率</th></tr><tr><th>x</th></tr></table>"), -99, kUntouched,
+         "not found:Date, code:7203"},
+        {"two cells", Page("<table><tr><th>信用倍率</th></tr><tr><td>a</td><td>b</td></tr></table>"), -99,
+         kUntouched, "not found:SBM, code:7203"},
+        {"four cells", Page("<table><tr><th>信用倍率</th></tr><tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>"
+                            "</table>"),
+         -99, kUntouched, "not found:SBMD, code:7203"},
+    };
+    Run(18, cases, std::size(cases), 14, 18);
+}
+
+TEST_F(PageParserTest, MarginBalancesOfTheNewspaper)
+{
+    const std::string twoWeeks = Row("2024/12/13", "1,200", "3,000") + Row("2024/12/6", "1,000", "3,500");
+    const SCase cases[] = {
+        {"changes from the week before", NikkeiMargin(twoWeeks), 0, "1200|200|3000|-500|2024/12/13", ""},
+        {"the date in words", NikkeiMargin(Row("2024年12月13日", "5", "7") + Row("x", "8", "7")), 0,
+         "5|-3|7|0|2024年12月13日", ""},
+        {"a single week", NikkeiMargin(Row("2024/12/13", "1,200", "3,000")), 0, "1200|-|3000|-|2024/12/13", ""},
+        {"no figures", NikkeiMargin(Row("2024/12/13", "--", "--") + Row("2024/12/6", "--", "--")), 0,
+         "-|0|-|0|2024/12/13", ""},
+        {"no date", NikkeiMargin(Row("--", "1", "2")), 0, kDefaults, ""},
+        {"a date of no fixed form", NikkeiMargin(Row("12月13日", "1", "2")), -110, kDefaults,
+         "!ParseDateTime: strDate=12月13日, code=7203"},
+        {"a day that does not exist", NikkeiMargin(Row("2024/02/30", "1", "2")), -110, kDefaults,
+         "!ParseDateTime: strDate=2024/02/30"},
+        {"no such stock", Page("<p>該当する銘柄はありません</p>"), 0, kDefaults, "該当する銘柄はありません, code:7203"},
+        {"no table", Page("<p>x</p>"), -99, kUntouched, "not found:信用倍率, code:7203"},
+        {"no end of table", NikkeiMargin(twoWeeks, ""), -99, kUntouched, "not found:</tr>, code:7203"},
+        {"no row", NikkeiMargin(""), -99, kUntouched, "not found:Date0, code:7203"},
+        {"no date cell", NikkeiMargin("<tr><td>1</td></tr>"), -99, kUntouched, "not found:Date1, code:7203"},
+        {"no sell cell", NikkeiMargin("<tr><th>2024/12/13</th></tr>"), -99, kUntouched, "not found:SSS0, code:7203"},
+        {"no buy cell", NikkeiMargin("<tr><th>2024/12/13</th><td>1</td></tr>"), -99, kUntouched,
+         "not found:SBM1, code:7203"},
+        {"no date cell a week before", NikkeiMargin(Row("2024/12/13", "1", "2") + "<tr><td>1</td></tr>"), -99,
+         kUntouched, "not found:DATE3, code:7203"},
+        {"no sell cell a week before", NikkeiMargin(Row("2024/12/13", "1", "2") + "<tr><th>x</th></tr>"), -99,
+         kUntouched, "not found:SSS1_1, code:7203"},
+        {"no buy cell a week before",
+         NikkeiMargin(Row("2024/12/13", "1", "2") + "<tr><th>x</th><td>1</td></tr>"), -99, kUntouched,
+         "not found:SBM1_1, code:7203"},
+        {"a balance beyond 64 bits",
+         NikkeiMargin(Row("2024/12/13", "99999999999999999999", "2") + Row("2024/12/6", "1", "1")), 0,
+         "99999999999999999999|-|2|1|2024/12/13", "out of range:99999999999999999999 - 1, code:7203"},
+        {"a change beyond 64 bits",
+         NikkeiMargin(Row("2024/12/13", "9223372036854775807", "2") + Row("2024/12/6", "-1", "1")), 0,
+         "9223372036854775807|-|2|1|2024/12/13", "out of range:"},
+    };
+    Run(19, cases, std::size(cases), 14, 18);
+}
+
+TEST_F(PageParserTest, MarginRefusals)
+{
+    // A row the buffer does not have stops the run and writes nothing.
+    for (const int kind : {18, 19}) {
+        EXPECT_EQ(Parse(kind, YahooMargin(kYahooCells), 5), -99);
+        EXPECT_THAT(Reports(), HasSubstr("no row workNum:5"));
+        EXPECT_EQ(m_buf.GetNowSize(), 1);
+    }
+    // A buffer too narrow for the date: the first columns are written, the refusal reported.
+    CExtraDataBuf narrow(17, 2, 2, &m_reporter);
+    narrow.SetData(CODE_J, 0, "7203");
+    CParamHttp param;
+    param.workKind = 18;
+    param.m_downBuff = Page("<p>の信用残データはありません</p>");
+    param.m_loadedSize = static_cast<uint32_t>(param.m_downBuff.size());
+    param.m_pDataBuf = &narrow;
+    m_reporter.m_arrReport.clear();
+    EXPECT_EQ(m_extra.OnBrowseSuccess(&param), 0);
+    EXPECT_EQ(narrow.GetData(14, 0) + narrow.GetData(15, 0) + narrow.GetData(16, 0), "---");
+    EXPECT_THAT(Reports(), HasSubstr("SetData err code:7203, colum:17, index:0"));
+}
+
+namespace {
+
+std::string YahooRate(const std::string& cell)
+{
+    return Page("<table><tr><th>アナリスト</th><td class=\"rate\">" + cell + "</td></tr></table>");
+}
+
+std::string Stars(const std::string& stars)
+{
+    return YahooRate("<span class=\"rate_active\"><b>" + stars + "</b></span><span>☆☆</span>");
+}
+
+std::string Section(const std::string& title, const std::string& rating)
+{
+    return "<div class=\"segment-s last-child\"><h3>" + title + "</h3><table><tbody><tr><td class=\"r\"><b>" +
+           rating + "</b></td><td>12</td></tr></tbody></table><div></div></div>";
+}
+
+}  // namespace
+
+TEST_F(PageParserTest, AnalystStarsOfThePortal)
+{
+    const SCase cases[] = {
+        {"three stars", Stars("★★★"), 0, "3|L13", ""},
+        {"one star", Stars("★"), 0, "1|L13", ""},
+        {"five stars", Stars("★★★★★"), 0, "5|L13", ""},
+        {"six stars", Stars("★★★★★★"), 0, "-82|L13", "not found ★:★★★★★★"},
+        {"other marks", Stars("☆★"), 0, "-82|L13", "not found ★:☆★"},
+        {"no rating cell", Page("<table><td>x</td></table>"), 0, "-80|L13", ""},
+        {"rated --", YahooRate("<span>レーティング</span>：--"), 0, "-81|L13", ""},
+        {"rating label without --", YahooRate("<span>レーティング</span>：なし"), 0, "-81|L13",
+         "[code:7203]  not found レーティング：--レーティング：なし"},
+        {"no rating label", YahooRate("準備中"), 0, "-81|L13", "[code:7203]  not found レーティング準備中"},
+    };
+    Run(4, cases, std::size(cases), 12, 13);
+    // An empty page.
+    ResetRow();
+    EXPECT_EQ(Parse(4, ""), 0);
+    EXPECT_EQ(Cols(12, 12), "-82");
+    EXPECT_THAT(Reports(), HasSubstr("7203: m_loadedSize < 1\nhttp://127.0.0.1/page"));
+}
+
+TEST_F(PageParserTest, AnalystRatingOfTheBroker)
+{
+    const SCase cases[] = {
+        {"the section that carries the rating",
+         Page(Section("業績予想", "増益") + Section("レーティング", " Buy 4.5 ")), 0, "L12|buy4.5", ""},
+        {"a dash, spaced", Page(Section("レーティング", "- -")), 0, "L12|-80", ""},
+        {"three dashes", Page(Section("レーティング", "---")), 0, "L12|-80", ""},
+        {"no forecast", Page("<p>この銘柄のアナリスト業績予測情報はありません</p>"), 0, "L12|-81", ""},
+        {"a rating section without a table",
+         Page("<div class=\"segment-s last-child\">レーティング<p>x</p><div></div></div>"), -120, "L12|-97",
+         "[<div class=\"segment-s last-child\">無] code:7203"},
+        {"no section", Page("<p>x</p>"), -120, "L12|-97", "[<div class=\"segment-s last-child\">無] code:7203"},
+    };
+    Run(6, cases, std::size(cases), 12, 13);
+}
