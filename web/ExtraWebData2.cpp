@@ -7,8 +7,10 @@
 // answered -1, which the engine records and passes over.
 const CExtraWebData2::SWorkKind CExtraWebData2::kWorkKinds[] = {
     {1, nullptr},
+    {2, &CExtraWebData2::ExtraUnitYahoo},
     {4, &CExtraWebData2::ExtraRateYAHOO},
     {6, &CExtraWebData2::ExtraRateRAKUTEN},
+    {12, &CExtraWebData2::ExtraBunkatuYahoo},
     {18, &CExtraWebData2::ExtraSinyouzanYahoo},
     {19, &CExtraWebData2::ExtraSinyouzanNikkei},
     {22, nullptr},

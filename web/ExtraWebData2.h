@@ -191,6 +191,17 @@ public:
     int ExtraRateYAHOO(CParamHttp* pParam);
     int ExtraRateRAKUTEN(CParamHttp* pParam);
 
+    // Company profiles: ExtraUnitYahoo (work kind 2) writes the market (column 2), the
+    // trading unit (14) and the business composition (20); 0, -110 (an index, no profile
+    // table in a checking mode, or no unit) or -99. ExtraBunkatuYahoo (12) writes the split
+    // note into column 2 and answers 0 unless the request cannot be parsed (-99).
+    int ExtraUnitYahoo(CParamHttp* pParam);
+    int ExtraBunkatuYahoo(CParamHttp* pParam);
+    // Request modes of the profile parse: kModeProfileCheck writes the composition as soon as
+    // it is found and fails without a profile table; both report multiple listings.
+    static constexpr int kModeProfileCheck = 11;
+    static constexpr int kModeProfileReport = 12;
+
     // Price history pages. The parsers append rows of the six-column history buffer (date,
     // open, high, low, close, volume; newest first as the pages list them) and answer 1
     // (another page follows), 0 (the last page), -99 (the page cannot be used) or, for the

@@ -84,7 +84,8 @@ TEST_F(ExtraWebData2Test, DispatchTable)
         const bool answeredAtOnce = kind == 1 || kind == 22;
         // The page parsers: a request without a buffer stops the run.
         static const std::map<int, std::string> kParsers = {
-            {4, "ExtraRateYAHOO"}, {6, "ExtraRateRAKUTEN"}, {18, "ExtraSinyouzanYahoo"},
+            {2, "ExtraUnitYahoo"}, {4, "ExtraRateYAHOO"}, {6, "ExtraRateRAKUTEN"}, {12, "ExtraBunkatuYahoo"},
+            {18, "ExtraSinyouzanYahoo"},
             {19, "ExtraSinyouzanNikkei"}, {23, "ExtraStockYahooJDETAIL"}};
         if (const auto parser = kParsers.find(kind); parser != kParsers.end()) {
             EXPECT_EQ(extra.OnBrowseSuccess(&param), -99) << kind;

@@ -65,6 +65,10 @@ const char* const kCorpus[] = {
     "<th>2024/12/6</th><td>--</td><td>3,500</td></tr></table>該当する銘柄はありません</body></html>",
     "<html><body><td class=\"rate\"><span class=\"rate_active\">★★★</span>レーティング--</td><div class=\"segment-s "
     "last-child\">レーティング<table><tbody><tr><td>- -</td></tr></tbody></table><div></div></div></body></html>",
+    // Company profile pages (work kinds 2 and 12).
+    "<html><body><table><tbody><tr><th>特色</th><td>x</td></tr><tr><th>連結事業</th><td>【連結事業】自動車90<br></td>"
+    "</tr><tr><th>市場名</th><td>東証PRM,名証P</td></tr><tr><th>単元株数</th><td>1,000株</td></tr></tbody></table>"
+    "<h2>分割情報</h2><ul class=\"clearFix\"><li>1株→5株</li></ul></body></html>",
     // The maker service's lists: code check, master (date line first) and splits.
     "7203,東証プライム,輸送用機器,A,B,100,1.1,12.5,60,300.5,2800,自動車,5,40000000,-,-,1200,1100,\r\n"
     "130A,東証グロース,情報・通信業,A,B,\r\nTOPIX,,,,,\n\r\n",
@@ -100,7 +104,8 @@ const char* const kTokens[] = {
     "1570", "238A", "取引日", "</th>", "<td", "</td>", "---", "--:--", "\\/", "\x00",
     "<!-- -->", "【", "】", "：", "(株)", "12/30", "<dd><span", "</span>", "</dt>", "</div>",
     "信用倍率", "<tr", "</tr>", "<th", "</table>", "9223372036854775807", "--", "2024年12月13日", "★", "☆",
-    "レーティング", "<tbody>", "</tbody>", "<div>",
+    "レーティング", "<tbody>", "</tbody>", "<div>", "事業】", "【融資】", ">市場名</th>", "/td>", "単元株制度なし",
+    "分割情報", "なし", "一致する銘柄は", "TOPIX",
     ",", ",,", "\n", "-,", "---,", "+1.5%,", "2024/1/5,", "ＡＢＣ株式会社ＤＥＦホールディングスＧＨＩ", "1e5,",
     "年", "月", "日", "<tr", "</tr>", "<table", "</table>", ">前へ<", ">次へ<", "次へ</a>", "disabled=\"\"",
     "<p class=\"next__U1yP", "調整後終値*", "終値", "分割", "<!--時系列-->", "Daily prices", "/table>",
@@ -286,7 +291,9 @@ int main(int argc, char** argv)
         param.m_pDataBuf = rng() % 8 ? &buf : nullptr;
         param.m_strUrl = "http://127.0.0.1/fuzz";
         param.m_strFile = "/nonexistent/fuzz";
-        param.m_nMode = rng() % 2 ? CParamHttp::kModeMerge : -1;
+        static const int kModes[] = {-1, CParamHttp::kModeMerge, CExtraWebData2::kModeProfileCheck,
+                                     CExtraWebData2::kModeProfileReport};
+        param.m_nMode = kModes[rng() % 4];
         for (int kind = -1; kind <= 40; ++kind) {
             param.workKind = kind;
             param.workNum = static_cast<int>(rng() % 6) - 1;

@@ -1,5 +1,6 @@
-// The margin balance and analyst rating parsers, fed through the dispatch with written pages:
-// every way each parser can end, with its answer, the columns it wrote and its report.
+// The parsers of the further sources (company profiles, margin balances, analyst ratings), fed
+// through the dispatch with written pages: every way each parser can end, with its answer,
+// the columns it wrote and its report.
 #include "web/ExtraWebData2.h"
 
 #include "core/ErrorReporter.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using ::testing::HasSubstr;
 
@@ -45,12 +47,13 @@ protected:
         param.m_strUrl = "http://127.0.0.1/page";
         param.m_strFile = "/tmp/page";
         param.m_pDataBuf = &m_buf;
+        param.m_nMode = m_mode;
         return m_extra.OnBrowseSuccess(&param);
     }
-    std::string Cols(uint32_t from, uint32_t to)
+    std::string Cols(const std::vector<uint32_t>& cols)
     {
         std::string out;
-        for (uint32_t col = from; col <= to; ++col) out += (col > from ? "|" : "") + m_buf.GetData(col, 0);
+        for (size_t i = 0; i < cols.size(); ++i) out += (i ? "|" : "") + m_buf.GetData(cols[i], 0);
         return out;
     }
     std::string Reports() const
@@ -59,13 +62,13 @@ protected:
         for (const std::string& report : m_reporter.m_arrReport) all += report + "\n";
         return all;
     }
-    void Run(int kind, const SCase* cases, size_t count, uint32_t from, uint32_t to)
+    void Run(int kind, const SCase* cases, size_t count, const std::vector<uint32_t>& cols)
     {
         for (size_t i = 0; i < count; ++i) {
             const SCase& c = cases[i];
             ResetRow();
             EXPECT_EQ(Parse(kind, c.page), c.result) << c.what << "\n" << Reports();
-            EXPECT_EQ(Cols(from, to), c.cols) << c.what;
+            EXPECT_EQ(Cols(cols), c.cols) << c.what;
             if (c.report.empty()) {
                 EXPECT_EQ(Reports(), "") << c.what;
             } else {
@@ -80,6 +83,7 @@ protected:
     CErrorReporter m_reporter;
     CExtraWebData2 m_extra{1, nullptr, &m_reporter};
     CExtraDataBuf m_buf{MAX_ARRAY_J, 2, 2, &m_reporter};
+    int m_mode = -1;
 };
 
 std::string Page(const std::string& body)
@@ -87,6 +91,7 @@ std::string Page(const std::string& body)
     return "<html><head><meta charset=\"utf-8\"><title>信用残</title></head><body>" + body + "</body></html>";
 }
 
+const std::vector<uint32_t> kMarginColumns = {14, 15, 16, 17, 18};
 const char* const kUntouched = "L14|L15|L16|L17|L18";
 const char* const kDefaults = "-|-|-|-|1980年1月1日";
 
@@ -131,7 +136,7 @@ TEST_F(PageParserTest, MarginBalancesOfThePortal)
                             "</table>"),
          -99, kUntouched, "not found:SBMD, code:7203"},
     };
-    Run(18, cases, std::size(cases), 14, 18);
+    Run(18, cases, std::size(cases), kMarginColumns);
 }
 
 TEST_F(PageParserTest, MarginBalancesOfTheNewspaper)
@@ -171,7 +176,7 @@ TEST_F(PageParserTest, MarginBalancesOfTheNewspaper)
          NikkeiMargin(Row("2024/12/13", "9223372036854775807", "2") + Row("2024/12/6", "-1", "1")), 0,
          "9223372036854775807|-|2|1|2024/12/13", "out of range:"},
     };
-    Run(19, cases, std::size(cases), 14, 18);
+    Run(19, cases, std::size(cases), kMarginColumns);
 }
 
 TEST_F(PageParserTest, MarginRefusals)
@@ -230,11 +235,11 @@ TEST_F(PageParserTest, AnalystStarsOfThePortal)
          "[code:7203]  not found レーティング：--レーティング：なし"},
         {"no rating label", YahooRate("準備中"), 0, "-81|L13", "[code:7203]  not found レーティング準備中"},
     };
-    Run(4, cases, std::size(cases), 12, 13);
+    Run(4, cases, std::size(cases), {12, 13});
     // An empty page.
     ResetRow();
     EXPECT_EQ(Parse(4, ""), 0);
-    EXPECT_EQ(Cols(12, 12), "-82");
+    EXPECT_EQ(Cols({12}), "-82");
     EXPECT_THAT(Reports(), HasSubstr("7203: m_loadedSize < 1\nhttp://127.0.0.1/page"));
 }
 
@@ -251,5 +256,126 @@ TEST_F(PageParserTest, AnalystRatingOfTheBroker)
          "[<div class=\"segment-s last-child\">無] code:7203"},
         {"no section", Page("<p>x</p>"), -120, "L12|-97", "[<div class=\"segment-s last-child\">無] code:7203"},
     };
-    Run(6, cases, std::size(cases), 12, 13);
+    Run(6, cases, std::size(cases), {12, 13});
+}
+
+namespace {
+
+// The profile table; "" leaves an item out.
+struct SProfile {
+    std::string features = "<tr><th>特色</th><td>自動車で世界首位級</td></tr>";
+    std::string business = "<tr><th>連結事業</th><td>【連結事業】自動車90(6)、金融10(13)<br>【海外】80</td></tr>";
+    std::string market = "<tr><th>市場名</th><td>東証PRM</td></tr>";
+    std::string unit = "<tr><th>単元株数</th><td>100株</td></tr>";
+};
+
+std::string Profile(const SProfile& p)
+{
+    return Page("<table><tbody>" + p.features + p.business + p.market + p.unit + "</tbody></table>");
+}
+
+std::string ProfileWith(std::string SProfile::*item, const std::string& value)
+{
+    SProfile p;
+    p.*item = value;
+    return Profile(p);
+}
+
+std::string Unit(const std::string& unit) { return ProfileWith(&SProfile::unit, "<tr><th>単元株数</th><td>" + unit + "</td></tr>"); }
+
+}  // namespace
+
+TEST_F(PageParserTest, CompanyProfiles)
+{
+    // Columns 2, 14 and 20.
+    const SCase cases[] = {
+        {"the whole profile", Profile({}), 0, "東証PRM|100|自動車90(6)、金融10(13)", ""},
+        {"no unit system", Unit("単元株制度なし"), 0, "東証PRM|1|自動車90(6)、金融10(13)", ""},
+        {"a large unit", Unit("1,000株"), 0, "東証PRM|1000|自動車90(6)、金融10(13)", ""},
+        {"no unit", Unit("-"), -110, "東証PRM|0|自動車90(6)、金融10(13)", "nothing unit:: code:7203, workNum:0"},
+        {"several markets", ProfileWith(&SProfile::market, "<tr><th>市場名</th><td>東証PRM,名証P</td></tr>"), 0,
+         "東証PRM|100|自動車90(6)、金融10(13)", ""},
+        {"an overview for the features", ProfileWith(&SProfile::features, "<tr><th>概要</th><td>x</td></tr>"), 0,
+         "東証PRM|100|自動車90(6)、金融10(13)", ""},
+        {"no features", ProfileWith(&SProfile::features, ""), 0, "東証PRM|100|自動車90(6)、金融10(13)",
+         "not found 特色/概要:: code:7203, workNum:0"},
+        {"a lender's business", ProfileWith(&SProfile::business, "<tr><th>連結事業</th><td>【融資】100</td></tr>"), 0,
+         "東証PRM|100|100", ""},
+        {"business without a key",
+         ProfileWith(&SProfile::business, "<tr><th>単独事業</th><td><b>銀行</b>100</td></tr>"), 0,
+         "東証PRM|100|銀行100", ""},
+        {"no business", ProfileWith(&SProfile::business, ""), 0, "東証PRM|100|", "not found 事業:: code:7203, workNum:0"},
+        {"no market", ProfileWith(&SProfile::market, ""), 0, "|100|自動車90(6)、金融10(13)",
+         "not found 市場名:: code:7203, workNum:0"},
+        {"no unit cell", ProfileWith(&SProfile::unit, ""), 0, "東証PRM||自動車90(6)、金融10(13)",
+         "not found 単元株数:: code:7203, workNum:0"},
+        {"a unit cell without markup", ProfileWith(&SProfile::unit, "<tr><th>単元株数</th>100</td></tr>"), 0,
+         "東証PRM||自動車90(6)、金融10(13)", "not found 単元株数2:: code:7203, workNum:0"},
+        {"no profile table", Page("<p>x</p>"), 0, "||L20", ""},
+        {"an empty page", "", 0, "||L20", "size:0, code:7203"},
+    };
+    Run(2, cases, std::size(cases), {2, 14, 20});
+}
+
+TEST_F(PageParserTest, CompanyProfileModes)
+{
+    const std::string twoMarkets = ProfileWith(&SProfile::market, "<tr><th>市場名</th><td>東証PRM,名証P</td></tr>");
+    struct Case {
+        const char* what;
+        int mode;
+        std::string page;
+        int result;
+        const char* cols;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"checking: several markets", CExtraWebData2::kModeProfileCheck, twoMarkets, 0,
+         "東証PRM|100|自動車90(6)、金融10(13)", {"複数上場:: market:L2->東証PRM, code:7203, workNum:0"}},
+        {"reporting: several markets", CExtraWebData2::kModeProfileReport, twoMarkets, 0,
+         "東証PRM|100|自動車90(6)、金融10(13)", {"複数上場:: market:L2->東証PRM"}},
+        {"checking: no profile table", CExtraWebData2::kModeProfileCheck, Page("<p>x</p>"), -110, "L2|L14|L20",
+         {"not found <tbody>:: code:7203, workNum:0"}},
+        {"reporting: no profile table", CExtraWebData2::kModeProfileReport, Page("<p>x</p>"), -110, "L2|L14|L20",
+         {"not found <tbody>:: code:7203, workNum:0"}},
+        // The composition is written before the unit turns out to be missing.
+        {"checking: no unit", CExtraWebData2::kModeProfileCheck, Unit("-"), -110, "東証PRM|0|自動車90(6)、金融10(13)",
+         {"nothing unit::"}},
+    };
+    for (const Case& c : cases) {
+        ResetRow();
+        m_mode = c.mode;
+        EXPECT_EQ(Parse(2, c.page), c.result) << c.what << "\n" << Reports();
+        EXPECT_EQ(Cols({2, 14, 20}), c.cols) << c.what;
+        ASSERT_EQ(m_reporter.m_arrReport.size(), c.reports.size()) << c.what << "\n" << Reports();
+        for (size_t i = 0; i < c.reports.size(); ++i)
+            EXPECT_THAT(m_reporter.m_arrReport[i], HasSubstr(c.reports[i])) << c.what;
+    }
+    // Checking a row whose market is still empty says so.
+    ResetRow();
+    m_buf.SetData(MARKET_J, 0, "");
+    EXPECT_EQ(Parse(2, Profile({})), 0);
+    EXPECT_THAT(Reports(), HasSubstr("market == \"\", code:7203, workNum:0"));
+    EXPECT_EQ(Cols({2}), "東証PRM");
+    // An index has no profile: the row is left alone.
+    m_mode = -1;
+    ResetRow();
+    m_buf.SetData(CODE_J, 0, "TOPIX");
+    EXPECT_EQ(Parse(2, Profile({})), -110);
+    EXPECT_THAT(Reports(), HasSubstr("指数:TOPIX, workNum:0"));
+    EXPECT_EQ(Cols({2, 14, 20}), "L2|L14|L20");
+}
+
+TEST_F(PageParserTest, SplitNotesOfTheProfile)
+{
+    const auto splits = [](const std::string& list) {
+        return Page("<h2>分割情報</h2><ul class=\"clearFix\">" + list + "</ul>");
+    };
+    const SCase cases[] = {
+        {"a split", splits("<li>1株→5株</li><li>\n2024/03/28,\t権利落ち</li>"), 0, "L1|1株→5株2024/03/28権利落ち", ""},
+        {"none", splits("<li>なし</li>"), 0, "L1|なし", ""},
+        {"no list", Page("<h2>分割情報</h2><p>x</p>"), 0, "L1|L2", ""},
+        {"no such stock", Page("<p>一致する銘柄はありません</p>"), 0, "L1|L2", ""},
+        {"another page", Page("<p>x</p>"), 0, "L1|L2", "L1[7203]"},
+    };
+    Run(12, cases, std::size(cases), {1, 2});
 }
