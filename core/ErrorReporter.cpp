@@ -114,7 +114,7 @@ void CErrorReporter::ReportComError(const CComError& e, const std::string& file,
 }
 
 void CErrorReporter::ReportDaoException(const CDaoException* e, const std::string& file, int line,
-                                        const std::string& func, const std::string& note)
+                                        const std::string& func, const std::string& note, bool showBox)
 {
     const std::string where = StripDrive(file);
     std::string text;
@@ -126,7 +126,7 @@ void CErrorReporter::ReportDaoException(const CDaoException* e, const std::strin
         text = Sprintf("%s(%d) : %s\nエラー番号: %d\n詳細: %s", where.c_str(), line, func.c_str(),
                        static_cast<int>(e->m_nErrorCode), e->m_strDescription.c_str());
     AddNote(text, "\nNote: ", note);
-    Finish(std::move(text), true);
+    Finish(std::move(text), showBox);
 }
 
 void CErrorReporter::ReportException(const std::exception* e, const std::string& file, int line,

@@ -36,7 +36,7 @@ public:
     void ReportComError(const CComError& e, const std::string& file, int line, const std::string& func,
                         const std::string& note, bool showBox = true);
     void ReportDaoException(const CDaoException* e, const std::string& file, int line, const std::string& func,
-                            const std::string& note);
+                            const std::string& note, bool showBox = true);
     void ReportException(const std::exception* e, const std::string& file, int line, const std::string& func,
                          const std::string& note, bool showBox = true);
     void ReportHResult(HRESULT hr, const std::string& file, int line, const std::string& func,

@@ -146,6 +146,24 @@ public:
     bool ParseZBData2(CExtraDataBuf* pBuf, std::string_view text);
     bool ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text);
     bool ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text);
+    // The day's collection directive of the service (/ZBData/ZBCollect.txt): what a
+    // collection run or a historical download fetches today. False, with a report, when the
+    // file cannot be had or breaks a rule of its format; nothing is then to be fetched.
+    struct SCollectDirective {
+        std::string strData2;     // address of the code-check list
+        std::string strBunkatu;   // address of the split list; empty: leave the split table
+        std::string strMaster;    // address of a master list to take unchanged; may be empty
+        int nRows = 0;
+        int nPause1 = 0;
+        int nPause2 = 0;
+        CDateTime refDate;
+    };
+    bool GetZBCollect(SCollectDirective& directive, const std::string& agent, int timeOut, int readSize);
+    // The published version of the program: the first line of /ZBData/<name>.txt, trimmed and
+    // at most kMaxVersionBytes. False when the file cannot be had (only a 200 answer counts).
+    bool GetZBVersion(const std::string& name, std::string& version, const std::string& agent);
+    static constexpr size_t kMaxVersionBytes = 32;
+    static constexpr size_t kMaxDirectiveBytes = 4096;
     // Most stock lines of the code-check and master lists, and most lines of the split list.
     static constexpr int kMaxStockLines = 10000;
     static constexpr int kMaxSplitLines = 100000;

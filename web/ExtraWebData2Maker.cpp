@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -375,5 +376,108 @@ bool CExtraWebData2::ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text)
         }
         StoreRow(pBuf, row, cells);
     }
+    return true;
+}
+
+namespace {
+
+// A decimal integer, optionally negative, that fits an int.
+bool ParseInt(const std::string& text, bool allowNegative, int& value)
+{
+    std::string_view s(text);
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) {
+        if (!allowNegative) return false;
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 9) return false;
+    int v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+bool CExtraWebData2::GetZBCollect(SCollectDirective& directive, const std::string& agent, int timeOut,
+                                  int readSize)
+{
+    static const char* const kTrace = "CExtraWebData2::GetZBCollect";
+    CParamHttp request = ListRequest(CVornHttpSettings::Current().strMakerOrigin + "/ZBData/ZBCollect.txt",
+                                     m_strWorkFolder + "ZBCollect", "Getting directive", timeOut, readSize, agent);
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+    if (text.size() > kMaxDirectiveBytes) {
+        Report(__LINE__, kTrace, zb::Sprintf("more than %zu bytes", kMaxDirectiveBytes));
+        return false;
+    }
+    std::map<std::string, std::string> values;
+    CLineReader lines(text);
+    std::string_view line;
+    bool first = true;
+    for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd;) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t comma = line.find(',');
+        if (state == CLineReader::kCut || comma == std::string_view::npos || line.back() != ',') {
+            Report(__LINE__, kTrace, "bad line: " + ReportQuote(line));
+            return false;
+        }
+        const std::string key(line.substr(0, comma));
+        // "key,value,": the value lies between the first and the last comma.
+        const std::string value(comma + 1 < line.size() ? line.substr(comma + 1, line.size() - comma - 2) : "");
+        if (first && (key != "ZBCollect" || value != "1")) {
+            Report(__LINE__, kTrace, "not a directive: " + ReportQuote(line));
+            return false;
+        }
+        first = false;
+        values.emplace(key, value);   // a repeated key keeps its first value
+    }
+    const auto get = [&](const char* key) -> const std::string* {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    };
+    SCollectDirective d;
+    const std::string *data2 = get("data2"), *bunkatu = get("bunkatu"), *master = get("master");
+    const std::string *rows = get("rows"), *pause1 = get("pause1"), *pause2 = get("pause2"), *ref = get("refdate");
+    if (!data2 || data2->empty() || !rows || !ParseInt(*rows, false, d.nRows) || !pause1
+        || !ParseInt(*pause1, true, d.nPause1) || !pause2 || !ParseInt(*pause2, false, d.nPause2) || !ref) {
+        Report(__LINE__, kTrace, "missing or bad value");
+        return false;
+    }
+    d.refDate = CDateTime::Parse(*ref);
+    if (!d.refDate.IsValid()) {
+        Report(__LINE__, kTrace, "bad refdate: " + ReportQuote(*ref));
+        return false;
+    }
+    d.strData2 = *data2;
+    d.strBunkatu = bunkatu ? *bunkatu : std::string();
+    d.strMaster = master ? *master : std::string();
+    for (const std::string* address : {&d.strData2, &d.strBunkatu, &d.strMaster}) {
+        if (!address->empty() && !CVornHttpSettings::IsUnder(*address, CVornHttpSettings::Current().strMakerOrigin)) {
+            Report(__LINE__, kTrace, "not the data service: " + ReportQuote(*address));
+            return false;
+        }
+    }
+    directive = d;
+    return true;
+}
+
+bool CExtraWebData2::GetZBVersion(const std::string& name, std::string& version, const std::string& agent)
+{
+    static const char* const kTrace = "CExtraWebData2::GetZBVersion";
+    CParamHttp request;
+    request.m_strUrl = CVornHttpSettings::Current().strMakerOrigin + "/ZBData/" + name + ".txt";
+    request.m_strFile = m_strWorkFolder + "Ver";
+    request.m_strAgent = agent;
+    std::string text;
+    if (!FetchMakerText(kTrace, request, text)) return false;
+    std::string_view first(text);
+    first = first.substr(0, first.find('\n'));
+    while (!first.empty() && std::isspace(static_cast<unsigned char>(first.back()))) first.remove_suffix(1);
+    while (!first.empty() && std::isspace(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
+    version = zb::CutCp932(first, kMaxVersionBytes);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "web/ExtraDataBuf.h"
 #include "web/ExtraWebData2.h"
 
-bool CZembraxAppCore::DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress)
+bool CZembraxAppCore::DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress, bool bQuiet)
 {
     const std::string agent = CWebServices(*this).GetClientString();
     CExtraDataBuf buf(4, 6000, 100, &m_errReporter);
@@ -18,5 +18,5 @@ bool CZembraxAppCore::DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWin
     CBunkatuStore store(m_strMdbPath, m_errReporter);
     return store.StoreBunkatu(buf, [progress](const std::string& text) {
         if (progress) progress->SetWindowText(text);
-    });
+    }, bQuiet);
 }

@@ -72,7 +72,13 @@ std::string CBunkatuStore::ShortListQuestion(int nRows, int64_t nStored)
                        nRows, static_cast<long long>(nStored));
 }
 
-bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress)
+std::string CBunkatuStore::ShortListRefusal(int nRows, int64_t nStored)
+{
+    return zb::Sprintf("取得した分割データは%d件で、保存済みの%lld件の半分に足りません。分割データは更新しませんでした。",
+                       nRows, static_cast<long long>(nStored));
+}
+
+bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress, bool bQuiet)
 {
     int nNoCode = 0;
     const std::vector<SSplitRow> rows = ReadRows(buf, nNoCode);
@@ -84,15 +90,20 @@ bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgre
         db.Open(m_strMdbPath);
         const int64_t nStored = db.QueryValue("SELECT count(*) FROM bunkatu").AsInt64();
         if (rows.empty()) {
-            m_reporter.Report(ZB_HERE, kFunc, "分割データがありません。分割データは更新しませんでした。", true);
+            m_reporter.Report(ZB_HERE, kFunc, "分割データがありません。分割データは更新しませんでした。", !bQuiet);
             return false;
         }
         // A much shorter list may be a broken download or a service that dropped old splits:
         // the user decides.
-        if (static_cast<int64_t>(rows.size()) * 2 < nStored &&
-            UserServices().MessageBox(ShortListQuestion(static_cast<int>(rows.size()), nStored), "",
-                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-            return false;
+        if (static_cast<int64_t>(rows.size()) * 2 < nStored) {
+            if (bQuiet) {
+                m_reporter.Report(ZB_HERE, kFunc, ShortListRefusal(static_cast<int>(rows.size()), nStored), false);
+                return false;
+            }
+            if (UserServices().MessageBox(ShortListQuestion(static_cast<int>(rows.size()), nStored), "",
+                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                return false;
+        }
         CJetTransaction tr(db);
         db.Execute("DELETE FROM bunkatu");
         CJetStatement ins = db.Prepare(
@@ -120,7 +131,7 @@ bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgre
                                              : std::string();
         if (setProgress)
             setProgress("");
-        m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, strNote);
+        m_reporter.ReportDaoException(&e, ZB_HERE, kFunc, strNote, !bQuiet);
         return false;
     }
     if (setProgress)

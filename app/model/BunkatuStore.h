@@ -22,8 +22,11 @@ public:
     // stays as it was. A list with fewer than half the rows the table holds now is stored only
     // when the user says so. setProgress shows "分割データ保存中:" + code whenever the code
     // changes and "" at the end. True when the table was replaced.
-    bool StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress);
+    // bQuiet: for unattended runs; nothing asks or shows a box, every refusal goes to the
+    // report list only and a short list is refused.
+    bool StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress, bool bQuiet = false);
     static std::string ShortListQuestion(int nRows, int64_t nStored);
+    static std::string ShortListRefusal(int nRows, int64_t nStored);
 
 private:
     CErrorReporter& m_reporter;

@@ -122,8 +122,9 @@ public:
 
     // Downloads the maker's split list at `url` and makes it the content of table bunkatu
     // (CBunkatuStore). `progress` (may be null) shows the download and the storing. False,
-    // with the table unchanged, when the download or the store fails.
-    bool DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress);
+    // with the table unchanged, when the download or the store fails. bQuiet (unattended
+    // runs): no box and no question; refusals go to the report list only.
+    bool DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress, bool bQuiet = false);
 };
 
 // The application's core; nullptr before one is set.

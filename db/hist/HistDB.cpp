@@ -244,6 +244,20 @@ bool CHistDB::CommitBars()
     return bOk;
 }
 
+bool CHistDB::RollbackBars()
+{
+    bool bOk = true;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        try {
+            m_files[n]->RollbackBars();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::RollbackBars", m_strHistPath[n]);
+            bOk = false;
+        }
+    }
+    return bOk;
+}
+
 bool CHistDB::OpenHistDBAll(int nOpenType, int nOptions)
 {
     for (unsigned n = 0; n < m_nHistCount; ++n)

@@ -71,6 +71,8 @@ public:
     bool CloseDB();
     // Commits the bars added so far and keeps the files open.
     bool CommitBars();
+    // Drops the bars added since the last commit (a cancelled run keeps none of them).
+    bool RollbackBars();
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 

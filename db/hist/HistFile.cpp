@@ -145,6 +145,12 @@ void CHistFile::CommitBars()
         m_db.Execute("COMMIT");
 }
 
+void CHistFile::RollbackBars()
+{
+    if (m_db.IsOpen() && m_db.InTransaction())
+        m_db.Execute("ROLLBACK");
+}
+
 void CHistFile::CreateDataTable(CDaoDatabase& db)
 {
     CJetTransaction tr(db);

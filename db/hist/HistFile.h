@@ -36,6 +36,8 @@ public:
     bool InsertBarIfNew(const std::string& code, double date, const CHistBar& bar);
     void UpdateBar(const std::string& code, double date, const CHistBar& bar);
     void CommitBars();
+    // Drops the bars added since the last commit.
+    void RollbackBars();
 
     // The table of a history file: seven columns in their fixed order (readers use positions),
     // the key (code, date) as the clustered primary key, volumes 64-bit.

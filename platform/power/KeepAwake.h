@@ -18,6 +18,8 @@ public:
 
     // True when at least one service took the request.
     bool IsHeld() const { return m_cookie != 0 || m_fd >= 0; }
+    // True when the login manager's sleep inhibitor is held (the machine will not sleep).
+    bool HoldsSleep() const { return m_fd >= 0; }
 
 private:
     unsigned m_cookie = 0;   // the screen-saver service's cookie, 0 when none

@@ -109,6 +109,37 @@ TEST(BunkatuStore, EmptyListLeavesTheTableAndAShortOneIsStoredWhenTheUserSaysSo)
     EXPECT_EQ(f.m_user.Messages().size(), 2u);  // not asked again
 }
 
+// Unattended runs: every refusal goes to the report list, none to a box, nothing is asked, and
+// a short list (which the menu path asks about) keeps the table; a DAO failure is quiet too.
+TEST(BunkatuStore, QuietModeNeverShowsABox)
+{
+    CSettingsFixture f;
+    f.MakeDb("1.98y");
+    CBunkatuStore store(f.m_strMdb, f.m_reporter);
+    auto full = Buffer({{"1001", "2020/1/1", "1", "2"}, {"1002", "2020/1/1", "1", "2"}, {"1003", "2020/1/1", "1", "2"}},
+                       f.m_reporter);
+    ASSERT_TRUE(store.StoreBunkatu(*full, nullptr, true));
+    const auto before = Rows(f);
+    auto empty = Buffer({}, f.m_reporter);
+    auto shortList = Buffer({{"2001", "2020/1/1", "1", "2"}}, f.m_reporter);
+    EXPECT_FALSE(store.StoreBunkatu(*empty, nullptr, true));
+    EXPECT_FALSE(store.StoreBunkatu(*shortList, nullptr, true));
+    {
+        CDaoDatabase db;
+        db.Open(f.m_strMdb);
+        db.Execute("CREATE TRIGGER no_9999 BEFORE INSERT ON bunkatu WHEN NEW.code = '9999'"
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto refused = Buffer({{"9999", "2024/2/1", "1", "3"}, {"7203", "2024/2/1", "1", "3"}}, f.m_reporter);
+    EXPECT_FALSE(store.StoreBunkatu(*refused, nullptr, true));
+    EXPECT_EQ(Rows(f), before);
+    EXPECT_TRUE(f.m_user.Messages().empty());
+    ASSERT_EQ(f.m_reporter.m_arrReport.size(), 3u);
+    EXPECT_NE(f.m_reporter.m_arrReport[0].find("分割データがありません"), std::string::npos);
+    EXPECT_NE(f.m_reporter.m_arrReport[1].find(CBunkatuStore::ShortListRefusal(1, 3)), std::string::npos);
+    EXPECT_NE(f.m_reporter.m_arrReport[2].find("9999:2024/2/1"), std::string::npos);
+}
+
 TEST(BunkatuStore, RowsWithoutACodeAreReported)
 {
     CSettingsFixture f;

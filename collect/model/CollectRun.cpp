@@ -1,0 +1,303 @@
+// The collection run, its quote download and the version check.
+#include "collect/model/CollectRun.h"
+
+#include "app/model/WebServices.h"
+#include "app/model/ZembraxAppCore.h"
+#include "core/ErrorReporter.h"
+#include "core/ParamHttp.h"
+#include "platform/Text.h"
+#include "platform/UserServices.h"
+#include "platform/power/KeepAwake.h"
+#include "web/ExtraDataBuf.h"
+#include "web/ExtraWebData2.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char* const kTrace = "CDlgInport0::DownloadCollect3";
+const char* const kNoTradingDate = "TOPIXから日付が取り込めませんでした";
+const char* const kNoMaster = "VORNからデータが取り込めませんでした";
+
+// Two dates of the service agree when both are null, or both valid at most half a second apart.
+bool SameDate(const CDateTime& a, const CDateTime& b)
+{
+    if (a.IsValid() != b.IsValid()) return false;
+    return !a.IsValid() || std::fabs(a - b) * 86400.0 <= 0.5;
+}
+
+}  // namespace
+
+CCollectRun::CCollectRun(CZembraxAppCore& core, ICollectRunOwner& owner,
+                         const std::array<IHttpStatusWindow*, kStatusLines>& status)
+    : m_core(core), m_owner(owner), m_status(status)
+{
+}
+
+CCollectRun::~CCollectRun() = default;
+
+void CCollectRun::SetStatus(int line, const std::string& text)
+{
+    if (m_status[line]) m_status[line]->SetWindowText(text);
+}
+
+void CCollectRun::ResetStatus()
+{
+    for (int i = 0; i < kStatusLines; ++i) SetStatus(i, zb::Sprintf("[%d]", i));
+}
+
+void CCollectRun::StatusError(const std::string& text)
+{
+    SetStatus(2, "[*]:" + text);
+}
+
+void CCollectRun::Abort()
+{
+    m_bCancel = true;
+    if (m_pExtra) m_pExtra->Abort();
+}
+
+int CCollectRun::CountValidRows() const
+{
+    if (!m_pResultBuf) return 0;
+    const int rows = m_pResultBuf->GetNowSize();
+    int valid = 0;
+    for (int i = 0; i < rows; ++i)
+        if (m_pResultBuf->GetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i)) == "1") ++valid;
+    return valid;
+}
+
+void CCollectRun::RunCollect()
+{
+    m_bRunning = true;
+    m_bCancel = false;
+    // The machine must not sleep in the middle of a download or a commit.
+    const zb::CKeepAwake awake("データ収集");
+    m_timeStart = CDateTime::Now();
+    m_owner.RunStarted(m_timeStart);
+    ResetStatus();
+    // The third line stays free for the run's errors.
+    if (!awake.HoldsSleep()) SetStatus(1, "[1]:スリープ防止なしで収集します（ログインマネージャに接続できません）");
+
+    bool ok = true;
+    if (m_bStock) {
+        m_owner.ClearBoard();
+        m_owner.SetCaption("データ収集を行っています");
+        ok = DownloadCollect3();
+        m_owner.SetCaption(ok ? "データ収集は終了しました。" : "データ収集に失敗しました。");
+    }
+    bool newer = false;
+    if (m_bVerCheck && !m_bCancel) newer = CheckVersion("jinfo");
+    m_owner.StopClock();
+
+    // A storing step that stops ends the run at once: its caption stays, no notice follows.
+    const bool stopped = m_bStock && ok && !StoreDay(ok);
+    if (!stopped) {
+        m_owner.SetCaption("データ収集は終了しました。");
+        if (m_bStock && !ok) m_owner.SetCaption("データ収集に失敗しました。");
+        if (m_bVerCheck && newer)
+            m_owner.ShowNewVersion("使用バージョン：" + m_core.m_strVersion, "公開バージョン：" + m_strPubVersion);
+    }
+    // The board shows table code again whatever the run did: the new day after a stored run,
+    // the previous one after a failure or a cancel.
+    if (m_bStock) m_owner.ReloadBoard();
+    m_bRunning = false;
+    m_owner.RunEnded();
+}
+
+// Stores the collected day when enough stocks arrived. False when a storing step stopped;
+// `ok` becomes false when too few stocks arrived.
+bool CCollectRun::StoreDay(bool& ok)
+{
+    if (m_bCancel) {
+        m_owner.SetCaption("データ収集は失敗しました。");
+        return true;
+    }
+    const int valid = CountValidRows();
+    if (valid <= kMinRows) {
+        m_owner.ShowTooFew(valid);
+        ok = false;
+        return true;
+    }
+    if (!AddList() || !AddKeyword() || !AddData()) return false;
+    m_owner.SetCaption("データの追加は終了しました。");
+    return true;
+}
+
+std::unique_ptr<CExtraWebData2> CCollectRun::MakeExtra(int sessions)
+{
+    IHttpStatusWindow* const* status = m_status.data();
+    auto extra = std::make_unique<CExtraWebData2>(sessions, status, &m_core.m_errReporter);
+    if (m_fnNow) extra->SetNow(m_fnNow);
+    return extra;
+}
+
+bool CCollectRun::ReleaseDownload()
+{
+    m_pExtra.reset();
+    m_pResultBuf.reset();
+    return false;
+}
+
+bool CCollectRun::DownloadCollect3()
+{
+    m_pExtra = MakeExtra(m_nSessions);
+    m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core.m_errReporter);
+    bool ok = false;
+    {
+        // One run: a cancel holds for every download until the end.
+        const CExtraWebData2::CRun run(*m_pExtra);
+        ok = DownloadSteps();
+    }
+    if (!ok) return ReleaseDownload();
+    m_pExtra.reset();
+    return true;
+}
+
+bool CCollectRun::DownloadSteps()
+{
+    const std::string agent = CWebServices(m_core).GetClientString();
+    CExtraWebData2::SCollectDirective directive;
+    if (!m_pExtra->GetZBCollect(directive, agent, m_nWaitSec, static_cast<int>(m_nBuffSize))) {
+        StatusError("収集指示が取り込めませんでした");
+        return false;
+    }
+    // An unattended run must never wait on a box: the split list reports to the list only.
+    if (!directive.strBunkatu.empty() && !m_core.DwownLoadBunkatuCsv(directive.strBunkatu, m_status[0], true))
+        return false;
+    if (m_bCancel) return false;
+    if (directive.strMaster.empty()) return DownloadFromZBData2(directive.strData2, agent);
+    return DownloadGivenMaster(directive.strMaster, agent);
+}
+
+bool CCollectRun::DownloadFromZBData2(const std::string& data2Url, const std::string& agent)
+{
+    if (!m_pExtra->BrowseZBData2(m_pResultBuf.get(), data2Url, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
+        m_core.m_errReporter.Report(ZB_HERE, kTrace, "BrowseZBData2:false", false);
+        return false;
+    }
+    const bool cookie = m_core.m_settings.m_nUseIECookie == 1;
+    bool dateFetched = true;
+    if (!m_pExtra->GetMarketDate0(cookie, m_dateData, m_nWaitSec, static_cast<int>(m_nBuffSize))) {
+        m_core.m_errReporter.Report(ZB_HERE, kTrace, kNoTradingDate, false);
+        m_dateData = CDateTime(0.0);
+        if (!m_bUseVornData) {
+            StatusError(kNoTradingDate);
+            return false;
+        }
+        dateFetched = false;
+    }
+    if (m_bCancel) return false;
+    if (m_dateData.IsValid()) m_dateData = m_dateData.DatePart();
+    m_owner.SetCaption("データ収集を行っています");
+    if (!m_bUseVornData) return DownloadQuotePages(dateFetched);
+
+    CDateTime zbDate = CDateTime::Invalid();
+    std::string masterUrl;
+    if (!m_pExtra->GetZBDate(zbDate, masterUrl, agent)) return DownloadQuotePages(dateFetched);
+    // The maker's list unless the market has moved on since the maker's data was made.
+    if (!zbDate.IsValid() || !m_dateData.IsValid() || m_dateData <= zbDate)
+        return DownloadMasterList(masterUrl, zbDate, agent);
+    return DownloadQuotePages(dateFetched);
+}
+
+bool CCollectRun::DownloadQuotePages(bool dateFetched)
+{
+    if (!dateFetched) {
+        StatusError(kNoTradingDate);
+        return false;
+    }
+    return m_pExtra->BrowseStockyahooJDetail(0, 1, m_pResultBuf.get());
+}
+
+bool CCollectRun::DownloadMasterList(const std::string& masterUrl, const CDateTime& zbDate, const std::string& agent)
+{
+    m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core.m_errReporter);
+    if (!m_pExtra->BrowseZBMaster(m_pResultBuf.get(), masterUrl, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
+        m_core.m_errReporter.Report(ZB_HERE, kTrace, kNoMaster, true);
+        StatusError(kNoMaster);
+        m_dateData = CDateTime(0.0);
+        return false;
+    }
+    const std::string text = m_pResultBuf->GetData(1, 0);
+    const CDateTime date = CDateTime::Parse(text);
+    if (!date.IsValid()) {
+        m_core.m_errReporter.Report(ZB_HERE, kTrace, "VORNから日付が取り込めませんでした。\ndate:" + text, true);
+        StatusError("VORNから日付が取り込めませんでした");
+        m_dateData = CDateTime(0.0);
+        return false;
+    }
+    if (!SameDate(date, zbDate)) {
+        m_core.m_errReporter.Report(ZB_HERE, kTrace,
+                                    "日付が不整合です。\n" + date.Format("date:%Y/%m/%d %H:%M:%S\n")
+                                        + zbDate.Format("dateZBDate:%Y/%m/%d %H:%M:%S\n"),
+                                    true);
+        StatusError("日付が不整合です。");
+        m_dateData = CDateTime(0.0);
+        return false;
+    }
+    m_dateData = date;
+    return true;
+}
+
+bool CCollectRun::DownloadGivenMaster(const std::string& masterUrl, const std::string& agent)
+{
+    m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core.m_errReporter);
+    if (!m_pExtra->BrowseZBMaster(m_pResultBuf.get(), masterUrl, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
+        StatusError(kNoMaster);
+        m_dateData = CDateTime(0.0);
+        return false;
+    }
+    const std::string text = m_pResultBuf->GetData(1, 0);
+    m_dateData = CDateTime::Parse(text);
+    if (!m_dateData.IsValid()) {
+        StatusError("日付が取り込めませんでした");
+        m_dateData = CDateTime(0.0);
+        return false;
+    }
+    // Bars are stored by day: a list of the newest stored day asks too.
+    if (m_core.GetLastAccessDay() >= m_dateData.DatePart()
+        && UserServices().MessageBox("今回取得したデータは" + text + "のデータです。\nこのまま処理を続けますか?\n",
+                                     "確認", MB_YESNO | MB_ICONQUESTION)
+               != IDYES) {
+        StatusError("中止しました。");
+        return false;
+    }
+    return true;
+}
+
+bool CCollectRun::CheckVersion(const std::string& name)
+{
+    m_owner.SetCaption("バージョン情報を収集中です");
+    m_pExtra = MakeExtra(1);
+    std::string version;
+    bool fetched = false;
+    {
+        const CExtraWebData2::CRun run(*m_pExtra);
+        fetched = m_pExtra->GetZBVersion(name, version, CWebServices(m_core).GetClientString());
+    }
+    m_pExtra.reset();
+    if (!fetched) return false;
+    m_strPubVersion = version;
+    return IsNewerVersion(m_core.m_strVersion, m_strPubVersion);
+}
+
+bool CCollectRun::IsNewerVersion(const std::string& used, const std::string& published)
+{
+    if (published.size() < 4) return false;
+    const double u = std::atof(used.substr(0, 4).c_str());
+    const double p = std::atof(published.substr(0, 4).c_str());
+    if (u != p) return u < p;
+    // A letter after the number marks a later release of the same number.
+    const auto letter = [](const std::string& v) -> unsigned char {
+        const unsigned char c = v.size() > 4 ? static_cast<unsigned char>(v[4]) : 0;
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : 0;
+    };
+    if (letter(used) != letter(published)) return letter(used) < letter(published);
+    // A test release ("β" and its number) comes before the release itself (100).
+    const auto beta = [](const std::string& v) {
+        return v.find("β") == std::string::npos ? 100 : std::atoi(v.substr(v.size() - 1).c_str());
+    };
+    return beta(used) < beta(published);
+}

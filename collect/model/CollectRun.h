@@ -1,0 +1,117 @@
+// The day's data collection without its window: the quote download of every listed stock
+// (the maker's master list or the portal's quote pages), the version check, and the storing
+// of the day in table code, the keyword table and the history files. The dialog
+// CDlgInport0 owns one and shows what it reports through ICollectRunOwner; the collection
+// driver in tools/ runs one without any window.
+//
+// Everything runs on the interface thread. The downloads keep the window responsive through
+// the engine's waits; the storing loops pump events per row, so that Abort (the dialog's
+// 中断) is seen between rows.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CExtraDataBuf;
+class CExtraWebData2;
+class CZembraxAppCore;
+class IHttpStatusWindow;
+
+// What a run shows and asks of its window.
+class ICollectRunOwner {
+public:
+    virtual ~ICollectRunOwner() = default;
+    virtual void SetCaption(const std::string& text) = 0;
+    // The run started at `start`: the start time is shown and the elapsed clock runs.
+    virtual void RunStarted(const CDateTime& start) = 0;
+    virtual void StopClock() = 0;
+    // The run is over: the controls are idle again.
+    virtual void RunEnded() = 0;
+    // The board's entries are cleared before the download.
+    virtual void ClearBoard() = 0;
+    // The board is filled again from table code ("ダウンロードデータ", group 0, page 0).
+    virtual void ReloadBoard() = 0;
+    // The notices: too few stocks collected, and a newer published version.
+    virtual void ShowTooFew(int count) = 0;
+    virtual void ShowNewVersion(const std::string& used, const std::string& published) = 0;
+};
+
+class CCollectRun {
+public:
+    // More valid rows than this are stored.
+    static constexpr int kMinRows = 3660;
+    static constexpr int kStatusLines = 3;
+
+    // `status` are the three status lines (entries may be null).
+    CCollectRun(CZembraxAppCore& core, ICollectRunOwner& owner,
+                const std::array<IHttpStatusWindow*, kStatusLines>& status);
+    ~CCollectRun();
+    CCollectRun(const CCollectRun&) = delete;
+    CCollectRun& operator=(const CCollectRun&) = delete;
+
+    // The whole run: download, storing, board reload, version check and notices.
+    void RunCollect();
+    // The quote download: true leaves the rows in m_pResultBuf and their date in m_dateData.
+    bool DownloadCollect3();
+    // True when the version published under /ZBData/<name>.txt is newer than the program's.
+    bool CheckVersion(const std::string& name);
+    // The comparison of a program version with a published one: true when it is newer.
+    static bool IsNewerVersion(const std::string& used, const std::string& published);
+    // The storing steps; each true when it finished.
+    bool AddList();
+    bool AddKeyword();
+    bool AddData();
+
+    // The dialog's 中断: stops the download at the engine's next pass and every storing loop
+    // at its next row. Safe from the interface thread while the run waits inside an engine.
+    void Abort();
+    bool IsRunning() const { return m_bRunning; }
+
+    // Valid rows of the result buffer (column 22 exactly "1").
+    int CountValidRows() const;
+    // Texts of the third status line.
+    void ResetStatus();
+    void StatusError(const std::string& text);
+
+    // ---- settings of the run, set by the dialog before RunCollect
+    int m_nSessions = 3;
+    int m_nWaitSec = 15;
+    unsigned m_nBuffSize = 1024;
+    bool m_bStock = true;
+    bool m_bVerCheck = true;
+    bool m_bUseVornData = true;
+
+    // ---- results
+    std::unique_ptr<CExtraDataBuf> m_pResultBuf;
+    CDateTime m_dateData = CDateTime(0.0);
+    CDateTime m_timeStart;
+    std::string m_strPubVersion;
+    std::atomic<bool> m_bCancel{false};
+
+    // Tests choose the clock by which quote pages are dated.
+    std::function<CDateTime()> m_fnNow;
+
+private:
+    bool ReleaseDownload();
+    bool DownloadSteps();
+    bool DownloadFromZBData2(const std::string& data2Url, const std::string& agent);
+    bool DownloadMasterList(const std::string& masterUrl, const CDateTime& zbDate, const std::string& agent);
+    bool DownloadGivenMaster(const std::string& masterUrl, const std::string& agent);
+    bool DownloadQuotePages(bool dateFetched);
+    std::unique_ptr<CExtraWebData2> MakeExtra(int sessions);
+    void SetStatus(int line, const std::string& text);
+    // A cancel seen by a storing loop: the caption says so and the flag is cleared.
+    bool Cancelled();
+    bool StoreDay(bool& ok);
+
+    CZembraxAppCore& m_core;
+    ICollectRunOwner& m_owner;
+    std::array<IHttpStatusWindow*, kStatusLines> m_status;
+    std::unique_ptr<CExtraWebData2> m_pExtra;
+    bool m_bRunning = false;
+};

@@ -1,0 +1,521 @@
+// The collection run without windows, against the fake maker service and written detail
+// pages: the choice of source, the threshold, the question about an old list, the storing
+// rules, cancels and the version check.
+#include "collect/model/CollectRun.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "board/StockFixture.h"
+#include "board/model/ZembraxDocData.h"
+#include "core/ParamHttp.h"
+#include "core/VornHttpSettings.h"
+#include "db/hist/HistDB.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/Text.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/DaoTableDef.h"
+#include "support/TempDir.h"
+#include "tools/collectrun/MakerService.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "web/DetailPages.h"
+#include "web/ExtraDataBuf.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kDay = "2024/12/13 18:00";
+
+class CHookedServices : public CScriptedUserServices {
+public:
+    void PumpEvents() override
+    {
+        CScriptedUserServices::PumpEvents();
+        ++m_nPumps;
+        if (m_hook) m_hook(m_nPumps);
+    }
+    std::function<void(int)> m_hook;
+    int m_nPumps = 0;
+};
+
+class CRecordingOwner : public ICollectRunOwner {
+public:
+    explicit CRecordingOwner(const std::string& appDir) : m_doc(appDir) {}
+    void SetCaption(const std::string& text) override
+    {
+        if (text.rfind("[リストの更新]", 0) != 0) m_captions.push_back(text);
+    }
+    void RunStarted(const CDateTime&) override { ++m_nStarted; }
+    void StopClock() override {}
+    void RunEnded() override { ++m_nEnded; }
+    void ClearBoard() override { ++m_nCleared; }
+    void ReloadBoard() override
+    {
+        ++m_nReloads;
+        m_doc.ReseachNameCount();
+    }
+    void ShowTooFew(int count) override { m_nTooFew = count; }
+    void ShowNewVersion(const std::string& used, const std::string& published) override
+    {
+        m_strVersions = used + "|" + published;
+    }
+    std::string Last() const { return m_captions.empty() ? "" : m_captions.back(); }
+
+    CZembraxDocData m_doc;
+    std::vector<std::string> m_captions;
+    int m_nStarted = 0, m_nEnded = 0, m_nCleared = 0, m_nReloads = 0, m_nTooFew = -1;
+    std::string m_strVersions;
+};
+
+struct CLine : IHttpStatusWindow {
+    void SetWindowText(const std::string& text) override { m_text = text; }
+    std::string m_text;
+};
+
+class CollectRunTest : public ::testing::Test {
+protected:
+    CollectRunTest() : m_saved(CVornHttpSettings::Current()), m_core(std::make_unique<CZembraxAppCore>())
+    {
+        CVornHttpSettings::Current().strMakerOrigin = m_web.Origin();
+        CVornHttpSettings::Current().strPortalOrigin = m_web.Origin();
+        CVornHttpSettings::Current().strExchangeOrigin = m_web.Origin();
+        SetAppCore(m_core.get());
+        EXPECT_EQ(zbtest::StartDatabases(*m_core, false), 1);
+        std::filesystem::create_directories(m_core->m_strHistDir);
+        m_hist = std::make_unique<CHistDB>();
+        EXPECT_TRUE(m_hist->MakeHistDBJ());
+        m_core->m_pHistDB = m_hist.get();
+        m_core->m_settings.m_Import.m_nWait = 15;
+        m_core->m_settings.m_Import.m_nBuff = 2048;
+        m_core->m_settings.m_nBunkatu2 = 1;
+        m_owner = std::make_unique<CRecordingOwner>(m_core->m_strAppDir);
+        m_run = std::make_unique<CCollectRun>(*m_core, *m_owner,
+                                              std::array<IHttpStatusWindow*, 3>{&m_line[0], &m_line[1], &m_line[2]});
+        m_run->m_nSessions = 1;
+        m_run->m_bVerCheck = false;
+        m_run->m_fnNow = [this] { return m_now; };
+    }
+    ~CollectRunTest() override
+    {
+        m_run.reset();
+        m_core->m_pHistDB = nullptr;
+        m_hist.reset();
+        SetAppCore(nullptr);
+        CVornHttpSettings::Current() = m_saved;
+    }
+
+    // A fresh run object and owner, as a new opening of the dialog would have.
+    void NewRun()
+    {
+        m_owner = std::make_unique<CRecordingOwner>(m_core->m_strAppDir);
+        m_run = std::make_unique<CCollectRun>(*m_core, *m_owner,
+                                              std::array<IHttpStatusWindow*, 3>{&m_line[0], &m_line[1], &m_line[2]});
+        m_run->m_nSessions = 1;
+        m_run->m_bVerCheck = false;
+        m_run->m_fnNow = [this] { return m_now; };
+    }
+    int64_t Count(const std::string& sql)
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        return db.QueryValue(sql).AsInt64();
+    }
+    // Bars of the day in each history file.
+    std::vector<int64_t> BarsOfDay(const CDateTime& day)
+    {
+        std::vector<int64_t> counts;
+        for (const std::string& path : m_hist->m_strHistPath) {
+            CDaoDatabase db;
+            db.Open(path, false, true);
+            counts.push_back(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = ?",
+                                           {CJetValue::Date(day.GetDate())})
+                                 .AsInt64());
+        }
+        return counts;
+    }
+    int64_t AllBarsOfDay(const CDateTime& day)
+    {
+        int64_t all = 0;
+        for (const int64_t n : BarsOfDay(day)) all += n;
+        return all;
+    }
+    std::string Reports() const
+    {
+        std::string all;
+        for (const std::string& report : m_core->m_errReporter.m_arrReport) all += report + "\n";
+        return all;
+    }
+    // The portal's TOPIX page dated by the time of day (today by the run's clock).
+    void ServeTradingDate(bool good)
+    {
+        if (good)
+            m_web.AddPage("/stocks/detail/", zbtest::IndexPage("15:00", m_web.Origin()), "text/html; charset=utf-8");
+        else
+            m_web.AddStatus("/stocks/detail/", 404);
+        m_web.AddStatus("/jpx/template/quote.cgi", 404);
+    }
+    void ServeStockPage(const std::string& code, bool good)
+    {
+        zbtest::SPage page;
+        page.code = code;
+        page.title = "銘柄" + code + "【" + code + "】";
+        if (!good) page.price.clear();
+        m_web.AddPage("/quote/" + code + ".T", zbtest::StockPage(page, m_web.Origin()), "text/html; charset=utf-8");
+    }
+
+    zbtest::CTempDir m_dir{true};
+    CHookedServices m_ui;
+    CVornHttpSettings m_saved;
+    CFakeWebServer m_web;
+    CMakerService m_maker{m_web};
+    std::unique_ptr<CZembraxAppCore> m_core;
+    std::unique_ptr<CHistDB> m_hist;
+    std::unique_ptr<CRecordingOwner> m_owner;
+    CLine m_line[3];
+    std::unique_ptr<CCollectRun> m_run;
+    CDateTime m_now = CDateTime(2024, 12, 13, 10, 0);
+};
+
+}  // namespace
+
+// More than 3660 valid rows are stored and the board shows them with the new date; 3660 are
+// not: the notice shows the count and the board comes back from the stored table. Another
+// connection reading the main database does not stop the storing.
+TEST_F(CollectRunTest, ThresholdOfValidRows)
+{
+    struct Case {
+        int valid;
+        bool stored;
+    };
+    for (const Case c : {Case{3660, false}, Case{3661, true}}) {
+        SCOPED_TRACE(c.valid);
+        zbtest::FillStocks(m_core->m_strMdbPath, 3);
+        NewRun();
+        ServeTradingDate(false);
+        m_maker.ServeDirective();
+        m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+        m_maker.ServeDateFile(kDay);
+        m_maker.ServeMaster(3700, c.valid, kDay);
+
+        CDaoDatabase other;   // a chart or a list reading table code meanwhile
+        other.Open(m_core->m_strMdbPath);
+        CJetStatement reading = other.Prepare("SELECT code FROM code");
+        ASSERT_TRUE(reading.Step());
+        m_run->RunCollect();
+        reading.Reset();
+
+        const CDateTime day(2024, 12, 13);
+        EXPECT_EQ(m_owner->m_nReloads, 1);
+        EXPECT_EQ(m_owner->m_nCleared, 1);
+        EXPECT_EQ(m_owner->m_nEnded, 1);
+        if (c.stored) {
+            EXPECT_EQ(m_owner->m_nTooFew, -1);
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3661) << Reports();
+            EXPECT_EQ(AllBarsOfDay(day), 3661);
+            EXPECT_GT(Count("SELECT count(*) FROM ComposeWord"), 0);
+            EXPECT_EQ(m_owner->m_doc.m_NameCount, 3661);
+            EXPECT_EQ(m_owner->m_doc.m_BordData[0].m_strDateTime, "2024/12/13");
+            EXPECT_THAT(m_owner->m_captions, ::testing::Contains("データの追加は終了しました。"));
+            EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+        } else {
+            EXPECT_EQ(m_owner->m_nTooFew, 3660);
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+            EXPECT_EQ(AllBarsOfDay(day), 0);
+            EXPECT_EQ(m_owner->m_doc.m_NameCount, 3);
+            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+        }
+        EXPECT_EQ(m_run->CountValidRows(), c.valid);
+        EXPECT_TRUE(m_ui.Messages().empty()) << m_ui.Messages()[0];
+    }
+}
+
+// The maker's list or the quote pages: by the latest trading date against the maker's date.
+TEST_F(CollectRunTest, ChoiceOfSource)
+{
+    struct Case {
+        const char* name;
+        bool useVorn;
+        bool tradingDate;        // the portal gives today's date
+        CDateTime now;
+        bool dateFile;
+        const char* masterDay;
+        bool brokenPage;         // the second quote page cannot be read
+        bool quotePages;         // the quote pages were requested
+        bool masterList;         // the maker's list was requested
+        int tooFew;              // the notice's count, -1 none
+        const char* status;      // the third status line
+        const char* box;         // the start of a box shown, "" none
+    };
+    const CDateTime later(2024, 12, 16, 10, 0), same(2024, 12, 13, 10, 0);
+    const Case cases[] = {
+        {"later trading day", true, true, later, true, kDay, false, true, false, 2, "[2]", ""},
+        {"same day", true, true, same, true, kDay, false, false, true, 5, "[2]", ""},
+        {"no trading day", true, false, same, true, kDay, false, false, true, 5, "[2]", ""},
+        {"no date at all", true, false, same, false, kDay, false, false, false, -1,
+         "[*]:TOPIXから日付が取り込めませんでした", ""},
+        {"pages only, no day", false, false, same, true, kDay, false, false, false, -1,
+         "[*]:TOPIXから日付が取り込めませんでした", ""},
+        {"mismatch", true, true, same, true, "2024/12/12 18:00", false, false, true, -1, "[*]:日付が不整合です。",
+         "日付が不整合です。\ndate:2024/12/12 18:00:00\ndateZBDate:2024/12/13 18:00:00\n"},
+        {"broken page", true, true, later, true, kDay, true, true, false, -1, "[2]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::FillStocks(m_core->m_strMdbPath, 3);
+        NewRun();
+        m_ui.Clear();
+        m_web.ClearRequests();
+        m_now = c.now;
+        m_run->m_bUseVornData = c.useVorn;
+        ServeTradingDate(c.tradingDate);
+        m_maker.ServeDirective();
+        m_maker.ServeText(CMakerService::kData2Path,
+                          CMakerService::Data2Line("1001") + "\n" + CMakerService::Data2Line("1002") + "\n");
+        ServeStockPage("1001", true);
+        ServeStockPage("1002", !c.brokenPage);
+        if (c.dateFile)
+            m_maker.ServeDateFile(kDay);
+        else
+            m_web.AddStatus("/ZBData/ZBVornDate2.txt", 404);
+        m_maker.ServeMaster(5, 5, c.masterDay);
+        m_run->RunCollect();
+
+        EXPECT_EQ(m_web.CountOf("/quote/1001.T") > 0, c.quotePages);
+        EXPECT_EQ(m_web.CountOf(CMakerService::kMasterPath) > 0, c.masterList);
+        EXPECT_EQ(m_owner->m_nTooFew, c.tooFew);
+        EXPECT_EQ(m_line[2].m_text, c.status);
+        if (c.tooFew < 0) {
+            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+        }
+        if (*c.box) {
+            EXPECT_THAT(m_ui.Messages(), ::testing::Contains(HasSubstr(c.box)));
+        }
+        // Whatever happened, table code is as it was and the board shows it again.
+        EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+        EXPECT_EQ(m_owner->m_doc.m_NameCount, 3);
+    }
+}
+
+// A master list named by the directive of a day not newer than the stored one asks first.
+TEST_F(CollectRunTest, QuestionWhenTheStoredDayIsNotOlder)
+{
+    struct Case {
+        CDateTime stored;
+        int answer;        // 0: not asked
+        bool result;
+    };
+    const Case cases[] = {
+        {CDateTime(2024, 12, 13), IDNO, false},
+        {CDateTime(2024, 12, 13), IDYES, true},
+        {CDateTime(2024, 12, 12), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.Format("%Y/%m/%d") + " " + std::to_string(c.answer));
+        m_hist->CommitBars();
+        int mode = HIST_ADD_OVERWRITE_ALL;
+        ASSERT_EQ(m_hist->AddNew(&mode, "TOPIX", "TOPIX", c.stored, 1, 1, 1, 1, 0), HIST_ADD_ADDED);
+        ASSERT_TRUE(m_hist->CloseDB());
+        zbtest::FillStocks(m_core->m_strMdbPath, 3);
+        NewRun();
+        m_ui.Clear();
+        m_maker.ServeDirective("", CMakerService::kMasterPath);
+        m_maker.ServeMaster(3700, 3700, kDay);
+        if (c.answer) m_ui.QueueAnswer(c.answer);
+        m_run->RunCollect();
+
+        const bool asked = !m_ui.Messages().empty();
+        EXPECT_EQ(asked, c.answer != 0);
+        if (asked) {
+            EXPECT_EQ(m_ui.Messages()[0], "今回取得したデータは2024/12/13 18:00のデータです。\nこのまま処理を続けますか?\n");
+        }
+        EXPECT_EQ(Count("SELECT count(*) FROM code"), c.result ? 3700 : 3);
+        EXPECT_EQ(m_line[2].m_text, c.result ? "[2]" : "[*]:中止しました。");
+        EXPECT_EQ(m_web.CountOf("/ZBData/ZBVornDate2.txt"), 0u);   // the directive's list is taken as it is
+        // Leave the histories without the day for the next case.
+        ASSERT_TRUE(m_hist->ExecuteForAll("DELETE FROM data", false, false, nullptr));
+    }
+}
+
+// The stored row: the split day's change, the row rules, cuts, nulls and 64-bit volumes.
+TEST_F(CollectRunTest, AddListRules)
+{
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        const double day = CDateTime(2024, 12, 13).GetDate(), before = CDateTime(2024, 12, 12).GetDate();
+        db.Execute("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES ('1001', ?, 1, 2), ('1002', ?, 0, 2),"
+                   " ('1003', ?, 1, 2)",
+                   {CJetValue::Date(day), CJetValue::Date(day), CJetValue::Date(before)});
+    }
+    m_run->m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core->m_errReporter);
+    CExtraDataBuf& buf = *m_run->m_pResultBuf;
+    std::string name70;
+    for (int i = 0; i < 35; ++i) name70 += "株";   // 70 CP932 bytes
+    struct Row {
+        const char* code;
+        std::string name;
+        const char* close;
+        const char* diff;
+        const char* ratio;
+        const char* volume;
+        const char* sss;
+        const char* valid;
+    };
+    const Row rows[] = {
+        {"1001", "分割", "510", "10", "2.0", "100", "1.5", "1"},
+        {"1002", "比率なし", "300", "5", "1.7", "100", "1.5", "1"},
+        {"1003", "前日分割", "400", "8", "2.0", "5000000000", "12.5", "1"},
+        {"1004", "空白付き", "100", "1", "1.0", "100", "1", "1 "},
+        {"1001", "二度目", "999", "9", "9.0", "100", "1", "1"},
+        {"1005", name70, "200", "2", "1.0", "100", "-", "1"},
+    };
+    uint32_t r = 0;
+    for (const Row& row : rows) {
+        buf.SetData(0, r, row.code);
+        buf.SetData(3, r, row.name);
+        buf.SetData(5, r, row.close);
+        buf.SetData(10, r, row.diff);
+        buf.SetData(11, r, row.ratio);
+        buf.SetData(9, r, row.volume);
+        buf.SetData(24, r, row.sss);
+        buf.SetData(22, r, row.valid);
+        ++r;
+    }
+    m_run->m_dateData = CDateTime(2024, 12, 13, 18, 0);
+    ASSERT_TRUE(m_run->AddList()) << Reports();
+
+    CDaoDatabase db;
+    db.Open(m_core->m_strMdbPath);
+    CJetStatement st = db.Prepare("SELECT code, name, diff, ratio, sell, sell2, sss FROM code ORDER BY code");
+    std::vector<std::string> stored;
+    while (st.Step())
+        stored.push_back(zb::Sprintf("%s %s %.0f %.4g %lld %.0f %s", st.GetText(0).c_str(), st.GetText(1).c_str(),
+                                     st.GetDouble(2), st.GetDouble(3), static_cast<long long>(st.GetInt64(4)),
+                                     st.GetDouble(5), st.GetValue(6).IsNull() ? "null" : st.GetText(6).c_str()));
+    const std::string cut = zb::CutCp932(name70, 64);
+    EXPECT_EQ(stored, (std::vector<std::string>{
+                          "1001 分割 260 104 100 51 1.5",            // previous (510 - 10) / 2 = 250
+                          "1002 比率なし 5 1.7 100 30 1.5",          // a ratio of 0 is no split
+                          "1003 前日分割 8 2 5000000000 2000000000 12.5",
+                          "1005 " + cut + " 2 1 100 20 null",
+                      }));
+    EXPECT_THAT(Reports(), HasSubstr("bad split ratio 1002"));
+    EXPECT_THAT(Reports(), HasSubstr("over field size(64) " + name70));
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// A cancel in a storing step keeps the previous table; the history files keep whole days.
+TEST_F(CollectRunTest, CancelKeepsWhatWasThere)
+{
+    zbtest::FillStocks(m_core->m_strMdbPath, 1200);   // codes 1000..2199: files 01, 02, 03
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        db.Execute("UPDATE code SET composition = '鉄鋼50、化学50'");
+        CDaoTableDef td(&db);
+        ASSERT_TRUE(m_core->AddMdbTableComposeWord(db, td, true));
+        db.Execute("INSERT INTO ComposeWord (keyword) VALUES ('旧')");
+    }
+    m_run->m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core->m_errReporter);
+    for (uint32_t i = 0; i < 50; ++i) {
+        m_run->m_pResultBuf->SetData(0, i, std::to_string(5000 + i));
+        m_run->m_pResultBuf->SetData(22, i, "1");
+    }
+    m_run->m_dateData = CDateTime(2024, 12, 13);
+    struct Case {
+        const char* name;
+        std::function<bool()> step;
+        int pump;
+    };
+    const Case cases[] = {
+        {"AddList", [&] { return m_run->AddList(); }, 10},
+        {"AddKeyword", [&] { return m_run->AddKeyword(); }, 10},
+        {"AddData", [&] { return m_run->AddData(); }, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.m_nPumps = 0;
+        m_ui.m_hook = [&](int n) {
+            if (n == c.pump) m_run->Abort();
+        };
+        EXPECT_FALSE(c.step());
+        m_ui.m_hook = nullptr;
+        EXPECT_FALSE(m_run->m_bCancel.load());
+        EXPECT_THAT(m_owner->m_captions, ::testing::Contains("キャンセルしました。"));
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM code"), 1200);
+    EXPECT_EQ(Count("SELECT count(*) FROM ComposeWord"), 1);
+    // File 01 (1000..1499) was committed before the cancel; file 02 had begun and holds none.
+    const std::vector<int64_t> bars = BarsOfDay(CDateTime(2024, 12, 13));
+    EXPECT_EQ(bars[1], 500);
+    EXPECT_EQ(bars[2], 0);
+    EXPECT_EQ(bars[3], 0);
+
+    // The whole keyword table after a run that is not cancelled.
+    ASSERT_TRUE(m_run->AddKeyword());
+    EXPECT_EQ(Count("SELECT count(*) FROM ComposeWord"), 2);
+}
+
+TEST_F(CollectRunTest, AddDataWithoutStocks)
+{
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        db.Execute("DELETE FROM code");
+    }
+    EXPECT_FALSE(m_run->AddData());
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_THAT(m_ui.Messages()[0], HasSubstr("追加するデータがありません"));
+    EXPECT_EQ(m_owner->Last(), "データ更新に失敗終了しました。");
+}
+
+TEST_F(CollectRunTest, VersionComparison)
+{
+    struct Case {
+        const char* used;
+        const char* published;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.60", "1.60a", true},   {"1.60b", "1.60a", false}, {"1.60β2", "1.60β3", true},
+        {"1.60", "1.60β3", false}, {"1.98y", "1.99", true},   {"1.99", "1.98y", false},
+        {"1.60", "1.6", false},    {"1.60", "", false},       {"1.60a", "1.60a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCollectRun::IsNewerVersion(c.used, c.published), c.newer) << c.used << " " << c.published;
+}
+
+// The version file: only a 200 answer counts, its first line trimmed and capped at 32 bytes.
+TEST_F(CollectRunTest, VersionCheck)
+{
+    struct Case {
+        int status;
+        std::string body;
+        std::string notice;   // "" none
+    };
+    m_core->m_strVersion = "1.98y";
+    const Case cases[] = {
+        {200, "  1.99a \r\nnotes\r\n", "使用バージョン：1.98y|公開バージョン：1.99a"},
+        {200, "1.98y\n", ""},
+        {404, "1.99", ""},
+        {203, "2.00", ""},
+        {200, "2.00" + std::string(40, 'x') + "\n", "使用バージョン：1.98y|公開バージョン：2.00" + std::string(28, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        NewRun();
+        m_run->m_bStock = false;
+        m_run->m_bVerCheck = true;
+        m_web.AddPage("/ZBData/jinfo.txt", c.body, "text/plain", c.status);
+        m_run->RunCollect();
+        EXPECT_EQ(m_owner->m_strVersions, c.notice);
+        EXPECT_EQ(m_owner->m_nReloads, 0);
+        EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+    }
+    EXPECT_EQ(m_run->m_strPubVersion, "2.00" + std::string(28, 'x'));
+}
