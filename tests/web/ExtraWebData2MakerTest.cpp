@@ -263,4 +263,40 @@ TEST_F(MakerListTest, RedirectsStayOnTheService)
     CExtraDataBuf within(4, 10, 10, &m_reporter);
     EXPECT_TRUE(m_extra.BrowseZBBunkatu(&within, m_web.Url("/renamed"), 15, 2048, "a")) << Reports();
     EXPECT_EQ(within.GetNowSize(), 1);
+// The collection directive: the values read, and every rule that makes it unusable.
+TEST_F(MakerListTest, CollectDirective)
+{
+    const std::string o = m_web.Origin();
+    const std::string good = "ZBCollect,1,\r\ndata2," + o + "/d2,\nbunkatu,,\nmaster," + o + "/m,\nrows,60000,\n"
+                             "pause1,-1,\npause2,3000,\nrefdate,2024/12/13,\nnewkey,x,\ndata2," + o + "/other,\n";
+    Serve(good, "/ZBData/ZBCollect.txt");
+    CExtraWebData2::SCollectDirective d;
+    ASSERT_TRUE(m_extra.GetZBCollect(d, "agent", 15, 2048)) << Reports();
+    EXPECT_EQ(d.strData2, o + "/d2");   // a repeated key keeps its first value
+    EXPECT_EQ(d.strBunkatu, "");
+    EXPECT_EQ(d.strMaster, o + "/m");
+    EXPECT_EQ(d.nRows, 60000);
+    EXPECT_EQ(d.nPause1, -1);
+    EXPECT_EQ(d.refDate.Format("%Y/%m/%d"), "2024/12/13");
+
+    const std::string rest = "rows,1,\npause1,1,\npause2,1,\nrefdate,2024/12/13,\n";
+    const std::string bad[] = {
+        "ZBCollect,2,\ndata2," + o + "/d2,\n" + rest,                  // another format
+        "data2," + o + "/d2,\nZBCollect,1,\n" + rest,                  // not first
+        "ZBCollect,1,\ndata2," + o + "/d2,\n" + rest + "x,1,",         // cut
+        "ZBCollect,1,\ndata2,https://elsewhere.test/d2,\n" + rest,      // off the service
+        "ZBCollect,1,\nbunkatu,,\n" + rest,                            // no code-check list
+        "ZBCollect,1,\ndata2," + o + "/d2,\nrows,many,\npause1,1,\npause2,1,\nrefdate,2024/12/13,\n",
+        "ZBCollect,1,\ndata2," + o + "/d2,\nrows,1,\npause1,1,\npause2,-1,\nrefdate,2024/12/13,\n",
+        "ZBCollect,1,\ndata2," + o + "/d2,\nrows,1,\npause1,1,\npause2,1,\nrefdate,soon,\n",
+        "ZBCollect,1,\ndata2," + o + "/d2,\n" + rest + std::string(5000, ' ') + "\n",   // over 4 KB
+    };
+    for (const std::string& text : bad) {
+        Serve(text, "/ZBData/ZBCollect.txt");
+        CExtraWebData2::SCollectDirective none;
+        EXPECT_FALSE(m_extra.GetZBCollect(none, "agent", 15, 2048)) << text;
+        EXPECT_TRUE(none.strData2.empty());
+    }
+    m_web.AddStatus("/ZBData/ZBCollect.txt", 404);
+    EXPECT_FALSE(m_extra.GetZBCollect(d, "agent", 15, 2048));
 }
