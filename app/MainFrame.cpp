@@ -40,7 +40,7 @@ const char* const kPageSample = "[999/999]";
 
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
-    cmd::ID_DATA_COLLECT, cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
+    cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_CHART_PARA,
     cmd::ID_CSV_CHART,
@@ -465,6 +465,12 @@ void CMainFrame::SavePosition()
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
+    // A long task (the data collection) may ask to be cancelled first.
+    const CZembraxAppCore* pCore = GetAppCore();
+    if (event.CanVeto() && pCore && pCore->m_fnMayCloseMainWindow && !pCore->m_fnMayCloseMainWindow()) {
+        event.Veto();
+        return;
+    }
     SavePosition();
     event.Skip();
 }

@@ -14,6 +14,7 @@
 #include "board/DlgGroup.h"
 #include "board/DlgRegist.h"
 #include "board/model/BordFill.h"
+#include "collect/DlgInport0.h"
 #include "board/model/BordSelection.h"
 #include "board/model/BordTipText.h"
 #include "board/model/CodeList.h"
@@ -102,6 +103,10 @@ void CZembraxView::BindCommands()
 {
     const auto on = [this](int nId, auto handler) { Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, nId); };
     on(cmd::ID_GROUP_BORD, [this] { OnGroupDialog(); });
+    on(cmd::ID_DATA_COLLECT, [this] { OnDataCollect(); });
+    Bind(wxEVT_UPDATE_UI,
+         [this](wxUpdateUIEvent& e) { e.Enable(GetDocument() && !GetDocument()->m_bBusy && !GetDocument()->m_pRSS); },
+         cmd::ID_DATA_COLLECT);
     on(cmd::ID_AMBI_PARA, [this] { OnAmbiPara(); });
     on(cmd::ID_SEARCH, [this] { OnSarch(); });
     on(cmd::ID_SEARCH_MEMO, [this] { OnSearchMemo(); });
@@ -517,6 +522,12 @@ void CZembraxView::GroupExtra(int nGroup, int nPage)
 {
     CBordFill(*GetDocument()).GroupExtra(nGroup);
     SetPage(nPage);
+}
+
+void CZembraxView::OnDataCollect()
+{
+    CDlgInport0 dlg(m_pMainFrame, GetDocument(), [this] { SetPage(0); });
+    dlg.ShowModal();
 }
 
 void CZembraxView::OnGroupDialog()

@@ -142,6 +142,8 @@ private:
 
     // ---- commands
     void OnGroupDialog();
+    // 32882: the day's data collection (CDlgInport0).
+    void OnDataCollect();
     void OnPaste(bool bAppend);
     void OnInsertPaste();
     void OnDropFiles(wxDropFilesEvent& event);

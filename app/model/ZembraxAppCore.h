@@ -96,6 +96,7 @@ public:
     // Window-side answers the database operations need; the application shell sets them.
     std::function<bool()> m_fnIsChartOpen;      // a chart document is open
     std::function<void()> m_fnCloseMainWindow;  // ends the program when it has a main window
+    std::function<bool()> m_fnMayCloseMainWindow;  // set while a long task runs: false refuses the close
 
     bool CheckDao();
     bool CheckDataBase();

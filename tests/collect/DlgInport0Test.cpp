@@ -1,0 +1,169 @@
+// The data-collection dialog on the main window's board, against the fake maker service: opened
+// through the toolbar's command, a run with its clocks and status lines, the board filled
+// afterwards, closing refused while busy, and the reservation.
+#include "collect/DlgInport0.h"
+
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "core/VornHttpSettings.h"
+#include "db/hist/HistDB.h"
+#include "res/CommandIds.h"
+#include "tools/collectrun/MakerService.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Event pumps during the run let the test act from inside it.
+class CLiveServices : public CScriptedUserServices {
+public:
+    void PumpEvents() override
+    {
+        CScriptedUserServices::PumpEvents();
+        if (m_hook) {
+            auto hook = std::move(m_hook);
+            m_hook = nullptr;
+            hook();
+        }
+    }
+    std::function<void()> m_hook;
+};
+
+class DlgInport0Test : public ::testing::Test {
+protected:
+    DlgInport0Test() : m_saved(CVornHttpSettings::Current())
+    {
+        CVornHttpSettings::Current().strMakerOrigin = m_web.Origin();
+        CVornHttpSettings::Current().strPortalOrigin = m_web.Origin();
+        CVornHttpSettings::Current().strExchangeOrigin = m_web.Origin();
+        CMakerService maker(m_web);
+        maker.ServeMaster(3700, 3700, "2024/12/13 18:00");
+        maker.ServeDateFile("2024/12/13 18:00");
+        maker.ServeDirective("", CMakerService::kMasterPath);
+        m_window = std::make_unique<zbtest::CBordWindow>(3, [this](CZembraxAppCore& core) {
+            std::filesystem::create_directories(core.m_strHistDir);
+            m_hist = std::make_unique<CHistDB>();
+            m_hist->MakeHistDBJ();
+            core.m_pHistDB = m_hist.get();
+            core.m_settings.m_Import.m_nVerCheck = 0;
+            core.m_settings.m_Import.m_nTimer = 0;
+        });
+        m_window->ShowStocks();
+    }
+    ~DlgInport0Test() override
+    {
+        m_window->m_pCore->m_pHistDB = nullptr;
+        m_window.reset();
+        m_hist.reset();
+        CVornHttpSettings::Current() = m_saved;
+    }
+    static std::string Label(CDlgInport0& dlg, int id)
+    {
+        return dlg.FindWindow(id)->GetLabel().utf8_string();
+    }
+    // Waits (pumping events) until `done` or about `seconds`.
+    static bool WaitFor(const std::function<bool()>& done, int seconds)
+    {
+        for (int n = 0; n < seconds * 100 && !done(); ++n) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return done();
+    }
+
+    zbtest::CTempDir m_dir{true};
+    CVornHttpSettings m_saved;
+    CFakeWebServer m_web;
+    std::unique_ptr<CHistDB> m_hist;
+    std::unique_ptr<zbtest::CBordWindow> m_window;
+};
+
+}  // namespace
+
+TEST_F(DlgInport0Test, RunFromTheToolbarFillsTheBoard)
+{
+    CLiveServices ui;
+    m_window->m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(m_window->m_pFrame->GetToolBar()->GetToolEnabled(cmd::ID_DATA_COLLECT));
+    EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3);
+
+    bool checked = false;
+    InModal<CDlgInport0>([&](CDlgInport0& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "インターネットからのデータ収集");
+        EXPECT_FALSE(dlg.FindWindow(CDlgInport0::IDC_ABORT)->IsEnabled());
+        EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS3), "[2]");
+        // Inside the run: the dialog, Escape and the main window all refuse to close.
+        ui.m_hook = [&] {
+            EXPECT_TRUE(dlg.IsBusy());
+            EXPECT_TRUE(dlg.FindWindow(CDlgInport0::IDC_ABORT)->IsEnabled());
+            EXPECT_FALSE(dlg.FindWindow(CDlgInport0::IDC_BACK)->IsEnabled());
+            EXPECT_FALSE(dlg.Close());
+            wxKeyEvent esc(wxEVT_CHAR_HOOK);
+            esc.m_keyCode = WXK_ESCAPE;
+            dlg.GetEventHandler()->ProcessEvent(esc);
+            ui.QueueAnswer(IDNO);
+            EXPECT_FALSE(m_window->m_pFrame->Close());
+            EXPECT_TRUE(dlg.IsModal());
+            checked = true;
+        };
+        dlg.OnStart();
+        EXPECT_TRUE(checked);
+        EXPECT_FALSE(dlg.IsBusy());
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "データ収集は終了しました。");
+        EXPECT_NE(Label(dlg, CDlgInport0::IDC_START_TIME), "00:00:00");
+        EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS1).rfind("[データ:追加] ", 0), 0u);
+        EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS3), "[2]");
+        EXPECT_TRUE(dlg.FindWindow(CDlgInport0::IDC_BACK)->IsEnabled());
+        dlg.EndModal(CDlgInport0::IDC_BACK);
+    });
+    m_window->Command(cmd::ID_DATA_COLLECT);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(ui.Messages().size() == 1 && ui.Messages()[0].find("データ収集中です") == 0);
+    EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3700);
+    EXPECT_EQ(m_window->m_pDoc->m_BordData[0].m_strDateTime, "2024/12/13");
+    EXPECT_EQ(m_window->m_pDoc->m_strBordTitle, "ダウンロードデータ");
+    EXPECT_FALSE(m_window->m_pCore->m_fnMayCloseMainWindow);
+}
+
+TEST_F(DlgInport0Test, ReservationStartsTheRunOrWaitsForTomorrow)
+{
+    CLiveServices ui;
+    InModal<CDlgInport0>([&](CDlgInport0& dlg) {
+        dlg.m_chkTimer->SetValue(true);
+        // A time that has passed today waits until tomorrow; 中断 ends the wait.
+        const CDateTime now = CDateTime::Now();
+        const CDateTime past = now - 1.0 / 1440;
+        dlg.m_spinHour->SetValue(past.GetHour());
+        dlg.m_spinMinute->SetValue(past.GetMinute());
+        dlg.OnStart();
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "タイマー予約待機中です");
+        EXPECT_TRUE(dlg.IsBusy());
+        EXPECT_GT(dlg.Reserve().Target() - now, 0.9);
+        EXPECT_FALSE(dlg.Close());
+        dlg.OnBAbort();
+        EXPECT_FALSE(dlg.IsBusy());
+        EXPECT_FALSE(dlg.Reserve().IsWaiting());
+        EXPECT_TRUE(dlg.FindWindow(CDlgInport0::IDC_START)->IsEnabled());
+
+        // A minute ahead: the run starts by itself.
+        const CDateTime next = CDateTime::Now() + 1.0 / 1440;
+        dlg.m_spinHour->SetValue(next.GetHour());
+        dlg.m_spinMinute->SetValue(next.GetMinute());
+        dlg.OnStart();
+        EXPECT_LE(dlg.Reserve().Target() - CDateTime::Now(), 1.0 / 1440);
+        EXPECT_TRUE(WaitFor([&] { return dlg.GetTitle().utf8_string() == "データ収集は終了しました。"; }, 75));
+        EXPECT_FALSE(dlg.IsBusy());
+        dlg.EndModal(CDlgInport0::IDC_BACK);
+    });
+    m_window->Command(cmd::ID_DATA_COLLECT);
+    EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3700);
+}
