@@ -93,12 +93,7 @@ protected:
         m_core->m_settings.m_Import.m_nWait = 15;
         m_core->m_settings.m_Import.m_nBuff = 2048;
         m_core->m_settings.m_nBunkatu2 = 1;
-        m_owner = std::make_unique<CRecordingOwner>(m_core->m_strAppDir);
-        m_run = std::make_unique<CCollectRun>(*m_core, *m_owner,
-                                              std::array<IHttpStatusWindow*, 3>{&m_line[0], &m_line[1], &m_line[2]});
-        m_run->m_nSessions = 1;
-        m_run->m_bVerCheck = false;
-        m_run->m_fnNow = [this] { return m_now; };
+        NewRun();
     }
     ~CollectRunTest() override
     {
