@@ -263,6 +263,8 @@ TEST_F(MakerListTest, RedirectsStayOnTheService)
     CExtraDataBuf within(4, 10, 10, &m_reporter);
     EXPECT_TRUE(m_extra.BrowseZBBunkatu(&within, m_web.Url("/renamed"), 15, 2048, "a")) << Reports();
     EXPECT_EQ(within.GetNowSize(), 1);
+}
+
 // The collection directive: the values read, and every rule that makes it unusable.
 TEST_F(MakerListTest, CollectDirective)
 {
