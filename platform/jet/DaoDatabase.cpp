@@ -424,7 +424,9 @@ void CDaoDatabase::RestrictToReading(std::string table)
 {
     RequireOpen();
     m_strReadableTable = std::move(table);
-    m_statements->Clear();   // each statement lent from now on is prepared under the new rules
+    // Statements are prepared anew under the new rules: those still lent are finalized when they end.
+    m_statements->Clear(true);
+    m_statements = std::make_shared<CJetStatementCache>();
     sqlite3_set_authorizer(m_db, AuthorizeReading, &m_strReadableTable);
     m_nBudgetMs = CJetConditionSettings::Current().nTimeBudgetMs;
     if (m_nBudgetMs > 0) {

@@ -4,7 +4,7 @@
 //
 // A kept statement is lent to one CJetStatement at a time and comes back, reset and with its
 // bindings cleared, when that statement ends. Statements of other kinds are never kept: some
-// (PRAGMA) act when they are prepared. The connection clears the cache when it changes the
+// (PRAGMA) act when they are prepared. The connection starts a new cache when it changes the
 // authorizer, so that every statement it lends was prepared under the rules in force.
 #pragma once
 

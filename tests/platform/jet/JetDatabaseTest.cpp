@@ -224,8 +224,12 @@ TEST_F(JetDatabase, KeptStatementsBehaveAsNewOnes)
     writer.Execute("ALTER TABLE t2 RENAME TO t");
     EXPECT_EQ(columns(), "k:" + std::to_string(static_cast<int>(JetTypeFromDeclared("INT"))) + " 3");
 
-    m_db.RestrictToReading("data");
+    {
+        CJetStatement held = m_db.Prepare("SELECT k FROM t");   // lent while the rules change
+        m_db.RestrictToReading("data");
+    }
     EXPECT_NE(ErrorOf([&] { m_db.Prepare(byKey); }), 0);
+    EXPECT_NE(ErrorOf([&] { m_db.Prepare("SELECT k FROM t"); }), 0);
 
     CDaoDatabase other;
     other.Open(m_path);
