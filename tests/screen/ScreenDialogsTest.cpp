@@ -5,6 +5,7 @@
 #include "board/InModal.h"
 #include "board/lists/MyListCtrl3.h"
 #include "platform/ProfileStore.h"
+#include "platform/jet/DaoDatabase.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "res/CommandIds.h"
 #include "screen/DlgSarch.h"
@@ -161,6 +162,24 @@ TEST_F(ScreenDialogsTest, EmptyBoardTargetsAllStocksAndRefusesANonNumber)
     // OK without hits: nothing copied, the title flag cleared, the board as it was.
     EXPECT_EQ(Doc().m_NameCount, 0);
     EXPECT_FALSE(Doc().m_bGroupBord);
+}
+
+TEST_F(ScreenDialogsTest, SetUpThatEndsEarlyLeavesNoSearchOrOutput)
+{
+    CDaoDatabase db;
+    db.Open(m_board.m_pCore->m_strMdbPath);
+    db.Execute("DROP TABLE ScrCnd");
+    db.Close();
+    Screen([this](CDlgSarch& dlg) {
+        EXPECT_FALSE(dlg.IsReady());
+        EXPECT_FALSE(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH)->IsEnabled());
+        EXPECT_FALSE(dlg.FindWindow(CDlgScreenFrame::IDC_FILE_OUT)->IsEnabled());
+        EXPECT_EQ(Label(&dlg, CDlgScreenFrame::IDC_COUNT),
+                  "検索条件を読み込めませんでした。検索とファイル出力はできません。");
+        EXPECT_FALSE(m_board.m_ui.Messages().empty());  // the failed read was reported
+        dlg.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(Doc().m_NameCount, kStocks);
 }
 
 TEST_F(ScreenDialogsTest, OkWithMoreThan5000HitsKeeps5000)
