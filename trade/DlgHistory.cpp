@@ -5,6 +5,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/lists/MyListCtrl.h"
 #include "board/model/ZembraxDocData.h"
+#include "board/ReturnToTab.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -57,6 +58,7 @@ CDlgHistory::CDlgHistory(wxWindow* pParent)
 {
     CreateControls();
     BindEvents();
+    CReturnToTab::Install(this);
 }
 
 CDlgHistory::~CDlgHistory() = default;

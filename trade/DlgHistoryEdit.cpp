@@ -1,5 +1,6 @@
 #include "trade/DlgHistoryEdit.h"
 
+#include "board/ReturnToTab.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -24,6 +25,7 @@ CDlgHistoryEdit::CDlgHistoryEdit(wxWindow* pParent, CDaoDatabase& db)
     : wxDialog(pParent, IDD, U("売買履歴の編集")), m_db(db)
 {
     CreateControls();
+    CReturnToTab::Install(this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, ID_ADD);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdate(); }, ID_UPDATE);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ApplyBuyState(); }, IDC_BUY);
