@@ -14,6 +14,7 @@
 #include "chart/model/ChartParam.h"
 #include "chart/model/DrawLineData.h"
 #include "chart/model/DrawTextData.h"
+#include "chart/model/ScriptPens.h"
 #include "core/ErrorReporter.h"
 #include "platform/DateTime.h"
 #include "platform/jet/DaoDatabase.h"
@@ -203,6 +204,7 @@ public:
     bool m_bScriptOn = false;
     bool m_bAreaByScript[4] = {};
     double m_dScriptMax[4] = {}, m_dScriptMin[4] = {}, m_dScriptWidth[4] = {};
+    CScriptPens m_pens;
 
     // print settings
     int m_nMarginTop = 1000, m_nMarginBottom = 1000, m_nMarginRight = 1000, m_nMarginLeft = 1000;

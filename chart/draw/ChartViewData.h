@@ -1,0 +1,162 @@
+// The chart view without its window: the geometry every drawing stage and mouse operation
+// uses (plot rectangle, price and volume panes, four option areas, label column, date strip,
+// scroll width), the conversions between bar and x and between value and y, and the drawing
+// stages that paint a chart onto a canvas. The chart is one long strip in logical
+// coordinates: bar i covers x = i * w + 10 .. (i + 1) * w + 9 for candle width w.
+//
+// Positions are computed in 64-bit or double: a drawn line may sit at bar 2^31 - 1 and a
+// script may set any scale; the canvas clips before it draws. A scale whose maximum is not
+// above its minimum is widened to one unit, so it maps every value to a finite y.
+#pragma once
+
+#include "chart/model/ChartDocData.h"
+#include "platform/canvas/Canvas.h"
+
+#include <deque>
+#include <string>
+
+struct SViewRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    // Windows' rule: left and top inside, right and bottom outside.
+    bool Contains(long long x, long long y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// The part of the strip a paint covers.
+struct SPaintWindow {
+    long long scroll = 0;       // logical x at the window's left edge
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+class CChartViewData {
+public:
+    static constexpr int kLeftMargin = 10;
+    static constexpr int kPrintPoint = 16;
+    // Panes: 0-3 option areas, 4 price, 5 volume, -1 none.
+    enum { PANE_NONE = -1, PANE_PRICE = 4, PANE_VOLUME = 5 };
+
+    explicit CChartViewData(CChartDocData& doc);
+
+    // ---- layout
+    // Font size, text height, label width, plot rectangle, scroll width and panes for a client
+    // height; texts are measured on `measure`.
+    void RecalcLayout(int nClientHeight, CCanvas& measure);
+    int CalcLabelWidth(CCanvas& measure);
+    int CalcScrollWidth();
+    void LayoutPanes();
+    // True once after LayoutPanes found too little room and went back to the default area
+    // heights; the window then tells the user (outside any size or paint handling).
+    bool TakeAreaResetNotice();
+
+    // ---- coordinates
+    long long BarLeftX(long long bar) const;
+    long long BarCenterX(long long bar) const;
+    int BarFromX(long long x) const;
+    int SnapToBarCenter(int deviceX, long long scroll) const;
+    // y of a value in a pane, truncated toward zero; -1 gives 0. ValueToYD keeps values that
+    // lie far outside the pane (for the canvas to clip).
+    int ValueToY(int pane, double value) const;
+    double ValueToYD(int pane, double value) const;
+    double YToValue(int y, int pane) const;
+    SViewRect GetPaneRect(int pane) const;
+    int HitTestPane(long long x, long long y) const;
+    CanvasColour GetPaneBackColour(int pane) const;
+    static std::string DayOfWeekText(int day);
+    int CandleWidth() const;
+    SCanvasFont ChartFont() const;
+    bool IsAreaShown(int area) const { return m_pDoc->GetPaneKind(static_cast<unsigned>(area)) != 0; }
+    bool IsVolumeShown() const { return m_pDoc->GetPaneKind(PANE_VOLUME) == 1; }
+
+    // ---- drawing (the driver and its stages)
+    void OnDraw(CCanvas& dc, const SPaintWindow& win);
+    void DrawBackgrounds(CCanvas& dc);
+    void DrawDateAxis(CCanvas& dc, int first, int last);
+    void DrawPriceFrame(CCanvas& dc, long long left, long long right);
+    void DrawIchimoku(CCanvas& dc, int first, int last);
+    void DrawPivot(CCanvas& dc, int first, int last);
+    void DrawBollinger(CCanvas& dc, int first, int last);
+    void DrawMovingAverages(CCanvas& dc, int first, int last);
+    void DrawCloseLine(CCanvas& dc, int first, int last);
+    void DrawCandles(CCanvas& dc, int first, int last);
+    void DrawCompare(CCanvas& dc, int first, int last);
+    void DrawTradeMarks(CCanvas& dc, int first, int last);
+    void DrawTradeStrip(CCanvas& dc, int first, int last);
+    void DrawRegistLines(CCanvas& dc, int first, int last, long long left, long long right);
+    void DrawPaneFrames(CCanvas& dc, long long left, long long right);
+
+    void DrawAreaFrame(CCanvas& dc, int area, long long left, long long right);
+    void DrawVolumeFrame(CCanvas& dc, long long left, long long right);
+    void DrawVolumeBars(CCanvas& dc, int first, int last);
+    void DrawVolumeAverages(CCanvas& dc, int first, int last);
+    void DrawIndicator(CCanvas& dc, int area, int kind, int first, int last);
+    void DrawRci(CCanvas& dc, int area, int first, int last);
+    void DrawRsi(CCanvas& dc, int area, int first, int last);
+    void DrawPhy(CCanvas& dc, int area, int first, int last);
+    void DrawStc(CCanvas& dc, int area, int first, int last);
+    void DrawKairi(CCanvas& dc, int area, int first, int last);
+    void DrawVr(CCanvas& dc, int area, int first, int last);
+    void DrawDmi(CCanvas& dc, int area, int first, int last);
+    void DrawMacd(CCanvas& dc, int area, int first, int last);
+    void DrawDrawnObjects(CCanvas& dc, int pane, int kind, int first, long long last);
+    void DrawDrawnLine(CCanvas& dc, const CDrawLineData& line);
+    void DrawDrawnText(CCanvas& dc, const CDrawTextData& text, int first, long long last);
+
+    void DrawScriptSeries(CCanvas& dc, int pane, int first, int last);
+    void DrawStdPen(CCanvas& dc, const CStdPenData& pen, int first, int last);
+    void DrawLinePen(CCanvas& dc, const CLinePenData& pen);
+
+    // ---- polyline helpers: bars without a value are skipped and bridged
+    void DrawSeriesLine(CCanvas& dc, int pane, const std::deque<double>& series, long long first, long long last,
+                        const SCanvasPen& pen);
+    void DrawPriceLine(CCanvas& dc, const std::deque<double>& series, long long first, long long last,
+                       const SCanvasPen& pen) { DrawSeriesLine(dc, PANE_PRICE, series, first, last, pen); }
+    void DrawVolumeLine(CCanvas& dc, const std::deque<double>& series, long long first, long long last,
+                        const SCanvasPen& pen) { DrawSeriesLine(dc, PANE_VOLUME, series, first, last, pen); }
+    void DrawSeriesHistogram(CCanvas& dc, int pane, const std::deque<double>& series, int first, int last, int width,
+                             CanvasColour colour);
+
+    CChartDocData& Doc() { return *m_pDoc; }
+
+    int m_nScrollWidth = 10;
+    int m_nClientHeight = 10;
+    int m_nLabelWidth = 0;
+    int m_nLeftMargin = kLeftMargin;
+    int m_nTextHeight = 0;
+    SViewRect m_rcPlot;
+    SViewRect m_rcPrice;
+    SViewRect m_rcVolume;
+    SViewRect m_rcOpt[4];
+    // The user drags the frame border: a short height keeps the ratios (panes may then reach
+    // the top) instead of going back to the defaults.
+    bool m_bSizingFrame = false;
+    // The price scale can be lowered by a step (min - step is not negative), as the last
+    // paint of the price labels found.
+    bool m_bCanScaleDown = false;
+    // The window of the last paint: visible left and right, drawing left and right.
+    long long m_nVisLeft = 0, m_nVisRight = 0, m_nDrawLeft = 0, m_nDrawRight = 0;
+
+private:
+    struct SScale {
+        double min, max;
+    };
+    SScale PaneScale(int pane) const;
+    int PaneHeight(double ratio, int height) const;
+    // A grid of lines and labels from a scale: the price pane and the option and volume areas.
+    void DrawScaleLabel(CCanvas& dc, const std::string& text, double y, CanvasColour colour);
+    void DrawGridLine(CCanvas& dc, double y, long long left, long long right);
+    // The first bar in first .. last dated like `date`, -1 when none.
+    int FindBar(const CDateTime& date, int first, int last) const;
+    // Two lines of one indicator family, each computed into the work array.
+    template <class Calc>
+    void DrawTwoLines(CCanvas& dc, int area, int first, int last, int id0, const int* terms, const CanvasColour* colours,
+                      bool (CChartParam::*isDisp)(int) const, Calc calc);
+    void DrawCloudPart(CCanvas& dc, const std::deque<double>& low, const std::deque<double>& high, int first, int last,
+                       CanvasColour colour);
+
+    CChartDocData* m_pDoc;
+    bool m_bAreaReset = false;
+    std::deque<double> m_work;      // single-output calculators write here
+};

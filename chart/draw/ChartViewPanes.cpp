@@ -1,0 +1,246 @@
+// The volume pane, the option areas with their indicators, and the user's drawn lines and
+// texts.
+#include "chart/draw/ChartViewData.h"
+
+#include "app/model/ZembraxAppCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool HasValue(double v)
+{
+    return v != NO_VALUE_MARK && std::isfinite(v);
+}
+
+std::string IntText(double v)
+{
+    constexpr double lim = 9.2e18;
+    return CZembraxAppCore::AddComma64(static_cast<int64_t>(std::isnan(v) ? 0.0 : std::clamp(std::trunc(v), -lim, lim)));
+}
+
+unsigned Term(int term)
+{
+    return static_cast<unsigned>(std::max(term, 0));
+}
+
+}  // namespace
+
+void CChartViewData::DrawAreaFrame(CCanvas& dc, int area, long long left, long long right)
+{
+    const unsigned pane = static_cast<unsigned>(area);
+    const double hi = m_pDoc->GetScaleMax(pane), lo = m_pDoc->GetScaleMin(pane), step = m_pDoc->GetScaleWidth(pane);
+    const bool labels = right >= m_rcPlot.right;
+    const CanvasColour colour = area == PANE_VOLUME ? m_pDoc->m_param.m_crFontVol : m_pDoc->m_param.m_crFontOpt[area];
+    if (labels)
+        DrawScaleLabel(dc, IntText(lo), ValueToYD(area, lo), colour);
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(lo))
+        return;
+    for (int k = 1; k <= 51; ++k) {
+        const double v = lo + k * step;
+        if (!(v < hi))
+            break;
+        const double y = ValueToYD(area, v);
+        DrawGridLine(dc, y, left, right);
+        if (labels)
+            DrawScaleLabel(dc, IntText(v), y, colour);
+    }
+}
+
+void CChartViewData::DrawVolumeFrame(CCanvas& dc, long long left, long long right)
+{
+    DrawAreaFrame(dc, PANE_VOLUME, left, right);
+}
+
+void CChartViewData::DrawVolumeBars(CCanvas& dc, int first, int last)
+{
+    const auto& bars = m_pDoc->m_quotes.m_dqQuote;
+    const CChartParam& param = m_pDoc->m_param;
+    const SCanvasPen pen{PEN_SOLID, 1, 0};
+    const int w = CandleWidth(), o = w % 2 == 0 ? 1 : 0;
+    const double bottom = m_rcVolume.bottom;
+    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(bars.size()); ++i) {
+        const double v = param.m_nVolMode == 1 ? bars[size_t(i)].value : static_cast<double>(bars[size_t(i)].volume);
+        if (!(v > 0) || !HasValue(v))
+            continue;
+        const double x = double(BarLeftX(i));
+        dc.Rectangle({x + o, bottom, x + w, ValueToYD(PANE_VOLUME, v)}, pen, param.m_crVol);
+    }
+}
+
+void CChartViewData::DrawVolumeAverages(CCanvas& dc, int first, int last)
+{
+    if (last < 0)
+        return;
+    const CChartParam& param = m_pDoc->m_param;
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    for (int k = 0; k < 3; ++k) {
+        if (!param.IsDispIdouVol(1001 + k))
+            continue;
+        const int term = param.Cur().m_nIdouVolTerm[k];
+        const bool ok = param.m_nVolMode == 1 ? q.CalMAVol1(m_work, first, last, term) : q.CalMAVol0(m_work, first, last, term);
+        if (ok)
+            DrawVolumeLine(dc, m_work, first, last, {PEN_SOLID, 1, param.m_crIdouVol[k]});
+    }
+}
+
+void CChartViewData::DrawIndicator(CCanvas& dc, int area, int kind, int first, int last)
+{
+    if (last < 0)
+        return;
+    switch (kind) {
+    case CChartParam::KIND_RCI: DrawRci(dc, area, first, last); break;
+    case CChartParam::KIND_RSI: DrawRsi(dc, area, first, last); break;
+    case CChartParam::KIND_PHY: DrawPhy(dc, area, first, last); break;
+    case CChartParam::KIND_STC: DrawStc(dc, area, first, last); break;
+    case CChartParam::KIND_KAIRI: DrawKairi(dc, area, first, last); break;
+    case CChartParam::KIND_VR: DrawVr(dc, area, first, last); break;
+    case CChartParam::KIND_DMI: DrawDmi(dc, area, first, last); break;
+    case CChartParam::KIND_MACD: DrawMacd(dc, area, first, last); break;
+    default: break;
+    }
+}
+
+template <class Calc>
+void CChartViewData::DrawTwoLines(CCanvas& dc, int area, int first, int last, int id0, const int* terms,
+                                  const CanvasColour* colours, bool (CChartParam::*isDisp)(int) const, Calc calc)
+{
+    const CChartParam& param = m_pDoc->m_param;
+    for (int k = 0; k < 2; ++k)
+        if ((param.*isDisp)(id0 + k) && calc(m_work, unsigned(first), unsigned(last), Term(terms[k])))
+            DrawSeriesLine(dc, area, m_work, first, last, {PEN_SOLID, 1, colours[k]});
+}
+
+void CChartViewData::DrawRci(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    DrawTwoLines(dc, area, first, last, 2020, m_pDoc->m_param.Cur().m_nRciTerm, m_pDoc->m_param.m_crRci,
+                 &CChartParam::IsDispRci,
+                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalRCI(out, a, b, t); });
+}
+
+void CChartViewData::DrawRsi(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    DrawTwoLines(dc, area, first, last, 2010, m_pDoc->m_param.Cur().m_nRsiTerm, m_pDoc->m_param.m_crRsi,
+                 &CChartParam::IsDispRsi,
+                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalRSI(out, a, b, t); });
+}
+
+void CChartViewData::DrawPhy(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    DrawTwoLines(dc, area, first, last, 2030, m_pDoc->m_param.Cur().m_nPhyTerm, m_pDoc->m_param.m_crPhy,
+                 &CChartParam::IsDispPhy,
+                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalPhycholo(out, a, b, t); });
+}
+
+void CChartViewData::DrawKairi(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    DrawTwoLines(dc, area, first, last, 2000, m_pDoc->m_param.Cur().m_nKairiTerm, m_pDoc->m_param.m_crKairi,
+                 &CChartParam::IsDispKairi,
+                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalKairi(out, a, b, t); });
+}
+
+void CChartViewData::DrawVr(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    const int option = m_pDoc->m_param.Cur().m_nVrCalOpt;
+    DrawTwoLines(dc, area, first, last, 2050, m_pDoc->m_param.Cur().m_nVrTerm, m_pDoc->m_param.m_crVr,
+                 &CChartParam::IsDispVr, [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) {
+                     // The chart's volume ratio always weighs share volume.
+                     return option == 0 ? q.CalVR0(out, a, b, t, 0) : option == 1 ? q.CalVR1(out, a, b, t, 0)
+                                                                                   : q.CalVR2(out, a, b, t, 0);
+                 });
+}
+
+void CChartViewData::DrawStc(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    const CChartParam& param = m_pDoc->m_param;
+    const CChartPeriodParam& cur = param.Cur();
+    if (!q.CalStochas(unsigned(first), unsigned(last), Term(cur.m_nStcKTerm), Term(cur.m_nStcDTerm), Term(cur.m_nStcSDTerm)))
+        return;
+    const CanvasColour colours[3] = {param.m_crStcK, param.m_crStcD, param.m_crStcSD};
+    for (int k = 0; k < 3; ++k)
+        if (param.IsDispStc(2040 + k))
+            DrawSeriesLine(dc, area, q.m_work[4 + k], first, last, {PEN_SOLID, 1, colours[k]});
+}
+
+void CChartViewData::DrawDmi(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    const CChartParam& param = m_pDoc->m_param;
+    if (!q.CalDMI(unsigned(first), unsigned(last), Term(param.Cur().m_nDiTerm), Term(param.Cur().m_nAdxTerm)))
+        return;
+    static const int kSeries[3] = {6, 7, 9};
+    for (int k = 0; k < 3; ++k)
+        if (param.IsDispDmi(2060 + k))
+            DrawSeriesLine(dc, area, q.m_work[kSeries[k]], first, last, {PEN_SOLID, 1, param.m_crDmi[k]});
+}
+
+void CChartViewData::DrawMacd(CCanvas& dc, int area, int first, int last)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
+    const CChartParam& param = m_pDoc->m_param;
+    const CChartPeriodParam& cur = param.Cur();
+    // Mode 0: MACD in percent of the long average.
+    if (!q.CalMACD(unsigned(first), unsigned(last), Term(cur.m_nEmaTerm0), Term(cur.m_nEmaTerm1), Term(cur.m_nSignalTerm), 0))
+        return;
+    if (param.IsDispMacd(2072))
+        DrawSeriesHistogram(dc, area, q.m_work[4], first, last, CandleWidth() & ~1, param.m_crMacd[2]);
+    if (param.IsDispMacd(2070))
+        DrawSeriesLine(dc, area, q.m_work[2], first, last, {PEN_SOLID, 1, param.m_crMacd[0]});
+    if (param.IsDispMacd(2071))
+        DrawSeriesLine(dc, area, q.m_work[3], first, last, {PEN_SOLID, 1, param.m_crMacd[1]});
+}
+
+// ---- drawn lines and texts
+
+void CChartViewData::DrawDrawnObjects(CCanvas& dc, int pane, int kind, int first, long long last)
+{
+    for (CDrawLineData& line : m_pDoc->m_lines) {
+        if (kind == -1 ? line.m_nPane != pane : line.m_nKind != kind)
+            continue;
+        line.m_nPane = pane;   // lines drawn on an indicator follow it to its area
+        DrawDrawnLine(dc, line);
+    }
+    for (CDrawTextData& text : m_pDoc->m_texts) {
+        if (kind == -1 ? text.m_nPane != pane : text.m_nKind != kind)
+            continue;
+        text.m_nPane = pane;
+        DrawDrawnText(dc, text, first, last);
+    }
+}
+
+void CChartViewData::DrawDrawnLine(CCanvas& dc, const CDrawLineData& line)
+{
+    const int old = dc.SetRop(ROP_COPYPEN);
+    const SCanvasPen pen{line.m_nStyle, std::clamp(line.m_nWidth, 1, 15), line.m_crColour};
+    dc.Line({double(BarCenterX(line.m_nStartBar)), ValueToYD(line.m_nPane, line.m_dStartValue)},
+            {double(BarCenterX(line.m_nEndBar)), ValueToYD(line.m_nPane, line.m_dEndValue)}, pen);
+    dc.SetRop(old);
+}
+
+void CChartViewData::DrawDrawnText(CCanvas& dc, const CDrawTextData& text, int first, long long last)
+{
+    const int w = CandleWidth();
+    const long long reach = text.m_nBar + std::llround(static_cast<double>(text.m_nWidth) / w);
+    if (reach < first || text.m_nBar > last)
+        return;
+    const double x = double(BarCenterX(text.m_nBar)), y = ValueToYD(text.m_nPane, text.m_dValue);
+    const SCanvasRect rc{x, y, x + std::clamp(text.m_nWidth, 0, 100000), y + std::clamp(text.m_nHeight, 0, 100000)};
+    if (text.m_nBackMode == CDrawTextData::BACK_FILLED)
+        dc.FillRect(rc, text.m_crBack == CDrawTextData::kPaneBackground ? GetPaneBackColour(text.m_nPane) : text.m_crBack);
+    SCanvasFont font;
+    font.face = text.m_font.lfFaceName;
+    const long long height = std::llabs(static_cast<long long>(text.m_font.lfHeight));
+    font.pixelHeight = static_cast<int>(std::clamp<long long>(height, 1, SDrawFont::kMaxHeight));
+    font.weight = std::clamp(static_cast<int>(text.m_font.lfWeight), 0, 1000);
+    font.italic = text.m_font.lfItalic != 0;
+    font.underline = text.m_font.lfUnderline != 0;
+    font.strikeOut = text.m_font.lfStrikeOut != 0;
+    dc.Text(rc, text.m_strText, font, text.m_crText, TEXT_LEFT_TOP);
+}
