@@ -44,8 +44,6 @@ constexpr std::array kLaterCommands{
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_CHART_PARA,
     cmd::ID_CSV_CHART,
-    cmd::ID_DAILY_CHART, cmd::ID_WEEKLY_CHART,
-    cmd::ID_MONTHLY_CHART, cmd::ID_DAILY_CHART_SEL, cmd::ID_WEEKLY_CHART_SEL, cmd::ID_MONTHLY_CHART_SEL,
     cmd::ID_DAYTIME,
 };
 

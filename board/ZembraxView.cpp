@@ -165,6 +165,8 @@ void CZembraxView::BindMouse()
     m_pCanvas->Bind(wxEVT_CONTEXT_MENU, &CZembraxView::OnContextMenu, this);
     m_pCanvas->Bind(wxEVT_DROP_FILES, &CZembraxView::OnDropFiles, this);
     m_pCanvas->DragAcceptFiles(true);
+    m_pCanvas->Bind(wxEVT_LEFT_DCLICK, &CZembraxView::OnLButtonDblClk, this);
+    m_pCanvas->Bind(wxEVT_KEY_DOWN, &CZembraxView::OnKeyDown, this);
 }
 
 CZembraxView::~CZembraxView() = default;
@@ -203,6 +205,7 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CBordTip(m_pCanvas);
     BindMouse();
+    BindChartCommands();
     // Feed values come from the feed's reading thread; they are applied on this thread.
     m_pRssBord = std::make_unique<CRssBord>(*GetDocument(), *this, &zb::ui::PostToInterface);
     Activate(true);
@@ -217,6 +220,7 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     Activate(false);
     for (wxTimer& timer : m_tickTimers)
         timer.Stop();
+    CloseOwnCharts();
     GetDocument()->m_pRSS.reset();   // the live mode ends with its board
     if (m_pCoInfo) {
         m_pCoInfo->Destroy();        // it shows the board's entries

@@ -19,6 +19,7 @@
 #include <string>
 
 class CBordTip;
+class CChartSlots;
 class CDlgCoInfo;
 class CDlgScreenFrame;
 class CMainFrame;
@@ -96,6 +97,13 @@ public:
     // The entry under a client point, -1 outside the grid.
     int EntryFromPoint(const wxPoint& pt) const;
 
+    // ---- charts of the board's stocks
+    // Opens a chart window (read mode 0-3, period 0-2) of `code` whose list is the board, or
+    // its selected entries; the slot, -1 when none opened.
+    int OpenChart(int nReadMode, int nPeriod, const std::string& strCode, bool bSelected);
+    // The chart slots: the application's, or the board's own without the application.
+    CChartSlots& ChartSlots();
+
     // The "RSS(&R)" command: the live mode from the broker tool's feed on or off.
     void OnRss2Start();
     CRssBord& GetRssBord() { return *m_pRssBord; }
@@ -124,6 +132,11 @@ private:
     CMainFrame* FindMainFrame() const;
     void BindCommands();
     void BindMouse();
+    void BindChartCommands();
+    void OnChartCommand(int nPeriod, bool bSelected);
+    void OnLButtonDblClk(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void CloseOwnCharts();
 
     // ---- mouse and tooltip
     void OnLButtonDown(wxMouseEvent& event);
@@ -182,4 +195,5 @@ private:
     CDlgCoInfo* m_pCoInfo = nullptr;
     std::unique_ptr<CRssBord> m_pRssBord;
     std::array<wxTimer, CBordLayout::kTiles> m_tickTimers;
+    std::unique_ptr<CChartSlots> m_pOwnSlots;
 };

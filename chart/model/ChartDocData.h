@@ -68,6 +68,12 @@ public:
     // when nothing was loaded.
     bool PrevChart();
     bool NextChart();
+    // Loads entry `index` of the chart list; it becomes the current entry when it loads.
+    bool LoadListEntry(int index);
+    // The list entry of a code typed in the stock combo ("code" or "code:anything"): an entry
+    // of the list, or the stock looked up in the table of stocks and added to the list; -1
+    // after telling the user that there is no such stock.
+    int LookupCode(std::string text);
     // Switch to period 0, 1 or 2 and reload; a failed load keeps the period shown.
     bool OnDayChart() { return SwitchPeriod(CChartParam::PERIOD_DAY); }
     bool OnWeekChart() { return SwitchPeriod(CChartParam::PERIOD_WEEK); }
@@ -231,6 +237,7 @@ protected:
     bool Step(int direction);
     bool SwitchPeriod(int period);
     bool ReadRegist(const std::string& code, SRegist& regist);
+    bool FindStock(const std::string& code, std::string& name, std::string& market, std::string& sector);
     void CommitRegist(const SRegist& regist);
     void ComputeCompareLine(int slot);
     bool ReadDrawList(int type, const std::function<bool(std::string_view)>& parse);

@@ -24,6 +24,37 @@ struct SFixtureBar {
     int64_t volume;
 };
 
+// `count` weekdays of bars of `code` ending on 2026/12/11 in the history files, oldest first;
+// bar(i) gives bar i.
+template <class BarOf>
+void AddHistBars(CHistDB& hist, const std::string& code, int count, BarOf bar)
+{
+    CDaoDatabase db;
+    db.Open(hist.GetHistDBPath(code));
+    CJetTransaction tr(db);
+    CJetStatement st = db.Prepare("INSERT INTO data (code, \"date\", valend, valstart, valhight, vallow, sell) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    double day = CDateTime(2026, 12, 11).GetDate();
+    int done = 0;
+    for (; done < count; --day) {
+        const int weekday = CDateTime(day).GetDayOfWeek();
+        if (weekday == 1 || weekday == 7)
+            continue;
+        const SFixtureBar b = bar(count - 1 - done);
+        st.Bind(1, code);
+        st.Bind(2, CJetValue::Date(day));
+        st.Bind(3, b.close);
+        st.Bind(4, b.open);
+        st.Bind(5, b.high);
+        st.Bind(6, b.low);
+        st.Bind(7, static_cast<int64_t>(b.volume));
+        st.Execute();
+        st.Reset();
+        ++done;
+    }
+    tr.Commit();
+}
+
 class CChartFolder {
 public:
     CChartFolder() : m_dir(true), m_core(std::make_unique<CZembraxAppCore>())
@@ -51,30 +82,7 @@ public:
     template <class BarOf>
     void AddBars(const std::string& code, int count, BarOf bar)
     {
-        CDaoDatabase db;
-        db.Open(m_hist->GetHistDBPath(code));
-        CJetTransaction tr(db);
-        CJetStatement st = db.Prepare("INSERT INTO data (code, \"date\", valend, valstart, valhight, vallow, sell) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        double day = CDateTime(2026, 12, 11).GetDate();
-        int done = 0;
-        for (; done < count; --day) {
-            const int weekday = CDateTime(day).GetDayOfWeek();
-            if (weekday == 1 || weekday == 7)
-                continue;
-            const SFixtureBar b = bar(count - 1 - done);
-            st.Bind(1, code);
-            st.Bind(2, CJetValue::Date(day));
-            st.Bind(3, b.close);
-            st.Bind(4, b.open);
-            st.Bind(5, b.high);
-            st.Bind(6, b.low);
-            st.Bind(7, static_cast<int64_t>(b.volume));
-            st.Execute();
-            st.Reset();
-            ++done;
-        }
-        tr.Commit();
+        AddHistBars(*m_hist, code, count, bar);
     }
     // Bars with closes 1000 + i, high +10, low -10, volume 1000 * (i + 1).
     void AddRising(const std::string& code, int count)

@@ -1,0 +1,329 @@
+#include "chart/ChartFrame2.h"
+
+#include "app/model/ZembraxAppCore.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgCombo.h"
+#include "chart/MyDialogBar.h"
+#include "chart/MySplitterWnd.h"
+#include "chart/model/ChartDocData.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserServices.h"
+#include "platform/ui/ScreenMetrics.h"
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string SlotKey(int nSlot)
+{
+    return "C" + std::to_string(nSlot);
+}
+
+int WPosOpt()
+{
+    const CZembraxAppCore* pCore = GetAppCore();
+    return pCore ? pCore->m_settings.m_nWPosOpt : 0;
+}
+
+CWindowPos::SScreen ScreenNow()
+{
+    const wxRect work = CScreenMetrics::WorkArea(), virt = CScreenMetrics::VirtualScreen();
+    CWindowPos::SScreen screen;
+    screen.rcWork = {work.GetLeft(), work.GetTop(), work.GetRight() + 1, work.GetBottom() + 1};
+    screen.nVirtualWidth = virt.GetWidth();
+    screen.nVirtualHeight = virt.GetHeight();
+    screen.nCaptionHeight = CScreenMetrics::CaptionHeight();
+    return screen;
+}
+
+// The indicator combos' entries, index = indicator kind.
+const char* const kIndicatorNames[] = {"表示しない", "RCI", "RSI", "ｻｲｺﾛｼﾞｶﾙ", "ｽﾄｷｬｽﾃｨｽｸ", "平均乖離率", "VR", "DMI", "MACD"};
+
+wxString U(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+}  // namespace
+
+CChartSlots::FrameMaker CChartFrame2::Maker(CChartSlots& slots)
+{
+    return [&slots](CChartDocData& doc, int nSlot) {
+        auto* pFrame = new CChartFrame2(doc, nSlot);
+        pFrame->m_fnClosed = [&slots, nSlot] { slots.CloseChart(nSlot); };
+        return true;
+    };
+}
+
+CWindowPos::SPlace CChartFrame2::PlaceFor(int nSlot, int nWPosOpt, const CWindowPos::SScreen& screen)
+{
+    const bool keep = (static_cast<unsigned>(nWPosOpt) & kWPosMask) != 0;
+    CWindowPos::SPlace place =
+        CWindowPos::LoadWindowPos(CProfileStore(), keep ? nWPosOpt : 0, screen, 100, 100, SlotKey(nSlot), kWPosMask);
+    if (!keep) {   // a cascade over the work area
+        place.x = screen.rcWork.left + nSlot * screen.nCaptionHeight;
+        place.y = screen.rcWork.top + nSlot * screen.nCaptionHeight;
+    }
+    return place;
+}
+
+CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(doc.GetTitle())), m_nFrameNo(nSlot), m_pDoc(&doc)
+{
+    const CWindowPos::SPlace place = PlaceFor(nSlot, WPosOpt(), ScreenNow());
+    SetSize(place.x, place.y, place.cx, place.cy);
+    m_rcWindow = {place.x, place.y, place.x + place.cx, place.y + place.cy};
+
+    CreateStatusBar(5);
+    const int widths[5] = {-1, 60, 40, 40, 40};
+    GetStatusBar()->SetStatusWidths(5, widths);
+    CreateMenu();
+
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    m_wndDlgBar = new CMyDialogBar;
+    m_wndDlgBar->CreateBar(this);
+    pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
+    m_wndSplitter = new CMySplitterWnd(this);
+    m_pView = new CChartView2(m_wndSplitter, doc, this);
+    m_wndSplitter->Initialize(m_pView);
+    pSizer->Add(m_wndSplitter, 1, wxEXPAND);
+    SetSizer(pSizer);
+
+    Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
+    Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
+    Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
+    doc.m_pFrame = this;
+}
+
+CChartFrame2::~CChartFrame2()
+{
+    m_pDoc->m_pFrame = nullptr;
+    DestroyChildren();   // the views go before their document
+    if (m_fnClosed)
+        m_fnClosed();
+}
+
+void CChartFrame2::CreateMenu()
+{
+    auto* pFile = new wxMenu;
+    pFile->Append(wxID_CLOSE, U("チャートを閉じる(&X)"));
+    auto* pBars = new wxMenu;
+    pBars->AppendCheckItem(ID_TOOLBAR2, U("ﾂｰﾙﾊﾞｰ2(&2)"));
+    pBars->AppendCheckItem(ID_STATUSBAR, U("ｽﾃｰﾀｽﾊﾞｰ(&S)"));
+    auto* pView = new wxMenu;
+    pView->AppendSubMenu(pBars, U("ﾂｰﾙ･ｽﾃｰﾀｽﾊﾞｰの非・表示(&T)"));
+    auto* pBar = new wxMenuBar;
+    pBar->Append(pFile, U("ﾌｧｲﾙ(&F)"));
+    pBar->Append(pView, U("表示(&V)"));
+    SetMenuBar(pBar);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowBars(GetStatusBar()->IsShown(), true, !m_wndDlgBar->IsShown()); },
+         ID_TOOLBAR2);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowBars(!GetStatusBar()->IsShown(), true, m_wndDlgBar->IsShown()); },
+         ID_STATUSBAR);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_wndDlgBar->IsShown()); }, ID_TOOLBAR2);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar()->IsShown()); }, ID_STATUSBAR);
+}
+
+// ---- dialog bar
+
+bool CChartFrame2::InitDialogBar(CChartDocData& doc, int nReadMode, const std::string& strBordMode)
+{
+    CDlgCombo* pCombo = m_wndDlgBar->GetCombo();
+    FillCodeCombo(doc);
+    pCombo->CodeCombo()->Enable(!(strBordMode == "日中モード" || strBordMode == "日中モード(RSS)" ||
+                                  nReadMode == CChartDocData::READ_FILE));
+    for (int area = 0; area < 4; ++area) {
+        wxChoice* pArea = pCombo->AreaCombo(area);
+        pArea->Clear();
+        for (const char* pszName : kIndicatorNames)
+            pArea->Append(U(pszName));
+    }
+    UpdateIndicatorCombos(doc);
+    wxChoice* pWidth = pCombo->WidthCombo();
+    pWidth->Clear();
+    for (int w = 3; w <= 15; ++w)
+        pWidth->Append(wxString::Format("%d", w));
+    SelectBarWidth(doc.m_param.m_nCandleWidth);
+    pCombo->m_pDoc = &doc;
+    m_wndDlgBar->UpdateScrollButtons();
+    return true;
+}
+
+void CChartFrame2::FillCodeCombo(CChartDocData& doc)
+{
+    wxComboBox* pCode = m_wndDlgBar->GetCombo()->CodeCombo();
+    pCode->Clear();
+    if (doc.m_nReadMode == CChartDocData::READ_FILE) {
+        pCode->Append(wxString::FromUTF8(doc.m_strCode));
+    } else {
+        for (int i = 0; i < doc.GetListCount(); ++i) {
+            const std::string code = doc.GetListCode(i);
+            if (code.empty())
+                break;
+            std::string name = doc.GetListName(i);
+            const size_t bracket = name.find('[');
+            if (bracket != std::string::npos && bracket > 0)
+                name.erase(bracket);
+            pCode->Append(wxString::FromUTF8(code + ":" + name));
+        }
+    }
+    SelectCodeEntry(doc.m_nListIndex);
+}
+
+void CChartFrame2::SelectCodeEntry(int nIndex)
+{
+    wxComboBox* pCode = m_wndDlgBar->GetCombo()->CodeCombo();
+    if (nIndex >= 0 && nIndex < static_cast<int>(pCode->GetCount()))
+        pCode->SetSelection(nIndex);
+}
+
+void CChartFrame2::UpdateIndicatorCombos(CChartDocData& doc)
+{
+    for (int area = 0; area < 4; ++area) {
+        wxChoice* pArea = m_wndDlgBar->GetCombo()->AreaCombo(area);
+        const int kind = doc.m_param.GetAreaKind(area);
+        if (kind >= 0 && kind < static_cast<int>(pArea->GetCount()))
+            pArea->SetSelection(kind);
+    }
+}
+
+void CChartFrame2::SelectBarWidth(int nWidth)
+{
+    wxChoice* pWidth = m_wndDlgBar->GetCombo()->WidthCombo();
+    if (pWidth->GetCount() > 0)
+        pWidth->SetSelection(nWidth >= 3 && nWidth <= 15 ? nWidth - 3 : 0);
+}
+
+void CChartFrame2::SetStatusText(int nPane, const std::string& strText)
+{
+    if (nPane >= 0 && nPane < GetStatusBar()->GetFieldsCount())
+        wxFrame::SetStatusText(wxString::FromUTF8(strText), nPane);
+}
+
+void CChartFrame2::EnableFrameControls(bool bEnable)
+{
+    m_wndDlgBar->Enable(bEnable);
+    EnableCloseButton(bEnable);
+    if (wxMenuBar* pBar = GetMenuBar())
+        for (size_t i = 0; i < std::min<size_t>(pBar->GetMenuCount(), 5); ++i)
+            pBar->EnableTop(i, bEnable);
+}
+
+void CChartFrame2::ShowBars(bool bStatus, bool, bool bDialogBar)
+{
+    GetStatusBar()->Show(bStatus);
+    m_wndDlgBar->Show(bDialogBar);
+    SendSizeEvent();
+}
+
+// ---- views
+
+CChartView2* CChartFrame2::GetView(int n) const
+{
+    return dynamic_cast<CChartView2*>(n == 0 ? m_wndSplitter->GetWindow1() : m_wndSplitter->GetWindow2());
+}
+
+CChartView2* CChartFrame2::GetOtherView(CChartView2* pView) const
+{
+    if (!m_wndSplitter->IsSplit())
+        return nullptr;
+    return GetView(0) == pView ? GetView(1) : GetView(0);
+}
+
+void CChartFrame2::ToggleSplit(int x)
+{
+    if (m_wndSplitter->IsSplit()) {
+        wxWindow* pSecond = m_wndSplitter->GetWindow2();
+        m_wndSplitter->Unsplit(pSecond);
+        if (m_pMouseView == pSecond)
+            m_pMouseView = nullptr;
+        pSecond->Destroy();
+        return;
+    }
+    auto* pSecond = new CChartView2(m_wndSplitter, *m_pDoc, this);
+    m_wndSplitter->SplitVertically(GetView(0), pSecond, std::max(x, 10));
+    pSecond->OnUpdate(1);
+}
+
+void CChartFrame2::UpdateViews(int hint)
+{
+    for (int n = 0; n < 2; ++n)
+        if (CChartView2* pView = GetView(n))
+            pView->OnUpdate(hint);
+}
+
+void CChartFrame2::FocusCodeCombo()
+{
+    m_wndDlgBar->GetCombo()->CodeCombo()->SetFocus();
+}
+
+void CChartFrame2::FocusViewFromCombo()
+{
+    FocusView();
+}
+
+void CChartFrame2::FocusView()
+{
+    if (CChartView2* pView = m_pMouseView ? m_pMouseView : GetView(0))
+        pView->SetFocus();
+}
+
+// ---- place and closing
+
+void CChartFrame2::RememberRect()
+{
+    if (IsMaximized() || IsIconized())
+        return;
+    const wxRect rc = GetRect();
+    m_rcWindow = {rc.GetLeft(), rc.GetTop(), rc.GetRight() + 1, rc.GetBottom() + 1};
+}
+
+void CChartFrame2::OnSize(wxSizeEvent& event)
+{
+    // GTK tells no border drag apart: a held left button during a size change is one.
+    m_bSizing = wxGetMouseState().LeftIsDown();
+    RememberRect();
+    if (m_wndDlgBar)
+        CallAfter([this] { m_wndDlgBar->UpdateScrollButtons(); });
+    event.Skip();
+}
+
+void CChartFrame2::OnMove(wxMoveEvent& event)
+{
+    RememberRect();
+    event.Skip();
+}
+
+void CChartFrame2::SavePlace()
+{
+    const int opt = WPosOpt();
+    if (!CWindowPos::ShouldSavePos(opt, kWPosMask, wxGetKeyState(WXK_SHIFT)))
+        return;
+    CWindowPos::SRect rc = m_rcWindow;
+    if (!IsMaximized() && !IsIconized()) {
+        const wxRect now = GetRect();
+        rc = {std::max(now.GetLeft(), 0), std::max(now.GetTop(), 0), 0, 0};
+        rc.right = rc.left + now.GetWidth();
+        rc.bottom = rc.top + now.GetHeight();
+    }
+    CProfileStore store;
+    CWindowPos::SaveWindowPos(store, SlotKey(m_nFrameNo), rc);
+}
+
+void CChartFrame2::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto() && m_pDoc->QuerySaveDrawData() == IDCANCEL) {
+        event.Veto();
+        return;
+    }
+    SavePlace();
+    Destroy();
+}

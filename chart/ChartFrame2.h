@@ -1,0 +1,82 @@
+// A chart window: the dialog bar with the stock and indicator selectors, a splitter holding
+// one or two chart views, and a status bar. It keeps its place per chart slot in profile
+// section WPos (keys C<slot>x, y, cx, cy) and is the document's link to its window.
+#pragma once
+
+#include "app/model/WindowPos.h"
+#include "chart/model/ChartFrameLink.h"
+#include "chart/model/ChartSlots.h"
+
+#include <wx/frame.h>
+
+#include <functional>
+#include <string>
+
+class CChartDocData;
+class CChartView2;
+class CMyDialogBar;
+class CMySplitterWnd;
+
+class CChartFrame2 : public wxFrame, public IChartFrameLink {
+public:
+    // WPos / Opt bit of the chart windows.
+    static constexpr unsigned kWPosMask = 1u << 1;
+    enum { ID_TOOLBAR1 = 59396, ID_TOOLBAR2 = 59392, ID_STATUSBAR = 59393 };
+
+    CChartFrame2(CChartDocData& doc, int nSlot);
+    ~CChartFrame2() override;
+
+    // The window maker of a set of chart slots: a hidden frame for a loaded chart, which frees
+    // its slot when it closes.
+    static CChartSlots::FrameMaker Maker(CChartSlots& slots);
+    // Where the window of a chart slot opens: its stored place when the WPos option keeps
+    // chart places, else the work area shifted by one caption height per slot.
+    static CWindowPos::SPlace PlaceFor(int nSlot, int nWPosOpt, const CWindowPos::SScreen& screen);
+
+    // ---- what the document, the view and the scripts use
+    bool InitDialogBar(CChartDocData& doc, int nReadMode, const std::string& strBordMode);
+    void FillCodeCombo(CChartDocData& doc);
+    void SelectCodeEntry(int nIndex);
+    void UpdateIndicatorCombos(CChartDocData& doc);
+    void SelectBarWidth(int nWidth);
+    void SetStatusText(int nPane, const std::string& strText);
+    void EnableFrameControls(bool bEnable);
+    void ShowBars(bool bStatus, bool bReBar, bool bDialogBar);
+    CChartView2* GetOtherView(CChartView2* pView) const;
+    void ToggleSplit(int x);
+    void FocusCodeCombo();
+    void FocusViewFromCombo();
+    void FocusView();
+    void SetMouseView(CChartView2* pView) { m_pMouseView = pView; }
+
+    // ---- IChartFrameLink
+    void SelectListEntry(int index) override { SelectCodeEntry(index); }
+    void ShowAreaKinds() override { UpdateIndicatorCombos(*m_pDoc); }
+    void SetButtonIcon(int, int) override {}
+    void SetChoiceButton(int, bool) override {}
+    void UpdateViews(int hint) override;
+
+    CChartView2* GetView(int n) const;
+    CMyDialogBar* GetDialogBar() const { return m_wndDlgBar; }
+    CMySplitterWnd* GetSplitter() const { return m_wndSplitter; }
+
+    CMySplitterWnd* m_wndSplitter = nullptr;
+    CMyDialogBar* m_wndDlgBar = nullptr;
+    CWindowPos::SRect m_rcWindow;
+    int m_nFrameNo = 0;
+    bool m_bSizing = false;
+    // Runs when the window is gone (the chart's slot is freed).
+    std::function<void()> m_fnClosed;
+
+private:
+    void CreateMenu();
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void RememberRect();
+    void SavePlace();
+
+    CChartDocData* m_pDoc;
+    CChartView2* m_pView = nullptr;
+    CChartView2* m_pMouseView = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "chart/DlgCombo.h"
+
+#include "chart/ChartFrame2.h"
+#include "chart/model/ChartDocData.h"
+#include "platform/UserServices.h"
+#include "platform/ui/FontTable.h"
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace {
+
+wxString U(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+constexpr int kGap = 4;
+
+}  // namespace
+
+CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent, 171), m_pFrame(pFrame)
+{
+    SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
+    m_pCode = new wxComboBox(this, IDC_CODE_COMBO, wxEmptyString, wxDefaultPosition, wxSize(180, -1), 0, nullptr,
+                             wxTE_PROCESS_ENTER);
+    static const char* const kLabels[4] = {"指標1", "指標2", "指標3", "指標4"};
+    for (int area = 0; area < 4; ++area) {
+        m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]));
+        m_pArea[size_t(area)] = new wxChoice(this, IDC_AREA_COMBO0 + area, wxDefaultPosition, wxSize(110, -1));
+        m_pArea[size_t(area)]->Bind(wxEVT_CHOICE, [this, area](wxCommandEvent&) { OnAreaSelected(area); });
+    }
+    m_pWidthLabel = new wxStaticText(this, IDC_WIDTH_LABEL, U("足幅"));
+    m_pWidth = new wxChoice(this, IDC_WIDTH_COMBO, wxDefaultPosition, wxSize(60, -1));
+    m_pCode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCodeSelected(); });
+    m_pCode->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { LookupCode(); });
+    m_pWidth->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnWidthSelected(); });
+    Bind(wxEVT_CHAR_HOOK, &CDlgCombo::OnCharHook, this);
+    PlaceControls();
+}
+
+void CDlgCombo::PlaceControls()
+{
+    int x = 0;
+    const int height = m_pCode->GetBestSize().y;
+    auto place = [&](wxWindow* pWindow) {
+        const wxSize best = pWindow->GetSize();
+        const int y = (height - best.y) / 2;
+        pWindow->SetPosition(wxPoint(x, std::max(y, 0)));
+        x += best.x + kGap;
+    };
+    place(m_pCode);
+    for (int area = 0; area < 4; ++area) {
+        place(m_pAreaLabel[size_t(area)]);
+        place(m_pArea[size_t(area)]);
+    }
+    place(m_pWidthLabel);
+    place(m_pWidth);
+    SetSize(wxSize(x, height));
+}
+
+void CDlgCombo::SaveControlOffsets()
+{
+    const int base = m_pCode->GetPosition().x;
+    m_nShiftOffset[0] = 0;
+    for (int area = 0; area < 4; ++area)
+        m_nShiftOffset[size_t(area) + 1] = m_pAreaLabel[size_t(area)]->GetPosition().x - base;
+    m_nShiftOffset[5] = m_pWidthLabel->GetPosition().x - base;
+    m_bOffsets = true;
+}
+
+void CDlgCombo::ShiftControls(bool bRight)
+{
+    const int step = std::clamp(m_nShiftStep + (bRight ? 1 : -1), 0, kSteps - 1);
+    if (step == m_nShiftStep)
+        return;
+    const int dx = m_nShiftOffset[size_t(step)] - m_nShiftOffset[size_t(m_nShiftStep)];
+    m_nShiftStep = step;
+    for (wxWindow* pChild : GetChildren())
+        pChild->Move(pChild->GetPosition().x - dx, pChild->GetPosition().y);
+    Refresh();
+}
+
+void CDlgCombo::SetFocusToView()
+{
+    if (m_pFrame)
+        m_pFrame->FocusView();
+}
+
+void CDlgCombo::ShowEntry(int index)
+{
+    if (m_pDoc->LoadListEntry(index)) {
+        if (index >= static_cast<int>(m_pCode->GetCount()))
+            m_pFrame->FillCodeCombo(*m_pDoc);
+        m_pCode->SetSelection(index);
+        m_pFrame->UpdateViews(1);
+        SetFocusToView();
+    } else {
+        // The chart on screen stays, and so does its entry.
+        m_pCode->SetSelection(m_pDoc->m_nListIndex);
+    }
+}
+
+void CDlgCombo::OnCodeSelected()
+{
+    if (!m_pDoc)
+        return;
+    if (m_pDoc->QuerySaveDrawData() == IDCANCEL) {
+        m_pCode->SetSelection(m_pDoc->m_nListIndex);
+        return;
+    }
+    ShowEntry(m_pCode->GetSelection());
+}
+
+void CDlgCombo::LookupCode()
+{
+    if (!m_pDoc)
+        return;
+    if (m_pDoc->QuerySaveDrawData() == IDCANCEL) {
+        m_pCode->SetSelection(m_pDoc->m_nListIndex);
+        SetFocusToView();
+        return;
+    }
+    const int index = m_pDoc->LookupCode(m_pCode->GetValue().utf8_string());
+    if (index < 0) {
+        m_pCode->SetSelection(m_pDoc->m_nListIndex);
+        SetFocusToView();
+        return;
+    }
+    ShowEntry(index);
+}
+
+void CDlgCombo::OnAreaSelected(int area)
+{
+    if (!m_pDoc)
+        return;
+    CChartParam& param = m_pDoc->m_param;
+    const int before = param.GetAreaKind(area);
+    const int kind = m_pArea[size_t(area)]->GetSelection();
+    param.SetAreaKind(area, static_cast<unsigned>(std::max(kind, 0)));
+    const bool layoutChanges = before == CChartParam::KIND_NONE || param.GetAreaKind(area) == CChartParam::KIND_NONE;
+    m_pFrame->UpdateViews(layoutChanges ? 2 : 5 + area);
+    SetFocusToView();
+}
+
+void CDlgCombo::OnWidthSelected()
+{
+    if (!m_pDoc)
+        return;
+    long width = 0;
+    if (m_pWidth->GetStringSelection().ToLong(&width))
+        m_pDoc->m_param.m_nCandleWidth = static_cast<int>(width);
+    m_pFrame->UpdateViews(2);
+    SetFocusToView();
+}
+
+void CDlgCombo::OnCharHook(wxKeyEvent& event)
+{
+    wxWindow* pFocus = FindFocus();
+    const bool inCode = pFocus && (pFocus == m_pCode || pFocus->GetParent() == m_pCode);
+    if (event.GetKeyCode() == WXK_TAB) {
+        if (pFocus == m_pWidth && !event.ShiftDown()) {
+            SetFocusToView();
+            return;
+        }
+        if (inCode && event.ShiftDown()) {
+            m_pFrame->FocusViewFromCombo();
+            return;
+        }
+    }
+    event.Skip();
+}

@@ -1,0 +1,61 @@
+// Dialog 171, the chart controls inside a chart frame's dialog bar: the stock combo (chart
+// list entries "code:name"; a code can be typed), the indicator of each option area and the
+// candle width. A narrow frame scrolls these controls sideways in six steps.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <array>
+#include <string>
+
+class CChartDocData;
+class CChartFrame2;
+class wxChoice;
+class wxComboBox;
+class wxStaticText;
+
+class CDlgCombo : public wxPanel {
+public:
+    enum {
+        IDC_CODE_COMBO = 1909, IDC_AREA_COMBO0 = 1911, IDC_WIDTH_COMBO = 1916,
+        IDC_AREA_LABEL0 = 2547, IDC_WIDTH_LABEL = 2535,
+    };
+    static constexpr int kSteps = 6;
+
+    CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame);
+
+    // Records the six step offsets: 0, then the x of the four area labels and of the width
+    // label, each measured from the stock combo's left edge.
+    void SaveControlOffsets();
+    // One step right (showing the controls further right) or back, within 0..5.
+    void ShiftControls(bool bRight);
+    void SetFocusToView();
+    // Enter in the stock combo.
+    void LookupCode();
+
+    wxComboBox* CodeCombo() const { return m_pCode; }
+    wxChoice* AreaCombo(int area) const { return m_pArea[static_cast<size_t>(area)]; }
+    wxChoice* WidthCombo() const { return m_pWidth; }
+    bool HasOffsets() const { return m_bOffsets; }
+
+    int m_nShiftStep = 0;
+    std::array<int, kSteps> m_nShiftOffset{};
+    CChartDocData* m_pDoc = nullptr;
+
+private:
+    void OnCodeSelected();
+    void OnAreaSelected(int area);
+    void OnWidthSelected();
+    void OnCharHook(wxKeyEvent& event);
+    // Loads list entry `index`; a failed load shows the entry of the chart on screen again.
+    void ShowEntry(int index);
+    void PlaceControls();
+
+    CChartFrame2* m_pFrame;
+    wxComboBox* m_pCode = nullptr;
+    std::array<wxStaticText*, 4> m_pAreaLabel{};
+    std::array<wxChoice*, 4> m_pArea{};
+    wxStaticText* m_pWidthLabel = nullptr;
+    wxChoice* m_pWidth = nullptr;
+    bool m_bOffsets = false;
+};

@@ -1,0 +1,70 @@
+#include "chart/MyDialogBar.h"
+
+#include "chart/ChartFrame2.h"
+#include "chart/DlgCombo.h"
+
+#include <wx/button.h>
+
+#include <algorithm>
+
+bool CMyDialogBar::CreateBar(CChartFrame2* pFrame)
+{
+    if (!Create(pFrame, 172))
+        return false;
+    m_pLeft = new wxButton(this, IDC_SHIFT_LEFT, "<<", wxPoint(0, 0), wxSize(28, -1), wxBU_EXACTFIT);
+    m_pRight = new wxButton(this, IDC_SHIFT_RIGHT, ">>", wxPoint(28, 0), wxSize(28, -1), wxBU_EXACTFIT);
+    m_pLeft->SetToolTip(wxString::FromUTF8("ダイアログバーを左にスクロールします"));
+    m_pRight->SetToolTip(wxString::FromUTF8("ダイアログバーを右にスクロールします"));
+    m_pCombo = new CDlgCombo(this, pFrame);
+    // The controls start 5 pixels right of ">>".
+    m_pCombo->Move(m_pRight->GetRect().GetRight() + 1 + 5, 0);
+    m_pCombo->SaveControlOffsets();
+    SetMinSize(wxSize(-1, std::max(m_pCombo->GetSize().y, m_pLeft->GetSize().y)));
+    m_pLeft->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(true); });
+    m_pRight->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(false); });
+    Bind(wxEVT_CHAR_HOOK, &CMyDialogBar::OnCharHook, this);
+    return true;
+}
+
+void CMyDialogBar::OnShift(bool bRight)
+{
+    m_pCombo->ShiftControls(bRight);
+    UpdateScrollButtons();
+}
+
+void CMyDialogBar::UpdateScrollButtons()
+{
+    if (!m_pCombo || !m_pCombo->HasOffsets())
+        return;
+    wxWindow* pWidth = m_pCombo->WidthCombo();
+    // The combo's right edge in the coordinates of the bar's parent, the frame.
+    const wxPoint rightEdge =
+        GetParent()->ScreenToClient(pWidth->ClientToScreen(wxPoint(pWidth->GetSize().x, 0)));
+    m_pLeft->Enable(rightEdge.x + 5 >= GetParent()->GetClientSize().x);
+    m_pRight->Enable(m_pCombo->m_nShiftStep > 0);
+}
+
+void CMyDialogBar::OnCharHook(wxKeyEvent& event)
+{
+    wxWindow* pFocus = FindFocus();
+    if (event.GetKeyCode() == WXK_TAB && (pFocus == m_pLeft || pFocus == m_pRight)) {
+        const bool shift = event.ShiftDown();
+        if (pFocus == m_pLeft && shift) {
+            m_pCombo->SetFocusToView();
+            return;
+        }
+        if (pFocus == m_pLeft && !m_pRight->IsEnabled()) {
+            m_pCombo->CodeCombo()->SetFocus();
+            return;
+        }
+        if (pFocus == m_pRight && shift && !m_pLeft->IsEnabled()) {
+            m_pCombo->SetFocusToView();
+            return;
+        }
+        if (pFocus == m_pRight && !shift) {
+            m_pCombo->CodeCombo()->SetFocus();
+            return;
+        }
+    }
+    event.Skip();
+}

@@ -1,0 +1,370 @@
+// Chart windows opened from the board on the screen: by double click, Enter and the stock
+// popup; candles, volume, indicator areas and script pens checked by pixel probes at the
+// positions the layout computes; scrolling, splitting, the dialog bar's stock combo and its
+// "<<"/">>" buttons, and where windows open.
+#include "board/BordWindow.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgCombo.h"
+#include "chart/MyDialogBar.h"
+#include "chart/MySplitterWnd.h"
+#include "chart/ChartFixture.h"
+#include "db/hist/HistDB.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+struct SRgb {
+    int r, g, b;
+    bool operator==(const SRgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SRgb& c)
+{
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+SRgb FromColorRef(unsigned cr)
+{
+    return {static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF), static_cast<int>((cr >> 16) & 0xFF)};
+}
+
+class ChartWindowTest : public ::testing::Test {
+protected:
+    ChartWindowTest()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* code : {"1000", "1001", "1002"})
+                  zbtest::AddHistBars(*m_pHist, code, 300, [](int i) {
+                      const double c = 1000.0 + 3 * i + (i % 7) * 4;
+                      return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
+                  });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~ChartWindowTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = Slots().GetDoc(n))
+                if (auto* pFrame = dynamic_cast<CChartFrame2*>(pDoc->m_pFrame))
+                    delete pFrame;
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+    CChartFrame2* Frame(int nSlot)
+    {
+        CChartDocData* pDoc = Slots().GetDoc(nSlot);
+        return pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+    }
+    // Waits for the view's next paint to reach the screen.
+    void Settle(CChartView2* pView)
+    {
+        const int nPaints = pView->m_nPaints;
+        pView->Refresh(false);
+        for (int n = 0; n < 200 && pView->m_nPaints == nPaints; ++n)
+            Pump(10);
+        Pump(40);
+    }
+    wxImage Screen(CChartView2* pView)
+    {
+        pView->GetParent()->GetParent()->Raise();
+        Settle(pView);
+        return ScreenImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+    }
+    static SRgb At(const wxImage& img, long long x, long long y)
+    {
+        return {img.GetRed(int(x), int(y)), img.GetGreen(int(x), int(y)), img.GetBlue(int(x), int(y))};
+    }
+    wxPoint TileCentre(int nTile)
+    {
+        const SBordRect rc = CBordLayout::InnerRect(nTile);
+        return m_board.m_pView->GetCanvas()->ClientToScreen(wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+    }
+    void MoveTo(int nTile)
+    {
+        const wxPoint pt = TileCentre(nTile);
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+        Pump();
+    }
+    // Chart windows open over the work area; the board in the bottom right corner must stay
+    // uncovered for the next input.
+    void KeepOffBoard(int nSlot)
+    {
+        Frame(nSlot)->SetSize(0, 0, 320, 240);
+        Pump(100);
+    }
+    // A chart of a board stock opened as the popup's daily item does.
+    CChartFrame2* Open(const std::string& code)
+    {
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, code, false);
+        return nSlot < 0 ? nullptr : Frame(nSlot);
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+TEST_F(ChartWindowTest, DoubleClickEnterAndPopupOpenChartsOfTheTile)
+{
+    GiveXFocus(m_board.m_pFrame);
+    MoveTo(0);
+    XDo("click --repeat 2 --delay 80 1");
+    for (int n = 0; n < 100 && Slots().GetOpenCount() == 0; ++n)
+        Pump(20);
+    ASSERT_EQ(Slots().GetOpenCount(), 1);
+    EXPECT_EQ(Slots().GetDoc(0)->m_strCode, "1000");
+    KeepOffBoard(0);
+    EXPECT_EQ(Slots().GetDoc(0)->m_param.GetPeriod(), 0);
+
+    GiveXFocus(m_board.m_pFrame);
+    m_board.m_pView->GetCanvas()->SetFocus();
+    MoveTo(1);
+    XDo("key Return");
+    for (int n = 0; n < 100 && Slots().GetOpenCount() == 1; ++n)
+        Pump(20);
+    ASSERT_EQ(Slots().GetOpenCount(), 2);
+    EXPECT_EQ(Slots().GetDoc(1)->m_strCode, "1001");
+    KeepOffBoard(1);
+
+    // The stock popup's weekly chart item, on the tile the popup opened on.
+    GiveXFocus(m_board.m_pFrame);
+    MoveTo(2);
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (m_board.m_pView->GetOpenMenu())
+            std::system("xdotool key Escape");
+    });
+    timer.Start(100);
+    XDo("click 3");
+    for (int n = 0; n < 50 && !m_board.m_pView->GetOpenMenu(); ++n)
+        Pump(20);
+    for (int n = 0; n < 50 && m_board.m_pView->GetOpenMenu(); ++n)
+        Pump(20);
+    timer.Stop();
+    m_board.Command(cmd::ID_WEEKLY_CHART);
+    ASSERT_EQ(Slots().GetOpenCount(), 3);
+    EXPECT_EQ(Slots().GetDoc(2)->m_strCode, "1002");
+    EXPECT_EQ(Slots().GetDoc(2)->m_param.GetPeriod(), 1);
+    // The popup's chart items are enabled.
+    wxUpdateUIEvent update(cmd::ID_DAILY_CHART);
+    m_board.m_pFrame->ProcessWindowEvent(update);
+    EXPECT_FALSE(update.GetSetEnabled() && !update.GetEnabled());
+}
+
+TEST_F(ChartWindowTest, CandlesVolumeAreasAndMaskingScriptPensOnScreen)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    CChartParam& param = doc.m_param;
+    param.m_crYosen = 0x0000FF;   // up bodies red
+    param.m_crInsen = 0xFF0000;   // down bodies blue
+    param.m_crVol = 0x00C0C0;
+    param.m_crBackOpt[0] = 0xE0FFE0;
+    param.SetDispIdou(false, 20);
+    param.m_nCandleWidth = 9;
+    const int last = static_cast<int>(doc.m_quotes.m_dqQuote.size()) - 1;
+    // A full-height script bar in mask mode over the last candle and one over empty plot.
+    auto pen = std::make_unique<CStdPenData>();
+    pen->m_nArea = CChartViewData::PANE_PRICE;
+    pen->m_nPattern = CStdPenData::PATTERN_FULL_BAR;
+    pen->m_nRop = 9;
+    pen->m_nWidth = 1;
+    pen->m_bars.resize(size_t(last) + 1);
+    pen->m_bars[size_t(last)] = {NO_VALUE_MARK, NO_VALUE_MARK, 1, 0x00FF00};
+    doc.m_pens.m_std[0] = std::move(pen);
+    doc.m_bScriptOn = true;
+    pFrame->UpdateViews(1);
+    const wxImage img = Screen(pView);
+    CChartViewData& v = pView->Data();
+    const long long scroll = pView->GetScrollPos();
+
+    const CQuoteRec& bar = doc.m_quotes.m_dqQuote[size_t(last) - 1];
+    const long long x = v.BarLeftX(last - 1) + 2 - scroll;
+    const int yMid = v.ValueToY(4, (bar.open + bar.close) / 2);
+    EXPECT_EQ(At(img, x, yMid), FromColorRef(bar.close > bar.open ? param.m_crYosen : param.m_crInsen));
+    // The volume bar of that bar, and area 0's background above its grid.
+    EXPECT_EQ(At(img, x, v.m_rcVolume.bottom - 2), FromColorRef(param.m_crVol));
+    EXPECT_EQ(At(img, v.m_rcPlot.left + 3 - scroll < 0 ? 3 : x, v.m_rcOpt[0].top + 3), FromColorRef(param.m_crBackOpt[0]));
+    // The mask pen: green over the white plot, green & body colour over the candle.
+    const long long xPen = v.BarCenterX(last) - scroll;
+    const CQuoteRec& lastBar = doc.m_quotes.m_dqQuote[size_t(last)];
+    const unsigned body = lastBar.close > lastBar.open ? param.m_crYosen : param.m_crInsen;
+    EXPECT_EQ(At(img, xPen, v.m_rcPrice.top + 3), FromColorRef(0x00FF00 & param.m_crBackVal));
+    EXPECT_EQ(At(img, xPen, v.ValueToY(4, (lastBar.open + lastBar.close) / 2)), FromColorRef(0x00FF00 & body));
+}
+
+TEST_F(ChartWindowTest, EachIndicatorKindDrawsInItsArea)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    for (int kind = 1; kind <= CChartParam::kMaxKind; ++kind) {
+        doc.m_param.SetAreaKind(0, static_cast<unsigned>(kind));
+        doc.m_param.m_crBackOpt[0] = 0xFFFFFF;
+        pFrame->UpdateViews(2);
+        const wxImage img = Screen(pView);
+        const SViewRect rc = pView->Data().m_rcOpt[0];
+        // Something besides background and grid is drawn inside the area.
+        int nInk = 0;
+        for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
+            for (int x = 0; x < img.GetWidth() - pView->Data().m_nLabelWidth; ++x) {
+                const SRgb c = At(img, x, y);
+                nInk += !(c == SRgb{255, 255, 255}) && !(c == FromColorRef(doc.m_param.m_crSubScale)) && !(c == SRgb{0, 0, 0});
+            }
+        EXPECT_GT(nInk, 20) << "kind " << kind;
+    }
+}
+
+TEST_F(ChartWindowTest, ScrollSplitAndTheStockCombo)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(900, 600);
+    CChartView2* pView = pFrame->GetView(0);
+    Settle(pView);
+    pView->ScrollToLatest();
+    const long long latest = pView->GetScrollPos();
+    EXPECT_GT(latest, 0);
+    pView->ScrollTo(0);
+    EXPECT_EQ(pView->GetScrollPos(), 0);
+    const wxImage img = Screen(pView);
+    CChartDocData& doc = pView->Doc();
+    const CQuoteRec& first = doc.m_quotes.m_dqQuote[0];
+    const CChartViewData& v = pView->Data();
+    const unsigned body = first.close > first.open ? doc.m_param.m_crYosen : doc.m_param.m_crInsen;
+    // The first candle's outline is on screen at the strip's left margin.
+    EXPECT_EQ(At(img, v.BarLeftX(0) + (v.CandleWidth() % 2 == 0), v.ValueToY(4, (first.open + first.close) / 2)),
+              FromColorRef(first.close > first.open ? doc.m_param.m_crHige : body));
+
+    pFrame->ToggleSplit(300);
+    ASSERT_NE(pFrame->GetOtherView(pView), nullptr);
+    Settle(pFrame->GetOtherView(pView));
+    EXPECT_GT(pFrame->GetOtherView(pView)->m_nPaints, 0);
+    pFrame->ToggleSplit(0);
+    Pump();
+    EXPECT_EQ(pFrame->GetOtherView(pView), nullptr);
+
+    CDlgCombo* pCombo = pFrame->GetDialogBar()->GetCombo();
+    pCombo->CodeCombo()->SetValue("1002:xyz");
+    pCombo->LookupCode();
+    EXPECT_EQ(doc.m_strCode, "1002");
+    EXPECT_EQ(doc.m_nListIndex, 2);
+    EXPECT_EQ(pCombo->CodeCombo()->GetSelection(), 2);
+    pCombo->CodeCombo()->SetValue("9999");
+    pCombo->LookupCode();
+    EXPECT_EQ(m_board.m_ui.Messages().back(), "9999 は見つかりませんでした");
+    EXPECT_EQ(doc.m_strCode, "1002");
+    EXPECT_EQ(pCombo->CodeCombo()->GetSelection(), 2);
+    // A stock without bars fails to load: the entry of the chart on screen is shown again.
+    pCombo->CodeCombo()->SetSelection(5);
+    wxCommandEvent select(wxEVT_COMBOBOX, CDlgCombo::IDC_CODE_COMBO);
+    select.SetInt(5);
+    pCombo->CodeCombo()->GetEventHandler()->ProcessEvent(select);
+    EXPECT_EQ(doc.m_strCode, "1002");
+    EXPECT_EQ(pCombo->CodeCombo()->GetSelection(), 2);
+}
+
+TEST_F(ChartWindowTest, NarrowDialogBarScrollsItsControls)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CMyDialogBar* pBar = pFrame->GetDialogBar();
+    pFrame->SetSize(1900, 500);
+    Pump(200);
+    pBar->UpdateScrollButtons();
+    EXPECT_FALSE(pBar->ShiftLeftButton()->IsEnabled());
+    EXPECT_FALSE(pBar->ShiftRightButton()->IsEnabled());
+
+    pFrame->SetSize(400, 500);
+    Pump(200);
+    pBar->UpdateScrollButtons();
+    EXPECT_TRUE(pBar->ShiftLeftButton()->IsEnabled());
+    EXPECT_FALSE(pBar->ShiftRightButton()->IsEnabled());
+    const int x0 = pBar->GetCombo()->WidthCombo()->GetPosition().x;
+    wxCommandEvent click(wxEVT_BUTTON, CMyDialogBar::IDC_SHIFT_LEFT);
+    pBar->ShiftLeftButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(pBar->GetCombo()->m_nShiftStep, 1);
+    EXPECT_EQ(pBar->GetCombo()->WidthCombo()->GetPosition().x, x0 - pBar->GetCombo()->m_nShiftOffset[1]);
+    EXPECT_TRUE(pBar->ShiftRightButton()->IsEnabled());
+    wxCommandEvent back(wxEVT_BUTTON, CMyDialogBar::IDC_SHIFT_RIGHT);
+    pBar->ShiftRightButton()->GetEventHandler()->ProcessEvent(back);
+    EXPECT_EQ(pBar->GetCombo()->m_nShiftStep, 0);
+    EXPECT_EQ(pBar->GetCombo()->WidthCombo()->GetPosition().x, x0);
+    EXPECT_FALSE(pBar->ShiftRightButton()->IsEnabled());
+}
+
+TEST_F(ChartWindowTest, WindowPlacesPerSlot)
+{
+    CWindowPos::SScreen screen;
+    screen.rcWork = {0, 30, 1600, 900};
+    screen.nVirtualWidth = 1600;
+    screen.nVirtualHeight = 900;
+    screen.nCaptionHeight = 23;
+    // The option on without stored keys: the work area's origin and size.
+    CWindowPos::SPlace place = CChartFrame2::PlaceFor(0, CChartFrame2::kWPosMask, screen);
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 30);
+    EXPECT_EQ(place.cx, 1600);
+    EXPECT_EQ(place.cy, 870);
+    // The option off: slot 3 cascades three captions down and right.
+    place = CChartFrame2::PlaceFor(3, 0, screen);
+    EXPECT_EQ(place.x, 69);
+    EXPECT_EQ(place.y, 30 + 69);
+    EXPECT_EQ(place.cx, 1600);
+    // Stored keys of slot 2 are used, and written back when the window closes.
+    CProfileStore store;
+    store.WriteInt("WPos", "C2x", 100);
+    store.WriteInt("WPos", "C2y", 120);
+    store.WriteInt("WPos", "C2cx", 700);
+    store.WriteInt("WPos", "C2cy", 500);
+    place = CChartFrame2::PlaceFor(2, CChartFrame2::kWPosMask, screen);
+    EXPECT_EQ(place.x, 100);
+    EXPECT_EQ(place.cx, 700);
+
+    m_board.m_pCore->m_settings.m_nWPosOpt = CChartFrame2::kWPosMask;
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(150, 160, 640, 480);
+    Pump(100);
+    pFrame->Close(true);
+    for (int n = 0; n < 50 && Slots().GetOpenCount() > 0; ++n)
+        Pump(20);
+    EXPECT_EQ(Slots().GetOpenCount(), 0);
+    EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cx", -1), 640);
+    EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cy", -1), 480);
+}
+
+}  // namespace
