@@ -18,17 +18,16 @@ int TruncInt(double v)
     return static_cast<int>(std::clamp(std::trunc(v), lo, hi));
 }
 
-// The integer part of a scale value with separators, whatever its size.
-std::string IntLabel(double v)
+}  // namespace
+
+CChartViewData::CChartViewData(CChartDocData& doc) : m_pDoc(&doc) {}
+
+std::string CChartViewData::IntText(double v)
 {
     constexpr double lim = 9.2e18;
     const double t = std::isnan(v) ? 0.0 : std::clamp(std::trunc(v), -lim, lim);
     return CZembraxAppCore::AddComma64(static_cast<int64_t>(t));
 }
-
-}  // namespace
-
-CChartViewData::CChartViewData(CChartDocData& doc) : m_pDoc(&doc) {}
 
 int CChartViewData::CandleWidth() const
 {
@@ -71,15 +70,15 @@ int CChartViewData::CalcLabelWidth(CCanvas& measure)
         std::snprintf(buf, sizeof buf, "%.5f", priceMax);
         take(buf);
     } else {
-        take(IntLabel(priceMax));
+        take(IntText(priceMax));
     }
     if (IsVolumeShown())
-        take(IntLabel(m_pDoc->GetScaleMax(PANE_VOLUME)));
+        take(IntText(m_pDoc->GetScaleMax(PANE_VOLUME)));
     for (int area = 3; area >= 0; --area) {
         if (!IsAreaShown(area))
             continue;
-        take(IntLabel(m_pDoc->GetScaleMax(static_cast<unsigned>(area))));
-        take(IntLabel(m_pDoc->GetScaleMin(static_cast<unsigned>(area))));
+        take(IntText(m_pDoc->GetScaleMax(static_cast<unsigned>(area))));
+        take(IntText(m_pDoc->GetScaleMin(static_cast<unsigned>(area))));
     }
     return widest;
 }

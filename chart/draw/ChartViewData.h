@@ -12,6 +12,7 @@
 #include "chart/model/ChartDocData.h"
 #include "platform/canvas/Canvas.h"
 
+#include <cmath>
 #include <deque>
 #include <string>
 
@@ -119,6 +120,10 @@ public:
                              CanvasColour colour);
 
     CChartDocData& Doc() { return *m_pDoc; }
+    // A series value that is drawn: neither the no-value marker nor NaN or infinite.
+    static bool HasValue(double v) { return v != NO_VALUE_MARK && std::isfinite(v); }
+    // The integer part of a scale value with separators, whatever its size.
+    static std::string IntText(double v);
 
     int m_nScrollWidth = 10;
     int m_nClientHeight = 10;

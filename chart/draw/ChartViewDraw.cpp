@@ -7,11 +7,6 @@
 
 namespace {
 
-bool HasValue(double v)
-{
-    return v != NO_VALUE_MARK && std::isfinite(v);
-}
-
 SCanvasRect Rect(long long l, long long t, long long r, long long b)
 {
     return {double(l), double(t), double(r), double(b)};

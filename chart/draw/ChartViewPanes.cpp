@@ -2,23 +2,10 @@
 // texts.
 #include "chart/draw/ChartViewData.h"
 
-#include "app/model/ZembraxAppCore.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool HasValue(double v)
-{
-    return v != NO_VALUE_MARK && std::isfinite(v);
-}
-
-std::string IntText(double v)
-{
-    constexpr double lim = 9.2e18;
-    return CZembraxAppCore::AddComma64(static_cast<int64_t>(std::isnan(v) ? 0.0 : std::clamp(std::trunc(v), -lim, lim)));
-}
 
 unsigned Term(int term)
 {

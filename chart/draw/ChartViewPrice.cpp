@@ -10,11 +10,6 @@
 
 namespace {
 
-bool HasValue(double v)
-{
-    return v != NO_VALUE_MARK && std::isfinite(v);
-}
-
 // The label of a price scale value for a grid step.
 std::string PriceLabel(double v, double step)
 {
@@ -25,8 +20,7 @@ std::string PriceLabel(double v, double step)
     for (const auto& f : kFormats)
         if (step < f.below)
             return CZembraxAppCore::AddCommaFmt(v, f.fmt);
-    constexpr double lim = 9.2e18;
-    return CZembraxAppCore::AddComma64(static_cast<int64_t>(std::clamp(std::trunc(v), -lim, lim)));
+    return CChartViewData::IntText(v);
 }
 
 }  // namespace

@@ -4,15 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool HasValue(double v)
-{
-    return v != NO_VALUE_MARK && std::isfinite(v);
-}
-
-}  // namespace
-
 void CChartViewData::DrawScriptSeries(CCanvas& dc, int pane, int first, int last)
 {
     for (const auto& pen : m_pDoc->m_pens.m_std)
