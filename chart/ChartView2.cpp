@@ -143,17 +143,23 @@ void CChartView2::Render()
     if (m_picture.Width() != size.x || m_picture.Height() != size.y)
         m_picture.Resize(size.x, size.y);
     m_data.OnDraw(m_picture, {m_nScrollPos, size.x, size.y});
-    wxImage img(size.x, size.y, false);
+    m_bitmap = ToBitmap(m_picture);
+    m_bDirty = false;
+}
+
+wxBitmap CChartView2::ToBitmap(const CPixelCanvas& picture)
+{
+    const int w = picture.Width(), h = picture.Height();
+    wxImage img(w, h, false);
     unsigned char* rgb = img.GetData();
-    const std::uint32_t* px = m_picture.Pixels();
-    const size_t n = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+    const std::uint32_t* px = picture.Pixels();
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     for (size_t i = 0; i < n; ++i) {
         rgb[3 * i] = static_cast<unsigned char>(px[i] >> 16);
         rgb[3 * i + 1] = static_cast<unsigned char>(px[i] >> 8);
         rgb[3 * i + 2] = static_cast<unsigned char>(px[i]);
     }
-    m_bitmap = wxBitmap(img);
-    m_bDirty = false;
+    return wxBitmap(img);
 }
 
 void CChartView2::MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column)

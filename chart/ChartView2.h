@@ -36,6 +36,8 @@ public:
     static void MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column);
 
     const CPixelCanvas& Picture() const { return m_picture; }
+    // The picture as the window shows it.
+    static wxBitmap ToBitmap(const CPixelCanvas& picture);
     int m_nPaints = 0;
 
 private:

@@ -1,0 +1,165 @@
+// Prints the paint times of a chart window: a 6,000-bar daily chart at 1920 x 1080 with every
+// price overlay, volume bars and averages and four indicator areas, painted 50 times while
+// scrolling (the offscreen picture alone, and with the bitmap the window shows); one frame of
+// the cross-cursor overlay; and the time from opening the chart (loading its bars from the
+// history files) to its first paint on the screen. Needs an X display (run it under
+// tests/support/own-display.sh). Figures in milliseconds: median and worst.
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "board/model/ZembraxDocData.h"
+#include "tests/chart/ChartFixture.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBars = 6000;
+constexpr int kWidth = 1920, kHeight = 1080;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintTimes(const char* what, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("  %-34s median %7.3f ms  worst %7.3f ms  (%zu rounds)\n", what, times[times.size() / 2], times.back(),
+                times.size());
+}
+
+zbtest::SFixtureBar Walk(int i)
+{
+    const double c = 1000.0 + 300.0 * std::sin(i / 90.0) + (i % 13);
+    return {c - 3, c + 8, c - 9, c, 100000 + (i % 977) * 131};
+}
+
+// Every element of the chart on: all display words, four indicator areas, a compared stock,
+// trades and drawn lines.
+void SwitchEverythingOn(CChartDocData& doc)
+{
+    CChartParam& p = doc.m_param;
+    for (std::uint32_t* word : {&p.m_dwLine, &p.m_dwVol, &p.m_dwIdouVol, &p.m_dwIdou, &p.m_dwRosoku, &p.m_dwBolinger,
+                                &p.m_dwPivot, &p.m_dwIchimoku, &p.m_dwRsi, &p.m_dwMacd, &p.m_dwDmi, &p.m_dwStc})
+        *word = 0xFFFFFFFFu;
+    const int kinds[4] = {CChartParam::KIND_RSI, CChartParam::KIND_MACD, CChartParam::KIND_DMI, CChartParam::KIND_STC};
+    for (int area = 0; area < 4; ++area) {
+        p.SetAreaKind(area, static_cast<unsigned>(kinds[area]));
+        p.SetAreaRatio(10, area);
+    }
+    p.m_nCandleWidth = 5;
+    const size_t n = doc.m_quotes.m_dqQuote.size();
+    doc.m_bCmp[0] = 1;
+    doc.m_pCmpQuotes[0] = std::make_unique<CHistQuotes2>();
+    doc.m_pCmpQuotes[0]->m_work[0].resize(n);
+    for (size_t i = 0; i < n; ++i)
+        doc.m_pCmpQuotes[0]->m_work[0][i] = doc.m_quotes.m_dqQuote[i].close * 1.01;
+    doc.m_bTradeFound = true;
+    for (size_t i = 0; i < n; i += 120) {
+        doc.m_pTradeDate.push_back(doc.m_quotes.m_dqQuote[i].date);
+        doc.m_pTradePrice.push_back(doc.m_quotes.m_dqQuote[i].close);
+        doc.m_pTradeKind.push_back(static_cast<int>(i / 120 % 2));
+    }
+    for (int k = 0; k < 20; ++k) {
+        CDrawLineData line;
+        line.m_nStartBar = k * 300;
+        line.m_nEndBar = k * 300 + 250;
+        line.m_dStartValue = 900;
+        line.m_dEndValue = 1200;
+        doc.m_lines.push_back(line);
+    }
+    doc.CalcPriceRange();
+    doc.CalcPriceScale();
+    doc.CalcVolumeRange();
+    doc.CalcVolumeScale();
+}
+
+void BenchScrollingPaints(CChartDocData& doc)
+{
+    CWxTextRaster text;
+    CPixelCanvas picture(kWidth, kHeight, &text);
+    CChartViewData view(doc);
+    view.RecalcLayout(kHeight, picture);
+    const long long latest = view.m_nScrollWidth - kWidth;
+    std::vector<double> raster, shown;
+    view.OnDraw(picture, {latest, kWidth, kHeight});   // the labels' text is rendered once
+    for (int k = 0; k < 50; ++k) {
+        const long long scroll = std::max<long long>(latest - 37LL * k, 0);
+        const Clock::time_point t0 = Clock::now();
+        view.OnDraw(picture, {scroll, kWidth, kHeight});
+        const Clock::time_point t1 = Clock::now();
+        const wxBitmap bitmap = CChartView2::ToBitmap(picture);
+        const Clock::time_point t2 = Clock::now();
+        raster.push_back(Ms(t1 - t0));
+        shown.push_back(Ms(t2 - t0));
+    }
+    std::printf("paint of %d daily bars at %dx%d, every overlay, volume and four indicator areas, scrolling:\n", kBars,
+                kWidth, kHeight);
+    PrintTimes("offscreen picture", raster);
+    PrintTimes("picture and window bitmap", shown);
+
+    std::vector<double> cursor;
+    wxImage row, column;
+    for (int k = 0; k < 200; ++k) {
+        const Clock::time_point t0 = Clock::now();
+        CChartView2::MakeCrossStrips(picture, wxPoint(100 + 7 * k, 50 + 4 * k), row, column);
+        const wxBitmap a(row), b(column);
+        cursor.push_back(Ms(Clock::now() - t0));
+    }
+    PrintTimes("cross-cursor overlay frame", cursor);
+}
+
+void BenchOpenToFirstPaint(zbtest::CChartFolder& folder)
+{
+    std::vector<double> times;
+    for (int round = 0; round < 10; ++round) {
+        CZembraxDocData board(folder.m_core->m_strAppDir);
+        CChartSlots slots;
+        slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
+        const Clock::time_point t0 = Clock::now();
+        const int slot = slots.CreatChartView2(board, 0, 0, "1301", false);
+        if (slot < 0) {
+            std::printf("the chart did not open\n");
+            return;
+        }
+        auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
+        pFrame->InitDialogBar(*slots.GetDoc(slot), 0, "");
+        pFrame->Show();
+        pFrame->UpdateViews(1);
+        CChartView2* pView = pFrame->GetView(0);
+        while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) < 5000)
+            wxYield();
+        times.push_back(Ms(Clock::now() - t0));
+        delete pFrame;
+    }
+    PrintTimes("open from the board to first paint", times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    wxInitializer init(argc, argv);
+    if (!init.IsOk()) {
+        std::printf("no display: run under tests/support/own-display.sh\n");
+        return 1;
+    }
+    zbtest::CChartFolder folder;
+    folder.AddBars("1301", kBars, Walk);
+    CChartDocData doc;
+    if (!doc.LoadChart("1301", CChartDocData::READ_BOARD)) {
+        std::printf("the chart did not load\n");
+        return 1;
+    }
+    SwitchEverythingOn(doc);
+    BenchScrollingPaints(doc);
+    BenchOpenToFirstPaint(folder);
+    return 0;
+}
