@@ -291,7 +291,7 @@ void CChartFrame2::OnSize(wxSizeEvent& event)
     // GTK tells no border drag apart: a held left button during a size change is one.
     m_bSizing = wxGetMouseState().LeftIsDown();
     RememberRect();
-    if (m_wndDlgBar)
+    if (m_wndDlgBar && IsShown())
         CallAfter([this] { m_wndDlgBar->UpdateScrollButtons(); });
     event.Skip();
 }

@@ -21,7 +21,9 @@ class CChartFrame2 : public wxFrame, public IChartFrameLink {
 public:
     // WPos / Opt bit of the chart windows.
     static constexpr unsigned kWPosMask = 1u << 1;
-    enum { ID_TOOLBAR1 = 59396, ID_TOOLBAR2 = 59392, ID_STATUSBAR = 59393 };
+    // The bar commands (59396, 59392, 59393 where they came from) moved below the toolkit's
+    // highest menu id.
+    enum { ID_TOOLBAR1 = 30396, ID_TOOLBAR2 = 30392, ID_STATUSBAR = 30393 };
 
     CChartFrame2(CChartDocData& doc, int nSlot);
     ~CChartFrame2() override;

@@ -5,6 +5,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/rawbmp.h>
 
 #include <algorithm>
 
@@ -143,23 +144,29 @@ void CChartView2::Render()
     if (m_picture.Width() != size.x || m_picture.Height() != size.y)
         m_picture.Resize(size.x, size.y);
     m_data.OnDraw(m_picture, {m_nScrollPos, size.x, size.y});
-    m_bitmap = ToBitmap(m_picture);
+    ToBitmap(m_picture, m_bitmap);
     m_bDirty = false;
 }
 
-wxBitmap CChartView2::ToBitmap(const CPixelCanvas& picture)
+void CChartView2::ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap)
 {
     const int w = picture.Width(), h = picture.Height();
-    wxImage img(w, h, false);
-    unsigned char* rgb = img.GetData();
+    if (!bitmap.IsOk() || bitmap.GetWidth() != w || bitmap.GetHeight() != h)
+        bitmap.Create(w, h, 24);
+    wxNativePixelData data(bitmap);
+    if (!data)
+        return;
+    wxNativePixelData::Iterator rowStart(data);
     const std::uint32_t* px = picture.Pixels();
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    for (size_t i = 0; i < n; ++i) {
-        rgb[3 * i] = static_cast<unsigned char>(px[i] >> 16);
-        rgb[3 * i + 1] = static_cast<unsigned char>(px[i] >> 8);
-        rgb[3 * i + 2] = static_cast<unsigned char>(px[i]);
+    for (int y = 0; y < h; ++y) {
+        wxNativePixelData::Iterator it = rowStart;
+        for (int x = 0; x < w; ++x, ++it, ++px) {
+            it.Red() = static_cast<unsigned char>(*px >> 16);
+            it.Green() = static_cast<unsigned char>(*px >> 8);
+            it.Blue() = static_cast<unsigned char>(*px);
+        }
+        rowStart.OffsetY(data, 1);
     }
-    return wxBitmap(img);
 }
 
 void CChartView2::MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column)

@@ -36,8 +36,8 @@ public:
     static void MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column);
 
     const CPixelCanvas& Picture() const { return m_picture; }
-    // The picture as the window shows it.
-    static wxBitmap ToBitmap(const CPixelCanvas& picture);
+    // Copies the picture into the bitmap the window shows (made anew when its size differs).
+    static void ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap);
     int m_nPaints = 0;
 
 private:

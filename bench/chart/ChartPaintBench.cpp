@@ -88,13 +88,14 @@ void BenchScrollingPaints(CChartDocData& doc)
     view.RecalcLayout(kHeight, picture);
     const long long latest = view.m_nScrollWidth - kWidth;
     std::vector<double> raster, shown;
+    wxBitmap bitmap;
     view.OnDraw(picture, {latest, kWidth, kHeight});   // the labels' text is rendered once
     for (int k = 0; k < 50; ++k) {
         const long long scroll = std::max<long long>(latest - 37LL * k, 0);
         const Clock::time_point t0 = Clock::now();
         view.OnDraw(picture, {scroll, kWidth, kHeight});
         const Clock::time_point t1 = Clock::now();
-        const wxBitmap bitmap = CChartView2::ToBitmap(picture);
+        CChartView2::ToBitmap(picture, bitmap);
         const Clock::time_point t2 = Clock::now();
         raster.push_back(Ms(t1 - t0));
         shown.push_back(Ms(t2 - t0));
