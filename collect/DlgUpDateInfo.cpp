@@ -3,12 +3,12 @@
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/VornHttpSettings.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
 
 namespace {
 wxString U(const char* psz) { return wxString::FromUTF8(psz); }
@@ -18,10 +18,8 @@ bool OpenMakerPage(const std::string& path)
 {
     const std::string url = CVornHttpSettings::Current().strMakerOrigin + path;
     const std::string browser = CWebServices::GetDefaultBrowser();
-    if (!browser.empty()) {
-        const char* argv[] = {browser.c_str(), url.c_str(), nullptr};
-        if (wxExecute(argv, wxEXEC_ASYNC) > 0) return true;
-    }
+    if (!browser.empty() && zb::LaunchDetached({browser, url}))
+        return true;
     if (CZembraxAppCore* pCore = GetAppCore())
         pCore->m_errReporter.Report(ZB_HERE, "CDlgUpDateInfo::OpenPage",
                                     "ブラウザを起動できませんでした。\n" + (browser.empty() ? "(browser?)" : browser)
