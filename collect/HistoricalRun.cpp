@@ -1,5 +1,6 @@
 #include "collect/HistoricalRun.h"
 
+#include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/ErrorReporter.h"
 #include "db/hist/HistDB.h"
@@ -33,6 +34,10 @@ constexpr const char* kCodeFolders[] = {"1000", "1500", "2000", "2500", "3000", 
                                         "8000", "8500", "9000", "9500", "other"};
 constexpr double kHalfSecond = 0.5 / 86400.0;
 constexpr int kRowsPerPage = 200;
+
+// The stall time-out and read size of the settings, with the engine's usual values for unset ones.
+int ImportTimeOut(const CZembraxSettings::SImport& import) { return import.m_nWait > 0 ? import.m_nWait : 15; }
+int ImportReadSize(const CZembraxSettings::SImport& import) { return import.m_nBuff > 0 ? import.m_nBuff : 4096; }
 
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
@@ -180,6 +185,9 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
     }
     IHttpStatusWindow* statusWnds[1] = {m_view.StatusWindow()};
     m_pEHistData = std::make_unique<CExtraWebData2>(1, statusWnds, &m_core.m_errReporter);
+    // The newest pages need neither the limits nor the split list.
+    if (!m_bRecent20)
+        TakeDirective();
 
     if (!m_bRecent20 && !m_limits.strBunkatuUrl.empty()) {
         if (!m_core.DwownLoadBunkatuCsv(m_limits.strBunkatuUrl, m_view.StatusWindow())) {
@@ -235,11 +243,28 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
     AddPhase();
 }
 
+void CHistoricalRun::TakeDirective()
+{
+    const auto& import = m_core.m_settings.m_Import;
+    CExtraWebData2::SCollectDirective directive;
+    if (!m_pEHistData->GetZBCollect(directive, CWebServices(m_core).GetClientString(), ImportTimeOut(import),
+                                    ImportReadSize(import))) {
+        // The download works without the service: the limits stay at their published defaults.
+        m_core.m_errReporter.Report(ZB_HERE, kTrace, "no collection directive: default limits", false);
+        return;
+    }
+    m_limits.nRows = directive.nRows;
+    m_limits.nPause1 = directive.nPause1;
+    m_limits.nPause2 = directive.nPause2;
+    m_limits.refDate = directive.refDate;
+    m_limits.strBunkatuUrl = directive.strBunkatu;
+}
+
 bool CHistoricalRun::FetchStock(const SHistStock& stock, int64_t estimate, const std::string& path, char& source)
 {
     const auto& import = m_core.m_settings.m_Import;
-    const int timeOut = import.m_nWait > 0 ? import.m_nWait : 15;
-    const int readSize = import.m_nBuff > 0 ? import.m_nBuff : 4096;
+    const int timeOut = ImportTimeOut(import);
+    const int readSize = ImportReadSize(import);
     const auto yahoo = [&](int pause) {
         source = 'Y';
         return m_pEHistData->BrowseHistYahoo(path, stock.code, stock.market, stock.industry, m_dtEnd, m_dtStart,

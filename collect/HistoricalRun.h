@@ -106,6 +106,8 @@ private:
     std::string DownFolder() const;
     bool MakeDownFolders();
     void CleanUp();
+    // The limits and the split list of the service's collection directive, when it has one.
+    void TakeDirective();
     bool FetchStock(const SHistStock& stock, int64_t estimate, const std::string& path, char& source);
     bool HasSplitInPeriod(const std::string& code, bool& failed);
     void AddPhase();

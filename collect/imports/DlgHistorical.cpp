@@ -213,8 +213,6 @@ void CDlgHistorical::OnBStart()
     run.m_dtStart = m_dtStart;
     run.m_dtEnd = m_dtEnd;
     run.m_strDownFolder = m_strDownFolder;
-    if (m_fnLimits)
-        run.m_limits = m_fnLimits();
     m_pRun = &run;
     run.Run(stocks);
     m_pRun = nullptr;

@@ -40,9 +40,6 @@ public:
     static constexpr int IDC_STATUS = 2176;
     static constexpr int IDC_RECENT20 = 2618;
 
-    // The download limits of a run; the run's defaults unless replaced.
-    std::function<SHistLimits()> m_fnLimits;
-
     std::string m_strDownFolder = "downfile";
     int m_nAddNewMode = -1;
     int m_nAddNewState = -1;

@@ -5,6 +5,7 @@
 
 #include "HistFixture.h"
 #include "core/VornHttpSettings.h"
+#include "tools/collectrun/MakerService.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
 
@@ -109,6 +110,7 @@ protected:
         s.strPortalOrigin = m_web.Origin();
         s.strHistoryOrigin = m_web.Origin();
         s.strGoogleFinanceUrl = m_web.Url("/finance");
+        s.strMakerOrigin = m_web.Origin();
         m_run.m_fnKeepAwake = [this] {
             ++m_nHeld;
             return std::shared_ptr<void>(nullptr, [this](void*) { --m_nHeld; });
@@ -136,6 +138,7 @@ protected:
             stocks.push_back({code, std::string("名") + code, "水産・農林業", "東証P"});
         return stocks;
     }
+    void RunPeriodWithBothSources();
     bool DownFolderGone() const { return !std::filesystem::exists(m_pCore->m_strAppDir + "downfile"); }
 
     CVornHttpSettings m_saved;
@@ -231,6 +234,52 @@ TEST_F(HistoricalRun, APeriodDownloadTakesTheSecondSourceOnTheReferenceDate)
     EXPECT_EQ(Bar("1301", Day(2024, 3, 29))->close, 1000.5);
     EXPECT_EQ(Bar("1332", Day(2024, 3, 28))->close, 400.5);
     EXPECT_EQ(BarCount("1332"), 3);
+    EXPECT_TRUE(DownFolderGone());
+}
+
+// A period download of 1301 and 1332, both on the portal and on the second source.
+void HistoricalRun::RunPeriodWithBothSources()
+{
+    for (const char* code : {"1301", "1332"})
+        m_web.AddPage(std::string("/quote/") + code + ".T/history",
+                      zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 1), zbtest::EPager::ButtonLast),
+                      "text/html; charset=utf-8");
+    m_web.AddPage("/finance/historical", zbtest::GooglePage(zbtest::HistDays(2024, 3, 28, 3, 400)),
+                  "text/html; charset=utf-8");
+    m_run.m_bRecent20 = false;
+    m_run.m_dtStart = Day(2024, 1, 1);
+    m_run.m_dtEnd = Day(2024, 3, 31);
+    m_run.Run(Stocks({"1301", "1332"}));
+}
+
+TEST_F(HistoricalRun, TheServicesDirectiveGivesTheLimitsAndTheSplitList)
+{
+    // A small row budget and the run's start as reference date let the second source be tried;
+    // the split list named by the directive puts a split into 1301's period.
+    CMakerService maker(m_web);
+    maker.ServeText("/ZBData/ZBCollect.txt", "ZBCollect,1,\ndata2," + maker.Url(CMakerService::kData2Path)
+                                                 + ",\nbunkatu," + maker.Url(CMakerService::kBunkatuPath)
+                                                 + ",\nmaster,,\nrows,10,\npause1,0,\npause2,0,\nrefdate,2024/1/1,\n");
+    maker.ServeText(CMakerService::kBunkatuPath, "1301,2024/3/1,1,2,\n");
+    m_pCore->m_settings.m_Import.m_nWait = 15;   // the profile's defaults
+    m_pCore->m_settings.m_Import.m_nBuff = 1024;
+    RunPeriodWithBothSources();
+    EXPECT_EQ(m_web.CountOf(CMakerService::kBunkatuPath), 1u);
+    EXPECT_EQ(m_web.CountOf("/finance/historical"), 1u) << "1332 has no split in the period";
+    EXPECT_EQ(m_web.CountOf("/quote/1332.T/history"), 0u);
+    EXPECT_EQ(BarCount("1332"), 3);
+    EXPECT_EQ(BarCount("1301"), 1);
+}
+
+TEST_F(HistoricalRun, WithoutADirectiveThePublishedDefaultsHold)
+{
+    // The default row budget is far above this run's estimate: every stock from the portal, unpaced.
+    RunPeriodWithBothSources();
+    EXPECT_EQ(m_web.CountOf("/ZBData/ZBCollect.txt"), 1u);
+    EXPECT_EQ(m_web.CountOf("/finance/historical"), 0u);
+    EXPECT_EQ(BarCount("1301"), 1);
+    EXPECT_EQ(BarCount("1332"), 1);
+    EXPECT_THAT(m_pCore->m_errReporter.m_arrReport, ::testing::Contains(HasSubstr("no collection directive")));
     EXPECT_TRUE(DownFolderGone());
 }
 
