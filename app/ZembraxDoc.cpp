@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "app/ZembraxApp.h"
 #include "board/ZembraxView.h"
+#include "chart/model/ChartSlots.h"
 #include "collect/DLJShareFunc.h"
 #include "collect/broker/DlgDLJUtili2.h"
 #include "collect/maint/DlgChartList.h"
@@ -122,15 +123,14 @@ void CZembraxDoc::OnTradeHistory()
     CDlgHistory dlg(GetDocumentWindow());
     dlg.m_strTable = zb::Sprintf("%d", pCore ? pCore->m_settings.m_nFirstP : 0);
     dlg.m_pDoc = this;
-    // Charts are offered once the program can show their windows.
-    CZembraxApp* pApp = GetZembraxApp();
-    if (pApp && pApp->ChartSlots().m_fnMakeFrame)
+    // Charts are offered once the board can show their windows.
+    if (CZembraxView* pView = GetBordView(); pView && pView->ChartSlots().m_fnMakeFrame)
         dlg.m_fnOpenChart = [this](int nMode, const std::string& code) { OpenChart(2, nMode, code, 0); };
     dlg.ShowModal();
 }
 
 int CZembraxDoc::OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly)
 {
-    CZembraxApp* pApp = GetZembraxApp();
-    return pApp ? pApp->ChartSlots().CreatChartView2(*this, nSource, nMode, code, nSelectedOnly != 0) : -1;
+    CZembraxView* pView = GetBordView();
+    return pView ? pView->OpenChart(nSource, nMode, code, nSelectedOnly != 0) : -1;
 }

@@ -122,9 +122,6 @@ void CZembraxView::BindCommands()
     on(cmd::ID_SEL_BORD_DEL, [this] { OnSelBordDel(); });
     on(cmd::ID_SEL_BORD_MOVE, [this] { OnSelbordmove(); });
     on(cmd::ID_CO_INFO, [this] { OnCoInfo(); });
-    on(cmd::ID_DAILY_CHART, [this] { OpenStockChart(0); });
-    on(cmd::ID_WEEKLY_CHART, [this] { OpenStockChart(1); });
-    on(cmd::ID_MONTHLY_CHART, [this] { OpenStockChart(2); });
     on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
     on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
     on(cmd::ID_CSV_IMPORT, [this] { CDlgInport3(m_pMainFrame).ShowModal(); });
@@ -851,12 +848,6 @@ void CZembraxView::OnSelbordmove()
     // A target outside the grid moves nothing.
     if (CBordSelection(*GetDocument()).SelBordMove(m_nMenuEntry) == CBordSelection::EMove::kMoved)
         SetPage(GetDocument()->m_nPage);
-}
-
-void CZembraxView::OpenStockChart(int nDayMode)
-{
-    if (HasEntry(m_nMenuEntry))
-        GetDocument()->OpenChart(0, nDayMode, GetDocument()->m_BordData[m_nMenuEntry].m_code, 0);
 }
 
 void CZembraxView::OnCoInfo()

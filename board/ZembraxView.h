@@ -167,7 +167,6 @@ private:
     void OnSelbordmove();
     void OnCoInfo();
     // The popup's chart items: the stock's chart of period 0 (daily), 1 or 2 over the board.
-    void OpenStockChart(int nDayMode);
     void RegistToGroup(int nGroup);
     void OnGroupDelUpdate();
     void EditEntry(int nMode, int nGroup);

@@ -5,7 +5,9 @@
 #include "board/InModal.h"
 #include "board/lists/ListCtrlBase.h"
 #include "board/lists/MyListCtrl.h"
+#include "chart/ChartFrame2.h"
 #include "chart/model/ChartSlots.h"
+#include "tests/chart/ChartFixture.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
@@ -81,8 +83,25 @@ void Select(CMyListCtrl* pList, long row)
 class DlgHistoryTest : public ::testing::Test {
 protected:
     explicit DlgHistoryTest(bool bTrades = true)
-        : m_home(true), m_board(10, bTrades ? RecordTrades : std::function<void(CZembraxAppCore&)>())
+        : m_home(true), m_board(10, [this, bTrades](CZembraxAppCore& core) {
+              if (bTrades)
+                  RecordTrades(core);
+              AddHistories(core);
+          })
     {
+    }
+    ~DlgHistoryTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+    // Price histories of the traded stocks, for the chart of a row.
+    void AddHistories(CZembraxAppCore& core)
+    {
+        std::filesystem::create_directories(core.m_strHistDir);
+        m_pHist = std::make_unique<CHistDB>();
+        m_pHist->MakeHistDBJ();
+        core.m_pHistDB = m_pHist.get();
+        for (const char* code : {"1000", "1001"})
+            zbtest::AddHistBars(*m_pHist, code, 60, [](int i) {
+                return zbtest::SFixtureBar{990.0 + i, 1010.0 + i, 980.0 + i, 1000.0 + i, 1000};
+            });
     }
     void Open(std::function<void(CDlgHistory&)> action)
     {
@@ -103,6 +122,7 @@ protected:
     }
 
     zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
     zbtest::CBordWindow m_board;
     CDaoDatabase m_db;
 };
@@ -188,25 +208,26 @@ TEST_F(DlgHistoryTest, FileOutputAndTheChartOfARow)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->GetMenuItemCount(), 3u);
         EXPECT_EQ(menu->GetLabelText(cmd::ID_WEEKLY_CHART).utf8_string(), "週足チャート");
-        EXPECT_FALSE(menu->IsEnabled(cmd::ID_WEEKLY_CHART)); // no chart window in this test program
-
-        std::vector<std::pair<int, std::string>> opened;
-        dlg.m_fnOpenChart = [&](int nMode, const std::string& code) { opened.emplace_back(nMode, code); };
-        EXPECT_TRUE(dlg.MakeContextMenu(8)->IsEnabled(cmd::ID_WEEKLY_CHART));
+        EXPECT_TRUE(menu->IsEnabled(cmd::ID_WEEKLY_CHART));
         wxCommandEvent weekly(wxEVT_MENU, cmd::ID_WEEKLY_CHART);
         dlg.GetEventHandler()->ProcessEvent(weekly);
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0], std::make_pair(1, std::string("1001")));
     });
     EXPECT_TRUE(std::filesystem::exists(csv));
     EXPECT_TRUE(std::filesystem::exists(m_home.File("out/list.HTM")));
-    // The chart steps through the listed stocks, each once.
-    CChartDocData doc;
-    CChartSlots::FillChartList(doc, *m_board.m_pDoc, CChartDocData::READ_TRADES, "1001", false);
-    EXPECT_EQ(Texts(doc.m_listCodes.begin(), doc.m_listCodes.end()), (Texts{"1000", "1001"}));
-    EXPECT_EQ(doc.m_nListIndex, 1);
-    EXPECT_EQ(doc.m_nTradeGroup, 0);
-    EXPECT_EQ(m_board.m_pDoc->OpenChart(2, 0, "1001", 0), -1); // no chart window in this test program
+    // A weekly chart of the row's stock is on the screen; it steps through the listed stocks,
+    // each once.
+    CChartSlots& slots = m_board.m_pView->ChartSlots();
+    CChartDocData* pChart = slots.GetDoc(0);
+    ASSERT_NE(pChart, nullptr);
+    auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(pFrame->IsShown());
+    EXPECT_EQ(pChart->m_strCode, "1001");
+    EXPECT_EQ(pChart->m_param.GetPeriod(), CChartParam::PERIOD_WEEK);
+    EXPECT_EQ(Texts(pChart->m_listCodes.begin(), pChart->m_listCodes.end()), (Texts{"1000", "1001"}));
+    EXPECT_EQ(pChart->m_nListIndex, 1);
+    EXPECT_EQ(pChart->m_nTradeGroup, 0);
+    delete pFrame;
 }
 
 TEST_F(DlgHistoryTest, EditAndDeleteOnlyTrades)
