@@ -225,6 +225,39 @@ TEST_F(ChartWindowTest, CandlesVolumeAreasAndMaskingScriptPensOnScreen)
     EXPECT_EQ(At(img, xPen, v.ValueToY(4, (lastBar.open + lastBar.close) / 2)), FromColorRef(0x00FF00 & body));
 }
 
+TEST_F(ChartWindowTest, EveryPriceOverlayShowsInThePricePane)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartParam& param = pView->Doc().m_param;
+    for (std::uint32_t* word : {&param.m_dwLine, &param.m_dwIdou, &param.m_dwBolinger, &param.m_dwPivot, &param.m_dwIchimoku})
+        *word = 0xFFFFFFFFu;
+    // The band's mean would lie exactly under the 25-bar average otherwise.
+    param.Cur().m_nBolingerTerm = 20;
+    // Colours no other element uses, one per overlay.
+    const struct {
+        const char* what;
+        unsigned* colour;
+    } overlays[] = {
+        {"tenkan", &param.m_crTenkan},       {"kijun", &param.m_crKijyun},      {"cloud", &param.m_crKumo2},
+        {"pivot D", &param.m_crPivot[0]},    {"pivot I", &param.m_crPivot[5]},  {"Bollinger mean", &param.m_crBolingerAve},
+        {"average 1", &param.m_crIdou[0]},   {"average 3", &param.m_crIdou[2]}, {"close line", &param.m_crLine},
+    };
+    for (size_t k = 0; k < std::size(overlays); ++k)
+        *overlays[k].colour = 0x0A0000u * static_cast<unsigned>(k + 1) + 0x000C03u * static_cast<unsigned>(k + 2) + 0x300000;
+    pFrame->UpdateViews(1);
+    const wxImage img = Screen(pView);
+    const SViewRect rc = pView->Data().m_rcPrice;
+    for (const auto& o : overlays) {
+        int n = 0;
+        for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+            for (int x = 0; x < img.GetWidth() - pView->Data().m_nLabelWidth; ++x)
+                n += At(img, x, y) == FromColorRef(*o.colour);
+        EXPECT_GT(n, 10) << o.what;
+    }
+}
+
 TEST_F(ChartWindowTest, EachIndicatorKindDrawsInItsArea)
 {
     CChartFrame2* pFrame = Open("1000");
