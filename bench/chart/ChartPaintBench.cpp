@@ -10,12 +10,14 @@
 #include "tests/chart/ChartFixture.h"
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -27,11 +29,40 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of this thread in milliseconds: on a loaded machine the wall-clock worst case
+// mostly measures waiting for a core, this one the work of the paint itself.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Wall-clock and CPU times of one measured step.
+struct STimes {
+    std::vector<double> wall, cpu;
+    template <class F>
+    void Measure(F&& step)
+    {
+        const double c0 = ThreadCpuMs();
+        const Clock::time_point t0 = Clock::now();
+        step();
+        wall.push_back(Ms(Clock::now() - t0));
+        cpu.push_back(ThreadCpuMs() - c0);
+    }
+};
+
 void PrintTimes(const char* what, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     std::printf("  %-34s median %7.3f ms  worst %7.3f ms  (%zu rounds)\n", what, times[times.size() / 2], times.back(),
                 times.size());
+}
+
+void PrintTimes(const char* what, const STimes& times)
+{
+    PrintTimes(what, times.wall);
+    PrintTimes("  the same, CPU time of the thread", times.cpu);
 }
 
 zbtest::SFixtureBar Walk(int i)
@@ -87,58 +118,71 @@ void BenchScrollingPaints(CChartDocData& doc)
     CChartViewData view(doc);
     view.RecalcLayout(kHeight, picture);
     const long long latest = view.m_nScrollWidth - kWidth;
-    std::vector<double> raster, shown;
+    STimes raster, shown;
     wxBitmap bitmap;
     view.OnDraw(picture, {latest, kWidth, kHeight});   // the labels' text is rendered once
+    CChartView2::ToBitmap(picture, bitmap);
     for (int k = 0; k < 50; ++k) {
         const long long scroll = std::max<long long>(latest - 37LL * k, 0);
-        const Clock::time_point t0 = Clock::now();
-        view.OnDraw(picture, {scroll, kWidth, kHeight});
-        const Clock::time_point t1 = Clock::now();
-        CChartView2::ToBitmap(picture, bitmap);
-        const Clock::time_point t2 = Clock::now();
-        raster.push_back(Ms(t1 - t0));
-        shown.push_back(Ms(t2 - t0));
+        raster.Measure([&] { view.OnDraw(picture, {scroll, kWidth, kHeight}); });
+        shown.Measure([&] {
+            view.OnDraw(picture, {scroll, kWidth, kHeight});
+            CChartView2::ToBitmap(picture, bitmap);
+        });
     }
     std::printf("paint of %d daily bars at %dx%d, every overlay, volume and four indicator areas, scrolling:\n", kBars,
                 kWidth, kHeight);
     PrintTimes("offscreen picture", raster);
     PrintTimes("picture and window bitmap", shown);
 
-    std::vector<double> cursor;
+    STimes cursor;
     wxImage row, column;
-    for (int k = 0; k < 200; ++k) {
-        const Clock::time_point t0 = Clock::now();
-        CChartView2::MakeCrossStrips(picture, wxPoint(100 + 7 * k, 50 + 4 * k), row, column);
-        const wxBitmap a(row), b(column);
-        cursor.push_back(Ms(Clock::now() - t0));
-    }
+    for (int k = 0; k < 200; ++k)
+        cursor.Measure([&] {
+            CChartView2::MakeCrossStrips(picture, wxPoint(100 + 7 * k, 50 + 4 * k), row, column);
+            const wxBitmap a(row), b(column);
+        });
     PrintTimes("cross-cursor overlay frame", cursor);
 }
 
 void BenchOpenToFirstPaint(zbtest::CChartFolder& folder)
 {
-    std::vector<double> times;
+    // The board is on the screen before any chart opens.
+    auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
+    pBoard->Show();
+    for (int n = 0; n < 20; ++n)
+        wxYield();
+    STimes times;
     for (int round = 0; round < 10; ++round) {
         CZembraxDocData board(folder.m_core->m_strAppDir);
         CChartSlots slots;
         slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
-        const Clock::time_point t0 = Clock::now();
-        const int slot = slots.CreatChartView2(board, 0, 0, "1301", false);
-        if (slot < 0) {
+        CChartFrame2* pFrame = nullptr;
+        times.Measure([&] {
+            const int slot = slots.CreatChartView2(board, 0, 0, "1301", false);
+            if (slot < 0)
+                return;
+            pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
+            pFrame->InitDialogBar(*slots.GetDoc(slot), 0, "");
+            pFrame->Show();
+            pFrame->UpdateViews(1);
+            CChartView2* pView = pFrame->GetView(0);
+            const Clock::time_point t0 = Clock::now();
+            while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) < 5000)
+                wxYield();
+        });
+        if (!pFrame) {
             std::printf("the chart did not open\n");
             return;
         }
-        auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
-        pFrame->InitDialogBar(*slots.GetDoc(slot), 0, "");
-        pFrame->Show();
-        pFrame->UpdateViews(1);
-        CChartView2* pView = pFrame->GetView(0);
-        while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) < 5000)
-            wxYield();
-        times.push_back(Ms(Clock::now() - t0));
         delete pFrame;
     }
+    pBoard->Destroy();
+    // The process's first chart window also sets up what every later one reuses.
+    std::printf("  %-34s %7.3f ms  (CPU time of the thread %7.3f ms)\n", "first open of the process",
+                times.wall.front(), times.cpu.front());
+    times.wall.erase(times.wall.begin());
+    times.cpu.erase(times.cpu.begin());
     PrintTimes("open from the board to first paint", times);
 }
 
