@@ -5,6 +5,7 @@
 #include "db/ZembraxDB.h"
 #include "platform/UserServices.h"
 #include "screen/DlgTorakuCnd.h"
+#include "screen/model/ScrCndSarch.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -17,7 +18,8 @@ const std::array<std::array<int, 2>, CSarchQuery::kRanges> CDlgSarch::kRangeIds 
     {2200, 2201}, {2198, 2199}, {1985, 1986}, {2085, 2086}, {2593, 2594}, {2230, 2231}, {2228, 2229},
 }};
 
-const CDlgScreenFrame::SKind CDlgSarch::kKind = {1, "スクリーニング", "screen", "S1", 4, "検索1", "検索データ"};
+const CDlgScreenFrame::SKind CDlgSarch::kKind = {1, "スクリーニング", "screen", "S1", 4, "検索1", "検索データ",
+                                                   "CDlgSarch"};
 
 namespace {
 
@@ -67,11 +69,12 @@ void CDlgSarch::BuildConditions()
     m_pCondSizer->Add(pRanges, 1, wxEXPAND);
 
     // Kept with the saved conditions, never searched.
-    for (int nId : {IDC_SER_UPPER, IDC_SER_LOWER}) {
+    for (int nBound = 0; nBound < 2; ++nBound) {
         auto* pEdit = new CMyEdit2;
-        pEdit->Create(this, nId);
+        pEdit->Create(this, nBound == 0 ? IDC_SER_UPPER : IDC_SER_LOWER);
         pEdit->Hide();
         pEdit->Disable();
+        m_pSer[nBound] = pEdit;
     }
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDiffPair(); }, IDC_DIFF_PAIR);
@@ -194,9 +197,46 @@ SSarchTerms CDlgSarch::GetTerms() const
     t.markets = selected(m_pMarkets);
     for (int i = 0; i < CSarchQuery::kRanges; ++i)
         t.ranges[i] = {m_pRange[i][1]->GetValue().utf8_string(), m_pRange[i][0]->GetValue().utf8_string()};
+    t.ser = {m_pSer[1]->GetValue().utf8_string(), m_pSer[0]->GetValue().utf8_string()};
     // A picked keyword becomes the combo's text, so picked and typed ones read alike.
     t.strKeyword = m_pKeyword->GetValue().utf8_string();
     return t;
+}
+
+bool CDlgSarch::MakeCndRow(const std::string& strName, CScrCndRow& row)
+{
+    row = CScrCndSarch::ToRow(GetTerms(), strName);
+    return true;
+}
+
+void CDlgSarch::ShowCndRow(const CScrCndRow& row)
+{
+    SSarchTerms t = GetTerms();
+    CScrCndSarch::FromRow(row, IsBoardEnabled(), t);
+    SetSource(t.nSource);
+    const auto select = [](wxListBox* pBox, const std::vector<std::string>& pieces) {
+        std::vector<std::string> items;
+        for (unsigned i = 0; i < pBox->GetCount(); ++i)
+            items.push_back(pBox->GetString(i).utf8_string());
+        pBox->DeselectAll();
+        for (int nItem : CScrCndSarch::MatchPrefix(items, pieces))
+            pBox->SetSelection(nItem);
+    };
+    select(m_pFields, t.fields);
+    select(m_pMarkets, t.markets);
+    m_pKeyword->ChangeValue(U(t.strKeyword));
+    for (int i = 0; i < CSarchQuery::kRanges; ++i) {
+        m_pRange[i][0]->ChangeValue(U(t.ranges[i].strUpper));
+        m_pRange[i][1]->ChangeValue(U(t.ranges[i].strLower));
+    }
+    m_pSer[0]->ChangeValue(U(t.ser.strUpper));
+    m_pSer[1]->ChangeValue(U(t.ser.strLower));
+    m_strRateBase = t.strRateBase;
+    m_strRateTarget = t.strRateTarget;
+    m_strDiffBase = t.strDiffBase;
+    m_strDiffTarget = t.strDiffTarget;
+    m_strVolUnit = t.strVolUnit;
+    SetKindCaptions();
 }
 
 bool CDlgSarch::Search()

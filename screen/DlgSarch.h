@@ -53,6 +53,8 @@ protected:
     void SetKindCaptions() override;
     std::vector<SInfoFields> Columns() const override { return CSarchQuery::Columns(); }
     bool Search() override;
+    bool MakeCndRow(const std::string& strName, CScrCndRow& row) override;
+    void ShowCndRow(const CScrCndRow& row) override;
 
 private:
     void BuildConditions();
@@ -65,4 +67,5 @@ private:
     wxListBox* m_pMarkets = nullptr;
     wxComboBox* m_pKeyword = nullptr;
     std::array<std::array<CMyEdit2*, 2>, CSarchQuery::kRanges> m_pRange{};
+    std::array<CMyEdit2*, 2> m_pSer{};  // upper, lower
 };

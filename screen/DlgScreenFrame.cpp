@@ -10,7 +10,9 @@
 #include "db/DownData.h"
 #include "db/ScrCndUi.h"
 #include "db/ZembraxDB.h"
+#include "platform/DbException.h"
 #include "platform/UserServices.h"
+#include "screen/model/ScrCndRow.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -37,26 +39,6 @@ public:
 
 private:
     wxComboBox* m_pBox;
-};
-
-// Loading the names only enables the buttons that act on them; it neither saves nor loads a
-// condition.
-class CCndNamesLoad : public IScrCndDialog {
-public:
-    explicit CCndNamesLoad(wxWindow* pDlg) : m_pDlg(pDlg) {}
-    bool SaveCondition(CAdoRecordset&, const std::string&) override { return false; }
-    bool LoadCondition(CAdoRecordset&) override { return false; }
-    void EnableCndButtons(bool enable) override
-    {
-        // "読込", "上書", "削除" act on a saved name; "追加" always works.
-        for (int nId : {1634, 1635, 1633}) {
-            if (wxWindow* pButton = m_pDlg->FindWindow(nId))
-                pButton->Enable(enable);
-        }
-    }
-
-private:
-    wxWindow* m_pDlg;
 };
 
 } // namespace
@@ -98,6 +80,7 @@ void CDlgScreenFrame::FinishLayout()
                                  wxCB_DROPDOWN | wxCB_READONLY | wxCB_SORT);
     pRow->Add(m_pCndNames, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_pCndButtons = new wxBoxSizer(wxHORIZONTAL);
+    AddCndButtons();
     pRow->Add(m_pCndButtons, 0, wxALIGN_CENTER_VERTICAL);
     pRow->AddStretchSpacer();
     m_pSearch = new wxButton(this, IDC_SEARCH, U("検索"));
@@ -146,11 +129,102 @@ bool CDlgScreenFrame::OnInitDialog()
     return m_bReady;
 }
 
+void CDlgScreenFrame::AddCndButtons()
+{
+    const std::pair<int, const char*> buttons[] = {
+        {IDC_CND_LOAD, "読込"}, {IDC_CND_ADD, "追加"}, {IDC_CND_EDIT, "上書"}, {IDC_CND_DEL, "削除"}};
+    for (const auto& [nId, pszLabel] : buttons)
+        m_pCndButtons->Add(new wxButton(this, nId, U(pszLabel), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                           wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCndLoad(); }, IDC_CND_LOAD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCndAdd(); }, IDC_CND_ADD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCndEdit(); }, IDC_CND_EDIT);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCndDel(); }, IDC_CND_DEL);
+}
+
+void CDlgScreenFrame::OnCndAdd()
+{
+    CCndNamesBox box(m_pCndNames);
+    m_pDB->ScrCnd_CndAdd(m_nType, &box, &m_bCndExist, this);
+}
+
+void CDlgScreenFrame::OnCndDel()
+{
+    CCndNamesBox box(m_pCndNames);
+    m_pDB->ScrCnd_CndDel(m_nType, &box, &m_bCndExist, this);
+}
+
+void CDlgScreenFrame::OnCndLoad()
+{
+    CCndNamesBox box(m_pCndNames);
+    m_pDB->ScrCnd_CndLoad(m_nType, &box, &m_bCndExist, this);
+}
+
+void CDlgScreenFrame::OnCndEdit()
+{
+    CCndNamesBox box(m_pCndNames);
+    m_pDB->ScrCnd_CndEdit(m_nType, &box, this);
+}
+
+bool CDlgScreenFrame::SaveCondition(CAdoRecordset& rs, const std::string& strName)
+{
+    CScrCndRow row;
+    if (!MakeCndRow(strName, row))
+        return false;
+    try {
+        row.Write(rs);
+        return true;
+    } catch (const CDaoException& e) {
+        ReportCndError(e, "SaveCondition");
+        return false;
+    }
+}
+
+// The whole row is read before any control changes, so a failed read leaves the dialog as it was.
+bool CDlgScreenFrame::LoadCondition(CAdoRecordset& rs)
+{
+    CScrCndRow row;
+    try {
+        row = CScrCndRow::Read(rs);
+    } catch (const CDaoException& e) {
+        ReportCndError(e, "LoadCondition");
+        return false;
+    }
+    ShowCndRow(row);
+    return true;
+}
+
+void CDlgScreenFrame::ReportCndError(const CDaoException& e, const char* pszCallback)
+{
+    GetAppCore()->m_errReporter.ReportComError(CComError(E_FAIL, "Zembrax", e.m_strDescription), ZB_HERE,
+                                               std::string(m_kind.pszClass) + "::" + pszCallback, "");
+}
+
+void CDlgScreenFrame::EnableCndButtons(bool enable)
+{
+    // "読込", "上書", "削除" act on a saved name; "追加" always works. The trend and script kinds
+    // also grey the names while only the placeholder stands there.
+    for (int nId : {IDC_CND_LOAD, IDC_CND_EDIT, IDC_CND_DEL})
+        FindWindow(nId)->Enable(enable);
+    if (m_nType == 4 || m_nType == 5)
+        m_pCndNames->Enable(enable);
+}
+
+bool CDlgScreenFrame::IsBoardEnabled() const { return m_pBoardStocks && m_pBoardStocks->IsEnabled(); }
+
+void CDlgScreenFrame::SetSource(int nSource)
+{
+    m_nSource = nSource == 0 ? 0 : 1;
+    if (m_pBoardStocks && m_pAllStocks) {
+        m_pBoardStocks->SetValue(m_nSource == 0);
+        m_pAllStocks->SetValue(m_nSource == 1);
+    }
+}
+
 bool CDlgScreenFrame::LoadCndNames()
 {
     CCndNamesBox box(m_pCndNames);
-    CCndNamesLoad load(this);
-    if (m_pDB->ScrCnd_ListLoad(m_nType, &box, &m_bCndExist, &load))
+    if (m_pDB->ScrCnd_ListLoad(m_nType, &box, &m_bCndExist, this))
         return true;
     EndEarly("検索条件を読み込めませんでした。");
     return false;

@@ -4,10 +4,13 @@
 // most 5000, the user told of the rest); Cancel and the close box leave the board alone. The
 // window keeps its place in profile section WPos under the kind's key and option bit.
 //
-// A kind adds its own conditions above the frame's controls and says how it searches.
+// A kind adds its own conditions above the frame's controls and says how it searches. The frame
+// keeps the kind's settings as named conditions (table ScrCnd) through the four buttons beside
+// the names; the kind only turns its controls into a row and back.
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
+#include "db/ScrCndUi.h"
 
 #include <wx/dialog.h>
 
@@ -15,7 +18,9 @@
 #include <string>
 #include <vector>
 
+class CDaoException;
 class CMyListCtrl3;
+class CScrCndRow;
 class CZembraxDB;
 class CZembraxDocData;
 class wxBoxSizer;
@@ -25,7 +30,7 @@ class wxRadioButton;
 class wxSizer;
 class wxStaticText;
 
-class CDlgScreenFrame : public wxDialog {
+class CDlgScreenFrame : public wxDialog, public IScrCndDialog {
 public:
     // What one screening kind is.
     struct SKind {
@@ -36,6 +41,7 @@ public:
         unsigned nWPosBit;         // its bit of WPos/Opt
         const char* pszOutName;    // default name of the file output
         const char* pszBoardTitle; // the board's title after OK
+        const char* pszClass;      // names the kind's saved-condition errors: "CDlgSarch"
     };
 
     enum {
@@ -46,6 +52,10 @@ public:
         IDC_FILE_OUT = 1644,
         IDC_COUNT = 2276,
         IDC_LIST = 2277,
+        IDC_CND_ADD = 1632,
+        IDC_CND_DEL = 1633,
+        IDC_CND_LOAD = 1634,
+        IDC_CND_EDIT = 1635,
     };
 
     CDlgScreenFrame(wxWindow* pParent, const SKind& kind);
@@ -73,6 +83,15 @@ public:
     // Copies the hits onto the board and ends with OK.
     void OnOK();
 
+    // The saved-condition buttons: the database object runs the protocol and calls back.
+    void OnCndAdd();
+    void OnCndDel();
+    void OnCndLoad();
+    void OnCndEdit();
+    bool SaveCondition(CAdoRecordset& rs, const std::string& strName) override;
+    bool LoadCondition(CAdoRecordset& rs) override;
+    void EnableCndButtons(bool enable) override;
+
 protected:
     // The kind's own steps of the set-up; false ends it early (the kind has told the user).
     virtual bool InitKindLists() { return true; }
@@ -82,6 +101,15 @@ protected:
     // Fills the work table on the connection the list owns and runs the list's query; false
     // when a step failed (reported) or the user's conditions were refused (told).
     virtual bool Search() = 0;
+    // The kind's setting as a row of saved conditions; false when it cannot be kept (the kind
+    // has told the user) and nothing is stored.
+    virtual bool MakeCndRow(const std::string& strName, CScrCndRow& row) = 0;
+    // Shows a saved row in the kind's controls.
+    virtual void ShowCndRow(const CScrCndRow& row) = 0;
+    // A saved target is taken only while the board's stocks can be chosen.
+    bool IsBoardEnabled() const;
+    // Sets m_nSource (0 board, 1 all) and the frame's two radios.
+    void SetSource(int nSource);
 
     // The kind adds its controls here, above the frame's row of buttons, then calls
     // FinishLayout once.
@@ -100,6 +128,8 @@ private:
     bool LoadCndNames();
     bool CheckBoard();
     void EndEarly(const std::string& strReason);
+    void AddCndButtons();
+    void ReportCndError(const CDaoException& e, const char* pszCallback);
 
     SKind m_kind;
     std::unique_ptr<CZembraxDB> m_pDB;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
+#include "screen/model/ScrCndText.h"
 #include "screen/model/ScreenCondition.h"
 
 #include <array>
@@ -13,10 +14,7 @@
 
 class CZembraxDB;
 
-struct SSarchRange {
-    std::string strLower;  // "以上"
-    std::string strUpper;  // "以下"
-};
+using SSarchRange = SBoundTexts;
 
 // What the dialog's controls say.
 struct SSarchTerms {
@@ -28,6 +26,7 @@ struct SSarchTerms {
     std::vector<std::string> markets;  // markets, any of them
     std::array<SSarchRange, 15> ranges;
     std::string strKeyword;            // found anywhere in the business description, literally
+    SSarchRange ser;                   // equity ratio: kept with saved conditions, never searched
 };
 
 class CSarchQuery {

@@ -5,16 +5,21 @@
 #include "board/InModal.h"
 #include "board/lists/MyListCtrl3.h"
 #include "platform/ProfileStore.h"
+#include "platform/UserServices.h"
+#include "platform/jet/AdoRecordset.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "res/CommandIds.h"
+#include "screen/DlgInputScrCnd.h"
 #include "screen/DlgSarch.h"
 #include "screen/DlgTorakuCnd.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/imagpng.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -142,6 +147,100 @@ TEST_F(ScreenDialogsTest, CancelLeavesTheBoardAlone)
     EXPECT_EQ(Doc().m_NameCount, kStocks);
     EXPECT_EQ(Doc().m_strBordTitle, "前の題");
     EXPECT_EQ(Doc().m_BordData[0].m_code, "1000");
+}
+
+// The saved conditions of the snapshot screening on a fresh database: the placeholder, then a
+// condition added through the name dialog, loaded back over changed controls, overwritten (an
+// over-long bound refused by the table first) and deleted.
+TEST_F(ScreenDialogsTest, SavedConditionsAddLoadOverwriteDelete)
+{
+    CDlgInputScrCnd::Install();
+    const auto stored = [this] {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        CAdoRecordset rs(&db);
+        rs.Open("SELECT cnd4, cnd38, sorce FROM ScrCnd WHERE type = 1 AND name = '高騰'");
+        return rs.IsEOF() ? std::string("none")
+                          : rs.GetCollect(0).AsString() + "," + rs.GetCollect(1).AsString() + "," +
+                                rs.GetCollect(2).AsString();
+    };
+    Screen([&](CDlgSarch& dlg) {
+        auto* pNames = static_cast<wxComboBox*>(dlg.FindWindow(CDlgScreenFrame::IDC_CND_NAMES));
+        auto* pFields = static_cast<wxListBox*>(dlg.FindWindow(CDlgSarch::IDC_FIELDS));
+        const auto buttons = [&dlg] {
+            std::string states;
+            for (int nId : {CDlgScreenFrame::IDC_CND_LOAD, CDlgScreenFrame::IDC_CND_ADD,
+                            CDlgScreenFrame::IDC_CND_EDIT, CDlgScreenFrame::IDC_CND_DEL})
+                states += dlg.FindWindow(nId)->IsEnabled() ? '1' : '0';
+            return states;
+        };
+        ASSERT_EQ(pNames->GetCount(), 1u);
+        EXPECT_EQ(pNames->GetStringSelection().utf8_string(), "(なし)");
+        EXPECT_EQ(Label(&dlg, CDlgScreenFrame::IDC_CND_LOAD) + Label(&dlg, CDlgScreenFrame::IDC_CND_ADD) +
+                      Label(&dlg, CDlgScreenFrame::IDC_CND_EDIT) + Label(&dlg, CDlgScreenFrame::IDC_CND_DEL),
+                  "読込追加上書削除");
+        EXPECT_EQ(buttons(), "0100");
+
+        // 追加: the setting of the controls under the typed name.
+        SetText(&dlg, 2237, "15");
+        ASSERT_GT(pFields->GetCount(), 0u);
+        pFields->SetSelection(0);
+        Click(&dlg, CDlgSarch::IDC_VOL_UNIT);
+        static_cast<wxRadioButton*>(dlg.FindWindow(CDlgScreenFrame::IDC_BOARD_STOCKS))->SetValue(true);
+        dlg.m_nSource = 0;
+        InModal<CDlgInputScrCnd>([](CDlgInputScrCnd& input) {
+            static_cast<wxTextCtrl*>(input.FindWindow(CDlgInputScrCnd::IDC_NAME))->SetValue(wxString::FromUTF8("高騰"));
+            Click(&input, wxID_OK);
+        });
+        Click(&dlg, CDlgScreenFrame::IDC_CND_ADD);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "高騰を検索条件に追加しました。");
+        ASSERT_EQ(pNames->GetCount(), 1u);
+        EXPECT_EQ(pNames->GetStringSelection().utf8_string(), "高騰");
+        EXPECT_EQ(buttons(), "1111");
+        EXPECT_EQ(stored(), "15,株数,0");
+
+        // 読込 puts the saved setting back over changed controls.
+        SetText(&dlg, 2237, "");
+        pFields->DeselectAll();
+        Click(&dlg, CDlgSarch::IDC_VOL_UNIT);
+        static_cast<wxRadioButton*>(dlg.FindWindow(CDlgScreenFrame::IDC_ALL_STOCKS))->SetValue(true);
+        dlg.m_nSource = 1;
+        Click(&dlg, CDlgScreenFrame::IDC_CND_LOAD);
+        EXPECT_EQ(static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->GetValue().utf8_string(), "15");
+        EXPECT_EQ(Label(&dlg, CDlgSarch::IDC_VOL_UNIT), "[株数]");
+        wxArrayInt selected;
+        ASSERT_EQ(pFields->GetSelections(selected), 1);
+        EXPECT_EQ(selected[0], 0);
+        EXPECT_EQ(dlg.m_nSource, 0);
+        EXPECT_TRUE(static_cast<wxRadioButton*>(dlg.FindWindow(CDlgScreenFrame::IDC_BOARD_STOCKS))->GetValue());
+
+        // 上書 of a bound longer than its column: the table refuses it, no success box follows
+        // and the row stays as it was.
+        SetText(&dlg, 2237, "12345678901");
+        m_board.m_ui.QueueAnswer(IDYES);
+        const size_t nBefore = m_board.m_ui.Messages().size();
+        Click(&dlg, CDlgScreenFrame::IDC_CND_EDIT);
+        ASSERT_EQ(m_board.m_ui.Messages().size(), nBefore + 2);  // the question and the error
+        EXPECT_NE(m_board.m_ui.Messages().back().find("CDlgSarch::SaveCondition"), std::string::npos)
+            << m_board.m_ui.Messages().back();
+        EXPECT_EQ(stored(), "15,株数,0");
+        SetText(&dlg, 2237, "20");
+        m_board.m_ui.QueueAnswer(IDYES);
+        Click(&dlg, CDlgScreenFrame::IDC_CND_EDIT);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "高騰に検索条件を上書きしました。");
+        EXPECT_EQ(stored(), "20,株数,0");
+
+        // 削除 of the last name brings the placeholder back.
+        m_board.m_ui.QueueAnswer(IDYES);
+        Click(&dlg, CDlgScreenFrame::IDC_CND_DEL);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "高騰をリストから削除しました。");
+        ASSERT_EQ(pNames->GetCount(), 1u);
+        EXPECT_EQ(pNames->GetStringSelection().utf8_string(), "(なし)");
+        EXPECT_EQ(buttons(), "0100");
+        EXPECT_EQ(stored(), "none");
+        dlg.EndModal(wxID_CANCEL);
+    });
+    SetScrCndNameAsker(nullptr);
 }
 
 TEST_F(ScreenDialogsTest, EmptyBoardTargetsAllStocksAndRefusesANonNumber)

@@ -1,0 +1,36 @@
+#include "screen/model/ScrCndRow.h"
+
+#include "platform/jet/AdoRecordset.h"
+
+const std::string& CScrCndRow::Get(int n) const
+{
+    static const std::string kEmpty;
+    const std::optional<std::string>& text = m_cnd.at(n - 1);
+    return text ? *text : kEmpty;
+}
+
+void CScrCndRow::Write(CAdoRecordset& rs) const
+{
+    rs.PutCollect("type", CJetValue(static_cast<int>(m_nType)));
+    rs.PutCollect("name", CJetValue(m_strName));
+    rs.PutCollect("sorce", CJetValue(static_cast<int>(m_nSorce)));
+    for (int n = 1; n <= kColumns; ++n) {
+        if (IsSet(n))
+            rs.PutCollect(ColumnName(n), CJetValue(Get(n)));
+    }
+    rs.Update();
+}
+
+CScrCndRow CScrCndRow::Read(const CAdoRecordset& rs)
+{
+    CScrCndRow row;
+    row.m_nType = rs.GetCollect("type").AsShort();
+    row.m_strName = rs.GetCollect("name").AsString();
+    row.m_nSorce = rs.GetCollect("sorce").AsShort();
+    for (int n = 1; n <= kColumns; ++n) {
+        const CJetValue value = rs.GetCollect(ColumnName(n));
+        if (value.IsText())
+            row.Set(n, value.AsString());
+    }
+    return row;
+}
