@@ -31,10 +31,7 @@ bool CScrCndRosoku::ToRow(const SRosokuSetting& s, const std::string& strName, C
     strError = CheckSetting(s);
     if (!strError.empty())
         return false;
-    row = CScrCndRow();
-    row.m_nType = kType;
-    row.m_strName = strName;
-    row.m_nSorce = s.bBoard ? 0 : 1;
+    row = CScrCndRow(kType, strName, s.bBoard ? 0 : 1);
     std::vector<std::string> exprs;
     for (const SRosokuCalc& c : s.calc)
         exprs.push_back(c.strCalExpr);
@@ -48,8 +45,7 @@ bool CScrCndRosoku::ToRow(const SRosokuSetting& s, const std::string& strName, C
         const SRosokuCalc& c = s.calc[i];
         row.Set(CalcCol(i, 0), c.strCalName);
         row.Set(CalcCol(i, 1), Flag(c.bCalc));
-        row.Set(CalcCol(i, 2), c.bounds.strLower);
-        row.Set(CalcCol(i, 3), c.bounds.strUpper);
+        row.SetBounds(CalcCol(i, 2), c.bounds);
         row.Set(CalcCol(i, 4), std::to_string(c.nDecimals));
     }
     row.Set(27, Flag(s.bUseFuncFile));
@@ -67,13 +63,12 @@ void CScrCndRosoku::FromRow(const CScrCndRow& row, bool bBoardEnabled, SRosokuSe
     const int nBarKind = LeadingInt(row.Get(4));
     s.nBarKind = nBarKind >= 0 && nBarKind <= 2 ? nBarKind : 0;
     s.nDateMode = row.Get(5) == "1" ? 1 : 0;
-    if (const auto date = ParseDate(row.Get(6)))
-        s.date = *date;
+    ReadDate(row.Get(6), s.date);
     for (int i = 0; i < SRosokuSetting::kCalcs; ++i) {
         SRosokuCalc& c = s.calc[i];
         c.strCalName = row.Get(CalcCol(i, 0));
         c.bCalc = row.Get(CalcCol(i, 1)) == "1";
-        c.bounds = {row.Get(CalcCol(i, 2)), row.Get(CalcCol(i, 3))};
+        c.bounds = row.GetBounds(CalcCol(i, 2));
         const int nDecimals = LeadingInt(row.Get(CalcCol(i, 4)));
         c.nDecimals = nDecimals >= 0 && nDecimals <= 3 ? nDecimals : 2;
     }

@@ -1,6 +1,7 @@
 #include "screen/model/ScrCndRow.h"
 
 #include "platform/jet/AdoRecordset.h"
+#include "screen/model/ScrCndText.h"
 
 const std::string& CScrCndRow::Get(int n) const
 {
@@ -8,6 +9,20 @@ const std::string& CScrCndRow::Get(int n) const
     const std::optional<std::string>& text = m_cnd.at(n - 1);
     return text ? *text : kEmpty;
 }
+
+void CScrCndRow::Fill(int nFirst, int nLast, const std::string& text)
+{
+    for (int n = nFirst; n <= nLast; ++n)
+        Set(n, text);
+}
+
+void CScrCndRow::SetBounds(int n, const SBoundTexts& bounds)
+{
+    Set(n, bounds.strLower);
+    Set(n + 1, bounds.strUpper);
+}
+
+SBoundTexts CScrCndRow::GetBounds(int n) const { return {Get(n), Get(n + 1)}; }
 
 void CScrCndRow::Write(CAdoRecordset& rs) const
 {

@@ -9,10 +9,17 @@
 #include <string>
 
 class CAdoRecordset;
+struct SBoundTexts;
 
 class CScrCndRow {
 public:
     static constexpr int kColumns = 45;
+
+    CScrCndRow() = default;
+    CScrCndRow(int nType, std::string strName, int nSorce)
+        : m_nType(static_cast<int16_t>(nType)), m_strName(std::move(strName)), m_nSorce(static_cast<int16_t>(nSorce))
+    {
+    }
 
     int16_t m_nType = 0;
     std::string m_strName;
@@ -22,6 +29,11 @@ public:
     const std::string& Get(int n) const;
     bool IsSet(int n) const { return m_cnd.at(n - 1).has_value(); }
     void Set(int n, std::string text) { m_cnd.at(n - 1) = std::move(text); }
+    // cnd<first> to cnd<last> all set to one text (the columns a kind writes without using).
+    void Fill(int nFirst, int nLast, const std::string& text);
+    // A range's "以上" text in cnd<n>, its "以下" text in the next column.
+    void SetBounds(int n, const SBoundTexts& bounds);
+    SBoundTexts GetBounds(int n) const;
 
     // Writes type, name, sorce and every set column into the current row and updates it. The
     // table refuses what does not fit (CDaoException), and nothing of the row is stored then.

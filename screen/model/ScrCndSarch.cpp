@@ -44,24 +44,18 @@ bool StartsWithNoCase(const std::string& item, const std::string& piece)
 
 CScrCndRow CScrCndSarch::ToRow(const SSarchTerms& terms, const std::string& strName)
 {
-    CScrCndRow row;
-    row.m_nType = kType;
-    row.m_strName = strName;
-    row.m_nSorce = static_cast<int16_t>(terms.nSource == 0 ? 0 : 1);
+    CScrCndRow row(kType, strName, terms.nSource == 0 ? 0 : 1);
     row.Set(1, JoinLines(terms.fields));
     row.Set(2, JoinLines(terms.markets));
     row.Set(3, terms.strKeyword);
-    for (int i = 0; i < CSarchQuery::kRanges; ++i) {
-        row.Set(kLowerColumns[i], terms.ranges[i].strLower);
-        row.Set(kLowerColumns[i] + 1, terms.ranges[i].strUpper);
-    }
+    for (int i = 0; i < CSarchQuery::kRanges; ++i)
+        row.SetBounds(kLowerColumns[i], terms.ranges[i]);
     row.Set(kRateBase, terms.strRateBase);
     row.Set(kRateTarget, terms.strRateTarget);
     row.Set(kDiffBase, terms.strDiffBase);
     row.Set(kDiffTarget, terms.strDiffTarget);
     row.Set(kVolUnit, terms.strVolUnit);
-    row.Set(kSerLower, terms.ser.strLower);
-    row.Set(kSerLower + 1, terms.ser.strUpper);
+    row.SetBounds(kSerLower, terms.ser);
     return row;
 }
 
@@ -73,14 +67,14 @@ void CScrCndSarch::FromRow(const CScrCndRow& row, bool bBoardEnabled, SSarchTerm
     terms.markets = Pieces(row.Get(2));
     terms.strKeyword = row.Get(3);
     for (int i = 0; i < CSarchQuery::kRanges; ++i)
-        terms.ranges[i] = {row.Get(kLowerColumns[i]), row.Get(kLowerColumns[i] + 1)};
+        terms.ranges[i] = row.GetBounds(kLowerColumns[i]);
     const SSarchTerms defaults;
     terms.strRateBase = PricePointOr(row.Get(kRateBase), defaults.strRateBase);
     terms.strRateTarget = PricePointOr(row.Get(kRateTarget), defaults.strRateTarget);
     terms.strDiffBase = PricePointOr(row.Get(kDiffBase), defaults.strDiffBase);
     terms.strDiffTarget = PricePointOr(row.Get(kDiffTarget), defaults.strDiffTarget);
     terms.strVolUnit = VolUnitOr(row.Get(kVolUnit));
-    terms.ser = {row.Get(kSerLower), row.Get(kSerLower + 1)};
+    terms.ser = row.GetBounds(kSerLower);
 }
 
 std::vector<int> CScrCndSarch::MatchPrefix(const std::vector<std::string>& items, const std::vector<std::string>& pieces)

@@ -57,14 +57,6 @@ constexpr SChoiceColumn kChoices[] = {
 
 int Choice(int n) { return n >= 0 && n <= 2 ? n : 0; }
 
-void SetBounds(CScrCndRow& row, int nCol, const SBoundTexts& bounds)
-{
-    row.Set(nCol, bounds.strLower);
-    row.Set(nCol + 1, bounds.strUpper);
-}
-
-SBoundTexts GetBounds(const CScrCndRow& row, int nCol) { return {row.Get(nCol), row.Get(nCol + 1)}; }
-
 // The MACD columns: EMA1 with the check box, EMA2 x 10 + the line, the signal period. Periods
 // come back only from non-empty texts; the line only when the EMA1 column is not empty.
 void ReadMacd(const CScrCndRow& row, STecSetting& s)
@@ -87,17 +79,13 @@ void ReadMacd(const CScrCndRow& row, STecSetting& s)
 
 CScrCndRow CScrCndTec::ToRow(const STecSetting& s, const std::string& strName)
 {
-    CScrCndRow row;
-    row.m_nType = kType;
-    row.m_strName = strName;
-    row.m_nSorce = s.bBoard ? 1 : 0;
-    for (int n = 1; n <= 3; ++n)
-        row.Set(n, "");
+    CScrCndRow row(kType, strName, s.bBoard ? 1 : 0);
+    row.Fill(1, 3, "");
     row.Set(4, s.bGivenDate ? "1" : "0");
     row.Set(5, FormatDate(s.date));
     for (const SIndicatorColumns& c : kIndicators) {
         row.Set(c.nPeriodCol, EncodePeriodCheck(s.*c.pTerm, s.*c.pCheck));
-        SetBounds(row, c.nBoundCol, s.*c.pBounds);
+        row.SetBounds(c.nBoundCol, s.*c.pBounds);
     }
     for (const SPeriodColumn& c : kPeriods)
         row.Set(c.nCol, std::to_string(s.*c.pTerm));
@@ -106,7 +94,7 @@ CScrCndRow CScrCndTec::ToRow(const STecSetting& s, const std::string& strName)
     row.Set(kMacdEma1, EncodePeriodCheck(s.nMacdEma1, s.bMacd));
     row.Set(kMacdEma2, std::to_string(static_cast<long long>(s.nMacdEma2) * 10 + Choice(s.nMacdLine)));
     row.Set(kMacdSignal, std::to_string(s.nMacdSignal));
-    SetBounds(row, kMacdBounds, s.macd);
+    row.SetBounds(kMacdBounds, s.macd);
     return row;
 }
 
@@ -115,16 +103,15 @@ void CScrCndTec::FromRow(const CScrCndRow& row, bool bBoardEnabled, STecSetting&
     if (bBoardEnabled)
         s.bBoard = row.m_nSorce == 1;
     s.bGivenDate = LeadingInt(row.Get(4)) == 1;
-    if (const auto date = ParseDate(row.Get(5)))
-        s.date = *date;
+    ReadDate(row.Get(5), s.date);
     for (const SIndicatorColumns& c : kIndicators) {
         DecodePeriodCheck(row.Get(c.nPeriodCol), s.*c.pTerm, s.*c.pCheck);
-        s.*c.pBounds = GetBounds(row, c.nBoundCol);
+        s.*c.pBounds = row.GetBounds(c.nBoundCol);
     }
     for (const SPeriodColumn& c : kPeriods)
         s.*c.pTerm = LeadingIntIn(row.Get(c.nCol), kMinPeriod, kMaxPeriod);
     for (const SChoiceColumn& c : kChoices)
         s.*c.pValue = Choice(LeadingInt(row.Get(c.nCol)));
     ReadMacd(row, s);
-    s.macd = GetBounds(row, kMacdBounds);
+    s.macd = row.GetBounds(kMacdBounds);
 }

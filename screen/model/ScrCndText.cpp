@@ -40,6 +40,12 @@ std::optional<CDateTime> ParseDate(std::string_view text)
     return date;
 }
 
+void ReadDate(std::string_view text, CDateTime& date)
+{
+    if (const auto parsed = ParseDate(text))
+        date = *parsed;
+}
+
 std::string EncodePeriodCheck(int nPeriod, bool bCheck)
 {
     return std::to_string(static_cast<long long>(nPeriod) * 10 + (bCheck ? 1 : 0));

@@ -27,6 +27,8 @@ int LeadingIntIn(std::string_view text, int nMin, int nMax);
 // stored date means. Anything else, or a day that does not exist, gives nothing.
 std::string FormatDate(const CDateTime& date);
 std::optional<CDateTime> ParseDate(std::string_view text);
+// Puts a stored date into `date`; an unreadable text leaves it as it was.
+void ReadDate(std::string_view text, CDateTime& date);
 
 // A period with its check box in one value: period x 10, plus 1 when the box is on.
 std::string EncodePeriodCheck(int nPeriod, bool bCheck);

@@ -43,8 +43,8 @@ void ReadPeriod(const std::string& text, int nMaxDays, int& nMode, CDateTime& da
     if (nMode == 0) {
         if (pDays)
             *pDays = LeadingIntIn(text, 0, nMaxDays);
-    } else if (const auto parsed = ParseDate(text)) {
-        date = *parsed;
+    } else {
+        ReadDate(text, date);
     }
 }
 
@@ -52,16 +52,10 @@ void ReadPeriod(const std::string& text, int nMaxDays, int& nMode, CDateTime& da
 
 CScrCndRow CScrCndToraku::ToRow(const STorakuSetting& s, const std::string& strName)
 {
-    CScrCndRow row;
-    row.m_nType = kType;
-    row.m_strName = strName;
-    row.m_nSorce = s.bBoard ? 0 : 1;
-    for (int n = 1; n <= 27; ++n)
-        row.Set(n, "");
-    for (const SBoundColumn& c : kBounds) {
-        row.Set(c.nCol, (s.*c.pBounds).strLower);
-        row.Set(c.nCol + 1, (s.*c.pBounds).strUpper);
-    }
+    CScrCndRow row(kType, strName, s.bBoard ? 0 : 1);
+    row.Fill(1, 27, "");
+    for (const SBoundColumn& c : kBounds)
+        row.SetBounds(c.nCol, s.*c.pBounds);
     row.Set(8, PeriodText(s.nStart1Mode, s.dtStart1, s.nStart1Days));
     row.Set(9, PeriodText(s.nEnd1Mode, s.dtEnd1, s.nEnd1Days));
     row.Set(10, PeriodText(s.nStart2Mode, s.dtStart2, s.nStart2Days));
@@ -76,7 +70,7 @@ void CScrCndToraku::FromRow(const CScrCndRow& row, bool bBoardEnabled, STorakuSe
     if (bBoardEnabled)
         s.bBoard = row.m_nSorce != 1;
     for (const SBoundColumn& c : kBounds)
-        s.*c.pBounds = {row.Get(c.nCol), row.Get(c.nCol + 1)};
+        s.*c.pBounds = row.GetBounds(c.nCol);
     ReadPeriod(row.Get(8), 99, s.nStart1Mode, s.dtStart1, &s.nStart1Days);
     ReadPeriod(row.Get(9), 9999, s.nEnd1Mode, s.dtEnd1, &s.nEnd1Days);
     ReadPeriod(row.Get(10), 99, s.nStart2Mode, s.dtStart2, &s.nStart2Days);

@@ -14,6 +14,8 @@
 #include "screen/model/ScrCndToraku.h"
 #include "screen/model/ScrCndTrend.h"
 
+#include <functional>
+
 using namespace zb::scrcnd;
 
 namespace {
@@ -53,6 +55,14 @@ protected:
 };
 
 CDateTime Day(int y, int m, int d) { return CDateTime(y, m, d); }
+
+template <typename S>
+S WithBoard(bool bBoard)
+{
+    S s;
+    s.bBoard = bBoard;
+    return s;
+}
 
 } // namespace
 
@@ -392,39 +402,49 @@ TEST_F(ScrCndCodec, ScriptExpressionsAndChoices)
 // ignored.
 TEST_F(ScrCndCodec, BoardTargetOfEveryKind)
 {
-    SSarchTerms a;
-    a.nSource = 0;
-    STorakuSetting b;
-    b.bBoard = true;
-    STecSetting c;
-    c.bBoard = true;
-    STrendSetting d;
-    d.bBoard = true;
-    SRosokuSetting e;
-    e.bBoard = true;
-    CScrCndRow rowE;
-    std::string strError;
-    ASSERT_TRUE(CScrCndRosoku::ToRow(e, "e", rowE, strError));
-    const CScrCndRow rows[] = {Store(CScrCndSarch::ToRow(a, "a")), Store(CScrCndToraku::ToRow(b, "b")),
-                               Store(CScrCndTec::ToRow(c, "c")), Store(CScrCndTrend::ToRow(d, "d")), Store(rowE)};
-    for (bool bEnabled : {true, false}) {
-        SSarchTerms a2;
-        a2.nSource = 1;
-        STorakuSetting b2;
-        b2.bBoard = false;
-        STecSetting c2;
-        c2.bBoard = false;
-        STrendSetting d2;
-        d2.bBoard = false;
-        SRosokuSetting e2;
-        e2.bBoard = false;
-        CScrCndSarch::FromRow(rows[0], bEnabled, a2);
-        CScrCndToraku::FromRow(rows[1], bEnabled, b2);
-        CScrCndTec::FromRow(rows[2], bEnabled, c2);
-        CScrCndTrend::FromRow(rows[3], bEnabled, d2);
-        CScrCndRosoku::FromRow(rows[4], bEnabled, e2);
-        EXPECT_EQ(std::vector<bool>({a2.nSource == 0, b2.bBoard, c2.bBoard, d2.bBoard, e2.bBoard}),
-                  std::vector<bool>(5, bEnabled));
+    // Each kind: its setting with the board as target into a stored row, and a loader that puts
+    // a row onto a setting targeting all stocks and answers whether the board came back.
+    struct SKindCase {
+        std::function<CScrCndRow()> save;
+        std::function<bool(const CScrCndRow&, bool)> load;
+    };
+    const auto load = [](auto setting, auto fromRow) {
+        return [setting, fromRow](const CScrCndRow& row, bool bEnabled) {
+            auto s = setting;
+            fromRow(row, bEnabled, s);
+            return s.bBoard;
+        };
+    };
+    const SKindCase kinds[] = {
+        {[] {
+             SSarchTerms t;
+             t.nSource = 0;
+             return CScrCndSarch::ToRow(t, "a");
+         },
+         [](const CScrCndRow& row, bool bEnabled) {
+             SSarchTerms t;
+             t.nSource = 1;
+             CScrCndSarch::FromRow(row, bEnabled, t);
+             return t.nSource == 0;
+         }},
+        {[] { return CScrCndToraku::ToRow(WithBoard<STorakuSetting>(true), "b"); },
+         load(WithBoard<STorakuSetting>(false), CScrCndToraku::FromRow)},
+        {[] { return CScrCndTec::ToRow(WithBoard<STecSetting>(true), "c"); },
+         load(WithBoard<STecSetting>(false), CScrCndTec::FromRow)},
+        {[] { return CScrCndTrend::ToRow(WithBoard<STrendSetting>(true), "d"); },
+         load(WithBoard<STrendSetting>(false), CScrCndTrend::FromRow)},
+        {[] {
+             CScrCndRow row;
+             std::string strError;
+             EXPECT_TRUE(CScrCndRosoku::ToRow(WithBoard<SRosokuSetting>(true), "e", row, strError));
+             return row;
+         },
+         load(WithBoard<SRosokuSetting>(false), CScrCndRosoku::FromRow)},
+    };
+    for (const SKindCase& kind : kinds) {
+        const CScrCndRow row = Store(kind.save());
+        EXPECT_TRUE(kind.load(row, true)) << row.m_nType;
+        EXPECT_FALSE(kind.load(row, false)) << row.m_nType;
     }
 }
 
