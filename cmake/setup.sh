@@ -37,6 +37,15 @@ if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
   echo "warning: no C.UTF-8 locale found" >&2
 fi
 
+# Tests check that numbers in generated texts ignore a German user's decimal comma.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -d /usr/share/i18n/locales ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not make the de_DE.UTF-8 locale" >&2
+  elif command -v sudo >/dev/null; then
+    sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not make the de_DE.UTF-8 locale" >&2
+  fi
+fi
+
 # Work trees of one repository share the compiler cache.
 export CCACHE_BASEDIR="$root"
 jobs="$(nproc)"
