@@ -1,6 +1,6 @@
 #include "collect/DLJShareFunc.h"
 
-#include "collect/MsArchive.h"
+#include "core/MsArchive.h"
 #include "core/ErrorReporter.h"
 #include "platform/ProfileStore.h"
 #include "platform/Text.h"

@@ -1,6 +1,6 @@
 #include "collect/GomiData.h"
 
-#include "collect/MsArchive.h"
+#include "core/MsArchive.h"
 
 void CGomiData2::Create(int32_t count)
 {

@@ -1,7 +1,7 @@
 #include "collect/SymbolZAJP3023.h"
 
 #include "collect/DLJShareFunc.h"
-#include "collect/MsArchive.h"
+#include "core/MsArchive.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 

@@ -1,6 +1,6 @@
 #include "collect/TorokiMeigara.h"
 
-#include "collect/MsArchive.h"
+#include "core/MsArchive.h"
 #include "core/ErrorReporter.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"

@@ -1,6 +1,6 @@
 #include "collect/DLJShareFunc.h"
 #include "collect/GomiData.h"
-#include "collect/MsArchive.h"
+#include "core/MsArchive.h"
 #include "collect/SymbolZAJP3023.h"
 #include "collect/TorokiMeigara.h"
 #include "collect/ZAJP3023Dat2.h"

@@ -22,13 +22,7 @@ void Lines(std::string& t, std::initializer_list<std::string_view> lines)
         Line(t, line);
 }
 
-// "%g" as the C locale writes it, whatever the user's locale says.
-std::string G(double value)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    return std::string(buf, res.ptr);
-}
+std::string G(double value) { return CScriptWzData::NumberText(value); }
 
 std::string D(int value) { return std::to_string(value); }
 
@@ -192,6 +186,13 @@ CScriptWzData::CScriptWzData()
 {
     for (int k = 0; k < kAreas; ++k)
         m_cnd[static_cast<size_t>(k)].nArea = k;
+}
+
+std::string CScriptWzData::NumberText(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, res.ptr);
 }
 
 std::string CScriptWzData::RgbText(Colour colour)

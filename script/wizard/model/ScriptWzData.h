@@ -25,6 +25,8 @@ public:
     int CountSetConditions() const;
     // "RGB(r, g, b)" of a colour.
     static std::string RgbText(Colour colour);
+    // A number as "%g" writes it in the C locale, whatever the user's locale.
+    static std::string NumberText(double value);
 
     std::array<SScriptWzCnd, kAreas> m_cnd;
 

@@ -1,5 +1,6 @@
-// The archive that the broker tool's files are read and written through: 32-bit signed
-// little-endian integers and raw byte blocks, no alignment gaps. A loading archive holds the
+// The archive that the broker tool's files and the back-test wizard's settings are read and
+// written through: 32-bit signed little-endian integers, IEEE doubles, length-prefixed strings
+// and raw byte blocks, no alignment gaps. A loading archive holds the
 // whole file in memory, so every count read from it can be checked against the bytes left
 // before anything is allocated; a storing archive collects the bytes that the caller then
 // writes in one step. Errors throw CArchiveException.
@@ -31,6 +32,14 @@ public:
     void Write(const void* data, size_t count);
     int32_t ReadInt32();
     void WriteInt32(int32_t value);
+    double ReadDouble();
+    void WriteDouble(double value);
+    // A string: its byte length (one byte below 0xFF; else 0xFF and 16 bits below 0xFFFE; else
+    // 0xFF, 0xFFFF and 32 bits), then the bytes. On reading, the wide form (0xFF, 0xFFFE, then
+    // a length as above in UTF-16 units) gives the UTF-16LE bytes and `wide` true. A length
+    // above maxBytes is refused as an invalid file format.
+    std::string ReadString(size_t maxBytes, bool& wide);
+    void WriteString(const std::string& bytes);
     // Loading only: refuses a count that is negative or whose items, each at least minBytes
     // long, cannot fit in the bytes left: reported as an invalid file format naming func, false.
     bool CheckCount(int64_t count, size_t minBytes, const std::string& func) const;
