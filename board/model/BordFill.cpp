@@ -325,6 +325,18 @@ bool CBordFill::PasteToBord(bool bAppend, bool bSelect)
     return true;
 }
 
+int CBordFill::ShowBordTable()
+{
+    std::vector<CDownData> rows;
+    try {
+        rows = QueryRows(kPasteSql, {});
+    } catch (const CDaoException& e) {
+        ReportDao(e, "CChartDoc2::CopyToBord");
+        return -1;
+    }
+    return ReplaceBy(rows, false, LastDayText());
+}
+
 bool CBordFill::InsertToBord(int nIndex, bool bSelect)
 {
     std::vector<CDownData> rows;

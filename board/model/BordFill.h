@@ -49,6 +49,9 @@ public:
     // Table bord's stocks before board index nIndex (0 to m_NameCount); codes already anywhere
     // on the board are refused.
     bool InsertToBord(int nIndex, bool bSelect);
+    // Replaces the board by table bord's stocks in the order they were written, silently; the
+    // number shown, -1 (reported, board unchanged) when the table cannot be read.
+    int ShowBordTable();
 
     // The stocks with a split on or after the date (every split when the date is invalid).
     EResult SearchBunkatu(const CDateTime& dtFrom);

@@ -62,6 +62,24 @@ void CChartSlots::CloseChart(int slot)
         m_slots[slot].reset();
 }
 
+void CChartSlots::UpdateAllCharts(int code)
+{
+    const bool docAction = code >= CChartDocData::ACTION_NEXT && code <= CChartDocData::ACTION_MONTH;
+    const bool viewAction = (code >= 6 && code <= 11) || (code >= 14 && code <= 16);
+    if (!docAction && !viewAction && code != 12 && code != 13)
+        return;
+    for (const auto& doc : m_slots) {
+        if (!doc)
+            continue;   // a closed chart's slot stops no broadcast
+        if (!doc->m_pFrame || code == 12 || code == 13)
+            return;
+        if (docAction)
+            doc->DoChartAction(code);
+        else if (m_fnViewAction)
+            m_fnViewAction(*doc, code);
+    }
+}
+
 int CChartSlots::CreatChartView2(CZembraxDocData& board, int readMode, int dayMode, const std::string& code,
                                  bool selectedOnly)
 {

@@ -32,6 +32,12 @@ public:
     // Closes the chart of a slot (the caller has asked about unsaved drawings).
     void CloseChart(int slot);
 
+    // Applies one action to every open chart, slot by slot, passing over empty slots: 1 next
+    // chart, 2 previous, 3-5 daily, weekly, monthly (run after a running script ends); the view
+    // actions 6-11 and 14-16 (scrolls and the split view) go to m_fnViewAction. A chart without
+    // a window ends the walk, as do codes 12 and 13 at the first chart; other codes do nothing.
+    void UpdateAllCharts(int code);
+
     // True when any slot holds a chart.
     bool IsChartOpen() const;
     // The first free slot, -1 when all are in use.
@@ -48,6 +54,8 @@ public:
                               const std::string& code, bool selectedOnly);
 
     FrameMaker m_fnMakeFrame;
+    // Carries out a view action on the first view of a chart's window.
+    std::function<void(CChartDocData& doc, int code)> m_fnViewAction;
 
 private:
     static std::string ListLabel(const CDownData& entry);
