@@ -15,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -58,6 +59,8 @@ CChartSlots::FrameMaker CChartFrame2::Maker(CChartSlots& slots)
     return [&slots](CChartDocData& doc, int nSlot) {
         auto* pFrame = new CChartFrame2(doc, nSlot);
         pFrame->m_fnClosed = [&slots, nSlot] { slots.CloseChart(nSlot); };
+        pFrame->m_pSlots = &slots;
+        slots.m_fnViewAction = &CChartView2::ApplyToChart;
         return true;
     };
 }
@@ -85,6 +88,7 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     const int widths[5] = {-1, 60, 40, 40, 40};
     GetStatusBar()->SetStatusWidths(5, widths);
     CreateMenu();
+    CreateChartToolBar();
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_wndDlgBar = new CMyDialogBar;
@@ -108,28 +112,6 @@ CChartFrame2::~CChartFrame2()
     DestroyChildren();   // the views go before their document
     if (m_fnClosed)
         m_fnClosed();
-}
-
-void CChartFrame2::CreateMenu()
-{
-    auto* pFile = new wxMenu;
-    pFile->Append(wxID_CLOSE, U("チャートを閉じる(&X)"));
-    auto* pBars = new wxMenu;
-    pBars->AppendCheckItem(ID_TOOLBAR2, U("ﾂｰﾙﾊﾞｰ2(&2)"));
-    pBars->AppendCheckItem(ID_STATUSBAR, U("ｽﾃｰﾀｽﾊﾞｰ(&S)"));
-    auto* pView = new wxMenu;
-    pView->AppendSubMenu(pBars, U("ﾂｰﾙ･ｽﾃｰﾀｽﾊﾞｰの非・表示(&T)"));
-    auto* pBar = new wxMenuBar;
-    pBar->Append(pFile, U("ﾌｧｲﾙ(&F)"));
-    pBar->Append(pView, U("表示(&V)"));
-    SetMenuBar(pBar);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowBars(GetStatusBar()->IsShown(), true, !m_wndDlgBar->IsShown()); },
-         ID_TOOLBAR2);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowBars(!GetStatusBar()->IsShown(), true, m_wndDlgBar->IsShown()); },
-         ID_STATUSBAR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_wndDlgBar->IsShown()); }, ID_TOOLBAR2);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar()->IsShown()); }, ID_STATUSBAR);
 }
 
 // ---- dialog bar
@@ -211,15 +193,19 @@ void CChartFrame2::SetStatusText(int nPane, const std::string& strText)
 void CChartFrame2::EnableFrameControls(bool bEnable)
 {
     m_wndDlgBar->Enable(bEnable);
+    if (wxToolBar* pTools = GetToolBar())
+        pTools->Enable(bEnable);
     EnableCloseButton(bEnable);
     if (wxMenuBar* pBar = GetMenuBar())
         for (size_t i = 0; i < std::min<size_t>(pBar->GetMenuCount(), 5); ++i)
             pBar->EnableTop(i, bEnable);
 }
 
-void CChartFrame2::ShowBars(bool bStatus, bool, bool bDialogBar)
+void CChartFrame2::ShowBars(bool bStatus, bool bReBar, bool bDialogBar)
 {
     GetStatusBar()->Show(bStatus);
+    if (wxToolBar* pTools = GetToolBar())
+        pTools->Show(bReBar);
     m_wndDlgBar->Show(bDialogBar);
     SendSizeEvent();
 }

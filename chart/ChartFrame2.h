@@ -50,12 +50,15 @@ public:
     void FocusViewFromCombo();
     void FocusView();
     void SetMouseView(CChartView2* pView) { m_pMouseView = pView; }
+    // Toolbar buttons: pressed or released; enabled and released, or disabled and pressed.
+    void CheckButton(int nId, bool bPressed);
+    void EnableButton(int nId, bool bEnable);
 
     // ---- IChartFrameLink
     void SelectListEntry(int index) override { SelectCodeEntry(index); }
     void ShowAreaKinds() override { UpdateIndicatorCombos(*m_pDoc); }
-    void SetButtonIcon(int, int) override {}
-    void SetChoiceButton(int, bool) override {}
+    void SetButtonIcon(int command, int icon) override;
+    void SetChoiceButton(int command, bool active) override;
     void UpdateViews(int hint) override;
 
     CChartView2* GetView(int n) const;
@@ -69,9 +72,27 @@ public:
     bool m_bSizing = false;
     // Runs when the window is gone (the chart's slot is freed).
     std::function<void()> m_fnClosed;
+    // The slots of the open charts, for the commands that act on every chart.
+    CChartSlots* m_pSlots = nullptr;
+    // Asks where the series is exported (a save dialog); empty when cancelled.
+    std::function<std::string(const std::string& strDefaultName)> m_fnChooseExportPath;
 
 private:
+    // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
     void CreateMenu();
+    void CreateChartToolBar();
+    void BindDocCommands();
+    void OnDocCommand(wxCommandEvent& event);
+    void OnUpdateDocCommand(wxUpdateUIEvent& event);
+    void OnExportSeries();
+    void OnRegistGroup(int nGroup);
+    void OnGroupDelUpdate();
+    void OnCopyToBord(bool bAppend);
+    void AfterListRemoval();
+    void AllCharts(int nCode);
+    bool LabelsFit() const;
+    std::string ChooseExportPath(const std::string& strDefaultName);
+
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);

@@ -1,6 +1,7 @@
 #include "chart/ChartView2.h"
 
 #include "chart/ChartFrame2.h"
+#include "board/PopMenu.h"
 #include "chart/DlgAreaReset.h"
 
 #include <wx/dcclient.h>
@@ -16,7 +17,6 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CChartView2::OnPaint, this);
     Bind(wxEVT_SIZE, &CChartView2::OnSize, this);
-    Bind(wxEVT_MOUSEWHEEL, &CChartView2::OnMouseWheel, this);
     Bind(wxEVT_SCROLLWIN_TOP, &CChartView2::OnScroll, this);
     Bind(wxEVT_SCROLLWIN_BOTTOM, &CChartView2::OnScroll, this);
     Bind(wxEVT_SCROLLWIN_LINEUP, &CChartView2::OnScroll, this);
@@ -30,6 +30,7 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
             m_pFrame->SetMouseView(this);
         event.Skip();
     });
+    BindCommands();
 }
 
 void CChartView2::Relayout()
@@ -104,7 +105,6 @@ void CChartView2::ScrollToLatest()
 
 void CChartView2::OnScroll(wxScrollWinEvent& event)
 {
-    const int page = std::max(GetClientSize().x - 20, 1);
     const int line = std::max(m_data.CandleWidth(), 1);
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_SCROLLWIN_TOP)
@@ -115,18 +115,10 @@ void CChartView2::OnScroll(wxScrollWinEvent& event)
         ScrollTo(m_nScrollPos - line);
     else if (type == wxEVT_SCROLLWIN_LINEDOWN)
         ScrollTo(m_nScrollPos + line);
-    else if (type == wxEVT_SCROLLWIN_PAGEUP)
-        ScrollTo(m_nScrollPos - page);
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
-        ScrollTo(m_nScrollPos + page);
+    else if (type == wxEVT_SCROLLWIN_PAGEUP || type == wxEVT_SCROLLWIN_PAGEDOWN)
+        ScrollPage(type == wxEVT_SCROLLWIN_PAGEDOWN);
     else
         ScrollTo(event.GetPosition());
-}
-
-void CChartView2::OnMouseWheel(wxMouseEvent& event)
-{
-    const int step = std::max(m_data.CandleWidth(), 1) * 3;
-    ScrollTo(m_nScrollPos + (event.GetWheelRotation() > 0 ? -step : step));
 }
 
 void CChartView2::OnSize(wxSizeEvent& event)
