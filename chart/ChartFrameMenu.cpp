@@ -31,8 +31,8 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Commands whose windows come with later work: shown, but disabled until they are wired.
 constexpr int kLaterChartCommands[] = {
-    ID_SCRIPT_ON, ID_SCRIPT_FILE, ID_SCRIPT_WIZARD, ID_COMPARE_CHART, ID_SAVE_AREA_SETTINGS,
-    ID_CHART_SLIDE_SHOW, wxID_PRINT, wxID_PREVIEW,
+    ID_SCRIPT_ON, ID_SCRIPT_FILE, ID_SCRIPT_DEBUG, ID_SCRIPT_WIZARD, ID_COMPARE_CHART, ID_SAVE_AREA_SETTINGS,
+    ID_CHART_SLIDE_SHOW, wxID_PRINT, wxID_PREVIEW, ID_SAVE_DRAWINGS,
     ID_DRAW_OFF, ID_DRAW_LINE, ID_DRAW_TEXT, ID_DRAW_CYCLE, ID_DRAW_LINE_BOLD, ID_DRAW_LINE_COLOUR,
     ID_DRAW_DELETE_SELECTED, ID_DRAW_DELETE_ALL, ID_DRAW_DELETE_LINES, ID_DRAW_DELETE_TEXTS,
 };
@@ -43,6 +43,9 @@ struct SItem {
     bool bCheck = false;
 };
 
+wxString LongTip(int nId);
+
+// Each item's status-bar prompt is its command's.
 wxMenu* MakeMenu(std::initializer_list<SItem> items)
 {
     auto* pMenu = new wxMenu;
@@ -50,9 +53,9 @@ wxMenu* MakeMenu(std::initializer_list<SItem> items)
         if (item.nId == 0)
             pMenu->AppendSeparator();
         else if (item.bCheck)
-            pMenu->AppendCheckItem(item.nId, U(item.pszText));
+            pMenu->AppendCheckItem(item.nId, U(item.pszText), LongTip(item.nId));
         else
-            pMenu->Append(item.nId, U(item.pszText));
+            pMenu->Append(item.nId, U(item.pszText), LongTip(item.nId));
     }
     return pMenu;
 }
@@ -74,8 +77,8 @@ constexpr int kCheckTools[] = {
 
 // The commands whose menu items carry a check mark.
 constexpr int kSwitches[] = {
-    ID_CHART_DAY, ID_CHART_WEEK, ID_CHART_MONTH, ID_VOLUME_SHARES, ID_VOLUME_VALUE, ID_SPLIT_ADJUST, ID_SCRIPT_DEBUG,
-    ID_AUTO_SCALE, ID_SHOW_CANDLES, ID_SHOW_CLOSE_LINE, ID_SHOW_AVERAGES, ID_SHOW_BOLLINGER, ID_SHOW_PIVOT,
+    ID_CHART_DAY, ID_CHART_WEEK, ID_CHART_MONTH, ID_VOLUME_SHARES, ID_VOLUME_VALUE, ID_SPLIT_ADJUST, ID_AUTO_SCALE,
+    ID_SHOW_CANDLES, ID_SHOW_CLOSE_LINE, ID_SHOW_AVERAGES, ID_SHOW_BOLLINGER, ID_SHOW_PIVOT,
     ID_SHOW_ICHIMOKU, ID_SHOW_VOLUME, ID_SHOW_VOLUME_AVERAGES, ID_SCRIPT_ON, ID_SHOW_CROSS, ID_SHOW_TOOLTIP,
 };
 
@@ -257,7 +260,6 @@ void CChartFrame2::BindDocCommands()
     }
     for (int nId : kLaterChartCommands)
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, nId);
-    Bind(wxEVT_UPDATE_UI, &CChartFrame2::OnUpdateDocCommand, this, ID_CHART_SLIDE_SHOW);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportSeries(); }, ID_EXPORT_SERIES);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AllCharts(CChartDocData::ACTION_PREV); }, ID_ALL_CHARTS_PREV);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AllCharts(CChartDocData::ACTION_NEXT); }, ID_ALL_CHARTS_NEXT);
@@ -292,8 +294,6 @@ void CChartFrame2::OnDocCommand(wxCommandEvent& event)
         UpdateViews(2);
     else if (nId == ID_LIST_REMOVE)
         AfterListRemoval();
-    else if (nId == ID_SCRIPT_DEBUG)
-        SetTitle(wxString::FromUTF8(m_pDoc->GetTitle()));
 }
 
 bool CChartFrame2::LabelsFit() const

@@ -26,8 +26,8 @@ constexpr int kHandled[] = {
     ID_CHART_PREV, ID_CHART_NEXT, ID_CHART_DAY, ID_CHART_WEEK, ID_CHART_MONTH, ID_PERIOD_CYCLE,
     ID_SHOW_CANDLES, ID_SHOW_CLOSE_LINE, ID_SHOW_AVERAGES, ID_SHOW_BOLLINGER, ID_SHOW_PIVOT, ID_SHOW_ICHIMOKU,
     ID_SHOW_VOLUME, ID_SHOW_VOLUME_AVERAGES, ID_VOLUME_SHARES, ID_VOLUME_VALUE, ID_VOLUME_CYCLE, ID_SPLIT_ADJUST,
-    ID_AUTO_SCALE, ID_RESCALE, ID_SCALE_UP, ID_SCALE_DOWN, ID_SHOW_CROSS, ID_SHOW_TOOLTIP, ID_SCRIPT_DEBUG,
-    ID_SAVE_DRAWINGS, ID_AREA_DEFAULT, ID_LIST_REMOVE,
+    ID_AUTO_SCALE, ID_RESCALE, ID_SCALE_UP, ID_SCALE_DOWN, ID_SHOW_CROSS, ID_SHOW_TOOLTIP, ID_AREA_DEFAULT,
+    ID_LIST_REMOVE,
 };
 
 std::string FolderOf(const std::string& strPath)
@@ -58,7 +58,6 @@ bool CChartDocCommands::IsChecked(int nId) const
     case ID_AUTO_SCALE: return m_doc.m_bAutoScale;
     case ID_SHOW_CROSS: return param.m_nMouseCross != 0;
     case ID_SHOW_TOOLTIP: return param.m_nMouseToolTip != 0;
-    case ID_SCRIPT_DEBUG: return m_doc.m_bDebugMode;
     default: return false;
     }
 }
@@ -71,7 +70,6 @@ CChartDocCommands::SState CChartDocCommands::GetState(int nId) const
     switch (nId) {
     case ID_CHART_PREV:
     case ID_CHART_NEXT:
-    case ID_CHART_SLIDE_SHOW:
     case ID_LIST_REMOVE: return {bSeveral, false};
     // The active choice is shown pressed and cannot be chosen again.
     case ID_CHART_DAY: return {period != CChartParam::PERIOD_DAY, period == CChartParam::PERIOD_DAY};
@@ -80,7 +78,6 @@ CChartDocCommands::SState CChartDocCommands::GetState(int nId) const
     case ID_VOLUME_SHARES: return {volumeMode != 0, volumeMode == 0};
     case ID_VOLUME_VALUE: return {volumeMode != 1, volumeMode == 1};
     case ID_SCALE_DOWN: return {CanScaleDown(), false};
-    case ID_SAVE_DRAWINGS: return {m_doc.m_bDrawMode, false};
     default: return {true, IsChecked(nId)};
     }
 }
@@ -104,8 +101,6 @@ bool CChartDocCommands::Run(int nId)
     case ID_SCALE_DOWN: return ScaleDown();
     case ID_SHOW_CROSS: m_doc.m_param.m_nMouseCross = !m_doc.m_param.m_nMouseCross; return true;
     case ID_SHOW_TOOLTIP: m_doc.m_param.m_nMouseToolTip = !m_doc.m_param.m_nMouseToolTip; return true;
-    case ID_SCRIPT_DEBUG: return ToggleDebugMode();
-    case ID_SAVE_DRAWINGS: return m_doc.m_bDrawMode && m_doc.OnSaveDrawData();
     case ID_AREA_DEFAULT:
         m_doc.m_param.ResetAreaRatios();
         m_doc.RedrawViews();
@@ -218,18 +213,6 @@ bool CChartDocCommands::ScaleDown()
     m_doc.m_dScaleMax -= m_doc.m_dScaleStep;
     m_doc.m_dScaleMin -= m_doc.m_dScaleStep;
     Hint(HINT_PRICE);
-    return true;
-}
-
-bool CChartDocCommands::ToggleDebugMode()
-{
-    m_doc.m_bDebugMode = !m_doc.m_bDebugMode;
-    const std::string mark = "[デバッグモード]";
-    std::string& title = m_doc.m_strTitle;
-    if (m_doc.m_bDebugMode)
-        title += mark;
-    else if (const size_t at = title.find(mark); at != std::string::npos)
-        title.erase(at, mark.size());
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The chart window's document commands that need no window: the chart-list steps, the period,
 // the display switches of the price and volume panes, the price and volume axes, the mouse
-// switches, the debug mode, saving drawings, the area-ratio reset, removing the current
+// switches, the area-ratio reset, removing the current
 // chart-list entry, exporting the series to a chosen file and copying the chart list onto
 // the board. Each command has an update rule (enabled, checked) that the menu and the toolbar
 // show alike. Views hear of changes through the document's window link.
@@ -49,7 +49,6 @@ private:
     bool ToggleSplitAdjust();
     bool Rescale(bool bToggleAuto);
     bool CyclePeriod();
-    bool ToggleDebugMode();
     bool CanScaleDown() const;
     bool IsChecked(int nId) const;
     void Hint(int nHint) const;

@@ -34,8 +34,6 @@ class IChartFrameLink;
 class CProfileStore;
 
 class CChartDocData {
-    friend class CChartDocCommands;   // the debug mode's mark in the title
-
 public:
     static constexpr int kCompareSlots = 3;
     static constexpr int kGroupCount = 20;

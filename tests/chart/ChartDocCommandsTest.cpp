@@ -96,21 +96,19 @@ TEST_F(ChartDocCommandsTest, UpdateRules)
         bool bEnabled, bChecked;
     } const kOneDailyEntry[] = {
         {ID_CHART_PREV, false, false},  {ID_CHART_NEXT, false, false},  {ID_LIST_REMOVE, false, false},
-        {ID_CHART_SLIDE_SHOW, false, false},
         {ID_CHART_DAY, false, true},    {ID_CHART_WEEK, true, false},   {ID_CHART_MONTH, true, false},
-        {ID_VOLUME_SHARES, false, true}, {ID_VOLUME_VALUE, true, false}, {ID_SAVE_DRAWINGS, false, false},
+        {ID_VOLUME_SHARES, false, true}, {ID_VOLUME_VALUE, true, false}, {ID_SCALE_DOWN, true, false},
         {ID_SHOW_CANDLES, true, true},  {ID_SHOW_CLOSE_LINE, true, false}, {ID_AUTO_SCALE, true, true},
-        {ID_SPLIT_ADJUST, true, false}, {ID_SCRIPT_DEBUG, true, false},
+        {ID_SPLIT_ADJUST, true, false}, {ID_SHOW_CROSS, true, true},
     };
     for (const auto& c : kOneDailyEntry) {
         const CChartDocCommands::SState state = commands.GetState(c.nId);
         EXPECT_EQ(state.bEnabled, c.bEnabled) << c.nId + kCommandBase;
         EXPECT_EQ(state.bChecked, c.bChecked) << c.nId + kCommandBase;
     }
-    m_doc->m_bDrawMode = true;
     m_doc->m_listCodes.push_back("6758");
     m_doc->m_listNames.push_back("");
-    for (int nId : {ID_CHART_PREV, ID_CHART_NEXT, ID_LIST_REMOVE, ID_SAVE_DRAWINGS})
+    for (int nId : {ID_CHART_PREV, ID_CHART_NEXT, ID_LIST_REMOVE})
         EXPECT_TRUE(commands.GetState(nId).bEnabled) << nId + kCommandBase;
 }
 
@@ -153,14 +151,15 @@ TEST_F(ChartDocCommandsTest, PeriodCycleAndVolumeMode)
         EXPECT_TRUE(commands.Run(ID_PERIOD_CYCLE));
         EXPECT_EQ(m_doc->m_param.GetPeriod(), expected);
     }
-    const double sharesMax = m_doc->m_dVolScaleMax;
+    m_frame.Take();
     EXPECT_FALSE(commands.Run(ID_VOLUME_SHARES));   // already shown
+    EXPECT_TRUE(m_frame.Take().empty());
     EXPECT_TRUE(commands.Run(ID_VOLUME_CYCLE));
     EXPECT_EQ(m_doc->m_param.m_nVolMode, 1);
-    EXPECT_NE(m_doc->m_dVolScaleMax, sharesMax);    // the axis follows the traded value
+    EXPECT_EQ(m_frame.Take(), (std::vector<std::string>{"update 9"}));
     EXPECT_FALSE(commands.GetState(ID_VOLUME_VALUE).bEnabled);
     EXPECT_TRUE(commands.Run(ID_VOLUME_SHARES));
-    EXPECT_EQ(m_doc->m_dVolScaleMax, sharesMax);
+    EXPECT_EQ(m_doc->m_param.m_nVolMode, 0);
 }
 
 TEST_F(ChartDocCommandsTest, PriceAxisSteps)
@@ -184,17 +183,6 @@ TEST_F(ChartDocCommandsTest, PriceAxisSteps)
     EXPECT_FALSE(m_doc->m_bManualScale);
     EXPECT_EQ(m_doc->m_dScaleMin, 1100.0);
     EXPECT_EQ(m_frame.Take(), (std::vector<std::string>{"update 4", "update 9"}));
-}
-
-TEST_F(ChartDocCommandsTest, DebugModeMarksTheTitle)
-{
-    Open({"7203"}, "7203");
-    CChartDocCommands commands(*m_doc);
-    const std::string title = m_doc->GetTitle();
-    commands.Run(ID_SCRIPT_DEBUG);
-    EXPECT_EQ(m_doc->GetTitle(), title + "[デバッグモード]");
-    commands.Run(ID_SCRIPT_DEBUG);
-    EXPECT_EQ(m_doc->GetTitle(), title);
 }
 
 TEST_F(ChartDocCommandsTest, ExportWritesTheGoldenFileNewestFirst)
@@ -245,7 +233,7 @@ TEST_F(ChartDocCommandsTest, RemovingEntriesAsksAboutDrawingsFirst)
     // The last entry removed: the one before it shows; one left disables the steps.
     EXPECT_TRUE(commands.Run(ID_LIST_REMOVE));
     EXPECT_EQ(m_doc->m_strCode, "7203");
-    for (int nId : {ID_CHART_PREV, ID_CHART_NEXT, ID_CHART_SLIDE_SHOW, ID_LIST_REMOVE})
+    for (int nId : {ID_CHART_PREV, ID_CHART_NEXT, ID_LIST_REMOVE})
         EXPECT_FALSE(commands.GetState(nId).bEnabled) << nId + kCommandBase;
     EXPECT_FALSE(commands.Run(ID_LIST_REMOVE));
 }
