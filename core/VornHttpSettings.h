@@ -20,6 +20,14 @@ struct CVornHttpSettings {
     std::string strExchangeOrigin = "https://www.jpx.co.jp";
     // The newspaper's stock search.
     std::string strNewspaperOrigin = "https://www.asahi.com";
+    // The news sites whose latest-news lists the headline window shows; their list pages and
+    // the links of their relative items are under these origins.
+    std::string strNewsNikkeiOrigin = "https://www.nikkei.com";
+    std::string strNewsMainichiOrigin = "http://mainichi.jp";
+    std::string strNewsAsahiOrigin = "http://www.asahi.com";
+    std::string strNewsYomiuriOrigin = "http://www.yomiuri.co.jp";
+    std::string strNewsSankeiOrigin = "http://www.sankei.com";
+    std::string strNewsYahooOrigin = "https://news.yahoo.co.jp";
     // A 503 answer from an address under this one stops the batch.
     std::string strGoogleFinanceUrl = "https://www.google.com/finance";
     // Cap on the received body and on its decoded form.

@@ -148,6 +148,13 @@ int CExtraDataBuf::GetNowSize()
     return m_NowMaxIndex + 1;
 }
 
+void CExtraDataBuf::RemoveAll()
+{
+    for (auto& column : m_columns)
+        for (std::string& cell : column) cell.clear();
+    m_NowMaxIndex = -1;
+}
+
 bool CExtraDataBuf::SetNowIndex(uint32_t index)
 {
     if (index >= m_numArray) {

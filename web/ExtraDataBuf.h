@@ -43,6 +43,8 @@ public:
     bool AjustArray(uint32_t numNewArray);
     int GetNowSize();
     bool SetNowIndex(uint32_t index);
+    // No rows any more; every cell emptied, the capacity kept.
+    void RemoveAll();
     uint32_t GetMaxStrArray() const { return m_numStr; }
 
     bool SaveFile(const std::string& path, bool showBox, const StatusSink& status);

@@ -8,13 +8,28 @@
 const CExtraWebData2::SWorkKind CExtraWebData2::kWorkKinds[] = {
     {1, nullptr},
     {2, &CExtraWebData2::ExtraUnitYahoo},
+    {3, &CExtraWebData2::ExtraUnitYahoo2},
     {4, &CExtraWebData2::ExtraRateYAHOO},
     {6, &CExtraWebData2::ExtraRateRAKUTEN},
+    {9, &CExtraWebData2::ExtraMarketAsahiKind9},
     {12, &CExtraWebData2::ExtraBunkatuYahoo},
+    {16, &CExtraWebData2::ExtraStockYahooU},
+    {17, &CExtraWebData2::ExtraSymbolListYahooU},
     {18, &CExtraWebData2::ExtraSinyouzanYahoo},
     {19, &CExtraWebData2::ExtraSinyouzanNikkei},
     {22, nullptr},
     {23, &CExtraWebData2::ExtraStockYahooJDETAIL},
+    {24, &CExtraWebData2::ExtraStockYahooUSA},
+    {25, &CExtraWebData2::ExtraStockYahooUSA2},
+    {26, &CExtraWebData2::ExtraStockGoogleUSA},
+    {27, &CExtraWebData2::ExtraStockRakuten},
+    {28, &CExtraWebData2::ExtraStockQuick},
+    {30, &CExtraWebData2::ExtraStockKyodo},
+    {32, &CExtraWebData2::ExtraStockTse},
+    {33, &CExtraWebData2::ExtraStockTseI},
+    {34, &CExtraWebData2::ExtraStockGoogle},
+    {35, &CExtraWebData2::ExtraStockGoogleI},
+    {36, &CExtraWebData2::ExtraStockNIKKEI},
 };
 
 CExtraWebData2::CExtraWebData2(int sessions, IHttpStatusWindow* const* statusWnds, CErrorReporter* reporter)

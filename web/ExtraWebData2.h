@@ -26,6 +26,7 @@
 #include <vector>
 
 class CErrorReporter;
+struct CVornHttpSettings;
 
 // The 28 cells of a Japanese stock row as a parser works on them.
 using JStockRow = std::array<std::string, MAX_ARRAY_J>;
@@ -215,6 +216,53 @@ public:
     // note into column 2 and answers 0 unless the request cannot be parsed (-99).
     int ExtraUnitYahoo(CParamHttp* pParam);
     int ExtraBunkatuYahoo(CParamHttp* pParam);
+    // The later profile layout (work kind 3): older market names, and a stock listed on
+    // several markets or on none is looked up with the newspaper's stock search.
+    int ExtraUnitYahoo2(CParamHttp* pParam);
+
+    // The newspaper's stock search for the stock of row workNum: the market of its most
+    // recent, then most active, market line into column `column` of that row. GetMarketAsahi
+    // fetches the result with an engine of its own (true when the market was written);
+    // ExtraMarketAsahi parses a finished search: 0 written (an empty market for a table
+    // without lines), -1 the page is not a search result (reported, nothing written), -99.
+    bool GetMarketAsahi(CParamHttp* pParam, int column);
+    int ExtraMarketAsahi(CParamHttp* pParam, int column);
+
+    // Quote pages of further sources. Japanese rows (28 columns): the Kyodo JSONP quote (30),
+    // the exchange's index table (33), an index price panel (35), the newspaper's company
+    // page (36), the broker's quote page (27). US rows (18 columns): a price panel (26), the
+    // old summary page of fifty symbols (16; workNum is the page), the portal's HTML quote
+    // (24) and JSON quotes (25), an industry's symbol list (17, rows appended). Answers: 0,
+    // -99 stop, -110 this request failed, -100 (16 only) nothing on the page.
+    int ExtraStockKyodo(CParamHttp* pParam);
+    int ExtraStockTseI(CParamHttp* pParam);
+    int ExtraStockGoogleI(CParamHttp* pParam);
+    int ExtraStockNIKKEI(CParamHttp* pParam);
+    int ExtraStockRakuten(CParamHttp* pParam);
+    int ExtraStockGoogleUSA(CParamHttp* pParam);
+    int ExtraStockYahooU(CParamHttp* pParam);
+    int ExtraStockYahooUSA(CParamHttp* pParam);
+    int ExtraStockYahooUSA2(CParamHttp* pParam);
+    int ExtraSymbolListYahooU(CParamHttp* pParam);
+    // Sources without a parser (28, 32, 34): a report with a box, and -99.
+    int ExtraStockQuick(CParamHttp* pParam);
+    int ExtraStockTse(CParamHttp* pParam);
+    int ExtraStockGoogle(CParamHttp* pParam);
+    // Leaves out the summary page's reports of blocks it passes over.
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+
+    // The latest-news list of one site into `pList` (4 columns: time, address, headline,
+    // "1" when the headline was listed before). False, with the list untouched, when the list
+    // is not of 4 columns, the page cannot be had or lacks the site's landmarks.
+    bool BrowseNEWSAsahi(CExtraDataBuf* pList, int timeOut, int readSize);
+    bool BrowseNEWSMainichi(CExtraDataBuf* pList, int timeOut, int readSize);
+    bool BrowseNEWSNikkei(CExtraDataBuf* pList, int timeOut, int readSize);
+    bool BrowseNEWSSankei(CExtraDataBuf* pList, int timeOut, int readSize);
+    bool BrowseNEWSYahoo(CExtraDataBuf* pList, int timeOut, int readSize);
+    bool BrowseNEWSYomiuri(CExtraDataBuf* pList, int timeOut, int readSize);
+    // Marks the fresh items whose headline the target lists, then makes the target exactly
+    // the fresh list.
+    static void MergeNews(CExtraDataBuf* pFresh, CExtraDataBuf* pTarget);
     // Request modes of the profile parse: kModeProfileCheck writes the composition as soon as
     // it is found and fails without a profile table; both report multiple listings.
     static constexpr int kModeProfileCheck = 11;
@@ -290,6 +338,20 @@ private:
     void PaceSince(std::chrono::steady_clock::time_point t0, uint32_t minInterval);
     bool SaveHistCsv(CExtraDataBuf& buf, const std::string& savePath, const std::string& code);
     class CDetailParse;
+    class CProfileParse;
+    class CNewsPage;
+    struct SNewsSource {
+        const char* trace;
+        std::string CVornHttpSettings::*origin;
+        const char* path;
+        const char* workFile;
+        const char* label;
+        int limit;
+        bool (CNewsPage::*rule)();
+    };
+    static const SNewsSource kNewsAsahi, kNewsMainichi, kNewsNikkei, kNewsSankei, kNewsYahoo, kNewsYomiuri;
+    bool BrowseNews(const SNewsSource& source, CExtraDataBuf* pList, int timeOut, int readSize);
+    int ExtraMarketAsahiKind9(CParamHttp* pParam);
     void PauseSince(std::chrono::steady_clock::time_point t0);
 
     void BeginRun();
@@ -310,4 +372,5 @@ private:
     int m_nRunDepth = 0;
     std::atomic<bool> m_fAbort{false};
     std::function<CDateTime()> m_fnNow;
+    bool m_bQuiet = false;
 };

@@ -111,18 +111,7 @@ std::string CWebServices::GetDefaultBrowser()
 
 std::string CWebServices::EncodeUrlValue(const std::string& strValue)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : strValue) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return zb::EncodeUrlValue(strValue);
 }
 
 bool CWebServices::IsWebAddress(const std::string& strAddress)

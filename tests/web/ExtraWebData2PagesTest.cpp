@@ -1,95 +1,9 @@
 // The parsers of the further sources (company profiles, margin balances, analyst ratings), fed
 // through the dispatch with written pages: every way each parser can end, with its answer,
 // the columns it wrote and its report.
-#include "web/ExtraWebData2.h"
-
-#include "core/ErrorReporter.h"
-#include "platform/ScriptedUserServices.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-using ::testing::HasSubstr;
+#include "PageParserFixture.h"
 
 namespace {
-
-// A case: the page, the answer, the columns the test reads joined by "|", and a text the one
-// report holds ("" none).
-struct SCase {
-    const char* what;
-    std::string page;
-    int result;
-    std::string cols;
-    std::string report;
-};
-
-class PageParserTest : public ::testing::Test {
-protected:
-    PageParserTest() { ResetRow(); }
-
-    void ResetRow()
-    {
-        for (uint32_t col = 0; col < m_buf.GetMaxStrArray(); ++col) m_buf.SetData(col, 0, "L" + std::to_string(col));
-        m_buf.SetData(CODE_J, 0, "7203");
-    }
-    int Parse(int kind, const std::string& page, int row = 0)
-    {
-        m_reporter.m_arrReport.clear();
-        CParamHttp param;
-        param.workKind = kind;
-        param.workNum = row;
-        param.m_downBuff = page;
-        param.m_loadedSize = static_cast<uint32_t>(page.size());
-        param.m_strConType = "text/html; charset=utf-8";
-        param.m_strUrl = "http://127.0.0.1/page";
-        param.m_strFile = "/tmp/page";
-        param.m_pDataBuf = &m_buf;
-        param.m_nMode = m_mode;
-        return m_extra.OnBrowseSuccess(&param);
-    }
-    std::string Cols(const std::vector<uint32_t>& cols)
-    {
-        std::string out;
-        for (size_t i = 0; i < cols.size(); ++i) out += (i ? "|" : "") + m_buf.GetData(cols[i], 0);
-        return out;
-    }
-    std::string Reports() const
-    {
-        std::string all;
-        for (const std::string& report : m_reporter.m_arrReport) all += report + "\n";
-        return all;
-    }
-    void Run(int kind, const SCase* cases, size_t count, const std::vector<uint32_t>& cols)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            const SCase& c = cases[i];
-            ResetRow();
-            EXPECT_EQ(Parse(kind, c.page), c.result) << c.what << "\n" << Reports();
-            EXPECT_EQ(Cols(cols), c.cols) << c.what;
-            if (c.report.empty()) {
-                EXPECT_EQ(Reports(), "") << c.what;
-            } else {
-                EXPECT_EQ(m_reporter.m_arrReport.size(), 1u) << c.what << "\n" << Reports();
-                EXPECT_THAT(Reports(), HasSubstr(c.report)) << c.what;
-            }
-        }
-        EXPECT_TRUE(m_ui.Messages().empty());   // parsers never show a box
-    }
-
-    CScriptedUserServices m_ui;
-    CErrorReporter m_reporter;
-    CExtraWebData2 m_extra{1, nullptr, &m_reporter};
-    CExtraDataBuf m_buf{MAX_ARRAY_J, 2, 2, &m_reporter};
-    int m_mode = -1;
-};
-
-std::string Page(const std::string& body)
-{
-    return "<html><head><meta charset=\"utf-8\"><title>信用残</title></head><body>" + body + "</body></html>";
-}
 
 const std::vector<uint32_t> kMarginColumns = {14, 15, 16, 17, 18};
 const char* const kUntouched = "L14|L15|L16|L17|L18";

@@ -84,9 +84,26 @@ TEST_F(ExtraWebData2Test, DispatchTable)
         const bool answeredAtOnce = kind == 1 || kind == 22;
         // The page parsers: a request without a buffer stops the run.
         static const std::map<int, std::string> kParsers = {
-            {2, "ExtraUnitYahoo"}, {4, "ExtraRateYAHOO"}, {6, "ExtraRateRAKUTEN"}, {12, "ExtraBunkatuYahoo"},
-            {18, "ExtraSinyouzanYahoo"},
-            {19, "ExtraSinyouzanNikkei"}, {23, "ExtraStockYahooJDETAIL"}};
+            {2, "ExtraUnitYahoo"},        {3, "ExtraUnitYahoo2"},        {4, "ExtraRateYAHOO"},
+            {6, "ExtraRateRAKUTEN"},      {9, "ExtraMarketAsahi"},       {12, "ExtraBunkatuYahoo"},
+            {16, "ExtraStockYahooU"},     {17, "ExtraSymbolListYahooU"}, {18, "ExtraSinyouzanYahoo"},
+            {19, "ExtraSinyouzanNikkei"}, {23, "ExtraStockYahooJDETAIL"}, {24, "ExtraStockYahooUSA"},
+            {25, "ExtraStockYahooUSA2"},  {26, "ExtraStockGoogleUSA"},   {27, "ExtraStockRakuten"},
+            {30, "ExtraStockKyodo"},      {33, "ExtraStockTseI"},        {35, "ExtraStockGoogleI"},
+            {36, "ExtraStockNIKKEI"}};
+        // Sources without a parser say so in a box, whatever the request holds.
+        static const std::map<int, std::string> kPlaceholders = {
+            {28, "ExtraStockQuick"}, {32, "ExtraStockTse"}, {34, "ExtraStockGoogle"}};
+        if (const auto placeholder = kPlaceholders.find(kind); placeholder != kPlaceholders.end()) {
+            m_ui.Clear();
+            EXPECT_EQ(extra.OnBrowseSuccess(&param), -99) << kind;
+            ASSERT_EQ(m_reporter.m_arrReport.size(), 1u) << kind;
+            EXPECT_THAT(m_reporter.m_arrReport[0], HasSubstr("未実装"));
+            EXPECT_THAT(m_reporter.m_arrReport[0], HasSubstr("CExtraWebData2::" + placeholder->second));
+            EXPECT_EQ(m_ui.Messages().size(), 1u) << kind;
+            m_ui.Clear();
+            continue;
+        }
         if (const auto parser = kParsers.find(kind); parser != kParsers.end()) {
             EXPECT_EQ(extra.OnBrowseSuccess(&param), -99) << kind;
             ASSERT_EQ(m_reporter.m_arrReport.size(), 1u) << kind;
