@@ -15,6 +15,8 @@
 #include "platform/Text.h"
 #include "web/ExtraDataBuf.h"
 #include "web/ExtraWebData2.h"
+#include "core/VornHttpSettings.h"
+#include "tools/fakeweb/FakeWebServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,12 @@
 #include <vector>
 
 namespace {
+
+// The newspaper's stock search result (work kind 9, and what the later profile layout asks).
+const char* const kSearchResult =
+    "<html><body>コード･企業名検索<table><tr><th>x</th></tr><tr><td>7203</td><td>東証一部</td><td>n</td><td>12/30</td>"
+    "<td>1</td><td>2</td><td>3</td><td>1,000</td></tr><tr><td>7203</td><td>福証</td><td>n</td><td>10:00</td><td>1</td>"
+    "<td>2</td><td>3</td><td>-</td></tr></table></body></html>";
 
 const char* const kCorpus[] = {
     "<html><head><meta charset=\"utf-8\"><title>トヨタ自動車【7203】</title></head><body><table>"
@@ -69,6 +77,55 @@ const char* const kCorpus[] = {
     "<html><body><table><tbody><tr><th>特色</th><td>x</td></tr><tr><th>連結事業</th><td>【連結事業】自動車90<br></td>"
     "</tr><tr><th>市場名</th><td>東証PRM,名証P</td></tr><tr><th>単元株数</th><td>1,000株</td></tr></tbody></table>"
     "<h2>分割情報</h2><ul class=\"clearFix\"><li>1株→5株</li></ul></body></html>",
+    "<html><body><!--企業情報--><tr><th>特色</th><td>x</td></tr><tr><th>事業</th><td>【融資】y</td></tr><tr><th>市場名"
+    "</th><td>複</td></tr><tr><th>単元株数</th><td>100株</td></tr><!--/企業情報--></body></html>",
+    kSearchResult,
+    // Quote pages: Kyodo JSONP (30), the index table (33) and panel (35, 26), newspaper (36), broker (27).
+    "kd_Finance.instance.callbackPageJsonp({\"html\":\"<td class=\\\"kd_arrow_up\\\">7203 トヨタ [東証プライム]<\\/td>"
+    "<td class=\\\"kd_numLine\\\">S高1,234<\\/td><td class=\\\"kd_numLine\\\">--<\\/td><td class=\\\"kd_numLine\\\">"
+    "0.8%<\\/td><td class=\\\"kd_text_center\\\">15:00<\\/td><th>始値<\\/th><td>1<\\/td><th>高値<\\/th><td>2<\\/td>"
+    "<th>安値<\\/th><td>1<\\/td><th>前日終値<\\/th><td>1,100<\\/td><th>出来高<\\/th><td>9<\\/td><!-- 参考指標 -->"
+    ">参考指標<>時価総額<1円<\\/span>\\n<\\/li>>配当利回り(予)2.5%<\\/span>\\n<\\/li>>ＰＥＲ20倍<\\/span>\\n<\\/li>"
+    ">売買単位<100株<\\/span>\\n<\\/li>>ＰＢＲ1e308倍<\\/span>\\n<\\/li>\"});",
+    "<div class=\"component-normal-table\"><table><tr><td>2024/12/13</td><td>1,990<br /><td>2,010<br /><td>1,985<br />"
+    "<td>2,000.5<br /><td>10.5<br /></tr></table></div>",
+    "<div id=price-panel class=\"id-price-panel goog-inline-block\"><span><span>189.5</span><span>+1.2</span>(+0.6%)"
+    "<span>Dec 13</span><table><tr><td>Range</td><td>187 - 190</td></tr><tr><td>Open</td><td>188</td></tr></table></div>"
+    "<div>Summary</div>Did you mean",
+    "<span data-tab=\".m-company_data_option_mk\">東証プライム</span><h1 class=\"m-headlineLarge_text\">x</h1>現在値(15:00)："
+    "<span class=\"m-stockPriceElm_value now\">2,500<span class=\"m-stockPriceElm_value comparison\">&plusmn;0<span>"
+    "(+1.50％)<dt>始値<dd class=\"m-stockInfo_detail_value\">2<span>円 高値 class=\"m-stockInfo_detail_value\">3円 安値"
+    "<dd class=\"m-stockInfo_detail_value\">1円 売買高<dd class=\"m-stockInfo_detail_value\">9株 予想PER<dd "
+    "class=\"m-stockInfo_detail_value\">0倍 配当利回り<dd class=\"m-stockInfo_detail_value\">N/A<dt>PBR（実績<dd "
+    "class=\"m-stockInfo_detail_value\">1倍 時価総額<dd class=\"m-stockInfo_detail_value\">9百万円<dt>売買単位<dd "
+    "class=\"m-stockInfo_detail_value\">100株",
+    "<div class=\"hdg-l2-05-container\">7203&nbsp;x<span>東証&nbsp;<table><tr><th>現在値[円]</th><td>0</td>（12/13）</tr>"
+    "<tr><th>前日比</th><td>0</td>（0％）</tr><tr><th>前日終値</th><td>1,500</td></tr><th>始値</th><td>1</td><th>高値</th>"
+    "<td>2</td><th>安値</th><td>1</td><th>出来高</th><td>5</td><th>単元株数</th><td>100</td><th>時価総額</th><td>"
+    "99999999999999999999千円</td><th>配当利回り</th><td>2％</td><th>EPS</th><td>0 USD</td><th>BPS</th><td>5円</td>"
+    "<th>純資産総額[百万円]</th><td>1 (x)</table>",
+    // US pages: the old summary page (16), the portal's JSON (25) and HTML (24) quotes, a symbol list (17).
+    "<span id=\"yfs_market_time\">Fri, Dec 13, 2024, 4:00PM EST</span>yfi_summary_table_container<div "
+    "class=\"yfi_summary_table type_quote\"><div class=\"hd first\"><h2>A &amp; B</h2> (NYSE: <a>AAPL</a>*)</div><div "
+    "class=\"table\"><table><tr><td>Last Trade:</td><td>N/A</td></tr><tr><td>Trade Time:</td><td>4:00PM EDT</td></tr>"
+    "<tr><td>Change:</td><td><img><span>+1</span> (N/A)</td></tr><tr><td>Open:</td><td>1</td></tr><tr><td>Day's Range:"
+    "</td><td><span id=\"yfs_g\">1</span><span id=\"yfs_h\">2</span></td></tr><tr><td>Volume:</td><td>---</td></tr>"
+    "<tr><td>Market Cap:</td><td>1.5B</td></tr><tr><td>Div &amp; Yield:</td><td>N/A (N/A)</td></tr></table></div>",
+    "{\"quoteResponse\":{\"result\":[{\"market\":\"us_market\",\"regularMarketPrice\":1.5,\"regularMarketTime\":"
+    "99999999999999,\"marketCap\":1e300,\"trailingAnnualDividendRate\":2,\"epsTrailingTwelveMonths\":0,\"symbol\":"
+    "\"AAPL\"}],\"error\":null}}",
+    "<div id=\"quote-header-info\"><h1>Apple (AAPL)</h1><span>Nasdaq GS - x</span><div><span>x</span><div><span>1</span>"
+    " +1 (+1%)<span>at close</span>>Previous Close<1</tr>>Open<N/A</tr>s Range<1 - 2<>Volume<1</tr>>Market Cap<2.1T</tr>"
+    ">PE Ratio (TTM)<1</tr>>EPS (TTM)<n/a</tr>>Dividend &amp; Yield<1 (2%)</tr>Symbols similar to ",
+    ">Industry Center</a><a href=\"/i\">Chips</a>by Company Name:<a href=\"x\">A, B</a> [<a href=\"y\">ABC.PK</a>]<br>"
+    "<a href=\"x\">C</a> [<a href=\"y\">.X</a>]<br><!--",
+    // News list pages of the six sites.
+    "<ul class=\"List\"><li><a href=\"/a\">見出し<span class=\"Time\">(12:00)</span></li></ul><ul class=\"listFeed\">"
+    "<li><a href=\"https://x/y\"><dt class=\"titl\">t</dt><span class=\"separate\">a</span><span>9:58</span></li></ul>"
+    "<ul class=\"list-typeA typeA-date\"><span class=\"date\">10:05</span><a href=\"/m\"><span></span>m</a></ul>"
+    "<h3 class=\"m-miM09_title\"><a href=\"/n\"><span>n</span><span class=\"m-miM09_date\">1:00</span></div>"
+    "<section class=\"indexText clearfix\"><ul><li><a href=\"../../s\">s</a><time>12:30 x</time><li></ul><div "
+    "class=\"pagenator\"><ul class=\"list-common list-common-latest\"><li><a href=\"https://y\"><span>y</span>（9:40）</ul>",
     // The maker service's lists: code check, master (date line first) and splits.
     "7203,東証プライム,輸送用機器,A,B,100,1.1,12.5,60,300.5,2800,自動車,5,40000000,-,-,1200,1100,\r\n"
     "130A,東証グロース,情報・通信業,A,B,\r\nTOPIX,,,,,\n\r\n",
@@ -106,6 +163,11 @@ const char* const kTokens[] = {
     "信用倍率", "<tr", "</tr>", "<th", "</table>", "9223372036854775807", "--", "2024年12月13日", "★", "☆",
     "レーティング", "<tbody>", "</tbody>", "<div>", "事業】", "【融資】", ">市場名</th>", "/td>", "単元株制度なし",
     "分割情報", "なし", "一致する銘柄は", "TOPIX",
+    "<\\/td>", "<\\/th>", "\\\"", "kd_arrow_", "kd_numLine", "S高", "S安", "＋", "－", "±", "&plusmn;", "%<\\/span>",
+    "\\n<\\/li>", "（実績）", "N/A", "n/a", "NaN", "<br />", "<span", "</span>", " - ", "Range", "Open", "(", ")", "%)",
+    "<li", "</li>", "<a href=\"", "\">", "<time>", "（", "）", "../../", "<!--企業情報-->", "<!--/企業情報-->", "複", ",",
+    "コード･企業名検索", "yfi_summary_table type_", "div class=\"hd first\"", "div class=\"table\"", "*)", "^DJI", "1.2X",
+    "\"symbol\":\"", "{", "}", "\"market\":\"", "hk_market", "-1e400", "0x1p3", "inf", "nan", "1e308", "千円</td>",
     ",", ",,", "\n", "-,", "---,", "+1.5%,", "2024/1/5,", "ＡＢＣ株式会社ＤＥＦホールディングスＧＨＩ", "1e5,",
     "年", "月", "日", "<tr", "</tr>", "<table", "</table>", ">前へ<", ">次へ<", "次へ</a>", "disabled=\"\"",
     "<p class=\"next__U1yP", "調整後終値*", "終値", "分割", "<!--時系列-->", "Daily prices", "/table>",
@@ -251,6 +313,27 @@ void MakerLists(std::mt19937& rng, CExtraWebData2& extra, CErrorReporter& report
     }
 }
 
+// The page as the list of every news site: each fetch must answer with a list of four
+// well-formed columns.
+void News(CFakeWebServer& web, CExtraWebData2& extra, CErrorReporter& reporter, const std::string& page,
+          const std::string& conType)
+{
+    for (const char* path : {"/news/", "/flash/1", "/news/category/", "/flash/newslist/flash-n1.html", "/flash",
+                             "/latestnews/"})
+        web.AddPage(path, page, conType.empty() ? "text/html" : conType);
+    CExtraDataBuf list(4, 10, 10, &reporter);
+    using Fetch = bool (CExtraWebData2::*)(CExtraDataBuf*, int, int);
+    for (const Fetch fetch : {&CExtraWebData2::BrowseNEWSAsahi, &CExtraWebData2::BrowseNEWSMainichi,
+                              &CExtraWebData2::BrowseNEWSNikkei, &CExtraWebData2::BrowseNEWSSankei,
+                              &CExtraWebData2::BrowseNEWSYahoo, &CExtraWebData2::BrowseNEWSYomiuri}) {
+        (extra.*fetch)(&list, 5, 20480);
+        Require(list.GetNowSize() <= 12, "news list longer than its source's limit", page);
+        for (int r = 0; r < list.GetNowSize(); ++r)
+            for (uint32_t c = 0; c < 4; ++c)
+                Require(zb::IsValidUtf8(list.GetData(c, uint32_t(r))), "news cell not UTF-8", page);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +344,15 @@ int main(int argc, char** argv)
     std::vector<std::string> pool(std::begin(kCorpus), std::end(kCorpus));
     CScriptedUserServices ui;   // reports never wait for a box
     CErrorReporter reporter;
+    // Every site the parsers may ask (the newspaper search of the later profile layout, the
+    // news lists) is this local server.
+    CFakeWebServer web;
+    web.AddPage("/keizai/market/result.html", kSearchResult, "text/html; charset=utf-8");
+    CVornHttpSettings& settings = CVornHttpSettings::Current();
+    for (std::string* origin : {&settings.strNewspaperOrigin, &settings.strNewsAsahiOrigin, &settings.strNewsMainichiOrigin,
+                                &settings.strNewsNikkeiOrigin, &settings.strNewsSankeiOrigin, &settings.strNewsYahooOrigin,
+                                &settings.strNewsYomiuriOrigin})
+        *origin = web.Origin();
     CExtraWebData2 extra(1, nullptr, &reporter);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long runs = 0, reports = 0, refusedCharsets = 0, dispatched = 0;
@@ -282,6 +374,7 @@ int main(int argc, char** argv)
 
         // A stock or index row for the parsers that read the row they fill.
         if (buf.GetMaxStrArray() == MAX_ARRAY_J) buf.SetData(CODE_J, 0, rng() % 2 ? "7203" : "TOPIX");
+        else buf.SetData(CODE_U, 0, rng() % 2 ? "AAPL" : "^DJI");
 
         // Every work kind through the dispatch, with the page as a finished request.
         CParamHttp param;
@@ -294,6 +387,11 @@ int main(int argc, char** argv)
         static const int kModes[] = {-1, CParamHttp::kModeMerge, CExtraWebData2::kModeProfileCheck,
                                      CExtraWebData2::kModeProfileReport};
         param.m_nMode = kModes[rng() % 4];
+        param.m_nStatusCode = rng() % 4 ? 200 : 404;
+        param.m_fECodeIgnore = rng() % 2;
+        param.m_nRowsPerRequest = static_cast<int>(rng() % 4) - 1;
+        param.m_strCompare = rng() % 2 ? "15:00" : "";
+        extra.SetQuiet(rng() % 2);
         for (int kind = -1; kind <= 40; ++kind) {
             param.workKind = kind;
             param.workNum = static_cast<int>(rng() % 6) - 1;
@@ -313,6 +411,9 @@ int main(int argc, char** argv)
         for (int r = 0; r < hist.GetNowSize(); ++r)
             for (uint32_t c = 0; c < 6; ++c)
                 Require(zb::IsValidUtf8(hist.GetData(c, uint32_t(r))), "history cell not UTF-8", page);
+
+        // Now and then the page is served as every news site's list and fetched.
+        if (rng() % 64 == 0) News(web, extra, reporter, page, conType);
 
         reports += static_cast<long>(reporter.m_arrReport.size());
         reporter.m_arrReport.clear();

@@ -1,0 +1,190 @@
+// The headline window's polling without the window: a cycle over the selected sources
+// against the fake news sites, the tolerance of failed sources, the stop that reaches a
+// waiting fetch, the countdown between cycles, the profile values and the page with its
+// escaping and link policy.
+#include "collect/model/DaytimePoll.h"
+
+#include "core/ErrorReporter.h"
+#include "core/VornHttpSettings.h"
+#include "platform/ProfileStore.h"
+#include "platform/ScriptedUserServices.h"
+#include "support/TempDir.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "web/ExtraDataBuf.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// User services whose event pump runs a hook: what a stop button does while a fetch waits.
+class CHookedServices : public CScriptedUserServices {
+public:
+    void PumpEvents() override
+    {
+        CScriptedUserServices::PumpEvents();
+        if (m_hook) m_hook();
+    }
+    std::function<void()> m_hook;
+};
+
+class DaytimePollTest : public ::testing::Test {
+protected:
+    DaytimePollTest() : m_saved(CVornHttpSettings::Current())
+    {
+        CVornHttpSettings& settings = CVornHttpSettings::Current();
+        for (std::string* origin : {&settings.strNewsAsahiOrigin, &settings.strNewsMainichiOrigin,
+                                    &settings.strNewsNikkeiOrigin, &settings.strNewsSankeiOrigin,
+                                    &settings.strNewsYahooOrigin, &settings.strNewsYomiuriOrigin})
+            *origin = m_web.Origin();
+        m_web.AddPage("/news/", Html("<ul class=\"List\"><li><a href=\"/a1\">円高<span class=\"Time\">(9:00)"
+                                     "</span></a></li></ul>"),
+                      "text/html; charset=utf-8");
+        m_web.AddPage("/flash/1", Html("<ul class=\"list-typeA typeA-date\"><li><span class=\"date\">9:05</span>"
+                                       "<a href=\"/m1\"><span></span>株高</a></li></ul>"),
+                      "text/html; charset=utf-8");
+    }
+    ~DaytimePollTest() override { CVornHttpSettings::Current() = m_saved; }
+
+    static std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>"; }
+
+    CVornHttpSettings m_saved;
+    CHookedServices m_ui;
+    CErrorReporter m_reporter;
+    CFakeWebServer m_web;
+    CDaytimePoll m_poll{&m_reporter, nullptr};
+};
+
+}  // namespace
+
+TEST_F(DaytimePollTest, ToleranceOfFailedSources)
+{
+    const struct {
+        int tried, failed;
+        bool done;
+    } kCases[] = {{0, 0, true}, {1, 0, true},  {1, 1, false}, {2, 1, true},  {3, 1, true},  {3, 2, false},
+                  {4, 2, true}, {4, 3, false}, {7, 2, true},  {7, 3, false}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(CDaytimePoll::Tolerated(c.tried, c.failed), c.done) << c.tried << " " << c.failed;
+}
+
+TEST_F(DaytimePollTest, ACycleFetchesTheSelectedSites)
+{
+    // Asahi and Mainichi answer, Yomiuri has no list: three tried, one failed.
+    m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kMainichi | CDaytimePage::kYomiuri | CDaytimePage::kJiji;
+    EXPECT_TRUE(m_poll.RunCycle());
+    EXPECT_EQ(m_poll.List(2).GetData(2, 0), "円高");
+    EXPECT_EQ(m_poll.List(2).GetData(3, 0), "");
+    EXPECT_EQ(m_poll.List(1).GetData(1, 0), m_web.Origin() + "/m1");
+    EXPECT_EQ(m_web.CountOf("/latestnews/"), 1u);
+    EXPECT_EQ(m_web.CountOf("/news/category/"), 0u);
+
+    // The second cycle marks what the first listed; two failures of three stop the polling.
+    m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kYomiuri | CDaytimePage::kSankei;
+    EXPECT_FALSE(m_poll.RunCycle());
+    EXPECT_EQ(m_poll.List(2).GetData(3, 0), "1");
+    const std::string page = m_poll.Page();
+    EXPECT_THAT(page, HasSubstr("<div class=\"item1\"><a class=\"item1\" target=\"_top\" href=\"" + m_web.Origin() +
+                                "/a1\"> 9:00 - 円高</a></div>"));
+    EXPECT_THAT(page, HasSubstr("◎産経ニュース"));
+    EXPECT_THAT(page, Not(HasSubstr("◎日経新聞")));
+
+    // Without a source every cycle succeeds; the quotes alone must not fail.
+    m_poll.m_nMask = CDaytimePage::kJiji | CDaytimePage::kMsn;
+    EXPECT_TRUE(m_poll.RunCycle());
+    m_poll.m_nMask = CDaytimePage::kQuotes;
+    m_poll.m_fnRefreshQuotes = [] { return false; };
+    EXPECT_FALSE(m_poll.RunCycle());
+}
+
+TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
+{
+    CVornHttpSettings::Current().nAbortGraceSec = 0;
+    m_web.AddStall("/flash/1", Html("<ul class=\"List\"></ul>"), "text/html", 5, 10000);
+    m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kMainichi;
+    int pumps = 0;
+    m_ui.m_hook = [&] {
+        if (++pumps == 20 && m_poll.IsFetching()) m_poll.Stop();
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_poll.RunCycle());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+    EXPECT_EQ(m_web.CountOf("/news/"), 0u);   // nothing after the stop
+}
+
+TEST_F(DaytimePollTest, Countdown)
+{
+    m_poll.m_nWait = 20;
+    m_poll.StartCountdown(1000);
+    std::vector<int> shown;
+    int remaining = 0;
+    uint32_t now = 1000;
+    CDaytimePoll::ETick tick = CDaytimePoll::ETick::kNothing;
+    for (; now < 1000 + 30000; now += 500) {
+        tick = m_poll.Tick(now, remaining);
+        if (tick == CDaytimePoll::ETick::kNothing) continue;
+        shown.push_back(remaining);
+        if (tick == CDaytimePoll::ETick::kCycle) break;
+    }
+    std::vector<int> expected;
+    for (int s = 19; s >= -1; --s) expected.push_back(s);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(tick, CDaytimePoll::ETick::kCycle);
+    EXPECT_EQ(now, 1000u + 21000u);
+    // The tick count wraps around without a wrong countdown.
+    m_poll.StartCountdown(0xFFFFFC18u);
+    EXPECT_EQ(m_poll.Tick(0x000003E8u, remaining), CDaytimePoll::ETick::kShow);
+    EXPECT_EQ(remaining, 18);
+}
+
+TEST_F(DaytimePollTest, SettingsInTheProfile)
+{
+    zbtest::CTempDir temp;
+    CProfileStore profile(temp.File("profile.ini"));
+    m_poll.LoadSettings(profile);
+    EXPECT_EQ(m_poll.m_nMask, 511u);
+    EXPECT_EQ(m_poll.m_nWait, 180);
+    profile.WriteString("Config", "News-Wait", "60");   // not a number value
+    m_poll.m_nMask = 0x0A3;
+    ASSERT_TRUE(profile.WriteInt("Config", "News-Selected", 0x0A3));
+    m_poll.LoadSettings(profile);
+    EXPECT_EQ(m_poll.m_nMask, 0x0A3u);
+    EXPECT_EQ(m_poll.m_nWait, 180);
+    m_poll.m_nWait = 45;
+    EXPECT_TRUE(m_poll.SaveSettings(profile));
+    EXPECT_EQ(profile.GetInt("Config", "News-Wait", 0), 45);
+}
+
+TEST(DaytimePage, EscapingAndLinks)
+{
+    CErrorReporter reporter;
+    CExtraDataBuf list(4, 10, 10, &reporter);
+    const char* const rows[][4] = {
+        {"<b>9:00</b>", "javascript:alert(1)", "<script>alert('x')</script>", ""},
+        {"9:10", "https://n.test/a?b=1&c=\"2\"", "A & B", "1"},
+        {"9:20", "/relative", "相対", ""},
+    };
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 4; ++c) list.SetData(c, r, rows[r][c]);
+    EXPECT_EQ(CDaytimePage::ListHtml(list),
+              "<div class=\"item0\"><span class=\"item0\"> &lt;b&gt;9:00&lt;/b&gt; - &lt;script&gt;alert(&#39;x&#39;)"
+              "&lt;/script&gt;</span></div>\n"
+              "<div class=\"item1\"><a class=\"item1\" target=\"_top\" href=\"https://n.test/a?b=1&amp;c=&quot;2&quot;\"> "
+              "9:10 - A &amp; B</a></div>\n"
+              "<div class=\"item0\"><span class=\"item0\"> 9:20 - 相対</span></div>\n");
+    for (const char* link : {"http://a.test/", "HTTPS://a.test/x"}) EXPECT_TRUE(CDaytimePage::IsWebLink(link)) << link;
+    for (const char* link : {"javascript:x", "file:///etc/passwd", "http://", "//a.test", "http://a b", "http://a\n"})
+        EXPECT_FALSE(CDaytimePage::IsWebLink(link)) << link;
+
+    CDaytimePage::Lists lists{};
+    const std::string page = CDaytimePage::BuildPage(0, lists);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"http://www.w3.org/TR/"
+                         "xhtml1/DTD/xhtml1-transitional.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\" ><head>"
+                         "<title>Head Lines</title>",
+                         0),
+              0u);
+    EXPECT_THAT(page, HasSubstr("<body style=\"margin:0 0 0 0\">\n</body></html>\n"));
+}
