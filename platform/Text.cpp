@@ -223,21 +223,6 @@ std::string CutCp932(std::string_view utf8, size_t maxBytes)
     return std::string(utf8.substr(0, pos));
 }
 
-std::string EncodeUrlValue(std::string_view value)
-{
-    std::string out;
-    for (const char c : value) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) && u < 0x80)
-            out += c;
-        else if (c == '-' || c == '.' || c == '_' || c == '~')
-            out += c;
-        else
-            out += PercentEncode(std::string_view(&c, 1));
-    }
-    return out;
-}
-
 std::string PercentEncode(std::string_view bytes)
 {
     static const char hex[] = "0123456789ABCDEF";

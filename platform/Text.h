@@ -30,9 +30,6 @@ size_t Cp932Length(std::string_view utf8);
 std::string CutCp932(std::string_view utf8, size_t maxBytes);
 // Every byte as "%XX" with upper-case hexadecimal digits.
 std::string PercentEncode(std::string_view bytes);
-// A value for an address's query: every byte outside the unreserved set (letters, digits,
-// "-._~") as "%XX".
-std::string EncodeUrlValue(std::string_view value);
 // printf-style formatting into a std::string (the format must be a literal of the code).
 std::string Sprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -5,6 +5,7 @@
 
 #include "core/VornHttpSettings.h"
 #include "platform/Text.h"
+#include "platform/UrlValue.h"
 #include "web/QuotePageParse.h"
 
 namespace {

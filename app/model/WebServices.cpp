@@ -6,6 +6,7 @@
 #include "platform/DbException.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/Text.h"
+#include "platform/UrlValue.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
