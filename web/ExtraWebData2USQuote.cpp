@@ -44,22 +44,6 @@ bool IsMarketDate(const std::string& text)
     return at != std::end(kMonths) && CDateTime(year, int(at - std::begin(kMonths)) + 1, day).IsValid();
 }
 
-// A market capitalisation in millions of dollars; empty for an unknown unit.
-std::string MillionsOfDollars(const std::string& text)
-{
-    if (P::Contains(text, "N/A") || text.empty() || text == "0.00" || text == "0.0" || text == "0") return "0";
-    const char unit = text.back();
-    const double value = P::Number(text);
-    switch (unit) {
-    case 'K': return P::FormatG(value / 1000);
-    case 'M': return text.substr(0, text.size() - 1);
-    case 'B': return P::FormatG(value * 1000);
-    case 'T': return P::FormatG(value * 1000000);
-    default: break;
-    }
-    return std::isdigit(static_cast<unsigned char>(unit)) ? P::FormatG(value / 1000000) : std::string();
-}
-
 // One block of the summary page, parsed into its figures.
 class CSummaryBlock {
 public:
@@ -204,7 +188,7 @@ bool CSummaryBlock::Fundamentals(const std::string& table)
     std::string raw;
     if (Cell(table, "Market Cap", raw)) {
         const std::string cap = Stripped(raw);
-        m_cap = MillionsOfDollars(cap);
+        m_cap = P::Millions(cap, false);
         if (m_cap.empty()) {
             m_parse.Report("[mktcap unit] code:" + CExtraWebData2::ReportQuote(m_symbol) +
                            " mktcap:" + CExtraWebData2::ReportQuote(cap) + Where());

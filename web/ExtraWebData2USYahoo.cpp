@@ -148,22 +148,6 @@ bool Begin(P& parse)
     return parse.Convert();
 }
 
-// A market capitalisation of the HTML page in millions; empty for an unknown unit.
-std::string Millions(const std::string& v)
-{
-    if (P::Contains(v, "n/a") || v.empty() || v == "0.00" || v == "0.0" || v == "0") return "0";
-    const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(v.back())));
-    const double value = P::Number(v);
-    switch (unit) {
-    case 'K': return P::FormatG(value / 1000);
-    case 'M': return v.substr(0, v.size() - 1);
-    case 'B': return P::FormatG(value * 1000);
-    case 'T': return P::FormatG(value * 1000000);
-    default: break;
-    }
-    return std::isdigit(static_cast<unsigned char>(unit)) ? P::FormatG(value / 1000000) : std::string();
-}
-
 // A value cell of the HTML page: tags stripped, cleaned and lower-cased; "n/a" as "0".
 std::string ValueCell(std::string text)
 {
@@ -193,7 +177,7 @@ void Fundamentals(P& parse)
         parse.Cell(14) = "0";
     } else {
         const std::string v = ValueCell(value);
-        parse.Cell(14) = Millions(v);
+        parse.Cell(14) = P::Millions(v, true);
         if (parse.Cell(14).empty()) {
             parse.Report("err mktcap: " + CExtraWebData2::ReportQuote(v) + ", " + parse.Header());
             parse.Cell(14) = "0";

@@ -5,6 +5,7 @@
 #include "web/ExtraWebData2.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -144,6 +145,23 @@ std::string CQuotePageParse::DividendFromYield(double price, double yield)
     const double yen = std::trunc(price * yield / 100 + 0.5);
     if (!std::isfinite(yen) || yen < -2147483648.0 || yen > 2147483647.0) return "0";
     return std::to_string(static_cast<int>(yen));
+}
+
+std::string CQuotePageParse::Millions(const std::string& text, bool anyCase)
+{
+    if (Contains(text, "N/A") || Contains(text, "n/a") || text.empty() || text == "0.00" || text == "0.0" || text == "0")
+        return "0";
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    const char unit = anyCase ? static_cast<char>(std::toupper(last)) : static_cast<char>(last);
+    const double value = Number(text);
+    switch (unit) {
+    case 'K': return FormatG(value / 1000);
+    case 'M': return text.substr(0, text.size() - 1);
+    case 'B': return FormatG(value * 1000);
+    case 'T': return FormatG(value * 1000000);
+    default: break;
+    }
+    return std::isdigit(last) ? FormatG(value / 1000000) : std::string();
 }
 
 std::string CQuotePageParse::Integer64(double value)

@@ -80,6 +80,9 @@ public:
     // The whole yen of a dividend from a price and a yield in per cent, rounded; "0" when the
     // figure would not fit an int.
     static std::string DividendFromYield(double price, double yield);
+    // A US market capitalisation ("1.5B", "250.3M", "980K", "2.1T" or dollars) in millions;
+    // "0" for none, empty for an unknown unit. `anyCase`: a lower-case unit letter counts too.
+    static std::string Millions(const std::string& text, bool anyCase);
     // The integer part of a value as decimal text; "0" when it would not fit 64 bits.
     static std::string Integer64(double value);
 

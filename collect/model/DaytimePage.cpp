@@ -1,5 +1,6 @@
 #include "collect/model/DaytimePage.h"
 
+#include "app/model/ListExport.h"
 #include "web/ExtraDataBuf.h"
 
 #include <cctype>
@@ -28,6 +29,8 @@ const char* const kHead =
     "a.item1:visited {color:#777;}\n"
     "--></style></head><body style=\"margin:0 0 0 0\">\n";
 
+std::string Esc(const std::string& text) { return CListExport::HtmlEscape(text); }
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size()) return false;
@@ -37,23 +40,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 }
 
 }  // namespace
-
-std::string CDaytimePage::Escape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool CDaytimePage::IsWebLink(std::string_view address)
 {
@@ -71,10 +57,10 @@ std::string CDaytimePage::ListHtml(CExtraDataBuf& list)
         const auto r = static_cast<uint32_t>(row);
         const char* item = list.GetData(3, r) == "1" ? "item1" : "item0";
         const std::string url = list.GetData(1, r);
-        const std::string text = Escape(list.GetData(0, r)) + " - " + Escape(list.GetData(2, r));
+        const std::string text = Esc(list.GetData(0, r)) + " - " + Esc(list.GetData(2, r));
         html += std::string("<div class=\"") + item + "\">";
         if (IsWebLink(url))
-            html += std::string("<a class=\"") + item + "\" target=\"_top\" href=\"" + Escape(url) + "\"> " + text + "</a>";
+            html += std::string("<a class=\"") + item + "\" target=\"_top\" href=\"" + Esc(url) + "\"> " + text + "</a>";
         else
             html += std::string("<span class=\"") + item + "\"> " + text + "</span>";
         html += "</div>\n";
@@ -90,7 +76,7 @@ std::string CDaytimePage::BuildPage(uint32_t mask, const Lists& lists)
         const SSite& s = kSiteTable[static_cast<size_t>(site)];
         if (!(mask & s.bit)) continue;
         html += "<div class=\"site\"><a class=\"site\" target=\"_top\" href=\"" +
-                Escape(settings.*s.origin + s.listPath) + "\">" + s.title + "</a></div>\n";
+                Esc(settings.*s.origin + s.listPath) + "\">" + s.title + "</a></div>\n";
         if (CExtraDataBuf* list = lists[static_cast<size_t>(site)]) html += ListHtml(*list);
     }
     return html + "</body></html>\n";

@@ -41,8 +41,6 @@ public:
     static std::string BuildPage(uint32_t mask, const Lists& lists);
     // The items of one list, one line each.
     static std::string ListHtml(CExtraDataBuf& list);
-    // Text made safe for an HTML text node or a double-quoted attribute.
-    static std::string Escape(std::string_view text);
     // Only absolute http and https addresses become links.
     static bool IsWebLink(std::string_view address);
 };

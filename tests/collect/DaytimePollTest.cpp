@@ -170,7 +170,7 @@ TEST(DaytimePage, EscapingAndLinks)
     for (uint32_t r = 0; r < 3; ++r)
         for (uint32_t c = 0; c < 4; ++c) list.SetData(c, r, rows[r][c]);
     EXPECT_EQ(CDaytimePage::ListHtml(list),
-              "<div class=\"item0\"><span class=\"item0\"> &lt;b&gt;9:00&lt;/b&gt; - &lt;script&gt;alert(&#39;x&#39;)"
+              "<div class=\"item0\"><span class=\"item0\"> &lt;b&gt;9:00&lt;/b&gt; - &lt;script&gt;alert('x')"
               "&lt;/script&gt;</span></div>\n"
               "<div class=\"item1\"><a class=\"item1\" target=\"_top\" href=\"https://n.test/a?b=1&amp;c=&quot;2&quot;\"> "
               "9:10 - A &amp; B</a></div>\n"
