@@ -75,6 +75,11 @@ public:
     void OnScriptRedraw() { OnUpdate(3); }
     void OnCoInfoClosed();
     void OnCoInfo();
+    // The context menus: menu 252 in drawing mode, menu 245 over a pane boundary, else the stock
+    // menu (loaded into the view's stock popup, which shows and deletes it).
+    wxMenu* MakeDrawMenu();
+    wxMenu* MakeBoundaryMenu();
+    wxMenu* MakeStockMenu();
     CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
     CDlgVBSOutput2* GetScriptOutput() const { return m_pVBSOutput; }
     // Timer 2 refreshes the toolbar icons for the first ten seconds (timer 3 stops it).
@@ -95,8 +100,6 @@ private:
     void RunKeyAction(const SKeyAction& action);
     void SendCommand(int nId);
     void AllCharts(int nCode);
-    wxMenu* MakeDrawMenu();
-    wxMenu* MakeBoundaryMenu();
     void TrackStockMenu(const wxPoint& ptClient);
     void Render();
     void UpdateScrollbar();

@@ -275,16 +275,13 @@ wxMenu* CChartView2::MakeBoundaryMenu()
     return pMenu;
 }
 
-void CChartView2::TrackStockMenu(const wxPoint& ptClient)
+wxMenu* CChartView2::MakeStockMenu()
 {
     if (!m_popMenu)
         m_popMenu = std::make_unique<CPopMenu>();
     if (!m_popMenu->Create(this))
-        return;
-    CChartDocData& doc = Doc();
-    std::string name, market, sector;
-    doc.SplitListName(doc.m_nListIndex, name, market, sector);
-
+        return nullptr;
+    const CChartDocData& doc = Doc();
     wxMenu* pMenu = m_popMenu->LoadStockMenu();
     // Before "グループﾟからの削除・更新", in the order separator, removal, copy.
     auto* pCopy = new wxMenu;
@@ -304,6 +301,16 @@ void CChartView2::TrackStockMenu(const wxPoint& ptClient)
         pMenu->SetLabel(cmd::kRegistToGroup[g], U(GroupMenuText(g)));
         pMenu->Enable(cmd::kRegistToGroup[g], g != doc.m_nRegistGroup);
     }
+    return pMenu;
+}
+
+void CChartView2::TrackStockMenu(const wxPoint& ptClient)
+{
+    if (!MakeStockMenu())
+        return;
+    CChartDocData& doc = Doc();
+    std::string name, market, sector;
+    doc.SplitListName(doc.m_nListIndex, name, market, sector);
     m_popMenu->TrackMenu(doc.GetListCode(doc.m_nListIndex), name, market, ptClient);
 }
 

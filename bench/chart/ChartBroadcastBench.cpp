@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         std::printf("no display: run under tests/support/own-display.sh\n");
         return 1;
     }
+    wxLog::SetLogLevel(wxLOG_Warning);   // windows placed before they are shown log debug notes
     zbtest::CChartFolder folder;
     CZembraxDocData board(folder.m_core->m_strAppDir);
     board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());

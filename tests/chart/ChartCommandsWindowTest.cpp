@@ -299,6 +299,60 @@ TEST_F(ChartCommandsWindowTest, MenuFollowsTheChart)
     EXPECT_TRUE(pBar->IsChecked(ID_SHOW_CANDLES));   // the weekly chart's own switch
 }
 
+TEST_F(ChartCommandsWindowTest, ContextMenusFollowTheChart)
+{
+    CChartFrame2* pFrame = Open("1001");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = Doc(pFrame);
+    m_board.m_pCore->m_strGroupName[3] = "株&債券";
+    doc.m_listNames[1] = "A&B[東証P(輸送用機器)]";
+    ASSERT_TRUE(doc.LoadListEntry(1));
+    doc.m_nRegistGroup = 3;
+
+    wxMenu* pMenu = pView->MakeStockMenu();
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->FindItemByPosition(0)->GetId(), ID_COMPARE_CHART);
+    EXPECT_TRUE(pMenu->FindItemByPosition(16)->IsSeparator());
+    EXPECT_EQ(pMenu->FindItemByPosition(17)->GetId(), ID_LIST_REMOVE);
+    EXPECT_TRUE(pMenu->FindItemByPosition(18)->IsSubMenu());
+    EXPECT_EQ(pMenu->FindItemByPosition(19)->GetId(), ID_GROUP_DEL_UPDATE);
+    // "&" stays a character, not a mnemonic.
+    EXPECT_EQ(pMenu->FindItem(ID_LIST_REMOVE)->GetItemLabelText().utf8_string(), "[1001 A&B[東証P(輸送用機器)]]をチャートリストから削除");
+    EXPECT_EQ(pMenu->FindItem(kRegistToGroup[3])->GetItemLabelText().utf8_string(), "株&債券");
+    EXPECT_FALSE(pMenu->IsEnabled(kRegistToGroup[3]));   // the stock's own group
+    EXPECT_TRUE(pMenu->IsEnabled(kRegistToGroup[4]));
+    EXPECT_TRUE(pMenu->IsEnabled(ID_GROUP_DEL_UPDATE));
+    EXPECT_TRUE(pMenu->IsEnabled(ID_LIST_REMOVE));
+    doc.m_nRegistGroup = -1;
+    doc.m_listCodes.resize(1);
+    doc.m_listNames.resize(1);
+    pMenu = pView->MakeStockMenu();
+    EXPECT_FALSE(pMenu->IsEnabled(ID_GROUP_DEL_UPDATE));
+    EXPECT_FALSE(pMenu->IsEnabled(ID_LIST_REMOVE));
+
+    // Drawing mode: what can be deleted.
+    doc.m_lines.emplace_back();
+    doc.m_nHitKind = 2;
+    std::unique_ptr<wxMenu> pDraw(pView->MakeDrawMenu());
+    EXPECT_TRUE(pDraw->IsEnabled(ID_DRAW_DELETE_SELECTED));
+    EXPECT_TRUE(pDraw->IsEnabled(ID_DRAW_DELETE_ALL));
+    EXPECT_TRUE(pDraw->IsEnabled(ID_DRAW_DELETE_LINES));
+    EXPECT_FALSE(pDraw->IsEnabled(ID_DRAW_DELETE_TEXTS));
+    doc.m_bMouseDown = true;
+    pDraw.reset(pView->MakeDrawMenu());
+    EXPECT_FALSE(pDraw->IsEnabled(ID_DRAW_DELETE_SELECTED));
+    doc.m_bMouseDown = false;
+    std::unique_ptr<wxMenu> pBoundary(pView->MakeBoundaryMenu());
+    EXPECT_EQ(pBoundary->FindItemByPosition(0)->GetId(), ID_SAVE_AREA_SETTINGS);
+    EXPECT_EQ(pBoundary->FindItemByPosition(1)->GetId(), ID_AREA_DEFAULT);
+
+    // The boundary menu's reset goes to the document.
+    doc.m_param.SetAreaRatio(30.0, 0);
+    Command(pView, ID_AREA_DEFAULT);
+    EXPECT_NE(doc.m_param.GetAreaRatio(0), 30.0);
+}
+
 TEST_F(ChartCommandsWindowTest, CompanyWindowFromTheStockMenu)
 {
     CChartFrame2* pFrame = Open("1001");
