@@ -3,6 +3,7 @@
 // question before the split view and a removal, the broadcast past a closed chart, the company
 // window from the stock menu, the menu's update rules, and the script text windows.
 #include "board/BordWindow.h"
+#include "board/DlgRegist.h"
 #include "board/DlgCoInfo.h"
 #include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
@@ -351,6 +352,60 @@ TEST_F(ChartCommandsWindowTest, ContextMenusFollowTheChart)
     doc.m_param.SetAreaRatio(30.0, 0);
     Command(pView, ID_AREA_DEFAULT);
     EXPECT_NE(doc.m_param.GetAreaRatio(0), 30.0);
+}
+
+// Presses a button of the registration dialog once it is shown.
+void AnswerRegistDialog(void (CDlgRegist::*pButton)())
+{
+    wxTheApp->CallAfter([pButton] {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* pDlg = dynamic_cast<CDlgRegist*>(pWindow)) {
+                (pDlg->*pButton)();
+                return;
+            }
+        ADD_FAILURE() << "no registration dialog";
+    });
+}
+
+int RegistRows(const std::string& strMdb, const std::string& code, int nGroup)
+{
+    CDaoDatabase db;
+    db.Open(strMdb);
+    return static_cast<int>(
+        db.QueryValue("SELECT count(*) FROM regist WHERE code = ? AND notice = ?", {code, nGroup}).AsInt64());
+}
+
+TEST_F(ChartCommandsWindowTest, GroupRegistrationFromTheStockMenu)
+{
+    CScriptedUserServices ui;
+    CChartFrame2* pFrame = Open("1001");
+    ASSERT_NE(pFrame, nullptr);
+    CChartDocData& doc = Doc(pFrame);
+    const std::string strMdb = m_board.m_pCore->m_strMdbPath;
+    AnswerRegistDialog(&CDlgRegist::OnAdd);
+    Command(pFrame->GetView(0), kRegistToGroup[2]);
+    EXPECT_EQ(RegistRows(strMdb, "1001", 2), 1);
+    EXPECT_FALSE(pFrame->GetStatusBar()->GetStatusText(0).empty());
+
+    // Removed from the group, the stock leaves the chart list too, after the save question; the
+    // chart then shows the group's next stock.
+    {
+        CDaoDatabase db;
+        db.Open(strMdb);
+        db.Execute("INSERT INTO regist (code, notice) VALUES ('1002', 2)");
+    }
+    doc.m_nRegistGroup = 2;
+    doc.m_lines.emplace_back();
+    doc.m_bDrawModified = true;
+    ui.QueueAnswer(IDCANCEL);
+    Command(pFrame->GetView(0), ID_GROUP_DEL_UPDATE);
+    EXPECT_EQ(RegistRows(strMdb, "1001", 2), 1);   // cancelled before the dialog
+    ui.QueueAnswer(IDNO);
+    AnswerRegistDialog(&CDlgRegist::OnDel);
+    Command(pFrame->GetView(0), ID_GROUP_DEL_UPDATE);
+    EXPECT_EQ(RegistRows(strMdb, "1001", 2), 0);
+    EXPECT_EQ(doc.GetListCount(), 3);
+    EXPECT_EQ(doc.m_strCode, "1002");
 }
 
 TEST_F(ChartCommandsWindowTest, CompanyWindowFromTheStockMenu)
