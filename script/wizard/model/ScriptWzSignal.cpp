@@ -48,7 +48,7 @@ std::string Refusal(const SScriptWzCnd& cnd)
         cnd.nArea < 0 || cnd.nArea >= CScriptWzData::kAreas)
         return CScriptWzSignal::kBadRecord;
     if (cnd.nTechnique == CScriptWzSignal::kUserDefined && !cnd.bUserDef)
-        return CScriptWzSignal::kBadRecord;
+        return CScriptWzSignal::kNoUserBody;
     for (int p = 0; p < 3; ++p)
         if (Used(t.labels[p]) && !CScriptWzSignal::IsParameter(cnd.strParam[size_t(p)]))
             return CScriptWzSignal::kBadParameter;

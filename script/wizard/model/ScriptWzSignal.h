@@ -38,4 +38,5 @@ public:
         "ユーザ定義以外の場合は、\n最低でもどちらか一方、売買シグナルがチェックされてなければいけません。";
     static constexpr const char* kBadParameter = "1 から 32767 までの整数を入力してください。";
     static constexpr const char* kBadRecord = "テクニカル・シグナルの設定が正しくありません。";
+    static constexpr const char* kNoUserBody = "ユーザ定義のスクリプトが設定されていません。";
 };

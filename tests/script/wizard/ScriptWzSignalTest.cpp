@@ -82,7 +82,7 @@ TEST(ScriptWzSignal, RefusedSelectionsChangeNothing)
         {"kind 1 of RSI", rsi([](SScriptWzCnd& c) { c.nKind = 1; }), CScriptWzSignal::kBadRecord},
         {"technique 9", rsi([](SScriptWzCnd& c) { c.nTechnique = 9; }), CScriptWzSignal::kBadRecord},
         {"infinite threshold", rsi([](SScriptWzCnd& c) { c.dBuy = 1.0 / 0.0; }), CScriptWzSignal::kBadRecord},
-        {"user-defined without a body", Record(8, {"-", "-", "-"}), CScriptWzSignal::kBadRecord},
+        {"user-defined without a body", Record(8, {"-", "-", "-"}), CScriptWzSignal::kNoUserBody},
     };
     for (const Case& c : cases) {
         SScriptWzCnd cnd = c.cnd;
