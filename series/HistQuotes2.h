@@ -9,6 +9,7 @@
 
 class CDaoRecordset;
 class CAdoRecordset;
+class CJetStatement;
 
 // Marks an element of a result series that has no value.
 inline constexpr double NO_VALUE_MARK = 4294967295.0;
@@ -41,6 +42,10 @@ public:
     int ReadMdb(CDaoRecordset* pRs, bool adjust, int limit, int period);
     // As ReadMdb with the caller's newer bar (the day's live quote) in front of the stored ones.
     int ReadMdbEx(CDaoRecordset* pRs, bool adjust, int limit, int period, const CQuoteRec& rec);
+    // The same read over a bound statement not yet stepped whose rows come newest first in the
+    // column order of HIST_ROW_COLUMNS (CHistDB::DBHistQuotesStatement): the bars equal those
+    // of ReadMdb over the same rows, without a recordset in between. -1 for no valid statement.
+    int ReadRows(CJetStatement* pRows, bool adjust, int limit, int period);
     int ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit);
     int ReadMdb1(CDaoRecordset* pRs, int period, int count, int limit);
     // Append the rows from the current one in the recordset's order, no add rules; 1 or 0.

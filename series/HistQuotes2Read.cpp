@@ -1,6 +1,7 @@
 // Reading a series from the history databases, optionally adjusted for stock splits.
 #include "platform/DbException.h"
 #include "platform/jet/AdoRecordset.h"
+#include "platform/jet/JetStatement.h"
 #include "series/HistQuotes2.h"
 #include "series/HistRows.h"
 #include "series/QuoteAddRule.h"
@@ -54,6 +55,30 @@ int CHistQuotes2::ReadMdbEx(CDaoRecordset* pRs, bool adjust, int limit, int peri
     }
     return Adjusted(adjust) ? ReadMdb1(pRs, period, count, limit)
                             : ReadMdb0(pRs, period, count, limit);
+}
+
+int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int period) {
+    if (!pRows || !pRows->IsValid()) return -1;
+    int count = 0;
+    try {
+        if (!pRows->Step()) return 0;
+        m_dqQuote.clear();
+        period = NormalPeriod(period);
+        CSplitFactor splits;
+        const bool adjusted = Adjusted(adjust);
+        if (adjusted) {
+            // The rows' own spelling of the code finds the splits, as ReadMdb1 does.
+            std::string rowCode;
+            ReadCodeCell(*pRows, rowCode);
+            if (rowCode != m_strCode) m_strCode = rowCode;
+            splits.Load(MainDbPath(), m_strCode, CDateTime::Today());
+        }
+        WalkBars(*pRows, true, false, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr,
+                 [&](const CQuoteRec& bar) { return CountAdded(m_dqQuote, AddData(bar, period), count, limit); });
+    } catch (const CDaoException& e) {
+        m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRows", "");
+    }
+    return count;
 }
 
 int CHistQuotes2::ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit) {

@@ -73,6 +73,8 @@ int64_t CellInt64(const CJetStatement& st, int col) {
 
 }  // namespace
 
+void ReadCodeCell(const CJetStatement& st, std::string& code) { CellText(st, HistColumns::ByPosition().code, code); }
+
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     const HistColumns c = HistColumns::ByPosition();
     CQuoteRec bar;

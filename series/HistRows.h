@@ -33,6 +33,8 @@ inline constexpr const char* HIST_ROW_COLUMNS =
 // The bar of the statement's current row, columns as HIST_ROW_COLUMNS (HistColumns::ByPosition);
 // values convert exactly as through a recordset.
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value);
+// The code cell of the statement's current row.
+void ReadCodeCell(const CJetStatement& st, std::string& code);
 
 // Walks from the current row to the first (backward) or the last row (forward), handing every
 // bar to `add` until it returns false. With `splits`, bars come adjusted: a walk backward carries
@@ -52,16 +54,23 @@ void WalkRows(CDaoRecordset& rs, bool forward, const HistColumns& columns, bool 
     }
 }
 
-// As WalkRows over a statement of HIST_ROW_COLUMNS, from its current row to its last, code
-// included: rows come newest first (`newestFirst`, the factor carried along) or oldest first.
+// As WalkRows over a statement of HIST_ROW_COLUMNS, from its current row to its last: rows come
+// newest first (`newestFirst`, the factor carried along) or oldest first.
 template <class Add>
-void WalkStatement(CJetStatement& st, bool newestFirst, CSplitFactor* splits, Add add) {
+void WalkBars(CJetStatement& st, bool newestFirst, bool withCode, BarValue value, CSplitFactor* splits,
+              Add add) {
     do {
-        CQuoteRec bar = ReadBar(st, true, BarValue::Whole);
+        CQuoteRec bar = ReadBar(st, withCode, value);
         if (splits)
             CSplitFactor::Adjust(bar, newestFirst ? splits->Next(bar.date) : splits->For(bar.date));
         if (!add(bar)) return;
     } while (st.Step());
+}
+
+// WalkBars with the code, traded values whole.
+template <class Add>
+void WalkStatement(CJetStatement& st, bool newestFirst, CSplitFactor* splits, Add add) {
+    WalkBars(st, newestFirst, true, BarValue::Whole, splits, add);
 }
 
 // Period 1 weekly and 2 monthly stay; anything else is daily (0).

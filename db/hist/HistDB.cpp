@@ -549,12 +549,13 @@ CDaoRecordset* CHistDB::GetRecordset(int n)
     return m_pRecordset[n].get();
 }
 
-CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower)
+std::string CHistDB::QuoteQuery(const std::string& strCode, int nMode, CDateTime dtUpper, CDateTime dtLower,
+                                std::vector<CJetValue>& params, std::string* pFilter)
 {
     const SDateBounds bounds = QuoteDateBounds(nMode, dtUpper, dtLower);
-    std::string sql = "SELECT * FROM data WHERE code = ?";
+    std::string sql = " WHERE code = ?";
     std::string filter = "code = \"" + strCode + "\"";
-    std::vector<CJetValue> params{CJetValue(strCode)};
+    params = {CJetValue(strCode)};
     if (bounds.m_dUpper > 0) {
         sql += " AND (\"date\" <= ?)";
         filter += " AND ( date <= " + CDateTime(bounds.m_dUpper).Format("#%Y/%m/%d#") + " )";
@@ -565,7 +566,38 @@ CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTi
         filter += " AND ( date >= " + CDateTime(bounds.m_dLower).Format("#%Y/%m/%d#") + " )";
         params.push_back(CJetValue::Date(bounds.m_dLower));
     }
-    sql += " ORDER BY \"date\"";
+    if (pFilter)
+        *pFilter = std::move(filter);
+    return sql;
+}
+
+CJetStatement CHistDB::DBHistQuotesStatement(const std::string& strCode, int nMode, CDateTime dtUpper,
+                                             CDateTime dtLower)
+{
+    std::vector<CJetValue> params;
+    const std::string sql = "SELECT code, \"date\", valend, valstart, valhight, vallow, sell FROM data" +
+                            QuoteQuery(strCode, nMode, dtUpper, dtLower, params, nullptr) +
+                            " ORDER BY \"date\" DESC";
+    const int n = GetHistDBNo(strCode);
+    if (!OpenCheckDb(n, CDaoRecordset::dbOpenDynaset, "CHistDB::OpenCheck"))
+        return {};
+    try {
+        CJetStatement st = m_files[n]->Database().Prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i)
+            st.Bind(static_cast<int>(i) + 1, params[i]);
+        return st;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::DBHistQuotesStatement", m_strHistPath[n] + ":" + strCode);
+        return {};
+    }
+}
+
+CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower)
+{
+    std::vector<CJetValue> params;
+    std::string filter;
+    const std::string sql =
+        "SELECT * FROM data" + QuoteQuery(strCode, nMode, dtUpper, dtLower, params, &filter) + " ORDER BY \"date\"";
 
     const int n = GetHistDBNo(strCode);
     if (!OpenCheckDb(n, CDaoRecordset::dbOpenDynaset, "CHistDB::OpenCheck"))

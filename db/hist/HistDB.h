@@ -16,6 +16,7 @@
 #include "db/hist/HistFile.h"
 #include "platform/DateTime.h"
 #include "platform/jet/DaoRecordset.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/jet/JetValue.h"
 
 #include <chrono>
@@ -93,6 +94,10 @@ public:
     // One stock's bars in date order, bounded by the upper date (rounded to its week or month
     // end for modes 1 and 2) and, for daily reads, the lower date; zero dates give no bound.
     CDaoRecordset* DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower);
+    // The same rows newest first, as a bound statement on the file's connection in the table's
+    // column order: the per-stock readers step it straight into bars. Invalid after a reported
+    // failure.
+    CJetStatement DBHistQuotesStatement(const std::string& strCode, int nMode, CDateTime dtUpper, CDateTime dtLower);
     // Runs one statement (SQLite dialect, values bound from `params`) on every history file.
     bool ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
                        const std::vector<CJetValue>& params = {});
@@ -114,6 +119,10 @@ public:
         double m_dLower = 0.0;
     };
     static SDateBounds QuoteDateBounds(int nMode, CDateTime dtUpper, CDateTime dtLower);
+    // " WHERE code = ? [AND date bounds]" of one stock's quotes with its parameters; the same
+    // condition in Jet form goes to `pFilter` for the trace.
+    static std::string QuoteQuery(const std::string& strCode, int nMode, CDateTime dtUpper, CDateTime dtLower,
+                                  std::vector<CJetValue>& params, std::string* pFilter);
 
     std::vector<std::string> m_strFileName;  // "00.mdb" ... "18.mdb"
     std::vector<std::string> m_strHistPath;  // full path of each file

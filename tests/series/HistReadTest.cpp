@@ -211,6 +211,55 @@ TEST_F(HistRead, SplitsFollowEveryWriteToTheMainDatabase) {
     EXPECT_EQ(splits.Count(), 0u);
 }
 
+// The per-stock read straight from the history object's statement gives exactly the bars of
+// DBHistQuotesOpen + ReadMdb over the same rows: every period, limit, bound, adjustment, and an
+// index code that is never adjusted.
+TEST_F(HistRead, StatementReadEqualsRecordsetRead) {
+    AddTenDays("1301");
+    AddTenDays("NIKKEI_AVE");
+    Add({"1301", 2020, 6, 8, 0, 0, 0, 0, 0});  // a bar without trades
+    AddSplit("1301", CDateTime(2020, 6, 1), 1, 2);
+    AddSplit("1301", CDateTime(2020, 5, 27), 2, 3);
+    AddSplit("NIKKEI_AVE", CDateTime(2020, 6, 1), 1, 2);
+    const auto fields = [](const CHistQuotes2& s) {
+        std::string out = s.m_strCode + ":";
+        for (const CQuoteRec& q : s.m_dqQuote)
+            out += zb::Sprintf("%s|%.17g|%.17g|%.17g|%.17g|%.17g|%lld|%.17g;", q.code.c_str(), q.date.GetDate(),
+                               q.open, q.high, q.low, q.close, (long long)q.volume, q.value);
+        return out;
+    };
+    const struct {
+        int mode;
+        CDateTime upper, lower;
+    } bounds[] = {{0, CDateTime(0.0), CDateTime(0.0)},
+                  {0, CDateTime(2020, 6, 3, 15, 0, 0), CDateTime(2020, 5, 27)},
+                  {1, CDateTime(2020, 6, 2), CDateTime(2020, 5, 28)},
+                  {2, CDateTime(2020, 5, 10), CDateTime(0.0)}};
+    int compared = 0;
+    for (const char* code : {"1301", "NIKKEI_AVE"})
+        for (const auto& b : bounds)
+            for (bool adjust : {true, false})
+                for (int limit : {0, 3})
+                    for (int period : {0, 1, 2}) {
+                        CHistQuotes2 viaRecordset, viaStatement;
+                        viaRecordset.m_strCode = viaStatement.m_strCode = code;
+                        const int n = viaRecordset.ReadMdb(histDb.DBHistQuotesOpen(code, b.mode, b.upper, b.lower),
+                                                           adjust, limit, period);
+                        CJetStatement rows = histDb.DBHistQuotesStatement(code, b.mode, b.upper, b.lower);
+                        const std::string what = zb::Sprintf("%s mode %d adjust %d limit %d period %d", code,
+                                                             b.mode, adjust, limit, period);
+                        EXPECT_EQ(viaStatement.ReadRows(&rows, adjust, limit, period), n) << what;
+                        EXPECT_EQ(fields(viaStatement), fields(viaRecordset)) << what;
+                        compared += n;
+                    }
+    EXPECT_GT(compared, 100);
+    CHistQuotes2 series;
+    EXPECT_EQ(series.ReadRows(nullptr, true, 0, 0), -1);
+    CJetStatement none = histDb.DBHistQuotesStatement("1401", 0, CDateTime(0.0), CDateTime(0.0));
+    EXPECT_EQ(series.ReadRows(&none, true, 0, 0), 0);
+    EXPECT_TRUE(series.m_errReporter.m_arrReport.empty());
+}
+
 TEST_F(HistRead, RoundingSixtyFourBitsAndIndexCodes) {
     Add({"1301", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
     Add({"1302", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
