@@ -23,6 +23,7 @@
 #include "platform/jet/DaoRecordset.h"
 #include "platform/jet/JetTransaction.h"
 #include "series/HistQuotes2.h"
+#include "series/HistRows.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -213,9 +214,17 @@ void TimeShortReads(CDaoDatabase& hist, int stocks) {
                 stocks, total, Ms(open), Ms(read), Ms(open + read));
 }
 
-// The chart's daily read (DBHistQuotesOpen, then ReadMdb with splits) against the raw read of
-// the same rows, in turns, 15 rounds each.
+// The chart's daily read (the history object's statement, then ReadRows with splits) and the
+// recordset read it replaced (DBHistQuotesOpen, then ReadMdb) against the raw read of the same
+// rows, in turns, 15 rounds each.
 __attribute__((noinline)) int ChartRead(CHistDB& histDb) {
+    CHistQuotes2 series;
+    series.m_strCode = "7203";
+    CJetStatement rows = histDb.DBHistQuotesStatement("7203", 0, CDateTime(0.0), CDateTime(0.0));
+    return series.ReadRows(&rows, true, 0, 0);
+}
+
+__attribute__((noinline)) int RecordsetChartRead(CHistDB& histDb) {
     CHistQuotes2 series;
     series.m_strCode = "7203";
     return series.ReadMdb(histDb.DBHistQuotesOpen("7203", 0, CDateTime(0.0), CDateTime(0.0)),
@@ -227,9 +236,9 @@ __attribute__((noinline)) size_t RawChartRead(RawReader& raw, std::vector<RawBar
 }
 
 void TimeChartAgainstRaw(CHistDB& histDb, RawReader& raw) {
-    std::vector<double> project, anchor;
+    std::vector<double> project, recordset, anchor;
     std::vector<RawBar> bars;
-    int projectBars = 0;
+    int projectBars = 0, recordsetBars = 0;
     size_t rawBars = 0;
     for (int r = 0; r < 15; ++r) {
         auto t0 = Clock::now();
@@ -237,46 +246,78 @@ void TimeChartAgainstRaw(CHistDB& histDb, RawReader& raw) {
         auto t1 = Clock::now();
         rawBars = RawChartRead(raw, bars);
         auto t2 = Clock::now();
+        recordsetBars = RecordsetChartRead(histDb);
+        auto t3 = Clock::now();
         project.push_back(Ms(t1 - t0));
         anchor.push_back(Ms(t2 - t1));
+        recordset.push_back(Ms(t3 - t2));
     }
-    const double p = Median(project), a = Median(anchor);
+    const double p = Median(project), a = Median(anchor), rs = Median(recordset);
     std::printf("chart read, daily, split-adjusted (median ms): project %.3f (%d bars), raw SQLite "
-                "%.3f (%zu bars), ratio %.2fx\n",
-                p, projectBars, a, rawBars, p / a);
+                "%.3f (%zu bars), ratio %.2fx; through a recordset %.3f (%d bars), %.2fx\n",
+                p, projectBars, a, rawBars, p / a, rs, recordsetBars, rs / a);
 }
 
-// The newest 300 bars of every short stock, as TimeShortReads reads them, against the raw read
-// of the same rows; 3 rounds each, in turns.
+// The newest 300 bars of every short stock: one statement of the file rebound per stock and
+// read by ReadRows (the series readers' way), and a recordset per stock read by ReadMdb (the way
+// it replaced), against the raw read of the same rows; 3 rounds each, in turns.
+__attribute__((noinline)) long StatementShortRead(CDaoDatabase& hist, int stocks, double lower) {
+    long total = 0;
+    for (int s = 0; s < stocks; ++s) {
+        const std::string code = std::to_string(1000 + s);
+        CJetStatement rows = hist.Prepare(std::string(zb::series::HIST_ROW_COLUMNS) +
+                                          " WHERE code = ? AND \"date\" >= ? ORDER BY \"date\" DESC");
+        rows.Bind(1, code);
+        rows.Bind(2, CJetValue::Date(lower));
+        CHistQuotes2 series;
+        series.m_strCode = code;
+        total += series.ReadRows(&rows, true, 300, 0);
+    }
+    return total;
+}
+
+__attribute__((noinline)) long RecordsetShortRead(CDaoDatabase& hist, int stocks, double lower) {
+    long total = 0;
+    for (int s = 0; s < stocks; ++s) {
+        const std::string code = std::to_string(1000 + s);
+        CDaoRecordset rs(&hist);
+        rs.Open(CDaoRecordset::dbOpenSnapshot,
+                "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
+                {code, CJetValue::Date(lower)});
+        CHistQuotes2 series;
+        series.m_strCode = code;
+        total += series.ReadMdb(&rs, true, 300, 0);
+    }
+    return total;
+}
+
+__attribute__((noinline)) long RawShortRead(RawReader& raw, int stocks, double lower) {
+    std::vector<RawBar> bars;
+    long total = 0;
+    for (int s = 0; s < stocks; ++s) total += long(raw.Read(std::to_string(1000 + s), lower, 300, bars));
+    return total;
+}
+
 void TimeShortAgainstRaw(CDaoDatabase& hist, RawReader& raw, int stocks) {
     const double lower = CDateTime(2026, 12, 11).GetDate() - 300 * 7.0 / 5 - 10;
-    std::vector<double> project, anchor;
-    long projectBars = 0, rawBars = 0;
-    std::vector<RawBar> bars;
+    std::vector<double> project, recordset, anchor;
+    long projectBars = 0, recordsetBars = 0, rawBars = 0;
     for (int r = 0; r < 3; ++r) {
-        projectBars = rawBars = 0;
         auto t0 = Clock::now();
-        for (int s = 0; s < stocks; ++s) {
-            const std::string code = std::to_string(1000 + s);
-            CDaoRecordset rs(&hist);
-            rs.Open(CDaoRecordset::dbOpenSnapshot,
-                    "SELECT * FROM data WHERE code = ? AND \"date\" >= ? ORDER BY \"date\"", 0,
-                    {code, CJetValue::Date(lower)});
-            CHistQuotes2 series;
-            series.m_strCode = code;
-            projectBars += series.ReadMdb(&rs, true, 300, 0);
-        }
+        projectBars = StatementShortRead(hist, stocks, lower);
         auto t1 = Clock::now();
-        for (int s = 0; s < stocks; ++s)
-            rawBars += long(raw.Read(std::to_string(1000 + s), lower, 300, bars));
+        rawBars = RawShortRead(raw, stocks, lower);
         auto t2 = Clock::now();
+        recordsetBars = RecordsetShortRead(hist, stocks, lower);
+        auto t3 = Clock::now();
         project.push_back(Ms(t1 - t0));
         anchor.push_back(Ms(t2 - t1));
+        recordset.push_back(Ms(t3 - t2));
     }
-    const double p = Median(project), a = Median(anchor);
+    const double p = Median(project), a = Median(anchor), rs = Median(recordset);
     std::printf("newest 300 bars x %d stocks, split-adjusted (median ms): project %.1f (%ld bars), "
-                "raw SQLite %.1f (%ld bars), ratio %.2fx\n",
-                stocks, p, projectBars, a, rawBars, p / a);
+                "raw SQLite %.1f (%ld bars), ratio %.2fx; through recordsets %.1f (%ld bars), %.2fx\n",
+                stocks, p, projectBars, a, rawBars, p / a, rs, recordsetBars, rs / a);
 }
 
 }  // namespace
