@@ -26,29 +26,28 @@ bool CHistQuotes2::CalBB(int first, int last, int term) {
     // Days without trade (close 0) stay out of the window's mean and deviation.
     const CQuoteRec* q = m_dqQuote.data();
     const size_t n = size_t(term);
-    // The eight lines gathered in one block, each copied into its work line at the end.
-    const size_t count = size_t(last - first) + 1;
-    std::vector<double> block(8 * count);
-    double* line = block.data();
+    // The eight lines are written in order through their iterators: stepping an iterator costs a
+    // compare, where indexing a deque works out the block of every element.
+    std::deque<double>::iterator line[8];
+    for (int k = 0; k < 8; ++k) line[k] = m_work[k].begin() + first;
     double sum = 0.0, squares = 0.0;
     int traded = 0;
     auto write = [&](size_t i) {
-        double* at = line++;
         if (traded == 0) {
-            for (int k = 0; k < 8; ++k) at[k * count] = NO_VALUE_MARK;
+            for (auto& at : line) *at++ = NO_VALUE_MARK;
             return;
         }
         const double mid = sum / traded;
         // Rounding can leave a tiny negative variance for a flat window.
         const double sigma = std::sqrt(std::max(0.0, squares / traded - mid * mid));
-        at[0] = mid;
-        at[count] = mid + sigma;
-        at[2 * count] = mid - sigma;
-        at[3 * count] = mid + 2 * sigma;
-        at[4 * count] = mid - 2 * sigma;
-        at[5 * count] = mid + 3 * sigma;
-        at[6 * count] = mid - 3 * sigma;
-        at[7 * count] = sigma == 0 ? NO_VALUE_MARK : (q[i].close - mid) / sigma;
+        *line[0]++ = mid;
+        *line[1]++ = mid + sigma;
+        *line[2]++ = mid - sigma;
+        *line[3]++ = mid + 2 * sigma;
+        *line[4]++ = mid - 2 * sigma;
+        *line[5]++ = mid + 3 * sigma;
+        *line[6]++ = mid - 3 * sigma;
+        *line[7]++ = sigma == 0 ? NO_VALUE_MARK : (q[i].close - mid) / sigma;
     };
     Slide(
         size_t(first), size_t(last), AnchorEvery(unsigned(term)),
@@ -70,9 +69,6 @@ bool CHistQuotes2::CalBB(int first, int last, int term) {
             traded += int(in != 0) - int(gone != 0);
             write(i);
         });
-    for (size_t k = 0; k < 8; ++k)
-        std::copy(block.begin() + long(k * count), block.begin() + long((k + 1) * count),
-                  m_work[k].begin() + first);
     return true;
 }
 
