@@ -96,13 +96,14 @@ bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuote
     if (!core || !core->m_pHistDB)
         return false;
     CBusyScope busy;
-    CDaoRecordset* rs = core->m_pHistDB->DBHistQuotesOpen(code, -1, CDateTime(0.0), CDateTime(0.0));
-    if (!rs)
-        return false;
     series.m_strCode = code;
-    const int bars = m_bIntraday ? series.ReadMdbEx(rs, m_param.m_bBunkatu, 0, period, m_intradayQuote)
-                                 : series.ReadMdb(rs, m_param.m_bBunkatu, 0, period);
-    return bars >= 1;
+    if (!m_bIntraday) {
+        // Rows straight into bars, newest first, with no recordset in between.
+        CJetStatement rows = core->m_pHistDB->DBHistQuotesStatement(code, -1, CDateTime(0.0), CDateTime(0.0));
+        return series.ReadRows(&rows, m_param.m_bBunkatu, 0, period) >= 1;
+    }
+    CDaoRecordset* rs = core->m_pHistDB->DBHistQuotesOpen(code, -1, CDateTime(0.0), CDateTime(0.0));
+    return rs && series.ReadMdbEx(rs, m_param.m_bBunkatu, 0, period, m_intradayQuote) >= 1;
 }
 
 std::string CChartDocData::MakeTitle(std::string title) const

@@ -56,11 +56,11 @@ bool CChartDocData::LoadCompareSeries()
             continue;
         m_pCmpQuotes[slot] = std::make_unique<CHistQuotes2>();
         CHistQuotes2& series = *m_pCmpQuotes[slot];
-        CDaoRecordset* rs = core && core->m_pHistDB
-                                ? core->m_pHistDB->DBHistQuotesOpen(m_strCmpCode[slot], -1, CDateTime(0.0), CDateTime(0.0))
-                                : nullptr;
+        CJetStatement rows = core && core->m_pHistDB ? core->m_pHistDB->DBHistQuotesStatement(
+                                                           m_strCmpCode[slot], -1, CDateTime(0.0), CDateTime(0.0))
+                                                     : CJetStatement();
         series.m_strCode = m_strCmpCode[slot];
-        if (!rs || series.ReadMdb(rs, m_param.m_bBunkatu, 0, m_param.GetPeriod()) < 1 ||
+        if (series.ReadRows(&rows, m_param.m_bBunkatu, 0, m_param.GetPeriod()) < 1 ||
             m_quotes.m_dqQuote.empty()) {
             m_bCmp[slot] = 0;
             continue;
