@@ -7,14 +7,13 @@
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/JetError.h"
-#include "series/Truncate.h"
 
 namespace zb::series {
 namespace {
 
 void SetTradedValue(CQuoteRec& bar, BarValue value) {
     const double traded = double(bar.volume) * bar.close / 1000;
-    bar.value = value == BarValue::Whole ? Truncate(traded) : traded;
+    bar.value = value == BarValue::Whole ? std::trunc(traded) : traded;
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "series/SplitFactor.h"
-#include "series/Truncate.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -18,7 +17,7 @@ namespace {
 constexpr double HALF_SECOND = 0.5 / 86400.0;
 
 double RoundPrice(double price, double factor) {
-    return zb::series::Truncate((price / factor + 0.05) * 10) / 10.0;
+    return std::trunc((price / factor + 0.05) * 10) / 10.0;
 }
 
 }  // namespace
@@ -175,6 +174,6 @@ void CSplitFactor::Adjust(CQuoteRec& bar, double factor) {
     bar.open = RoundPrice(bar.open, factor);
     bar.high = RoundPrice(bar.high, factor);
     bar.low = RoundPrice(bar.low, factor);
-    bar.volume = int64_t(zb::series::Truncate(double(bar.volume) * factor));
-    bar.value = zb::series::Truncate(double(bar.volume) * bar.close / 1000);
+    bar.volume = int64_t(std::trunc(double(bar.volume) * factor));
+    bar.value = std::trunc(double(bar.volume) * bar.close / 1000);
 }

@@ -1,8 +1,6 @@
 // The add rules of the quote series: date order, week and month boundaries and merging.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "platform/ScriptedUserServices.h"
@@ -10,7 +8,6 @@
 #include "series/HistQuotes2_S.h"
 #include "series/QuoteAddRule.h"
 #include "series/SeriesFixtures.h"
-#include "series/Truncate.h"
 
 using namespace zb::series::test;
 
@@ -195,14 +192,3 @@ TEST(QuoteSeries, WeekAndMonthKeysAgreeWithTheCalendar) {
     }
 }
 
-// The rounding of every read bar truncates without the library call: bit for bit std::trunc,
-// signed zeros, huge and non-finite values included.
-TEST(QuoteSeries, TruncateEqualsTheLibraryTruncation) {
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double x : {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.999999, -2.999999, 1234.56, -1234.56, 4503599627370495.5,
-                     -4503599627370495.5, 4503599627370496.0, 9.3e18, -9.3e18, 1e300, inf, -inf,
-                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()}) {
-        const double want = std::trunc(x), got = zb::series::Truncate(x);
-        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << x;
-    }
-}
