@@ -191,4 +191,3 @@ TEST(QuoteSeries, WeekAndMonthKeysAgreeWithTheCalendar) {
         EXPECT_EQ(series.AddDataMonth(older), sameMonth ? 0 : 1) << day;
     }
 }
-
