@@ -44,7 +44,6 @@ constexpr std::array kLaterCommands{
     cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
     cmd::ID_CHART_PARA,
     cmd::ID_CSV_CHART,
-    cmd::ID_DAYTIME,
 };
 
 bool IsLaterCommand(int nId)
@@ -189,6 +188,7 @@ void CMainFrame::CreateMainMenu()
     pFile->Append(cmd::ID_CSV_CHART, U("csvファイルからチャートを開く(&C)"));
     auto* pDaytime = new wxMenu;
     pDaytime->Append(cmd::ID_DAYTIME, U("ヘッドラインニュース,Yahoo(&D)"));
+    pDaytime->Append(cmd::ID_HEADLINE_WINDOW, U("ヘッドラインウィンドウ(&H)"), U("ヘッドラインニュースと株価を一定間隔で取得します"));
     pDaytime->AppendCheckItem(cmd::ID_RSS, U("RSS(&R)"), U("楽天証券のRSSよりリアルタイムデータを取得します"));
     pFile->AppendSubMenu(pDaytime, U("日中モード"));
     pFile->Append(cmd::ID_BROKER_EXCHANGE, U("MarketSpeed(&M)"));

@@ -1,5 +1,6 @@
 #include "app/ZembraxApp.h"
 
+
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
 #include "app/ZembraxDoc.h"
@@ -9,6 +10,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
+#include "collect/DaytimeDoc.h"
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
 #include "screen/DlgInputScrCnd.h"
@@ -138,6 +140,7 @@ bool CZembraxApp::CreateMainWindow()
     m_pDocManager->SetMaxDocsOpen(1);
     m_pBordTemplate = new wxDocTemplate(m_pDocManager.get(), "Zembrax", "*.*", "", "", "CZembraxDoc",
                                         "CZembraxView", wxCLASSINFO(CZembraxDoc), wxCLASSINFO(CZembraxView));
+    CDaytimeDoc::RegisterTemplate(m_pDocManager.get());
     m_pMainFrame = new CMainFrame(m_pDocManager.get());
     SetTopWindow(m_pMainFrame);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, wxID_ABOUT);

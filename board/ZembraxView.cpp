@@ -1,6 +1,7 @@
 #include "board/ZembraxView.h"
 
 
+
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
@@ -14,6 +15,7 @@
 #include "board/DlgGroup.h"
 #include "board/DlgRegist.h"
 #include "board/model/BordFill.h"
+#include "collect/DaytimeDoc.h"
 #include "collect/DlgInport0.h"
 #include "board/model/BordSelection.h"
 #include "board/model/BordTipText.h"
@@ -145,6 +147,10 @@ void CZembraxView::BindCommands()
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(ClipHasText()); }, cmd::ID_PASTE_NEW);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(HasEntry(0) && ClipHasText()); }, cmd::ID_PASTE_ADD);
     on(cmd::ID_RSS, [this] { OnRss2Start(); });
+    on(cmd::ID_HEADLINE_WINDOW, [this] { OnHeadlineWindow(); });
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(GetDocument() && !GetDocument()->m_bBusy); },
+         cmd::ID_HEADLINE_WINDOW);
+    Bind(EVT_DAYTIME_CLOSED, [this](wxCommandEvent&) { OnDaytimeClosed(); });
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetDocument() && GetDocument()->m_pRSS); },
          cmd::ID_RSS);
     for (int t = 0; t < CBordLayout::kTiles; ++t)
@@ -330,6 +336,26 @@ void CZembraxView::SetPage(int n)
 void CZembraxView::OnRss2Start()
 {
     m_pRssBord->OnRss2Start();
+}
+
+void CZembraxView::OnHeadlineWindow()
+{
+    // While the headline window is open the board is busy and the program cannot be closed
+    // from the main window; its closing notice gives both back.
+    CZembraxDoc* pDoc = GetDocument();
+    if (!pDoc || pDoc->m_bBusy) return;
+    pDoc->m_bBusy = true;
+    if (m_pMainFrame) m_pMainFrame->EnableCloseButton(false);
+    if (CZembraxAppCore* pCore = GetAppCore()) pCore->m_fnMayCloseMainWindow = [] { return false; };
+    if (!CDaytimeDoc::Open(GetDocumentManager(), this, pDoc, m_pMainFrame, [this] { InvalidateBord(); }))
+        OnDaytimeClosed();
+}
+
+void CZembraxView::OnDaytimeClosed()
+{
+    if (m_pMainFrame) m_pMainFrame->EnableCloseButton(true);
+    if (CZembraxAppCore* pCore = GetAppCore()) pCore->m_fnMayCloseMainWindow = nullptr;
+    if (CZembraxDoc* pDoc = GetDocument()) pDoc->m_bBusy = false;
 }
 
 void CZembraxView::InvalidateTile(int nTile)

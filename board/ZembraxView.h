@@ -106,6 +106,9 @@ public:
 
     // The "RSS(&R)" command: the live mode from the broker tool's feed on or off.
     void OnRss2Start();
+    // The headline window's opener (日中モード submenu) and its closing notice.
+    void OnHeadlineWindow();
+    void OnDaytimeClosed();
     CRssBord& GetRssBord() { return *m_pRssBord; }
 
     // The live board's redraws and flash timers.

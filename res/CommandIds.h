@@ -121,4 +121,11 @@ inline constexpr int IDD_MAIN_BAR = 207;
 inline constexpr int IDC_BAR_LEFT = 1656;
 inline constexpr int IDC_BAR_RIGHT = 1683;
 
+// The headline window: its opener in the main window's 日中モード submenu, and its own menu.
+inline constexpr int ID_HEADLINE_WINDOW = Command(33090);
+inline constexpr int ID_DAYTIME_END = Command(32813);
+inline constexpr int ID_DAYTIME_START = Command(32817);
+inline constexpr int ID_DAYTIME_STOP = Command(32809);
+inline constexpr int ID_DAYTIME_SETTINGS = Command(32816);
+
 } // namespace cmd

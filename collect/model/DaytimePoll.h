@@ -42,6 +42,8 @@ public:
     // Stops the cycle that runs: the waiting fetch ends at once.
     void Stop();
     bool IsFetching() const { return m_pExtra != nullptr; }
+    // The extraction object of a fetch the window makes itself (the quotes), for Stop.
+    void Track(CExtraWebData2* pExtra) { m_pExtra = pExtra; }
 
     std::string Page() const;
     CExtraDataBuf& List(int site) { return *m_lists[static_cast<size_t>(site)]; }

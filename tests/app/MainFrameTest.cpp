@@ -131,7 +131,7 @@ TEST_F(MainFrameTest, WaitingSubmenusAreDisabledAndTheFrameKeysAreThere)
     ASSERT_NE(submenu("日中モード"), nullptr);
     EXPECT_TRUE(submenu("日中モード")->IsEnabled());  // its RSS item works
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(pMenu->IsEnabled(cmd::ID_DAYTIME));  // its window comes later
+    EXPECT_NE(pMenu->FindItem(cmd::ID_HEADLINE_WINDOW), nullptr);  // the headline window's opener
 
     bool bOpen = false;
     bool bDell = false;

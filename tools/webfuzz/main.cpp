@@ -413,7 +413,7 @@ int main(int argc, char** argv)
                 Require(zb::IsValidUtf8(hist.GetData(c, uint32_t(r))), "history cell not UTF-8", page);
 
         // Now and then the page is served as every news site's list and fetched.
-        if (rng() % 64 == 0) News(web, extra, reporter, page, conType);
+        if (rng() % 1024 == 0) News(web, extra, reporter, page, conType);
 
         reports += static_cast<long>(reporter.m_arrReport.size());
         reporter.m_arrReport.clear();

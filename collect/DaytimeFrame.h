@@ -1,0 +1,19 @@
+#pragma once
+// The headline window's frame: its menu (終了, 開始, 中断, 設定), a status bar of two panes,
+// its place kept in profile section WPos under "Head". While the view polls, closing it is
+// refused: the title bar's close cannot be disabled on every desktop.
+
+#include <wx/docview.h>
+
+#include <functional>
+
+class CDaytimeFrame : public wxDocChildFrame {
+public:
+    CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent);
+
+    // Asked on every close that may be refused; false keeps the window open.
+    std::function<bool()> m_fnMayClose;
+    // Idle: 終了, 開始, 設定 and the close available; running: 中断 only.
+    void EnableCommands(bool bIdle);
+    void SetStatusText1(const std::string& text);
+};

@@ -1,0 +1,226 @@
+// The headline window on the main window's board, against the fake news sites: opened from
+// its command in the 日中モード submenu, two polling cycles with the merged list on the page,
+// closing refused while it polls, the settings dialog's source mask and wait, and the link
+// policy of the page.
+#include "collect/DaytimeDoc.h"
+#include "collect/DaytimeFrame.h"
+#include "collect/DaytimeHtmlView.h"
+#include "collect/DlgOptDayTime.h"
+
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "core/VornHttpSettings.h"
+#include "platform/ProfileStore.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+#include "tools/fakeweb/FakeWebServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int nMs = 20000)
+{
+    for (int n = 0; n < nMs / 10 && !done(); ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+std::string AsahiPage(const std::string& items)
+{
+    return "<html><head><meta charset=\"utf-8\"></head><body><ul class=\"List\">" + items + "</ul></body></html>";
+}
+
+std::string Item(const std::string& link, const std::string& headline, const std::string& time)
+{
+    return "<li><a href=\"" + link + "\">" + headline + "<span class=\"Time\">(" + time + ")</span></a></li>";
+}
+
+class DaytimeWindowTest : public ::testing::Test {
+protected:
+    DaytimeWindowTest() : m_saved(CVornHttpSettings::Current())
+    {
+        CVornHttpSettings& settings = CVornHttpSettings::Current();
+        for (std::string* origin : {&settings.strNewsAsahiOrigin, &settings.strNewsMainichiOrigin,
+                                    &settings.strNewsNikkeiOrigin, &settings.strNewsSankeiOrigin,
+                                    &settings.strNewsYahooOrigin, &settings.strNewsYomiuriOrigin})
+            *origin = m_web.Origin();
+        settings.nAbortGraceSec = 0;
+        m_web.AddPage("/news/", AsahiPage(Item("/a1", "円高進む", "9:00")), "text/html; charset=utf-8");
+        // A headline with a script in it, and an item whose link is a script address.
+        m_web.AddPage("/flash/newslist/flash-n1.html",
+                      "<section class=\"indexText clearfix\"><ul><li><a href=\"/s1\"><script>alert(1)</script></a>"
+                      "<time>8:50 更新</time></li></ul><div class=\"pagenator\">",
+                      "text/html; charset=utf-8");
+        m_web.AddPage("/flash", "<ul class=\"listFeed\"><li><a href=\"javascript:alert(2)\"><dt class=\"titl\">罠</dt>"
+                                "<span class=\"separate\">x</span><span>8:40</span></a></li></ul>",
+                      "text/html; charset=utf-8");
+        CDaytimeDoc::RegisterTemplate(&m_window.m_manager);
+        CProfileStore profile;
+        profile.WriteInt("Config", "News-Selected",
+                        static_cast<int>(CDaytimePage::kAsahi | CDaytimePage::kSankei | CDaytimePage::kYahoo));
+        profile.WriteInt("Config", "News-Wait", 20);
+    }
+    ~DaytimeWindowTest() override
+    {
+        if (CDaytimeDoc* pDoc = CDaytimeDoc::Find(&m_window.m_manager)) {
+            if (View()->IsRunning()) View()->OnStop();
+            m_window.m_manager.CloseDocument(pDoc, true);
+        }
+        WaitFor([] { return false; }, 100);
+        CVornHttpSettings::Current() = m_saved;
+    }
+
+    void Command(wxWindow* pFrame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(pFrame);
+        pFrame->GetEventHandler()->ProcessEvent(event);
+    }
+    CDaytimeHtmlView* View()
+    {
+        CDaytimeDoc* pDoc = CDaytimeDoc::Find(&m_window.m_manager);
+        return pDoc ? dynamic_cast<CDaytimeHtmlView*>(pDoc->GetFirstView()) : nullptr;
+    }
+
+    CVornHttpSettings m_saved;
+    CFakeWebServer m_web;
+    zbtest::CBordWindow m_window{3};
+};
+
+}  // namespace
+
+TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
+{
+    wxMenuBar* pBar = m_window.m_pFrame->GetMenuBar();
+    m_window.m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(pBar->IsEnabled(cmd::ID_HEADLINE_WINDOW));
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    CDaytimeHtmlView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(m_window.m_pDoc->m_bBusy);
+    EXPECT_EQ(pView->Poll().m_nMask, CDaytimePage::kAsahi | CDaytimePage::kSankei | CDaytimePage::kYahoo);
+    EXPECT_EQ(pView->Poll().m_nWait, 20);
+    EXPECT_TRUE(WaitFor([&] { return pView->Browser()->GetCurrentTitle() == "Head Lines"; }));
+    // A second opener while one is open does nothing.
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    EXPECT_EQ(m_window.m_manager.GetDocuments().GetCount(), 2u);
+
+    CDaytimeFrame* pFrame = pView->Frame();
+    Command(pFrame, cmd::ID_DAYTIME_START);
+    EXPECT_TRUE(pView->IsRunning());
+    EXPECT_EQ(m_web.CountOf("/news/"), 1u);
+    EXPECT_FALSE(pFrame->GetMenuBar()->IsEnabled(cmd::ID_DAYTIME_END));
+    EXPECT_TRUE(pFrame->GetMenuBar()->IsEnabled(cmd::ID_DAYTIME_STOP));
+    EXPECT_THAT(pView->PageHtml(), HasSubstr("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_THAT(pView->PageHtml(), Not(HasSubstr("<script>")));
+    EXPECT_THAT(pView->PageHtml(), HasSubstr("<span class=\"item0\"> 8:40 - 罠</span>"));
+    EXPECT_THAT(pView->PageHtml(), Not(HasSubstr("javascript:")));
+
+    // The second cycle after a short wait: one headline repeats, one is new.
+    m_web.AddPage("/news/", AsahiPage(Item("/a3", "株価急騰", "9:10") + Item("/a1", "円高進む", "9:00")),
+                  "text/html; charset=utf-8");
+    pView->Poll().m_nWait = 1;
+    EXPECT_TRUE(WaitFor([&] { return m_web.CountOf("/news/") == 2 && pView->PageHtml().find("株価急騰") != std::string::npos; }));
+    EXPECT_THAT(pView->PageHtml(), HasSubstr("<div class=\"item0\"><a class=\"item0\" target=\"_top\" href=\"" +
+                                             m_web.Origin() + "/a3\"> 9:10 - 株価急騰</a></div>\n<div class=\"item1\">"));
+
+    // Closing while polling is refused; after the stop it works and the board is free again.
+    pFrame->Close();
+    WaitFor([] { return false; }, 200);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(m_window.m_pDoc->m_bBusy);
+    Command(pFrame, cmd::ID_DAYTIME_STOP);
+    EXPECT_FALSE(pView->IsRunning());
+    EXPECT_EQ(pFrame->GetStatusBar()->GetStatusText(0).utf8_string(), "[中断]");
+    pFrame->Close();
+    EXPECT_TRUE(WaitFor([&] { return View() == nullptr && !m_window.m_pDoc->m_bBusy; }));
+    EXPECT_EQ(m_window.m_manager.GetDocuments().GetCount(), 1u);
+}
+
+TEST_F(DaytimeWindowTest, SettingsDialogMask)
+{
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    CDaytimeHtmlView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    const struct {
+        uint32_t in;
+        uint32_t out;
+    } kMasks[] = {{511, 511}, {0x200 | 0x0A3, 0x0A3}, {0x010 | 0x040, 0x050}};
+    for (const auto& m : kMasks) {
+        pView->Poll().m_nMask = m.in;
+        InModal<CDlgOptDayTime>([&](CDlgOptDayTime& dlg) {
+            for (const CDlgOptDayTime::SBox& box : CDlgOptDayTime::kBoxes) {
+                EXPECT_EQ(dlg.Box(box.id)->GetValue(), (m.in & box.bit) != 0) << box.text;
+                EXPECT_EQ(dlg.Box(box.id)->IsShown(), !box.hidden) << box.text;
+            }
+            EXPECT_EQ(dlg.Spin()->GetMin(), 20);
+            EXPECT_EQ(dlg.Spin()->GetMax(), 999);
+            dlg.Spin()->SetValue(5);   // held in range
+            Click(dlg.FindWindow(wxID_OK));
+        });
+        Command(pView->Frame(), cmd::ID_DAYTIME_SETTINGS);
+        EXPECT_EQ(pView->Poll().m_nMask, m.out) << m.in;
+        EXPECT_EQ(pView->Poll().m_nWait, 20);
+    }
+    EXPECT_EQ(CProfileStore().GetInt("Config", "News-Selected", 0), 0x050);
+    // Cancel keeps the values.
+    InModal<CDlgOptDayTime>([&](CDlgOptDayTime& dlg) {
+        dlg.Box(1951)->SetValue(true);
+        Click(dlg.FindWindow(wxID_CANCEL));
+    });
+    Command(pView->Frame(), cmd::ID_DAYTIME_SETTINGS);
+    EXPECT_EQ(pView->Poll().m_nMask, 0x050u);
+}
+
+TEST_F(DaytimeWindowTest, LinksOpenInTheBrowserWithoutAShell)
+{
+    // A recording stand-in for the desktop's opener, found first on the PATH.
+    zbtest::CTempDir temp;
+    const std::string record = temp.File("opened.txt");
+    const std::string opener = temp.File("xdg-open");
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".tmp' && mv '" << record
+                          << ".tmp' '" << record << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (temp.Path() + ":" + savedPath).c_str(), 1);
+
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    CDaytimeHtmlView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    const auto navigate = [&](const std::string& url) {
+        wxWebViewEvent event(wxEVT_WEBVIEW_NAVIGATING, pView->Browser()->GetId(), wxString::FromUTF8(url), "");
+        event.SetEventObject(pView->Browser());
+        pView->Browser()->GetEventHandler()->ProcessEvent(event);
+        return event.IsAllowed();
+    };
+    EXPECT_FALSE(navigate("javascript:alert(1)"));
+    EXPECT_FALSE(navigate("file:///etc/passwd"));
+    EXPECT_FALSE(WaitFor([&] { return std::filesystem::exists(record); }, 500));
+    const std::string url = "https://news.test/a?x=1&y=$(touch${IFS}/tmp/zb-shell);z=`id`";
+    EXPECT_FALSE(navigate(url));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); }));
+    std::ifstream in(record);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "1\n" + url + "\n");
+    EXPECT_TRUE(navigate("about:blank"));
+    setenv("PATH", savedPath.c_str(), 1);
+}
