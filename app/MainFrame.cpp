@@ -41,8 +41,7 @@ const char* const kPageSample = "[999/999]";
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
     cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
-    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT, cmd::ID_SLIDE_SHOW, cmd::ID_ARRANGE_CHARTS,
-    cmd::ID_CHART_PARA,
+    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT,
     cmd::ID_CSV_CHART,
 };
 

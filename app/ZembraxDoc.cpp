@@ -34,6 +34,8 @@ CZembraxDoc::CZembraxDoc() : CZembraxDocData(AppDir())
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteData(); }, cmd::ID_DELETE_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCorrectData(); }, cmd::ID_CORRECT_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTradeHistory(); }, cmd::ID_TRADE_HISTORY);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnArrangeCharts(); }, cmd::ID_ARRANGE_CHARTS);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanArrangeCharts()); }, cmd::ID_ARRANGE_CHARTS);
 }
 
 CZembraxDoc::~CZembraxDoc() = default;

@@ -6,6 +6,7 @@
 
 #include <wx/docview.h>
 
+class CChartSlots;
 class CZembraxView;
 
 class CZembraxDoc : public wxDocument, public CZembraxDocData {
@@ -32,6 +33,11 @@ public:
     void OnCorrectData();
     // Command 32917: the trade history of the table the settings name first.
     void OnTradeHistory();
+    // Command 32805: tiles the open chart windows as the arrange dialog says; offered while 2 to
+    // 16 charts are open (ZembraxDocCharts.cpp).
+    void OnArrangeCharts();
+    bool CanArrangeCharts() const;
+    CChartSlots* GetChartSlots() const;
     // Opens a chart of `code` (period 0 daily, 1 weekly, 2 monthly) whose list comes from the
     // board (source 0), a list window (1) or the trade history (2); the slot, -1 when none.
     int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly);

@@ -21,6 +21,7 @@
 #include "board/model/BordTipText.h"
 #include "board/model/CodeList.h"
 #include "board/model/GroupRegist.h"
+#include "chart/DlgAutoPage.h"
 #include "collect/imports/DlgHistorical.h"
 #include "collect/imports/DlgInport3.h"
 #include "platform/Text.h"
@@ -110,6 +111,8 @@ void CZembraxView::BindCommands()
          [this](wxUpdateUIEvent& e) { e.Enable(GetDocument() && !GetDocument()->m_bBusy && !GetDocument()->m_pRSS); },
          cmd::ID_DATA_COLLECT);
     on(cmd::ID_AMBI_PARA, [this] { OnAmbiPara(); });
+    on(cmd::ID_SLIDE_SHOW, [this] { OnSlideShow(); });
+    on(cmd::ID_CHART_PARA, [this] { OnAmbiPara2(); });
     on(cmd::ID_SEARCH, [this] { OnSarch(); });
     on(cmd::ID_SEARCH_MEMO, [this] { OnSearchMemo(); });
     on(cmd::ID_SPLIT_SEARCH, [this] { OnDispBunkatu(); });
@@ -172,7 +175,15 @@ void CZembraxView::BindMouse()
     m_pCanvas->Bind(wxEVT_KEY_DOWN, &CZembraxView::OnKeyDown, this);
 }
 
-CZembraxView::~CZembraxView() = default;
+CZembraxView::~CZembraxView()
+{
+    // The slide-show bar pages this view: it stops and goes with it.
+    if (m_pSlideShow) {
+        m_pSlideShow->m_fnClosed = nullptr;
+        m_pSlideShow->Stop();
+        m_pSlideShow->Destroy();
+    }
+}
 
 CZembraxDoc* CZembraxView::GetDocument() const
 {

@@ -10,6 +10,7 @@
 #include "board/PopMenu.h"
 #include "board/model/RssBord.h"
 #include "board/model/TileFace.h"
+#include "chart/model/AutoPageStepper.h"
 
 #include <wx/docview.h>
 #include <wx/timer.h>
@@ -25,6 +26,8 @@ class CDlgScreenFrame;
 class CMainFrame;
 class CZembraxDoc;
 class wxMenu;
+
+class CDlgAutoPage;
 
 class CZembraxView : public wxView, public IRssBordView {
     wxDECLARE_DYNAMIC_CLASS(CZembraxView);
@@ -70,6 +73,12 @@ public:
     // The general settings sheet (command 32801): on OK the settings, the three tables and the
     // profile are written and the board, the dialog bar and the charts follow them.
     void OnAmbiPara();
+    // Command 32802: the chart defaults sheet; open charts redraw with the settings they hold.
+    void OnAmbiPara2();
+    void RedrawCharts();
+    // Command 32808: the slide-show bar over the board's pages (modeless).
+    void OnSlideShow();
+    CDlgAutoPage* GetSlideShow() const { return m_pSlideShow; }
     // The screening and search commands.
     void OnSarch();
     void OnSearchMemo();
@@ -136,6 +145,8 @@ private:
     void BindCommands();
     void BindMouse();
     void BindChartCommands();
+    CDlgAutoPage* m_pSlideShow = nullptr;
+    std::unique_ptr<CAutoPageStepper::ITarget> m_pSlideTarget;
     void OnChartCommand(int nPeriod, bool bSelected);
     void OnLButtonDblClk(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);

@@ -1,4 +1,4 @@
-// The board view's settings command: the general settings sheet.
+// The board view's settings commands: the general settings sheet and the chart defaults sheet.
 #include "board/ZembraxView.h"
 
 #include "app/MainFrame.h"
@@ -6,7 +6,9 @@
 #include "app/ZembraxDoc.h"
 #include "app/model/AmbiSheetData.h"
 #include "app/model/ZembraxAppCore.h"
+#include "app/model/ChartDefaultsData.h"
 #include "app/sheets/ProSheetAmbi.h"
+#include "app/sheets/ProSheetAmbi2.h"
 #include "platform/ProfileStore.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -44,10 +46,32 @@ void CZembraxView::OnAmbiPara()
             pAddPaste->SetValue(pCore->m_settings.m_nAddPasteToBord == 1);
     }
     m_pCanvas->Refresh(false);
-    if (CZembraxApp* pApp = GetZembraxApp()) {
-        for (int nSlot = 0; nSlot < CChartSlots::kSlotCount; ++nSlot) {
-            if (CChartDocData* pChart = pApp->ChartSlots().GetDoc(nSlot))
-                pChart->RedrawViews();
-        }
+    RedrawCharts();
+}
+
+void CZembraxView::RedrawCharts()
+{
+    CChartSlots& slots = ChartSlots();
+    for (int nSlot = 0; nSlot < CChartSlots::kSlotCount; ++nSlot) {
+        if (CChartDocData* pChart = slots.GetDoc(nSlot))
+            pChart->RedrawViews();
     }
+}
+
+void CZembraxView::OnAmbiPara2()
+{
+    CZembraxAppCore* pCore = GetAppCore();
+    if (!pCore)
+        return;
+    CProfileStore store;
+    CChartDefaultsData data;
+    data.Fill(pCore->m_settings, store);
+    CProSheetAmbi2 sheet(m_pMainFrame, data);
+    if (sheet.ShowModal() != wxID_OK)
+        return;
+    if (!data.Commit(pCore->m_settings, store))
+        pCore->m_errReporter.Report(__FILE__, __LINE__, "CZembraxView::OnAmbiPara2", "cannot write " + store.Path(),
+                                    true);
+    m_pCanvas->Refresh(false);
+    RedrawCharts();
 }

@@ -89,6 +89,7 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     GetStatusBar()->SetStatusWidths(5, widths);
     CreateMenu();
     CreateChartToolBar();
+    BindViewCommands();
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_wndDlgBar = new CMyDialogBar;

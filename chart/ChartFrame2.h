@@ -77,6 +77,10 @@ public:
     // Asks where the series is exported (a save dialog); empty when cancelled.
     std::function<std::string(const std::string& strDefaultName)> m_fnChooseExportPath;
 
+    // The view's print, compare, area-saving and slide-show commands (ChartFrame2Commands.cpp).
+    void BindViewCommands();
+    CChartView2* ActiveView() const;
+
 private:
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
     void CreateMenu();

@@ -19,6 +19,7 @@ class CChartFrame2;
 class CDlgCoInfo;
 class CDlgVBSOutput2;
 class CPopMenu;
+class CDlgCmpChart;
 
 class CChartView2 : public wxWindow {
 public:
@@ -87,6 +88,21 @@ public:
     wxPoint m_ptMenu;
     long long m_nMenuScroll = 0;
     int m_nWheelSum = 0;
+    // ---- printing, the compare dialog, saving the area settings, the slide show, arranging
+    // (ChartView2Dialogs.cpp)
+    void OnFilePrintPreview();
+    void OnFilePrint();
+    // The compare dialog with the bar at logical x as the bar where compared stocks meet.
+    void OnCompareChart(long long xLogical);
+    void OnCmpChartDraw();
+    void OnCmpChartClosed();
+    void OnSaveAreaSettings();
+    void OnSlideShow();
+    // Places the chart's frame; a positive candle width other than the chart's becomes its
+    // width, and with bBars the frame shows or hides its bars.
+    void ArrangeFrame(int x, int y, int cx, int cy, bool bBars, bool bToolBar1, bool bToolBar2, bool bStatusBar,
+                      int nCandleWidth);
+    CDlgCmpChart* m_pCmpChart = nullptr;
 
 private:
     void OnPaint(wxPaintEvent& event);

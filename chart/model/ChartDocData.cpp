@@ -276,7 +276,7 @@ void CChartDocData::LoadPageSetup(const CProfileStore& p)
     m_crHeader = static_cast<std::uint32_t>(p.GetInt(s, "Header_col", 0));
     m_nHeaderPos = p.GetInt(s, "Header_pos", 0);
     m_nHeaderSize = p.GetInt(s, "Header_size", 9);
-    m_strHeader = p.GetString(s, "Header_str", "&C:&N (&A:&F) [&y(平成&Y)/&m/&d &H:&M:&S]");
+    m_strHeader = p.GetString(s, "Header_str", kDefaultHeader);
     m_bFooterDisp = p.GetInt(s, "Footer_disp", 1);
     m_crFooter = static_cast<std::uint32_t>(p.GetInt(s, "Footer_col", 0));
     m_nFooterPos = p.GetInt(s, "Footer_pos", 1);

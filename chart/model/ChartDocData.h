@@ -113,6 +113,12 @@ public:
 
     // ---- compared stocks, trades, registration
     bool LoadCompareSeries();
+    // The name of a stock of the table of stocks; false when there is none.
+    bool LookupStockName(const std::string& code, std::string& name);
+    // Bar `bar` becomes where the compared stocks meet the chart; false for no bar of the series.
+    bool SetCompareBase(long long bar);
+    // All three compare slots off, their series gone.
+    void ClearCompare();
     bool SarchHistData();
     bool SarchRegistData();
 
@@ -214,7 +220,9 @@ public:
 
     // print settings
     int m_nMarginTop = 1000, m_nMarginBottom = 1000, m_nMarginRight = 1000, m_nMarginLeft = 1000;
-    std::string m_strHeader = "&C:&N (&A:&F) [&y(平成&Y)/&m/&d &H:&M:&S]";
+    // The era named in the default header is the one the era year (&Y) counts in.
+    static constexpr const char* kDefaultHeader = "&C:&N (&A:&F) [&y(令和&Y)/&m/&d &H:&M:&S]";
+    std::string m_strHeader = kDefaultHeader;
     int m_nHeaderSize = 9, m_nHeaderPos = 0, m_bHeaderDisp = 1;
     std::uint32_t m_crHeader = 0;
     std::string m_strFooter = "- &p/&P -";

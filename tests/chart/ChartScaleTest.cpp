@@ -199,7 +199,7 @@ TEST_F(ChartScaleTest, PageSetupKeepsItsDefaultsAndValues)
     EXPECT_EQ(m_doc->m_nMarginTop, 1000);
     EXPECT_EQ(m_doc->m_nOrientation, 2);
     EXPECT_EQ(m_doc->m_nFooterPos, 1);
-    EXPECT_EQ(m_doc->m_strHeader, "&C:&N (&A:&F) [&y(平成&Y)/&m/&d &H:&M:&S]");
+    EXPECT_EQ(m_doc->m_strHeader, "&C:&N (&A:&F) [&y(令和&Y)/&m/&d &H:&M:&S]");
     EXPECT_EQ(m_doc->m_strFooter, "- &p/&P -");
     m_doc->m_nMarginLeft = 500;
     m_doc->m_strFooter = "頁 &p";

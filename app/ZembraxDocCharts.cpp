@@ -1,0 +1,58 @@
+// The board document's arrangement of the open chart windows (command 32805): one chart per
+// cell of a grid over a part of the work area, row by row, in slot order.
+#include "app/ZembraxDoc.h"
+
+#include "board/ZembraxView.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgArrangeChart.h"
+#include "chart/model/ArrangeLayout.h"
+#include "chart/model/ChartSlots.h"
+#include "platform/ui/ScreenMetrics.h"
+
+namespace {
+
+CChartFrame2* FrameOf(const CChartSlots& slots, int nSlot)
+{
+    const CChartDocData* pDoc = slots.GetDoc(nSlot);
+    return pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+}
+
+} // namespace
+
+CChartSlots* CZembraxDoc::GetChartSlots() const
+{
+    CZembraxView* pView = GetBordView();
+    return pView ? &pView->ChartSlots() : nullptr;
+}
+
+void CZembraxDoc::OnArrangeCharts()
+{
+    CChartSlots* pSlots = GetChartSlots();
+    if (!pSlots)
+        return;
+    CDlgArrangeChart dlg(wxTheApp->GetTopWindow(), CScreenMetrics::WorkArea());
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    std::vector<int> states(CChartSlots::kSlotCount, CArrangeLayout::SLOT_EMPTY);
+    for (int n = 0; n < CChartSlots::kSlotCount; ++n) {
+        if (!pSlots->GetDoc(n))
+            continue;
+        const CChartFrame2* pFrame = FrameOf(*pSlots, n);
+        states[n] = pFrame && pFrame->IsIconized() ? CArrangeLayout::SLOT_MINIMISED : CArrangeLayout::SLOT_OPEN;
+    }
+    const auto cells = CArrangeLayout::Cells(dlg.m_rc, dlg.m_nRows, dlg.m_nColumns);
+    for (const CArrangeLayout::SPlacement& p : CArrangeLayout::Place(cells, states)) {
+        CChartFrame2* pFrame = FrameOf(*pSlots, p.slot);
+        if (CChartView2* pView = pFrame ? pFrame->GetView(0) : nullptr)
+            pView->ArrangeFrame(p.cell.x, p.cell.y, p.cell.width, p.cell.height, dlg.m_bBars, dlg.m_bToolBar1,
+                                dlg.m_bToolBar2, dlg.m_bStatusBar, dlg.GetCandleWidth());
+    }
+}
+
+bool CZembraxDoc::CanArrangeCharts() const
+{
+    const CChartSlots* pSlots = GetChartSlots();
+    const int nOpen = pSlots ? pSlots->GetOpenCount() : 0;
+    return nOpen >= 2 && nOpen <= CChartSlots::kSlotCount;
+}

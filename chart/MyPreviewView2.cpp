@@ -1,0 +1,41 @@
+#include "chart/MyPreviewView2.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+CMyPreviewView2::CMyPreviewView2(wxPrintPreview* pPreview, wxWindow* pParent, std::function<void()> fnSettings,
+                                 EndFn fnEnd)
+    : wxPreviewFrame(pPreview, pParent, wxString::FromUTF8("印刷プレビュー"), wxDefaultPosition, wxSize(900, 700)),
+      m_fnSettings(std::move(fnSettings)), m_fnEnd(std::move(fnEnd))
+{
+    Bind(wxEVT_CLOSE_WINDOW, &CMyPreviewView2::OnClose, this);
+}
+
+void CMyPreviewView2::CreateControlBar()
+{
+    const long buttons = wxPREVIEW_PRINT | wxPREVIEW_PREVIOUS | wxPREVIEW_NEXT | wxPREVIEW_ZOOM | wxPREVIEW_FIRST |
+                         wxPREVIEW_LAST | wxPREVIEW_GOTO;
+    m_controlBar = new wxPreviewControlBar(m_printPreview, buttons, this);
+    m_controlBar->CreateButtons();
+    auto* pSettings = new wxButton(m_controlBar, ID_SETTINGS, wxString::FromUTF8("設定(&S)"));
+    m_controlBar->GetSizer()->Add(pSettings, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_controlBar->GetSizer()->Layout();
+    // Bound here, these come before the bar's own handling of its print button.
+    m_controlBar->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_bPrintRequested = true;
+        Close();
+    }, wxID_PREVIEW_PRINT);
+    pSettings->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_fnSettings();
+        m_bRebuild = true;
+        Close();
+    });
+}
+
+void CMyPreviewView2::OnClose(wxCloseEvent& event)
+{
+    if (m_fnEnd)
+        m_fnEnd(m_bPrintRequested, m_bRebuild);
+    m_fnEnd = nullptr;
+    event.Skip();
+}

@@ -1,0 +1,265 @@
+// The chart dialogs reached through their commands under the virtual display: the board's
+// "チャートの整列" tiling the open charts (a minimised one keeps its place), the board's modeless
+// slide show and the chart's modal one stepping with and without "Loop", the compare dialog with
+// a known and an unknown code, and "現在の設定を保存" with its status dialog.
+#include "app/ZembraxDoc.h"
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgArrangeChart.h"
+#include "chart/DlgAreaRatioStatus.h"
+#include "chart/DlgAutoPage.h"
+#include "chart/DlgCmpChart.h"
+#include "db/hist/HistDB.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "res/ChartCommandIds.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+
+namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+class ChartDialogsTest : public ::testing::Test {
+protected:
+    ChartDialogsTest()
+        : m_home(true), m_board(120, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* code : {"1000", "1001", "1002"})
+                  zbtest::AddHistBars(*m_pHist, code, 200, [](int i) {
+                      const double c = 1000.0 + 3 * i;
+                      return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
+                  });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~ChartDialogsTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            delete Frame(n);
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+    CChartFrame2* Frame(int nSlot)
+    {
+        CChartDocData* pDoc = Slots().GetDoc(nSlot);
+        return pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+    }
+    int Open(const std::string& code)
+    {
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, code, false);
+        if (nSlot >= 0)
+            Frame(nSlot)->SetSize(0, 0, 320, 240);
+        Pump(100);
+        return nSlot;
+    }
+    static void FrameCommand(CChartFrame2* pFrame, int nId)
+    {
+        wxCommandEvent event(wxEVT_MENU, nId);
+        pFrame->GetEventHandler()->ProcessEvent(event);
+    }
+    static bool IsEnabled(wxEvtHandler* pHandler, int nId)
+    {
+        wxUpdateUIEvent event(nId);
+        pHandler->ProcessEvent(event);
+        return event.GetEnabled();
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+// Minimised charts are left where they are (the cell table of the arrangement shows it): a bare
+// X server has no window manager to minimise a window.
+TEST_F(ChartDialogsTest, ArrangeTilesTheOpenChartsRowByRow)
+{
+    const int n0 = Open("1000");
+    EXPECT_FALSE(IsEnabled(m_board.m_pDoc, cmd::ID_ARRANGE_CHARTS));   // one chart: nothing to arrange
+    const int n1 = Open("1001");
+    const int n2 = Open("1002");
+    ASSERT_TRUE(n0 >= 0 && n1 >= 0 && n2 >= 0);
+    EXPECT_TRUE(IsEnabled(m_board.m_pDoc, cmd::ID_ARRANGE_CHARTS));
+    InModal<CDlgArrangeChart>([](CDlgArrangeChart& dlg) {
+        dynamic_cast<wxChoice*>(dlg.FindWindow(CDlgArrangeChart::IDC_HABA))->SetStringSelection("7");
+        dlg.OnOK();
+    });
+    m_board.Command(cmd::ID_ARRANGE_CHARTS);
+    Pump(300);
+    const wxRect work = CScreenMetrics::WorkArea();
+    const int w = (work.GetWidth() - 1) / 2, h = (work.GetHeight() - 1) / 2;
+    const int lastW = work.GetWidth() - 1 - w, lastH = work.GetHeight() - 1 - h;
+    EXPECT_EQ(Frame(n0)->GetRect(), wxRect(work.GetLeft(), work.GetTop(), w, h));
+    EXPECT_EQ(Frame(n1)->GetRect(), wxRect(work.GetLeft() + w, work.GetTop(), lastW, h));
+    EXPECT_EQ(Frame(n2)->GetRect(), wxRect(work.GetLeft(), work.GetTop() + h, w, lastH));
+    for (int n : {n0, n1, n2})
+        EXPECT_EQ(Slots().GetDoc(n)->m_param.m_nCandleWidth, 7);
+}
+
+TEST_F(ChartDialogsTest, CustomRectangleKeepsAQuarterOfTheWorkArea)
+{
+    InModal<CDlgArrangeChart>([](CDlgArrangeChart& dlg) {
+        dynamic_cast<wxCheckBox*>(dlg.FindWindow(CDlgArrangeChart::IDC_CUSTOM))->SetValue(true);
+        wxSpinCtrl* pLeft = dlg.m_pEdge[0];
+        wxSpinCtrl* pRight = dlg.m_pEdge[2];
+        pLeft->SetValue(100);
+        dlg.OnEdgeLeft(0);
+        pRight->SetValue(150);
+        dlg.OnEdgeLeft(2);
+        const wxRect work = CScreenMetrics::WorkArea();
+        EXPECT_EQ(pRight->GetValue(), 100 + work.GetWidth() / 4);
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_ARRANGE_CHARTS);
+}
+
+TEST_F(ChartDialogsTest, BoardSlideShowIsModelessAndStopsAtTheLastPageWithoutLoop)
+{
+    m_board.Command(cmd::ID_SLIDE_SHOW);
+    CDlgAutoPage* pBar = m_board.m_pView->GetSlideShow();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_TRUE(pBar->IsShown());
+    EXPECT_FALSE(pBar->IsModal());
+    m_board.m_pView->SetPage(1);   // 120 stocks: pages 0 to 2
+    dynamic_cast<wxCheckBox*>(pBar->FindWindow(CDlgAutoPage::IDC_LOOP))->SetValue(false);
+    dynamic_cast<wxSpinCtrl*>(pBar->FindWindow(CDlgAutoPage::IDC_SPIN))->SetValue(7);
+    Click(pBar->FindWindow(CDlgAutoPage::IDC_FORWARD));
+    EXPECT_EQ(pBar->GetRunningTimer(), CDlgAutoPage::TIMER_FORWARD);
+    EXPECT_FALSE(pBar->FindWindow(CDlgAutoPage::IDC_FORWARD)->IsEnabled());
+    pBar->OnTick();
+    EXPECT_EQ(m_board.m_pDoc->m_nPage, 2);
+    EXPECT_EQ(pBar->GetRunningTimer(), 0);
+    EXPECT_TRUE(pBar->FindWindow(CDlgAutoPage::IDC_FORWARD)->IsEnabled());
+    // With Loop the show wraps to the first page and goes on.
+    dynamic_cast<wxCheckBox*>(pBar->FindWindow(CDlgAutoPage::IDC_LOOP))->SetValue(true);
+    Click(pBar->FindWindow(CDlgAutoPage::IDC_FORWARD));
+    pBar->OnTick();
+    EXPECT_EQ(m_board.m_pDoc->m_nPage, 0);
+    EXPECT_EQ(pBar->GetRunningTimer(), CDlgAutoPage::TIMER_FORWARD);
+    Click(pBar->FindWindow(CDlgAutoPage::IDC_STOP));
+    pBar->Move(40, 50);
+    Click(pBar->FindWindow(wxID_OK));
+    Pump();
+    EXPECT_EQ(m_board.m_pView->GetSlideShow(), nullptr);
+    EXPECT_EQ(m_board.m_pDoc->m_nSlideSec, 7);
+    EXPECT_FALSE(m_board.m_pDoc->m_bSlideDefaultPos);
+    EXPECT_EQ(m_board.m_pDoc->m_rcSlide.left, 40);
+    // Opened again, the bar comes back where it was with its seconds.
+    m_board.Command(cmd::ID_SLIDE_SHOW);
+    pBar = m_board.m_pView->GetSlideShow();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->GetPosition().x, 40);
+    EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(pBar->FindWindow(CDlgAutoPage::IDC_SPIN))->GetValue(), 7);
+    Click(pBar->FindWindow(wxID_OK));
+    Pump();
+}
+
+TEST_F(ChartDialogsTest, ChartSlideShowIsModalAndStopsAtTheFirstChartWithoutLoop)
+{
+    const int nSlot = Open("1001");
+    ASSERT_GE(nSlot, 0);
+    CChartDocData* pDoc = Slots().GetDoc(nSlot);
+    ASSERT_EQ(pDoc->m_listCodes[1], "1001");
+    ASSERT_EQ(pDoc->m_nListIndex, 1);
+    EXPECT_TRUE(IsEnabled(Frame(nSlot), cmd::ID_CHART_SLIDE_SHOW));
+    InModal<CDlgAutoPage>([pDoc](CDlgAutoPage& dlg) {
+        dynamic_cast<wxCheckBox*>(dlg.FindWindow(CDlgAutoPage::IDC_LOOP))->SetValue(false);
+        Click(dlg.FindWindow(CDlgAutoPage::IDC_BACK));
+        dlg.OnTick();
+        EXPECT_EQ(pDoc->m_nListIndex, 0);
+        EXPECT_EQ(pDoc->m_strCode, "1000");
+        EXPECT_EQ(dlg.GetRunningTimer(), 0);
+        // From the first chart the show stops at once.
+        Click(dlg.FindWindow(CDlgAutoPage::IDC_BACK));
+        dlg.OnTick();
+        EXPECT_EQ(pDoc->m_nListIndex, 0);
+        EXPECT_EQ(dlg.GetRunningTimer(), 0);
+        dynamic_cast<wxSpinCtrl*>(dlg.FindWindow(CDlgAutoPage::IDC_SPIN))->SetValue(9);
+        Click(dlg.FindWindow(wxID_OK));
+    });
+    FrameCommand(Frame(nSlot), cmd::ID_CHART_SLIDE_SHOW);
+    EXPECT_EQ(pDoc->m_nSlideInterval, 9);
+    EXPECT_FALSE(pDoc->m_bSlideFirst);
+}
+
+TEST_F(ChartDialogsTest, CompareDialogLooksUpCodesAndDrawsAndClears)
+{
+    const int nSlot = Open("1000");
+    ASSERT_GE(nSlot, 0);
+    CChartDocData* pDoc = Slots().GetDoc(nSlot);
+    CChartView2* pView = Frame(nSlot)->GetView(0);
+    // The stock menu was opened over bar 150.
+    pView->m_nMenuScroll = pView->GetScrollPos();
+    pView->m_ptMenu = wxPoint(static_cast<int>(pView->Data().BarCenterX(150) - pView->m_nMenuScroll), 100);
+    EXPECT_TRUE(IsEnabled(Frame(nSlot), cmd::ID_COMPARE_CHART));
+    FrameCommand(Frame(nSlot), cmd::ID_COMPARE_CHART);
+    CDlgCmpChart* pDlg = pView->m_pCmpChart;
+    ASSERT_NE(pDlg, nullptr);
+    EXPECT_FALSE(IsEnabled(Frame(nSlot), cmd::ID_COMPARE_CHART));
+    EXPECT_EQ(pDoc->m_nCmpBase, 49);
+    EXPECT_EQ(pDlg->m_pCode[0]->GetCount(), static_cast<unsigned>(pDoc->GetListCount()));
+    pDlg->m_pCode[0]->SetValue("1001");
+    pDlg->OnCodeChanged(0);
+    EXPECT_TRUE(pDlg->m_pCheck[0]->IsEnabled());
+    EXPECT_EQ(pDlg->m_pName[0]->GetLabel().utf8_string(), zbtest::FixtureStock(1).name);
+    pDlg->m_pCheck[1]->SetValue(true);
+    pDlg->m_pCode[1]->SetValue("9999");
+    pDlg->OnCodeChanged(1);
+    EXPECT_FALSE(pDlg->m_pCheck[1]->IsEnabled());
+    EXPECT_FALSE(pDlg->m_pCheck[1]->GetValue());
+    EXPECT_EQ(pDlg->m_pName[1]->GetLabel().utf8_string(), "該当銘柄無し");
+    pDlg->m_pCheck[0]->SetValue(true);
+    Click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW));
+    Pump(100);
+    EXPECT_EQ(pDoc->m_bCmp[0], 1);
+    EXPECT_EQ(pDoc->m_strCmpCode[0], "1001");
+    EXPECT_NE(pDoc->m_pCmpQuotes[0], nullptr);
+    Click(pDlg->FindWindow(wxID_CANCEL));
+    Pump(100);
+    EXPECT_EQ(pView->m_pCmpChart, nullptr);
+    EXPECT_EQ(pDoc->m_bCmp[0], 0);
+    EXPECT_EQ(pDoc->m_pCmpQuotes[0], nullptr);
+}
+
+TEST_F(ChartDialogsTest, SaveAreaSettingsShowsThePanesAndSavesOnOk)
+{
+    const int nSlot = Open("1000");
+    ASSERT_GE(nSlot, 0);
+    CChartDocData* pDoc = Slots().GetDoc(nSlot);
+    pDoc->m_param.SetAreaRatio(12.5, 0);
+    InModal<CDlgAreaRatioStatus>([](CDlgAreaRatioStatus& dlg) {
+        const auto text = [&dlg](int nId) { return dlg.FindWindow(nId)->GetLabel().utf8_string(); };
+        EXPECT_EQ(text(CDlgAreaRatioStatus::IDC_HEADING), "日足チャートを下記の様に設定します。");
+        EXPECT_EQ(text(CDlgAreaRatioStatus::IDC_RATIO1), "12.50");
+        EXPECT_EQ(text(CDlgAreaRatioStatus::IDC_STATE1 + 4), "表示");
+        Click(dlg.FindWindow(wxID_OK));
+    });
+    FrameCommand(Frame(nSlot), cmd::ID_SAVE_AREA_SETTINGS);
+    EXPECT_EQ(m_board.m_ui.Messages().back(), "設定を保存しました。");
+    InModal<CDlgAreaRatioStatus>([](CDlgAreaRatioStatus& dlg) { dlg.EndModal(wxID_CANCEL); });
+    FrameCommand(Frame(nSlot), cmd::ID_SAVE_AREA_SETTINGS);
+    EXPECT_EQ(m_board.m_ui.Messages().back(), "キャンセルしました。");
+}
+
+} // namespace

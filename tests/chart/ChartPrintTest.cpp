@@ -1,0 +1,266 @@
+// Chart printing under the virtual display: the frame's "印刷(&P)" opens the preview with no
+// printer installed, its print button prints through the toolkit's print dialog to a PDF file
+// with the header and footer, Ctrl+P prints at once without them; the page setup of the preview
+// is stored; a printer that reports no paper length is refused. The PDFs are read back with
+// pdftotext.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartPrinting.h"
+#include "chart/ChartPrintout.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgMyPrnPageSet.h"
+#include "chart/MyPreviewView2.h"
+#include "db/hist/HistDB.h"
+#include "platform/ProfileStore.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+template <class Fn>
+Fn Gtk(const char* pszName)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, pszName));
+}
+
+// Answers the toolkit's print dialog as a user would: the file printer, PDF to the given path,
+// then "Print".
+class CPrintDialogAnswer : public wxTimer {
+public:
+    explicit CPrintDialogAnswer(std::string strPath) : m_strPath(std::move(strPath)) {}
+    void Notify() override
+    {
+        struct SList {
+            void* data;
+            SList* next;
+            SList* prev;
+        };
+        void* pDialog = nullptr;
+        auto* pList = Gtk<SList* (*)()>("gtk_window_list_toplevels")();
+        const auto dialogType = Gtk<unsigned long (*)()>("gtk_print_unix_dialog_get_type")();
+        const auto isA = Gtk<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+        for (SList* p = pList; p; p = p->next)
+            if (isA(p->data, dialogType))
+                pDialog = p->data;
+        Gtk<void (*)(SList*)>("g_list_free")(pList);
+        if (!pDialog)
+            return;
+        const char* pszFilePrinter = Gtk<const char* (*)(const char*, const char*)>("g_dgettext")("gtk30", "Print to File");
+        void* pPrinter = Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer")(pDialog);
+        const char* pszSelected = pPrinter ? Gtk<const char* (*)(void*)>("gtk_printer_get_name")(pPrinter) : nullptr;
+        if (!pszSelected || std::string(pszSelected) != pszFilePrinter) {
+            void* pSettings = Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_settings")(pDialog);
+            const auto set = Gtk<void (*)(void*, const char*, const char*)>("gtk_print_settings_set");
+            set(pSettings, "printer", pszFilePrinter);
+            set(pSettings, "output-file-format", "pdf");
+            set(pSettings, "output-uri", ("file://" + m_strPath).c_str());
+            Gtk<void (*)(void*, void*)>("gtk_print_unix_dialog_set_settings")(pDialog, pSettings);
+            Gtk<void (*)(void*)>("g_object_unref")(pSettings);
+            return;
+        }
+        Stop();
+        Gtk<void (*)(void*, int)>("gtk_dialog_response")(pDialog, -5);  // GTK_RESPONSE_OK
+    }
+
+private:
+    std::string m_strPath;
+};
+
+// The text pdftotext reads from a file; pages end with a form feed.
+std::string PdfText(const std::string& path)
+{
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buf;
+        for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+            text.append(buf.data(), n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+class ChartPrintTest : public ::testing::Test {
+protected:
+    ChartPrintTest()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              zbtest::AddHistBars(*m_pHist, "1000", 900, [](int i) {
+                  const double c = 1000.0 + 3 * i + (i % 7) * 4;
+                  return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
+              });
+          })
+    {
+        m_board.ShowStocks();
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+        m_pDoc = m_board.m_pView->ChartSlots().GetDoc(nSlot);
+        m_pFrame = m_pDoc ? dynamic_cast<CChartFrame2*>(m_pDoc->m_pFrame) : nullptr;
+        if (m_pFrame)
+            m_pFrame->SetSize(0, 0, 640, 400);
+        Pump(100);
+        CChartPrinting::AppPrintData() = wxPrintData();
+    }
+    ~ChartPrintTest() override
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (dynamic_cast<CMyPreviewView2*>(pWindow))
+                pWindow->Destroy();
+        delete m_pFrame;
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+    void Command(int nId)
+    {
+        wxCommandEvent event(wxEVT_MENU, nId);
+        m_pFrame->GetEventHandler()->ProcessEvent(event);
+    }
+    static CMyPreviewView2* Preview()
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<CMyPreviewView2*>(pWindow); p && !p->IsBeingDeleted())
+                return p;
+        return nullptr;
+    }
+    // Waits until the file has been written completely.
+    static void WaitForFile(const std::string& path)
+    {
+        std::uintmax_t size = 0;
+        for (int n = 0; n < 600; ++n) {
+            Pump(20);
+            std::error_code ec;
+            const auto now = std::filesystem::file_size(path, ec);
+            if (!ec && now > 0 && now == size)
+                return;
+            size = ec ? 0 : now;
+        }
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+    CChartDocData* m_pDoc = nullptr;
+    CChartFrame2* m_pFrame = nullptr;
+};
+
+TEST_F(ChartPrintTest, PreviewPrintsThePdfWithHeaderAndFooterFromItsPrintButton)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    CChartView2* pView = m_pFrame->GetView(0);
+    const long long nScroll = pView->GetScrollPos();
+    const int nFontSize = m_pDoc->m_nChartFontSize;
+    Command(wxID_PREVIEW);
+    CMyPreviewView2* pPreview = Preview();
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_TRUE(pPreview->IsShown());
+    EXPECT_TRUE(m_pDoc->m_bPrinting);
+    Pump(200);
+    // A4 across at the screen's resolution; 900 daily bars need more than one page.
+    const int nPages = m_pDoc->m_nPrintPages;
+    EXPECT_GT(nPages, 1);
+
+    const std::string strPdf = m_home.Path() + "/preview.pdf";
+    CPrintDialogAnswer answer(strPdf);
+    answer.Start(100);
+    Click(pPreview->FindWindow(wxID_PREVIEW_PRINT));
+    WaitForFile(strPdf);
+    for (int n = 0; n < 100 && m_pDoc->m_bPrinting; ++n)
+        Pump(20);
+    EXPECT_FALSE(m_pDoc->m_bPrinting);
+    EXPECT_EQ(Preview(), nullptr);
+    // The screen keeps its layout and place.
+    EXPECT_EQ(pView->GetScrollPos(), nScroll);
+    EXPECT_EQ(m_pDoc->m_nChartFontSize, nFontSize);
+
+    const std::string text = PdfText(strPdf);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), nPages) << text;
+    EXPECT_NE(text.find("1000:"), std::string::npos) << text;
+    EXPECT_NE(text.find("令和"), std::string::npos) << text;
+    EXPECT_NE(text.find("- 1/" + std::to_string(nPages) + " -"), std::string::npos) << text;
+    EXPECT_NE(text.find("- " + std::to_string(nPages) + "/" + std::to_string(nPages) + " -"), std::string::npos);
+}
+
+TEST_F(ChartPrintTest, CtrlPPrintsAtOnceWithoutHeaderAndFooter)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    const std::string strPdf = m_home.Path() + "/direct.pdf";
+    CPrintDialogAnswer answer(strPdf);
+    answer.Start(100);
+    Command(wxID_PRINT);
+    WaitForFile(strPdf);
+    const std::string text = PdfText(strPdf);
+    EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 1);
+    EXPECT_EQ(text.find("1000:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("- 1/"), std::string::npos) << text;
+    EXPECT_FALSE(m_pDoc->m_bPrinting);
+}
+
+TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    Command(wxID_PREVIEW);
+    CMyPreviewView2* pPreview = Preview();
+    ASSERT_NE(pPreview, nullptr);
+    InModal<CDlgMyPrnPageSet>([](CDlgMyPrnPageSet& dlg) {
+        dynamic_cast<wxTextCtrl*>(dlg.FindWindow(CDlgMyPrnPageSet::IDC_FOOTER_TEXT))->ChangeValue("頁 &p");
+        dynamic_cast<wxRadioButton*>(dlg.FindWindow(CDlgMyPrnPageSet::IDC_PORTRAIT))->SetValue(true);
+        Click(dlg.FindWindow(wxID_OK));
+    });
+    Click(pPreview->FindWindow(CMyPreviewView2::ID_SETTINGS));
+    for (int n = 0; n < 100 && (Preview() == nullptr || Preview() == pPreview); ++n)
+        Pump(20);
+    EXPECT_NE(Preview(), nullptr);
+    EXPECT_TRUE(m_pDoc->m_bPrinting);
+    const CProfileStore store;
+    EXPECT_EQ(store.GetString("Settings", "Foot_str", ""), "頁 &p");
+    EXPECT_EQ(m_pDoc->m_nOrientation, 1);
+    // Cancelling the page setup still rebuilds the preview.
+    CMyPreviewView2* pSecond = Preview();
+    InModal<CDlgMyPrnPageSet>([](CDlgMyPrnPageSet& dlg) { dlg.EndModal(wxID_CANCEL); });
+    Click(pSecond->FindWindow(CMyPreviewView2::ID_SETTINGS));
+    for (int n = 0; n < 100 && (Preview() == nullptr || Preview() == pSecond); ++n)
+        Pump(20);
+    ASSERT_NE(Preview(), nullptr);
+    Preview()->Close();
+    for (int n = 0; n < 100 && m_pDoc->m_bPrinting; ++n)
+        Pump(20);
+    EXPECT_FALSE(m_pDoc->m_bPrinting);
+}
+
+TEST_F(ChartPrintTest, APrinterWithoutPaperLengthIsRefused)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    wxPrintData data;
+    data.SetPaperId(wxPAPER_NONE);
+    data.SetPaperSize(wxSize(210, 0));
+    CChartPrintout printout(*m_pDoc, data, 96);
+    std::string strError;
+    EXPECT_FALSE(printout.PreparePrintPages(strError));
+    EXPECT_EQ(strError, "プリンターの設定値を正常に読み込むことが出来ませんでした(dmPaperLength:0)");
+    CChartPrinting::AppPrintData() = data;
+    EXPECT_EQ(CChartPrinting::AppPrintData().GetPaperId(), wxPAPER_A4);
+}
+
+} // namespace
