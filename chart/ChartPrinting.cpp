@@ -22,10 +22,10 @@ wxPrintData& CChartPrinting::AppPrintData()
     return data;
 }
 
-wxPrintData CChartPrinting::PrintDataFor(const CChartView2& view)
+wxPrintData CChartPrinting::PrintDataFor(CChartView2& view)
 {
     wxPrintData& data = AppPrintData();
-    data.SetOrientation(const_cast<CChartView2&>(view).Doc().m_nOrientation == 1 ? wxPORTRAIT : wxLANDSCAPE);
+    data.SetOrientation(view.Doc().m_nOrientation == 1 ? wxPORTRAIT : wxLANDSCAPE);
     return data;
 }
 
@@ -35,7 +35,7 @@ int CChartPrinting::ScreenDpiY(CChartView2& view)
     return dc.GetPPI().y > 0 ? dc.GetPPI().y : 96;
 }
 
-bool CChartPrinting::Prepare(CChartView2& view, CChartPrintout& printout)
+bool CChartPrinting::Prepare(CChartPrintout& printout)
 {
     std::string strError;
     if (printout.PreparePrintPages(strError))
@@ -50,7 +50,7 @@ void CChartPrinting::OnFilePrintPreview(CChartView2& view)
     doc.LoadPageSetup();
     const wxPrintData data = PrintDataFor(view);
     auto* pPreviewOut = new CChartPrintout(doc, data, ScreenDpiY(view));
-    if (!Prepare(view, *pPreviewOut)) {
+    if (!Prepare(*pPreviewOut)) {
         delete pPreviewOut;
         return;
     }
@@ -87,7 +87,7 @@ void CChartPrinting::OnEndPrintPreview(CChartView2& view, bool bPrint, bool bReb
 bool CChartPrinting::OnFilePrint(CChartView2& view)
 {
     CChartPrintout printout(view.Doc(), PrintDataFor(view), ScreenDpiY(view));
-    if (!Prepare(view, printout))
+    if (!Prepare(printout))
         return false;
     wxPrintDialogData dialogData(PrintDataFor(view));
     dialogData.SetMinPage(1);

@@ -23,10 +23,10 @@ public:
 
 private:
     // The printer's data with the document's orientation.
-    static wxPrintData PrintDataFor(const CChartView2& view);
+    static wxPrintData PrintDataFor(CChartView2& view);
     static int ScreenDpiY(CChartView2& view);
     // Lays the printout out; tells the user and returns false when the paper cannot be read.
-    static bool Prepare(CChartView2& view, CChartPrintout& printout);
+    static bool Prepare(CChartPrintout& printout);
     static void OnEndPrintPreview(CChartView2& view, bool bPrint, bool bRebuild);
     static void RunPageSetup(CChartView2& view);
 };

@@ -6,7 +6,11 @@
 #include "app/sheets/ProPageIndexSet.h"
 #include "app/sheets/ProSheetAmbi2.h"
 #include "board/BordWindow.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "chart/model/ChartDocData.h"
+#include "db/hist/HistDB.h"
 #include "board/InModal.h"
 #include "platform/ProfileStore.h"
 #include "res/CommandIds.h"
@@ -20,6 +24,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+
 namespace {
 
 template <class T>
@@ -30,10 +36,31 @@ T* Child(wxWindow* pPage, int nId)
 
 class AmbiSheet2Test : public ::testing::Test {
 protected:
-    AmbiSheet2Test() : m_home(true), m_board(60) { m_board.ShowStocks(); }
+    AmbiSheet2Test()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              zbtest::AddHistBars(*m_pHist, "1000", 100, [](int i) {
+                  return zbtest::SFixtureBar{1000.0 + i, 1010.0 + i, 990.0 + i, 1000.0 + i, 1000};
+              });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~AmbiSheet2Test() override
+    {
+        CChartSlots& slots = m_board.m_pView->ChartSlots();
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = slots.GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
     void OpenSheet() { m_board.Command(cmd::ID_CHART_PARA); }
 
     zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
     zbtest::CBordWindow m_board;
 };
 
@@ -63,8 +90,17 @@ TEST_F(AmbiSheet2Test, OkStoresThePagesAndOpenChartsKeepWhatTheyLoaded)
     CZembraxSettings& s = m_board.m_pCore->m_settings;
     const int nIchimoku = s.m_Ichimoku.m_nDisp;
     ASSERT_TRUE(nIchimoku & (1 << 23));
-    CChartDocData open;   // a chart that loaded its settings before the sheet
+    // A chart window that loaded its settings before the sheet.
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    CChartDocData& open = *m_board.m_pView->ChartSlots().GetDoc(nSlot);
+    CChartView2* pView = dynamic_cast<CChartFrame2*>(open.m_pFrame)->GetView(0);
     const int nOpenScale = open.m_param.m_period[0].m_nScaleTerm;
+    for (int n = 0; n < 20; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    const int nPaints = pView->m_nPaints;
     InModal<CProSheetAmbi2>([](CProSheetAmbi2& sheet) {
         Child<wxRadioButton>(sheet.m_pChart[0], CProPageChartSet::IDC_ALL)->SetValue(true);
         Child<wxRadioButton>(sheet.m_pChart[1], CProPageChartSet::IDC_RECENT)->SetValue(true);
@@ -89,6 +125,12 @@ TEST_F(AmbiSheet2Test, OkStoresThePagesAndOpenChartsKeepWhatTheyLoaded)
     EXPECT_EQ(store.GetInt("Ichimoku", "Disp", -1), nIchimoku & ~(1 << 23));
     EXPECT_EQ(store.GetString("Rsi", "MaxDay", ""), "90.000000");
     EXPECT_EQ(open.m_param.m_period[0].m_nScaleTerm, nOpenScale);
+    // The open chart was redrawn.
+    for (int n = 0; n < 100 && pView->m_nPaints == nPaints; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    EXPECT_GT(pView->m_nPaints, nPaints);
     CChartDocData later;
     EXPECT_EQ(later.m_param.m_period[0].m_nScaleTerm, 0);
     EXPECT_EQ(later.m_param.m_period[1].m_nScaleTerm, 120);
