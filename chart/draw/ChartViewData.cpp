@@ -57,6 +57,7 @@ void CChartViewData::RecalcLayout(int nClientHeight, CCanvas& measure)
     m_rcPlot.right = CalcScrollWidth() - m_nLabelWidth;
     m_rcPlot.bottom = nClientHeight - m_nTextHeight;
     LayoutPanes();
+    m_pDoc->SetScriptLayout(m_rcPlot.left, m_rcPlot.right);
 }
 
 int CChartViewData::CalcLabelWidth(CCanvas& measure)

@@ -16,6 +16,8 @@ SCanvasRect Rect(long long l, long long t, long long r, long long b)
 
 void CChartViewData::OnDraw(CCanvas& dc, const SPaintWindow& win)
 {
+    // A running script changes its pens and scales meanwhile.
+    std::lock_guard<std::mutex> scriptLock(m_pDoc->m_scriptMutex);
     const long long sp = win.scroll;
     const long long right = sp + win.clientWidth;
     m_nVisLeft = std::max(sp, 0LL);

@@ -56,6 +56,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     std::swap(m_quotes.m_dqQuote, series.m_dqQuote);
     for (auto& work : m_quotes.m_work)
         work.clear();
+    // The pens hold one entry per bar of the series they were made for.
+    DropScriptPens();
     m_strTitle = MakeTitle(readMode == READ_FILE ? code : listCode + " " + GetListName(index));
     if (grouped)
         CommitRegist(regist);

@@ -14,6 +14,7 @@
 #include "chart/model/ChartParam.h"
 #include "chart/model/DrawLineData.h"
 #include "chart/model/DrawTextData.h"
+#include "chart/model/ScriptObjectSlots.h"
 #include "chart/model/ScriptPens.h"
 #include "core/ErrorReporter.h"
 #include "platform/DateTime.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,18 @@ public:
     void BeginScriptRun();
     // Ends the run and carries out the steps and switches that waited for it, in order.
     void EndScriptRun();
+    // Before a run: lets go of every script object and pen (objects a script still holds report
+    // their release from then on).
+    void ClearScriptObjects();
+    // Lets go of every pen (a load replaced the series the pens were made for).
+    void DropScriptPens();
+    // The plot edges of the view, published by the view at each layout (under m_scriptMutex).
+    struct SScriptLayout {
+        bool bView = false;
+        int nPlotLeft = 0, nPlotRight = 0;
+    };
+    void SetScriptLayout(int plotLeft, int plotRight);
+    SScriptLayout GetScriptLayout() const;
 
     // ---- the chart list
     int GetListCount() const { return static_cast<int>(m_listCodes.size()); }
@@ -217,6 +231,11 @@ public:
     bool m_bAreaByScript[4] = {};
     double m_dScriptMax[4] = {}, m_dScriptMin[4] = {}, m_dScriptWidth[4] = {};
     CScriptPens m_pens;
+    // Guards what a running script writes and the view reads while painting: the pens, the
+    // script's areas and scales and the layout the script's pixel functions read. Never held
+    // across a call to the windows.
+    mutable std::mutex m_scriptMutex;
+    CScriptObjectSlots m_scriptObjects; // arrays, history and information objects
 
     // print settings
     int m_nMarginTop = 1000, m_nMarginBottom = 1000, m_nMarginRight = 1000, m_nMarginLeft = 1000;
@@ -262,4 +281,5 @@ protected:
     bool m_bDrawUnread[2] = {false, false};
     CDaoDatabase m_mainDb;
     CErrorReporter m_ownReporter;
+    SScriptLayout m_scriptLayout;
 };

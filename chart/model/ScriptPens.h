@@ -1,6 +1,8 @@
 // What chart scripts draw with: standard pens (a value pair, a flag and a colour per bar) and
 // line pens (one straight segment), kept by the chart document in numbered slots. The script
-// side creates and fills them; the view reads them while painting.
+// side creates and fills them; the view reads them while painting. Both sides touch them only
+// under the document's script lock. A script may still hold a pen whose slot was emptied: it
+// shares the data, which is then no longer live and never drawn.
 #pragma once
 
 #include "series/HistQuotes2.h"
@@ -36,11 +38,12 @@ public:
     double m_dX1 = 0, m_dX2 = 0;        // chart pixels in strip coordinates
     double m_dValue1 = 0, m_dValue2 = 0;
     std::uint32_t m_crColour = 0;
+    bool m_bFlag = false;       // given with the segment; not drawn
 };
 
 struct CScriptPens {
     static constexpr int kStdPens = 32;
     static constexpr int kLinePens = 512;
-    std::array<std::unique_ptr<CStdPenData>, kStdPens> m_std;
-    std::array<std::unique_ptr<CLinePenData>, kLinePens> m_line;
+    std::array<std::shared_ptr<CStdPenData>, kStdPens> m_std;
+    std::array<std::shared_ptr<CLinePenData>, kLinePens> m_line;
 };

@@ -1,0 +1,138 @@
+// A chart with 300 rising bars of 7203 in a program folder, the chart script object over it and a
+// fake run: it records every report ("function\nmessage") and, like the real run, sets the guard
+// and interrupts the engine that runs the script. Scripts run through the engine, so calls go
+// through the host's argument conversion as a chart script's do.
+#pragma once
+
+#include "chart/ChartFixture.h"
+#include "chart/model/ChartDocData.h"
+#include "script/chart/MyScriptObject3.h"
+#include "script/host/ChartScriptRun.h"
+#include "script/vbs/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zbtest {
+
+class CFakeMarshaller : public IScriptMarshaller {
+public:
+    void RedrawViews() override { m_calls.push_back("redraw"); }
+    int ShowOutputModal(const std::string& text) override
+    {
+        m_calls.push_back("modal " + text);
+        return m_nModalAnswer;
+    }
+    void ShowOutput(const std::string& text) override { m_calls.push_back("output " + text); }
+    void SetStatusText(int pane, const std::string& text) override
+    {
+        m_calls.push_back("status " + std::to_string(pane) + " " + text);
+    }
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        m_calls.push_back("box " + text);
+        return 1;
+    }
+    std::vector<std::string> m_calls;
+    int m_nModalAnswer = 1;
+};
+
+class CFakeRun : public IChartScriptRun {
+public:
+    bool IsRunActive() const override { return m_bActive; }
+    bool IsFuncError() const override { return m_bFuncError; }
+    void ScriptFuncError(const std::string& function, const std::string& message) override
+    {
+        if (!m_bActive)
+            return;
+        m_bFuncError = true;
+        m_reports.push_back(function + "\n" + message);
+        if (m_pEngine)
+            m_pEngine->Interrupt(function + "\n" + message);
+    }
+    IScriptMarshaller& Marshaller() override { return m_ui; }
+    void Reset()
+    {
+        m_bFuncError = false;
+        m_reports.clear();
+        m_ui.m_calls.clear();
+    }
+    // The reports joined by " | " (empty when there was none).
+    std::string Reports() const
+    {
+        std::string all;
+        for (const std::string& r : m_reports)
+            all += (all.empty() ? "" : " | ") + r;
+        return all;
+    }
+
+    bool m_bActive = true;
+    bool m_bFuncError = false;
+    std::vector<std::string> m_reports;
+    zb::vbs::CVbsEngine* m_pEngine = nullptr;
+    CFakeMarshaller m_ui;
+};
+
+// One case of a table: statements that leave the result in r, the text of r, the reports.
+struct SScriptCase {
+    const char* code;
+    const char* result;
+    const char* reports;
+};
+
+class ScriptChartTest : public ::testing::Test {
+protected:
+    ScriptChartTest()
+    {
+        m_folder.AddRising("7203", 300);
+        m_doc.m_listCodes = {"7203", "6758", "9984"};
+        if (!m_doc.LoadChart("7203", CChartDocData::READ_BOARD))
+            throw std::runtime_error("chart load");
+        m_engine.AddNamedItem("ZembraxScript", &m_obj, true);
+        m_run.m_pEngine = &m_engine;
+    }
+
+    // A fresh run: the objects of the last one dropped, no error yet.
+    void NewRun()
+    {
+        m_run.Reset();
+        m_doc.ClearScriptObjects();
+    }
+    // Runs statements as one block; false when an error ended it.
+    bool Run(const std::string& text) { return m_engine.Run(text); }
+    // The text of a global of the script.
+    std::string Global(const std::string& name) const
+    {
+        // A later block's Dim makes a new variable of the name: the last one counts.
+        std::string text = "(none)";
+        for (const auto& v : m_engine.GetGlobals())
+            if (zb::vbs::VbsNameEquals(v.strName, name))
+                text = v.strType == "String" || !v.strValue.empty() ? v.strValue : v.strType;
+        return text;
+    }
+    // Each case in a new run after `setup`: r and the reports as the table says.
+    void CheckTable(const std::string& setup, std::initializer_list<SScriptCase> cases)
+    {
+        for (const SScriptCase& c : cases) {
+            NewRun();
+            m_run.m_pEngine = nullptr;   // the setup's statements all run
+            ASSERT_TRUE(Run("Dim r\nr = Empty\n" + setup)) << setup << ": " << m_engine.GetError().strDescription;
+            m_run.Reset();
+            m_run.m_pEngine = &m_engine;
+            Run(std::string("r = Empty\n") + c.code);
+            EXPECT_EQ(Global("r"), c.result) << c.code;
+            EXPECT_EQ(m_run.Reports(), c.reports) << c.code;
+        }
+    }
+
+    CChartFolder m_folder;
+    CChartDocData m_doc;
+    CFakeRun m_run;
+    CMyScriptObject3 m_obj{m_doc, m_run};
+    zb::vbs::CVbsEngine m_engine;
+};
+
+} // namespace zbtest
