@@ -83,6 +83,26 @@ struct SScriptCase {
     const char* reports;
 };
 
+// Script helpers of the tables: Arr(Array(...)) makes an array object of the values (M stands
+// for the no-value marker), Show(a) lists its elements with "-" for the marker.
+inline constexpr const char* kHelpers =
+    "Const M = 4294967295\n"
+    "Function Arr(values)\n"
+    "  Dim a, i : Set a = ZBCreateObjArrayData\n"
+    "  If UBound(values) >= 0 Then a.Init UBound(values) + 1, 0\n"
+    "  For i = 0 To UBound(values) : a.SetData i, values(i) : Next\n"
+    "  Set Arr = a\n"
+    "End Function\n"
+    "Function Show(a)\n"
+    "  Dim i, s, v\n"
+    "  For i = 0 To a.GetCnt - 1\n"
+    "    v = a.GetData(i) : If v = M Then v = \"-\"\n"
+    "    If i > 0 Then s = s & \",\"\n"
+    "    s = s & v\n"
+    "  Next\n"
+    "  Show = s\n"
+    "End Function\n";
+
 class ScriptChartTest : public ::testing::Test {
 protected:
     ScriptChartTest()
@@ -117,12 +137,15 @@ protected:
     void CheckTable(const std::string& setup, std::initializer_list<SScriptCase> cases)
     {
         for (const SScriptCase& c : cases) {
+            // Reports are only recorded here: an interrupt could land inside the case's own
+            // expression (the guard test shows the interrupt).
             NewRun();
-            m_run.m_pEngine = nullptr;   // the setup's statements all run
-            ASSERT_TRUE(Run("Dim r\nr = Empty\n" + setup)) << setup << ": " << m_engine.GetError().strDescription;
+            m_run.m_pEngine = nullptr;
+            ASSERT_TRUE(Run(std::string(kHelpers) + "Dim r\nr = Empty\n" + setup))
+                << setup << ": " << m_engine.GetError().strDescription;
             m_run.Reset();
-            m_run.m_pEngine = &m_engine;
             Run(std::string("r = Empty\n") + c.code);
+            m_run.m_pEngine = &m_engine;
             EXPECT_EQ(Global("r"), c.result) << c.code;
             EXPECT_EQ(m_run.Reports(), c.reports) << c.code;
         }
