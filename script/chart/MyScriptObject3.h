@@ -14,7 +14,9 @@
 #include "script/chart/ChartScriptSite.h"
 #include "script/vbs/HostClass.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CHistQuotes2;
@@ -164,8 +166,11 @@ private:
     template <class Calc>
     bool CalThree(const char* function, Obj hist, const Obj arrays[3], const char* const labels[3],
                   const int lines[3], Calc calc);
+    // A script object over the pen of a numbered slot.
+    template <class PenObject, class Pen, size_t N>
+    ObjResult PenOfSlot(const std::array<std::shared_ptr<Pen>, N>& pens, int16_t num, const char* function);
     template <class Get>
-    auto InfoGet(int16_t num, int32_t index, const char* function, Get get) -> decltype(get(nullptr));
+    auto InfoGet(int16_t num, const char* function, Get get) -> decltype(get(nullptr));
 
     CChartScriptSite m_site;
 };

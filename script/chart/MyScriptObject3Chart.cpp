@@ -17,6 +17,12 @@ std::string IndexText(int index, int last)
     return zb::Sprintf("[index:%d]が異常です。(0～%d)", index, last);
 }
 
+// A price of bar `index` of a series that passed its check (null: the failure value).
+double Price(const CHistQuotes2* series, int32_t index, double CQuoteRec::*field)
+{
+    return series ? series->m_dqQuote[size_t(index)].*field : 0.0;
+}
+
 } // namespace
 
 // ---- the chart's bars
@@ -41,26 +47,22 @@ int32_t CMyScriptObject3::ZBMaxCnt()
 
 double CMyScriptObject3::ZBGetOpen(int32_t index)
 {
-    const CHistQuotes2* q = Bars(index, "ZBGetOpen");
-    return q ? q->m_dqQuote[size_t(index)].open : 0.0;
+    return Price(Bars(index, "ZBGetOpen"), index, &CQuoteRec::open);
 }
 
 double CMyScriptObject3::ZBGetClose(int32_t index)
 {
-    const CHistQuotes2* q = Bars(index, "ZBGetClose");
-    return q ? q->m_dqQuote[size_t(index)].close : 0.0;
+    return Price(Bars(index, "ZBGetClose"), index, &CQuoteRec::close);
 }
 
 double CMyScriptObject3::ZBGetHi(int32_t index)
 {
-    const CHistQuotes2* q = Bars(index, "ZBGetHi");
-    return q ? q->m_dqQuote[size_t(index)].high : 0.0;
+    return Price(Bars(index, "ZBGetHi"), index, &CQuoteRec::high);
 }
 
 double CMyScriptObject3::ZBGetLow(int32_t index)
 {
-    const CHistQuotes2* q = Bars(index, "ZBGetLow");
-    return q ? q->m_dqQuote[size_t(index)].low : 0.0;
+    return Price(Bars(index, "ZBGetLow"), index, &CQuoteRec::low);
 }
 
 double CMyScriptObject3::ZBGetVol(int32_t index)
@@ -139,8 +141,7 @@ const CHistQuotes2* CMyScriptObject3::HistBars(int16_t num, int32_t index, const
 
 double CMyScriptObject3::ZBGetCloseFromHist(int16_t num, int32_t index)
 {
-    const CHistQuotes2* q = HistBars(num, index, "ZBGetCloseFromHist");
-    return q ? q->m_dqQuote[size_t(index)].close : 0.0;
+    return Price(HistBars(num, index, "ZBGetCloseFromHist"), index, &CQuoteRec::close);
 }
 
 CMyScriptObject3::Date CMyScriptObject3::ZBGetDateFromHist(int16_t num, int32_t index)
@@ -151,20 +152,17 @@ CMyScriptObject3::Date CMyScriptObject3::ZBGetDateFromHist(int16_t num, int32_t 
 
 double CMyScriptObject3::ZBGetHiFromHist(int16_t num, int32_t index)
 {
-    const CHistQuotes2* q = HistBars(num, index, "ZBGetHiFromHist");
-    return q ? q->m_dqQuote[size_t(index)].high : 0.0;
+    return Price(HistBars(num, index, "ZBGetHiFromHist"), index, &CQuoteRec::high);
 }
 
 double CMyScriptObject3::ZBGetOpenFromHist(int16_t num, int32_t index)
 {
-    const CHistQuotes2* q = HistBars(num, index, "ZBGetOpenFromHist");
-    return q ? q->m_dqQuote[size_t(index)].open : 0.0;
+    return Price(HistBars(num, index, "ZBGetOpenFromHist"), index, &CQuoteRec::open);
 }
 
 double CMyScriptObject3::ZBGetLowFromHist(int16_t num, int32_t index)
 {
-    const CHistQuotes2* q = HistBars(num, index, "ZBGetLowFromHist");
-    return q ? q->m_dqQuote[size_t(index)].low : 0.0;
+    return Price(HistBars(num, index, "ZBGetLowFromHist"), index, &CQuoteRec::low);
 }
 
 double CMyScriptObject3::ZBGetVolFromHist(int16_t num, int32_t index)

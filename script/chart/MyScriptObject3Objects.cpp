@@ -45,42 +45,34 @@ bool CMyScriptObject3::ZBCreateObjLinePen(int16_t count)
     return Guard() && CreateObjLinePen(m_site, count, Trace("ZBCreateObjLinePen"));
 }
 
-CMyScriptObject3::ObjResult CMyScriptObject3::ZBObjStdPen(int16_t num)
+template <class PenObject, class Pen, size_t N>
+CMyScriptObject3::ObjResult CMyScriptObject3::PenOfSlot(const std::array<std::shared_ptr<Pen>, N>& pens, int16_t num,
+                                                       const char* function)
 {
     if (!Guard())
         return {};
-    const int last = CScriptPens::kStdPens - 1;
-    if (uint16_t(num) > last) {
-        Report("ZBObjStdPen", zb::Sprintf("[num:%d]が異常です。(0～%d)", num, last));
+    if (uint16_t(num) >= N) {
+        Report(function, zb::Sprintf("[num:%d]が異常です。(0～%d)", num, int(N) - 1));
         return {};
     }
     std::unique_lock<std::mutex> lock(m_site.Lock());
-    std::shared_ptr<CStdPenData> pen = m_site.Doc().m_pens.m_std[size_t(num)];
+    std::shared_ptr<Pen> pen = pens[size_t(num)];
     lock.unlock();
     if (!pen) {
-        Report("ZBObjStdPen", zb::Sprintf("このnum(%d)のZBObjStdPenは作成されていません。", num));
+        Report(function, zb::Sprintf("このnum(%d)の", num) + function + "は作成されていません。");
         return {};
     }
-    return {new COleStdPen2(&m_site, std::move(pen))};
+    return {new PenObject(&m_site, std::move(pen))};
+}
+
+CMyScriptObject3::ObjResult CMyScriptObject3::ZBObjStdPen(int16_t num)
+{
+    return PenOfSlot<COleStdPen2>(m_site.Doc().m_pens.m_std, num, "ZBObjStdPen");
 }
 
 CMyScriptObject3::ObjResult CMyScriptObject3::ZBObjLinePen(int16_t num)
 {
-    if (!Guard())
-        return {};
-    const int last = CScriptPens::kLinePens - 1;
-    if (uint16_t(num) > last) {
-        Report("ZBObjLinePen", zb::Sprintf("[num:%d]が異常です。(0～%d)", num, last));
-        return {};
-    }
-    std::unique_lock<std::mutex> lock(m_site.Lock());
-    std::shared_ptr<CLinePenData> pen = m_site.Doc().m_pens.m_line[size_t(num)];
-    lock.unlock();
-    if (!pen) {
-        Report("ZBObjLinePen", zb::Sprintf("このnum(%d)のZBObjLinePenは作成されていません。", num));
-        return {};
-    }
-    return {new COleLinePen2(&m_site, std::move(pen))};
+    return PenOfSlot<COleLinePen2>(m_site.Doc().m_pens.m_line, num, "ZBObjLinePen");
 }
 
 // The numbered pen functions have no guard: they also act after an earlier error of the run.
@@ -138,7 +130,7 @@ int32_t CMyScriptObject3::ZBGetInfoData(int16_t num, const std::string& text)
 }
 
 template <class Get>
-auto CMyScriptObject3::InfoGet(int16_t num, int32_t index, const char* function, Get get) -> decltype(get(nullptr))
+auto CMyScriptObject3::InfoGet(int16_t num, const char* function, Get get) -> decltype(get(nullptr))
 {
     COleInfoData2* info = GetInfoData(m_site, num, Trace(function));
     return info ? get(info) : decltype(get(nullptr)){};
@@ -147,7 +139,7 @@ auto CMyScriptObject3::InfoGet(int16_t num, int32_t index, const char* function,
 #define ZB_INFO_GETTER(Type, Function, Method)                                                      \
     Type CMyScriptObject3::Function(int16_t num, int32_t index)                                     \
     {                                                                                               \
-        return InfoGet(num, index, #Function, [&](COleInfoData2* info) -> Type {                    \
+        return InfoGet(num, #Function, [&](COleInfoData2* info) -> Type {                    \
             return info->Method(index);                                                             \
         });                                                                                         \
     }

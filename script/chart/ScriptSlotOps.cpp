@@ -73,7 +73,8 @@ T* CreateOne(const CChartScriptSite& site, EKind kind, const std::string& func, 
     return obj;
 }
 
-// A pen of a numbered slot: the number, an empty slot and a dead pen are refused.
+// A pen of a numbered slot: the number and an empty slot are refused. A pen in a slot is always
+// live (pens have no Release; emptying the slot is what ends them).
 template <class Pen, size_t N>
 std::shared_ptr<Pen> NumberedPen(const CChartScriptSite& site, const std::array<std::shared_ptr<Pen>, N>& pens, int num,
                                  const std::string& func)
@@ -84,16 +85,9 @@ std::shared_ptr<Pen> NumberedPen(const CChartScriptSite& site, const std::array<
     }
     std::unique_lock<std::mutex> lock(site.Lock());
     std::shared_ptr<Pen> pen = pens[size_t(num)];
-    const bool live = pen && pen->m_bLive;
     lock.unlock();
-    if (!pen) {
+    if (!pen)
         site.Report(func, zb::Sprintf("このpen_no(%d)は作成されていません。", num));
-        return nullptr;
-    }
-    if (!live) {
-        site.Report(func, zb::Sprintf("このpen_no(%d)は既にReleaseされてます。", num));
-        return nullptr;
-    }
     return pen;
 }
 

@@ -12,7 +12,8 @@ TEST_F(ScriptChartTest, PenMethodsTable)
                         "Set a1 = ZBCreateObjArrayData : a1.Init 300, M : a1.SetData 0, -1 : a1.SetData 2, 2 : "
                         "Set d1 = ZBCreateObjArrayData : d1.Init 300, 7 : Set d2 = ZBCreateObjArrayData : "
                         "d2.Init 300, 8 : Set a2 = ZBCreateObjArrayData : a2.Init 300, 0 : a2.SetData 1, M : "
-                        "a1.SetData 1, 5 : Set short = ZBCreateObjArrayData : short.Init 299, 1";
+                        "a1.SetData 1, 5 : Set short = ZBCreateObjArrayData : short.Init 299, 1 : "
+                        "Set a3 = ZBCreateObjArrayData : a3.Init 300, M : a3.SetData 0, -1 : a3.SetData 2, 2";
     CheckTable(setup, {
         {"p.SetCnd 4, 2, 0, 3, 13 : r = p.SetCnd(6, 1, 0, 1, 13)", "False", "COleStdPen2::SetCnd\narea_noが不正です(6)"},
         {"r = p.SetCnd(4, 1, 0, 0, 13)", "False", "COleStdPen2::SetCnd\nwidth(0-15)が不正です(0)"},
@@ -29,9 +30,9 @@ TEST_F(ScriptChartTest, PenMethodsTable)
         {"r = p.SetAllData(short, d1, True, 0)", "False", "COleStdPen2::SetAllData\nObjArray1の要素数が不正です(299)"},
         {"r = p.SetAllData(d1, Nothing, True, 0)", "False", "COleStdPen2::SetAllData(ObjArray2)\npDisp == NULL"},
         {"r = p.SetAllData(d1, d2, True, 0) & \":\" & p.GetData1(100) & \",\" & p.GetData2(299)", "True:7,8", ""},
-        {"r = p.IsSetDataConst(a1, \">\", 0, d1, d2, True, 255) & \":\" & p.GetData1(0) & \",\" & p.GetData1(1) & \",\" & "
+        {"r = p.IsSetDataConst(a3, \">\", 0, d1, d2, True, 255) & \":\" & p.GetData1(0) & \",\" & p.GetData1(1) & \",\" & "
          "p.GetData1(2) & \",\" & p.GetData1(3)",
-         "True:4294967295,7,7,4294967295", ""},
+         "True:4294967295,4294967295,7,4294967295", ""},
         {"r = p.IsSetDataConst(a1, \"==\", 0, d1, d2, True, 255)", "False",
          "COleStdPen2::IsSetDataConst\nstrOpeが不正です。(指定された種類:==)"},
         {"r = p.IsSetDataConst(a1, \">\", 0, d1, short, True, 255)", "False",
@@ -79,6 +80,8 @@ TEST_F(ScriptChartTest, SlotCreatorsAndNumberedLookupsTable)
         {"r = TypeName(ZBObjLinePen(512))", "Nothing", "CMyScriptObject3::ZBObjLinePen\n[num:512]が異常です。(0～511)"},
         {"ZBCreateLinePen 1 : r = TypeName(ZBObjLinePen(1))", "Nothing",
          "CMyScriptObject3::ZBObjLinePen\nこのnum(1)のZBObjLinePenは作成されていません。"},
+        {"ZBCreateObjLinePen 1 : r = ZBCreateLinePen(1)", "False",
+         "CMyScriptObject3::ZBCreateObjLinePen\n既にZBObjLinePenは作成されてます。"},
         {"r = ZBCreateObjLinePen(513)", "False", "CMyScriptObject3::ZBCreateObjLinePen\nnum:513 は制限(max:512)を超えています。"},
         {"r = ZBSetStdPenData(40, 0, 1, 2, True, 0)", "False", "CMyScriptObject3::ZBSetStdPenData\npen_no(40)が不正です。"},
         {"r = ZBSetStdPenCnd(5, 4, 1, 0, 1, 13)", "False", "CMyScriptObject3::ZBSetStdPenCnd\nこのpen_no(5)は作成されていません。"},
