@@ -72,6 +72,11 @@ bool CZembraxDB::ConnectClose()
     return true;
 }
 
+std::shared_ptr<CDaoDatabase> CZembraxDB::GetConnection()
+{
+    return CheckConnect(adModeReadWrite) ? m_pConnect : nullptr;
+}
+
 bool CZembraxDB::ZBDBExecute(const std::string& sql, const std::vector<CJetValue>& params)
 {
     if (!CheckConnect(adModeReadWrite))

@@ -42,6 +42,9 @@ public:
     bool ScrCnd_CndLoad(int type, IScrCndComboBox* pBox, bool* pFlag, IScrCndDialog* pDlg);
 
     const std::string& GetConnectionString() const { return m_strConnect; }
+    // The read-write connection, for a caller's own unit of work over several statements (a
+    // transaction, prepared statements); null, reported, when it cannot be opened.
+    std::shared_ptr<CDaoDatabase> GetConnection();
 
 private:
     void ReportEngineError(const CDaoException& e, int line, const char* func, const std::string& note);

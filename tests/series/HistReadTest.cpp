@@ -16,6 +16,7 @@
 #include "platform/jet/AdoRecordset.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
+#include "series/HistBarStream.h"
 #include "series/HistQuotes2_S.h"
 #include "series/SplitFactor.h"
 #include "series/SeriesFixtures.h"
@@ -449,4 +450,67 @@ TEST_F(HistRead, CandlesOfACode) {
     EXPECT_EQ(series.ReadRosokuAdo("1301", 0, false), 0);
     ASSERT_EQ(series.m_errReporter.m_arrReport.size(), 1u);
     EXPECT_NE(series.m_errReporter.m_arrReport[0].find("CHistQuotes2::ReadRosokuAdo"), std::string::npos);
+}
+
+// The screens' reader gives the bars of the chart's read (DBHistQuotesOpen, then ReadMdb) for
+// every bound, period, limit and split setting, index codes included.
+TEST_F(HistRead, StreamGivesTheChartReadsBars) {
+    for (const char* code : {"1301", "1302", "NIKKEI_AVE"}) {
+        CDateTime day(2020, 3, 30);
+        for (int k = 0; k < 70; ++k, day += 1.0) {
+            if (day.GetDayOfWeek() == 1 || day.GetDayOfWeek() == 7) continue;
+            const double p = 100.37 + k * 1.13;
+            Add({code, day.GetYear(), day.GetMonth(), day.GetDay(), p - 1, p + 2.26, p - 2.05, p,
+                 k % 9 == 0 ? 0 : 3000000000LL + k});
+        }
+    }
+    AddSplit("1301", CDateTime(2020, 5, 15), 1, 2);
+    AddSplit("NIKKEI_AVE", CDateTime(2020, 5, 15), 1, 2);
+    struct Case {
+        int period;
+        CDateTime upper, lower;
+        int limit;
+    };
+    const CDateTime none(0.0);
+    const Case cases[] = {
+        {0, none, none, 0},
+        {0, CDateTime(2020, 5, 20, 15, 0), CDateTime(2020, 4, 10, 9, 0), 0},  // whole days
+        {0, CDateTime(2020, 5, 20), none, 7},
+        {1, CDateTime(2020, 5, 13), none, 0},  // up to Saturday 05/16
+        {1, CDateTime(2020, 5, 13), CDateTime(2020, 5, 1), 3},  // no lower bound for weeks
+        {2, CDateTime(2020, 4, 2), none, 0},   // up to 04/30
+        {2, none, none, 2},
+    };
+    CHistBarStream stream;
+    for (const char* code : {"1301", "1302", "NIKKEI_AVE"}) {
+        for (const bool adjust : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(zb::Sprintf("%s adjust %d period %d limit %d upper %s", code, adjust, c.period,
+                                         c.limit, c.upper.Format("%Y/%m/%d").c_str()));
+                CHistQuotes2 chart, streamed;
+                chart.m_strCode = code;
+                const int n = chart.ReadMdb(histDb.DBHistQuotesOpen(code, c.period, c.upper, c.lower), adjust,
+                                            c.limit, c.period);
+                ASSERT_EQ(stream.Read(streamed, code, c.period, c.upper, c.lower, adjust, c.limit), n);
+                ASSERT_EQ(streamed.m_dqQuote.size(), chart.m_dqQuote.size());
+                for (size_t i = 0; i < chart.m_dqQuote.size(); ++i) {
+                    const CQuoteRec &a = chart.m_dqQuote[i], &b = streamed.m_dqQuote[i];
+                    EXPECT_EQ(a.date, b.date);
+                    EXPECT_EQ(a.code, b.code);
+                    EXPECT_EQ(a.open, b.open);
+                    EXPECT_EQ(a.high, b.high);
+                    EXPECT_EQ(a.low, b.low);
+                    EXPECT_EQ(a.close, b.close);
+                    EXPECT_EQ(a.volume, b.volume);
+                    EXPECT_EQ(a.value, b.value);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(stream.OpenFiles(), 2u);  // one connection per file for the whole pass
+    // A stock without rows in its file gives an empty series; a missing file throws.
+    CHistQuotes2 series;
+    EXPECT_EQ(stream.Read(series, "1499", 0, none, none, true, 0), 0);
+    EXPECT_TRUE(series.m_dqQuote.empty());
+    EXPECT_THROW(stream.Read(series, "5000", 0, none, none, true, 0), CDaoException);
 }
