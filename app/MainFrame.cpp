@@ -40,8 +40,7 @@ const char* const kPageSample = "[999/999]";
 
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
-    cmd::ID_SEARCH_RATE, cmd::ID_SEARCH_TECHNICAL,
-    cmd::ID_SEARCH_TREND, cmd::ID_SEARCH_SCRIPT,
+    cmd::ID_SEARCH_SCRIPT,
     cmd::ID_CSV_CHART,
 };
 

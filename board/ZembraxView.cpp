@@ -115,6 +115,9 @@ void CZembraxView::BindCommands()
     on(cmd::ID_CHART_PARA, [this] { OnAmbiPara2(); });
     on(cmd::ID_SEARCH, [this] { OnSarch(); });
     on(cmd::ID_SEARCH_MEMO, [this] { OnSearchMemo(); });
+    on(cmd::ID_SEARCH_TECHNICAL, [this] { OnScreenTec(); });
+    on(cmd::ID_SEARCH_RATE, [this] { OnSearchToraku(); });
+    on(cmd::ID_SEARCH_TREND, [this] { OnSearchTrend(); });
     on(cmd::ID_SPLIT_SEARCH, [this] { OnDispBunkatu(); });
     on(cmd::ID_PASTE_NEW, [this] { OnPaste(false); });
     on(cmd::ID_PASTE_ADD, [this] { OnPaste(true); });

@@ -82,6 +82,9 @@ public:
     // The screening and search commands.
     void OnSarch();
     void OnSearchMemo();
+    void OnScreenTec();
+    void OnSearchToraku();
+    void OnSearchTrend();
     // The split search: the stocks split since a date, or ever, onto the board.
     void OnDispBunkatu();
 

@@ -7,6 +7,9 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/model/BordFill.h"
 #include "screen/DlgSarch.h"
+#include "screen/DlgScreenTec.h"
+#include "screen/DlgSearchToraku.h"
+#include "screen/DlgSearchTrend.h"
 #include "screen/DlgSearchBunkatu.h"
 #include "screen/DlgSearchMemo.h"
 
@@ -35,6 +38,25 @@ void CZembraxView::RunScreenDialog(CDlgScreenFrame& dlg)
 void CZembraxView::OnSarch()
 {
     CDlgSarch dlg(m_pMainFrame);
+    RunScreenDialog(dlg);
+}
+
+// The computing kinds run with no parent, as modal dialogs over the whole program.
+void CZembraxView::OnScreenTec()
+{
+    CDlgScreenTec dlg(nullptr);
+    RunScreenDialog(dlg);
+}
+
+void CZembraxView::OnSearchToraku()
+{
+    CDlgSearchToraku dlg(nullptr);
+    RunScreenDialog(dlg);
+}
+
+void CZembraxView::OnSearchTrend()
+{
+    CDlgSearchTrend dlg(nullptr);
     RunScreenDialog(dlg);
 }
 

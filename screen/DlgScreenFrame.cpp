@@ -13,6 +13,8 @@
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "screen/model/ScrCndRow.h"
+#include "platform/jet/DaoDatabase.h"
+#include "screen/model/ScreenCondition.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -276,7 +278,7 @@ void CDlgScreenFrame::OnOK()
     if (m_pDoc) {
         m_pDoc->m_NameCount = 0;
         if (n > 0) {
-            m_pList->CopyToDownData(m_pDoc->m_BordData.data(), CBordFill::LastDayText());
+            m_pList->CopyToDownData(m_pDoc->m_BordData.data(), BoardDateText());
             // The copy stops at the board's size and may skip repeated codes.
             while (m_pDoc->m_NameCount < zb::lists::kMaxEntries && m_pDoc->m_BordData[m_pDoc->m_NameCount].m_bStatus)
                 ++m_pDoc->m_NameCount;
@@ -285,3 +287,39 @@ void CDlgScreenFrame::OnOK()
     }
     EndModal(wxID_OK);
 }
+
+std::string CDlgScreenFrame::BoardDateText() const { return CBordFill::LastDayText(); }
+
+bool CDlgScreenFrame::RunPass(const PassFn& pass)
+{
+    std::shared_ptr<CDaoDatabase> db = m_pList->Model().m_pDB->GetConnection();
+    if (!db)
+        return false;
+    std::string strError;
+    bool ok = false;
+    {
+        // The user waits: no control may start a second search or close the dialog midway.
+        struct SDisabled {
+            wxWindow* pWindow;
+            ~SDisabled() { pWindow->Enable(); }
+        } disabled{this};
+        Disable();
+        ok = pass(
+            *db,
+            [this](const std::string& text) {
+                m_pCount->SetLabel(U(text));
+                UserServices().PumpEvents();
+            },
+            strError);
+    }
+    if (ok)
+        return true;
+    m_pList->DoQuery(" WHERE 0 = 1");
+    m_pCount->SetLabel(wxEmptyString);
+    UserServices().MessageBox(strError, m_kind.pszCaption, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CDlgScreenFrame::ShowHits(const CScreenCondition& cond) { return m_pList->DoQuery(cond.Text(), cond.Params()); }
+
+void CDlgScreenFrame::SetCountText(const std::string& strText) { m_pCount->SetLabel(U(strText)); }

@@ -11,16 +11,20 @@
 
 #include "board/lists/model/InfoFields.h"
 #include "db/ScrCndUi.h"
+#include "screen/model/ScreenPass.h"
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CDaoDatabase;
 class CDaoException;
 class CMyListCtrl3;
 class CScrCndRow;
+class CScreenCondition;
 class CZembraxDB;
 class CZembraxDocData;
 class wxBoxSizer;
@@ -110,6 +114,19 @@ protected:
     bool IsBoardEnabled() const;
     // Sets m_nSource (0 board, 1 all) and the frame's two radios.
     void SetSource(int nSource);
+
+    // The date text of the board's entries after OK.
+    virtual std::string BoardDateText() const;
+    EScreenUniverse Universe() const { return m_nSource == 0 ? EScreenUniverse::Board : EScreenUniverse::All; }
+
+    // Runs a computing pass on the list's connection with the dialog disabled and the progress
+    // on the count line. False after a failure: the user is told (naming the stock whose
+    // history could not be read), the list is emptied and the count line cleared.
+    using PassFn = std::function<bool(CDaoDatabase& db, const CScreenPass::Progress& progress, std::string& strError)>;
+    bool RunPass(const PassFn& pass);
+    // Shows the work table's rows under the condition.
+    bool ShowHits(const CScreenCondition& cond);
+    void SetCountText(const std::string& strText);
 
     // The kind adds its controls here, above the frame's row of buttons, then calls
     // FinishLayout once.

@@ -52,7 +52,7 @@ TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
 
     // Commands of parts still to come are shown disabled; paging and help work.
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_SEARCH_TREND));
+    EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_SEARCH_SCRIPT));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
     EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));

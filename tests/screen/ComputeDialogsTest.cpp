@@ -1,0 +1,209 @@
+// The technical, rate-of-change and trend screenings opened through the main window's commands
+// on the virtual display, over the histories of ten of the board's stocks: hits listed, a new
+// range searched without reading history, a missing history file told and computed again on
+// the next search, OK onto the board.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "board/lists/MyListCtrl3.h"
+#include "db/hist/HistDB.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
+#include "res/CommandIds.h"
+#include "screen/DlgScreenTec.h"
+#include "screen/DlgSearchToraku.h"
+#include "screen/DlgSearchTrend.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/datectrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+void Press(wxWindow* pDlg, int nId) { Click(pDlg->FindWindow(nId)); }
+
+std::string Label(wxWindow* pDlg, int nId) { return pDlg->FindWindow(nId)->GetLabel().utf8_string(); }
+
+void SetText(wxWindow* pDlg, int nId, const char* text)
+{
+    static_cast<wxTextCtrl*>(pDlg->FindWindow(nId))->ChangeValue(wxString::FromUTF8(text));
+}
+
+void SetDate(wxWindow* pDlg, int nId, int y, int m, int d)
+{
+    static_cast<wxDatePickerCtrl*>(pDlg->FindWindow(nId))
+        ->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d), static_cast<wxDateTime::Month>(m - 1), y));
+}
+
+void Choose(wxWindow* pDlg, int nId)
+{
+    auto* pRadio = static_cast<wxRadioButton*>(pDlg->FindWindow(nId));
+    pRadio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, nId);
+    event.SetEventObject(pRadio);
+    pRadio->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Count(wxWindow* pDlg) { return Label(pDlg, CDlgScreenFrame::IDC_COUNT); }
+
+constexpr int kStocks = 30;
+constexpr int kWithHistory = 10;  // 1000 to 1004 rise a yen a day, 1005 to 1009 fall
+
+class ComputeDialogsTest : public ::testing::Test {
+protected:
+    ComputeDialogsTest()
+        : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) { AddHistories(core); })
+    {
+        m_board.ShowStocks();
+    }
+    ~ComputeDialogsTest() override
+    {
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    // Sixty weekdays to Friday 2026/12/11, for TOPIX (the newest collected day) and the stocks.
+    void AddHistories(CZembraxAppCore& core)
+    {
+        m_pHist = std::make_unique<CHistDB>();
+        core.m_pHistDB = m_pHist.get();
+        std::filesystem::create_directories(m_pHist->GetHistDir());
+        ASSERT_TRUE(m_pHist->MakeHistDBJ());
+        std::vector<std::string> codes{core.m_strIndexCode2};
+        for (int i = 0; i < kWithHistory; ++i)
+            codes.push_back(std::to_string(1000 + i));
+        for (const std::string& code : codes) {
+            CDaoDatabase db;
+            db.Open(m_pHist->GetHistDBPath(code));
+            CJetTransaction tr(db);
+            const double step = code < "1005" ? 1 : -1;
+            CDateTime day(2026, 12, 11);
+            for (int n = 0; n < 60; day -= 1.0) {
+                if (day.GetDayOfWeek() == 1 || day.GetDayOfWeek() == 7)
+                    continue;
+                const double close = 500 - step * n++;
+                db.Execute("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)",
+                           {code, CJetValue::Date(day.GetDate()), close, close, close + 2, close - 2, 1000LL});
+            }
+            tr.Commit();
+        }
+    }
+    template <class T>
+    void Run(int nCommand, std::function<void(T&)> action)
+    {
+        InModal<T>(std::move(action));
+        m_board.Command(nCommand);
+    }
+    CZembraxDoc& Doc() { return *m_board.m_pDoc; }
+    std::vector<std::string> Messages() const { return m_board.m_ui.Messages(); }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(ComputeDialogsTest, TechnicalScreenListsHitsAndRecomputesAfterAFailure)
+{
+    Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [this](CDlgScreenTec& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "テクニカル指標による検索");
+        EXPECT_TRUE(dlg.IsReady());
+        const STecCalc calc = dlg.GetCalc();
+        EXPECT_FALSE(calc.checks[kTecMacd]);
+        EXPECT_TRUE(calc.checks[kTecRsi]);
+        EXPECT_EQ(calc.universe, EScreenUniverse::Board);
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
+
+        SetText(&dlg, 2111, "50");  // RSI at least 50: the rising five
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 5);
+
+        // A new range only filters again: the histories are not read.
+        m_pHist->CloseDB();
+        std::filesystem::remove(m_pHist->GetHistDBPath("1000"));
+        SetText(&dlg, 2111, "");
+        SetText(&dlg, 2110, "50");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+
+        // Weekly bars need a new computation, which fails at the missing file: told, and the
+        // same search tries again.
+        Choose(&dlg, CDlgScreenTec::IDC_BAR_WEEK);
+        EXPECT_EQ(Label(&dlg, 2398), "週");
+        const size_t nBefore = Messages().size();
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        ASSERT_EQ(Messages().size(), nBefore + 1);
+        EXPECT_NE(Messages().back().find("1000"), std::string::npos) << Messages().back();
+        EXPECT_EQ(Count(&dlg), "");
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 0);
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Messages().size(), nBefore + 2);
+        dlg.EndModal(wxID_CANCEL);
+    });
+}
+
+TEST_F(ComputeDialogsTest, RateOfChangeScreenRefusesAndFillsTheBoard)
+{
+    Run<CDlgSearchToraku>(cmd::ID_SEARCH_RATE, [this](CDlgSearchToraku& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "期間指定による騰落率からの検索");
+        // At first every date is the newest collected day and period 2 ends today.
+        EXPECT_FALSE(dlg.FindWindow(1960)->IsEnabled());
+        EXPECT_TRUE(dlg.FindWindow(1958)->IsEnabled());
+        EXPECT_FALSE(dlg.FindWindow(2528)->IsEnabled());
+        Choose(&dlg, 2250);
+        EXPECT_TRUE(dlg.FindWindow(2528)->IsEnabled());
+        EXPECT_FALSE(dlg.FindWindow(1958)->IsEnabled());
+        Choose(&dlg, 2251);
+
+        SetDate(&dlg, 1959, 2026, 11, 23);
+        SetDate(&dlg, 1958, 2026, 11, 27);
+        SetDate(&dlg, 1961, 2026, 12, 7);
+        Choose(&dlg, 2255);
+        SetDate(&dlg, 1960, 2026, 12, 11);
+        SetText(&dlg, 2116, "0");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Messages().back(), "入力した出来高金額の下限値が不正です。");
+        SetText(&dlg, 2116, "");
+        SetText(&dlg, 2069, "0");  // rising
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        Press(&dlg, wxID_OK);
+    });
+    EXPECT_EQ(Doc().m_NameCount, 5);
+    EXPECT_EQ(Doc().m_strBordTitle, "騰落率検索データ");
+    EXPECT_EQ(Doc().m_BordData[0].m_code, "1000");
+    EXPECT_EQ(Doc().m_BordData[0].m_strDateTime, "2026/12/11");
+}
+
+TEST_F(ComputeDialogsTest, TrendScreenListsRisingStocks)
+{
+    Run<CDlgSearchTrend>(cmd::ID_SEARCH_TREND, [this](CDlgSearchTrend& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "トレンドによる検索");
+        const STrendCalc calc = dlg.GetCalc();
+        EXPECT_EQ(calc.dateEnd, CDateTime(2026, 12, 11));
+        EXPECT_EQ(calc.dateStart, CDateTime(2026, 11, 21));
+        EXPECT_EQ(calc.nSpanDays, 20);
+        EXPECT_TRUE(dlg.FindWindow(CDlgSearchTrend::IDC_SPAN)->IsEnabled());
+        EXPECT_FALSE(dlg.FindWindow(CDlgSearchTrend::IDC_START_PICKER)->IsEnabled());
+        SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "0.1");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "1 OR 1=1");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Messages().back(), "トレンドの下限「1 OR 1=1」は数値ではありません。");
+        SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "");
+        SetText(&dlg, CDlgSearchTrend::IDC_TREND_MAX, "-0.1");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        Press(&dlg, wxID_OK);
+    });
+    EXPECT_EQ(Doc().m_strBordTitle, "トレンド検索データ");
+    EXPECT_EQ(Doc().m_BordData[0].m_code, "1005");
+    EXPECT_EQ(Doc().m_BordData[0].m_strDateTime, "2026/12/11");
+}
