@@ -28,3 +28,20 @@ std::vector<SInfoFields> MakeScreenColumns(const std::vector<SScreenColumn>& col
                                   c.nAlign, c.pszFormat, c.bSign, true, -1, c.nBoardField, c.pszSample);
     return fields;
 }
+
+CScreenPass::SLayout MakeScreenLayout(const char* pszTable, const std::vector<SScreenColumn>& columns, bool bUnitLast)
+{
+    CScreenPass::SLayout layout;
+    layout.strTable = pszTable;
+    const size_t nComputedEnd = columns.size() - (bUnitLast ? 1 : 0);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const char* pszName = columns[i].pszField ? columns[i].pszField : columns[i].pszTitle;
+        if (i < 4)
+            layout.names.push_back(pszName);
+        else if (i < nComputedEnd)
+            layout.computed.push_back(pszName);
+        else
+            layout.strUnitColumn = pszName;
+    }
+    return layout;
+}

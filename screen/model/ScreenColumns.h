@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
+#include "screen/model/ScreenPass.h"
 
 #include <vector>
 
@@ -20,3 +21,6 @@ struct SScreenColumn {
 };
 
 std::vector<SInfoFields> MakeScreenColumns(const std::vector<SScreenColumn>& columns);
+// The pass's view of the table: the first four columns are the names, the rest computed but a
+// last unit column when `bUnitLast`.
+CScreenPass::SLayout MakeScreenLayout(const char* pszTable, const std::vector<SScreenColumn>& columns, bool bUnitLast);

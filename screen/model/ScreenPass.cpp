@@ -1,10 +1,13 @@
 #include "screen/model/ScreenPass.h"
 
+#include "app/model/ZembraxAppCore.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "screen/model/ScreenCondition.h"
+#include "series/HistBarStream.h"
+#include "series/HistQuotes2.h"
 
 namespace {
 
@@ -110,4 +113,22 @@ bool CScreenPass::Run(EScreenUniverse universe, const Compute& compute, const Pr
         m_strError = e.m_strDescription;
         return false;
     }
+}
+
+bool CScreenPass::RunOverHistories(CDaoDatabase& db, SLayout layout, EScreenUniverse universe,
+                                   const HistCompute& compute, const Progress& progress, std::string& strError)
+{
+    const bool bAdjust = GetAppCore() && GetAppCore()->m_settings.m_nBunkatu == 1;
+    CHistBarStream stream;
+    CHistQuotes2 series;
+    CScreenPass pass(db, std::move(layout));
+    const bool ok = pass.Run(
+        universe,
+        [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+            compute(stock, stream, series, bAdjust, values);
+        },
+        progress);
+    if (!ok)
+        strError = pass.FailureText();
+    return ok;
 }

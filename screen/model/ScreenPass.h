@@ -13,6 +13,8 @@
 #include <vector>
 
 class CDaoDatabase;
+class CHistBarStream;
+class CHistQuotes2;
 
 // Which stocks a screen looks at. Each dialog maps its own radio coding onto it.
 enum class EScreenUniverse { All, Board };
@@ -37,7 +39,16 @@ public:
     using Compute = std::function<void(const SPassStock& stock, std::vector<CJetValue>& values)>;
     using Progress = std::function<void(const std::string& text)>;
 
+    // A computation over the stock's bars: one reader keeps the history files open for the
+    // pass and one series object is refilled per stock; `bAdjust` is the split setting.
+    using HistCompute = std::function<void(const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series,
+                                           bool bAdjust, std::vector<CJetValue>& values)>;
+
     CScreenPass(CDaoDatabase& db, SLayout layout);
+
+    // Run over the histories; false with the user's message in `strError`.
+    static bool RunOverHistories(CDaoDatabase& db, SLayout layout, EScreenUniverse universe,
+                                 const HistCompute& compute, const Progress& progress, std::string& strError);
 
     // Empties the table and fills it with one computed row per stock of the universe. False
     // when a step failed: the table is then as before the pass, and FailedCode() names the

@@ -1,7 +1,7 @@
 #include "screen/model/TecScreen.h"
 
+#include "screen/model/SameMoment.h"
 #include "screen/model/ScreenColumns.h"
-#include "app/model/ZembraxAppCore.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2.h"
 
@@ -10,8 +10,6 @@
 #include <deque>
 
 namespace {
-
-constexpr double kHalfSecond = 0.5 / 86400.0;
 
 // Ordinals of the computed columns, counted from the first computed one (4).
 enum { kToraku, kDiff, kKairi, kCross, kRci, kRsi, kPsy, kStc, kClose, kOpen, kHigh, kLow, kVolume, kSigma, kVr,
@@ -45,12 +43,6 @@ const std::vector<SScreenColumn>& ColumnTable()
     return table;
 }
 
-bool SameDate(const CDateTime& a, const CDateTime& b)
-{
-    if (a.IsValid() != b.IsValid())
-        return false;
-    return !a.IsValid() || std::fabs(a.GetDate() - b.GetDate()) < kHalfSecond;
-}
 
 // The value at `i` when the calculator gave one.
 void Store(bool ok, const std::deque<double>& line, size_t i, CJetValue& out)
@@ -74,7 +66,7 @@ int STecCalc::Need() const
 
 bool STecCalc::operator==(const STecCalc& o) const
 {
-    return universe == o.universe && bGivenDate == o.bGivenDate && SameDate(date, o.date) && nBarKind == o.nBarKind &&
+    return universe == o.universe && bGivenDate == o.bGivenDate && SameMoment(date, o.date) && nBarKind == o.nBarKind &&
            checks == o.checks && nKairiTerm == o.nKairiTerm && nKairi2Term1 == o.nKairi2Term1 &&
            nKairi2Term2 == o.nKairi2Term2 && nRciTerm == o.nRciTerm && nRsiTerm == o.nRsiTerm &&
            nPsyTerm == o.nPsyTerm && nStcKTerm == o.nStcKTerm && nStcDTerm == o.nStcDTerm &&
@@ -86,15 +78,7 @@ bool STecCalc::operator==(const STecCalc& o) const
 
 std::vector<SInfoFields> CTecScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
-CScreenPass::SLayout CTecScreen::Layout()
-{
-    CScreenPass::SLayout layout;
-    layout.strTable = kTable;
-    const auto& table = ColumnTable();
-    for (size_t i = 0; i < table.size(); ++i)
-        (i < 4 ? layout.names : layout.computed).push_back(table[i].pszTitle);
-    return layout;
-}
+CScreenPass::SLayout CTecScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), false); }
 
 void CTecScreen::Compute(CHistQuotes2& s, const STecCalc& c, std::vector<CJetValue>& v)
 {
@@ -163,20 +147,14 @@ bool CTecScreen::BuildCondition(const STecCalc& calc,
 bool CTecScreen::Pass(CDaoDatabase& db, const STecCalc& calc, const CDateTime& date,
                       const CScreenPass::Progress& progress, std::string& strError)
 {
-    const bool bAdjust = GetAppCore() && GetAppCore()->m_settings.m_nBunkatu == 1;
     // The exponential averages of MACD reach back to the first bar.
     const int nLimit = calc.checks[kTecMacd] ? 0 : calc.Need();
-    CHistBarStream stream;
-    CHistQuotes2 series;
-    CScreenPass pass(db, Layout());
-    const bool ok = pass.Run(
-        calc.universe,
-        [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+    return CScreenPass::RunOverHistories(
+        db, Layout(), calc.universe,
+        [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
+            std::vector<CJetValue>& values) {
             stream.Read(series, stock.strCode, calc.nBarKind, date, CDateTime(0.0), bAdjust, nLimit);
             Compute(series, calc, values);
         },
-        progress);
-    if (!ok)
-        strError = pass.FailureText();
-    return ok;
+        progress, strError);
 }

@@ -1,7 +1,7 @@
 #include "screen/model/TorakuScreen.h"
 
+#include "screen/model/SameMoment.h"
 #include "screen/model/ScreenColumns.h"
-#include "app/model/ZembraxAppCore.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2.h"
 #include "series/HistRows.h"
@@ -11,8 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr double kHalfSecond = 0.5 / 86400.0;
 
 enum { kDiff, kToraku, kVolToraku, kAve1, kAve2, kSell2, kDiff2, kComputed };
 
@@ -35,12 +33,6 @@ const std::vector<SScreenColumn>& ColumnTable()
     return table;
 }
 
-bool SameMoment(const CDateTime& a, const CDateTime& b)
-{
-    if (a.IsValid() != b.IsValid())
-        return false;
-    return !a.IsValid() || std::fabs(a.GetDate() - b.GetDate()) < kHalfSecond;
-}
 
 // A later end than start; equal or reversed ends are swapped, as the user may pick either way.
 void Order(CDateTime& start, CDateTime& end)
@@ -78,18 +70,7 @@ bool STorakuCalc::AllEqual() const
 
 std::vector<SInfoFields> CTorakuScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
-CScreenPass::SLayout CTorakuScreen::Layout()
-{
-    CScreenPass::SLayout layout;
-    layout.strTable = kTable;
-    const auto& table = ColumnTable();
-    for (size_t i = 0; i < 4; ++i)
-        layout.names.push_back(table[i].pszField);
-    for (size_t i = 4; i + 1 < table.size(); ++i)
-        layout.computed.push_back(table[i].pszField);
-    layout.strUnitColumn = table.back().pszField;
-    return layout;
-}
+CScreenPass::SLayout CTorakuScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), true); }
 
 void CTorakuScreen::Boundaries(const STorakuPeriodInput& in, const CDateTime& now, STorakuCalc& calc)
 {
@@ -175,13 +156,10 @@ bool CTorakuScreen::BuildCondition(const STorakuBounds& b, CScreenCondition& con
 bool CTorakuScreen::Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScreenPass::Progress& progress,
                          std::string& strError)
 {
-    const bool bAdjust = GetAppCore() && GetAppCore()->m_settings.m_nBunkatu == 1;
-    CHistBarStream stream;
-    CHistQuotes2 series;
-    CScreenPass pass(db, Layout());
-    const bool ok = pass.Run(
-        calc.universe,
-        [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+    return CScreenPass::RunOverHistories(
+        db, Layout(), calc.universe,
+        [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
+            std::vector<CJetValue>& values) {
             stream.Read(series, stock.strCode, 0, calc.a1, calc.a0, bAdjust, 0);
             const SPeriodStat s1 = cal2(series, calc.nKind1, calc.nMethod1);
             if (s1.n == 0)
@@ -191,8 +169,5 @@ bool CTorakuScreen::Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScree
             if (s2.n > 0)
                 ComputeRow(s1, s2, stock.unit, zb::series::IsIndexCode(stock.strCode, false), values);
         },
-        progress);
-    if (!ok)
-        strError = pass.FailureText();
-    return ok;
+        progress, strError);
 }

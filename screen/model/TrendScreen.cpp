@@ -1,7 +1,7 @@
 #include "screen/model/TrendScreen.h"
 
+#include "screen/model/SameMoment.h"
 #include "screen/model/ScreenColumns.h"
-#include "app/model/ZembraxAppCore.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2.h"
 
@@ -32,12 +32,6 @@ const std::vector<SScreenColumn>& ColumnTable()
     return table;
 }
 
-bool SameMoment(const CDateTime& a, const CDateTime& b)
-{
-    if (a.IsValid() != b.IsValid())
-        return false;
-    return !a.IsValid() || std::fabs(a.GetDate() - b.GetDate()) < kHalfSecond;
-}
 
 // Whole days between two bar dates, half a second counting as the same moment.
 double DayNumber(const CDateTime& date, const CDateTime& base)
@@ -70,15 +64,7 @@ CDateTime STrendCalc::LastDay() const { return nEndMode == 1 ? dateEnd : CDateTi
 
 std::vector<SInfoFields> CTrendScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
-CScreenPass::SLayout CTrendScreen::Layout()
-{
-    CScreenPass::SLayout layout;
-    layout.strTable = kTable;
-    const auto& table = ColumnTable();
-    for (size_t i = 0; i < table.size(); ++i)
-        (i < 4 ? layout.names : layout.computed).push_back(table[i].pszTitle);
-    return layout;
-}
+CScreenPass::SLayout CTrendScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), false); }
 
 double CTrendScreen::PriceOf(const CQuoteRec& bar, int nPriceKind)
 {
@@ -155,19 +141,13 @@ void CTrendScreen::Compute(const CHistQuotes2& series, int nPriceKind, STrendPoi
 bool CTrendScreen::Pass(CDaoDatabase& db, const STrendCalc& calc, const CScreenPass::Progress& progress,
                         std::string& strError)
 {
-    const bool bAdjust = GetAppCore() && GetAppCore()->m_settings.m_nBunkatu == 1;
-    CHistBarStream stream;
-    CHistQuotes2 series;
     STrendPoints points;
-    CScreenPass pass(db, Layout());
-    const bool ok = pass.Run(
-        calc.universe,
-        [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+    return CScreenPass::RunOverHistories(
+        db, Layout(), calc.universe,
+        [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
+            std::vector<CJetValue>& values) {
             stream.Read(series, stock.strCode, 0, calc.LastDay(), calc.FirstDay(), bAdjust, 0);
             Compute(series, calc.nPriceKind, points, values);
         },
-        progress);
-    if (!ok)
-        strError = pass.FailureText();
-    return ok;
+        progress, strError);
 }
