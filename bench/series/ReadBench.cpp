@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/ZembraxAppCore.h"
+#include "bench/series/HistFixture.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoRecordset.h"
@@ -43,36 +44,6 @@ void CreateTables(CDaoDatabase& hist, CDaoDatabase& main) {
     main.Execute(
         "CREATE TABLE bunkatu (code VARCHAR(16) COLLATE NOCASE NOT NULL, \"date\" DATETIME NOT "
         "NULL, ratio1 DOUBLE NOT NULL, ratio2 DOUBLE NOT NULL, PRIMARY KEY(code, \"date\"))");
-}
-
-// Weekdays backward from 2026/12/11: `count` bars of `code`, with a split every 1,500 bars.
-void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::string& code,
-              int count) {
-    double day = CDateTime(2026, 12, 11).GetDate();
-    double price = 1000;
-    for (int i = 0; i < count; --day) {
-        const int weekday = int((long(day) + 6) % 7) + 1;  // day 0 was a Saturday
-        if (weekday == 1 || weekday == 7) continue;
-        price *= (i % 7 < 4) ? 1.001 : 0.999;
-        insertBar.Bind(1, code);
-        insertBar.Bind(2, CJetValue::Date(day));
-        insertBar.Bind(3, price);
-        insertBar.Bind(4, price - 1);
-        insertBar.Bind(5, price + 3);
-        insertBar.Bind(6, price - 4);
-        insertBar.Bind(7, int64_t(100000 + i));
-        insertBar.Execute();
-        insertBar.Reset();
-        if (i % 1500 == 1499) {
-            insertSplit.Bind(1, code);
-            insertSplit.Bind(2, CJetValue::Date(day));
-            insertSplit.Bind(3, 1.0);
-            insertSplit.Bind(4, 2.0);
-            insertSplit.Execute();
-            insertSplit.Reset();
-        }
-        ++i;
-    }
 }
 
 const char* const PERIODS[] = {"daily", "weekly", "monthly"};

@@ -1,0 +1,247 @@
+// The computing screens over a generated market of 4,000 stocks with 1,600 daily bars each (a
+// little over six years, a split every 1,500 bars, split adjustment on), warm (one pass before
+// the timed rounds), medians of the rounds:
+// - technical, five indicators on the newest 300 bars, and with MACD (every bar read);
+// - rate of change, both periods over the last five years, and trend over the same five years;
+// - a re-search with new bounds only: one query over the filled table.
+// Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
+// the statement prepared once, rows stepped into a vector.
+#include "app/model/ZembraxAppCore.h"
+#include "bench/series/HistFixture.h"
+#include "board/lists/model/ResultListModel.h"
+#include "db/ZembraxDB.h"
+#include "db/hist/HistDB.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
+#include "screen/model/TecScreen.h"
+#include "screen/model/TorakuScreen.h"
+#include "screen/model/TrendScreen.h"
+#include "tests/support/TempDir.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBars = 1600;
+constexpr int kRounds = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string Code(int i) { return std::to_string(1300 + i); }
+
+void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks)
+{
+    CDaoDatabase main;
+    main.Open(core.m_strMdbPath);
+    CJetTransaction tm(main);
+    CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (int i = 0; i < nStocks; ++i) {
+        main.Execute("INSERT INTO code (code, name, field, market, unit) VALUES (?, ?, '食品', '東証P', 100)",
+                     {Code(i), "銘柄" + Code(i)});
+        byFile[hist.GetHistDBPath(Code(i))].push_back(Code(i));
+    }
+    for (const auto& [path, codes] : byFile) {
+        CDaoDatabase file;
+        file.Open(path);
+        CJetTransaction th(file);
+        CJetStatement bar = file.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (const std::string& code : codes)
+            AddStock(bar, split, code, kBars);
+        th.Commit();
+    }
+    tm.Commit();
+}
+
+// Raw SQLite over the same rows: per file one connection and one statement, newest first.
+class RawRows {
+public:
+    explicit RawRows(CHistDB& hist) : m_hist(hist) {}
+    ~RawRows()
+    {
+        for (auto& [path, file] : m_files) {
+            sqlite3_finalize(file.st);
+            sqlite3_close_v2(file.db);
+        }
+    }
+    // Rows of `code` between the two dates (days), at most `limit` (0: all); returns the count.
+    size_t Read(const std::string& code, double upper, double lower, int limit)
+    {
+        File& f = Open(m_hist.GetHistDBPath(code));
+        sqlite3_bind_text(f.st, 1, code.data(), int(code.size()), SQLITE_STATIC);
+        sqlite3_bind_double(f.st, 2, upper);
+        sqlite3_bind_double(f.st, 3, lower);
+        m_rows.clear();
+        while (sqlite3_step(f.st) == SQLITE_ROW) {
+            m_rows.push_back({sqlite3_column_double(f.st, 0), sqlite3_column_double(f.st, 1),
+                              sqlite3_column_double(f.st, 2), sqlite3_column_double(f.st, 3),
+                              sqlite3_column_double(f.st, 4), sqlite3_column_int64(f.st, 5)});
+            if (limit > 0 && int(m_rows.size()) == limit)
+                break;
+        }
+        sqlite3_reset(f.st);
+        return m_rows.size();
+    }
+
+private:
+    struct Row {
+        double date, close, open, high, low;
+        long long volume;
+    };
+    struct File {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+    };
+    File& Open(const std::string& path)
+    {
+        File& f = m_files[path];
+        if (!f.db) {
+            sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_prepare_v2(f.db,
+                               "SELECT \"date\", valend, valstart, valhight, vallow, sell FROM data WHERE code = ? "
+                               "AND \"date\" <= ? AND \"date\" >= ? ORDER BY \"date\" DESC",
+                               -1, &f.st, nullptr);
+        }
+        return f;
+    }
+
+    CHistDB& m_hist;
+    std::map<std::string, File> m_files;
+    std::vector<Row> m_rows;
+};
+
+// One warm-up pass, then the median of the timed rounds of `pass` and of `raw`, in turns.
+void Time(const char* pszName, const std::function<bool()>& pass, const std::function<size_t()>& raw)
+{
+    if (!pass()) {
+        std::printf("%s: the pass failed\n", pszName);
+        std::exit(1);
+    }
+    std::vector<double> passes, raws;
+    size_t rows = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto t0 = Clock::now();
+        pass();
+        const auto t1 = Clock::now();
+        rows = raw();
+        passes.push_back(Ms(t1 - t0));
+        raws.push_back(Ms(Clock::now() - t1));
+    }
+    std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)\n", pszName,
+                Median(passes), Median(raws), rows);
+}
+
+} // namespace
+
+// Argument: the number of stocks (4,000 unless given).
+int main(int argc, char** argv)
+{
+    const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    zbtest::CTempDir dir(true);
+    CScriptedUserServices ui;
+    auto core = std::make_unique<CZembraxAppCore>();
+    SetAppCore(core.get());
+    CHistDB hist;
+    core->m_pHistDB = &hist;
+    core->m_settings.m_nBunkatu = 1;
+    std::filesystem::create_directories(hist.GetHistDir());
+    if (!core->CheckDataBase() || !core->AddMdbTable(core->m_strMdbPath) || !hist.MakeHistDBJ()) {
+        std::fprintf(stderr, "no database\n");
+        return 1;
+    }
+    const auto t0 = Clock::now();
+    FillMarket(*core, hist, nStocks);
+    std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
+
+    std::string strError;
+    RawRows raw(hist);
+    const double newest = CDateTime(2026, 12, 11).GetDate(), fiveYears = CDateTime(2021, 12, 11).GetDate();
+    const auto rawAll = [&](double upper, double lower, int limit) {
+        size_t rows = 0;
+        for (int i = 0; i < nStocks; ++i)
+            rows += raw.Read(Code(i), upper, lower, limit);
+        return rows;
+    };
+
+    {
+        CResultListModel list;
+        const std::vector<SInfoFields> fields = CTecScreen::Columns();
+        list.Init(int(fields.size()), fields.data(), CTecScreen::kTable, 3);
+        std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
+        STecCalc calc;
+        calc.universe = EScreenUniverse::All;
+        for (ETecIndicator k : {kTecKairi, kTecRsi, kTecRci, kTecBB, kTecVr})
+            calc.checks[k] = true;
+        calc.nKairiTerm = 300;  // the newest 300 bars
+        std::printf("technical screen, newest %d bars\n", calc.Need());
+        Time("  five indicators", [&] { return CTecScreen::Pass(*db, calc, CDateTime(0.0), nullptr, strError); },
+             [&] { return rawAll(1e9, -1e9, calc.Need()); });
+        STecCalc macd = calc;
+        macd.checks[kTecMacd] = true;
+        Time("  five indicators and MACD (every bar)",
+             [&] { return CTecScreen::Pass(*db, macd, CDateTime(0.0), nullptr, strError); },
+             [&] { return rawAll(1e9, -1e9, 0); });
+
+        // New bounds only: the list's one query over the filled table.
+        std::vector<double> queries;
+        for (int r = 0; r < 20; ++r) {
+            std::array<std::array<std::string, 2>, kTecIndicators> bounds{};
+            bounds[kTecRsi] = {std::to_string(20 + r), "80"};
+            CScreenCondition cond;
+            CTecScreen::BuildCondition(calc, bounds, cond);
+            const auto q0 = Clock::now();
+            list.DoQuery(cond.Text(), cond.Params());
+            queries.push_back(Ms(Clock::now() - q0));
+        }
+        std::printf("  re-search with new bounds only: median %.2f ms, slowest %.2f ms (%d rows listed)\n",
+                    Median(queries), *std::max_element(queries.begin(), queries.end()), list.m_iRowCount);
+    }
+    {
+        CResultListModel list;
+        const std::vector<SInfoFields> fields = CTorakuScreen::Columns();
+        list.Init(int(fields.size()), fields.data(), CTorakuScreen::kTable, 2);
+        std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
+        STorakuCalc calc;
+        calc.universe = EScreenUniverse::All;
+        calc.a0 = CDateTime(2021, 12, 11), calc.a1 = CDateTime(2024, 6, 11);
+        calc.b0 = CDateTime(2024, 6, 12), calc.b1 = CDateTime(2026, 12, 11);
+        Time("rate of change, two periods over 5 years",
+             [&] { return CTorakuScreen::Pass(*db, calc, nullptr, strError); },
+             [&] { return rawAll(newest, fiveYears, 0); });
+    }
+    {
+        CResultListModel list;
+        const std::vector<SInfoFields> fields = CTrendScreen::Columns();
+        list.Init(int(fields.size()), fields.data(), CTrendScreen::kTable, 4);
+        std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
+        STrendCalc calc;
+        calc.universe = EScreenUniverse::All;
+        calc.nStartMode = 1, calc.dateStart = CDateTime(2021, 12, 11);
+        calc.nEndMode = 1, calc.dateEnd = CDateTime(2026, 12, 11);
+        Time("trend over 5 years", [&] { return CTrendScreen::Pass(*db, calc, nullptr, strError); },
+             [&] { return rawAll(newest, fiveYears, 0); });
+    }
+    core->m_pHistDB = nullptr;
+    SetAppCore(nullptr);
+    return 0;
+}
