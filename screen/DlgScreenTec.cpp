@@ -18,7 +18,7 @@
 #include <wx/stattext.h>
 
 const CDlgScreenFrame::SKind CDlgScreenTec::kKind = {3,  "テクニカル指標による検索", "tec_scr2",
-                                                     "S3", 0x10, "検索3", "テクニカル検索データ"};
+                                                     "S3", 0x10, "検索3", "テクニカル検索データ", "CDlgScreenTec"};
 
 const std::array<std::array<int, 3>, kTecIndicators> CDlgScreenTec::kIndicatorIds = {{
     {1887, 2063, 2062}, {1863, 2012, 2011}, {1925, 2105, 2104}, {1926, 2111, 2110}, {1924, 2095, 2094},
@@ -35,7 +35,7 @@ namespace {
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 struct SPeriod {
-    int STecCalc::*pTerm;
+    int STecSetting::*pTerm;
     ETecIndicator indicator;
     const char* pszLabel;  // before the period; empty for the only period of an indicator
     int (*pSetting)(const CZembraxSettings&);
@@ -43,22 +43,22 @@ struct SPeriod {
 
 // In the order of kPeriodIds. The first periods are the chart's daily settings.
 const std::array<SPeriod, CDlgScreenTec::kPeriods> kPeriodTable = {{
-    {&STecCalc::nKairiTerm, kTecKairi, "", [](const CZembraxSettings& s) { return s.m_Kairi.m_nTerm[0][0]; }},
-    {&STecCalc::nRsiTerm, kTecRsi, "", [](const CZembraxSettings& s) { return s.m_Rsi.m_nTerm[0][0]; }},
-    {&STecCalc::nRciTerm, kTecRci, "", [](const CZembraxSettings& s) { return s.m_Rci.m_nTerm[0][0]; }},
-    {&STecCalc::nBBTerm, kTecBB, "", [](const CZembraxSettings& s) { return s.m_Bolinger.m_nTerm[0]; }},
-    {&STecCalc::nPsyTerm, kTecPsy, "", [](const CZembraxSettings& s) { return s.m_Phy.m_nTerm[0][0]; }},
-    {&STecCalc::nStcSDTerm, kTecStc, "Slow-%D", [](const CZembraxSettings& s) { return s.m_Stc.m_nSDTerm[0]; }},
-    {&STecCalc::nStcDTerm, kTecStc, "%D", [](const CZembraxSettings& s) { return s.m_Stc.m_nDTerm[0]; }},
-    {&STecCalc::nStcKTerm, kTecStc, "%K", [](const CZembraxSettings& s) { return s.m_Stc.m_nKTerm[0]; }},
-    {&STecCalc::nDiTerm, kTecDmi, "DI", [](const CZembraxSettings& s) { return s.m_Dmi.m_nDiTerm[0]; }},
-    {&STecCalc::nAdxTerm, kTecDmi, "ADX", [](const CZembraxSettings& s) { return s.m_Dmi.m_nAdxTerm[0]; }},
-    {&STecCalc::nMacdEma1, kTecMacd, "EMA1", [](const CZembraxSettings& s) { return s.m_Macd.m_nTermEma0[0]; }},
-    {&STecCalc::nMacdEma2, kTecMacd, "EMA2", [](const CZembraxSettings& s) { return s.m_Macd.m_nTermEma1[0]; }},
-    {&STecCalc::nMacdSignal, kTecMacd, "MACD", [](const CZembraxSettings& s) { return s.m_Macd.m_nTerm[0]; }},
-    {&STecCalc::nVrTerm, kTecVr, "", [](const CZembraxSettings& s) { return s.m_Vr.m_nTerm[0][0]; }},
-    {&STecCalc::nKairi2Term1, kTecKairi2, "1", [](const CZembraxSettings& s) { return s.m_Idou.m_nTerm[0][0]; }},
-    {&STecCalc::nKairi2Term2, kTecKairi2, "2", [](const CZembraxSettings& s) { return s.m_Idou.m_nTerm[0][1]; }},
+    {&STecSetting::nKairiTerm, kTecKairi, "", [](const CZembraxSettings& s) { return s.m_Kairi.m_nTerm[0][0]; }},
+    {&STecSetting::nRsiTerm, kTecRsi, "", [](const CZembraxSettings& s) { return s.m_Rsi.m_nTerm[0][0]; }},
+    {&STecSetting::nRciTerm, kTecRci, "", [](const CZembraxSettings& s) { return s.m_Rci.m_nTerm[0][0]; }},
+    {&STecSetting::nBBTerm, kTecBB, "", [](const CZembraxSettings& s) { return s.m_Bolinger.m_nTerm[0]; }},
+    {&STecSetting::nPsyTerm, kTecPsy, "", [](const CZembraxSettings& s) { return s.m_Phy.m_nTerm[0][0]; }},
+    {&STecSetting::nStcSDTerm, kTecStc, "Slow-%D", [](const CZembraxSettings& s) { return s.m_Stc.m_nSDTerm[0]; }},
+    {&STecSetting::nStcDTerm, kTecStc, "%D", [](const CZembraxSettings& s) { return s.m_Stc.m_nDTerm[0]; }},
+    {&STecSetting::nStcKTerm, kTecStc, "%K", [](const CZembraxSettings& s) { return s.m_Stc.m_nKTerm[0]; }},
+    {&STecSetting::nDiTerm, kTecDmi, "DI", [](const CZembraxSettings& s) { return s.m_Dmi.m_nDiTerm[0]; }},
+    {&STecSetting::nAdxTerm, kTecDmi, "ADX", [](const CZembraxSettings& s) { return s.m_Dmi.m_nAdxTerm[0]; }},
+    {&STecSetting::nMacdEma1, kTecMacd, "EMA1", [](const CZembraxSettings& s) { return s.m_Macd.m_nTermEma0[0]; }},
+    {&STecSetting::nMacdEma2, kTecMacd, "EMA2", [](const CZembraxSettings& s) { return s.m_Macd.m_nTermEma1[0]; }},
+    {&STecSetting::nMacdSignal, kTecMacd, "MACD", [](const CZembraxSettings& s) { return s.m_Macd.m_nTerm[0]; }},
+    {&STecSetting::nVrTerm, kTecVr, "", [](const CZembraxSettings& s) { return s.m_Vr.m_nTerm[0][0]; }},
+    {&STecSetting::nKairi2Term1, kTecKairi2, "1", [](const CZembraxSettings& s) { return s.m_Idou.m_nTerm[0][0]; }},
+    {&STecSetting::nKairi2Term2, kTecKairi2, "2", [](const CZembraxSettings& s) { return s.m_Idou.m_nTerm[0][1]; }},
 }};
 
 constexpr std::array<const char*, kTecIndicators> kIndicatorLabels = {
@@ -68,14 +68,14 @@ constexpr std::array<const char*, kTecIndicators> kIndicatorLabels = {
 // The indicators with a choice of line, their radios (in value order) and texts.
 struct SLines {
     ETecIndicator indicator;
-    int STecCalc::*pLine;
+    int STecSetting::*pLine;
     std::array<int, 3> ids;
     std::array<const char*, 3> texts;
 };
 const std::array<SLines, 3> kLines = {{
-    {kTecStc, &STecCalc::nStcLine, {2361, 2359, 2360}, {"Slow-%D", "%D", "%K"}},
-    {kTecDmi, &STecCalc::nDmiLine, {2272, 2273, 2274}, {"DM+", "DM-", "ADX"}},
-    {kTecMacd, &STecCalc::nMacdLine, {2311, 2313, 2312}, {"MACD", "SIGNAL", "OSCI"}},
+    {kTecStc, &STecSetting::nStcLine, {2361, 2359, 2360}, {"Slow-%D", "%D", "%K"}},
+    {kTecDmi, &STecSetting::nDmiLine, {2272, 2273, 2274}, {"DM+", "DM-", "ADX"}},
+    {kTecMacd, &STecSetting::nMacdLine, {2311, 2313, 2312}, {"MACD", "SIGNAL", "OSCI"}},
 }};
 
 } // namespace
@@ -109,8 +109,8 @@ wxSizer* CDlgScreenTec::BuildChoices()
     m_pDate->Disable();
     for (wxWindow* pWindow : std::initializer_list<wxWindow*>{pNewest, m_pDateGiven, m_pDate})
         pDateBox->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-    pNewest->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_pDate->Disable(); });
-    m_pDateGiven->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_pDate->Enable(); });
+    pNewest->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetDateMode(false); });
+    m_pDateGiven->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetDateMode(true); });
     pCol->Add(pDateBox, 0, wxEXPAND | wxBOTTOM, 4);
 
     auto* pBarBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U("足"));
@@ -148,7 +148,7 @@ wxSizer* CDlgScreenTec::BuildIndicators()
             if (*kPeriodTable[p].pszLabel)
                 pPeriods->Add(new wxStaticText(this, wxID_ANY, U(kPeriodTable[p].pszLabel)), 0,
                               wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-            m_pPeriod[p] = new wxSpinCtrl(this, kPeriodIds[p][0], wxEmptyString, wxDefaultPosition, wxSize(64, -1),
+            m_pPeriod[p] = new wxSpinCtrl(this, kPeriodIds[p][0], wxEmptyString, wxDefaultPosition, wxSize(96, -1),
                                           wxSP_ARROW_KEYS, 1, 500, 1);
             m_pUnit[p] = new wxStaticText(this, kPeriodIds[p][1], U("日"));
             pPeriods->Add(m_pPeriod[p], 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
@@ -211,48 +211,82 @@ void CDlgScreenTec::SetBarUnitLabels()
         pUnit->SetLabel(unit);
 }
 
-STecCalc CDlgScreenTec::GetCalc() const
+void CDlgScreenTec::SetDateMode(bool bGiven)
 {
-    STecCalc calc;
-    calc.universe = Universe();
-    calc.bGivenDate = m_pDateGiven->GetValue();
-    calc.date = FromPickerDate(m_pDate->GetValue());
-    calc.nBarKind = BarKind();
-    for (int k = 0; k < kTecIndicators; ++k)
-        calc.checks[k] = m_pCheck[k]->GetValue();
+    static_cast<wxRadioButton*>(FindWindow(bGiven ? IDC_DATE_GIVEN : IDC_DATE_NEWEST))->SetValue(true);
+    m_pDate->Enable(bGiven);
+}
+
+STecSetting CDlgScreenTec::GetSetting() const
+{
+    STecSetting s;
+    s.bBoard = Universe() == EScreenUniverse::Board;
+    s.bGivenDate = m_pDateGiven->GetValue();
+    s.date = FromPickerDate(m_pDate->GetValue());
+    s.nBarKind = BarKind();
+    for (int k = 0; k < kTecIndicators; ++k) {
+        const STecIndicator& indicator = CTecScreen::kIndicators[k];
+        s.*indicator.pCheck = m_pCheck[k]->GetValue();
+        s.*indicator.pBounds = {m_pBound[k][0]->GetValue().utf8_string(), m_pBound[k][1]->GetValue().utf8_string()};
+    }
     for (int p = 0; p < kPeriods; ++p)
-        calc.*kPeriodTable[p].pTerm = m_pPeriod[p]->GetValue();
+        s.*kPeriodTable[p].pTerm = m_pPeriod[p]->GetValue();
     for (size_t l = 0; l < kLines.size(); ++l) {
-        calc.*kLines[l].pLine = 0;
+        s.*kLines[l].pLine = 0;
         for (int r = 0; r < 3; ++r) {
             if (m_pLine[l][r]->GetValue())
-                calc.*kLines[l].pLine = r;
+                s.*kLines[l].pLine = r;
         }
     }
     const int nVrCalc = m_pVrCalc->GetSelection();
-    calc.nVrCalc = nVrCalc == 1 || nVrCalc == 2 ? nVrCalc : 0;
-    return calc;
+    s.nVrCalc = nVrCalc == 1 || nVrCalc == 2 ? nVrCalc : 0;
+    return s;
 }
 
-std::array<std::array<std::string, 2>, kTecIndicators> CDlgScreenTec::GetBounds() const
+void CDlgScreenTec::ShowSetting(const STecSetting& s)
 {
-    std::array<std::array<std::string, 2>, kTecIndicators> bounds;
+    SetSource(s.bBoard ? 0 : 1);
+    SetDateMode(s.bGivenDate);
+    m_pDate->SetValue(ToPickerDate(s.date));
+    m_pBarKind[s.nBarKind >= 0 && s.nBarKind <= 2 ? s.nBarKind : 0]->SetValue(true);
     for (int k = 0; k < kTecIndicators; ++k) {
-        for (int b = 0; b < 2; ++b)
-            bounds[k][b] = m_pBound[k][b]->GetValue().utf8_string();
+        const STecIndicator& indicator = CTecScreen::kIndicators[k];
+        m_pCheck[k]->SetValue(s.*indicator.pCheck);
+        m_pBound[k][0]->ChangeValue(U((s.*indicator.pBounds).strLower));
+        m_pBound[k][1]->ChangeValue(U((s.*indicator.pBounds).strUpper));
     }
-    return bounds;
+    for (int p = 0; p < kPeriods; ++p)
+        m_pPeriod[p]->SetValue(std::clamp(s.*kPeriodTable[p].pTerm, 1, 500));
+    for (size_t l = 0; l < kLines.size(); ++l) {
+        const int nLine = s.*kLines[l].pLine;
+        m_pLine[l][nLine >= 0 && nLine <= 2 ? nLine : 0]->SetValue(true);
+    }
+    m_pVrCalc->SetSelection(s.nVrCalc >= 0 && s.nVrCalc <= 2 ? s.nVrCalc : 0);
+    SetBarUnitLabels();
+}
+
+bool CDlgScreenTec::MakeCndRow(const std::string& strName, CScrCndRow& row)
+{
+    row = CScrCndTec::ToRow(GetSetting(), strName);
+    return true;
+}
+
+void CDlgScreenTec::ShowCndRow(const CScrCndRow& row)
+{
+    STecSetting s = GetSetting();
+    CScrCndTec::FromRow(row, IsBoardEnabled(), s);
+    ShowSetting(s);
 }
 
 bool CDlgScreenTec::Search()
 {
-    const STecCalc calc = GetCalc();
+    const STecSetting calc = GetSetting();
     CScreenCondition cond;
-    if (!CTecScreen::BuildCondition(calc, GetBounds(), cond)) {
+    if (!CTecScreen::BuildCondition(calc, cond)) {
         UserServices().MessageBox(cond.Error(), "入力値の確認", MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!m_lastCalc || !(*m_lastCalc == calc)) {
+    if (!m_lastCalc || !CTecScreen::SameCalc(*m_lastCalc, calc)) {
         // Forgotten first: a pass that fails leaves nothing to trust.
         m_lastCalc.reset();
         const CDateTime date = calc.bGivenDate ? calc.date : GetAppCore()->GetLastAccessDay();

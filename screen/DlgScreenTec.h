@@ -36,9 +36,9 @@ public:
 
     explicit CDlgScreenTec(wxWindow* pParent);
 
-    // What the controls say now.
-    STecCalc GetCalc() const;
-    std::array<std::array<std::string, 2>, kTecIndicators> GetBounds() const;
+    // What the controls say now, and the controls set to a setting.
+    STecSetting GetSetting() const;
+    void ShowSetting(const STecSetting& s);
     // The sixteen unit labels for the bar kind: "日", "週" or "月".
     void SetBarUnitLabels();
 
@@ -49,12 +49,15 @@ protected:
     std::vector<SInfoFields> Columns() const override { return CTecScreen::Columns(); }
     bool Search() override;
     std::string BoardDateText() const override { return m_strDataDate; }
+    bool MakeCndRow(const std::string& strName, CScrCndRow& row) override;
+    void ShowCndRow(const CScrCndRow& row) override;
 
 private:
     void BuildConditions();
     wxSizer* BuildIndicators();
     wxSizer* BuildChoices();
     int BarKind() const;
+    void SetDateMode(bool bGiven);
 
     std::array<wxCheckBox*, kTecIndicators> m_pCheck{};
     std::array<std::array<CMyEdit2*, 2>, kTecIndicators> m_pBound{};
@@ -65,5 +68,5 @@ private:
     wxRadioButton* m_pDateGiven = nullptr;
     wxDatePickerCtrl* m_pDate = nullptr;
     wxChoice* m_pVrCalc = nullptr;
-    std::optional<STecCalc> m_lastCalc;  // set only by a computation that went through
+    std::optional<STecSetting> m_lastCalc;  // set only by a computation that went through
 };

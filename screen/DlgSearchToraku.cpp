@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 const CDlgScreenFrame::SKind CDlgSearchToraku::kKind = {2,  "期間指定による騰落率からの検索", "gap_scr",
-                                                        "S2", 8, "検索2", "騰落率検索データ"};
+                                                        "S2", 8, "検索2", "騰落率検索データ", "CDlgSearchToraku"};
 
 const std::array<CDlgSearchToraku::SBoundaryIds, CDlgSearchToraku::kBoundaries> CDlgSearchToraku::kBoundaryIds = {{
     {2252, 2253, 2527, 99, 1959},
@@ -102,7 +102,7 @@ wxSizer* CDlgSearchToraku::BuildPeriod(int nPeriod)
         pDays->Add(m_pMode[b][0], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         if (ids.nSpin) {
             pDays->Add(new wxStaticText(this, wxID_ANY, U(text.pszBefore)), 0, wxALIGN_CENTER_VERTICAL);
-            m_pSpin[b] = new wxSpinCtrl(this, ids.nSpin, wxEmptyString, wxDefaultPosition, wxSize(72, -1),
+            m_pSpin[b] = new wxSpinCtrl(this, ids.nSpin, wxEmptyString, wxDefaultPosition, wxSize(96, -1),
                                         wxSP_ARROW_KEYS, 0, ids.nSpinMax, 0);
             pDays->Add(m_pSpin[b], 0, wxLEFT | wxRIGHT, 2);
             pDays->Add(new wxStaticText(this, wxID_ANY, U(text.pszAfter)), 0, wxALIGN_CENTER_VERTICAL);
@@ -162,48 +162,84 @@ void CDlgSearchToraku::SetBoundaryMode(EBoundary boundary, int nMode)
     m_pPicker[boundary]->Enable(nMode == 1);
 }
 
-STorakuPeriodInput CDlgSearchToraku::GetPeriods() const
+namespace {
+
+// The limits in the order of kLimitIds.
+constexpr std::array<SBoundTexts STorakuSetting::*, 4> kLimits = {&STorakuSetting::rate, &STorakuSetting::volRate,
+                                                                  &STorakuSetting::turnover, &STorakuSetting::diff};
+constexpr std::array<int STorakuSetting::*, CDlgSearchToraku::kBoundaries> kModes = {
+    &STorakuSetting::nStart1Mode, &STorakuSetting::nEnd1Mode, &STorakuSetting::nStart2Mode, &STorakuSetting::nEnd2Mode};
+constexpr std::array<CDateTime STorakuSetting::*, CDlgSearchToraku::kBoundaries> kDates = {
+    &STorakuSetting::dtStart1, &STorakuSetting::dtEnd1, &STorakuSetting::dtStart2, &STorakuSetting::dtEnd2};
+constexpr std::array<int STorakuSetting::*, 3> kDays = {&STorakuSetting::nStart1Days, &STorakuSetting::nEnd1Days,
+                                                        &STorakuSetting::nStart2Days};
+
+} // namespace
+
+STorakuSetting CDlgSearchToraku::GetSetting() const
 {
-    STorakuPeriodInput in;
-    const auto mode = [this](int b) { return m_pMode[b][1]->GetValue() ? 1 : 0; };
-    const auto date = [this](int b) { return FromPickerDate(m_pPicker[b]->GetValue()); };
-    in.nStart1Mode = mode(kStart1), in.nEnd1Mode = mode(kEnd1);
-    in.nStart2Mode = mode(kStart2), in.nEnd2Mode = mode(kEnd2);
-    in.dtStart1 = date(kStart1), in.dtEnd1 = date(kEnd1), in.dtStart2 = date(kStart2), in.dtEnd2 = date(kEnd2);
-    in.nStart1Days = m_pSpin[kStart1]->GetValue();
-    in.nEnd1Days = m_pSpin[kEnd1]->GetValue();
-    in.nStart2Days = m_pSpin[kStart2]->GetValue();
-    return in;
+    STorakuSetting s;
+    s.bBoard = Universe() == EScreenUniverse::Board;
+    for (int b = 0; b < kBoundaries; ++b) {
+        s.*kModes[b] = m_pMode[b][1]->GetValue() ? 1 : 0;
+        s.*kDates[b] = FromPickerDate(m_pPicker[b]->GetValue());
+    }
+    for (size_t b = 0; b < kDays.size(); ++b)
+        s.*kDays[b] = m_pSpin[b]->GetValue();
+    s.nKind1 = m_pKind[0]->GetSelection(), s.nKind2 = m_pKind[1]->GetSelection();
+    s.nMethod1 = m_pMethod[0]->GetSelection(), s.nMethod2 = m_pMethod[1]->GetSelection();
+    for (size_t k = 0; k < kLimits.size(); ++k)
+        s.*kLimits[k] = {m_pLimit[k][0]->GetValue().utf8_string(), m_pLimit[k][1]->GetValue().utf8_string()};
+    return s;
 }
 
-STorakuBounds CDlgSearchToraku::GetBounds() const
+void CDlgSearchToraku::ShowSetting(const STorakuSetting& s)
 {
-    const auto text = [this](int k, int b) { return m_pLimit[k][b]->GetValue().utf8_string(); };
-    STorakuBounds bounds;
-    bounds.rateLower = text(0, 0), bounds.rateUpper = text(0, 1);
-    bounds.volRateLower = text(1, 0), bounds.volRateUpper = text(1, 1);
-    bounds.turnoverLower = text(2, 0), bounds.turnoverUpper = text(2, 1);
-    bounds.diffLower = text(3, 0), bounds.diffUpper = text(3, 1);
-    return bounds;
+    SetSource(s.bBoard ? 0 : 1);
+    for (int b = 0; b < kBoundaries; ++b) {
+        SetBoundaryMode(static_cast<EBoundary>(b), s.*kModes[b]);
+        m_pPicker[b]->SetValue(ToPickerDate(s.*kDates[b]));
+    }
+    for (size_t b = 0; b < kDays.size(); ++b)
+        m_pSpin[b]->SetValue(s.*kDays[b]);
+    const auto select = [](wxChoice* pChoice, int n) {
+        if (n >= 0 && n < static_cast<int>(pChoice->GetCount()))
+            pChoice->SetSelection(n);
+    };
+    select(m_pKind[0], s.nKind1), select(m_pKind[1], s.nKind2);
+    select(m_pMethod[0], s.nMethod1), select(m_pMethod[1], s.nMethod2);
+    for (size_t k = 0; k < kLimits.size(); ++k) {
+        m_pLimit[k][0]->ChangeValue(U((s.*kLimits[k]).strLower));
+        m_pLimit[k][1]->ChangeValue(U((s.*kLimits[k]).strUpper));
+    }
+}
+
+bool CDlgSearchToraku::MakeCndRow(const std::string& strName, CScrCndRow& row)
+{
+    row = CScrCndToraku::ToRow(GetSetting(), strName);
+    return true;
+}
+
+void CDlgSearchToraku::ShowCndRow(const CScrCndRow& row)
+{
+    STorakuSetting s = GetSetting();
+    CScrCndToraku::FromRow(row, IsBoardEnabled(), s);
+    ShowSetting(s);
 }
 
 bool CDlgSearchToraku::Search()
 {
-    const STorakuBounds bounds = GetBounds();
-    if (const std::string strRefusal = CTorakuScreen::CheckTurnover(bounds); !strRefusal.empty()) {
+    const STorakuSetting setting = GetSetting();
+    if (const std::string strRefusal = CTorakuScreen::CheckTurnover(setting); !strRefusal.empty()) {
         UserServices().MessageBox(strRefusal, kKind.pszCaption, MB_OK | MB_ICONWARNING);
         return false;
     }
     CScreenCondition cond;
-    if (!CTorakuScreen::BuildCondition(bounds, cond)) {
+    if (!CTorakuScreen::BuildCondition(setting, cond)) {
         UserServices().MessageBox(cond.Error(), "入力値の確認", MB_OK | MB_ICONWARNING);
         return false;
     }
-    STorakuCalc calc;
-    CTorakuScreen::Boundaries(GetPeriods(), CDateTime::Now(), calc);
-    calc.universe = Universe();
-    calc.nKind1 = m_pKind[0]->GetSelection(), calc.nMethod1 = m_pMethod[0]->GetSelection();
-    calc.nKind2 = m_pKind[1]->GetSelection(), calc.nMethod2 = m_pMethod[1]->GetSelection();
+    const STorakuCalc calc = CTorakuScreen::CalcOf(setting, CDateTime::Now());
     if (calc.AllEqual()) {
         UserServices().MessageBox("日付・設定値が全て同じです", kKind.pszCaption, MB_OK | MB_ICONWARNING);
         return false;

@@ -36,8 +36,9 @@ public:
 
     // Mode 0 (days, or today) or 1 (a date) of one boundary; enables its spin or its picker.
     void SetBoundaryMode(EBoundary boundary, int nMode);
-    STorakuPeriodInput GetPeriods() const;
-    STorakuBounds GetBounds() const;
+    // What the controls say now, and the controls set to a setting.
+    STorakuSetting GetSetting() const;
+    void ShowSetting(const STorakuSetting& s);
 
     std::string m_strDataDate;  // the later end of period 2 at the last computation, "%Y/%m/%d"
 
@@ -46,6 +47,8 @@ protected:
     std::vector<SInfoFields> Columns() const override { return CTorakuScreen::Columns(); }
     bool Search() override;
     std::string BoardDateText() const override { return m_strDataDate; }
+    bool MakeCndRow(const std::string& strName, CScrCndRow& row) override;
+    void ShowCndRow(const CScrCndRow& row) override;
 
 private:
     void BuildConditions();

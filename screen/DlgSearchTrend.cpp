@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 const CDlgScreenFrame::SKind CDlgSearchTrend::kKind = {4,  "トレンドによる検索", "trend_scr2",
-                                                       "S4", 32, "検索4", "トレンド検索データ"};
+                                                       "S4", 32, "検索4", "トレンド検索データ", "CDlgSearchTrend"};
 
 namespace {
 
@@ -65,7 +65,7 @@ wxSizer* CDlgSearchTrend::BuildPeriod()
                                          wxRB_GROUP);
     pDays->Add(pStartDays, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDays->Add(new wxStaticText(this, wxID_ANY, U("終了日より")), 0, wxALIGN_CENTER_VERTICAL);
-    m_pSpan = new wxSpinCtrl(this, IDC_SPAN, wxEmptyString, wxDefaultPosition, wxSize(64, -1), wxSP_ARROW_KEYS, 0,
+    m_pSpan = new wxSpinCtrl(this, IDC_SPAN, wxEmptyString, wxDefaultPosition, wxSize(96, -1), wxSP_ARROW_KEYS, 0,
                              99, 20);
     pDays->Add(m_pSpan, 0, wxLEFT | wxRIGHT, 2);
     pDays->Add(new wxStaticText(this, wxID_ANY, U("日前")), 0, wxALIGN_CENTER_VERTICAL);
@@ -124,29 +124,57 @@ void CDlgSearchTrend::SetEndDateMode(bool bDate)
     m_pEnd->Enable(bDate);
 }
 
-STrendCalc CDlgSearchTrend::GetCalc() const
+STrendSetting CDlgSearchTrend::GetSetting() const
 {
-    STrendCalc calc;
-    calc.universe = Universe();
-    calc.nStartMode = m_pStartDate->GetValue() ? 1 : 0;
-    calc.nSpanDays = m_pSpan->GetValue();
-    calc.dateStart = FromPickerDate(m_pStart->GetValue());
-    calc.nEndMode = m_pEndDate->GetValue() ? 1 : 0;
-    calc.dateEnd = FromPickerDate(m_pEnd->GetValue());
-    calc.nPriceKind = m_cmbPriceKind->GetSelection();
-    return calc;
+    STrendSetting s;
+    s.bBoard = Universe() == EScreenUniverse::Board;
+    s.nStartMode = m_pStartDate->GetValue() ? 1 : 0;
+    s.nStartDays = m_pSpan->GetValue();
+    s.dateStart = FromPickerDate(m_pStart->GetValue());
+    s.nEndMode = m_pEndDate->GetValue() ? 1 : 0;
+    s.dateEnd = FromPickerDate(m_pEnd->GetValue());
+    s.nPriceKind = m_cmbPriceKind->GetSelection();
+    s.trend = {m_editTrendMin->GetValue().utf8_string(), m_editTrendMax->GetValue().utf8_string()};
+    return s;
+}
+
+void CDlgSearchTrend::ShowSetting(const STrendSetting& s)
+{
+    SetSource(s.bBoard ? 0 : 1);
+    SetStartDateMode(s.nStartMode == 1);
+    m_pSpan->SetValue(s.nStartDays);
+    m_pStart->SetValue(ToPickerDate(s.dateStart));
+    SetEndDateMode(s.nEndMode == 1);
+    m_pEnd->SetValue(ToPickerDate(s.dateEnd));
+    const bool bKnown = s.nPriceKind >= 0 && s.nPriceKind < static_cast<int>(m_cmbPriceKind->GetCount());
+    m_cmbPriceKind->SetSelection(bKnown ? s.nPriceKind : wxNOT_FOUND);
+    m_editTrendMin->ChangeValue(U(s.trend.strLower));
+    m_editTrendMax->ChangeValue(U(s.trend.strUpper));
+}
+
+bool CDlgSearchTrend::MakeCndRow(const std::string& strName, CScrCndRow& row)
+{
+    row = CScrCndTrend::ToRow(GetSetting(), strName);
+    return true;
+}
+
+void CDlgSearchTrend::ShowCndRow(const CScrCndRow& row)
+{
+    STrendSetting s = GetSetting();
+    CScrCndTrend::FromRow(row, IsBoardEnabled(), s);
+    ShowSetting(s);
 }
 
 bool CDlgSearchTrend::Search()
 {
+    const STrendSetting calc = GetSetting();
     CScreenCondition cond;
-    if (!cond.AddRange(kRangeDecimal, CTrendScreen::kTrendColumn, m_editTrendMin->GetValue().utf8_string(),
-                       m_editTrendMax->GetValue().utf8_string(), "トレンド")) {
+    if (!cond.AddRange(kRangeDecimal, CTrendScreen::kTrendColumn, calc.trend.strLower, calc.trend.strUpper,
+                       "トレンド")) {
         UserServices().MessageBox(cond.Error(), "入力値の確認", MB_OK | MB_ICONWARNING);
         return false;
     }
-    const STrendCalc calc = GetCalc();
-    if (!m_lastCalc || !(*m_lastCalc == calc)) {
+    if (!m_lastCalc || !CTrendScreen::SameCalc(*m_lastCalc, calc)) {
         m_lastCalc.reset();
         if (!RunPass([&](CDaoDatabase& db, const CScreenPass::Progress& progress, std::string& strError) {
                 return CTrendScreen::Pass(db, calc, progress, strError);

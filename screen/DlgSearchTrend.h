@@ -34,7 +34,9 @@ public:
 
     void SetStartDateMode(bool bDate);
     void SetEndDateMode(bool bDate);
-    STrendCalc GetCalc() const;
+    // What the controls say now, and the controls set to a setting.
+    STrendSetting GetSetting() const;
+    void ShowSetting(const STrendSetting& s);
 
     std::string m_strDataDate;  // the end of the last computation's period, "%Y/%m/%d"
 
@@ -43,6 +45,8 @@ protected:
     std::vector<SInfoFields> Columns() const override { return CTrendScreen::Columns(); }
     bool Search() override;
     std::string BoardDateText() const override { return m_strDataDate; }
+    bool MakeCndRow(const std::string& strName, CScrCndRow& row) override;
+    void ShowCndRow(const CScrCndRow& row) override;
 
 private:
     void BuildConditions();
@@ -56,5 +60,5 @@ private:
     wxDatePickerCtrl* m_pEnd = nullptr;
     wxTextCtrl* m_editTrendMax = nullptr;
     wxTextCtrl* m_editTrendMin = nullptr;
-    std::optional<STrendCalc> m_lastCalc;  // set only by a computation that went through
+    std::optional<STrendSetting> m_lastCalc;  // set only by a computation that went through
 };

@@ -188,16 +188,15 @@ int main(int argc, char** argv)
         const std::vector<SInfoFields> fields = CTecScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTecScreen::kTable, 3);
         std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
-        STecCalc calc;
-        calc.universe = EScreenUniverse::All;
-        for (ETecIndicator k : {kTecKairi, kTecRsi, kTecRci, kTecBB, kTecVr})
-            calc.checks[k] = true;
+        STecSetting calc;
+        calc.bBoard = false;
+        calc.bKairi2 = calc.bPsy = calc.bStc = calc.bDmi = calc.bMacd = false;  // five left
         calc.nKairiTerm = 300;  // the newest 300 bars
-        std::printf("technical screen, newest %d bars\n", calc.Need());
+        std::printf("technical screen, newest %d bars\n", CTecScreen::Need(calc));
         Time("  five indicators", [&] { return CTecScreen::Pass(*db, calc, CDateTime(0.0), nullptr, strError); },
-             [&] { return rawAll(1e9, -1e9, calc.Need()); });
-        STecCalc macd = calc;
-        macd.checks[kTecMacd] = true;
+             [&] { return rawAll(1e9, -1e9, CTecScreen::Need(calc)); });
+        STecSetting macd = calc;
+        macd.bMacd = true;
         Time("  five indicators and MACD (every bar)",
              [&] { return CTecScreen::Pass(*db, macd, CDateTime(0.0), nullptr, strError); },
              [&] { return rawAll(1e9, -1e9, 0); });
@@ -205,10 +204,10 @@ int main(int argc, char** argv)
         // New bounds only: the list's one query over the filled table.
         std::vector<double> queries;
         for (int r = 0; r < 20; ++r) {
-            std::array<std::array<std::string, 2>, kTecIndicators> bounds{};
-            bounds[kTecRsi] = {std::to_string(20 + r), "80"};
+            STecSetting bounded = calc;
+            bounded.rsi = {std::to_string(20 + r), "80"};
             CScreenCondition cond;
-            CTecScreen::BuildCondition(calc, bounds, cond);
+            CTecScreen::BuildCondition(bounded, cond);
             const auto q0 = Clock::now();
             list.DoQuery(cond.Text(), cond.Params());
             queries.push_back(Ms(Clock::now() - q0));
@@ -234,8 +233,8 @@ int main(int argc, char** argv)
         const std::vector<SInfoFields> fields = CTrendScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTrendScreen::kTable, 4);
         std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
-        STrendCalc calc;
-        calc.universe = EScreenUniverse::All;
+        STrendSetting calc;
+        calc.bBoard = false;
         calc.nStartMode = 1, calc.dateStart = CDateTime(2021, 12, 11);
         calc.nEndMode = 1, calc.dateEnd = CDateTime(2026, 12, 11);
         Time("trend over 5 years", [&] { return CTrendScreen::Pass(*db, calc, nullptr, strError); },

@@ -55,32 +55,39 @@ unsigned U(int n) { return static_cast<unsigned>(std::max(n, 0)); }
 
 } // namespace
 
-const std::array<const char*, kTecIndicators> CTecScreen::kIndicatorColumns = {
-    "乖離率", "クロス", "RCI", "RSI", "ｻｲｺﾛ", "ｽﾄｷｬｽ", "σ", "VR", "DMI", "MACD"};
+const std::array<STecIndicator, kTecIndicators> CTecScreen::kIndicators = {{
+    {&STecSetting::bKairi, &STecSetting::kairi, "乖離率"},
+    {&STecSetting::bKairi2, &STecSetting::kairi2, "クロス"},
+    {&STecSetting::bRci, &STecSetting::rci, "RCI"},
+    {&STecSetting::bRsi, &STecSetting::rsi, "RSI"},
+    {&STecSetting::bPsy, &STecSetting::psy, "ｻｲｺﾛ"},
+    {&STecSetting::bStc, &STecSetting::stc, "ｽﾄｷｬｽ"},
+    {&STecSetting::bBB, &STecSetting::bb, "σ"},
+    {&STecSetting::bVr, &STecSetting::vr, "VR"},
+    {&STecSetting::bDmi, &STecSetting::dmi, "DMI"},
+    {&STecSetting::bMacd, &STecSetting::macd, "MACD"},
+}};
 
-int STecCalc::Need() const
+int CTecScreen::Need(const STecSetting& s)
 {
-    return std::max({0, nStcKTerm + nStcDTerm + nStcSDTerm - 2, nRsiTerm + 1, nRciTerm, nPsyTerm + 1, nKairiTerm,
-                     nKairi2Term2, nKairi2Term1, nBBTerm, nVrTerm + 1, nDiTerm + nAdxTerm});
+    return std::max({0, s.nStcKTerm + s.nStcDTerm + s.nStcSDTerm - 2, s.nRsiTerm + 1, s.nRciTerm, s.nPsyTerm + 1,
+                     s.nKairiTerm, s.nKairi2Term2, s.nKairi2Term1, s.nBBTerm, s.nVrTerm + 1, s.nDiTerm + s.nAdxTerm});
 }
 
-bool STecCalc::operator==(const STecCalc& o) const
+bool CTecScreen::SameCalc(const STecSetting& a, const STecSetting& b)
 {
-    return universe == o.universe && bGivenDate == o.bGivenDate && SameMoment(date, o.date) && nBarKind == o.nBarKind &&
-           checks == o.checks && nKairiTerm == o.nKairiTerm && nKairi2Term1 == o.nKairi2Term1 &&
-           nKairi2Term2 == o.nKairi2Term2 && nRciTerm == o.nRciTerm && nRsiTerm == o.nRsiTerm &&
-           nPsyTerm == o.nPsyTerm && nStcKTerm == o.nStcKTerm && nStcDTerm == o.nStcDTerm &&
-           nStcSDTerm == o.nStcSDTerm && nBBTerm == o.nBBTerm && nVrTerm == o.nVrTerm && nDiTerm == o.nDiTerm &&
-           nAdxTerm == o.nAdxTerm && nMacdEma1 == o.nMacdEma1 && nMacdEma2 == o.nMacdEma2 &&
-           nMacdSignal == o.nMacdSignal && nStcLine == o.nStcLine && nDmiLine == o.nDmiLine &&
-           nMacdLine == o.nMacdLine && nVrCalc == o.nVrCalc;
+    STecSetting x = a, y = b;
+    for (const STecIndicator& indicator : kIndicators)
+        x.*indicator.pBounds = y.*indicator.pBounds = SBoundTexts();
+    x.date = y.date = CDateTime();
+    return x == y && SameMoment(a.date, b.date);
 }
 
 std::vector<SInfoFields> CTecScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
 CScreenPass::SLayout CTecScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), false); }
 
-void CTecScreen::Compute(CHistQuotes2& s, const STecCalc& c, std::vector<CJetValue>& v)
+void CTecScreen::Compute(CHistQuotes2& s, const STecSetting& c, std::vector<CJetValue>& v)
 {
     const size_t n = s.m_dqQuote.size();
     if (n < 1)
@@ -91,36 +98,36 @@ void CTecScreen::Compute(CHistQuotes2& s, const STecCalc& c, std::vector<CJetVal
     std::deque<double> out, ma1, ma2;
     Store(s.CalDiff(out, k, k), out, i, v[kDiff]);
     Store(s.CalToraku(out, k, k), out, i, v[kToraku]);
-    if (c.checks[kTecKairi])
+    if (c.bKairi)
         Store(s.CalKairi(out, u, u, U(c.nKairiTerm)), out, i, v[kKairi]);
-    if (c.checks[kTecPsy])
+    if (c.bPsy)
         Store(s.CalPhycholo(out, u, u, U(c.nPsyTerm)), out, i, v[kPsy]);
-    if (c.checks[kTecStc]) {
+    if (c.bStc) {
         const bool ok = s.CalStochas(u, u, U(c.nStcKTerm), U(c.nStcDTerm), U(c.nStcSDTerm));
         Store(ok, s.m_work[c.nStcLine == 1 ? 5 : c.nStcLine == 2 ? 4 : 6], i, v[kStc]);
     }
-    if (c.checks[kTecKairi2]) {
+    if (c.bKairi2) {
         const bool ok = s.CalMA(ma1, u, u, U(c.nKairi2Term1)) && s.CalMA(ma2, u, u, U(c.nKairi2Term2)) &&
                         s.CalKairi(ma1, ma2, out, k, k);
         Store(ok, out, i, v[kCross]);
     }
-    if (c.checks[kTecRci])
+    if (c.bRci)
         Store(s.CalRCI(out, u, u, U(c.nRciTerm)), out, i, v[kRci]);
-    if (c.checks[kTecRsi])
+    if (c.bRsi)
         Store(s.CalRSI(out, u, u, U(c.nRsiTerm)), out, i, v[kRsi]);
-    if (c.checks[kTecBB])
+    if (c.bBB)
         Store(s.CalBB(k, k, c.nBBTerm), s.m_work[7], i, v[kSigma]);
-    if (c.checks[kTecVr]) {
+    if (c.bVr) {
         const bool ok = c.nVrCalc == 1   ? s.CalVR1(out, u, u, U(c.nVrTerm), 0)
                         : c.nVrCalc == 2 ? s.CalVR2(out, u, u, U(c.nVrTerm), 0)
                                          : s.CalVR0(out, u, u, U(c.nVrTerm), 0);
         Store(ok, out, i, v[kVr]);
     }
-    if (c.checks[kTecDmi]) {
+    if (c.bDmi) {
         const bool ok = s.CalDMI(u, u, U(c.nDiTerm), U(c.nAdxTerm));
         Store(ok, s.m_work[c.nDmiLine == 1 ? 7 : c.nDmiLine == 2 ? 9 : 6], i, v[kDmi]);
     }
-    if (c.checks[kTecMacd]) {
+    if (c.bMacd) {
         const bool ok = s.CalMACD(u, u, U(c.nMacdEma1), U(c.nMacdEma2), U(c.nMacdSignal), 0);
         Store(ok, s.m_work[c.nMacdLine == 1 ? 3 : c.nMacdLine == 2 ? 4 : 2], i, v[kMacd]);
     }
@@ -132,25 +139,23 @@ void CTecScreen::Compute(CHistQuotes2& s, const STecCalc& c, std::vector<CJetVal
     v[kVolume] = CJetValue(static_cast<int64_t>(bar.volume));
 }
 
-bool CTecScreen::BuildCondition(const STecCalc& calc,
-                                const std::array<std::array<std::string, 2>, kTecIndicators>& bounds,
-                                CScreenCondition& cond)
+bool CTecScreen::BuildCondition(const STecSetting& s, CScreenCondition& cond)
 {
-    for (int k = 0; k < kTecIndicators; ++k) {
-        if (calc.checks[k] &&
-            !cond.AddRange(kRangeDecimal, kIndicatorColumns[k], bounds[k][0], bounds[k][1], kIndicatorColumns[k]))
+    for (const STecIndicator& k : kIndicators) {
+        const SBoundTexts& bounds = s.*k.pBounds;
+        if (s.*k.pCheck && !cond.AddRange(kRangeDecimal, k.pszColumn, bounds.strLower, bounds.strUpper, k.pszColumn))
             return false;
     }
     return true;
 }
 
-bool CTecScreen::Pass(CDaoDatabase& db, const STecCalc& calc, const CDateTime& date,
+bool CTecScreen::Pass(CDaoDatabase& db, const STecSetting& calc, const CDateTime& date,
                       const CScreenPass::Progress& progress, std::string& strError)
 {
     // The exponential averages of MACD reach back to the first bar.
-    const int nLimit = calc.checks[kTecMacd] ? 0 : calc.Need();
+    const int nLimit = calc.bMacd ? 0 : Need(calc);
     return CScreenPass::RunOverHistories(
-        db, Layout(), calc.universe,
+        db, Layout(), calc.bBoard ? EScreenUniverse::Board : EScreenUniverse::All,
         [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
             std::vector<CJetValue>& values) {
             stream.Read(series, stock.strCode, calc.nBarKind, date, CDateTime(0.0), bAdjust, nLimit);

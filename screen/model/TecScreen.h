@@ -6,6 +6,7 @@
 #include "board/lists/model/InfoFields.h"
 #include "platform/DateTime.h"
 #include "platform/jet/JetValue.h"
+#include "screen/model/ScrCndTec.h"
 #include "screen/model/ScreenCondition.h"
 #include "screen/model/ScreenPass.h"
 
@@ -20,21 +21,11 @@ class CHistQuotes2;
 enum ETecIndicator { kTecKairi, kTecKairi2, kTecRci, kTecRsi, kTecPsy, kTecStc, kTecBB, kTecVr, kTecDmi, kTecMacd,
                      kTecIndicators };
 
-// Every setting that feeds the computation; two equal settings give the same table.
-struct STecCalc {
-    EScreenUniverse universe = EScreenUniverse::Board;
-    bool bGivenDate = false;
-    CDateTime date;
-    int nBarKind = 0;  // 0 daily, 1 weekly, 2 monthly
-    std::array<bool, kTecIndicators> checks{};
-    int nKairiTerm = 25, nKairi2Term1 = 5, nKairi2Term2 = 25, nRciTerm = 9, nRsiTerm = 9, nPsyTerm = 9;
-    int nStcKTerm = 9, nStcDTerm = 3, nStcSDTerm = 3, nBBTerm = 25, nVrTerm = 9, nDiTerm = 14, nAdxTerm = 14;
-    int nMacdEma1 = 5, nMacdEma2 = 20, nMacdSignal = 5;
-    int nStcLine = 0, nDmiLine = 0, nMacdLine = 0, nVrCalc = 0;
-
-    // The newest bars the indicators may need, switched on or not; MACD reads every bar.
-    int Need() const;
-    bool operator==(const STecCalc& o) const;
+// An indicator's check box and range in the setting, and its result column.
+struct STecIndicator {
+    bool STecSetting::*pCheck;
+    SBoundTexts STecSetting::*pBounds;
+    const char* pszColumn;
 };
 
 class CTecScreen {
@@ -45,16 +36,19 @@ public:
 
     // The stock's computed columns (ordinals 4 to 20) from its bars, newest last; Null where a
     // calculator has no value or the indicator is off. No bar leaves every column Null.
-    static void Compute(CHistQuotes2& series, const STecCalc& calc, std::vector<CJetValue>& values);
+    static void Compute(CHistQuotes2& series, const STecSetting& s, std::vector<CJetValue>& values);
+    // The newest bars the indicators may need, switched on or not; MACD reads every bar.
+    static int Need(const STecSetting& s);
+    // Two settings that give the same table: everything but the ranges, dates within half a
+    // second.
+    static bool SameCalc(const STecSetting& a, const STecSetting& b);
     // Fills the table on `db` for bars up to `date` (the newest collected day unless a date is
     // given); false with the user's message in `strError`, the table as it was.
-    static bool Pass(CDaoDatabase& db, const STecCalc& calc, const CDateTime& date,
+    static bool Pass(CDaoDatabase& db, const STecSetting& s, const CDateTime& date,
                      const CScreenPass::Progress& progress, std::string& strError);
 
-    // The range terms of the indicators switched on (lower "以上", upper "以下" texts); false
-    // with the condition's error when a bound is not a number.
-    static bool BuildCondition(const STecCalc& calc,
-                               const std::array<std::array<std::string, 2>, kTecIndicators>& bounds,
-                               CScreenCondition& cond);
-    static const std::array<const char*, kTecIndicators> kIndicatorColumns;
+    // The range terms of the indicators switched on; false with the condition's error when a
+    // bound is not a number.
+    static bool BuildCondition(const STecSetting& s, CScreenCondition& cond);
+    static const std::array<STecIndicator, kTecIndicators> kIndicators;
 };

@@ -72,8 +72,11 @@ std::vector<SInfoFields> CTorakuScreen::Columns() { return MakeScreenColumns(Col
 
 CScreenPass::SLayout CTorakuScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), true); }
 
-void CTorakuScreen::Boundaries(const STorakuPeriodInput& in, const CDateTime& now, STorakuCalc& calc)
+STorakuCalc CTorakuScreen::CalcOf(const STorakuSetting& in, const CDateTime& now)
 {
+    STorakuCalc calc;
+    calc.universe = in.bBoard ? EScreenUniverse::Board : EScreenUniverse::All;
+    calc.nKind1 = in.nKind1, calc.nMethod1 = in.nMethod1, calc.nKind2 = in.nKind2, calc.nMethod2 = in.nMethod2;
     // Bars are read by whole days, so "本日" is today's date: a search a second later reads
     // the same bars and need not compute again.
     calc.b1 = in.nEnd2Mode == 0 ? now.DatePart() : in.dtEnd2;
@@ -82,6 +85,7 @@ void CTorakuScreen::Boundaries(const STorakuPeriodInput& in, const CDateTime& no
     calc.a1 = in.nEnd1Mode == 1 ? in.dtEnd1 : calc.b1 - double(in.nEnd1Days);
     calc.a0 = in.nStart1Mode == 1 ? in.dtStart1 : calc.a1 - double(in.nStart1Days);
     Order(calc.a0, calc.a1);
+    return calc;
 }
 
 SPeriodStat CTorakuScreen::cal2(const CHistQuotes2& series, int nKind, int nMethod)
@@ -135,22 +139,22 @@ void CTorakuScreen::ComputeRow(const SPeriodStat& s1, const SPeriodStat& s2, con
     v[kDiff2] = CJetValue(bPerShare ? diff : unit.AsDouble() * diff);
 }
 
-std::string CTorakuScreen::CheckTurnover(const STorakuBounds& b)
+std::string CTorakuScreen::CheckTurnover(const STorakuSetting& s)
 {
     // A limit of 0 (or a fraction of it, or no number) would make the turnover term pointless.
-    if (!b.turnoverLower.empty() && std::atoi(b.turnoverLower.c_str()) == 0)
+    if (!s.turnover.strLower.empty() && std::atoi(s.turnover.strLower.c_str()) == 0)
         return "入力した出来高金額の下限値が不正です。";
-    if (!b.turnoverUpper.empty() && std::atoi(b.turnoverUpper.c_str()) == 0)
+    if (!s.turnover.strUpper.empty() && std::atoi(s.turnover.strUpper.c_str()) == 0)
         return "入力した出来高金額の上限値が不正です。";
     return {};
 }
 
-bool CTorakuScreen::BuildCondition(const STorakuBounds& b, CScreenCondition& cond)
+bool CTorakuScreen::BuildCondition(const STorakuSetting& s, CScreenCondition& cond)
 {
-    return cond.AddRange(kRangeDecimal, "toraku", b.rateLower, b.rateUpper, "騰落率") &&
-           cond.AddRange(kRangeDecimal, "vol_toraku", b.volRateLower, b.volRateUpper, "騰落率(出来高)") &&
-           cond.AddRange(kRangeInteger, "sell2", b.turnoverLower, b.turnoverUpper, "出来高金額") &&
-           cond.AddRange(kRangeInteger, "diff2", b.diffLower, b.diffUpper, "価格差");
+    return cond.AddRange(kRangeDecimal, "toraku", s.rate.strLower, s.rate.strUpper, "騰落率") &&
+           cond.AddRange(kRangeDecimal, "vol_toraku", s.volRate.strLower, s.volRate.strUpper, "騰落率(出来高)") &&
+           cond.AddRange(kRangeInteger, "sell2", s.turnover.strLower, s.turnover.strUpper, "出来高金額") &&
+           cond.AddRange(kRangeInteger, "diff2", s.diff.strLower, s.diff.strUpper, "価格差");
 }
 
 bool CTorakuScreen::Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScreenPass::Progress& progress,

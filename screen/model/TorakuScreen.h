@@ -6,6 +6,7 @@
 #include "board/lists/model/InfoFields.h"
 #include "platform/DateTime.h"
 #include "platform/jet/JetValue.h"
+#include "screen/model/ScrCndToraku.h"
 #include "screen/model/ScreenCondition.h"
 #include "screen/model/ScreenPass.h"
 
@@ -14,14 +15,6 @@
 
 class CDaoDatabase;
 class CHistQuotes2;
-
-// How the dialog gives the four boundaries: a mode (0 days back or today, 1 a date), the
-// pickers' dates and the spins' day counts.
-struct STorakuPeriodInput {
-    int nStart1Mode = 1, nEnd1Mode = 1, nStart2Mode = 1, nEnd2Mode = 0;
-    CDateTime dtStart1, dtEnd1, dtStart2, dtEnd2;
-    int nStart1Days = 0, nEnd1Days = 0, nStart2Days = 0;
-};
 
 // Every input of the per-stock pass; two equal ones give the same table.
 struct STorakuCalc {
@@ -42,20 +35,15 @@ struct SPeriodStat {
     int n = 0;            // bars used
 };
 
-// The four limits of the search, each a lower ("以上") and an upper ("以下") text as typed.
-struct STorakuBounds {
-    std::string rateLower, rateUpper, volRateLower, volRateUpper;
-    std::string turnoverLower, turnoverUpper, diffLower, diffUpper;
-};
-
 class CTorakuScreen {
 public:
     static constexpr const char* kTable = "gap_scr";
     static std::vector<SInfoFields> Columns();
     static CScreenPass::SLayout Layout();
 
-    // The boundaries for `now` (its date stands for "本日"), each period's ends in order.
-    static void Boundaries(const STorakuPeriodInput& in, const CDateTime& now, STorakuCalc& calc);
+    // The inputs of the pass for `now` (its date stands for "本日"): each period's ends in
+    // order, the prices, methods and target.
+    static STorakuCalc CalcOf(const STorakuSetting& s, const CDateTime& now);
     // Price kind 0 close, 1 open, 2 low, 3 high; method 0 average, 1 maximum, 2 minimum.
     static SPeriodStat cal2(const CHistQuotes2& series, int nKind, int nMethod);
     // The computed columns diff ... diff2 of a stock with both periods counted.
@@ -68,6 +56,6 @@ public:
     static bool Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScreenPass::Progress& progress,
                      std::string& strError);
 
-    static std::string CheckTurnover(const STorakuBounds& bounds);
-    static bool BuildCondition(const STorakuBounds& bounds, CScreenCondition& cond);
+    static std::string CheckTurnover(const STorakuSetting& s);
+    static bool BuildCondition(const STorakuSetting& s, CScreenCondition& cond);
 };

@@ -51,16 +51,20 @@ void WriteLastBar(const CQuoteRec& bar, std::vector<CJetValue>& v)
 
 } // namespace
 
-bool STrendCalc::operator==(const STrendCalc& o) const
+bool CTrendScreen::SameCalc(const STrendSetting& a, const STrendSetting& b)
 {
-    return universe == o.universe && nStartMode == o.nStartMode && nEndMode == o.nEndMode &&
-           SameMoment(dateStart, o.dateStart) && SameMoment(dateEnd, o.dateEnd) && nSpanDays == o.nSpanDays &&
-           nPriceKind == o.nPriceKind;
+    STrendSetting x = a, y = b;
+    x.trend = y.trend = SBoundTexts();
+    x.dateStart = y.dateStart = x.dateEnd = y.dateEnd = CDateTime();
+    return x == y && SameMoment(a.dateStart, b.dateStart) && SameMoment(a.dateEnd, b.dateEnd);
 }
 
-CDateTime STrendCalc::FirstDay() const { return nStartMode == 1 ? dateStart : dateEnd - double(nSpanDays); }
+CDateTime CTrendScreen::FirstDay(const STrendSetting& s)
+{
+    return s.nStartMode == 1 ? s.dateStart : s.dateEnd - double(s.nStartDays);
+}
 
-CDateTime STrendCalc::LastDay() const { return nEndMode == 1 ? dateEnd : CDateTime(0.0); }
+CDateTime CTrendScreen::LastDay(const STrendSetting& s) { return s.nEndMode == 1 ? s.dateEnd : CDateTime(0.0); }
 
 std::vector<SInfoFields> CTrendScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
@@ -138,15 +142,15 @@ void CTrendScreen::Compute(const CHistQuotes2& series, int nPriceKind, STrendPoi
     WriteLastBar(*last, v);
 }
 
-bool CTrendScreen::Pass(CDaoDatabase& db, const STrendCalc& calc, const CScreenPass::Progress& progress,
+bool CTrendScreen::Pass(CDaoDatabase& db, const STrendSetting& calc, const CScreenPass::Progress& progress,
                         std::string& strError)
 {
     STrendPoints points;
     return CScreenPass::RunOverHistories(
-        db, Layout(), calc.universe,
+        db, Layout(), calc.bBoard ? EScreenUniverse::Board : EScreenUniverse::All,
         [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
             std::vector<CJetValue>& values) {
-            stream.Read(series, stock.strCode, 0, calc.LastDay(), calc.FirstDay(), bAdjust, 0);
+            stream.Read(series, stock.strCode, 0, LastDay(calc), FirstDay(calc), bAdjust, 0);
             Compute(series, calc.nPriceKind, points, values);
         },
         progress, strError);

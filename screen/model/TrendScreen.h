@@ -6,6 +6,7 @@
 #include "board/lists/model/InfoFields.h"
 #include "platform/DateTime.h"
 #include "platform/jet/JetValue.h"
+#include "screen/model/ScrCndTrend.h"
 #include "screen/model/ScreenCondition.h"
 #include "screen/model/ScreenPass.h"
 
@@ -15,22 +16,6 @@
 class CDaoDatabase;
 class CHistQuotes2;
 class CQuoteRec;
-
-// Every input of the per-stock pass; two equal ones give the same table.
-struct STrendCalc {
-    EScreenUniverse universe = EScreenUniverse::Board;
-    int nStartMode = 0;  // 0 a number of days before the end date, 1 dateStart
-    int nSpanDays = 20;
-    CDateTime dateStart;
-    int nEndMode = 0;    // 0 up to the newest bar, 1 up to dateEnd
-    CDateTime dateEnd;
-    int nPriceKind = 0;  // list 1869; any other value than 1 to 5 is the close
-
-    bool operator==(const STrendCalc& o) const;
-    CDateTime FirstDay() const;
-    // A zero date (no bound) for the newest bar.
-    CDateTime LastDay() const;
-};
 
 // Points of the fit, kept between stocks so a pass allocates once.
 struct STrendPoints {
@@ -49,8 +34,14 @@ public:
     static void Compute(const CHistQuotes2& series, int nPriceKind, STrendPoints& points,
                         std::vector<CJetValue>& values);
     // Fills the table on `db`; false with the user's message in `strError`, the table as it was.
-    static bool Pass(CDaoDatabase& db, const STrendCalc& calc, const CScreenPass::Progress& progress,
+    static bool Pass(CDaoDatabase& db, const STrendSetting& s, const CScreenPass::Progress& progress,
                      std::string& strError);
+    // Two settings that give the same table: everything but the bounds, dates within half a
+    // second.
+    static bool SameCalc(const STrendSetting& a, const STrendSetting& b);
+    // The period: its first day, and its last (a zero date, no bound, up to the newest bar).
+    static CDateTime FirstDay(const STrendSetting& s);
+    static CDateTime LastDay(const STrendSetting& s);
     // The least-squares slope of the points; NO_VALUE_MARK without two distinct days.
     static double GetSlope(const STrendPoints& points);
     // The bar's price for the kind; 0 when it has none (a zero price, or a zero part of an

@@ -9,13 +9,16 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "res/CommandIds.h"
+#include "screen/DlgInputScrCnd.h"
 #include "screen/DlgScreenTec.h"
 #include "screen/DlgSearchToraku.h"
 #include "screen/DlgSearchTrend.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/datectrl.h>
+#include <wx/spinctrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -59,9 +62,11 @@ protected:
         : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) { AddHistories(core); })
     {
         m_board.ShowStocks();
+        CDlgInputScrCnd::Install();
     }
     ~ComputeDialogsTest() override
     {
+        SetScrCndNameAsker(nullptr);
         m_board.m_pCore->m_pHistDB = nullptr;
     }
 
@@ -98,6 +103,21 @@ protected:
         m_board.Command(nCommand);
     }
     CZembraxDoc& Doc() { return *m_board.m_pDoc; }
+    // 追加 under a name, `change` to the controls, then 読込: `check` sees the saved setting.
+    void SaveChangeLoad(wxWindow* pDlg, const char* pszName, const std::function<void()>& change,
+                        const std::function<void()>& check)
+    {
+        InModal<CDlgInputScrCnd>([pszName](CDlgInputScrCnd& input) {
+            static_cast<wxTextCtrl*>(input.FindWindow(CDlgInputScrCnd::IDC_NAME))->SetValue(wxString::FromUTF8(pszName));
+            Click(input.FindWindow(wxID_OK));
+        });
+        Press(pDlg, CDlgScreenFrame::IDC_CND_ADD);
+        ASSERT_FALSE(Messages().empty());
+        ASSERT_EQ(Messages().back(), std::string(pszName) + "を検索条件に追加しました。");
+        change();
+        Press(pDlg, CDlgScreenFrame::IDC_CND_LOAD);
+        check();
+    }
     std::vector<std::string> Messages() const { return m_board.m_ui.Messages(); }
 
     zbtest::CTempDir m_home;
@@ -112,10 +132,10 @@ TEST_F(ComputeDialogsTest, TechnicalScreenListsHitsAndRecomputesAfterAFailure)
     Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [this](CDlgScreenTec& dlg) {
         EXPECT_EQ(dlg.GetTitle().utf8_string(), "テクニカル指標による検索");
         EXPECT_TRUE(dlg.IsReady());
-        const STecCalc calc = dlg.GetCalc();
-        EXPECT_FALSE(calc.checks[kTecMacd]);
-        EXPECT_TRUE(calc.checks[kTecRsi]);
-        EXPECT_EQ(calc.universe, EScreenUniverse::Board);
+        const STecSetting setting = dlg.GetSetting();
+        EXPECT_FALSE(setting.bMacd);
+        EXPECT_TRUE(setting.bRsi);
+        EXPECT_TRUE(setting.bBoard);
         Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
         EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
 
@@ -185,10 +205,10 @@ TEST_F(ComputeDialogsTest, TrendScreenListsRisingStocks)
 {
     Run<CDlgSearchTrend>(cmd::ID_SEARCH_TREND, [this](CDlgSearchTrend& dlg) {
         EXPECT_EQ(dlg.GetTitle().utf8_string(), "トレンドによる検索");
-        const STrendCalc calc = dlg.GetCalc();
-        EXPECT_EQ(calc.dateEnd, CDateTime(2026, 12, 11));
-        EXPECT_EQ(calc.dateStart, CDateTime(2026, 11, 21));
-        EXPECT_EQ(calc.nSpanDays, 20);
+        const STrendSetting setting = dlg.GetSetting();
+        EXPECT_EQ(setting.dateEnd, CDateTime(2026, 12, 11));
+        EXPECT_EQ(setting.dateStart, CDateTime(2026, 11, 21));
+        EXPECT_EQ(setting.nStartDays, 20);
         EXPECT_TRUE(dlg.FindWindow(CDlgSearchTrend::IDC_SPAN)->IsEnabled());
         EXPECT_FALSE(dlg.FindWindow(CDlgSearchTrend::IDC_START_PICKER)->IsEnabled());
         SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "0.1");
@@ -206,4 +226,71 @@ TEST_F(ComputeDialogsTest, TrendScreenListsRisingStocks)
     EXPECT_EQ(Doc().m_strBordTitle, "トレンド検索データ");
     EXPECT_EQ(Doc().m_BordData[0].m_code, "1005");
     EXPECT_EQ(Doc().m_BordData[0].m_strDateTime, "2026/12/11");
+}
+
+TEST_F(ComputeDialogsTest, SavedConditionsComeBackIntoTheControls)
+{
+    Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [this](CDlgScreenTec& dlg) {
+        auto* pRsiTerm = static_cast<wxSpinCtrl*>(dlg.FindWindow(2546));
+        auto* pMacd = static_cast<wxCheckBox*>(dlg.FindWindow(1892));
+        pRsiTerm->SetValue(14);
+        pMacd->SetValue(true);
+        SetText(&dlg, 2071, "-5");
+        Choose(&dlg, CDlgScreenTec::IDC_BAR_MONTH);
+        SaveChangeLoad(
+            &dlg, "月足",
+            [&] {
+                pRsiTerm->SetValue(9);
+                pMacd->SetValue(false);
+                SetText(&dlg, 2071, "");
+                Choose(&dlg, CDlgScreenTec::IDC_BAR_DAY);
+            },
+            [&] {
+                const STecSetting s = dlg.GetSetting();
+                EXPECT_EQ(s.nRsiTerm, 14);
+                EXPECT_TRUE(s.bMacd);
+                EXPECT_EQ(s.macd.strLower, "-5");
+                EXPECT_EQ(s.nBarKind, 2);
+                EXPECT_EQ(Label(&dlg, 2413), "月");
+            });
+        dlg.EndModal(wxID_CANCEL);
+    });
+    Run<CDlgSearchToraku>(cmd::ID_SEARCH_RATE, [this](CDlgSearchToraku& dlg) {
+        Choose(&dlg, 2250);
+        static_cast<wxSpinCtrl*>(dlg.FindWindow(2528))->SetValue(30);
+        SetText(&dlg, 2068, "100");
+        SaveChangeLoad(
+            &dlg, "一月",
+            [&] {
+                Choose(&dlg, 2251);
+                SetText(&dlg, 2068, "");
+            },
+            [&] {
+                const STorakuSetting s = dlg.GetSetting();
+                EXPECT_EQ(s.nEnd1Mode, 0);
+                EXPECT_EQ(s.nEnd1Days, 30);
+                EXPECT_EQ(s.diff.strLower, "100");
+                EXPECT_TRUE(dlg.FindWindow(2528)->IsEnabled());
+            });
+        dlg.EndModal(wxID_CANCEL);
+    });
+    Run<CDlgSearchTrend>(cmd::ID_SEARCH_TREND, [this](CDlgSearchTrend& dlg) {
+        Choose(&dlg, CDlgSearchTrend::IDC_END_DATE);
+        SetDate(&dlg, CDlgSearchTrend::IDC_END_PICKER, 2026, 12, 4);
+        SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "0.5");
+        SaveChangeLoad(
+            &dlg, "上昇",
+            [&] {
+                Choose(&dlg, CDlgSearchTrend::IDC_END_TODAY);
+                SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "");
+            },
+            [&] {
+                const STrendSetting s = dlg.GetSetting();
+                EXPECT_EQ(s.nEndMode, 1);
+                EXPECT_EQ(s.dateEnd, CDateTime(2026, 12, 4));
+                EXPECT_EQ(s.trend.strLower, "0.5");
+                EXPECT_TRUE(dlg.FindWindow(CDlgSearchTrend::IDC_END_PICKER)->IsEnabled());
+            });
+        dlg.EndModal(wxID_CANCEL);
+    });
 }

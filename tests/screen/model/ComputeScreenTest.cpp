@@ -87,11 +87,12 @@ protected:
     std::string m_strError;
 };
 
-STecCalc AllIndicators()
+STecSetting AllIndicators()
 {
-    STecCalc calc;
-    calc.universe = EScreenUniverse::All;
-    calc.checks.fill(true);
+    STecSetting calc;
+    calc.bBoard = false;
+    for (const STecIndicator& indicator : CTecScreen::kIndicators)
+        calc.*indicator.pCheck = true;
     return calc;
 }
 
@@ -142,7 +143,7 @@ TEST_F(ComputeScreen, TechnicalValuesAndTheirNullRules)
         many[i].close += (i * 7919 % 13) - 6.0;  // no straight line: every indicator moves
     AddStock("1304", many);
     Init(CTecScreen::Columns(), CTecScreen::kTable, 3);
-    STecCalc calc = AllIndicators();
+    STecSetting calc = AllIndicators();
     calc.nVrCalc = 2;
     calc.nStcLine = 1;
     calc.nDmiLine = 2;
@@ -160,7 +161,7 @@ TEST_F(ComputeScreen, TechnicalValuesAndTheirNullRules)
     EXPECT_TRUE(v("1303", "RSI").IsNull());  // 5 bars, RSI 9 needs 10
 
     // The chart's calculators on the same bars: the newest Need() of them, MACD on all.
-    const int need = calc.Need();
+    const int need = CTecScreen::Need(calc);
     std::deque<double> out;
     EXPECT_DOUBLE_EQ(v("1304", "RSI").AsDouble(), ChartValue("1304", m_hist, need, [&](CHistQuotes2& s, unsigned i) {
         s.CalRSI(out, i, i, 9);
@@ -194,20 +195,31 @@ TEST_F(ComputeScreen, TechnicalValuesAndTheirNullRules)
         return out[i];
     }));
 
-    // No indicator checked lists the whole universe; a range on a Null column excludes.
+    // No indicator checked lists the whole universe; a range on a Null column excludes; a
+    // range of an indicator switched off is no term.
     CScreenCondition none;
-    std::array<std::array<std::string, 2>, kTecIndicators> bounds{};
-    STecCalc off = calc;
-    off.checks.fill(false);
-    ASSERT_TRUE(CTecScreen::BuildCondition(off, bounds, none));
+    STecSetting off = calc;
+    for (const STecIndicator& indicator : CTecScreen::kIndicators)
+        off.*indicator.pCheck = false;
+    off.rsi = {"-1000", ""};
+    ASSERT_TRUE(CTecScreen::BuildCondition(off, none));
     EXPECT_EQ(Hits(none), "1301 1302 1303 1304 ");
-    bounds[kTecRsi] = {"-1000", ""};
+    STecSetting ranged = calc;
+    ranged.rsi = {"-1000", ""};
     CScreenCondition rsi;
-    ASSERT_TRUE(CTecScreen::BuildCondition(calc, bounds, rsi));
+    ASSERT_TRUE(CTecScreen::BuildCondition(ranged, rsi));
     EXPECT_EQ(Hits(rsi), "1304 ");
-    bounds[kTecRsi] = {"abc", ""};
+    ranged.rsi = {"abc", ""};
     CScreenCondition bad;
-    EXPECT_FALSE(CTecScreen::BuildCondition(calc, bounds, bad));
+    EXPECT_FALSE(CTecScreen::BuildCondition(ranged, bad));
+
+    // Only what feeds the computation makes a new one.
+    EXPECT_TRUE(CTecScreen::SameCalc(calc, ranged));
+    ranged.nRsiTerm = 10;
+    EXPECT_FALSE(CTecScreen::SameCalc(calc, ranged));
+    ranged = calc;
+    ranged.date = calc.date + 1.0;
+    EXPECT_FALSE(CTecScreen::SameCalc(calc, ranged));
 }
 
 TEST_F(ComputeScreen, TechnicalWeeksAndMonthsEndAfterTheDate)
@@ -223,7 +235,7 @@ TEST_F(ComputeScreen, TechnicalWeeksAndMonthsEndAfterTheDate)
     const Case cases[] = {{0, CDateTime(2020, 5, 13), 100 + 52 + 2.5}, {1, CDateTime(2020, 5, 13), 100 + 54},
                           {2, CDateTime(2020, 4, 2), 100 + 43 + 2.5}};
     for (const Case& c : cases) {
-        STecCalc calc = AllIndicators();
+        STecSetting calc = AllIndicators();
         calc.nBarKind = c.nBarKind;
         ASSERT_TRUE(CTecScreen::Pass(*m_db, calc, c.date, nullptr, m_strError));
         EXPECT_DOUBLE_EQ(Value("tec_scr2", "ｺｰﾄﾞ", "1301", "終値").AsDouble(), c.close) << c.nBarKind;
@@ -282,26 +294,24 @@ TEST_F(ComputeScreen, RateOfChangeRowsUnitsAndIndexes)
 
 TEST_F(ComputeScreen, RateOfChangeBoundariesAndRefusals)
 {
-    STorakuPeriodInput in;
+    STorakuSetting in;
     in.nStart1Mode = 1, in.dtStart1 = CDateTime(2024, 1, 5);
     in.nEnd1Mode = 0, in.nEnd1Days = 30;
     in.nStart2Mode = 0, in.nStart2Days = 20;
     in.nEnd2Mode = 0;
-    STorakuCalc calc, later;
-    CTorakuScreen::Boundaries(in, CDateTime(2024, 3, 1, 10, 0), calc);
+    STorakuCalc calc = CTorakuScreen::CalcOf(in, CDateTime(2024, 3, 1, 10, 0));
     EXPECT_EQ(calc.b1, CDateTime(2024, 3, 1));
     EXPECT_EQ(calc.b0, CDateTime(2024, 2, 10));
     EXPECT_EQ(calc.a1, CDateTime(2024, 1, 31));
     EXPECT_EQ(calc.a0, CDateTime(2024, 1, 5));
     // "本日" a few seconds later reads the same days: nothing to compute again.
-    CTorakuScreen::Boundaries(in, CDateTime(2024, 3, 1, 10, 0) + 5.0 / 86400, later);
-    EXPECT_TRUE(calc == later);
+    EXPECT_TRUE(calc == CTorakuScreen::CalcOf(in, CDateTime(2024, 3, 1, 10, 0) + 5.0 / 86400));
     EXPECT_FALSE(calc.AllEqual());
 
-    STorakuPeriodInput same;
+    STorakuSetting same;
     same.dtStart1 = same.dtEnd1 = same.dtStart2 = same.dtEnd2 = CDateTime(2024, 1, 5);
     same.nEnd2Mode = 1;
-    CTorakuScreen::Boundaries(same, CDateTime(2024, 3, 1), calc);
+    calc = CTorakuScreen::CalcOf(same, CDateTime(2024, 3, 1));
     EXPECT_TRUE(calc.AllEqual());
     calc.nMethod2 = 1;  // methods do not count
     EXPECT_TRUE(calc.AllEqual());
@@ -318,16 +328,15 @@ TEST_F(ComputeScreen, RateOfChangeBoundariesAndRefusals)
         {"-3", "12abc", ""}, {"", "", ""}, {"5", "", ""},
     };
     for (const Turnover& t : turnovers) {
-        STorakuBounds bounds;
-        bounds.turnoverLower = t.lower;
-        bounds.turnoverUpper = t.upper;
+        STorakuSetting bounds;
+        bounds.turnover = {t.lower, t.upper};
         EXPECT_EQ(CTorakuScreen::CheckTurnover(bounds), t.message) << t.lower << "|" << t.upper;
     }
-    STorakuBounds bounds;
-    bounds.diffLower = "1e2";
+    STorakuSetting bounds;
+    bounds.diff.strLower = "1e2";
     CScreenCondition cond;
     EXPECT_TRUE(CTorakuScreen::BuildCondition(bounds, cond));
-    bounds.diffLower = "100 OR 1=1";
+    bounds.diff.strLower = "100 OR 1=1";
     EXPECT_FALSE(CTorakuScreen::BuildCondition(bounds, cond));
 }
 
@@ -349,8 +358,8 @@ TEST_F(ComputeScreen, RateOfChangePass)
     EXPECT_DOUBLE_EQ(Value("gap_scr", "symbol", "1301", "diff2").AsDouble(), 5000);
     EXPECT_EQ(Value("gap_scr", "symbol", "1301", "unit").AsInt64(), 1000);
     EXPECT_TRUE(Value("gap_scr", "symbol", "1302", "diff").IsNull());
-    STorakuBounds bounds;
-    bounds.rateLower = "0";
+    STorakuSetting bounds;
+    bounds.rate.strLower = "0";
     CScreenCondition cond;
     ASSERT_TRUE(CTorakuScreen::BuildCondition(bounds, cond));
     EXPECT_EQ(Hits(cond), "1301 ");
@@ -418,16 +427,16 @@ TEST_F(ComputeScreen, TrendPassOverAPeriod)
     board[0].m_code = "1302";
     ASSERT_EQ(m_core->ListupDaoBord(board.data()), 1);
     Init(CTrendScreen::Columns(), CTrendScreen::kTable, 4);
-    STrendCalc calc;
-    calc.universe = EScreenUniverse::Board;
+    STrendSetting calc;
+    calc.bBoard = true;
     calc.dateEnd = CDateTime(2020, 1, 31);
-    calc.nSpanDays = 20;
+    calc.nStartDays = 20;
     ASSERT_TRUE(CTrendScreen::Pass(*m_db, calc, nullptr, m_strError)) << m_strError;
     EXPECT_EQ(m_db->QueryValue("SELECT count(*) FROM trend_scr2").AsInt64(), 1);
     EXPECT_TRUE(Value("trend_scr2", "ｺｰﾄﾞ", "1302", "ﾄﾚﾝﾄﾞ").IsNull());
     EXPECT_TRUE(Value("trend_scr2", "ｺｰﾄﾞ", "1302", "終値").IsNull());  // no bar in the period
 
-    calc.universe = EScreenUniverse::All;
+    calc.bBoard = false;
     calc.nEndMode = 1;  // 01/11 to 01/31: the bars of 01/13 to 01/31
     ASSERT_TRUE(CTrendScreen::Pass(*m_db, calc, nullptr, m_strError)) << m_strError;
     EXPECT_EQ(m_db->QueryValue("SELECT count(*) FROM trend_scr2").AsInt64(), 2);
