@@ -1,11 +1,11 @@
 #include "series/HistBarStream.h"
 
+#include <algorithm>
+
 #include "db/hist/HistDB.h"
 #include "platform/jet/JetRetry.h"
 #include "series/HistQuotes2.h"
 #include "series/HistRows.h"
-#include "series/QuoteAddRule.h"
-#include "series/SplitFactor.h"
 
 using namespace zb::series;
 
@@ -36,7 +36,6 @@ int CHistBarStream::Read(CHistQuotes2& series, const std::string& code, int peri
     const CHistDB::SDateBounds bounds = CHistDB::QuoteDateBounds(period, upper, lower);
     series.m_dqQuote.clear();
     series.m_strCode = code;
-    period = NormalPeriod(period);
     CJetStatement& st = Rows(code, bounds.m_dUpper > 0, bounds.m_dLower > 0);
     struct SResetOnExit {
         CJetStatement& st;
@@ -46,21 +45,7 @@ int CHistBarStream::Read(CHistQuotes2& series, const std::string& code, int peri
     st.Bind(index++, code);
     if (bounds.m_dUpper > 0) st.Bind(index++, bounds.m_dUpper);
     if (bounds.m_dLower > 0) st.Bind(index++, bounds.m_dLower);
-    if (!st.Step()) return 0;
-
-    const bool adjusted = adjust && !IsIndexCode(code, false);
-    CSplitFactor splits;
-    if (adjusted) {
-        // The rows' own spelling of the code finds its splits, as the chart's read does.
-        series.m_strCode = st.GetText(0);
-        splits.Load(MainDbPath(), series.m_strCode, CDateTime::Today());
-    }
-    const BarValue value = adjusted ? BarValue::Whole : BarValue::Exact;
-    int count = 0;
-    do {
-        CQuoteRec bar = ReadBar(st, false, value);
-        if (adjusted) CSplitFactor::Adjust(bar, splits.Next(bar.date));
-        if (!CountAdded(series.m_dqQuote, series.AddData(bar, period), count, limit)) break;
-    } while (st.Step());
-    return count;
+    // The series' own reader of a statement: ReadMdb's rules for the splits, the index codes and
+    // the bar limit.
+    return std::max(0, series.ReadRows(&st, adjust, limit, period));
 }
