@@ -31,47 +31,57 @@ bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last
         MarkRange(out, first, last);
         return true;
     }
-    // A bar's move from the close before it; a day without trade makes no move. The sums are
-    // exactly 0 while the window holds no move (no rise): the newest bar with one is kept.
+    // A bar's move from the close before it; a day without trade makes no move. The moves are
+    // worked out as the window reaches them and kept until they leave it.
     const CQuoteRec* q = m_dqQuote.data();
     const size_t from = first + 1 - term, count = last + 1 - from;
-    const auto sizes = std::make_unique_for_overwrite<double[]>(2 * count);
-    double* const size = sizes.get();           // |move|, indexed from `from`
-    double* const gain = sizes.get() + count;   // the move when it rose, else 0
-    for (size_t k = from; k <= last; ++k) {
-        const double d = IsZero(q[k].close) ? 0.0 : q[k].close - q[k - 1].close;
-        size[k - from] = std::fabs(d);
-        gain[k - from] = d > 0 ? d : 0.0;
-    }
+    const auto moves = std::make_unique_for_overwrite<double[]>(count);
+    double* const move = moves.get();  // indexed from `from`
+    double before = q[from - 1].close;
+    auto moveAt = [&](size_t at) {
+        const double close = q[from + at].close;
+        move[at] = IsZero(close) ? 0.0 : close - before;
+        before = close;
+        return move[at];
+    };
+    for (size_t k = 0; k + 1 < term; ++k) moveAt(k);
+    // Twice the rise is summed as |move| + move, exact for every move and free of a branch.
+    // The running sums drift by a few roundings of the largest total since they were last
+    // summed afresh (`peak`). A rise that small next to it may be drift alone, and a window
+    // without moves or rises must give exactly 0: such windows are summed afresh.
     OutputBlock block(out, first, last);
     double* o = block.Begin();
-    double total = 0.0, rise = 0.0;
-    long moved = -1, rose = -1;  // as offsets from `from`
-    auto write = [&](size_t at) {
-        const long start = long(at) + 1 - long(term);
-        const double strength = (rose < start ? 0.0 : rise) / total * 100;
-        *o++ = moved < start ? NO_VALUE_MARK : strength;
+    double total = 0.0, twice = 0.0, peak = 0.0;
+    auto sum = [&](size_t at) {
+        total = twice = 0.0;
+        for (size_t k = at + 1 - term; k <= at; ++k) {
+            const double size = std::fabs(move[k]);
+            total += size;
+            twice += size + move[k];
+        }
+        peak = total;
     };
-    auto enter = [&](size_t at) {
-        moved = IsZero(size[at]) ? moved : long(at);
-        rose = IsZero(gain[at]) ? rose : long(at);
+    auto write = [&](size_t at) {
+        peak = std::max(peak, total);
+        if (twice > peak * 2e-4) [[likely]] {
+            *o++ = twice / total * 50;
+            return;
+        }
+        sum(at);
+        *o++ = total == 0 ? NO_VALUE_MARK : twice / total * 50;
     };
     Slide(
         first - from, last - from, AnchorEvery(term),
         [&](size_t at) {
-            total = rise = 0.0;
-            moved = rose = -1;
-            for (size_t k = at + 1 - term; k <= at; ++k) {
-                total += size[k];
-                rise += gain[k];
-                enter(k);
-            }
+            moveAt(at);
+            sum(at);
             write(at);
         },
         [&](size_t at) {
-            total += size[at] - size[at - term];
-            rise += gain[at] - gain[at - term];
-            enter(at);
+            const double in = moveAt(at), gone = move[at - term];
+            const double inSize = std::fabs(in), goneSize = std::fabs(gone);
+            total += inSize - goneSize;
+            twice += (inSize + in) - (goneSize + gone);
             write(at);
         });
     block.Store();
