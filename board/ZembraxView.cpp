@@ -8,7 +8,7 @@
 #include "app/model/Clipboard.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/BordPrintout.h"
-#include "board/BordTip.h"
+#include "platform/ui/TipWindow.h"
 #include "board/DlgCoInfo.h"
 #include "board/DlgAddWarning2.h"
 #include "board/DlgClipSymbol.h"
@@ -220,7 +220,7 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
         event.Skip();
     });
     m_pMainFrame->SetBordCanvas(m_pCanvas);
-    m_pTip = new CBordTip(m_pCanvas);
+    m_pTip = new CTipWindow(m_pCanvas);
     BindMouse();
     BindChartCommands();
     // Feed values come from the feed's reading thread; they are applied on this thread.

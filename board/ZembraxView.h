@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-class CBordTip;
+class CTipWindow;
 class CChartSlots;
 class CDlgCoInfo;
 class CDlgScreenFrame;
@@ -102,7 +102,7 @@ public:
     wxMenu* MakeSelectionMenu(int nEntry) const;
     // The popup on show, null when none (for whoever watches the board).
     const wxMenu* GetOpenMenu() const { return m_pOpenMenu; }
-    const CBordTip* GetTip() const { return m_pTip; }
+    const CTipWindow* GetTip() const { return m_pTip; }
     CPopMenu& GetPopMenu() { return m_PopMenu; }
     // The company window while it is open (command 32835), else null.
     CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
@@ -200,7 +200,7 @@ private:
     CMainFrame* m_pMainFrame = nullptr;
     wxWindow* m_pCanvas = nullptr;
     std::unique_ptr<CBordPainter> m_pPainter;
-    CBordTip* m_pTip = nullptr;
+    CTipWindow* m_pTip = nullptr;
     int m_nHoverTile = -1;
     int m_nDragMode = 0;
     wxPoint m_ptMouse{0, 0};

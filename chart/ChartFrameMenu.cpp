@@ -31,9 +31,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Commands whose windows come with later work: shown, but disabled until they are wired.
 constexpr int kLaterChartCommands[] = {
-    ID_SCRIPT_ON, ID_SCRIPT_FILE, ID_SCRIPT_DEBUG, ID_SCRIPT_WIZARD, ID_SAVE_DRAWINGS,
-    ID_DRAW_OFF, ID_DRAW_LINE, ID_DRAW_TEXT, ID_DRAW_CYCLE, ID_DRAW_LINE_BOLD, ID_DRAW_LINE_COLOUR,
-    ID_DRAW_DELETE_SELECTED, ID_DRAW_DELETE_ALL, ID_DRAW_DELETE_LINES, ID_DRAW_DELETE_TEXTS,
+    ID_SCRIPT_ON, ID_SCRIPT_FILE, ID_SCRIPT_DEBUG, ID_SCRIPT_WIZARD,
 };
 
 struct SItem {

@@ -3,16 +3,48 @@
 #include "chart/ChartFrame2.h"
 #include "board/PopMenu.h"
 #include "chart/DlgAreaReset.h"
+#include "chart/DlgSetDrawText.h"
+#include "chart/MySplitterWnd.h"
+#include "platform/ui/TipWindow.h"
+#include "res/CommandIds.h"
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/rawbmp.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The drawing commands by their long-standing numbers; the menus carry them less the command base.
+constexpr int kDrawCommands[] = {
+    CChartDrawCommands::SAVE_DRAWINGS, CChartDrawCommands::DELETE_SELECTED, CChartDrawCommands::DELETE_ALL,
+    CChartDrawCommands::MODE_OFF, CChartDrawCommands::MODE_CYCLE, CChartDrawCommands::MODE_TEXT,
+    CChartDrawCommands::MODE_LINE, CChartDrawCommands::LINE_BOLD, CChartDrawCommands::LINE_COLOUR,
+    CChartDrawCommands::DELETE_LINES, CChartDrawCommands::DELETE_TEXTS,
+};
+
+// The tooltip stands below and right of the pointer, never under it.
+const wxPoint kTipOffset(14, 20);
+
+// A client rectangle of a double one, limited to the client area (empty when outside).
+wxRect ClientRect(const SCanvasRect& rc, const wxSize& size)
+{
+    const int l = static_cast<int>(std::clamp(std::floor(rc.left), 0.0, double(size.x)));
+    const int t = static_cast<int>(std::clamp(std::floor(rc.top), 0.0, double(size.y)));
+    const int r = static_cast<int>(std::clamp(std::ceil(rc.right), 0.0, double(size.x)));
+    const int b = static_cast<int>(std::clamp(std::ceil(rc.bottom), 0.0, double(size.y)));
+    return wxRect(l, t, std::max(r - l, 0), std::max(b - t, 0));
+}
+
+}  // namespace
+
 
 CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pFrame)
     : wxWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
-      m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &m_text)
+      m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &m_text), m_mouse(m_data, *this), m_drawCommands(m_data, *this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CChartView2::OnPaint, this);
@@ -25,12 +57,208 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
     Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CChartView2::OnScroll, this);
     Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CChartView2::OnScroll, this);
     Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &CChartView2::OnScroll, this);
-    Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
-        if (m_pFrame)
-            m_pFrame->SetMouseView(this);
-        event.Skip();
-    });
     BindCommands();
+    BindMouse();
+}
+
+void CChartView2::BindMouse()
+{
+    m_pTip = new CTipWindow(this);
+    m_cursors[CURSOR_ARROW] = wxCursor(wxCURSOR_ARROW);
+    m_cursors[CURSOR_MOVE] = wxCursor(wxCURSOR_SIZING);
+    m_cursors[CURSOR_LINE] = wxCursor(wxCURSOR_PENCIL);
+    m_cursors[CURSOR_TEXT] = wxCursor(wxCURSOR_IBEAM);
+    m_cursors[CURSOR_SIZENS] = wxCursor(wxCURSOR_SIZENS);
+    SetCursorShape(CURSOR_ARROW);
+    Bind(wxEVT_MOTION, &CChartView2::OnMotion, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CChartView2::OnMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &CChartView2::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CChartView2::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_mouse.OnCaptureLost(); });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_mouse.OnRestTimer(); }, TIMER_MOUSE);
+    BindDrawCommands();
+    if (m_pFrame)   // a cross left behind when the window goes to the back is taken away
+        m_pFrame->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+            if (!e.GetActive())
+                OnCursorRefresh();
+            e.Skip();
+        });
+}
+
+void CChartView2::BindDrawCommands()
+{
+    // The frame's menus and toolbar reach the frame, and the views' popup menus travel up to
+    // it: the frame's first view answers them all (the document holds what they change).
+    const bool first = m_pFrame && m_pFrame->GetSplitter() && !m_pFrame->GetSplitter()->GetWindow1();
+    wxEvtHandler* pTarget = m_pFrame ? (first ? static_cast<wxEvtHandler*>(m_pFrame) : nullptr) : this;
+    if (!pTarget)
+        return;
+    for (int nNumber : kDrawCommands) {
+        const int nId = cmd::Command(nNumber);
+        pTarget->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnDrawCommand(e.GetId()); }, nId);
+        pTarget->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+            bool bEnable = true, bCheck = false;
+            GetDrawCommandState(e.GetId(), bEnable, bCheck);
+            e.Enable(bEnable);
+            if (e.IsCheckable())
+                e.Check(bCheck);
+        }, nId);
+    }
+}
+
+// ---- mouse
+
+void CChartView2::OnMotion(wxMouseEvent& event)
+{
+    if (m_pFrame)
+        m_pFrame->SetMouseView(this);
+    m_mouse.OnMouseMove(event.GetX(), event.GetY(), m_nScrollPos);
+    event.Skip();
+}
+
+void CChartView2::OnLeftDown(wxMouseEvent& event)
+{
+    SetFocus();
+    m_mouse.OnLButtonDown(event.GetX(), event.GetY(), m_nScrollPos);
+    event.Skip();
+}
+
+void CChartView2::OnLeftUp(wxMouseEvent& event)
+{
+    m_mouse.OnLButtonUp(event.GetX(), event.GetY(), m_nScrollPos);
+    event.Skip();
+}
+
+bool CChartView2::IsChartViewAt(int x, int y) const
+{
+    return dynamic_cast<CChartView2*>(wxFindWindowAtPoint(ClientToScreen(wxPoint(x, y)))) != nullptr;
+}
+
+void CChartView2::OverlayChanged(const SCanvasRect& rc)
+{
+    if (m_bRendering || m_bDirty)
+        return;   // the next paint shows the whole picture
+    const wxRect rect = ClientRect(rc, GetClientSize());
+    if (!rect.IsEmpty())
+        RefreshRect(rect, false);
+}
+
+void CChartView2::SetCursorShape(int nShape)
+{
+    if (nShape == m_nCursor || nShape < 0 || nShape > CURSOR_SIZENS)
+        return;
+    m_nCursor = nShape;
+    SetCursor(m_cursors[nShape]);
+}
+
+void CChartView2::Capture(bool bOn)
+{
+    if (bOn && !HasCapture())
+        CaptureMouse();
+    else if (!bOn && HasCapture())
+        ReleaseMouse();
+}
+
+void CChartView2::StartRestTimer()
+{
+    m_timerMouse.StartOnce(500);
+}
+
+void CChartView2::ShowTip(const std::vector<std::string>& lines)
+{
+    m_pTip->ShowTip(lines, ClientToScreen(wxPoint(m_mouse.m_ptMouse.x, m_mouse.m_ptMouse.y) + kTipOffset));
+}
+
+wxWindow* CChartView2::TipWindow()
+{
+    return m_pTip;
+}
+
+void CChartView2::HideTip()
+{
+    m_pTip->HideTip();
+}
+
+void CChartView2::Invalidate(const SCanvasRect& rcLogical)
+{
+    const double scroll = static_cast<double>(m_nScrollPos);
+    const SCanvasRect rc{rcLogical.left - scroll, rcLogical.top, rcLogical.right - scroll, rcLogical.bottom};
+    m_bDirty = true;
+    const wxRect rect = ClientRect(rc, GetClientSize());
+    if (!rect.IsEmpty())
+        RefreshRect(rect, false);
+}
+
+void CChartView2::RefreshFrameViews()
+{
+    m_bDirty = true;
+    Refresh(false);
+    Update();
+    if (CChartView2* pOther = m_pFrame ? m_pFrame->GetOtherView(this) : nullptr) {
+        pOther->m_bDirty = true;
+        pOther->Refresh(false);
+        pOther->Update();
+    }
+}
+
+void CChartView2::MovePointer(int x, int y)
+{
+    WarpPointer(x, y);
+}
+
+bool CChartView2::EditNewText(CDrawTextData& text, CanvasColour crPaneBack)
+{
+    CDlgSetDrawText dlg(this, crPaneBack);
+    dlg.m_font = text.m_font;
+    dlg.m_crText = text.m_crText;
+    dlg.m_crBack = text.m_crBack == CDrawTextData::kPaneBackground ? crPaneBack : text.m_crBack;
+    dlg.m_bTransparent = text.m_nBackMode == CDrawTextData::BACK_TRANSPARENT;
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    text.m_font = dlg.m_font;
+    text.m_crText = dlg.m_crText;
+    text.m_crBack = dlg.m_crBack;
+    text.m_nBackMode = dlg.m_bTransparent ? CDrawTextData::BACK_TRANSPARENT : CDrawTextData::BACK_FILLED;
+    text.m_strText = dlg.m_strText;
+    return true;
+}
+
+bool CChartView2::ChooseColour(CanvasColour& cr)
+{
+    return CDlgSetDrawText::PickColour(this, cr);
+}
+
+void CChartView2::MeasureText(const CDrawTextData& text, int& nWidth, int& nHeight, int& nSpaceWidth)
+{
+    wxClientDC dc(this);
+    dc.SetFont(CDlgSetDrawText::MakeFont(text.m_font));
+    wxCoord w = 0, h = 0;
+    dc.GetMultiLineTextExtent(wxString::FromUTF8(text.m_strText), &w, &h);
+    nWidth = w;
+    nHeight = h;
+    nSpaceWidth = dc.GetTextExtent(" ").GetWidth();
+}
+
+// ---- commands
+
+bool CChartView2::OnDrawCommand(int nId)
+{
+    return m_drawCommands.OnCommand(nId + cmd::kCommandBase);
+}
+
+bool CChartView2::GetDrawCommandState(int nId, bool& bEnable, bool& bCheck) const
+{
+    return CChartDrawCommands::CommandState(m_data.Doc(), nId + cmd::kCommandBase, bEnable, bCheck);
+}
+
+void CChartView2::OnPopMenuDone()
+{
+    m_mouse.OnPopMenuDone();
+}
+
+void CChartView2::OnCursorRefresh()
+{
+    m_mouse.OnCursorRefresh();
 }
 
 void CChartView2::Relayout()
@@ -136,7 +364,9 @@ void CChartView2::Render()
     if (m_picture.Width() != size.x || m_picture.Height() != size.y)
         m_picture.Resize(size.x, size.y);
     m_data.OnDraw(m_picture, {m_nScrollPos, size.x, size.y});
-    ToBitmap(m_picture, m_bitmap);
+    m_bRendering = true;
+    m_mouse.OnPictureRepainted(m_nScrollPos);
+    m_bRendering = false;
     m_bDirty = false;
 }
 
@@ -145,14 +375,30 @@ void CChartView2::ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap)
     const int w = picture.Width(), h = picture.Height();
     if (!bitmap.IsOk() || bitmap.GetWidth() != w || bitmap.GetHeight() != h)
         bitmap.Create(w, h, 24);
-    wxNativePixelData data(bitmap);
+    CopyRect(picture, wxRect(0, 0, w, h), bitmap);
+}
+
+wxBitmap CChartView2::RectBitmap(const CPixelCanvas& picture, const wxRect& rc)
+{
+    wxBitmap bitmap(std::max(rc.width, 1), std::max(rc.height, 1), 24);
+    CopyRect(picture, rc, bitmap);
+    return bitmap;
+}
+
+void CChartView2::CopyRect(const CPixelCanvas& picture, const wxRect& rc, wxBitmap& bitmap)
+{
+    const int w = picture.Width();
+    const wxRect rect = rc.Intersect(wxRect(0, 0, w, picture.Height()));
+    if (rect.IsEmpty())
+        return;
+    wxNativePixelData data(bitmap, wxRect(0, 0, rect.width, rect.height));
     if (!data)
         return;
     wxNativePixelData::Iterator rowStart(data);
-    const std::uint32_t* px = picture.Pixels();
-    for (int y = 0; y < h; ++y) {
+    for (int y = rect.y; y < rect.GetBottom() + 1; ++y) {
         wxNativePixelData::Iterator it = rowStart;
-        for (int x = 0; x < w; ++x, ++it, ++px) {
+        const std::uint32_t* px = picture.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(w) + rect.x;
+        for (int x = 0; x < rect.width; ++x, ++it, ++px) {
             it.Red() = static_cast<unsigned char>(*px >> 16);
             it.Green() = static_cast<unsigned char>(*px >> 8);
             it.Blue() = static_cast<unsigned char>(*px);
@@ -161,59 +407,23 @@ void CChartView2::ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap)
     }
 }
 
-void CChartView2::MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column)
-{
-    const int w = picture.Width(), h = picture.Height();
-    row.Create(std::max(w, 1), 1, false);
-    column.Create(1, std::max(h, 1), false);
-    auto invert = [](std::uint32_t p, unsigned char* out) {
-        out[0] = static_cast<unsigned char>(~(p >> 16));
-        out[1] = static_cast<unsigned char>(~(p >> 8));
-        out[2] = static_cast<unsigned char>(~p);
-    };
-    const std::uint32_t* px = picture.Pixels();
-    if (pt.y >= 0 && pt.y < h)
-        for (int x = 0; x < w; ++x)
-            invert(px[static_cast<size_t>(pt.y) * static_cast<size_t>(w) + static_cast<size_t>(x)], row.GetData() + 3 * x);
-    if (pt.x >= 0 && pt.x < w)
-        for (int y = 0; y < h; ++y)
-            invert(px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(pt.x)], column.GetData() + 3 * y);
-}
-
-void CChartView2::RefreshCross(const wxPoint& pt)
-{
-    if (pt.x < 0)
-        return;
-    const wxSize size = GetClientSize();
-    RefreshRect(wxRect(0, pt.y, size.x, 1), false);
-    RefreshRect(wxRect(pt.x, 0, 1, size.y), false);
-}
-
-void CChartView2::SetOverlayCross(const wxPoint& pt)
-{
-    RefreshCross(m_ptCross);
-    m_ptCross = pt;
-    RefreshCross(m_ptCross);
-}
-
-void CChartView2::ClearOverlay()
-{
-    RefreshCross(m_ptCross);
-    m_ptCross = {-1, -1};
-}
-
 void CChartView2::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (m_bDirty || !m_bitmap.IsOk())
+    if (m_bDirty)
         Render();
-    if (m_bitmap.IsOk())
-        dc.DrawBitmap(m_bitmap, 0, 0);
-    if (m_ptCross.x >= 0 && m_picture.Width() > 1) {
-        wxImage row, column;
-        MakeCrossStrips(m_picture, m_ptCross, row, column);
-        dc.DrawBitmap(wxBitmap(row), 0, m_ptCross.y);
-        dc.DrawBitmap(wxBitmap(column), m_ptCross.x, 0);
+    const wxRect client(wxPoint(0, 0), GetClientSize());
+    // The cursor's thin strips are copied alone; a paint of the whole window reuses one bitmap.
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        const wxRect rc = it.GetRect().Intersect(wxRect(0, 0, m_picture.Width(), m_picture.Height()));
+        if (rc.IsEmpty())
+            continue;
+        if (rc == client) {
+            ToBitmap(m_picture, m_bitmap);
+            dc.DrawBitmap(m_bitmap, 0, 0);
+        } else {
+            dc.DrawBitmap(RectBitmap(m_picture, rc), rc.x, rc.y);
+        }
     }
     ++m_nPaints;
 }

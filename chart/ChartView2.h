@@ -1,14 +1,19 @@
 // The chart view: one scrolling window over the long chart strip. It paints into an offscreen
-// picture (the pixel canvas, drawn by CChartViewData's stages) and shows it; the cross cursor
-// and rubber bands are an overlay of inverted pixels above the picture, so drawing and
-// removing them never repaints the chart.
+// picture (the pixel canvas, drawn by CChartViewData's stages) and shows it. The cross cursor
+// and rubber bands are inverted into the picture (inverting twice restores it), so drawing and
+// removing them only copies the changed strips to the screen; a repaint draws them again. The
+// mouse handling itself lives in CChartMouse and the drawing commands in CChartDrawCommands;
+// the view routes the toolkit's events to them and carries out what they ask.
 #pragma once
 
+#include "chart/draw/ChartDrawCommands.h"
+#include "chart/draw/ChartMouse.h"
 #include "chart/draw/ChartViewData.h"
 #include "platform/canvas/PixelCanvas.h"
 #include "platform/ui/TextRaster.h"
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -20,8 +25,9 @@ class CDlgCoInfo;
 class CDlgVBSOutput2;
 class CPopMenu;
 class CDlgCmpChart;
+class CTipWindow;
 
-class CChartView2 : public wxWindow {
+class CChartView2 : public wxWindow, public IChartMouseWindow {
 public:
     CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pFrame);
     ~CChartView2() override;
@@ -37,16 +43,11 @@ public:
     // Lays out for the client height and refreshes the scroll bar.
     void Relayout();
 
-    // The overlay: an inverted cross at a client point (none when the point is outside), or
-    // nothing. Only the changed strips are repainted.
-    void SetOverlayCross(const wxPoint& pt);
-    void ClearOverlay();
-    // The inverted strips of a cross over a picture, as the overlay shows them.
-    static void MakeCrossStrips(const CPixelCanvas& picture, const wxPoint& pt, wxImage& row, wxImage& column);
-
     const CPixelCanvas& Picture() const { return m_picture; }
     // Copies the picture into the bitmap the window shows (made anew when its size differs).
     static void ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap);
+    // A bitmap of one rectangle of the picture.
+    static wxBitmap RectBitmap(const CPixelCanvas& picture, const wxRect& rc);
     int m_nPaints = 0;
 
     // ---- commands, keys, wheel, context menus and companion windows (ChartViewCommands.cpp)
@@ -83,8 +84,9 @@ public:
     wxMenu* MakeStockMenu();
     CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
     CDlgVBSOutput2* GetScriptOutput() const { return m_pVBSOutput; }
-    // Timer 2 refreshes the toolbar icons for the first ten seconds (timer 3 stops it).
-    enum { TIMER_ICONS = 2, TIMER_ICONS_END = 3 };
+    // Timer 1 releases the mouse after it rested; timer 2 refreshes the toolbar icons for the
+    // first ten seconds (timer 3 stops it).
+    enum { TIMER_MOUSE = 1, TIMER_ICONS = 2, TIMER_ICONS_END = 3 };
     wxPoint m_ptMenu;
     long long m_nMenuScroll = 0;
     int m_nWheelSum = 0;
@@ -104,6 +106,37 @@ public:
                       int nCandleWidth);
     CDlgCmpChart* m_pCmpChart = nullptr;
 
+    // ---- the drawing commands (their long-standing numbers less cmd::kCommandBase, as menus carry them)
+    // Runs a drawing-mode or drawn-object command; false for any other id.
+    bool OnDrawCommand(int nId);
+    // The menu state of such a command; false for any other id.
+    bool GetDrawCommandState(int nId, bool& bEnable, bool& bCheck) const;
+    // A context menu has closed: the cross cursor left at its point goes.
+    void OnPopMenuDone();
+    // Removes a cross cursor left on the screen (not while the button is held).
+    void OnCursorRefresh();
+    CChartMouse& Mouse() { return m_mouse; }
+    const CTipWindow* GetTip() const { return m_pTip; }
+    wxWindow* TipWindow();
+
+    // ---- IChartMouseWindow
+    int ClientWidth() const override { return GetClientSize().x; }
+    int ClientHeight() const override { return GetClientSize().y; }
+    bool IsChartViewAt(int x, int y) const override;
+    CCanvas& Overlay() override { return m_picture; }
+    void OverlayChanged(const SCanvasRect& rc) override;
+    void SetCursorShape(int nShape) override;
+    void Capture(bool bOn) override;
+    void StartRestTimer() override;
+    void ShowTip(const std::vector<std::string>& lines) override;
+    void HideTip() override;
+    void Invalidate(const SCanvasRect& rcLogical) override;
+    void RefreshFrameViews() override;
+    void MovePointer(int x, int y) override;
+    bool EditNewText(CDrawTextData& text, CanvasColour crPaneBack) override;
+    bool ChooseColour(CanvasColour& cr) override;
+    void MeasureText(const CDrawTextData& text, int& nWidth, int& nHeight, int& nSpaceWidth) override;
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -118,9 +151,15 @@ private:
     void AllCharts(int nCode);
     void TrackStockMenu(const wxPoint& ptClient);
     void Render();
+    // The picture's rectangle into the top left of a bitmap at least that large.
+    static void CopyRect(const CPixelCanvas& picture, const wxRect& rc, wxBitmap& bitmap);
+    void BindMouse();
+    void BindDrawCommands();
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
     void UpdateScrollbar();
     void AskAboutAreaReset();
-    void RefreshCross(const wxPoint& pt);
 
     CChartFrame2* m_pFrame;
     CChartViewData m_data;
@@ -130,7 +169,13 @@ private:
     bool m_bDirty = true;
     bool m_bAreaDialogQueued = false;
     long long m_nScrollPos = 0;
-    wxPoint m_ptCross{-1, -1};
+    bool m_bRendering = false;
+    CChartMouse m_mouse;
+    CChartDrawCommands m_drawCommands;
+    CTipWindow* m_pTip = nullptr;
+    wxTimer m_timerMouse{this, TIMER_MOUSE};
+    wxCursor m_cursors[5];          // arrow, move, line tool, text tool, pane edge
+    int m_nCursor = -1;
     std::unique_ptr<CPopMenu> m_popMenu;
     CDlgCoInfo* m_pCoInfo = nullptr;
     CDlgVBSOutput2* m_pVBSOutput = nullptr;

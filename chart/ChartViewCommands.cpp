@@ -39,6 +39,9 @@ std::string GroupMenuText(int nGroup)
 
 CChartView2::~CChartView2()
 {
+    if (HasCapture())
+        ReleaseMouse();
+    Doc().m_bCaptured = false;
     if (m_pCoInfo)
         m_pCoInfo->Destroy();
     if (m_pVBSOutput)
@@ -220,6 +223,10 @@ void CChartView2::OnMouseWheel(wxMouseEvent& event)
 
 void CChartView2::OnTimer(wxTimerEvent& event)
 {
+    if (event.GetId() == TIMER_MOUSE) {   // the mouse's own handler takes it
+        event.Skip();
+        return;
+    }
     if (event.GetId() == TIMER_ICONS_END) {
         m_timerIcons.Stop();
         return;
@@ -248,7 +255,7 @@ void CChartView2::OnContextMenu(wxContextMenuEvent& event)
         TrackStockMenu(m_ptMenu);
     }
     // The cross left at the menu point goes with the menu.
-    ClearOverlay();
+    OnPopMenuDone();
 }
 
 wxMenu* CChartView2::MakeDrawMenu()

@@ -1,8 +1,8 @@
 // Prints the paint times of a chart window: a 6,000-bar daily chart at 1920 x 1080 with every
 // price overlay, volume bars and averages and four indicator areas, painted 50 times while
-// scrolling (the offscreen picture alone, and with the bitmap the window shows); one frame of
-// the cross-cursor overlay; and the time from opening the chart (loading its bars from the
-// history files) to its first paint on the screen. Needs an X display (run it under
+// scrolling (the offscreen picture alone, and with the bitmap the window shows), and the time
+// from opening the chart (loading its bars from the history files) to its first paint on the
+// screen (the cross cursor's figures: bench_chart_mouse). Needs an X display (run it under
 // tests/support/own-display.sh). Figures in milliseconds: median and worst.
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
@@ -134,15 +134,6 @@ void BenchScrollingPaints(CChartDocData& doc)
                 kWidth, kHeight);
     PrintTimes("offscreen picture", raster);
     PrintTimes("picture and window bitmap", shown);
-
-    STimes cursor;
-    wxImage row, column;
-    for (int k = 0; k < 200; ++k)
-        cursor.Measure([&] {
-            CChartView2::MakeCrossStrips(picture, wxPoint(100 + 7 * k, 50 + 4 * k), row, column);
-            const wxBitmap a(row), b(column);
-        });
-    PrintTimes("cross-cursor overlay frame", cursor);
 }
 
 void BenchOpenToFirstPaint(zbtest::CChartFolder& folder)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <vector>
 
 struct SViewRect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -67,6 +68,26 @@ public:
     CanvasColour GetPaneBackColour(int pane) const;
     static std::string DayOfWeekText(int day);
     int CandleWidth() const;
+
+    // ---- drawn objects under the mouse (device point and scroll position)
+    // 0 miss, 1 on the line, 2 near its first point, 3 near its second point.
+    int HitTestDrawnLine(const CDrawLineData& line, int x, int y, long long scroll) const;
+    // 4 inside the text's box, else 0.
+    int HitTestDrawnText(const CDrawTextData& text, int x, int y, long long scroll) const;
+    // The logical box of a line's two points (normalized) and of a text.
+    SCanvasRect DrawnLineRect(const CDrawLineData& line) const;
+    SCanvasRect DrawnTextRect(const CDrawTextData& text) const;
+    // The pointer height a pane's top edge may be dragged to: the pane and the price pane keep
+    // 15 pixels each.
+    int ClampBorderDrag(const SViewRect& pane, int y) const;
+
+    // ---- tooltip texts (empty: no tooltip)
+    // The bar and the value under a device point.
+    std::vector<std::string> MakeBarTip(int x, int y, long long scroll) const;
+    // The distance from the press point (with the scroll position of the press) to the mouse in
+    // bars, calendar days, value and percent.
+    std::vector<std::string> MakeMeasureTip(int pressX, int pressY, long long pressScroll, int x, int y,
+                                            long long scroll) const;
     SCanvasFont ChartFont() const;
     bool IsAreaShown(int area) const { return m_pDoc->GetPaneKind(static_cast<unsigned>(area)) != 0; }
     bool IsVolumeShown() const { return m_pDoc->GetPaneKind(PANE_VOLUME) == 1; }
@@ -120,6 +141,7 @@ public:
                              CanvasColour colour);
 
     CChartDocData& Doc() { return *m_pDoc; }
+    const CChartDocData& Doc() const { return *m_pDoc; }
     // A series value that is drawn: neither the no-value marker nor NaN or infinite.
     static bool HasValue(double v) { return v != NO_VALUE_MARK && std::isfinite(v); }
     // The integer part of a scale value with separators, whatever its size.

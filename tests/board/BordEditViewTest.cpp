@@ -2,7 +2,7 @@
 // the stock and selection popups, the dialog bar's code search, a group from the menu and at
 // start, and a dropped code list. Checked by pixel probes and the board's entries.
 #include "board/BoardModelFixture.h"
-#include "board/BordTip.h"
+#include "platform/ui/TipWindow.h"
 #include "board/BordWindow.h"
 #include "board/DlgGroup.h"
 #include "board/DlgRegist.h"
@@ -160,13 +160,13 @@ TEST_F(BordEditViewTest, HoverShowsTheQuoteTipInAlignedColumns)
     board.ShowStocks();
     GiveXFocus(board.m_pFrame);
     MoveTo(board, 7);
-    const CBordTip* pTip = board.m_pView->GetTip();
+    const CTipWindow* pTip = board.m_pView->GetTip();
     ASSERT_TRUE(pTip->IsShown());
     const std::vector<std::string> lines = CBordTipText::MakeLines(board.m_pDoc->m_BordData[7], false);
     ASSERT_EQ(pTip->GetLines().size(), lines.size());
     EXPECT_EQ(pTip->GetLines()[2].utf8_string(), lines[2]);
     // In the tip's fixed-pitch font every value line ends at the same pixel column.
-    wxClientDC dc(const_cast<CBordTip*>(pTip));
+    wxClientDC dc(const_cast<CTipWindow*>(pTip));
     dc.SetFont(pTip->GetFont());
     const int nWidth = dc.GetTextExtent(pTip->GetLines()[1]).GetWidth();
     for (size_t i = 2; i < lines.size(); ++i)

@@ -1,4 +1,4 @@
-#include "board/BordTip.h"
+#include "platform/ui/TipWindow.h"
 
 #include "platform/ui/FontTable.h"
 
@@ -11,15 +11,15 @@ namespace {
 constexpr int kMargin = 3;
 }
 
-CBordTip::CBordTip(wxWindow* pParent) : wxPopupWindow(pParent, wxBORDER_SIMPLE)
+CTipWindow::CTipWindow(wxWindow* pParent) : wxPopupWindow(pParent, wxBORDER_SIMPLE)
 {
     SetFont(MakePointFont("ＭＳ ゴシック", 9));
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
-    Bind(wxEVT_PAINT, &CBordTip::OnPaint, this);
+    Bind(wxEVT_PAINT, &CTipWindow::OnPaint, this);
 }
 
-void CBordTip::ShowTip(const std::vector<std::string>& lines, const wxPoint& ptScreen)
+void CTipWindow::ShowTip(const std::vector<std::string>& lines, const wxPoint& ptScreen)
 {
     m_lines.clear();
     wxClientDC dc(this);
@@ -37,18 +37,18 @@ void CBordTip::ShowTip(const std::vector<std::string>& lines, const wxPoint& ptS
         Show();
 }
 
-void CBordTip::HideTip()
+void CTipWindow::HideTip()
 {
     if (IsShown())
         Hide();
 }
 
-wxPoint CBordTip::LineOrigin(int nLine) const
+wxPoint CTipWindow::LineOrigin(int nLine) const
 {
     return {kMargin, kMargin + nLine * m_nLineHeight};
 }
 
-void CBordTip::OnPaint(wxPaintEvent&)
+void CTipWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     dc.SetFont(GetFont());

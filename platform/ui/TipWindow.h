@@ -1,6 +1,7 @@
-// The board's tooltip: a small popup beside the mouse with the quote of the tile under it,
-// drawn in a fixed-pitch font so that the right-aligned values stand in one column (the
-// toolkit's own tooltips use a proportional font).
+// A tooltip of our own: a borderless popup beside the mouse, shown at once and updated on every
+// move, drawn in a fixed-pitch font so that right-aligned values stand in one column (the
+// toolkit's own tooltips wait, and use a proportional font). The board shows the quote of the
+// tile under the mouse in it, the charts the bar and value under the mouse.
 #pragma once
 
 #include <wx/popupwin.h>
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-class CBordTip : public wxPopupWindow {
+class CTipWindow : public wxPopupWindow {
 public:
-    explicit CBordTip(wxWindow* pParent);
+    explicit CTipWindow(wxWindow* pParent);
 
     // Shows the lines with the tip's top left corner at the screen point.
     void ShowTip(const std::vector<std::string>& lines, const wxPoint& ptScreen);

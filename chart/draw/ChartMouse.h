@@ -1,0 +1,95 @@
+// The chart view's mouse without its window. While the button is up it keeps a cross cursor
+// over the bar and height under the mouse, finds the drawn line or text or the pane edge under
+// it, and shows the bar's values in the tooltip. A press starts a drag: a new line, moving a
+// line, one of its ends or a text, moving a pane's top edge, or marking a price or volume range
+// for a manual scale; the tooltip then measures the drag. Feedback is drawn inverted, so drawing
+// the same shape twice removes it; the mouse is captured while feedback shows so that the view
+// sees the mouse leave.
+#pragma once
+
+#include "chart/draw/ChartMouseWindow.h"
+#include "chart/draw/ChartViewData.h"
+
+#include <vector>
+
+class CChartMouse {
+public:
+    struct SPoint {
+        int x = 0, y = 0;
+        bool operator==(const SPoint&) const = default;
+    };
+
+    CChartMouse(CChartViewData& view, IChartMouseWindow& wnd);
+
+    void OnMouseMove(int x, int y, long long scroll);
+    void OnLButtonDown(int x, int y, long long scroll);
+    void OnLButtonUp(int x, int y, long long scroll);
+    // The capture was taken away: a drag ends as when the pointer leaves its place.
+    void OnCaptureLost();
+    // Timer 1: the mouse rested.
+    void OnRestTimer();
+    // Removes a cross cursor left on the screen (not while the button is held).
+    void OnCursorRefresh();
+    // A context menu has closed: the cross left at its point goes.
+    void OnPopMenuDone();
+    // After the picture was painted anew: the cross comes back where it stood (gone when the
+    // chart scrolled), a drag's feedback is drawn again.
+    void OnPictureRepainted(long long scroll);
+
+    // Draws the feedback of the current state at a client point and remembers the point;
+    // false when nothing was drawn (a failing drag is cancelled).
+    bool DrawCursor(int x, int y, long long scroll);
+    void UpdateTip(int x, int y, long long scroll);
+    // Sets the hover state and the cursor shape for a point.
+    void SetCursorAndHover(int x, int y, long long scroll);
+
+    SPoint m_ptCross;               // where the feedback stands; (0, 0) none
+    long long m_nCrossScroll = 0;
+    SPoint m_ptPress;
+    long long m_nPressScroll = 0;
+    SPoint m_ptMouse;
+
+private:
+    // One piece of inverted feedback in client coordinates: segments of one pen width.
+    struct SSegment {
+        double x1, y1, x2, y2;
+        bool operator==(const SSegment&) const = default;
+    };
+    struct SShape {
+        std::vector<SSegment> segments;
+        int width = 1;
+        bool operator==(const SShape&) const = default;
+    };
+
+    CChartDocData& Doc() { return m_view.Doc(); }
+    void BeginMouseCapture();
+    void EndMouseCapture();
+    void HoverDrawing(int x, int y, long long scroll);
+    void HoverEdges(int y);
+    int DragCursor(int x, int y, long long scroll);
+    // The feedback of a drag at a point; false when the drag's condition fails.
+    bool DragShape(int x, int y, long long scroll, bool inClient, SShape& shape);
+    bool MoveLineShape(int x, int y, long long scroll, bool over, SShape& shape);
+    bool MoveTextShape(int x, int y, long long scroll, bool over, SShape& shape);
+    bool CrossShape(int x, int y, long long scroll, bool inClient, SShape& shape);
+    void CancelDrag(bool inClient);
+    // Inverts a shape; a shape shown already goes, any other is added.
+    void Toggle(const SShape& shape);
+    void EraseFeedback();
+    // Tells the window which parts of the picture a segment covers.
+    void NoticeSegment(const SSegment& s, double grow);
+    static SShape LineShape(double x1, double y1, double x2, double y2, int width);
+    static SShape RectShape(double x1, double y1, double x2, double y2);
+    SViewRect EdgePane() const;
+    void PlaceText(int x, int y, long long scroll);
+    void EndEdgeDrag(int y);
+    void EndDrawingDrag(int x, int y, long long scroll);
+    void EndScaleDrag(int x, int y, long long scroll);
+    void InvalidateLine(const CDrawLineData& line, int grow);
+    void InvalidateText(const CDrawTextData& text);
+    void SetManualScale(int pane, double lo, double hi);
+
+    CChartViewData& m_view;
+    IChartMouseWindow& m_wnd;
+    std::vector<SShape> m_shown;
+};

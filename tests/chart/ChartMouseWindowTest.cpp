@@ -1,0 +1,275 @@
+// The chart's mouse on the screen with real input events: the cross cursor and the tooltip
+// follow the pointer; in the drawing mode a line is drawn, saved into the database, moved and
+// deleted, and a text is placed through the text dialog and moved. Every press comes after a
+// move to its point, as a user's does (a press away from the cross is ignored).
+#include "board/BordWindow.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgSetDrawText.h"
+#include "chart/ChartFixture.h"
+#include "chart/draw/ChartDrawCommands.h"
+#include "db/hist/HistDB.h"
+#include "platform/ui/TipWindow.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+class ChartMouseWindowTest : public ::testing::Test {
+protected:
+    ChartMouseWindowTest()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              zbtest::AddHistBars(*m_pHist, "1000", 200, [](int i) {
+                  const double c = 1000.0 + 2 * i + (i % 5) * 3;
+                  return zbtest::SFixtureBar{c - 4, c + 8, c - 8, c, 1000LL * (i % 10 + 1)};
+              });
+          })
+    {
+        m_board.ShowStocks();
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+        CChartDocData* pDoc = nSlot < 0 ? nullptr : m_board.m_pView->ChartSlots().GetDoc(nSlot);
+        m_pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+        if (!m_pFrame)
+            return;
+        m_pFrame->SetSize(0, 0, 900, 600);
+        m_pFrame->Raise();
+        Pump(200);
+        GiveXFocus(m_pFrame);
+        m_pView = m_pFrame->GetView(0);
+        m_pView->ScrollToLatest();
+        Pump(100);
+    }
+    ~ChartMouseWindowTest() override
+    {
+        XDo("mousemove 1000 1000");
+        delete m_pFrame;
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartDocData& Doc() { return m_pView->Doc(); }
+    CChartViewData& Data() { return m_pView->Data(); }
+    // The client point of a bar's centre at a price.
+    wxPoint At(int bar, double price)
+    {
+        return {static_cast<int>(Data().BarCenterX(bar) - m_pView->GetScrollPos()), Data().ValueToY(4, price)};
+    }
+    void MoveTo(const wxPoint& pt)
+    {
+        const wxPoint s = m_pView->ClientToScreen(pt);
+        XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
+        Pump();
+    }
+    // A drag in small steps, as a hand moves.
+    void DragTo(const wxPoint& from, const wxPoint& to)
+    {
+        MoveTo(from);
+        XDo("mousedown 1");
+        Pump();
+        for (int k = 1; k <= 4; ++k)
+            MoveTo(from + (to - from) * k / 4);
+        XDo("mouseup 1");
+        Pump();
+    }
+    void Command(int nNumber)
+    {
+        wxCommandEvent e(wxEVT_MENU, cmd::Command(nNumber));
+        m_pFrame->ProcessWindowEvent(e);
+        Pump();
+    }
+    // The command's item in the frame's menu bar, enabled as the update rule says.
+    bool Enabled(int nNumber)
+    {
+        EXPECT_NE(m_pFrame->GetMenuBar()->FindItem(cmd::Command(nNumber)), nullptr) << nNumber;
+        wxUpdateUIEvent e(cmd::Command(nNumber));
+        m_pFrame->ProcessWindowEvent(e);
+        return !e.GetSetEnabled() || e.GetEnabled();
+    }
+    wxImage Screen()
+    {
+        Pump(100);
+        return ScreenImage(wxRect(m_pView->ClientToScreen(wxPoint(0, 0)), m_pView->GetClientSize()));
+    }
+    int Last() const { return static_cast<int>(m_pView->Doc().m_quotes.m_dqQuote.size()) - 1; }
+    std::string StoredLines()
+    {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        return db.QueryValue("SELECT data FROM drawdata WHERE symbol = '1000' AND daymode = 0 AND type = 1").AsString();
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+    CChartFrame2* m_pFrame = nullptr;
+    CChartView2* m_pView = nullptr;
+};
+
+bool Inverted(const wxImage& a, const wxImage& b, int x, int y)
+{
+    return a.GetRed(x, y) == 255 - b.GetRed(x, y) && a.GetGreen(x, y) == 255 - b.GetGreen(x, y) &&
+           a.GetBlue(x, y) == 255 - b.GetBlue(x, y);
+}
+
+bool Same(const wxImage& a, const wxImage& b, int x, int y)
+{
+    return a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) && a.GetBlue(x, y) == b.GetBlue(x, y);
+}
+
+TEST_F(ChartMouseWindowTest, CrossCursorAndTooltipFollowTheMouse)
+{
+    ASSERT_NE(m_pView, nullptr);
+    const wxPoint away = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+    MoveTo(away);
+    const wxImage before = Screen();
+    const wxPoint a = At(Last() - 10, 1300), b = At(Last() - 30, 1250);
+    MoveTo(a);
+    const wxImage first = Screen();
+    EXPECT_EQ((CChartMouse::SPoint{a.x, a.y}), m_pView->Mouse().m_ptCross);
+    // The horizontal line inverts the row left of the pointer (the tooltip stands right of it).
+    for (int x = Data().m_rcPlot.left + 5; x < a.x - 20; x += 37)
+        EXPECT_TRUE(Inverted(first, before, x, a.y)) << x;
+    ASSERT_NE(m_pView->GetTip(), nullptr);
+    EXPECT_TRUE(m_pView->GetTip()->IsShown());
+    EXPECT_EQ(m_pView->GetTip()->GetLines().size(), 8u);
+    EXPECT_EQ(m_pView->GetTip()->GetLines()[1].utf8_string().rfind("株  価：", 0), 0u);
+
+    MoveTo(b);
+    const wxImage second = Screen();
+    for (int x = Data().m_rcPlot.left + 5; x < b.x - 20; x += 37) {
+        EXPECT_TRUE(Same(second, before, x, a.y)) << x;
+        EXPECT_TRUE(Inverted(second, before, x, b.y)) << x;
+    }
+    // Out of the plot the cross and the tooltip go.
+    MoveTo(wxPoint(a.x, Data().m_rcPlot.bottom + 3));
+    const wxImage out = Screen();
+    for (int x = Data().m_rcPlot.left + 5; x < b.x - 20; x += 37)
+        EXPECT_TRUE(Same(out, before, x, b.y)) << x;
+    EXPECT_FALSE(m_pView->GetTip()->IsShown());
+}
+
+TEST_F(ChartMouseWindowTest, LineIsDrawnSavedMovedAndDeleted)
+{
+    ASSERT_NE(m_pView, nullptr);
+    EXPECT_FALSE(Enabled(CChartDrawCommands::SAVE_DRAWINGS));
+    Command(CChartDrawCommands::MODE_LINE);
+    ASSERT_TRUE(Doc().m_bDrawMode);
+    const int last = Last();
+    DragTo(At(last - 30, 1200), At(last - 10, 1350));
+    ASSERT_EQ(Doc().m_lines.size(), 1u);
+    const CDrawLineData drawn = Doc().m_lines.front();
+    EXPECT_EQ(std::pair(drawn.m_nStartBar, drawn.m_nEndBar), std::pair(last - 30, last - 10));
+    EXPECT_NEAR(drawn.m_dStartValue, 1200, 2 * (Doc().m_dScaleMax - Doc().m_dScaleMin) / Data().m_rcPrice.Height());
+    // On the screen in the line colour, halfway along.
+    const wxImage img = Screen();
+    const wxPoint mid = At(last - 20, (drawn.m_dStartValue + drawn.m_dEndValue) / 2);
+    const unsigned cr = Doc().m_param.m_crDrawLine;
+    EXPECT_EQ(std::tuple(int(img.GetRed(mid.x, mid.y)), int(img.GetGreen(mid.x, mid.y)), int(img.GetBlue(mid.x, mid.y))),
+              std::tuple(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF)));
+
+    // Saved through the drawing menu's command: the memo holds the line.
+    ASSERT_TRUE(Enabled(CChartDrawCommands::SAVE_DRAWINGS));
+    Command(CChartDrawCommands::SAVE_DRAWINGS);
+    EXPECT_FALSE(Doc().m_bDrawModified);
+    std::list<CDrawLineData> stored;
+    ASSERT_TRUE(CDrawLineData::ReadMemo(StoredLines(), stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::pair(stored.front().m_nStartBar, stored.front().m_nEndBar), std::pair(last - 30, last - 10));
+
+    // Picked up by its body and moved three bars right.
+    const wxPoint body = At(last - 20, (drawn.m_dStartValue + drawn.m_dEndValue) / 2);
+    MoveTo(body);
+    EXPECT_EQ(Doc().m_nHitKind, 1);
+    DragTo(body, body + wxPoint(3 * Data().CandleWidth(), 0));
+    ASSERT_EQ(Doc().m_lines.size(), 1u);
+    EXPECT_EQ(std::pair(Doc().m_lines.front().m_nStartBar, Doc().m_lines.front().m_nEndBar),
+              std::pair(last - 27, last - 7));
+    EXPECT_TRUE(Doc().m_bDrawModified);
+
+    // Deleted with the command of the object under the mouse.
+    MoveTo(body + wxPoint(3 * Data().CandleWidth(), 0));
+    ASSERT_TRUE(Enabled(CChartDrawCommands::DELETE_SELECTED));
+    Command(CChartDrawCommands::DELETE_SELECTED);
+    EXPECT_TRUE(Doc().m_lines.empty());
+}
+
+TEST_F(ChartMouseWindowTest, TextIsPlacedThroughTheDialogAndMoved)
+{
+    ASSERT_NE(m_pView, nullptr);
+    Command(CChartDrawCommands::MODE_TEXT);
+    const int last = Last();
+    const wxPoint pt = At(last - 25, 1250);
+    MoveTo(pt);
+    // Inside the dialog, one step a tick: give it the focus, type the text, press OK (after 10
+    // seconds it is cancelled, so a failure cannot hang the test).
+    int nTick = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgSetDrawText* pDlg = nullptr;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<CDlgSetDrawText*>(pWindow); p && p->IsModal() && p->IsShownOnScreen())
+                pDlg = p;
+        if (!pDlg)
+            return;
+        ++nTick;
+        if (nTick == 3) {
+            GiveXFocus(pDlg);
+            pDlg->GetEdit()->SetFocus();
+        } else if (nTick == 5) {
+            std::system("xdotool type --delay 30 Memo");
+        } else if (nTick >= 8 && pDlg->GetEdit()->GetValue() == "Memo") {
+            wxWindow* pOk = pDlg->FindWindow(wxID_OK);
+            const wxPoint ok = pOk->ClientToScreen(wxPoint(pOk->GetSize().x / 2, pOk->GetSize().y / 2));
+            std::system(("xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) + " click 1").c_str());
+        } else if (nTick > 100) {
+            pDlg->EndModal(wxID_CANCEL);
+        }
+    });
+    timer.Start(100);
+    XDo("click 1");
+    for (int n = 0; n < 300 && Doc().m_texts.empty(); ++n)
+        Pump(20);
+    timer.Stop();
+    ASSERT_EQ(Doc().m_texts.size(), 1u);
+    const CDrawTextData text = Doc().m_texts.front();
+    EXPECT_EQ(text.m_strText, "Memo");
+    EXPECT_EQ(text.m_nBar, last - 25);
+    EXPECT_GT(text.m_nWidth, 10);
+    EXPECT_TRUE(Doc().m_bDrawModified);
+
+    // Picked up inside its box and moved two bars left.
+    GiveXFocus(m_pFrame);
+    const wxPoint inside = At(text.m_nBar, text.m_dValue) + wxPoint(3, 3);
+    MoveTo(inside);
+    EXPECT_EQ(Doc().m_nHitKind, 4);
+    DragTo(inside, inside - wxPoint(2 * Data().CandleWidth(), 0));
+    EXPECT_EQ(Doc().m_texts.front().m_nBar, last - 27);
+    Command(CChartDrawCommands::DELETE_ALL);
+    EXPECT_TRUE(Doc().m_texts.empty());
+}
+
+}  // namespace
