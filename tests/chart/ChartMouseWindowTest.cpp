@@ -101,10 +101,8 @@ protected:
         m_pFrame->ProcessWindowEvent(e);
         Pump();
     }
-    // The command's item in the frame's menu bar, enabled as the update rule says.
     bool Enabled(int nNumber)
     {
-        EXPECT_NE(m_pFrame->GetMenuBar()->FindItem(cmd::Command(nNumber)), nullptr) << nNumber;
         wxUpdateUIEvent e(cmd::Command(nNumber));
         m_pFrame->ProcessWindowEvent(e);
         return !e.GetSetEnabled() || e.GetEnabled();
@@ -175,7 +173,12 @@ TEST_F(ChartMouseWindowTest, CrossCursorAndTooltipFollowTheMouse)
 TEST_F(ChartMouseWindowTest, LineIsDrawnSavedMovedAndDeleted)
 {
     ASSERT_NE(m_pView, nullptr);
+    // The drawing menu of the frame holds the commands used here.
+    for (int nNumber : {CChartDrawCommands::MODE_LINE, CChartDrawCommands::SAVE_DRAWINGS, CChartDrawCommands::MODE_TEXT,
+                        CChartDrawCommands::DELETE_ALL})
+        EXPECT_NE(m_pFrame->GetMenuBar()->FindItem(cmd::Command(nNumber)), nullptr) << nNumber;
     EXPECT_FALSE(Enabled(CChartDrawCommands::SAVE_DRAWINGS));
+    EXPECT_TRUE(Enabled(CChartDrawCommands::MODE_LINE));
     Command(CChartDrawCommands::MODE_LINE);
     ASSERT_TRUE(Doc().m_bDrawMode);
     const int last = Last();
@@ -184,12 +187,16 @@ TEST_F(ChartMouseWindowTest, LineIsDrawnSavedMovedAndDeleted)
     const CDrawLineData drawn = Doc().m_lines.front();
     EXPECT_EQ(std::pair(drawn.m_nStartBar, drawn.m_nEndBar), std::pair(last - 30, last - 10));
     EXPECT_NEAR(drawn.m_dStartValue, 1200, 2 * (Doc().m_dScaleMax - Doc().m_dScaleMin) / Data().m_rcPrice.Height());
-    // On the screen in the line colour, halfway along.
+    // On the screen in the line colour, halfway along (within a pixel or two of the row's point:
+    // the line is steep).
     const wxImage img = Screen();
     const wxPoint mid = At(last - 20, (drawn.m_dStartValue + drawn.m_dEndValue) / 2);
     const unsigned cr = Doc().m_param.m_crDrawLine;
-    EXPECT_EQ(std::tuple(int(img.GetRed(mid.x, mid.y)), int(img.GetGreen(mid.x, mid.y)), int(img.GetBlue(mid.x, mid.y))),
-              std::tuple(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF)));
+    int nOnLine = 0;
+    for (int x = mid.x - 2; x <= mid.x + 2; ++x)
+        nOnLine += img.GetRed(x, mid.y) == (cr & 0xFF) && img.GetGreen(x, mid.y) == ((cr >> 8) & 0xFF) &&
+                   img.GetBlue(x, mid.y) == ((cr >> 16) & 0xFF);
+    EXPECT_GT(nOnLine, 0);
 
     // Saved through the drawing menu's command: the memo holds the line.
     ASSERT_TRUE(Enabled(CChartDrawCommands::SAVE_DRAWINGS));
