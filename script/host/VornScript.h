@@ -1,0 +1,137 @@
+// The script host: runs VBScript text on the program's interpreter for the two kinds of script,
+// chart scripts (kind 1, one whole run on an engine of its own, on the chart's worker thread)
+// and screening scripts (kind 2, an engine that stays and runs one block per stock). The
+// object of the kind answers the named item "ZembraxScript", whose members are global to the
+// script. The host records the script error (1-based line, column, description) for its owner,
+// lets a failing function or the user stop the running script, and runs scripts under the
+// debugger window in debug mode.
+//
+// Threads: RunScript runs on the worker; RaiseScriptError, AbortScript, ResumeDebug,
+// CloseDebugger and SetBreakpoints may be called from any thread. The engine is published
+// under m_cs, which is never held across a call to a window.
+#pragma once
+
+#include "core/ErrorReporter.h"
+#include "script/host/ScriptDebugView.h"
+#include "script/host/ScriptMarshaller.h"
+#include "script/vbs/Engine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+class CVornScript : public zb::vbs::IVbsDebugger {
+public:
+    // What answers the named item.
+    enum { OBJ_CHART = 1, OBJ_SEARCH = 2 };
+    // Run states the owners read (m_nState).
+    enum {
+        STATE_IDLE = 0, STATE_PARSING = 5, STATE_RUNNING = 6, STATE_DEBUG_STOPPED = 10, STATE_LEFT = 11,
+        STATE_DEBUG_CLOSED = 13,
+    };
+    static constexpr const char* kItemName = "ZembraxScript";
+
+    CVornScript();
+    ~CVornScript() override;
+    CVornScript(const CVornScript&) = delete;
+    CVornScript& operator=(const CVornScript&) = delete;
+
+    // The object that answers "ZembraxScript" for scripts of a kind; the host keeps a
+    // reference. Null: scripts of that kind see no such item.
+    void SetScriptObject(int kind, zb::vbs::CVbsObject* obj);
+    // Where message boxes of the script (VBScript's MsgBox, the function-error box) go; null:
+    // the user services of the calling thread.
+    void SetMarshaller(IScriptMarshaller* pMarshaller) { m_pMarshaller = pMarshaller; }
+    // The debugger window of debug runs.
+    void SetDebugView(IScriptDebugView* pView) { m_pDebugView = pView; }
+
+    // ---- an engine that stays (screening)
+    bool CreateScriptEngine(int kind);
+    // Runs text as a new block on that engine: its globals stay for later blocks. False when
+    // the block failed; a syntax error also releases the engine (state 0).
+    bool RunScript0(const std::string& text);
+    void ReleaseScript();
+
+    // ---- one whole run (chart scripts, debug runs) on the calling thread
+    bool RunScript(const std::string& text, bool debug, int kind);
+    void ReleaseAll(bool keepState);
+    bool IsEngineCreated() const;
+
+    // Line n (from 1; 1 or less gives the first) of the current text, without its line end;
+    // also the last line when no line feed ends it; empty beyond the end.
+    std::string GetScriptLine(int n) const;
+
+    // Stops the running script with the message as a trappable run-time error; in a debug run
+    // with `show`, the message is shown first. A request that comes before the script's first
+    // statement stops it there. Nothing happens outside a run or after a delivered interrupt.
+    bool RaiseScriptError(const std::string& message, bool show);
+    // Stops the running script for good (On Error cannot trap it); also a stopped debugger.
+    void AbortScript(const std::string& message);
+
+    // ---- debugging
+    bool IsDebuggerRunning() const;
+    void ReleaseDebugger();
+    // The debugger window's answer to a break: Continue, Step (into) or Abort.
+    void ResumeDebug(EAction action);
+    // The user closed the debugger window: the script goes on without breaks (state 13).
+    void CloseDebugger();
+    // Breakpoints by 1-based line; applied at the next break, only on lines that hold a
+    // statement (see ExecutableLines).
+    void SetBreakpoints(const std::set<int>& lines);
+    // The lines of a text that hold a statement the debugger can stop at; empty when the
+    // text does not compile.
+    static std::set<int> ExecutableLines(const std::string& text);
+
+    // zb::vbs::IVbsDebugger, on the script thread.
+    EAction OnBreak(zb::vbs::CVbsEngine& engine, const zb::vbs::SVbsPosition& where) override;
+
+    // The error of the last run, read by the owner after it.
+    std::atomic<bool> m_bScriptError{false};
+    int m_nErrLine = 0;                 // 1-based
+    int m_nErrColumn = 0;               // 0-based
+    long m_nErrNumber = 0;
+    std::string m_strErrDesc;
+    std::string m_strScript;            // text of the current run
+    std::atomic<int> m_nState{STATE_IDLE};
+    std::atomic<bool> m_bInterrupted{false};
+    // The chart object's error flag: set by the chart's error path in debug runs, cleared
+    // when the host raises the error into the script.
+    std::atomic<bool> m_bObjChartError{false};
+    bool m_bDebug = false;
+    int m_iScriptObjNo = OBJ_CHART;
+    CErrorReporter m_reporter;
+    CErrorReporter* m_pOuterReporter = nullptr;
+
+private:
+    std::unique_ptr<zb::vbs::CVbsEngine> MakeEngine(int kind);
+    bool RunBlock(zb::vbs::CVbsEngine& engine, const std::string& text);
+    void TakeError(const zb::vbs::SVbsErrorInfo& error);
+    int ShowBox(const std::string& text, const std::string& caption, int style);
+    void ApplyBreakpoints(zb::vbs::CVbsEngine& engine);
+    void Publish(std::unique_ptr<zb::vbs::CVbsEngine> engine);
+
+    mutable std::mutex m_cs;            // guards m_pEngine and the stop request
+    std::unique_ptr<zb::vbs::CVbsEngine> m_pEngine;
+    bool m_bInRun = false;
+    std::string m_strPendingStop;       // a stop that came before the script's first statement
+    bool m_bPendingAbort = false;
+    bool m_bPendingStop = false;
+    zb::vbs::CVbsObject* m_pObjects[3] = {};
+
+    IScriptMarshaller* m_pMarshaller = nullptr;
+    IScriptDebugView* m_pDebugView = nullptr;
+
+    // The debugger's wait: one condition, signalled by the window's answers and every stop.
+    std::mutex m_debugMutex;
+    std::condition_variable m_debugCv;
+    bool m_bAnswered = false;
+    EAction m_answer = EAction::Continue;
+    bool m_bDebuggerClosed = false;
+    bool m_bDebugStopped = false;
+    std::set<int> m_breakLines;
+    bool m_bBreaksChanged = false;
+    std::set<int> m_appliedLines;
+};
