@@ -21,3 +21,14 @@ public:
     // A message box (MB_* style, empty caption: the program's name); the pressed button's id.
     virtual int MessageBox(const std::string& text, const std::string& caption, int style) = 0;
 };
+
+// The marshaller of a run without windows (headless runs, a chart being opened): nothing is
+// shown, the output dialog counts as cancelled, message boxes go to the user services.
+class CNoWindowMarshaller final : public IScriptMarshaller {
+public:
+    void RedrawViews() override {}
+    int ShowOutputModal(const std::string&) override { return 2; }
+    void ShowOutput(const std::string&) override {}
+    void SetStatusText(int, const std::string&) override {}
+    int MessageBox(const std::string& text, const std::string& caption, int style) override;
+};

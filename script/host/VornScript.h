@@ -68,6 +68,8 @@ public:
     // with `show`, the message is shown first. A request that comes before the script's first
     // statement stops it there. Nothing happens outside a run or after a delivered interrupt.
     bool RaiseScriptError(const std::string& message, bool show);
+    // Marks the run stopped for good and wakes a waiting debugger; caller holds m_cs.
+    void StopAllLocked(const std::string& message);
     // Stops the running script for good (On Error cannot trap it); also a stopped debugger.
     void AbortScript(const std::string& message);
 
@@ -116,21 +118,22 @@ private:
     mutable std::mutex m_cs;            // guards m_pEngine and the stop request
     std::unique_ptr<zb::vbs::CVbsEngine> m_pEngine;
     bool m_bInRun = false;
-    std::string m_strPendingStop;       // a stop that came before the script's first statement
-    bool m_bPendingAbort = false;
-    bool m_bPendingStop = false;
+    std::string m_strPendingStop;       // the message of a stop that no error handler may trap
+    // A stop that ends the run for good: before the first statement, while the debugger holds
+    // the script, or after the user refused to wait.
+    std::atomic<bool> m_bStopAll{false};
     zb::vbs::CVbsObject* m_pObjects[3] = {};
 
     IScriptMarshaller* m_pMarshaller = nullptr;
     IScriptDebugView* m_pDebugView = nullptr;
 
     // The debugger's wait: one condition, signalled by the window's answers and every stop.
-    std::mutex m_debugMutex;
+    mutable std::mutex m_debugMutex;
     std::condition_variable m_debugCv;
     bool m_bAnswered = false;
     EAction m_answer = EAction::Continue;
     bool m_bDebuggerClosed = false;
-    bool m_bDebugStopped = false;
+    std::atomic<bool> m_bDebugStopped{false};
     std::set<int> m_breakLines;
     bool m_bBreaksChanged = false;
     std::set<int> m_appliedLines;

@@ -1,0 +1,415 @@
+#include "script/host/VornScript.h"
+
+#include "platform/UserServices.h"
+#include "script/vbs/Error.h"
+#include "script/vbs/Parser.h"
+
+#include <functional>
+
+using zb::vbs::CVbsEngine;
+using zb::vbs::CVbsObject;
+
+namespace {
+
+// The lines of every statement of a body that runs, nested bodies included.
+void CollectLines(const zb::vbs::AstBody& body, std::set<int>& lines)
+{
+    using zb::vbs::EAstStmt;
+    for (const auto& s : body) {
+        switch (s->kind) {
+        case EAstStmt::Proc:
+            CollectLines(s->proc->body, lines);
+            continue;
+        case EAstStmt::Class:
+            for (const auto& proc : s->cls->procs)
+                CollectLines(proc->body, lines);
+            continue;
+        case EAstStmt::Dim:
+        case EAstStmt::Const:
+            continue;   // declarations: nothing runs there
+        default:
+            break;
+        }
+        lines.insert(s->nLine);
+        for (const auto& inner : s->bodies)
+            CollectLines(inner, lines);
+        for (const auto& c : s->cases)
+            CollectLines(c.body, lines);
+    }
+}
+
+}  // namespace
+
+CVornScript::CVornScript() = default;
+
+CVornScript::~CVornScript()
+{
+    ReleaseAll(true);
+    for (CVbsObject*& obj : m_pObjects)
+        if (obj) {
+            obj->Release();
+            obj = nullptr;
+        }
+    if (m_pOuterReporter)
+        for (const std::string& text : m_reporter.m_arrReport)
+            m_pOuterReporter->m_arrReport.push_back(text);
+}
+
+void CVornScript::SetScriptObject(int kind, CVbsObject* obj)
+{
+    if (kind != OBJ_CHART && kind != OBJ_SEARCH)
+        return;
+    if (obj)
+        obj->AddRef();
+    if (m_pObjects[kind])
+        m_pObjects[kind]->Release();
+    m_pObjects[kind] = obj;
+}
+
+int CVornScript::ShowBox(const std::string& text, const std::string& caption, int style)
+{
+    if (m_pMarshaller)
+        return m_pMarshaller->MessageBox(text, caption, style);
+    return UserServices().MessageBox(text, caption, style);
+}
+
+std::unique_ptr<CVbsEngine> CVornScript::MakeEngine(int kind)
+{
+    auto engine = std::make_unique<CVbsEngine>();
+    m_iScriptObjNo = kind;
+    if (kind >= OBJ_CHART && kind <= OBJ_SEARCH && m_pObjects[kind])
+        engine->AddNamedItem(kItemName, m_pObjects[kind], true);
+    // VBScript's own MsgBox shows a real message box with the script's buttons and answers
+    // as the system's box does (vbOK .. vbNo are the box's button ids).
+    engine->SetMsgBoxHandler([this](const std::string& text, int buttons, const std::string& title) {
+        return ShowBox(text, title, buttons);
+    });
+    return engine;
+}
+
+void CVornScript::Publish(std::unique_ptr<CVbsEngine> engine)
+{
+    std::unique_ptr<CVbsEngine> old;
+    {
+        std::lock_guard lock(m_cs);
+        old = std::move(m_pEngine);
+        m_pEngine = std::move(engine);
+        if (m_pEngine && m_bStopAll)
+            m_pEngine->Abort(m_strPendingStop);
+    }
+}
+
+bool CVornScript::IsEngineCreated() const
+{
+    std::lock_guard lock(m_cs);
+    return m_pEngine != nullptr;
+}
+
+void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
+{
+    m_nErrLine = error.nLine;        // the engine's lines already count from 1
+    m_nErrColumn = error.nColumn;
+    m_nErrNumber = error.nNumber;
+    m_strErrDesc = error.strDescription;
+    m_bScriptError = true;
+}
+
+bool CVornScript::RunBlock(CVbsEngine& engine, const std::string& text)
+{
+    m_nState = STATE_PARSING;
+    try {
+        (void)zb::vbs::CVbsParser::Parse(text);
+        m_nState = STATE_RUNNING;
+    } catch (const zb::vbs::CVbsCompileError&) {
+        // the engine's own compile reports it below with its position
+    }
+    const bool ok = engine.Run(text);
+    if (m_nState <= STATE_DEBUG_STOPPED)
+        m_nState = STATE_LEFT;
+    if (!ok)
+        TakeError(engine.GetError());
+    return ok;
+}
+
+bool CVornScript::CreateScriptEngine(int kind)
+{
+    m_bScriptError = false;
+    m_nErrLine = 0;
+    m_nErrColumn = 0;
+    m_bDebug = false;
+    {
+        std::lock_guard lock(m_cs);
+        m_bInRun = true;
+        m_bStopAll = false;
+        m_bInterrupted = false;
+    }
+    Publish(MakeEngine(kind));
+    return true;
+}
+
+bool CVornScript::RunScript0(const std::string& text)
+{
+    m_strScript = text;
+    std::unique_lock lock(m_cs);
+    CVbsEngine* engine = m_pEngine.get();
+    lock.unlock();
+    if (!engine)
+        return false;
+    // The engine stays held by this thread's owner; only ReleaseScript, on the same thread,
+    // takes it away.
+    if (RunBlock(*engine, text))
+        return true;
+    if (engine->GetError().bCompile) {
+        m_reporter.Report(ZB_HERE, "CVornScript::RunScript0", "err:ParseScriptText " + m_strErrDesc, false);
+        ReleaseAll(false);
+    }
+    return false;
+}
+
+void CVornScript::ReleaseScript()
+{
+    std::unique_ptr<CVbsEngine> old;
+    std::lock_guard lock(m_cs);
+    old = std::move(m_pEngine);
+    m_bInRun = false;
+}
+
+void CVornScript::ReleaseAll(bool keepState)
+{
+    ReleaseScript();
+    if (m_bDebug)
+        ReleaseDebugger();
+    if (!keepState)
+        m_nState = STATE_IDLE;
+}
+
+bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
+{
+    m_bDebug = debug;
+    m_strScript = text;
+    m_bScriptError = false;
+    m_bObjChartError = false;
+    m_nErrLine = 0;
+    m_nErrColumn = 0;
+    ReleaseDebugger();
+    {
+        std::lock_guard lock(m_cs);
+        m_bInRun = true;
+        m_bInterrupted = false;
+        m_bStopAll = false;
+    }
+    std::unique_ptr<CVbsEngine> engine = MakeEngine(kind);
+    if (debug) {
+        engine->SetDebugger(this);
+        engine->SetBreakAtFirstStatement(true);
+        {
+            std::lock_guard lock(m_debugMutex);
+            m_bBreaksChanged = true;
+        }
+        ApplyBreakpoints(*engine);
+    }
+    CVbsEngine* pEngine = engine.get();
+    Publish(std::move(engine));
+    const bool ok = RunBlock(*pEngine, text);
+    const bool compileError = !ok && pEngine->GetError().bCompile;
+    if (debug && m_pDebugView)
+        m_pDebugView->OnScriptLeft();
+    if (compileError) {
+        m_reporter.Report(ZB_HERE, "CVornScript::RunScript", "err:ParseScriptText " + m_strErrDesc, false);
+        ReleaseAll(false);
+        return false;
+    }
+    ReleaseScript();
+    return ok;
+}
+
+std::string CVornScript::GetScriptLine(int n) const
+{
+    size_t pos = 0;
+    for (int line = 1; line < n; ++line) {
+        const size_t lf = m_strScript.find('\n', pos);
+        if (lf == std::string::npos)
+            return {};
+        pos = lf + 1;
+    }
+    if (pos >= m_strScript.size())
+        return {};
+    const size_t lf = m_strScript.find('\n', pos);
+    std::string line = m_strScript.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+bool CVornScript::RaiseScriptError(const std::string& message, bool show)
+{
+    {
+        std::lock_guard lock(m_cs);
+        if (!m_bInRun || m_bInterrupted)
+            return true;
+    }
+    if (m_bDebug && show) {
+        m_bScriptError = false;
+        m_bObjChartError = false;
+        ShowBox(message, "Zembrax関数エラー", MB_OK);
+        if (m_nState == STATE_DEBUG_CLOSED)
+            return true;
+    }
+    {
+        std::lock_guard lock(m_cs);
+        if (!m_bInRun || m_bInterrupted)
+            return true;
+        m_bInterrupted = true;
+        if (m_pEngine && m_pEngine->IsRunning() && !m_bDebugStopped && m_pEngine->Interrupt(message))
+            return true;
+        // Before the first statement, or with the script held by the debugger: nothing could
+        // trap it there, so the request ends the run.
+        StopAllLocked(message);
+    }
+    ResumeDebug(EAction::Abort);
+    return true;
+}
+
+void CVornScript::StopAllLocked(const std::string& message)
+{
+    m_strPendingStop = message;
+    m_bStopAll = true;
+    if (m_pEngine)
+        m_pEngine->Abort(message);
+}
+
+void CVornScript::AbortScript(const std::string& message)
+{
+    {
+        std::lock_guard lock(m_cs);
+        if (!m_bInRun)
+            return;
+        m_bInterrupted = true;
+        StopAllLocked(message);
+    }
+    ResumeDebug(EAction::Abort);
+}
+
+// ---- debugging
+
+bool CVornScript::IsDebuggerRunning() const
+{
+    std::lock_guard lock(m_debugMutex);
+    return m_bDebug && m_pDebugView && !m_bDebuggerClosed && m_nState != STATE_IDLE;
+}
+
+void CVornScript::ReleaseDebugger()
+{
+    {
+        std::lock_guard lock(m_debugMutex);
+        m_bAnswered = false;
+        m_bDebuggerClosed = false;
+        m_bDebugStopped = false;
+        m_appliedLines.clear();
+    }
+    m_bInterrupted = false;
+}
+
+void CVornScript::ResumeDebug(EAction action)
+{
+    {
+        std::lock_guard lock(m_debugMutex);
+        if (m_bDebugStopped) {
+            m_answer = action;
+            m_bAnswered = true;
+        }
+    }
+    m_debugCv.notify_all();   // a stop also wakes a debugger that is about to wait
+}
+
+void CVornScript::CloseDebugger()
+{
+    {
+        std::lock_guard lock(m_debugMutex);
+        m_bDebuggerClosed = true;
+        m_answer = EAction::Continue;
+        m_bAnswered = true;
+    }
+    if (m_bDebug)
+        m_nState = STATE_DEBUG_CLOSED;
+    m_debugCv.notify_all();
+}
+
+void CVornScript::SetBreakpoints(const std::set<int>& lines)
+{
+    std::lock_guard lock(m_debugMutex);
+    m_breakLines = lines;
+    m_bBreaksChanged = true;
+}
+
+std::set<int> CVornScript::ExecutableLines(const std::string& text)
+{
+    std::set<int> lines;
+    try {
+        const zb::vbs::SAstBlock block = zb::vbs::CVbsParser::Parse(text);
+        CollectLines(block.body, lines);
+    } catch (const zb::vbs::CVbsCompileError&) {
+        lines.clear();
+    }
+    return lines;
+}
+
+void CVornScript::ApplyBreakpoints(CVbsEngine& engine)
+{
+    std::set<int> wanted;
+    {
+        std::lock_guard lock(m_debugMutex);
+        if (!m_bBreaksChanged)
+            return;
+        m_bBreaksChanged = false;
+        wanted = m_breakLines;
+    }
+    const std::set<int> executable = ExecutableLines(m_strScript);
+    // A chart run is one block on a fresh engine: block 1.
+    const int block = engine.GetLastBlock() ? engine.GetLastBlock() : 1;
+    for (int line : m_appliedLines)
+        engine.SetBreakpoint(block, line, false);
+    m_appliedLines.clear();
+    for (int line : wanted)
+        if (executable.count(line)) {
+            engine.SetBreakpoint(block, line, true);
+            m_appliedLines.insert(line);
+        }
+}
+
+CVornScript::EAction CVornScript::OnBreak(CVbsEngine& engine, const zb::vbs::SVbsPosition& where)
+{
+    {
+        std::lock_guard lock(m_debugMutex);
+        if (m_bDebuggerClosed || !m_pDebugView)
+            return EAction::Continue;
+    }
+    ApplyBreakpoints(engine);
+    SScriptBreak at;
+    at.nLine = where.nLine;
+    at.stack = engine.GetCallStack();
+    if (!at.stack.empty())
+        at.locals = engine.GetLocals(0);
+    {
+        std::lock_guard lock(m_debugMutex);
+        m_bDebugStopped = true;
+        m_bAnswered = false;
+    }
+    if (m_nState < STATE_DEBUG_STOPPED)
+        m_nState = STATE_DEBUG_STOPPED;
+    m_pDebugView->OnScriptBreak(at);
+    EAction action;
+    {
+        std::unique_lock lock(m_debugMutex);
+        m_debugCv.wait(lock, [this] { return m_bAnswered || m_bStopAll; });
+        action = m_bStopAll ? EAction::Abort : m_answer;
+        m_bDebugStopped = false;
+        m_bAnswered = false;
+    }
+    ApplyBreakpoints(engine);
+    if (action == EAction::Abort) {
+        std::lock_guard lock(m_cs);
+        engine.Abort(m_bStopAll ? m_strPendingStop : std::string("強制中断による終了"));
+    }
+    return action;
+}
