@@ -467,6 +467,12 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // Chart scripts are stopped and their workers joined before the program goes.
+    if (CZembraxApp* pApp = GetZembraxApp(); event.CanVeto() && pApp && pApp->ChartSlots().StopScriptRuns()) {
+        event.Veto();
+        CallAfter([this] { Close(); });
+        return;
+    }
     SavePosition();
     event.Skip();
 }

@@ -21,6 +21,7 @@ void CZembraxView::BindChartCommands()
 {
     CChartSlots& slots = ChartSlots();
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
+    slots.SetDocFactory(CChartFrame2::DocMaker());
     const struct {
         int nId, nPeriod;
         bool bSelected;

@@ -1,11 +1,13 @@
 #include "chart/ChartFrame2.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "chart/ChartScriptUi.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
 #include "chart/MySplitterWnd.h"
 #include "chart/model/ChartDocData.h"
+#include "chart/script/ChartDoc2.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -105,10 +107,13 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
     Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
     doc.m_pFrame = this;
+    BindScriptCommands();
 }
 
 CChartFrame2::~CChartFrame2()
 {
+    if (CChartDoc2* pScriptDoc = ScriptDoc())
+        pScriptDoc->SetRunUi(nullptr);
     m_pDoc->m_pFrame = nullptr;
     DestroyChildren();   // the views go before their document
     if (m_fnClosed)
@@ -242,6 +247,9 @@ void CChartFrame2::ToggleSplit(int x)
 
 void CChartFrame2::UpdateViews(int hint)
 {
+    // A new series: the script runs again on it, after the load that brought it.
+    if (CChartDoc2* pScriptDoc = ScriptDoc(); hint == 1 && pScriptDoc && pScriptDoc->m_bScriptOn)
+        CallAfter([pScriptDoc] { pScriptDoc->RerunScript(); });
     for (int n = 0; n < 2; ++n)
         if (CChartView2* pView = GetView(n))
             pView->OnUpdate(hint);
@@ -307,6 +315,11 @@ void CChartFrame2::SavePlace()
 
 void CChartFrame2::OnClose(wxCloseEvent& event)
 {
+    // A running script is stopped first; the window closes once its worker has ended.
+    if (CChartDoc2* pScriptDoc = ScriptDoc(); pScriptDoc && pScriptDoc->CloseDuringRun()) {
+        event.Veto();
+        return;
+    }
     if (event.CanVeto() && m_pDoc->QuerySaveDrawData() == IDCANCEL) {
         event.Veto();
         return;

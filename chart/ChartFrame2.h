@@ -10,9 +10,12 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CChartDocData;
+class CChartDoc2;
+class CChartScriptUi;
 class CChartView2;
 class CMyDialogBar;
 class CMySplitterWnd;
@@ -80,6 +83,14 @@ public:
     // The view's print, compare, area-saving and slide-show commands (ChartFrame2Commands.cpp).
     void BindViewCommands();
     CChartView2* ActiveView() const;
+    // ---- chart scripts (ChartFrameScript.cpp)
+    // The documents chart windows are made for: with script runs.
+    static CChartSlots::DocFactory DocMaker();
+    // The chart's document with its script runs (null for a plain document).
+    CChartDoc2* ScriptDoc() const;
+    CChartScriptUi* GetScriptUi() const { return m_pScriptUi.get(); }
+    // Asks for the chart-script file to run; empty when the user cancelled.
+    std::function<std::string(wxWindow*)> m_fnChooseScript;
 
 private:
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
@@ -97,6 +108,11 @@ private:
     bool LabelsFit() const;
     std::string ChooseExportPath(const std::string& strDefaultName);
 
+    void BindScriptCommands();
+    void OnScriptOnOff();
+    void OnScriptFile();
+    void OnDebugMode();
+    void ShowDebugTitle();
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -106,4 +122,5 @@ private:
     CChartDocData* m_pDoc;
     CChartView2* m_pView = nullptr;
     CChartView2* m_pMouseView = nullptr;
+    std::unique_ptr<CChartScriptUi> m_pScriptUi;
 };

@@ -31,7 +31,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Commands whose windows come with later work: shown, but disabled until they are wired.
 constexpr int kLaterChartCommands[] = {
-    ID_SCRIPT_ON, ID_SCRIPT_FILE, ID_SCRIPT_DEBUG, ID_SCRIPT_WIZARD,
+    ID_SCRIPT_WIZARD,
 };
 
 struct SItem {

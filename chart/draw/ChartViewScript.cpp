@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 void CChartViewData::DrawScriptSeries(CCanvas& dc, int pane, int first, int last)
 {
-    std::lock_guard lock(m_pDoc->m_scriptMutex);
     for (const auto& pen : m_pDoc->m_pens.m_std)
         if (pen && pen->m_bLive && pen->m_nArea == pane)
             DrawStdPen(dc, *pen, first, last);

@@ -100,6 +100,9 @@ public:
     };
     void SetScriptLayout(int plotLeft, int plotRight);
     SScriptLayout GetScriptLayout() const;
+    // The chart or the program is to close: a running script is stopped and the chart closes
+    // once it has ended. False when no script runs and the chart may close now.
+    virtual bool CloseDuringRun() { return false; }
 
     // ---- the chart list
     int GetListCount() const { return static_cast<int>(m_listCodes.size()); }

@@ -23,10 +23,25 @@ int BoardGroup(const CZembraxDocData& board)
 
 } // namespace
 
-CChartSlots::CChartSlots(DocFactory factory) : m_fnMakeDoc(std::move(factory))
+CChartSlots::CChartSlots(DocFactory factory)
 {
+    SetDocFactory(std::move(factory));
+}
+
+void CChartSlots::SetDocFactory(DocFactory factory)
+{
+    m_fnMakeDoc = std::move(factory);
     if (!m_fnMakeDoc)
         m_fnMakeDoc = [] { return std::make_unique<CChartDocData>(); };
+}
+
+bool CChartSlots::StopScriptRuns()
+{
+    bool running = false;
+    for (auto& doc : m_slots)
+        if (doc && doc->CloseDuringRun())
+            running = true;
+    return running;
 }
 
 bool CChartSlots::IsChartOpen() const

@@ -38,6 +38,9 @@ public:
     // a window ends the walk, as do codes 12 and 13 at the first chart; other codes do nothing.
     void UpdateAllCharts(int code);
 
+    // Stops the script runs of every chart before the program closes; true when one was running
+    // (its chart closes once the run has ended, and the program may ask to close again).
+    bool StopScriptRuns();
     // True when any slot holds a chart.
     bool IsChartOpen() const;
     // The first free slot, -1 when all are in use.
@@ -56,6 +59,8 @@ public:
     FrameMaker m_fnMakeFrame;
     // Carries out a view action on the first view of a chart's window.
     std::function<void(CChartDocData& doc, int code)> m_fnViewAction;
+    // Documents of charts opened from now on come from `factory` (null: plain documents).
+    void SetDocFactory(DocFactory factory);
 
 private:
     static std::string ListLabel(const CDownData& entry);

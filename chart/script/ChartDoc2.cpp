@@ -85,8 +85,10 @@ bool CChartDoc2::VBSStart3()
     m_bScriptOn = true;
     InitScriptRun();
     BeginScriptRun();
+    if (m_bDebugMode)
+        OpenDebug();
     if (!StartWorker()) {
-        EndScriptRun();
+        FinishRun();
         return false;
     }
     WaitForRun();
@@ -122,11 +124,14 @@ bool CChartDoc2::StartWorker()
     m_bWorkerDone = false;
     m_bCloseDialog = false;
     m_bRunActive = true;
+    m_script.BeginRun(m_bDebugMode);
     try {
-        m_pWorker = std::make_unique<zb::vbs::CVbsScriptThread>([this] { VBScriptThread3(); });
+        m_pWorker = std::make_unique<zb::vbs::CVbsScriptThread>(
+            [this, text = m_strScriptText, debug = m_bDebugMode] { VBScriptThread3(text, debug); });
     } catch (const std::system_error& e) {
         m_bRunActive = false;
         m_bWorkerDone = true;
+        m_script.ReleaseAll(false);
         Reporter().ReportException(&e, ZB_HERE, "CChartDoc2::VBSStart3", "");
         return false;
     }
@@ -135,9 +140,9 @@ bool CChartDoc2::StartWorker()
 
 // The worker: the whole run on the host. It never touches a window; its end is a flag the
 // interface thread's wait loops read.
-void CChartDoc2::VBScriptThread3()
+void CChartDoc2::VBScriptThread3(const std::string& text, bool debug)
 {
-    m_script.RunScript(m_strScriptText, m_bDebugMode, CVornScript::OBJ_CHART);
+    m_script.RunScript(text, debug, CVornScript::OBJ_CHART);
     m_bWorkerDone = true;
 }
 
@@ -155,23 +160,29 @@ void CChartDoc2::WaitForRun()
             m_pUi->RunDialogModal([this] { return RunDialogDone(); });
         return;
     }
-    m_bDebugRunning = true;
-    if (m_pUi) {
-        m_pUi->EnableFrameControls(false);
-        m_pUi->OpenDebugger(m_script);
-    }
     DebugWaitLoop();
 }
 
+// The debugger window comes before the worker, so that the script's first statement finds it.
+void CChartDoc2::OpenDebug()
+{
+    m_bDebugRunning = true;
+    if (m_pUi) {
+        m_pUi->EnableFrameControls(false);
+        m_pUi->OpenDebugger(m_script, m_strScriptText);
+    }
+}
+
 // Runs beside the debugger window until the window is closed (also after the script has
-// ended), the run failed or the chart is to close.
+// ended), the run failed, was stopped, or the chart is to close.
 void CChartDoc2::DebugWaitLoop()
 {
     for (;;) {
         if (m_pUi)
             m_pUi->PumpFor(10);
         const int state = m_script.m_nState;
-        if (m_bWorkerDone && (state == CVornScript::STATE_IDLE || !m_script.IsDebuggerRunning()))
+        if (m_bWorkerDone &&
+            (state == CVornScript::STATE_IDLE || m_script.m_bInterrupted || !m_script.IsDebuggerRunning()))
             return;
         if (state == CVornScript::STATE_DEBUG_CLOSED || m_bCloseAfterRun)
             return;

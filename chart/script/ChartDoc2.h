@@ -44,7 +44,7 @@ public:
     void RerunScript();
     // The chart is to close: stops a running script (the window closes once the run has
     // ended). False when no run is on and the window may close now.
-    bool CloseDuringRun();
+    bool CloseDuringRun() override;
     // Waits for a worker that is still running to end, stopping it for good first.
     void AbortAndJoin();
 
@@ -63,9 +63,10 @@ public:
     int m_nStopAskMs = kStopAskMs;      // how long a stopped script is waited for before asking
 
 private:
-    void VBScriptThread3();
+    void VBScriptThread3(const std::string& text, bool debug);
     bool StartWorker();
     void WaitForRun();
+    void OpenDebug();
     void DebugWaitLoop();
     void ForcedEnd();
     void ShowResult();

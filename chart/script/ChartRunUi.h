@@ -19,9 +19,9 @@ public:
     // Lets window events and calls queued by the script thread run for about `ms` ms.
     virtual void PumpFor(int ms) = 0;
     virtual void EnableFrameControls(bool enable) = 0;
-    // The debugger window of a debug run over the host (it becomes the host's debug view),
-    // shown until CloseDebugger.
-    virtual void OpenDebugger(CVornScript& host) = 0;
+    // The debugger window of a debug run over the host (it becomes the host's debug view) for
+    // the script text, shown until CloseDebugger.
+    virtual void OpenDebugger(CVornScript& host, const std::string& text) = 0;
     virtual void CloseDebugger() = 0;
     // Runs the call later on the interface thread (after the current event), as long as the
     // chart's window lives.

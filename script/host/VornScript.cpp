@@ -66,6 +66,12 @@ void CVornScript::SetScriptObject(int kind, CVbsObject* obj)
     m_pObjects[kind] = obj;
 }
 
+void CVornScript::SetDebugView(IScriptDebugView* pView)
+{
+    std::lock_guard lock(m_debugMutex);
+    m_pDebugView = pView;
+}
+
 int CVornScript::ShowBox(const std::string& text, const std::string& caption, int style)
 {
     if (m_pMarshaller)
@@ -174,6 +180,18 @@ void CVornScript::ReleaseScript()
     m_bInRun = false;
 }
 
+void CVornScript::BeginRun(bool debug)
+{
+    ReleaseDebugger();
+    m_bDebug = debug;
+    std::lock_guard lock(m_cs);
+    m_bInRun = true;
+    m_bInterrupted = false;
+    m_bStopAll = false;
+    m_strPendingStop.clear();
+    m_nState = STATE_PARSING;
+}
+
 void CVornScript::ReleaseAll(bool keepState)
 {
     ReleaseScript();
@@ -191,13 +209,13 @@ bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
     m_bObjChartError = false;
     m_nErrLine = 0;
     m_nErrColumn = 0;
-    ReleaseDebugger();
+    bool begun;
     {
         std::lock_guard lock(m_cs);
-        m_bInRun = true;
-        m_bInterrupted = false;
-        m_bStopAll = false;
+        begun = m_bInRun;
     }
+    if (!begun)
+        BeginRun(debug);
     std::unique_ptr<CVbsEngine> engine = MakeEngine(kind);
     if (debug) {
         engine->SetDebugger(this);
@@ -212,8 +230,8 @@ bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
     Publish(std::move(engine));
     const bool ok = RunBlock(*pEngine, text);
     const bool compileError = !ok && pEngine->GetError().bCompile;
-    if (debug && m_pDebugView)
-        m_pDebugView->OnScriptLeft();
+    if (IScriptDebugView* view = debug ? DebugView() : nullptr)
+        view->OnScriptLeft();
     if (compileError) {
         m_reporter.Report(ZB_HERE, "CVornScript::RunScript", "err:ParseScriptText " + m_strErrDesc, false);
         ReleaseAll(false);
@@ -377,13 +395,17 @@ void CVornScript::ApplyBreakpoints(CVbsEngine& engine)
         }
 }
 
+IScriptDebugView* CVornScript::DebugView() const
+{
+    std::lock_guard lock(m_debugMutex);
+    return m_bDebuggerClosed ? nullptr : m_pDebugView;
+}
+
 CVornScript::EAction CVornScript::OnBreak(CVbsEngine& engine, const zb::vbs::SVbsPosition& where)
 {
-    {
-        std::lock_guard lock(m_debugMutex);
-        if (m_bDebuggerClosed || !m_pDebugView)
-            return EAction::Continue;
-    }
+    IScriptDebugView* view = DebugView();
+    if (!view)
+        return EAction::Continue;
     ApplyBreakpoints(engine);
     SScriptBreak at;
     at.nLine = where.nLine;
@@ -397,7 +419,7 @@ CVornScript::EAction CVornScript::OnBreak(CVbsEngine& engine, const zb::vbs::SVb
     }
     if (m_nState < STATE_DEBUG_STOPPED)
         m_nState = STATE_DEBUG_STOPPED;
-    m_pDebugView->OnScriptBreak(at);
+    view->OnScriptBreak(at);
     EAction action;
     {
         std::unique_lock lock(m_debugMutex);

@@ -46,7 +46,7 @@ public:
     // the user services of the calling thread.
     void SetMarshaller(IScriptMarshaller* pMarshaller) { m_pMarshaller = pMarshaller; }
     // The debugger window of debug runs.
-    void SetDebugView(IScriptDebugView* pView) { m_pDebugView = pView; }
+    void SetDebugView(IScriptDebugView* pView);
 
     // ---- an engine that stays (screening)
     bool CreateScriptEngine(int kind);
@@ -56,6 +56,10 @@ public:
     void ReleaseScript();
 
     // ---- one whole run (chart scripts, debug runs) on the calling thread
+    // The owner of a run on a worker calls this before the worker starts: from then on the run
+    // counts as begun (state 5), so a stop request that comes before the script's first
+    // statement is kept and ends it there.
+    void BeginRun(bool debug);
     bool RunScript(const std::string& text, bool debug, int kind);
     void ReleaseAll(bool keepState);
     bool IsEngineCreated() const;
@@ -102,7 +106,7 @@ public:
     // The chart object's error flag: set by the chart's error path in debug runs, cleared
     // when the host raises the error into the script.
     std::atomic<bool> m_bObjChartError{false};
-    bool m_bDebug = false;
+    std::atomic<bool> m_bDebug{false};
     int m_iScriptObjNo = OBJ_CHART;
     CErrorReporter m_reporter;
     CErrorReporter* m_pOuterReporter = nullptr;
@@ -114,6 +118,8 @@ private:
     int ShowBox(const std::string& text, const std::string& caption, int style);
     void ApplyBreakpoints(zb::vbs::CVbsEngine& engine);
     void Publish(std::unique_ptr<zb::vbs::CVbsEngine> engine);
+    // The debugger window while it is open; the window is never destroyed during a run.
+    IScriptDebugView* DebugView() const;
 
     mutable std::mutex m_cs;            // guards m_pEngine and the stop request
     std::unique_ptr<zb::vbs::CVbsEngine> m_pEngine;

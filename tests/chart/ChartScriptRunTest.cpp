@@ -242,8 +242,9 @@ TEST_F(ChartScriptRun, ClosingTheChartDuringADebugRunJoinsFirst)
 {
     m_doc.m_bDebugMode = true;
     m_ui.m_onPump = [&] {
-        if (m_ui.m_debugView.Breaks() > 0 && !m_ui.m_bFrameClosed && m_ui.m_posted.empty())
+        if (m_ui.m_debugView.Breaks() > 0 && !m_ui.m_bFrameClosed && m_ui.m_posted.empty()) {
             EXPECT_TRUE(m_doc.CloseDuringRun());
+        }
     };
     ASSERT_TRUE(Run("Do\nLoop\n"));
     EXPECT_FALSE(m_doc.IsScriptRunning());

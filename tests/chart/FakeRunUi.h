@@ -99,7 +99,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 2)));
     }
     void EnableFrameControls(bool enable) override { m_enables.push_back(enable); }
-    void OpenDebugger(CVornScript& host) override
+    void OpenDebugger(CVornScript& host, const std::string&) override
     {
         m_pHost = &host;
         host.SetDebugView(&m_debugView);

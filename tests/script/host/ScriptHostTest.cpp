@@ -116,8 +116,9 @@ TEST(ScriptHost, ErrorsCarryTheirLineAndTheHostStaysUsable)
         EXPECT_EQ(h.host.m_bScriptError, !c.ok) << c.text;
         EXPECT_EQ(h.host.m_nErrLine, c.line) << c.text;
         EXPECT_EQ(h.host.m_nState, c.state) << c.text;
-        if (*c.desc)
+        if (*c.desc) {
             EXPECT_EQ(h.host.m_strErrDesc, c.desc);
+        }
         EXPECT_FALSE(h.host.IsEngineCreated());
     }
     EXPECT_EQ(h.item->Output(), "1\nafter\n");

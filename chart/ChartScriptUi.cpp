@@ -1,0 +1,142 @@
+#include "chart/ChartScriptUi.h"
+
+#include "chart/ChartFrame2.h"
+#include "chart/DlgScriptDebug.h"
+#include "chart/DlgScriptRun.h"
+#include "platform/UserServices.h"
+#include "platform/ui/MessageDlg.h"
+#include "script/host/VornScript.h"
+
+#include <wx/app.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <future>
+#include <memory>
+
+namespace {
+
+wxString U(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+}  // namespace
+
+CChartScriptUi::CChartScriptUi(CChartFrame2& frame) : m_frame(frame) {}
+
+CChartScriptUi::~CChartScriptUi()
+{
+    CloseDebugger();
+}
+
+int CChartScriptUi::OnInterface(const std::function<int()>& fn)
+{
+    if (wxIsMainThread() || !wxTheApp)
+        return fn();
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> result = answer->get_future();
+    wxTheApp->CallAfter([fn, answer] { answer->set_value(fn()); });
+    return result.get();
+}
+
+// ---- the script's calls
+
+void CChartScriptUi::RedrawViews()
+{
+    OnInterface([this] {
+        m_frame.UpdateViews(3);
+        m_frame.Update();
+        return 0;
+    });
+}
+
+int CChartScriptUi::ShowOutputModal(const std::string& text)
+{
+    return OnInterface([this, &text] {
+        CMessageDlg dlg(&m_frame, text, "VBScript Oputput Dlg", {"OK", "ｷｬﾝｾﾙ"}, 0, 0, true);
+        return dlg.Run() == 0 ? IDOK : IDCANCEL;
+    });
+}
+
+void CChartScriptUi::ShowOutput(const std::string& text)
+{
+    OnInterface([this, &text] {
+        if (!m_pOutput) {
+            m_pOutput = new wxDialog(&m_frame, wxID_ANY, U("VBScript Output"), wxDefaultPosition, wxSize(420, 300),
+                                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+            m_pOutputText = new wxTextCtrl(m_pOutput, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                           wxTE_MULTILINE | wxTE_READONLY);
+            auto* pSizer = new wxBoxSizer(wxVERTICAL);
+            pSizer->Add(m_pOutputText, 1, wxEXPAND);
+            m_pOutput->SetSizer(pSizer);
+        }
+        m_pOutputText->SetValue(U(text));
+        m_pOutput->Show();
+        return 0;
+    });
+}
+
+void CChartScriptUi::SetStatusText(int pane, const std::string& text)
+{
+    OnInterface([this, pane, &text] {
+        m_frame.SetStatusText(pane, text);
+        return 0;
+    });
+}
+
+int CChartScriptUi::MessageBox(const std::string& text, const std::string& caption, int style)
+{
+    // The user services hand a box asked for on the script thread to the interface thread.
+    return UserServices().MessageBox(text, caption, style);
+}
+
+// ---- the run's waits
+
+void CChartScriptUi::RunDialogModal(const std::function<bool()>& done)
+{
+    CDlgScriptRun dlg(&m_frame, done);
+    dlg.Run();
+}
+
+void CChartScriptUi::PumpFor(int ms)
+{
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+    wxMilliSleep(static_cast<unsigned long>(ms));
+}
+
+void CChartScriptUi::EnableFrameControls(bool enable)
+{
+    m_frame.EnableFrameControls(enable);
+}
+
+void CChartScriptUi::OpenDebugger(CVornScript& host, const std::string& text)
+{
+    CloseDebugger();
+    m_pHost = &host;
+    m_pDebugger = new CDlgScriptDebug(&m_frame, host, text);
+    host.SetDebugView(m_pDebugger);
+    m_pDebugger->Show();
+}
+
+void CChartScriptUi::CloseDebugger()
+{
+    if (m_pHost)
+        m_pHost->SetDebugView(nullptr);
+    m_pHost = nullptr;
+    if (m_pDebugger)
+        m_pDebugger->Destroy();
+    m_pDebugger = nullptr;
+}
+
+void CChartScriptUi::Post(std::function<void()> call)
+{
+    m_frame.CallAfter(std::move(call));
+}
+
+void CChartScriptUi::CloseFrame()
+{
+    m_frame.Close();
+}
