@@ -4,25 +4,15 @@
 #include "chart/DlgScriptDebug.h"
 #include "chart/DlgScriptRun.h"
 #include "platform/UserServices.h"
-#include "platform/ui/MessageDlg.h"
+#include "chart/ChartView2.h"
 #include "script/host/VornScript.h"
+#include "script/ui/DlgVBSOutput.h"
 
 #include <wx/app.h>
-#include <wx/sizer.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <future>
 #include <memory>
-
-namespace {
-
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CChartScriptUi::CChartScriptUi(CChartFrame2& frame) : m_frame(frame) {}
 
@@ -46,7 +36,9 @@ int CChartScriptUi::OnInterface(const std::function<int()>& fn)
 void CChartScriptUi::RedrawViews()
 {
     OnInterface([this] {
-        m_frame.UpdateViews(3);
+        for (int n = 0; n < 2; ++n)
+            if (CChartView2* pView = m_frame.GetView(n))
+                pView->OnScriptRedraw();
         m_frame.Update();
         return 0;
     });
@@ -55,25 +47,17 @@ void CChartScriptUi::RedrawViews()
 int CChartScriptUi::ShowOutputModal(const std::string& text)
 {
     return OnInterface([this, &text] {
-        CMessageDlg dlg(&m_frame, text, "VBScript Oputput Dlg", {"OK", "ｷｬﾝｾﾙ"}, 0, 0, true);
-        return dlg.Run() == 0 ? IDOK : IDCANCEL;
+        CDlgVBSOutput dlg(&m_frame);
+        dlg.m_strText = text;
+        return dlg.ShowModal();
     });
 }
 
 void CChartScriptUi::ShowOutput(const std::string& text)
 {
     OnInterface([this, &text] {
-        if (!m_pOutput) {
-            m_pOutput = new wxDialog(&m_frame, wxID_ANY, U("VBScript Output"), wxDefaultPosition, wxSize(420, 300),
-                                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-            m_pOutputText = new wxTextCtrl(m_pOutput, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                           wxTE_MULTILINE | wxTE_READONLY);
-            auto* pSizer = new wxBoxSizer(wxVERTICAL);
-            pSizer->Add(m_pOutputText, 1, wxEXPAND);
-            m_pOutput->SetSizer(pSizer);
-        }
-        m_pOutputText->SetValue(U(text));
-        m_pOutput->Show();
+        if (CChartView2* pView = m_frame.GetView(0))
+            pView->OnShowScriptOutput(text);
         return 0;
     });
 }

@@ -10,8 +10,6 @@
 
 class CChartFrame2;
 class CDlgScriptDebug;
-class wxDialog;
-class wxTextCtrl;
 
 class CChartScriptUi : public IChartRunUi {
 public:
@@ -35,7 +33,6 @@ public:
     void CloseFrame() override;
 
     CDlgScriptDebug* GetDebugger() const { return m_pDebugger; }
-    wxDialog* GetOutputWindow() const { return m_pOutput; }
 
     // Runs fn on the interface thread and waits for it; on that thread, runs it at once.
     static int OnInterface(const std::function<int()>& fn);
@@ -44,6 +41,4 @@ private:
     CChartFrame2& m_frame;
     CDlgScriptDebug* m_pDebugger = nullptr;
     CVornScript* m_pHost = nullptr;
-    wxDialog* m_pOutput = nullptr;
-    wxTextCtrl* m_pOutputText = nullptr;
 };
