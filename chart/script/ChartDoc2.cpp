@@ -32,11 +32,13 @@ long long MsSince(Clock::time_point start)
 CChartDoc2::CChartDoc2()
 {
     m_script.SetMarshaller(&m_noWindow);
+    m_script.SetScriptObject(CVornScript::OBJ_CHART, &m_objChart);
 }
 
 CChartDoc2::CChartDoc2(const CProfileStore& profile) : CChartDocData(profile)
 {
     m_script.SetMarshaller(&m_noWindow);
+    m_script.SetScriptObject(CVornScript::OBJ_CHART, &m_objChart);
 }
 
 CChartDoc2::~CChartDoc2()
@@ -109,13 +111,10 @@ bool CChartDoc2::InitScriptRun()
         m_bScriptDrawn = false;
         CChartDocData::RedrawViews();
     }
+    ClearScriptObjects();
     std::lock_guard lock(m_scriptMutex);
     for (bool& area : m_bAreaByScript)
         area = false;
-    for (auto& pen : m_pens.m_std)
-        pen.reset();
-    for (auto& pen : m_pens.m_line)
-        pen.reset();
     return true;
 }
 

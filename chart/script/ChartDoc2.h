@@ -14,6 +14,7 @@
 
 #include "chart/model/ChartDocData.h"
 #include "chart/script/ChartRunUi.h"
+#include "script/chart/MyScriptObject3.h"
 #include "script/host/ChartScriptRun.h"
 #include "script/host/VornScript.h"
 #include "script/vbs/ScriptThread.h"
@@ -54,6 +55,7 @@ public:
     void ScriptFuncError(const std::string& function, const std::string& message) override;
     IScriptMarshaller& Marshaller() override;
 
+    CMyScriptObject3 m_objChart{*this, *this};   // what chart scripts see as "ZembraxScript"
     CVornScript m_script;
     std::string m_strScriptFile;
     std::string m_strScriptText;        // UTF-8, every line ended by "\n"
