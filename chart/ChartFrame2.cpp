@@ -8,6 +8,7 @@
 #include "chart/MySplitterWnd.h"
 #include "chart/model/ChartDocData.h"
 #include "chart/script/ChartDoc2.h"
+#include "res/ChartCommandIds.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -106,6 +107,7 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
     Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
     Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
     doc.m_pFrame = this;
     BindScriptCommands();
 }

@@ -29,10 +29,6 @@ namespace {
 
 wxString U(const char* text) { return wxString::FromUTF8(text); }
 
-// Commands whose windows come with later work: shown, but disabled until they are wired.
-constexpr int kLaterChartCommands[] = {
-    ID_SCRIPT_WIZARD,
-};
 
 struct SItem {
     int nId;             // 0: a separator
@@ -255,8 +251,6 @@ void CChartFrame2::BindDocCommands()
         Bind(wxEVT_MENU, &CChartFrame2::OnDocCommand, this, nId);
         Bind(wxEVT_UPDATE_UI, &CChartFrame2::OnUpdateDocCommand, this, nId);
     }
-    for (int nId : kLaterChartCommands)
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, nId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportSeries(); }, ID_EXPORT_SERIES);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AllCharts(CChartDocData::ACTION_PREV); }, ID_ALL_CHARTS_PREV);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { AllCharts(CChartDocData::ACTION_NEXT); }, ID_ALL_CHARTS_NEXT);
@@ -270,7 +264,7 @@ void CChartFrame2::BindDocCommands()
 void CChartFrame2::OnUpdateDocCommand(wxUpdateUIEvent& event)
 {
     const CChartDocCommands::SState state = CChartDocCommands(*m_pDoc).GetState(event.GetId());
-    event.Enable(state.bEnabled && !Contains(std::begin(kLaterChartCommands), std::end(kLaterChartCommands), event.GetId()));
+    event.Enable(state.bEnabled);
     if (Contains(std::begin(kSwitches), std::end(kSwitches), event.GetId()))
         event.Check(state.bChecked);
 }

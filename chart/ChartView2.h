@@ -23,6 +23,7 @@
 class CChartFrame2;
 class CDlgCoInfo;
 class CDlgVBSOutput2;
+class CDlgScriptWz;
 class CPopMenu;
 class CDlgCmpChart;
 class CTipWindow;
@@ -77,6 +78,10 @@ public:
     void OnScriptRedraw() { OnUpdate(3); }
     void OnCoInfoClosed();
     void OnCoInfo();
+    // The back-test wizard: shown again when open, else opened with new settings in the folder
+    // of the last chart script.
+    void OnScriptWizard();
+    CDlgScriptWz* GetScriptWizard() const { return m_pScriptWz; }
     // The context menus: menu 252 in drawing mode, menu 245 over a pane boundary, else the stock
     // menu (loaded into the view's stock popup, which shows and deletes it).
     wxMenu* MakeDrawMenu();
@@ -160,6 +165,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void UpdateScrollbar();
     void AskAboutAreaReset();
+    void RunWizardScript(const std::string& strScript);
 
     CChartFrame2* m_pFrame;
     CChartViewData m_data;
@@ -179,6 +185,8 @@ private:
     std::unique_ptr<CPopMenu> m_popMenu;
     CDlgCoInfo* m_pCoInfo = nullptr;
     CDlgVBSOutput2* m_pVBSOutput = nullptr;
+    // Kept hidden while closed, so that the user's routines outlive the window.
+    CDlgScriptWz* m_pScriptWz = nullptr;
     wxTimer m_timerIcons{this, TIMER_ICONS};
     wxTimer m_timerIconsEnd{this, TIMER_ICONS_END};
 };

@@ -3,6 +3,7 @@
 // positions the layout computes; scrolling, splitting, the dialog bar's stock combo and its
 // "<<"/">>" buttons, and where windows open.
 #include "board/BordWindow.h"
+#include "board/InModal.h"
 #include "board/XDisplay.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
@@ -11,7 +12,9 @@
 #include "chart/MySplitterWnd.h"
 #include "chart/ChartFixture.h"
 #include "db/hist/HistDB.h"
+#include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
+#include "script/wizard/DlgScriptWz.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -401,3 +404,29 @@ TEST_F(ChartWindowTest, WindowPlacesPerSlot)
 }
 
 }  // namespace
+
+// The back-test wizard from the chart's menu: opened in the folder of the last chart script,
+// kept while closed, and opened again with new settings and the user's routines.
+TEST_F(ChartWindowTest, WizardOpensFromTheChartMenuAndKeepsTheUsersRoutines)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    pView->Doc().m_param.m_strScriptDir = m_home.File("scripts");
+    wxCommandEvent wizard(wxEVT_MENU, cmd::ID_SCRIPT_WIZARD);
+    pFrame->GetEventHandler()->ProcessEvent(wizard);
+    CDlgScriptWz* pWz = pView->GetScriptWizard();
+    ASSERT_NE(pWz, nullptr);
+    EXPECT_TRUE(pWz->IsShown());
+    EXPECT_EQ(pWz->m_strFolder, m_home.File("scripts"));
+
+    pWz->m_cnd[1].strCalc = "ZBCalRSI hChart ,9, aData1";
+    pWz->m_strUserLog = "    CreateUserLog = \"x\"";
+    Click(pWz->FindWindow(wxID_CANCEL));
+    EXPECT_FALSE(pWz->IsShown());
+    pFrame->GetEventHandler()->ProcessEvent(wizard);
+    EXPECT_EQ(pView->GetScriptWizard(), pWz);
+    EXPECT_TRUE(pWz->IsShown());
+    EXPECT_EQ(pWz->m_cnd[1].strCalc, "") << "a new window starts with cleared areas";
+    EXPECT_EQ(pWz->m_strUserLog, "    CreateUserLog = \"x\"");
+}
