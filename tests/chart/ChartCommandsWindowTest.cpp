@@ -289,7 +289,7 @@ TEST_F(ChartCommandsWindowTest, MenuFollowsTheChart)
     EXPECT_TRUE(pBar->IsChecked(ID_CHART_DAY));
     EXPECT_FALSE(pBar->IsEnabled(ID_CHART_DAY));
     EXPECT_TRUE(pBar->IsEnabled(ID_CHART_NEXT));
-    EXPECT_FALSE(pBar->IsEnabled(ID_SCRIPT_WIZARD));   // comes with the wizard
+    EXPECT_TRUE(pBar->IsEnabled(ID_SCRIPT_WIZARD));
     Command(pFrame, ID_SHOW_CANDLES);
     pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_FALSE(pBar->IsChecked(ID_SHOW_CANDLES));
