@@ -201,6 +201,8 @@ std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932)
     return out;
 }
 
+bool IsCp932Text(std::string_view utf8) { return Cp932ToUtf8(Utf8ToCp932(utf8)) == utf8; }
+
 size_t Cp932Length(std::string_view utf8)
 {
     if (IsAscii(utf8))

@@ -26,6 +26,8 @@ bool IsValidUtf8(std::string_view text);
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 // Length of the text in CP932 bytes (what Utf8ToCp932 would give).
 size_t Cp932Length(std::string_view utf8);
+// Whether every character of the text has a CP932 form (what a CP932 file can keep).
+bool IsCp932Text(std::string_view utf8);
 // The longest prefix whose CP932 form fits in maxBytes; never splits a character.
 std::string CutCp932(std::string_view utf8, size_t maxBytes);
 // Every byte as "%XX" with upper-case hexadecimal digits.

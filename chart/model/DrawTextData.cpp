@@ -93,5 +93,5 @@ bool CDrawTextData::ParseRecord(CDrawMemoReader& r)
 
 bool CDrawTextData::IsStorableText(std::string_view text)
 {
-    return zb::Cp932ToUtf8(zb::Utf8ToCp932(text)) == text;
+    return zb::IsCp932Text(text);
 }

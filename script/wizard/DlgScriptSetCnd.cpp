@@ -13,8 +13,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -149,10 +147,7 @@ void CDlgScriptSetCnd::EditUserRoutine()
 
 bool CDlgScriptSetCnd::TakeThreshold(wxTextCtrl* pEdit, double& value)
 {
-    const std::string text = Text(pEdit);
-    const char* end = text.data() + text.size();
-    const auto res = std::from_chars(text.data(), end, value);
-    if (res.ec == std::errc() && res.ptr == end && std::isfinite(value))
+    if (CScriptWzData::ParseNumber(Text(pEdit), value))
         return true;
     UserServices().MessageBox("数値を入力してください。", "", MB_OK | MB_ICONEXCLAMATION);
     pEdit->SetFocus();

@@ -22,7 +22,6 @@
 #include <wx/textctrl.h>
 
 #include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -39,13 +38,6 @@ bool ParseInt(const std::string& text, int& value)
     const char* end = text.data() + text.size();
     const auto res = std::from_chars(text.data(), end, value);
     return !text.empty() && res.ec == std::errc() && res.ptr == end;
-}
-
-bool ParseDouble(const std::string& text, double& value)
-{
-    const char* end = text.data() + text.size();
-    const auto res = std::from_chars(text.data(), end, value);
-    return !text.empty() && res.ec == std::errc() && res.ptr == end && std::isfinite(value);
 }
 
 } // namespace
@@ -255,14 +247,14 @@ bool CDlgScriptWz::TakeValues()
     };
     const auto realIn = [&](int id, double lo, double hi, double& value) {
         double v = 0;
-        if (!ParseDouble(text(id), v) || v < lo || v > hi)
+        if (!CScriptWzData::ParseNumber(text(id), v) || v < lo || v > hi)
             return fail(id, zb::Sprintf("%s から %s までの数値を入力してください。", NumberText(lo).c_str(),
                                         NumberText(hi).c_str()));
         value = v;
         return true;
     };
     const auto real = [&](int id, double& value) {
-        return ParseDouble(text(id), value) || fail(id, "数値を入力してください。");
+        return CScriptWzData::ParseNumber(text(id), value) || fail(id, "数値を入力してください。");
     };
     const auto radioIndex = [this](int first) {
         for (int i = 0; i < 3; ++i)
@@ -461,13 +453,12 @@ bool CDlgScriptWz::SaveFile(const std::string& path)
             crlf += '\r';
         crlf += c;
     }
-    const std::string cp932 = zb::Utf8ToCp932(crlf);
     CErrorReporter& reporter = Reporter();
-    if (zb::Cp932ToUtf8(cp932) != crlf) {
+    if (!zb::IsCp932Text(crlf)) {
         reporter.Report(ZB_HERE, "CDlgScriptWz::SaveFile", "スクリプトに保存できない文字が含まれています。\n" + path, true);
         return false;
     }
-    return CMsArchive::WriteFileAtomic(path + ".tmp", path, cp932, reporter, "CDlgScriptWz::SaveFile");
+    return CMsArchive::WriteFileAtomic(path + ".tmp", path, zb::Utf8ToCp932(crlf), reporter, "CDlgScriptWz::SaveFile");
 }
 
 bool CDlgScriptWz::WriteSettings(const std::string& path)

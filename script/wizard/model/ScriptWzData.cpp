@@ -1,6 +1,7 @@
 #include "script/wizard/model/ScriptWzData.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -193,6 +194,13 @@ std::string CScriptWzData::NumberText(double value)
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
     return std::string(buf, res.ptr);
+}
+
+bool CScriptWzData::ParseNumber(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto res = std::from_chars(text.data(), end, value);
+    return !text.empty() && res.ec == std::errc() && res.ptr == end && std::isfinite(value);
 }
 
 std::string CScriptWzData::RgbText(Colour colour)

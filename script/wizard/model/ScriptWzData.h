@@ -27,6 +27,8 @@ public:
     static std::string RgbText(Colour colour);
     // A number as "%g" writes it in the C locale, whatever the user's locale.
     static std::string NumberText(double value);
+    // A finite number typed as the whole text, read the same in every locale.
+    static bool ParseNumber(const std::string& text, double& value);
 
     std::array<SScriptWzCnd, kAreas> m_cnd;
 

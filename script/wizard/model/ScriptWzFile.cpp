@@ -22,11 +22,11 @@ public:
     // False with the refusal when the text has a character CP932 cannot hold or is too long.
     bool Text(const std::string& utf8, const char* field, std::string& error)
     {
-        const std::string cp932 = zb::Utf8ToCp932(utf8);
-        if (zb::Cp932ToUtf8(cp932) != utf8) {
+        if (!zb::IsCp932Text(utf8)) {
             error = std::string(field) + ": 保存できない文字が含まれています。";
             return false;
         }
+        const std::string cp932 = zb::Utf8ToCp932(utf8);
         if (cp932.size() > CScriptWzFile::kMaxText) {
             error = std::string(field) + ": 文字数が多すぎます。";
             return false;
@@ -101,7 +101,7 @@ private:
             }
             AppendUtf8(utf8, cp);
         }
-        return Representable(utf8);
+        return zb::IsCp932Text(utf8);
     }
     static void AppendUtf8(std::string& out, uint32_t cp)
     {
@@ -121,7 +121,6 @@ private:
             out.push_back(char(0x80 | (cp & 0x3F)));
         }
     }
-    static bool Representable(const std::string& utf8) { return zb::Cp932ToUtf8(zb::Utf8ToCp932(utf8)) == utf8; }
 
     CMsArchive& m_ar;
     bool m_bBadText = false;
