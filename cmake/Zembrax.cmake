@@ -1,7 +1,7 @@
 # Helpers that every folder uses to declare its library, tests, benchmarks and tools.
 #
 #   zb_library(NAME SOURCES ... [LIBS ...] [GUI])
-#       A static library. GUI libraries link wx_gui and get the precompiled wx header;
+#       A static library. GUI libraries link wx_gui and share the precompiled wx header;
 #       libraries without GUI must never link wx_gui.
 #   zb_test(NAME LABEL folder SOURCES ... [LIBS ...] [GUI] [MAIN])
 #       A GoogleTest executable registered with CTest under the folder's label.
@@ -14,6 +14,13 @@
 # -Wno-restrict: GCC 12 reports std::string concatenations falsely (GCC bug 105329).
 set(ZB_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-restrict)
 
+# Every GUI target reuses this one precompiled wx header: a copy per target costs about
+# 150 MB of disk each, and a clean build of all of them no longer fit on a build machine.
+add_library(zb_wx_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/WxPch.cpp)
+target_compile_options(zb_wx_pch PRIVATE ${ZB_WARNINGS})
+target_link_libraries(zb_wx_pch PUBLIC wx_gui Threads::Threads)
+target_precompile_headers(zb_wx_pch PRIVATE <wx/wx.h>)
+
 function(zb_library name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
@@ -22,7 +29,7 @@ function(zb_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
   if(A_GUI)
     target_link_libraries(${name} PUBLIC wx_gui)
-    target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+    target_precompile_headers(${name} REUSE_FROM zb_wx_pch)
   endif()
 endfunction()
 
@@ -34,7 +41,7 @@ function(zb_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(A_GUI)
     target_link_libraries(${name} PRIVATE zb_test_gui_main wx_gui)
-    target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+    target_precompile_headers(${name} REUSE_FROM zb_wx_pch)
   elseif(NOT A_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
