@@ -98,6 +98,16 @@ bool IsIndexCode(const std::string& code, bool ignoreCase) {
     return false;
 }
 
+bool IsScriptCode(const std::string& code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (char c : code) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+                        c == '-' || c == '_' || c == '^';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::string HistoryFileOf(const std::string& code) {
     const CZembraxAppCore* app = GetAppCore();
     if (!app || !app->m_pHistDB) zb::jet::ThrowJetError(zb::jet::kErrInvalidOperation, "m_pHistDB");

@@ -79,6 +79,10 @@ inline int NormalPeriod(int period) { return period == 1 || period == 2 ? period
 // True when `code` is one of the application's index codes, which are never split-adjusted.
 bool IsIndexCode(const std::string& code, bool ignoreCase);
 
+// A code a script typed: digits and letters (with '.', '-', '_' and '^' as in index codes), at
+// most 16 bytes. Anything else names no stock and never reaches a history file.
+bool IsScriptCode(const std::string& code);
+
 // The history file that holds the bars of `code`, from the application's history database
 // object. Throws CDaoException when there is none.
 std::string HistoryFileOf(const std::string& code);

@@ -3,6 +3,7 @@
 #include "script/chart/ChartScriptSite.h"
 #include "platform/Text.h"
 #include "script/chart/ScriptText.h"
+#include "series/HistRows.h"
 
 using namespace zb::chartscript;
 
@@ -59,19 +60,6 @@ bool COleHistQuote::CheckIndex(int32_t index, const char* method)
     return true;
 }
 
-bool COleHistQuote::IsValidCode(const std::string& code)
-{
-    if (code.empty() || code.size() > 16)
-        return false;
-    for (char c : code) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-                        c == '-' || c == '_' || c == '^';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 bool COleHistQuote::SetCurrentChart()
 {
     if (!CheckValid("SetCurrentChart"))
@@ -108,7 +96,7 @@ bool COleHistQuote::ReadHistData(const std::string& code, const std::string& day
     }
     // The code picks the history file by its number and is bound as a value; anything that is
     // no stock code never reaches the reader.
-    if (IsValidCode(code) && m_quotes.ReadRosokuAdo(code, period, m_pSite->Doc().m_param.m_bBunkatu) != 0) {
+    if (zb::series::IsScriptCode(code) && m_quotes.ReadRosokuAdo(code, period, m_pSite->Doc().m_param.m_bBunkatu) != 0) {
         m_quotes.m_strCode = code;
         return true;
     }

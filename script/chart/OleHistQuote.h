@@ -34,9 +34,6 @@ public:
 
     bool CheckValid(const char* method);
     bool CheckIndex(int32_t index, const char* method);
-    // A code a script typed: digits and letters (with '.', '-', '_' and '^' as in index codes),
-    // at most 16 bytes.
-    static bool IsValidCode(const std::string& code);
 
     const CChartScriptSite* m_pSite;   // the chart and run that made the object
     CHistQuotes2 m_quotes;

@@ -111,6 +111,12 @@ bool CVornScript::IsEngineCreated() const
     return m_pEngine != nullptr;
 }
 
+bool CVornScript::IsScriptRunning() const
+{
+    std::lock_guard lock(m_cs);
+    return m_pEngine && m_pEngine->IsRunning();
+}
+
 void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
 {
     m_nErrLine = error.nLine;        // the engine's lines already count from 1
@@ -158,6 +164,10 @@ bool CVornScript::RunScript0(const std::string& text)
     m_strScript = text;
     std::unique_lock lock(m_cs);
     CVbsEngine* engine = m_pEngine.get();
+    // Each block is a run of its own: an interrupt delivered to an earlier block (a function
+    // that stopped its script) must not keep later blocks from being stopped.
+    if (!m_bStopAll)
+        m_bInterrupted = false;
     lock.unlock();
     if (!engine)
         return false;
@@ -306,6 +316,16 @@ void CVornScript::AbortScript(const std::string& message)
         StopAllLocked(message);
     }
     ResumeDebug(EAction::Abort);
+}
+
+void CVornScript::Break(const std::string& message, const std::string& caption)
+{
+    if (!m_bDebug)
+        return;
+    ShowBox(message, caption, MB_OK);
+    std::lock_guard lock(m_cs);
+    if (m_pEngine && m_bInRun)
+        m_pEngine->RequestBreak();
 }
 
 // ---- debugging

@@ -33,6 +33,9 @@ public:
         STATE_DEBUG_CLOSED = 13,
     };
     static constexpr const char* kItemName = "ZembraxScript";
+    // The search object that screening scripts see, with the hooks this host carries out
+    // (script/search/MyScriptObject2_.h).
+    class CMyScriptObject2_;
 
     CVornScript();
     ~CVornScript() override;
@@ -63,6 +66,8 @@ public:
     bool RunScript(const std::string& text, bool debug, int kind);
     void ReleaseAll(bool keepState);
     bool IsEngineCreated() const;
+    // A block or run is executing on the engine (a function of a script object is being called).
+    bool IsScriptRunning() const;
 
     // Line n (from 1; 1 or less gives the first) of the current text, without its line end;
     // also the last line when no line feed ends it; empty beyond the end.
@@ -76,6 +81,9 @@ public:
     void StopAllLocked(const std::string& message);
     // Stops the running script for good (On Error cannot trap it); also a stopped debugger.
     void AbortScript(const std::string& message);
+    // A debug run only: shows the message, then the debugger stops at the script's next
+    // statement. Nothing happens outside a debug run.
+    void Break(const std::string& message, const std::string& caption);
 
     // ---- debugging
     bool IsDebuggerRunning() const;
