@@ -129,6 +129,9 @@ void CMyScriptObject2::BeginExpression()
 {
     m_bError = false;
     m_strError.clear();
+    m_lErrNumber = 0;
+    m_strErrDescription.clear();
+    m_strErrSource.clear();
 }
 
 int32_t CMyScriptObject2::GetErrInfo(int32_t number, const Variant& description, const Variant& source)

@@ -43,7 +43,9 @@ public:
     // `series`. False when no bar was read.
     bool InitDBOpen(CHistQuotes2* series, const std::string& code, int mode, const CDateTime& baseDate, int count);
     // Before each expression of a stock: clears the error flag and empties the error text, so
-    // that a function that failed in one expression does not take the values of the next.
+    // that a function that failed in one expression does not take the values of the next, and
+    // forgets the script error recorded by GetErrInfo, so that an expression whose GetErrInfo
+    // never ran cannot show the error of an earlier one.
     void BeginExpression();
 
     // ---- the host's side

@@ -3,9 +3,14 @@
 #include "tests/script/search/SearchFixture.h"
 
 #include "platform/Text.h"
+#include "platform/UserServices.h"
 #include "series/HistBarStream.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zbtest {
@@ -208,6 +213,11 @@ TEST_F(SearchObjectTest, ErrorStateAcrossFunctionsExpressionsAndStocks)
     EXPECT_EQ(Obj().m_lErrNumber, 0);
     EXPECT_EQ(Obj().m_strErrDescription, "");
     EXPECT_EQ(Obj().m_strErrSource, "");
+    // A new expression forgets the recorded error.
+    EXPECT_TRUE(m_host.m_script.RunScript0("GetErrInfo 5, \"x\", \"y\"\n"));
+    Obj().BeginExpression();
+    EXPECT_EQ(Obj().m_lErrNumber, 0);
+    EXPECT_EQ(Obj().m_strErrDescription, "");
 }
 
 TEST_F(SearchObjectTest, ReaderFailures)
@@ -249,6 +259,58 @@ TEST_F(SearchObjectTest, ReaderFailures)
     EXPECT_TRUE(Obj().m_bError);
     EXPECT_EQ(Obj().m_strError, "DB Open Err:InitDBOpen, code:8888");
     EXPECT_EQ(Eval("1 + 1"), 2);
+}
+
+// A debug run: the failing function shows its text and the debugger stops at the next statement.
+TEST_F(SearchObjectTest, DebugRunBreaksAfterAFailingFunction)
+{
+    struct SView : IScriptDebugView {
+        void OnScriptBreak(const SScriptBreak& where) override
+        {
+            std::lock_guard lock(mutex);
+            lines.push_back(where.nLine);
+            cv.notify_all();
+        }
+        void OnScriptLeft() override {}
+        bool Wait(size_t n)
+        {
+            std::unique_lock lock(mutex);
+            return cv.wait_for(lock, std::chrono::seconds(5), [&] { return lines.size() >= n; });
+        }
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<int> lines;
+    } view;
+    struct SBoxes : IScriptMarshaller {
+        void RedrawViews() override {}
+        int ShowOutputModal(const std::string&) override { return 1; }
+        void ShowOutput(const std::string&) override {}
+        void SetStatusText(int, const std::string&) override {}
+        int MessageBox(const std::string& text, const std::string& caption, int) override
+        {
+            boxes.push_back(caption + "|" + text);
+            return IDOK;
+        }
+        std::vector<std::string> boxes;
+    } marshaller;
+    m_host.m_script.ReleaseScript();
+    m_host.m_script.SetDebugView(&view);
+    m_host.m_script.SetMarshaller(&marshaller);
+    ASSERT_TRUE(Init("1301"));
+    bool ok = false;
+    std::thread worker([&] { ok = m_host.m_script.RunScript("CAL1 ZBMAClose(0, 31)\nCAL2 1\n", true, CVornScript::OBJ_SEARCH); });
+    ASSERT_TRUE(view.Wait(1));
+    m_host.m_script.ResumeDebug(CVornScript::EAction::Continue);
+    const bool second = view.Wait(2);
+    m_host.m_script.ResumeDebug(CVornScript::EAction::Continue);
+    worker.join();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(view.lines, (std::vector<int>{1, 2}));
+    EXPECT_EQ(marshaller.boxes, (std::vector<std::string>{"BREAK:ZB関数エラー|ZBMAClose error"}));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Obj().m_bError);
+    EXPECT_EQ(Obj().m_dCal[1], 1);
+    m_host.m_script.SetDebugView(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// The search object under a screening's load: a generated market of 4,000 stocks with 1,600
+// daily bars each (split adjustment on), every stock started as a screening starts it (the
+// newest 2 bars) and four expressions run on one engine, each behind a function file's text,
+// as blocks of their own. The expressions call prices, averages, RSI, MACD over every bar, a
+// beta against one index code and a fundamentals column. Prints the whole walk (median of the
+// rounds after one warm-up walk) and the history file reads of a walk.
+#include "app/model/ZembraxAppCore.h"
+#include "bench/series/HistFixture.h"
+#include "db/hist/HistDB.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetTransaction.h"
+#include "script/search/SearchScriptHost.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBars = 1600;
+constexpr int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string Code(int i) { return std::to_string(1300 + i); }
+
+void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks)
+{
+    CDaoDatabase main;
+    main.Open(core.m_strMdbPath);
+    CJetTransaction tm(main);
+    CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (int i = 0; i < nStocks; ++i) {
+        main.Execute("INSERT INTO code (code, name, market, unit, per) VALUES (?, ?, '東証P', 100, ?)",
+                     {Code(i), "銘柄" + Code(i), 5.0 + i % 40});
+        byFile[hist.GetHistDBPath(Code(i))].push_back(Code(i));
+    }
+    for (const auto& [path, codes] : byFile) {
+        CDaoDatabase file;
+        file.Open(path);
+        CJetTransaction th(file);
+        CJetStatement bar = file.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (const std::string& code : codes)
+            AddStock(bar, split, code, kBars);
+        th.Commit();
+    }
+    tm.Commit();
+}
+
+// A function file of a few helpers, put ahead of every expression as a screening does.
+const char* const kFuncFile =
+    "Function Rise(n)\n  Rise = ZBClose(0) / ZBClose(n) * 100 - 100\nEnd Function\n"
+    "Function Cross(a, b)\n  Cross = ZBMAClose(0, a) - ZBMAClose(0, b)\nEnd Function\n";
+
+const char* const kExpressions[4] = {
+    "Rise(20) + Cross(5, 25)",
+    "ZBRSI(0, 14) + ZBSTDClose(0, 20)",
+    "ZBMACD(0, 12, 26, 9, 0, 1) + ZBMACD(0, 12, 26, 9, 1, 1)",
+    "ZBBetaVal(0, 60, \"1300\") + ZBInfoPER",
+};
+
+struct SWalk {
+    double ms = 0;
+    int values = 0;
+    size_t fileReads = 0;
+};
+
+SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>& texts)
+{
+    SWalk walk;
+    CHistQuotes2 series;
+    auto& obj = host.m_objSearch;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < nStocks; ++i) {
+        if (!obj.InitDBOpen(&series, Code(i), 0, CDateTime(0.0), 2))
+            continue;
+        for (const std::string& text : texts) {
+            obj.BeginExpression();
+            if (host.m_script.RunScript0(text) && obj.m_lErrNumber == 0 && !obj.m_bError)
+                ++walk.values;
+        }
+    }
+    walk.ms = Ms(Clock::now() - t0);
+    walk.fileReads = obj.Store().FileReads();
+    obj.EndSearch();
+    return walk;
+}
+
+} // namespace
+
+// Argument: the number of stocks (4,000 unless given).
+int main(int argc, char** argv)
+{
+    const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    zbtest::CTempDir dir(true);
+    CScriptedUserServices ui;
+    auto core = std::make_unique<CZembraxAppCore>();
+    SetAppCore(core.get());
+    CHistDB hist;
+    core->m_pHistDB = &hist;
+    core->m_settings.m_nBunkatu = 1;
+    std::filesystem::create_directories(hist.GetHistDir());
+    if (!core->CheckDataBase() || !core->AddMdbTable(core->m_strMdbPath) || !hist.MakeHistDBJ()) {
+        std::fprintf(stderr, "no database\n");
+        return 1;
+    }
+    const auto t0 = Clock::now();
+    FillMarket(*core, hist, nStocks);
+    std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
+
+    std::vector<std::string> texts;
+    for (int k = 0; k < 4; ++k)
+        texts.push_back(std::string("Option Explicit\nOn Error Resume Next\n") + kFuncFile + "Cal" +
+                        std::to_string(k + 1) + " " + kExpressions[k] +
+                        "\nGetErrInfo Err.Number, Err.Description, Err.Source\n");
+    CSearchScriptHost host;
+    host.m_script.CreateScriptEngine(CVornScript::OBJ_SEARCH);
+    Walk(host, nStocks, texts);
+    std::vector<double> times;
+    SWalk last;
+    for (int r = 0; r < kRounds; ++r) {
+        last = Walk(host, nStocks, texts);
+        times.push_back(last.ms);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%d stocks x 4 expressions with a function file: median %.0f ms, slowest %.0f ms "
+                "(%d values, %zu history file reads per walk)\n",
+                nStocks, times[times.size() / 2], times.back(), last.values, last.fileReads);
+    host.m_script.ReleaseScript();
+    return 0;
+}
