@@ -1,7 +1,6 @@
 #include "script/chart/OleHistQuote.h"
 
 #include "script/chart/ChartScriptSite.h"
-#include "platform/Text.h"
 #include "script/chart/ScriptText.h"
 #include "series/HistRows.h"
 
@@ -48,16 +47,11 @@ bool COleHistQuote::CheckIndex(int32_t index, const char* method)
 {
     if (!CheckValid(method))
         return false;
-    const size_t count = m_quotes.m_dqQuote.size();
-    if (count == 0) {
-        Report(method, "データ数が0です");
-        return false;
-    }
-    if (index < 0 || size_t(index) >= count) {
-        Report(method, zb::Sprintf("[index:%d]が異常です。(0～%d)", index, int(count) - 1));
-        return false;
-    }
-    return true;
+    const std::string problem = zb::chartscript::RowIndexError(index, m_quotes.m_dqQuote.size());
+    if (problem.empty())
+        return true;
+    Report(method, problem);
+    return false;
 }
 
 bool COleHistQuote::SetCurrentChart()

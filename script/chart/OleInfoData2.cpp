@@ -1,7 +1,7 @@
 #include "script/chart/OleInfoData2.h"
 
 #include "script/chart/ChartScriptSite.h"
-#include "platform/Text.h"
+#include "script/chart/ScriptText.h"
 
 COleInfoData2::COleInfoData2(const CChartScriptSite* site) : m_pSite(site) {}
 
@@ -61,16 +61,11 @@ bool COleInfoData2::CheckIndex(int32_t i, const char* method)
 {
     if (!CheckValid(method))
         return false;
-    const size_t count = m_info.m_rows.size();
-    if (count == 0) {
-        Report(method, "データ数が0です");
-        return false;
-    }
-    if (i < 0 || size_t(i) >= count) {
-        Report(method, zb::Sprintf("[index:%d]が異常です。(0～%d)", i, int(count) - 1));
-        return false;
-    }
-    return true;
+    const std::string problem = zb::chartscript::RowIndexError(i, m_info.m_rows.size());
+    if (problem.empty())
+        return true;
+    Report(method, problem);
+    return false;
 }
 
 void COleInfoData2::Release()
