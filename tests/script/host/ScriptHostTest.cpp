@@ -183,12 +183,17 @@ TEST(ScriptHost, StopsBeforeTheFirstStatementAndWhileRunning)
     // one enters it again); the abort is not.
     h.item->m_bHeld = false;
     h.item->m_bRelease = false;
+    h.item->m_bResumed = false;
     std::thread looping([&] {
         h.host.RunScript("On Error Resume Next\nHold\nDo\nDo\nLoop\nLoop\n", false, CVornScript::OBJ_CHART);
     });
     while (!h.item->m_bHeld)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     h.item->m_bRelease = true;
+    // The interrupt is meant for the loops, not the Hold call: wait until the worker has gone
+    // on, however slowly a loaded machine lets it.
+    while (!h.item->m_bResumed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));   // into the loops
     h.host.RaiseScriptError("強制中断による終了", false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

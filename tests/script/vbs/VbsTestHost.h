@@ -30,6 +30,7 @@ public:
   void Hold() {
     m_bHeld = true;
     while (!m_bRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_bResumed = true;
   }
   SVbsObjectResult Self() {
     AddRef();
@@ -47,6 +48,7 @@ public:
   int32_t m_nCounter = 0;
   std::atomic<bool> m_bHeld{false};
   std::atomic<bool> m_bRelease{false};
+  std::atomic<bool> m_bResumed{false};   // the script has gone on past Hold
 
   static const CVbsHostClass<CVbsTestHost>& Info() {
     static const CVbsHostClass<CVbsTestHost> info = [] {
