@@ -5,6 +5,7 @@
 #include "chart/DlgAreaReset.h"
 #include "chart/DlgSetDrawText.h"
 #include "chart/MySplitterWnd.h"
+#include "platform/ui/PictureBlit.h"
 #include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
 
@@ -74,7 +75,10 @@ void CChartView2::BindMouse()
     Bind(wxEVT_LEAVE_WINDOW, &CChartView2::OnMotion, this);
     Bind(wxEVT_LEFT_DOWN, &CChartView2::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CChartView2::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_mouse.OnCaptureLost(); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        m_mouse.OnCaptureLost();
+        ShowOverlay();
+    });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_mouse.OnRestTimer(); }, TIMER_MOUSE);
     BindDrawCommands();
     if (m_pFrame)   // a cross left behind when the window goes to the back is taken away
@@ -113,6 +117,7 @@ void CChartView2::OnMotion(wxMouseEvent& event)
     if (m_pFrame)
         m_pFrame->SetMouseView(this);
     m_mouse.OnMouseMove(event.GetX(), event.GetY(), m_nScrollPos);
+    ShowOverlay();
     event.Skip();
 }
 
@@ -120,12 +125,14 @@ void CChartView2::OnLeftDown(wxMouseEvent& event)
 {
     SetFocus();
     m_mouse.OnLButtonDown(event.GetX(), event.GetY(), m_nScrollPos);
+    ShowOverlay();
     event.Skip();
 }
 
 void CChartView2::OnLeftUp(wxMouseEvent& event)
 {
     m_mouse.OnLButtonUp(event.GetX(), event.GetY(), m_nScrollPos);
+    ShowOverlay();
     event.Skip();
 }
 
@@ -140,6 +147,23 @@ void CChartView2::OverlayChanged(const SCanvasRect& rc)
         return;   // the next paint shows the whole picture
     const wxRect rect = ClientRect(rc, GetClientSize());
     if (!rect.IsEmpty())
+        m_overlayRects.push_back(rect);
+}
+
+void CChartView2::ShowOverlay()
+{
+    if (m_overlayRects.empty())
+        return;
+    std::vector<wxRect> rects;
+    rects.swap(m_overlayRects);
+    if (m_bDirty || !IsShownOnScreen())
+        return;
+    // Straight onto the window, outside a paint: a paint would copy the box around every
+    // changed strip, which for a cross is the whole window.
+    wxClientDC dc(this);
+    if (CPictureBlit::Blit(dc, m_picture, rects))
+        return;
+    for (const wxRect& rect : rects)
         RefreshRect(rect, false);
 }
 
@@ -254,11 +278,13 @@ bool CChartView2::GetDrawCommandState(int nId, bool& bEnable, bool& bCheck) cons
 void CChartView2::OnPopMenuDone()
 {
     m_mouse.OnPopMenuDone();
+    ShowOverlay();
 }
 
 void CChartView2::OnCursorRefresh()
 {
     m_mouse.OnCursorRefresh();
+    ShowOverlay();
 }
 
 void CChartView2::Relayout()
@@ -378,13 +404,6 @@ void CChartView2::ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap)
     CopyRect(picture, wxRect(0, 0, w, h), bitmap);
 }
 
-wxBitmap CChartView2::RectBitmap(const CPixelCanvas& picture, const wxRect& rc)
-{
-    wxBitmap bitmap(std::max(rc.width, 1), std::max(rc.height, 1), 24);
-    CopyRect(picture, rc, bitmap);
-    return bitmap;
-}
-
 void CChartView2::CopyRect(const CPixelCanvas& picture, const wxRect& rc, wxBitmap& bitmap)
 {
     const int w = picture.Width();
@@ -412,18 +431,12 @@ void CChartView2::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (m_bDirty)
         Render();
-    const wxRect client(wxPoint(0, 0), GetClientSize());
-    // The cursor's thin strips are copied alone; a paint of the whole window reuses one bitmap.
-    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
-        const wxRect rc = it.GetRect().Intersect(wxRect(0, 0, m_picture.Width(), m_picture.Height()));
-        if (rc.IsEmpty())
-            continue;
-        if (rc == client) {
-            ToBitmap(m_picture, m_bitmap);
-            dc.DrawBitmap(m_bitmap, 0, 0);
-        } else {
-            dc.DrawBitmap(RectBitmap(m_picture, rc), rc.x, rc.y);
-        }
+    std::vector<wxRect> rects;
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it)
+        rects.push_back(it.GetRect());
+    if (!CPictureBlit::Blit(dc, m_picture, rects)) {
+        ToBitmap(m_picture, m_bitmap);
+        dc.DrawBitmap(m_bitmap, 0, 0);
     }
     ++m_nPaints;
 }

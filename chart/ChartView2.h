@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CChartFrame2;
 class CDlgCoInfo;
@@ -47,8 +48,6 @@ public:
     const CPixelCanvas& Picture() const { return m_picture; }
     // Copies the picture into the bitmap the window shows (made anew when its size differs).
     static void ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap);
-    // A bitmap of one rectangle of the picture.
-    static wxBitmap RectBitmap(const CPixelCanvas& picture, const wxRect& rc);
     int m_nPaints = 0;
 
     // ---- commands, keys, wheel, context menus and companion windows (ChartViewCommands.cpp)
@@ -163,6 +162,8 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    // Shows the strips of the picture the mouse's feedback changed since the last call.
+    void ShowOverlay();
     void UpdateScrollbar();
     void AskAboutAreaReset();
     void RunWizardScript(const std::string& strScript);
@@ -176,6 +177,7 @@ private:
     bool m_bAreaDialogQueued = false;
     long long m_nScrollPos = 0;
     bool m_bRendering = false;
+    std::vector<wxRect> m_overlayRects;   // changed by the feedback, not yet on the screen
     CChartMouse m_mouse;
     CChartDrawCommands m_drawCommands;
     CTipWindow* m_pTip = nullptr;

@@ -162,6 +162,16 @@ TEST_F(ChartMouseWindowTest, CrossCursorAndTooltipFollowTheMouse)
         EXPECT_TRUE(Same(second, before, x, a.y)) << x;
         EXPECT_TRUE(Inverted(second, before, x, b.y)) << x;
     }
+    // The vertical lines are drawn straight onto the window apart from the rows: the old one
+    // leaves no trace, the new one stands (rows under the tooltip or a horizontal line skipped).
+    const wxRect tip(m_pView->ScreenToClient(m_pView->GetTip()->GetScreenPosition()), m_pView->GetTip()->GetSize());
+    for (int y = Data().m_rcPlot.top + 3; y < Data().m_rcPlot.bottom - 3; y += 17) {
+        if (std::abs(y - a.y) < 3 || std::abs(y - b.y) < 3)
+            continue;
+        EXPECT_TRUE(Inverted(first, before, a.x, y)) << y;
+        EXPECT_TRUE(tip.Contains(a.x, y) || Same(second, before, a.x, y)) << y;
+        EXPECT_TRUE(tip.Contains(b.x, y) || Inverted(second, before, b.x, y)) << y;
+    }
     // Out of the plot the cross and the tooltip go.
     MoveTo(wxPoint(a.x, Data().m_rcPlot.bottom + 3));
     const wxImage out = Screen();
