@@ -361,7 +361,8 @@ void CZembraxView::OnHeadlineWindow()
     pDoc->m_bBusy = true;
     if (m_pMainFrame) m_pMainFrame->EnableCloseButton(false);
     if (CZembraxAppCore* pCore = GetAppCore()) pCore->m_fnMayCloseMainWindow = [] { return false; };
-    if (!CDaytimeDoc::Open(GetDocumentManager(), this, pDoc, m_pMainFrame, [this] { InvalidateBord(); }))
+    if (!CDaytimeDoc::Open(GetDocumentManager(), this, pDoc, &ChartSlots(), m_pMainFrame,
+                           [this] { InvalidateBord(); }))
         OnDaytimeClosed();
 }
 

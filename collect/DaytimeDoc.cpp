@@ -22,7 +22,7 @@ CDaytimeDoc* CDaytimeDoc::Find(wxDocManager* pManager)
 }
 
 CDaytimeDoc* CDaytimeDoc::Open(wxDocManager* pManager, wxEvtHandler* pBordView, CZembraxDocData* pBord,
-                               wxWindow* pMainFrame, std::function<void()> repaintBord)
+                               CChartSlots* pCharts, wxWindow* pMainFrame, std::function<void()> repaintBord)
 {
     if (Find(pManager)) return nullptr;
     for (wxObject* pObject : pManager->GetTemplates()) {
@@ -32,6 +32,7 @@ CDaytimeDoc* CDaytimeDoc::Open(wxDocManager* pManager, wxEvtHandler* pBordView, 
         auto* pDoc = new CDaytimeDoc;
         pDoc->m_pBordView = pBordView;
         pDoc->m_pBord = pBord;
+        pDoc->m_pCharts = pCharts;
         pDoc->m_pMainFrame = pMainFrame;
         pDoc->m_fnRepaintBord = std::move(repaintBord);
         pDoc->SetDocumentTemplate(pTemplate);

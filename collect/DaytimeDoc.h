@@ -1,7 +1,8 @@
 #pragma once
 // The headline window's document: the second document template of the program. It knows
-// the board whose quotes it refreshes and whose view it tells when the window closes, so
-// that the board gives back the main window's close and clears its busy flag.
+// the board whose quotes it refreshes, the open charts that follow the board's quotes, and the
+// board view it tells when the window closes, so that the board gives back the main window's
+// close and clears its busy flag.
 
 #include <wx/docview.h>
 #include <wx/event.h>
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+class CChartSlots;
 class CZembraxDocData;
 
 // Posted to the board view when the headline window closes (possibly twice).
@@ -26,7 +28,7 @@ public:
     // Opens the headline window for a board; null when one is open already or the template
     // is missing.
     static CDaytimeDoc* Open(wxDocManager* pManager, wxEvtHandler* pBordView, CZembraxDocData* pBord,
-                             wxWindow* pMainFrame, std::function<void()> repaintBord);
+                             CChartSlots* pCharts, wxWindow* pMainFrame, std::function<void()> repaintBord);
     static CDaytimeDoc* Find(wxDocManager* pManager);
 
     // Command 終了: the board is told, then the document and its window close.
@@ -34,6 +36,7 @@ public:
     void NotifyClosed();
 
     CZembraxDocData* Bord() const { return m_pBord; }
+    CChartSlots* Charts() const { return m_pCharts; }
     void RepaintBord() const
     {
         if (m_fnRepaintBord && m_pBordView) m_fnRepaintBord();
@@ -43,6 +46,7 @@ public:
 private:
     wxWeakRef<wxEvtHandler> m_pBordView;
     CZembraxDocData* m_pBord = nullptr;
+    CChartSlots* m_pCharts = nullptr;
     wxWindow* m_pMainFrame = nullptr;
     std::function<void()> m_fnRepaintBord;
 };

@@ -3,6 +3,7 @@
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/model/ZembraxDocData.h"
+#include "chart/model/ChartSlots.h"
 #include "collect/DaytimeDoc.h"
 #include "collect/DaytimeFrame.h"
 #include "collect/DlgOptDayTime.h"
@@ -214,5 +215,6 @@ bool CDaytimeHtmlView::RefreshBoardQuotes()
             pBord->m_BordData[first + j].SetFromBufRow(buf, static_cast<uint32_t>(j));
     pBord->m_strBordTitle = "日中モード";
     pDoc->RepaintBord();
+    if (CChartSlots* pCharts = pDoc->Charts()) pCharts->UpdateIntradayCharts(*pBord);
     return true;
 }

@@ -1,11 +1,23 @@
 #include "chart/model/ChartSlots.h"
 
 #include "app/model/DecimalText.h"
+#include "board/model/BordLayout.h"
 #include "board/model/ZembraxDocData.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
+#include <algorithm>
+
 namespace {
+
+// Sets a bar's close and widens its range to hold it (a low of 0 means no low yet).
+void CloseAt(CQuoteRec& bar, double price)
+{
+    bar.close = price;
+    bar.high = std::max(bar.high, price);
+    if (bar.low > 0.0)
+        bar.low = std::min(bar.low, price);
+}
 
 constexpr const char* kCreatChartView2 = "CZembraxDoc::CreatChartView2";
 
@@ -93,6 +105,51 @@ void CChartSlots::UpdateAllCharts(int code)
         else if (m_fnViewAction)
             m_fnViewAction(*doc, code);
     }
+}
+
+int CChartSlots::UpdateIntradayCharts(const CZembraxDocData& board)
+{
+    int updated = 0;
+    for (const auto& doc : m_slots) {
+        if (!doc || !doc->m_bIntraday || doc->m_quotes.m_dqQuote.empty() || doc->IsScriptRunning())
+            continue;
+        const CDownData* entry = FindOnPage(board, doc->m_strCode);
+        if (entry && ApplyIntradayQuote(*doc, *entry)) {
+            doc->RedrawViews();
+            ++updated;
+        }
+    }
+    return updated;
+}
+
+const CDownData* CChartSlots::FindOnPage(const CZembraxDocData& board, const std::string& code)
+{
+    const size_t first = static_cast<size_t>(std::max(board.m_nPage, 0)) * CBordLayout::kTiles;
+    const size_t end = std::min(board.m_BordData.size(), first + CBordLayout::kTiles);
+    for (size_t i = first; i < end; ++i)
+        if (board.m_BordData[i].m_code == code)
+            return &board.m_BordData[i];
+    return nullptr;
+}
+
+// The newest bar takes the fresh price as its close, its range widened to hold it. A daily bar
+// takes the day's volume; a weekly or monthly bar already sums the day's earlier volume, so it
+// takes only what was traded since. A stock without a price yet leaves the bar as it is.
+bool CChartSlots::ApplyIntradayQuote(CChartDocData& doc, const CDownData& entry)
+{
+    if (!(entry.m_valend > 0.0))
+        return false;
+    CQuoteRec& bar = doc.m_quotes.m_dqQuote.back();
+    CQuoteRec& day = doc.m_intradayQuote;
+    CloseAt(bar, entry.m_valend);
+    if (doc.m_param.GetPeriod() == CChartParam::PERIOD_DAY)
+        bar.volume = entry.m_sell;
+    else
+        bar.volume += entry.m_sell - day.volume;
+    // A reload of the chart (another period) merges the fresh quote, not the opening one.
+    CloseAt(day, entry.m_valend);
+    day.volume = entry.m_sell;
+    return true;
 }
 
 int CChartSlots::CreatChartView2(CZembraxDocData& board, int readMode, int dayMode, const std::string& code,

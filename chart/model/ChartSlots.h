@@ -38,6 +38,12 @@ public:
     // a window ends the walk, as do codes 12 and 13 at the first chart; other codes do nothing.
     void UpdateAllCharts(int code);
 
+    // Brings every open chart that follows the intraday board up to the board's fresh quotes:
+    // the first entry of the board's current page with the chart's code gives the newest bar's
+    // close and volume, and the chart is redrawn. A chart whose script is running is left for
+    // the next refresh (the script reads the bars meanwhile). Returns the charts updated.
+    int UpdateIntradayCharts(const CZembraxDocData& board);
+
     // Stops the script runs of every chart before the program closes; true when one was running
     // (its chart closes once the run has ended, and the program may ask to close again).
     bool StopScriptRuns();
@@ -69,6 +75,8 @@ private:
     static void FillIntraday(CChartDocData& doc, const CZembraxDocData& board, const std::string& code);
     static void FillFromList(CChartDocData& doc, const CZembraxDocData& board, const std::string& code);
     static CDateTime IntradayDate(const std::string& text);
+    static const CDownData* FindOnPage(const CZembraxDocData& board, const std::string& code);
+    static bool ApplyIntradayQuote(CChartDocData& doc, const CDownData& entry);
 
     DocFactory m_fnMakeDoc;
     std::array<std::unique_ptr<CChartDocData>, kSlotCount> m_slots;

@@ -22,6 +22,18 @@ CDownData Entry(const std::string& code, bool selected = false)
     return d;
 }
 
+// A tile of the intraday board: the day's quote of 7203 so far.
+CDownData IntradayTile()
+{
+    CDownData tile = Entry("7203");
+    tile.m_valend = 1310;
+    tile.m_valstart = 1300;
+    tile.m_valhight = 1320;
+    tile.m_vallow = 1290;
+    tile.m_sell = 12345;
+    return tile;
+}
+
 class ChartSlotsTest : public ::testing::Test {
 protected:
     ChartSlotsTest() : m_board(m_folder.m_core->m_strAppDir)
@@ -91,12 +103,7 @@ TEST_F(ChartSlotsTest, ListWindowsSkipEmptyEntries)
 TEST_F(ChartSlotsTest, IntradayBoardTakesTheTilesQuote)
 {
     m_board.m_strBordTitle = "日中モード";
-    CDownData tile = Entry("7203");
-    tile.m_valend = 1310;
-    tile.m_valstart = 1300;
-    tile.m_valhight = 1320;
-    tile.m_vallow = 1290;
-    tile.m_sell = 12345;
+    CDownData tile = IntradayTile();
     const CDateTime now = CDateTime::Now();
     const struct {
         const char* text;
@@ -129,6 +136,65 @@ TEST_F(ChartSlotsTest, IntradayBoardTakesTheTilesQuote)
     ASSERT_EQ(slot, 0);
     EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.size(), 21u);
     EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.back().close, 1310.0);
+}
+
+// The headline window's quote refresh reaches the open charts of the intraday board: the
+// newest bar takes the fresh close (its range widened) and the day's volume; a weekly bar keeps
+// the volume of the week's earlier days. Charts that do not follow the page are left alone.
+TEST_F(ChartSlotsTest, IntradayRefreshUpdatesTheNewestBar)
+{
+    m_folder.AddRising("7203", 20);
+    CDownData tile = IntradayTile();
+    tile.m_strDateTime = "10:15";
+    const struct {
+        const char* name;
+        int period;
+        const char* title;   // the board's list name when the chart opens
+        int page;            // the board page on show at the refresh
+        double price;
+        bool script;         // the chart's script runs during the refresh
+        int updated;
+        double close, high, low;
+        int64_t volume;      // of the newest bar: its week held 50000 before, 12345 of them today
+    } cases[] = {
+        {"daily", 0, "日中モード", 0, 1400, false, 1, 1400, 1400, 1290, 20000},
+        {"daily, inside the range", 0, "日中モード(RSS)", 0, 1300, false, 1, 1300, 1320, 1290, 20000},
+        {"daily, below the low", 0, "日中モード", 0, 1250, false, 1, 1250, 1320, 1250, 20000},
+        {"weekly", 1, "日中モード", 0, 1400, false, 1, 1400, 1400, 1290, 57655},
+        {"not intraday", 0, "銘柄一覧", 0, 1400, false, 0, 0, 0, 0, 0},
+        {"other page", 0, "日中モード", 1, 1400, false, 0, 0, 0, 0, 0},
+        {"no price yet", 0, "日中モード", 0, 0, false, 0, 0, 0, 0, 0},
+        {"script running", 0, "日中モード", 0, 1400, true, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        m_board.m_strBordTitle = c.title;
+        m_board.m_nPage = 0;
+        m_board.m_BordData[7] = tile;
+        CChartSlots slots;
+        ASSERT_EQ(slots.CreatChartView2(m_board, CChartDocData::READ_BOARD, c.period, "7203", false), 0) << c.name;
+        CChartDocData& doc = *slots.GetDoc(0);
+        CQuoteRec& bar = doc.m_quotes.m_dqQuote.back();
+        if (c.period != 0)
+            bar.volume = 50000;
+        const CQuoteRec before = bar;
+        if (c.script)
+            doc.BeginScriptRun();
+        m_board.m_BordData[7].m_valend = c.price;
+        m_board.m_BordData[7].m_sell = 20000;
+        m_board.m_nPage = c.page;
+        EXPECT_EQ(slots.UpdateIntradayCharts(m_board), c.updated) << c.name;
+        EXPECT_EQ(bar.close, c.updated ? c.close : before.close) << c.name;
+        EXPECT_EQ(bar.high, c.updated ? c.high : before.high) << c.name;
+        EXPECT_EQ(bar.low, c.updated ? c.low : before.low) << c.name;
+        EXPECT_EQ(bar.volume, c.updated ? c.volume : before.volume) << c.name;
+        if (c.updated) {
+            // A reload (another period) merges the fresh quote.
+            EXPECT_EQ(doc.m_intradayQuote.close, c.close) << c.name;
+            EXPECT_EQ(doc.m_intradayQuote.volume, 20000) << c.name;
+        }
+        if (c.script)
+            doc.EndScriptRun();
+    }
 }
 
 TEST_F(ChartSlotsTest, SixteenSlotsAndTheirReuse)

@@ -1,7 +1,7 @@
 // The headline window on the main window's board, against the fake news sites: opened from
 // its command in the 日中モード submenu, two polling cycles with the merged list on the page,
-// closing refused while it polls, the settings dialog's source mask and wait, and the link
-// policy of the page.
+// closing refused while it polls, the settings dialog's source mask and wait, the link
+// policy of the page, and the quote refresh reaching an open chart of the intraday board.
 #include "collect/DaytimeDoc.h"
 #include "collect/DaytimeFrame.h"
 #include "collect/DaytimeHtmlView.h"
@@ -9,11 +9,17 @@
 
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/model/ChartSlots.h"
+#include "db/hist/HistDB.h"
 #include "core/VornHttpSettings.h"
 #include "platform/ProfileStore.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
+#include "web/DetailPages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,9 +106,21 @@ protected:
         return pDoc ? dynamic_cast<CDaytimeHtmlView*>(pDoc->GetFirstView()) : nullptr;
     }
 
+    zbtest::CTempDir m_home{true};   // each test's own program folder and history files
     CVornHttpSettings m_saved;
     CFakeWebServer m_web;
-    zbtest::CBordWindow m_window{3};
+    // Daily bars of stock 1001 for the charts.
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_window{3, [this](CZembraxAppCore& core) {
+        std::filesystem::create_directories(core.m_strHistDir);
+        m_pHist = std::make_unique<CHistDB>();
+        m_pHist->MakeHistDBJ();
+        core.m_pHistDB = m_pHist.get();
+        zbtest::AddHistBars(*m_pHist, "1001", 30, [](int i) {
+            const double c = 1000.0 + 5 * i;
+            return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
+        });
+    }};
 };
 
 }  // namespace
@@ -223,4 +241,54 @@ TEST_F(DaytimeWindowTest, LinksOpenInTheBrowserWithoutAShell)
     EXPECT_EQ(text.str(), "1\n" + url + "\n");
     EXPECT_TRUE(navigate("about:blank"));
     setenv("PATH", savedPath.c_str(), 1);
+}
+
+TEST_F(DaytimeWindowTest, QuoteRefreshReachesTheOpenIntradayChart)
+{
+    CVornHttpSettings::Current().strPortalOrigin = m_web.Origin();
+    CVornHttpSettings::Current().strExchangeOrigin = m_web.Origin();
+    for (const char* code : {"1000", "1001", "1002"}) {
+        zbtest::SPage page;
+        page.code = code;
+        page.title = std::string("株【") + code + "】";
+        page.price = code == std::string("1001") ? "1,555" : "900";
+        page.high = "1,600";
+        page.volume = "56,789";
+        m_web.AddPage(std::string("/quote/") + code + ".T", zbtest::StockPage(page, m_web.Origin()),
+                      "text/html; charset=utf-8");
+    }
+    m_window.ShowStocks();
+    m_window.m_pDoc->m_strBordTitle = "日中モード";
+    CChartSlots& slots = m_window.m_pView->ChartSlots();
+    const int nSlot = m_window.m_pView->OpenChart(CChartDocData::READ_BOARD, 0, "1001", false);
+    ASSERT_GE(nSlot, 0);
+    CChartDocData* pChart = slots.GetDoc(nSlot);
+    ASSERT_TRUE(pChart->m_bIntraday);
+    auto* pChartFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+    ASSERT_NE(pChartFrame, nullptr);
+    CChartView2* pChartView = pChartFrame->GetView(0);
+    EXPECT_TRUE(WaitFor([&] { return pChartView->m_nPaints > 0; }));
+    const size_t nBars = pChart->m_quotes.m_dqQuote.size();
+
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    CDaytimeHtmlView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    pView->Poll().m_nMask = CDaytimePage::kQuotes;
+    const int nPaints = pChartView->m_nPaints;
+    Command(pView->Frame(), cmd::ID_DAYTIME_START);
+    ASSERT_TRUE(pView->IsRunning());
+    EXPECT_EQ(m_web.CountOf("/quote/1001.T"), 1u);
+    const CDownData& entry = m_window.m_pDoc->m_BordData[1];
+    EXPECT_EQ(entry.m_valend, 1555.0);
+    // The chart keeps its bars; the newest one shows the fresh price and volume, and is drawn.
+    ASSERT_EQ(pChart->m_quotes.m_dqQuote.size(), nBars);
+    const CQuoteRec& bar = pChart->m_quotes.m_dqQuote.back();
+    EXPECT_EQ(bar.close, 1555.0);
+    EXPECT_EQ(bar.high, std::max(1555.0, pChart->m_intradayQuote.high));
+    EXPECT_EQ(bar.volume, entry.m_sell);
+    EXPECT_GT(entry.m_sell, 0);
+    EXPECT_TRUE(WaitFor([&] { return pChartView->m_nPaints > nPaints; }));
+
+    Command(pView->Frame(), cmd::ID_DAYTIME_STOP);
+    delete pChartFrame;
 }
