@@ -182,6 +182,12 @@ TEST_F(QuoteParserTest, IndexQuotes)
         {"no rate", Page(kGoogleI.Without("rate")), -99, kUntouchedIndex, "not found"},
         {"no range", Page(kGoogleI.Without("range")), -99, kUntouchedIndex, "not found 安値 "},
         {"no open", Page(kGoogleI.Without("open")), -99, kUntouchedIndex, "not found Open "},
+        {"no date after the rate", Page(kGoogleI.Without("date")), -99, kUntouchedIndex, "not found 日付 "},
+        {"no end of the range's high",
+         Page(kGoogleI.Set("range", "<table><tr><td>Range</td><td>2,720.00 - 2,760.50</tr>").Without("open")), -99,
+         kUntouchedIndex, "not found 高値 "},
+        {"no open value", Page(kGoogleI.With("open", "<tr><td>Open</td></tr>")), -99, kUntouchedIndex,
+         "not found 始値 "},
     };
     Run(35, google, std::size(google), kIndexColumns);
 }
@@ -262,6 +268,15 @@ TEST_F(QuoteParserTest, BrokerQuote)
          kUntouchedQuote, "not found 現在日付 "},
         {"no previous close", Page(kRakuten.Without("previous")), -99, kUntouchedQuote, "not found 前日終値1 "},
         {"no low", Page(kRakuten.Without("low")), -99, kUntouchedQuote, "not found 安値 "},
+        {"no change cell", Page(kRakuten.With("change", "<tr><th>前日比</th></tr>")), -99, kUntouchedQuote,
+         "not found 前日比2 "},
+        {"no change rate", Page(kRakuten.With("change", "<tr><th>前日比</th><td>+12</td></tr>")), -99,
+         kUntouchedQuote, "not found 前日比率 "},
+        {"no EPS: written, -110", Page(kRakuten.Without("eps")), -110,
+         "15:00|東証PRM|トヨタ自動車|2500|2480|2520|2470|1234500|12|0.48|100|0|0|50|0|0|1|40000", "not found EPS "},
+        {"no BPS: written, -110", Page(kRakuten.Without("bps")), -110,
+         "15:00|東証PRM|トヨタ自動車|2500|2480|2520|2470|1234500|12|0.48|100|0|10.00|50|250.00|0|1|40000",
+         "not found BPS "},
         {"no trade: the previous close",
          Page(kRakuten.With("price", "<table><tr><th>現在値[円]</th><td>0</td><td>（12/13）</td></tr>")), 0,
          "12/13|東証PRM|トヨタ自動車|2488|2480|2520|2470|1234500|12|0.48|100|1.24|9.95|50|250.00|2000.00|1|40000",

@@ -46,6 +46,13 @@ TEST_F(USQuoteTest, PricePanel)
         {"another page", Page("<p>x</p>"), -99, kUntouchedUs, "not found goog-inline-block: "},
         {"no range", Page(kPanel.Without("range")), -99, kUntouchedUs, "not found 安値 "},
         {"no open", Page(kPanel.Without("open")), -99, kUntouchedUs, "not found Open "},
+        {"no price", Page(kPanel.Set("price", "").Set("change", "").With("rate", "(+0.66%)")), -99, kUntouchedUs,
+         "not found 現在値 "},
+        {"no change", Page(kPanel.Set("change", "").With("rate", "(+0.66%)")), -99, kUntouchedUs, "not found 前日比 "},
+        {"no end of the range's high",
+         Page(kPanel.Set("range", "<table><tr><td class=\"key\">Range</td><td>187.00 - 190.10</tr>").Without("open")),
+         -99, kUntouchedUs, "not found 高値 "},
+        {"no open value", Page(kPanel.With("open", "<tr><td>Open</td></tr>")), -99, kUntouchedUs, "not found 始値 "},
     };
     Run(26, cases, std::size(cases), kUsColumns);
 }
@@ -132,6 +139,55 @@ TEST_F(USQuoteTest, SummaryPage)
     EXPECT_THAT(Reports(), HasSubstr("[mktcap unit] code:AAPL mktcap:1.2X fileno:0, roop:0"));
 }
 
+TEST_F(USQuoteTest, SummaryBlocksWithSoftMisses)
+{
+    // `text` with its first `from` replaced by `to`.
+    const auto swap = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string apple = SummaryBlock("AAPL");
+    const std::string nameless = swap(apple, "<h2>Apple &amp; Co</h2>", "");
+    const std::string headerOnly = SummaryBlock("MSFT").substr(0, SummaryBlock("MSFT").find("<div class=\"table\">"));
+    const struct {
+        const char* what;
+        std::string blocks;
+        std::string name;   // column 3 of the row before the parse
+        bool quiet;
+        int result;
+        std::string row;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"a last block without its header ends the loop", apple + "<div class=\"yfi_summary_table type_quote\">", "L3",
+         false, 0, kAppleRow, {"not found [hd first] fileno:0, roop:1"}},
+        {"only a block without its header: no data",
+         "<div class=\"yfi_summary_table type_quote\"><div class=\"table\"></table>", "L3", false, -100,
+         "AAPL|L1|L2|L3|L4|L5|L6|L7|L8|L9|L10|L11|L12|L13|L14|L15|L16|0",
+         {"not found [hd first] fileno:0, roop:0", "no data fileno:0"}},
+        {"no name: the row's name is kept", nameless,
+         "L3", false, 0, swap(kAppleRow, "Apple & Co", "L3"),
+         {"not found 名称 fileno:0, roop:0"}},
+        {"no name anywhere", nameless, "", false, 0,
+         swap(kAppleRow, "Apple & Co", ""),
+         {"not found 名称 fileno:0, roop:0", "name==\"\" code:AAPL fileno:0, roop:0\nhttp://127.0.0.1/page"}},
+        {"no name anywhere, quiet: only the empty name",
+         nameless, "", true, 0,
+         swap(kAppleRow, "Apple & Co", ""),
+         {"name==\"\" code:AAPL fileno:0, roop:0"}},
+        {"a last block without its table", apple + headerOnly, "L3", false, 0, kAppleRow,
+         {"not found [table] fileno:0, roop:1"}},
+    };
+    for (const auto& c : cases) {
+        ResetRow();
+        m_buf.SetData(3, 0, c.name);
+        m_extra.SetQuiet(c.quiet);
+        EXPECT_EQ(Parse(16, SummaryPage(c.blocks)), c.result) << c.what << "\n" << Reports();
+        EXPECT_EQ(Row(0), c.row) << c.what;
+        EXPECT_EQ(m_reporter.m_arrReport.size(), c.reports.size()) << c.what << "\n" << Reports();
+        for (const std::string& report : c.reports) EXPECT_THAT(Reports(), HasSubstr(report)) << c.what;
+    }
+    m_extra.SetQuiet(false);
+}
+
 namespace {
 
 std::string Quote(const std::string& symbol, const std::string& fields)
@@ -205,6 +261,12 @@ TEST_F(USQuoteTest, JsonQuotes)
               0);
     EXPECT_EQ(Cols({12, 13, 14}), "0|0|0");
 
+    // An object without a symbol is passed over; the next one is still written.
+    EXPECT_EQ(parse(Response("{" + kQuoteFields + "\"quoteType\":\"EQUITY\"}," + Quote("AAPL", kQuoteFields))), 0);
+    EXPECT_EQ(m_reporter.m_arrReport.size(), 1u) << Reports();
+    EXPECT_THAT(Reports(), HasSubstr("not found symbol workNum:0"));
+    EXPECT_EQ(Cols({5, 17}), "189.5|1");
+
     EXPECT_EQ(parse("{\"quoteResponse\":{\"result\":[],\"error\":{\"code\":\"Bad\"}}"), -99);
     EXPECT_THAT(Reports(), HasSubstr("error: {\"code\":\"Bad\", workNum:0"));
     EXPECT_EQ(parse("<html>maintenance</html>"), -99);
@@ -243,6 +305,14 @@ TEST_F(USQuoteTest, HtmlQuote)
         {"no header", Page("<p>x</p>"), -99, kUntouchedUs, "not found quote-header-info: "},
         {"no market", Page("<div id=\"quote-header-info\"><h1>Apple Inc. (AAPL)</h1>"), -99, kUntouchedUs, "not found 市場1: "},
         {"no price", Page(kHtmlQuote.Set("price", "").With("change", "")), -99, kUntouchedUs, "not found 取引値0: "},
+        {"one price block only", Page(kHtmlQuote.With("price", "<div class=\"p\"><span>x</span></div>")), -99,
+         kUntouchedUs, "not found 取引値: "},
+        {"no change before the page ends", Page(kHtmlQuote.Before("change") + "<span> +1.25</span>"), -99,
+         kUntouchedUs, "not found 前日比(a): "},
+        {"no end of the rate", Page(kHtmlQuote.Before("change") + "<span> +1.25 (+0.66%</span>"), -99, kUntouchedUs,
+         "not found 前日比(b): "},
+        {"no quote time", Page(kHtmlQuote.Before("change") + "<span> +1.25 (+0.66%)</span>"), -99, kUntouchedUs,
+         "not found 日付: "},
         {"no open: N/A", Page(kHtmlQuote.With("open", "<tr><td>Open</td><td>N/A</td></tr>")), 0,
          "at close: 4:00pm est|NasdaqGS|Apple Inc.|L4|189.50|0|190.10|187.00|52345000|+1.25|+0.66|6.07|31.22|2.9e+06|"
          "0.96|0.51|1",
@@ -282,6 +352,27 @@ TEST_F(USQuoteTest, SymbolList)
     EXPECT_EQ(row(before), "AAPL|Apple Inc.|Semiconductors");
     EXPECT_EQ(row(before + 1), "ABC.PK|Pink|Semiconductors");
     EXPECT_EQ(Reports(), "");
+
+    // Items whose symbol link is cut short are reported and passed over.
+    const std::string broken =
+        "<a href=\"/ic\">Industry Center</a> - <a href=\"/ind\">Semiconductors</a><p>by Company Name:</b><br>"
+        "<a href=\"/q?s=A\">No link end</a> [<a href=\"/q?s=A\"<br>"
+        "<a href=\"/q?s=B\">No symbol end</a> [<a href=\"/q?s=B\">BBB<br>"
+        "<a href=\"/q?s=C\">Good</a> [<a href=\"/q?s=C\">CCC</a>]<br><!-- end -->";
+    const int count = m_buf.GetNowSize();
+    EXPECT_EQ(Parse(17, Page(broken)), 0);
+    EXPECT_EQ(m_reporter.m_arrReport.size(), 2u) << Reports();
+    EXPECT_THAT(Reports(), HasSubstr("not found:ticker1, "));
+    EXPECT_THAT(Reports(), HasSubstr("not found:ticker2, "));
+    ASSERT_EQ(m_buf.GetNowSize(), count + 1);
+    EXPECT_EQ(row(count), "CCC|Good|Semiconductors");
+
+    // A full buffer stops the list at the first row it cannot take.
+    CExtraDataBuf one(18, 1, 1, &m_reporter);
+    EXPECT_EQ(ParseInto(one, 17, Page(list)), 0);
+    EXPECT_EQ(one.GetNowSize(), 1);
+    EXPECT_EQ(one.GetData(0, 0), "AAPL");
+    EXPECT_THAT(Reports(), HasSubstr("AddData err, "));
 
     for (const auto& [page, report] : {std::pair<std::string, const char*>{"<p>x</p>", "not found:>Industry Center<, "},
                                        {"<a>Industry Center</a><a href=\"/i\">Chips</a>", "not found:by Company Name, "}}) {

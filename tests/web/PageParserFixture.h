@@ -117,6 +117,16 @@ public:
         return text;
     }
     std::string Without(const std::string& name) const { return With(name, ""); }
+    // The text of the pieces before the named one: a page cut off there.
+    std::string Before(const std::string& name) const
+    {
+        std::string text;
+        for (const auto& piece : m_pieces) {
+            if (piece.first == name) break;
+            text += piece.second;
+        }
+        return text;
+    }
     std::string With(const std::string& name, const std::string& text) const { return Set(name, text).Text(); }
     CPieces Set(const std::string& name, const std::string& text) const
     {
