@@ -1,7 +1,9 @@
 // Chart script runs without a display: the run dialog and the wait loops of the interface
 // thread (played by the test thread), stops, result boxes, refusals while a run is on, debug
 // runs and closing the chart during one.
+#include "chart/draw/ChartViewData.h"
 #include "chart/script/ChartDoc2.h"
+#include "platform/canvas/RecordCanvas.h"
 #include "script/vbs/HostClass.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/FakeRunUi.h"
@@ -274,4 +276,41 @@ TEST_F(ChartScriptRun, BroadcastDuringARunWaitsForItsEnd)
     };
     ASSERT_TRUE(Run("Hold\n"));
     EXPECT_EQ(m_doc.m_strCode, "6758");
+}
+
+// The chart's own script object on the worker: pens, scales and the layout's pixel edges are
+// written by the script while the interface thread keeps painting the chart, and every ZBDraw
+// reaches it. What the last round wrote is what the chart draws.
+TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
+{
+    m_folder.AddRising("7203", 300);
+    ASSERT_TRUE(m_doc.LoadChart("7203", CChartDocData::READ_BOARD));
+    m_doc.m_script.SetScriptObject(CVornScript::OBJ_CHART, &m_doc.m_objChart);
+    CChartViewData view(m_doc);
+    CRecordCanvas canvas;
+    int paints = 0;
+    m_ui.m_onPump = [&] {
+        canvas.m_prims.clear();
+        view.RecalcLayout(400, canvas);
+        view.OnDraw(canvas, {0, 1600, 400});
+        ++paints;
+    };
+    ASSERT_TRUE(Run("ZBCreateObjStdPen 1\n"
+                    "ZBObjStdPen(0).SetCnd ZBAreaOpt1, ZBChartLine1, ZBStyleSolid, 1, ZBModeCopypen\n"
+                    "For k = 1 To 20\n"
+                    "  ZBSetYRange ZBAreaOpt1, 100 + k, 0, 10\n"
+                    "  For i = 0 To ZBMaxCnt - 1\n"
+                    "    ZBObjStdPen(0).SetData i, k, k, True, 255\n"
+                    "  Next\n"
+                    "  If ZBXPixelMax <= ZBXPixelMin Then ZBMsgBox \"no plot\"\n"
+                    "  ZBDraw\n"
+                    "Next\n"));
+    EXPECT_TRUE(m_ui.m_boxes.empty()) << LastBox();
+    EXPECT_TRUE(m_ui.m_outputs.empty());
+    EXPECT_EQ(m_ui.m_nRedraws, 20);
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(m_doc.GetPaneKind(0), 2);
+    EXPECT_EQ(m_doc.GetScaleMax(0), 120);
+    ASSERT_NE(m_doc.m_pens.m_std[0], nullptr);
+    EXPECT_EQ(m_doc.m_pens.m_std[0]->m_bars.back().m_dData1, 20);
 }

@@ -1,22 +1,35 @@
 // Chart scripts from the chart window's menu under the virtual display: "ファイルを指定して実行"
-// runs the chosen .zbc file, a syntax error shows the script error box with its line, and a
-// debug run stops in the debugger window at a breakpoint, steps and shows the locals.
+// runs the chosen .zbc file, whose area, pens and output window show on the screen (pixel
+// probes at the positions the layout computes), a syntax error shows the script error box with
+// its line, and a debug run stops in the debugger window at a breakpoint, steps and shows the
+// locals.
 #include "board/BordWindow.h"
+#include "board/InModal.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScriptUi.h"
 #include "chart/DlgScriptDebug.h"
+#include "chart/DlgScriptRun.h"
 #include "chart/MyDialogBar.h"
 #include "chart/script/ChartDoc2.h"
 #include "chart/ChartFixture.h"
+#include "chart/ChartScreen.h"
+#include "chart/ChartView2.h"
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
+#include "platform/Text.h"
 #include "res/ChartCommandIds.h"
+#include "script/ui/DlgVBSOutput2.h"
+#include "script/wizard/DlgScriptSetCnd.h"
+#include "script/wizard/DlgScriptWz.h"
+#include "script/wizard/WizardControls.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <filesystem>
@@ -24,6 +37,14 @@
 #include <map>
 
 namespace {
+
+// Closes in flat steps, so that a close crosses its 5-bar average only on the first bar of a
+// step: up at bars 20, 30 and 60, down at bars 40 and 50.
+constexpr int kStepBars = 62;
+double StepClose(int i)
+{
+    return i < 20 ? 1000 : i < 30 ? 1100 : i < 40 ? 1200 : i < 50 ? 1150 : i < 60 ? 1050 : 1100;
+}
 
 class ChartScriptWindow : public ::testing::Test {
 protected:
@@ -37,21 +58,36 @@ protected:
                   const double c = 1000.0 + i;
                   return zbtest::SFixtureBar{c - 5, c + 10, c - 10, c, 1000};
               });
+              zbtest::AddHistBars(*m_pHist, "1001", kStepBars, [](int i) {
+                  const double c = StepClose(i);
+                  return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000};
+              });
           })
     {
         m_board.ShowStocks();
-        const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
-        CChartDocData* pDoc = nSlot < 0 ? nullptr : m_board.m_pView->ChartSlots().GetDoc(nSlot);
-        m_pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
-        if (m_pFrame) {
+        m_pFrame = OpenChart("1000");
+        if (m_pFrame)
             m_pFrame->SetSize(0, 0, 500, 400);
-            m_pFrame->m_fnChooseScript = [this](wxWindow*) { return m_strChosen; };
-        }
     }
     ~ChartScriptWindow() override
     {
-        delete m_pFrame;
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = m_board.m_pView->ChartSlots().GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
         m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    // A chart of a board stock, wide enough to show every bar, choosing m_strChosen.
+    CChartFrame2* OpenChart(const std::string& code)
+    {
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, code, false);
+        CChartDocData* pDoc = nSlot < 0 ? nullptr : m_board.m_pView->ChartSlots().GetDoc(nSlot);
+        auto* pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+        if (pFrame) {
+            pFrame->SetSize(0, 0, 700, 500);
+            pFrame->m_fnChooseScript = [this](wxWindow*) { return m_strChosen; };
+        }
+        return pFrame;
     }
 
     // Writes the script as the program's files are written (CP932, CR LF) and chooses it.
@@ -60,11 +96,12 @@ protected:
         m_strChosen = m_home.File("test.zbc");
         std::ofstream(m_strChosen, std::ios::binary) << cp932;
     }
-    void Command(int nId)
+    void Command(int nId, CChartFrame2* pFrame = nullptr)
     {
+        pFrame = pFrame ? pFrame : m_pFrame;
         wxCommandEvent event(wxEVT_MENU, nId);
-        event.SetEventObject(m_pFrame);
-        m_pFrame->ProcessWindowEvent(event);
+        event.SetEventObject(pFrame);
+        pFrame->ProcessWindowEvent(event);
     }
     bool Enabled(int nId)
     {
@@ -72,7 +109,7 @@ protected:
         m_pFrame->ProcessWindowEvent(update);
         return !update.GetSetEnabled() || update.GetEnabled();
     }
-    CChartDoc2& Doc() { return *m_pFrame->ScriptDoc(); }
+    CChartDoc2& Doc(CChartFrame2* pFrame = nullptr) { return *(pFrame ? pFrame : m_pFrame)->ScriptDoc(); }
     std::vector<CScriptedUserServices::Entry> Boxes() const
     {
         std::vector<CScriptedUserServices::Entry> boxes;
@@ -114,6 +151,68 @@ TEST_F(ChartScriptWindow, FileCommandRunsTheChosenScript)
     EXPECT_FALSE(Doc().m_bScriptOn);
     Command(cmd::ID_SCRIPT_ON);
     EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// A script with an area of its own (a line at 150 on a 0-200 scale), two masking marks on the
+// price area and an output text: each reaches the screen where the layout puts it.
+TEST_F(ChartScriptWindow, ScriptAreaPensAndOutputReachTheScreen)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pFrame->SetSize(0, 0, 700, 500);
+    CChartView2* pView = m_pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    doc.m_param.m_nCandleWidth = 5;
+    doc.m_param.m_crYosen = 0x0000FF;   // up bodies red
+    m_pFrame->UpdateViews(1);
+    // "終値 " in CP932 before the close of the last bar.
+    Choose("n = ZBMaxCnt\r\n"
+           "ZBCreateObjStdPen 2\r\n"
+           "ZBObjStdPen(0).SetCnd ZBAreaOpt1, ZBChartLine1, ZBStyleSolid, 3, ZBModeCopypen\r\n"
+           "ZBSetYRange ZBAreaOpt1, 200, 0, 50\r\n"
+           "For i = 0 To n - 1\r\n"
+           "  ZBObjStdPen(0).SetData i, 150, 150, True, RGB(255, 0, 0)\r\n"
+           "Next\r\n"
+           "ZBObjStdPen(1).SetCnd ZBAreaStock, ZBChartBar2, ZBStyleSolid, 1, ZBModeMaskpen\r\n"
+           "ZBObjStdPen(1).SetData n - 1, 0, 0, True, RGB(0, 255, 0)\r\n"
+           "ZBObjStdPen(1).SetData n - 5, 0, 0, True, RGB(0, 255, 0)\r\n"
+           "ZBDraw\r\n"
+           "ZBMsgBox2 \"\x8F\x49\x92\x6C \" & ZBGetClose(n - 1)\r\n");
+    Command(cmd::ID_SCRIPT_FILE);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+    EXPECT_EQ(doc.GetPaneTitle(0), "VBScript1");
+
+    CDlgVBSOutput2* pOutput = pView->GetScriptOutput();
+    ASSERT_NE(pOutput, nullptr);
+    EXPECT_TRUE(pOutput->IsShown());
+    EXPECT_EQ(pOutput->GetTextBox()->GetValue().utf8_string(), "終値 1119");
+    pOutput->Move(m_pFrame->GetScreenRect().GetRight() + 10, 0);   // off the chart
+
+    const wxImage img = zbtest::ViewOnScreen(pView);
+    CChartViewData& v = pView->Data();
+    const long long scroll = pView->GetScrollPos();
+    const int last = static_cast<int>(doc.m_quotes.m_dqQuote.size()) - 1;
+    const long long xLast = v.BarCenterX(last) - scroll;
+    const long long xBefore = v.BarCenterX(last - 4) - scroll;
+    const long long xPlain = v.BarCenterX(last - 2) - scroll;
+    using zbtest::At;
+    using zbtest::FromColorRef;
+    // The script's area: its line at 150, nothing at 50.
+    const int yLine = v.ValueToY(0, 150);
+    EXPECT_LT(v.m_rcOpt[0].top, yLine);
+    EXPECT_LT(yLine, v.m_rcOpt[0].bottom);
+    EXPECT_EQ(At(img, xPlain, yLine), FromColorRef(0x0000FF));
+    EXPECT_NE(At(img, xPlain, v.ValueToY(0, 50)), FromColorRef(0x0000FF));
+    // The marks mask what lies under them: green over the white plot, green & red over the
+    // candle's body; the bar between them shows its plain candle.
+    const unsigned back = doc.m_param.m_crBackVal;
+    for (long long x : {xLast, xBefore})
+        EXPECT_EQ(At(img, x, v.m_rcPrice.top + 3), FromColorRef(0x00FF00 & back)) << x;
+    const CQuoteRec& bar = doc.m_quotes.m_dqQuote[size_t(last)];
+    const int yBody = v.ValueToY(4, (bar.open + bar.close) / 2);
+    EXPECT_EQ(At(img, xLast, yBody), FromColorRef(0x00FF00 & 0x0000FF));
+    const CQuoteRec& plain = doc.m_quotes.m_dqQuote[size_t(last) - 2];
+    EXPECT_EQ(At(img, xPlain, v.ValueToY(4, (plain.open + plain.close) / 2)), FromColorRef(0x0000FF));
+    EXPECT_EQ(At(img, xPlain, v.m_rcPrice.top + 3), FromColorRef(back));
 }
 
 TEST_F(ChartScriptWindow, SyntaxErrorShowsTheLineAndItsText)
@@ -189,5 +288,140 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
     EXPECT_EQ(m_pFrame->GetScriptUi()->GetDebugger(), nullptr);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "42");
+    EXPECT_FALSE(Doc().IsScriptRunning());
+}
+
+// The back-test wizard on the stepped stock: the 5-bar deviation from the average buys above 0
+// and sells below it, both sides. The first up step buys at the next open (1100) and the first
+// down step sells it (1150); that sale opens a short sale, which the next up step closes
+// (1150 -> 1100). The log, the marks of the signals and the running result reach the screen;
+// the exported file is the golden one and gives the same log when run as a file.
+TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
+{
+    CChartFrame2* pFrame = OpenChart("1001");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDoc2& doc = Doc(pFrame);
+    ASSERT_EQ(doc.m_quotes.m_dqQuote.size(), size_t(kStepBars));
+    Command(cmd::ID_SCRIPT_WIZARD, pFrame);
+    CDlgScriptWz* pWz = pView->GetScriptWizard();
+    ASSERT_NE(pWz, nullptr);
+    InModal<CDlgScriptSetCnd>([](CDlgScriptSetCnd& d) {
+        ::Choose(&d, CDlgScriptSetCnd::IDC_TECHNIQUE, 3);  // 移動平均乖離率
+        SetText(&d, CDlgScriptSetCnd::IDC_PARAM1, "5");
+        Tick(&d, CDlgScriptSetCnd::IDC_BUY, true);
+        SetText(&d, CDlgScriptSetCnd::IDC_BUY_VALUE, "0");
+        ::Choose(&d, CDlgScriptSetCnd::IDC_BUY_OP, 0);  // より大きい
+        Tick(&d, CDlgScriptSetCnd::IDC_SELL, true);
+        SetText(&d, CDlgScriptSetCnd::IDC_SELL_VALUE, "0");
+        ::Choose(&d, CDlgScriptSetCnd::IDC_SELL_OP, 4);  // より小さい
+        Click(d.FindWindow(wxID_OK));
+    });
+    Click(pWz->FindWindow(CDlgScriptWz::IDC_SET2));
+    static_cast<wxRadioButton*>(pWz->FindWindow(CDlgScriptWz::IDC_SIDE_BOTH))->SetValue(true);
+
+    Click(pWz->FindWindow(wxID_OK));
+    for (int n = 0; n < 500 && !pView->GetScriptOutput(); ++n)
+        zbtest::PumpEvents(10);
+    ASSERT_NE(pView->GetScriptOutput(), nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+    const std::string log = "Total: 100\r\n"
+                            "Gain: 2回, Loss: 0回, Draw: 0回\r\n"
+                            "売→買, 50, 1150, 2026/11/16, 1100, 2026/12/11, \r\n"
+                            "買→売, 50, 1100, 2026/10/16, 1150, 2026/11/13, \r\n";
+    EXPECT_EQ(pView->GetScriptOutput()->m_strText, log);
+    pView->GetScriptOutput()->Move(pFrame->GetScreenRect().GetRight() + 10, 0);
+    pWz->Move(pFrame->GetScreenRect().GetRight() + 10, 300);
+
+    const wxImage img = zbtest::ViewOnScreen(pView);
+    CChartViewData& v = pView->Data();
+    const long long scroll = pView->GetScrollPos();
+    const auto x = [&](int bar) { return v.BarCenterX(bar) - scroll; };
+    using zbtest::At;
+    using zbtest::FromColorRef;
+    // Marks over the whole price area on the bars that signalled: buy at 20, sell at 40 (the
+    // exit) and 41 (the short sale), buy at 60; none between.
+    const unsigned back = doc.m_param.m_crBackVal;
+    const int yTop = v.m_rcPrice.top + 3;
+    const struct {
+        int bar;
+        unsigned colour;
+    } marks[] = {{20, pWz->m_crBuyMark}, {40, pWz->m_crSellMark}, {41, pWz->m_crSellMark},
+                 {60, pWz->m_crBuyMark}, {10, 0xFFFFFF},          {30, 0xFFFFFF}};
+    for (const auto& m : marks)
+        EXPECT_EQ(At(img, x(m.bar), yTop), FromColorRef(m.colour & back)) << "bar " << m.bar;
+    // Each trade's line from its opening to its closing open: gains are green.
+    EXPECT_EQ(At(img, (x(21) + x(41)) / 2, v.ValueToY(4, 1125)), FromColorRef(0x00C400));
+    EXPECT_EQ(At(img, (x(42) + x(61)) / 2, v.ValueToY(4, 1125)), FromColorRef(0x00C400));
+    // The result line in area 1: red at 150 while the short sale gains, blue at 50 between the
+    // trades.
+    EXPECT_EQ(doc.GetPaneTitle(0), "VBScript1");
+    EXPECT_EQ(At(img, x(55), v.ValueToY(0, 150)), FromColorRef(0x0000FF));
+    EXPECT_EQ(At(img, (x(40) + x(41)) / 2, v.ValueToY(0, 50)), FromColorRef(0xFF0000));
+
+    // The export: CP932 with CR LF, the golden file byte for byte.
+    const std::string path = m_home.File("sim.zbc");
+    ASSERT_TRUE(pWz->SaveFile(path));
+    const std::string exported = ReadAll(path);
+    EXPECT_EQ(exported, ReadAll(ZB_WIZARD_GOLDEN "/sim.zbc"));
+    EXPECT_EQ(exported.find("\n"), exported.find("\r\n") + 1);
+    EXPECT_EQ(zb::Cp932ToUtf8(exported).find("'//スクリプト開始\r\n"), 0u);
+
+    // The exported file run from the chart's menu writes the same log.
+    pView->OnScriptOutputClosed(1);
+    m_strChosen = path;
+    Command(cmd::ID_SCRIPT_FILE, pFrame);
+    ASSERT_NE(pView->GetScriptOutput(), nullptr);
+    EXPECT_EQ(pView->GetScriptOutput()->m_strText, log);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A wizard run asked for while the chart's own script still runs is refused with a message; the
+// running script keeps the chart.
+TEST_F(ChartScriptWindow, WizardRunDuringAChartScriptIsRefused)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    CChartView2* pView = m_pFrame->GetView(0);
+    Command(cmd::ID_SCRIPT_WIZARD);
+    CDlgScriptWz* pWz = pView->GetScriptWizard();
+    ASSERT_NE(pWz, nullptr);
+    InModal<CDlgScriptSetCnd>([](CDlgScriptSetCnd& d) {
+        ::Choose(&d, CDlgScriptSetCnd::IDC_TECHNIQUE, 2);  // RSI
+        Tick(&d, CDlgScriptSetCnd::IDC_BUY, true);
+        SetText(&d, CDlgScriptSetCnd::IDC_BUY_VALUE, "30");
+        Click(d.FindWindow(wxID_OK));
+    });
+    Click(pWz->FindWindow(CDlgScriptWz::IDC_SET2));
+    const std::string loop = "Do : Loop\n";
+    Choose("Do : Loop\r\n");
+    int step = 0;
+    size_t boxesWhileRunning = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!Doc().IsScriptRunning())
+            return;
+        if (step == 0) {
+            ++step;
+            Click(pWz->FindWindow(wxID_OK));
+            return;
+        }
+        if (step == 1 && !Boxes().empty()) {
+            ++step;
+            boxesWhileRunning = Boxes().size();
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (auto* pRun = dynamic_cast<CDlgScriptRun*>(pWindow); pRun && pRun->IsModal())
+                    pRun->EndModal(wxID_CANCEL);
+        }
+    });
+    timer.Start(20);
+    Command(cmd::ID_SCRIPT_FILE);
+    timer.Stop();
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(boxesWhileRunning, 1u);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes()[0].text.find("このチャートではスクリプトを実行中です。終了してから実行してください。"), std::string::npos)
+        << Boxes()[0].text;
+    EXPECT_EQ(Doc().m_strScriptText, loop);
+    EXPECT_EQ(Doc().m_strScriptFile, m_strChosen);
     EXPECT_FALSE(Doc().IsScriptRunning());
 }

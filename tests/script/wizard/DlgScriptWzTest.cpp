@@ -6,6 +6,7 @@
 #include "script/ui/DlgVBSEditCut.h"
 #include "script/wizard/DlgScriptSetCnd.h"
 #include "script/wizard/DlgScriptWz.h"
+#include "script/wizard/WizardControls.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,34 +18,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void SetText(wxWindow* pDlg, int id, const char* text) { static_cast<wxTextCtrl*>(pDlg->FindWindow(id))->ChangeValue(text); }
-
-void Choose(wxWindow* pDlg, int id, int index)
-{
-    auto* p = static_cast<wxChoice*>(pDlg->FindWindow(id));
-    p->SetSelection(index);
-    wxCommandEvent e(wxEVT_CHOICE, id);
-    e.SetEventObject(p);
-    e.SetInt(index);
-    p->GetEventHandler()->ProcessEvent(e);
-}
-
-void Tick(wxWindow* pDlg, int id, bool on) { static_cast<wxCheckBox*>(pDlg->FindWindow(id))->SetValue(on); }
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class DlgScriptWzTest : public ::testing::Test {
 protected:
