@@ -14,6 +14,7 @@ std::string TypeText(int nType)
     case SScreenColumn::kField: return zb::Sprintf("TEXT(%d)", app ? app->m_nLenField : 32);
     case SScreenColumn::kMarket: return zb::Sprintf("TEXT(%d)", app ? app->m_nLenMarket : 32);
     case SScreenColumn::kLong: return "LONG";
+    case SScreenColumn::kMemo: return "TEXT(255)";
     default: return "DOUBLE";
     }
 }

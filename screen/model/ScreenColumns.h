@@ -8,7 +8,7 @@
 #include <vector>
 
 struct SScreenColumn {
-    enum EType { kCode = -4, kName, kField, kMarket, kDouble = 0, kLong = -5 };
+    enum EType { kCode = -4, kName, kField, kMarket, kDouble = 0, kLong = -5, kMemo = -6 };
     const char* pszTitle;
     const char* pszField;  // null: the title is also the column name
     int nType;             // EType

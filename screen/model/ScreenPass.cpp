@@ -84,6 +84,7 @@ bool CScreenPass::Run(EScreenUniverse universe, const Compute& compute, const Pr
 {
     m_strFailedCode.clear();
     m_strError.clear();
+    m_bStop = false;
     std::string strCode;
     try {
         CJetTransaction tr(m_db);
@@ -105,6 +106,8 @@ bool CScreenPass::Run(EScreenUniverse universe, const Compute& compute, const Pr
                 update.Bind(k + 1, values[k]);
             update.Bind(nValues + 1, rowids[i]);
             update.Execute();
+            if (m_bStop)
+                break;
         }
         tr.Commit();
         return true;

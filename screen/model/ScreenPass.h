@@ -55,6 +55,10 @@ public:
     // stock whose history could not be read (empty for a failure of the work table itself).
     bool Run(EScreenUniverse universe, const Compute& compute, const Progress& progress);
 
+    // From inside the computation: this stock's row is the last one written; the rows so far
+    // are kept (the pass still commits).
+    void StopAfterThisStock() { m_bStop = true; }
+
     const std::string& FailedCode() const { return m_strFailedCode; }
     // The message for the user after a failed Run, naming the stock when one failed.
     std::string FailureText() const;
@@ -76,4 +80,5 @@ private:
     std::string m_strFailedCode;
     std::string m_strError;
     std::chrono::steady_clock::time_point m_lastShown;
+    bool m_bStop = false;
 };

@@ -1,0 +1,95 @@
+// The script screening without its window: the columns of table "rosoku2", the range terms of
+// the ticked rows, and the walk that evaluates each ticked row's VBScript expression for every
+// target stock on one script engine, storing the newest bar's prices, the values cal1 to cal4
+// and a note per stock. The assembled text of a row is the same for every stock, so the
+// engine compiles it once per search.
+#pragma once
+
+#include "board/lists/model/InfoFields.h"
+#include "screen/model/RosokuObject.h"
+#include "screen/model/ScrCndRosoku.h"
+#include "screen/model/ScreenCondition.h"
+#include "screen/model/ScreenPass.h"
+#include "series/HistQuotes2.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDaoDatabase;
+class CVornScript;
+
+// The state of the host and the search object after one expression ran.
+struct SRosokuOutcome {
+    bool bScriptError = false;  // compile error, or an error the engine reported itself
+    int nErrLine = 0;           // 1-based, in the assembled text
+    std::string strErrDesc;
+    std::string strErrLine;     // that line's text
+    bool bFuncError = false;
+    std::string strFuncError;
+    double dCal = 0;            // CALn of the expression's row
+    long nErrNumber = 0;        // recorded by GetErrInfo
+    std::string strErrDescription;
+
+    static SRosokuOutcome Of(const CVornScript& host, const IRosokuObject& obj, int n);
+};
+
+// The stock a debug run evaluates.
+struct SRosokuStock {
+    std::string strCode;
+    int nBarKind = 0;
+    CDateTime base;
+};
+
+class CRosokuScreen {
+public:
+    static constexpr const char* kTable = "rosoku2";
+    static constexpr int kFirstCal = 11;  // column description of cal1
+    static constexpr int kBars = 2;       // bars the walk loads itself
+
+    static std::vector<SInfoFields> Columns();
+    static CScreenPass::SLayout Layout();
+    // "%+.2f" for two decimals; 0 decimals gives signed whole numbers.
+    static std::string CalFormat(int nDecimals);
+    // The range terms of the ticked rows on cal1 to cal4, decimal bounds; false with the
+    // message in cond.Error() when a bound is not a number.
+    static bool BuildCondition(const SRosokuSetting& s, CScreenCondition& cond);
+
+    // A debug run of one assembled text for the stock: -1 stop the walk, 0 no value, 1 the
+    // outcome is filled and checked like a normal run's.
+    using DebugStep = std::function<int(const std::string& strScript, const SRosokuStock& stock, SRosokuOutcome& out)>;
+
+    // `host` runs the expressions with `obj` as its search object.
+    CRosokuScreen(CVornScript& host, IRosokuObject& obj);
+
+    // The debug run of the first ticked row of the first stock with data, through `step`.
+    void SetDebugStep(DebugStep step) { m_debugStep = std::move(step); }
+
+    // Refills the table on `db` and walks it. `pFuncText` is the function file's text (null:
+    // none). A script error stops the walk with the user told: the rows so far are kept and the
+    // result is still true. False with the message in `strError` (the table as it was) when
+    // the table or a stock's history failed, or the engine could not be made.
+    bool Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::string* pFuncText,
+              const CScreenPass::Progress& progress, std::string& strError);
+
+    // One expression of row n for the current stock: 1 a value, 0 no value for this stock, -1
+    // stop (the user has been told).
+    int DoScript(const std::string& strExpr, int n);
+    const SRosokuOutcome& Outcome() const { return m_outcome; }
+
+private:
+    int RunNormal(const std::string& strExpr, int n);
+    int RunDebug(const std::string& strExpr, int n);
+    int Retry(const std::string& strExpr, int n);
+    SRosokuOutcome RunText(const std::string& strText, int n);
+    // The stock's values; false when the walk stops after it.
+    bool ComputeStock(const SPassStock& stock, const SRosokuSetting& s, std::vector<CJetValue>& values);
+
+    CVornScript& m_host;
+    IRosokuObject& m_obj;
+    DebugStep m_debugStep;
+    const std::string* m_pFuncText = nullptr;
+    SRosokuStock m_stock;     // the stock being evaluated, its bar kind and base date
+    CHistQuotes2 m_series;    // refilled per stock
+    SRosokuOutcome m_outcome;
+};

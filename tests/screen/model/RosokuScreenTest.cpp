@@ -1,0 +1,337 @@
+// The script screening without its window: the script text of one expression, the messages and
+// notes, the function file, and the walk over a small market with a search object whose
+// functions the test controls.
+#include "FakeSearchObject.h"
+#include "ScreenFixture.h"
+
+#include "platform/Text.h"
+#include "screen/model/RosokuScreen.h"
+#include "screen/model/RosokuScript.h"
+
+#include <fstream>
+
+namespace {
+
+using EText = CRosokuScript::EText;
+
+CQuoteRec Bar(double close, int64_t volume = 1000)
+{
+    CQuoteRec r;
+    r.date = CDateTime(2026, 12, 11);
+    r.open = close - 1;
+    r.high = close + 2;
+    r.low = close - 2;
+    r.close = close;
+    r.volume = volume;
+    return r;
+}
+
+// Bars a day apart, the last one on 2026/12/11.
+std::vector<CQuoteRec> Bars(const std::vector<double>& closes, int64_t volume = 1000)
+{
+    std::vector<CQuoteRec> bars;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        bars.push_back(Bar(closes[i], volume));
+        bars.back().date = CDateTime(2026, 12, 11) - double(closes.size() - 1 - i);
+    }
+    return bars;
+}
+
+class RosokuScreenTest : public ScreenFixture {
+protected:
+    RosokuScreenTest()
+    {
+        m_obj.Attach(m_host);
+        AddStocks({{"1001", "一", "食品", "東証P", 0, 0, 0, 0, 100, "", 0},
+                   {"1002", "二", "食品", "東証P", 0, 0, 0, 0, 100, "", 0},
+                   {"1003", "三", "食品", "東証P", 0, 0, 0, 0, 100, "", 0},
+                   {"1004", "四", "食品", "東証P", 0, 0, 0, 0, 100, "", 0}});
+        m_obj.m_bars["1001"] = Bars({100, 110});
+        m_obj.m_bars["1002"] = Bars({200, 100});
+        m_obj.m_bars["1003"] = Bars({50});
+        // 1004 has no bars
+        m_setting.bBoard = false;
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        std::string sql = "CREATE TABLE rosoku2 (";
+        for (const SInfoFields& f : CRosokuScreen::Columns())
+            sql += "\"" + f.strField + "\" " + f.strType + ", ";
+        db.Execute(sql + "selected BIT DEFAULT 0)");
+    }
+
+    void Tick(int n, const std::string& expr)
+    {
+        m_setting.calc[static_cast<size_t>(n - 1)].bCalc = true;
+        m_setting.calc[static_cast<size_t>(n - 1)].strCalExpr = expr;
+    }
+    bool Walk(const std::string* pFuncText = nullptr)
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        CRosokuScreen screen(m_host, m_obj);
+        if (m_step)
+            screen.SetDebugStep(m_step);
+        std::string strError;
+        const bool ok = screen.Pass(db, m_setting, pFuncText, nullptr, strError);
+        EXPECT_EQ(strError, "");
+        return ok;
+    }
+    // One column of the stock's row as text ("null" for Null).
+    std::string Cell(const std::string& code, const std::string& column)
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        CJetStatement st = db.Prepare("SELECT \"" + column + "\" FROM rosoku2 WHERE symbol = ?");
+        st.Bind(1, CJetValue(code));
+        EXPECT_TRUE(st.Step()) << code;
+        const CJetValue v = st.GetValue(0);
+        if (v.IsNull())
+            return "null";
+        return v.IsText() ? v.AsString() : zb::Sprintf("%.15g", v.AsDouble());
+    }
+
+    CFakeSearchObject m_obj;
+    CVornScript m_host;
+    SRosokuSetting m_setting;
+    CRosokuScreen::DebugStep m_step;
+};
+
+} // namespace
+
+TEST(RosokuScript, AssemblesTheTextOfEachKindOfRun)
+{
+    const std::string func = "Function Twice(x)\nTwice = x * 2\nEnd Function\n\n";
+    struct SCase {
+        EText kind;
+        const std::string* pFunc;
+        std::string want;
+    } cases[] = {
+        {EText::Normal, nullptr,
+         "Option Explicit\nOn Error Resume Next\nCal2 1 + 1\nGetErrInfo Err.Number, Err.Description, Err.Source\n"},
+        {EText::Debug, nullptr, "Option Explicit\nCal2 1 + 1\n"},
+        {EText::Retry, &func, "Option Explicit\n" + func + "Cal2 1 + 1\n"},
+        {EText::Normal, &func,
+         "Option Explicit\nOn Error Resume Next\n" + func +
+             "Cal2 1 + 1\nGetErrInfo Err.Number, Err.Description, Err.Source\n"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CRosokuScript::Assemble(c.kind, 2, "1 + 1", c.pFunc), c.want);
+}
+
+TEST(RosokuScript, ErrorTextAndNoteCut)
+{
+    EXPECT_EQ(CRosokuScript::ErrorText(1, "構文エラー", "", false, 7, "x"), "式1のエラー\n構文エラー");
+    EXPECT_EQ(CRosokuScript::ErrorText(3, "d", "f", true, 7, "Cal3 y"), "式3のエラー\nd\nf\n007:Cal3 y");
+
+    EXPECT_EQ(CRosokuScript::CutNote("1: 2: "), "1: 2: ");
+    // 254 CP932 bytes fit exactly; one more half-width character is cut away.
+    const std::string fits = "1:" + std::string(252, 'x');
+    EXPECT_EQ(CRosokuScript::CutNote(fits), fits);
+    EXPECT_EQ(CRosokuScript::CutNote(fits + "y"), fits);
+    // An odd prefix leaves one byte free before a full-width character: it is not split.
+    std::string wide = "1:x";
+    for (int i = 0; i < 200; ++i)
+        wide += "あ";
+    const std::string cut = CRosokuScript::CutNote(wide);
+    EXPECT_EQ(zb::Cp932Length(cut), 253u);
+    EXPECT_EQ(cut, wide.substr(0, 3 + 125 * 3));
+}
+
+TEST(RosokuScript, ReadsTheFunctionFileAsCp932WithOneMoreLineFeed)
+{
+    zbtest::CTempDir dir(false);
+    const std::string path = dir.File("f.zbf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "' " << zb::Utf8ToCp932("関数") << "\r\nFunction A()\r\nA = 1\r\nEnd Function";
+    }
+    std::string text, message;
+    ASSERT_TRUE(CRosokuScript::ReadFuncFile(path, text, message));
+    EXPECT_EQ(text, "' 関数\nFunction A()\nA = 1\nEnd Function\n\n");
+
+    std::ofstream(dir.File("empty.zbf")).close();
+    ASSERT_TRUE(CRosokuScript::ReadFuncFile(dir.File("empty.zbf"), text, message));
+    EXPECT_EQ(text, "\n");
+
+    text = "kept";
+    EXPECT_FALSE(CRosokuScript::ReadFuncFile(dir.File("missing.zbf"), text, message));
+    EXPECT_EQ(message.rfind(dir.File("missing.zbf") + "の読込に失敗しました。", 0), 0u) << message;
+    EXPECT_EQ(text, "kept");
+}
+
+TEST_F(RosokuScreenTest, GoodRowsGiveValuesBarsAndNotes)
+{
+    struct SCase {
+        std::string expr1, expr2, memo, cal1, cal2;
+    } cases[] = {
+        {"1 + 1", "2 * 3", "1: 2: ", "2", "6"},
+        {"ZBClose(0)", "ZBClose(1)", "1:OK 2:OK ", "110", "100"},
+    };
+    for (const SCase& c : cases) {
+        Tick(1, c.expr1);
+        Tick(2, c.expr2);
+        ASSERT_TRUE(Walk());
+        EXPECT_EQ(Cell("1001", "e_memo"), c.memo) << c.expr1;
+        EXPECT_EQ(Cell("1001", "cal1"), c.cal1) << c.expr1;
+        EXPECT_EQ(Cell("1001", "cal2"), c.cal2) << c.expr1;
+    }
+    EXPECT_EQ(m_obj.m_nMode, 0);
+    EXPECT_EQ(Cell("1001", "diff"), "10");
+    EXPECT_EQ(Cell("1002", "ratio"), "-50");
+    EXPECT_EQ(Cell("1001", "v_close"), "110");
+    EXPECT_EQ(Cell("1001", "hi"), "112");
+    // One bar: no change, the rest filled and the rows run.
+    EXPECT_EQ(Cell("1003", "diff"), "null");
+    EXPECT_EQ(Cell("1003", "ratio"), "null");
+    EXPECT_EQ(Cell("1003", "v_open"), "49");
+    EXPECT_EQ(Cell("1003", "e_memo"), "1:OK 2: ");  // ZBClose(1) has no bar: no text
+    // No bars: names only, no note, nothing run.
+    EXPECT_EQ(Cell("1004", "name"), "四");
+    EXPECT_EQ(Cell("1004", "v_close"), "null");
+    EXPECT_EQ(Cell("1004", "e_memo"), "null");
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(RosokuScreenTest, VolumeAboveTwoToThe31IsKept)
+{
+    m_obj.m_bars["1001"] = Bars({100, 110}, 5000000000LL);
+    Tick(1, "1");
+    ASSERT_TRUE(Walk());
+    EXPECT_EQ(Cell("1001", "vol"), "5000000000");
+}
+
+TEST_F(RosokuScreenTest, DivisionByZeroCostsOnlyThatStocksValue)
+{
+    m_obj.m_bars["1002"] = Bars({100, 100});
+    Tick(1, "1 / (ZBClose(0) - 100)");
+    ASSERT_TRUE(Walk());
+    EXPECT_EQ(Cell("1001", "cal1"), "0.1");
+    EXPECT_EQ(Cell("1002", "cal1"), "null");
+    const std::string memo = Cell("1002", "e_memo");
+    EXPECT_EQ(memo.rfind("1:", 0), 0u);
+    EXPECT_GT(memo.size(), 3u);  // the engine's description of the division by zero
+    EXPECT_EQ(memo.back(), ' ');
+    EXPECT_EQ(Cell("1003", "e_memo"), "1:OK ");  // the walk went on
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(RosokuScreenTest, ScriptErrorStopsTheWalkAndKeepsTheRowsSoFar)
+{
+    struct SCase {
+        std::string expr;
+        bool bFile;
+        std::string want;  // the message's start
+        std::string caption;
+    } cases[] = {
+        {"1 +", false, "式1のエラー\n", "スクリプトエラー"},
+        // A trapped error other than overflow and division by zero is run again untrapped; its
+        // line counts in the assembled text: header, the function file's 4 lines, then row 1.
+        {"Twice(y)", true, "式1のエラー\n", ""},
+    };
+    const std::string func = "Function Twice(x)\nTwice = x * 2\nEnd Function\n\n";
+    for (const SCase& c : cases) {
+        m_ui.Clear();
+        Tick(1, c.expr);
+        Tick(2, "7");
+        ASSERT_TRUE(Walk(c.bFile ? &func : nullptr));
+        const auto entries = m_ui.Entries();
+        ASSERT_EQ(entries.size(), 1u) << c.expr;
+        EXPECT_EQ(entries[0].text.rfind(c.want, 0), 0u) << entries[0].text;
+        EXPECT_EQ(entries[0].caption, c.caption);
+        if (c.bFile) {
+            EXPECT_NE(entries[0].text.find("\n006:Cal1 Twice(y)"), std::string::npos) << entries[0].text;
+        }
+        // The first stock with data stopped the walk: nothing of it or after it is noted.
+        EXPECT_EQ(Cell("1001", "e_memo"), "null");
+        EXPECT_EQ(Cell("1001", "v_close"), "110");
+        EXPECT_EQ(Cell("1002", "v_close"), "null");
+        EXPECT_EQ(Cell("1004", "name"), "四");
+    }
+}
+
+TEST_F(RosokuScreenTest, AFunctionErrorCostsOnlyItsOwnRow)
+{
+    Tick(1, "ZBFail(\"データ無し:ZBClose, code:1001\")");
+    Tick(2, "ZBClose(0)");
+    ASSERT_TRUE(Walk());
+    EXPECT_EQ(Cell("1001", "cal1"), "null");
+    EXPECT_EQ(Cell("1001", "cal2"), "110");
+    EXPECT_EQ(Cell("1001", "e_memo"), "1:データ無し:ZBClose, code:1001 2:OK ");
+}
+
+TEST_F(RosokuScreenTest, ALongNoteIsCutOnACharacter)
+{
+    std::string text = "x";
+    for (int i = 0; i < 200; ++i)
+        text += "エ";
+    Tick(1, "ZBFail(\"" + text + "\")");
+    ASSERT_TRUE(Walk());
+    const std::string memo = Cell("1001", "e_memo");
+    EXPECT_EQ(zb::Cp932Length(memo), 253u);
+    EXPECT_EQ(memo, ("1:" + text).substr(0, 3 + 125 * 3));
+}
+
+TEST_F(RosokuScreenTest, RangesOfTickedRowsFilter)
+{
+    Tick(1, "ZBClose(0)");
+    m_setting.calc[0].bounds = {"100", ""};
+    m_setting.calc[1].bCalc = true;  // ticked, no expression: its range finds only Null
+    CScreenCondition cond;
+    ASSERT_TRUE(CRosokuScreen::BuildCondition(m_setting, cond));
+    EXPECT_EQ(cond.Text(), " WHERE (\"cal1\" >= ?)");
+    m_setting.calc[1].bounds = {"", "5"};
+    CScreenCondition both;
+    ASSERT_TRUE(CRosokuScreen::BuildCondition(m_setting, both));
+    ASSERT_TRUE(Walk());
+    CDaoDatabase db;
+    db.Open(m_core->m_strMdbPath);
+    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2" + cond.Text());
+    st.Bind(1, cond.Params()[0]);
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.GetInt64(0), 2);  // 1001 (110) and 1002 (100)
+    CJetStatement none = db.Prepare("SELECT count(*) FROM rosoku2" + both.Text());
+    for (size_t i = 0; i < both.Params().size(); ++i)
+        none.Bind(static_cast<int>(i + 1), both.Params()[i]);
+    ASSERT_TRUE(none.Step());
+    EXPECT_EQ(none.GetInt64(0), 0);
+
+    m_setting.calc[2] = {"1", "式3", true, {"abc", ""}, 2};
+    CScreenCondition bad;
+    EXPECT_FALSE(CRosokuScreen::BuildCondition(m_setting, bad));
+    EXPECT_NE(bad.Error().find("式3"), std::string::npos) << bad.Error();
+}
+
+TEST_F(RosokuScreenTest, DebugRunEvaluatesOneRowOfTheFirstStockWithData)
+{
+    std::vector<std::string> scripts;
+    std::vector<SRosokuStock> stocks;
+    m_step = [&](const std::string& strScript, const SRosokuStock& stock, SRosokuOutcome& out) {
+        scripts.push_back(strScript);
+        stocks.push_back(stock);
+        out.dCal = 42;
+        return 1;
+    };
+    m_setting.nBarKind = 1;
+    Tick(2, "1 + 1");
+    Tick(3, "2");
+    ASSERT_TRUE(Walk());
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], "Option Explicit\nCal2 1 + 1\n");
+    EXPECT_EQ(stocks[0].strCode, "1001");
+    EXPECT_EQ(stocks[0].nBarKind, 1);
+    EXPECT_EQ(Cell("1001", "cal2"), "42");
+    EXPECT_EQ(Cell("1001", "e_memo"), "null");
+    EXPECT_EQ(Cell("1002", "v_close"), "null");
+
+    // A function error of the debug run is told under its own caption and stops.
+    m_step = [](const std::string&, const SRosokuStock&, SRosokuOutcome& out) {
+        out.bFuncError = true;
+        out.strFuncError = "ZBMAClose: 期間不足";
+        return 1;
+    };
+    ASSERT_TRUE(Walk());
+    ASSERT_EQ(m_ui.Entries().size(), 1u);
+    EXPECT_EQ(m_ui.Entries()[0].text, "式2のエラー\nZBMAClose: 期間不足");
+    EXPECT_EQ(m_ui.Entries()[0].caption, "ZB関数エラー");
+    EXPECT_EQ(Cell("1001", "cal2"), "null");
+}
