@@ -31,8 +31,17 @@ public:
     // What GetErrInfo recorded: VBScript's error number and description.
     virtual long ErrNumber() const = 0;
     virtual std::string ErrDescription() const = 0;
+    // After a walk: lets go of the bars and history files the functions kept for it.
+    virtual void EndSearch() = 0;
 };
 
-// Gives a host its search object (the host answers its named item with it) and the run's view
-// of that object; the view lives no longer than the host.
-using RosokuObjectFactory = std::function<std::unique_ptr<IRosokuObject>(CVornScript& host)>;
+// A script host together with the search object that answers its named item: a normal run
+// uses the dialog's, a debug run one of its own.
+class IRosokuHost {
+public:
+    virtual ~IRosokuHost() = default;
+    virtual CVornScript& Host() = 0;
+    virtual IRosokuObject& Object() = 0;
+};
+
+using RosokuHostFactory = std::function<std::unique_ptr<IRosokuHost>()>;

@@ -218,6 +218,7 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
         progress);
     if (!m_debugStep)
         m_host.ReleaseScript();
+    m_obj.EndSearch();
     if (!ok)
         strError = pass.FailureText();
     return ok;

@@ -1,6 +1,7 @@
 // A search object for the screening walk's tests: CAL1 to CAL4 and GetErrInfo as the real one,
-// ZBClose(i) over bars the test gives per code (text "OK"), and ZBFail(text) that sets the
-// function error. Declare it before the host it is given to: the host drops its reference last.
+// ZBClose(i) over bars the test gives per code (text "OK"), ZBFail(text) that sets the function
+// error and ZBSleep(ms) that holds the script inside a call. Declare it before the host it is
+// given to: the host drops its reference last.
 #pragma once
 
 #include "screen/model/RosokuObject.h"
@@ -8,7 +9,9 @@
 #include "script/vbs/HostClass.h"
 #include "series/HistQuotes2.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 class CFakeSearchObject : public zb::vbs::CVbsObject, public IRosokuObject {
@@ -27,6 +30,7 @@ public:
             c.Method<&CFakeSearchObject::GetErrInfo>("GetErrInfo");
             c.Method<&CFakeSearchObject::ZBClose>("ZBClose");
             c.Method<&CFakeSearchObject::ZBFail>("ZBFail");
+            c.Method<&CFakeSearchObject::ZBSleep>("ZBSleep");
             return c;
         }();
         return info;
@@ -57,6 +61,13 @@ public:
         return 0;
     }
 
+    // A function that keeps the script busy outside its statements, as a slow read would.
+    double ZBSleep(int32_t ms)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return ms;
+    }
+
     bool InitDBOpen(CHistQuotes2& series, const std::string& code, int nMode, const CDateTime& base,
                     int count) override
     {
@@ -83,6 +94,7 @@ public:
     double Cal(int n) const override { return m_dCal[n - 1]; }
     long ErrNumber() const override { return m_lErrNumber; }
     std::string ErrDescription() const override { return m_strErrDescription; }
+    void EndSearch() override { ++m_nEnds; }
 
     // Bars per code, oldest first.
     std::map<std::string, std::vector<CQuoteRec>> m_bars;
@@ -90,9 +102,25 @@ public:
     int m_nMode = -1;
     CDateTime m_base;
     int m_nInits = 0;
+    int m_nEnds = 0;
     bool m_bError = true;
     std::string m_strError = "未初期化";
     double m_dCal[4] = {};
     long m_lErrNumber = 0;
     std::string m_strErrDescription;
+};
+
+// The fake as a host of its own, as a debug run takes one.
+class CFakeSearchHost : public IRosokuHost {
+public:
+    explicit CFakeSearchHost(const std::map<std::string, std::vector<CQuoteRec>>& bars)
+    {
+        m_obj.m_bars = bars;
+        m_obj.Attach(m_host);
+    }
+    CVornScript& Host() override { return m_host; }
+    IRosokuObject& Object() override { return m_obj; }
+
+    CFakeSearchObject m_obj;  // before the host, which drops its reference first
+    CVornScript m_host;
 };
