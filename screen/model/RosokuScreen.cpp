@@ -134,7 +134,7 @@ int CRosokuScreen::RunDebug(const std::string& strExpr, int n)
 {
     const std::string strText = CRosokuScript::Assemble(CRosokuScript::EText::Debug, n, strExpr, m_pFuncText);
     m_outcome = SRosokuOutcome();
-    const int r = m_debugStep(strText, m_stock, m_outcome);
+    const int r = m_debugStep(strText, n, m_stock, m_outcome);
     if (r <= 0)
         return r;
     if (m_outcome.bScriptError) {
@@ -216,8 +216,10 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
                 pass.StopAfterThisStock();
         },
         progress);
-    if (!m_debugStep)
+    if (!m_debugStep) {
+        m_nCompiles = m_host.GetCompileCount();
         m_host.ReleaseScript();
+    }
     m_obj.EndSearch();
     if (!ok)
         strError = pass.FailureText();

@@ -55,9 +55,10 @@ public:
     // message in cond.Error() when a bound is not a number.
     static bool BuildCondition(const SRosokuSetting& s, CScreenCondition& cond);
 
-    // A debug run of one assembled text for the stock: -1 stop the walk, 0 no value, 1 the
-    // outcome is filled and checked like a normal run's.
-    using DebugStep = std::function<int(const std::string& strScript, const SRosokuStock& stock, SRosokuOutcome& out)>;
+    // A debug run of the assembled text of row n for the stock: -1 stop the walk, 0 no value,
+    // 1 the outcome is filled and checked like a normal run's.
+    using DebugStep =
+        std::function<int(const std::string& strScript, int n, const SRosokuStock& stock, SRosokuOutcome& out)>;
 
     // `host` runs the expressions with `obj` as its search object.
     CRosokuScreen(CVornScript& host, IRosokuObject& obj);
@@ -76,6 +77,8 @@ public:
     // stop (the user has been told).
     int DoScript(const std::string& strExpr, int n);
     const SRosokuOutcome& Outcome() const { return m_outcome; }
+    // Texts the engine compiled during the last normal walk.
+    size_t Compiles() const { return m_nCompiles; }
 
 private:
     int RunNormal(const std::string& strExpr, int n);
@@ -92,4 +95,5 @@ private:
     SRosokuStock m_stock;     // the stock being evaluated, its bar kind and base date
     CHistQuotes2 m_series;    // refilled per stock
     SRosokuOutcome m_outcome;
+    size_t m_nCompiles = 0;
 };

@@ -117,6 +117,12 @@ bool CVornScript::IsScriptRunning() const
     return m_pEngine && m_pEngine->IsRunning();
 }
 
+size_t CVornScript::GetCompileCount() const
+{
+    std::lock_guard lock(m_cs);
+    return m_pEngine ? m_pEngine->GetCompileCount() : 0;
+}
+
 void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
 {
     m_nErrLine = error.nLine;        // the engine's lines already count from 1

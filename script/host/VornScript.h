@@ -68,6 +68,8 @@ public:
     bool IsEngineCreated() const;
     // A block or run is executing on the engine (a function of a script object is being called).
     bool IsScriptRunning() const;
+    // Texts the engine that stays has compiled so far (a text run again is not compiled again).
+    size_t GetCompileCount() const;
 
     // Line n (from 1; 1 or less gives the first) of the current text, without its line end;
     // also the last line when no line feed ends it; empty beyond the end.

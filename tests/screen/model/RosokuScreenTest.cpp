@@ -74,6 +74,7 @@ protected:
         std::string strError;
         const bool ok = screen.Pass(db, m_setting, pFuncText, nullptr, strError);
         EXPECT_EQ(strError, "");
+        m_nCompiles = screen.Compiles();
         return ok;
     }
     // One column of the stock's row as text ("null" for Null).
@@ -94,6 +95,7 @@ protected:
     CVornScript m_host;
     SRosokuSetting m_setting;
     CRosokuScreen::DebugStep m_step;
+    size_t m_nCompiles = 0;
 };
 
 } // namespace
@@ -174,6 +176,7 @@ TEST_F(RosokuScreenTest, GoodRowsGiveValuesBarsAndNotes)
         EXPECT_EQ(Cell("1001", "e_memo"), c.memo) << c.expr1;
         EXPECT_EQ(Cell("1001", "cal1"), c.cal1) << c.expr1;
         EXPECT_EQ(Cell("1001", "cal2"), c.cal2) << c.expr1;
+        EXPECT_EQ(m_nCompiles, 2u);  // each row's text once, for three stocks with bars
     }
     EXPECT_EQ(m_obj.m_nMode, 0);
     EXPECT_EQ(Cell("1001", "diff"), "10");
@@ -305,7 +308,8 @@ TEST_F(RosokuScreenTest, DebugRunEvaluatesOneRowOfTheFirstStockWithData)
 {
     std::vector<std::string> scripts;
     std::vector<SRosokuStock> stocks;
-    m_step = [&](const std::string& strScript, const SRosokuStock& stock, SRosokuOutcome& out) {
+    m_step = [&](const std::string& strScript, int n, const SRosokuStock& stock, SRosokuOutcome& out) {
+        EXPECT_EQ(n, 2);
         scripts.push_back(strScript);
         stocks.push_back(stock);
         out.dCal = 42;
@@ -324,7 +328,7 @@ TEST_F(RosokuScreenTest, DebugRunEvaluatesOneRowOfTheFirstStockWithData)
     EXPECT_EQ(Cell("1002", "v_close"), "null");
 
     // A function error of the debug run is told under its own caption and stops.
-    m_step = [](const std::string&, const SRosokuStock&, SRosokuOutcome& out) {
+    m_step = [](const std::string&, int, const SRosokuStock&, SRosokuOutcome& out) {
         out.bFuncError = true;
         out.strFuncError = "ZBMAClose: 期間不足";
         return 1;
