@@ -47,31 +47,7 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-std::string Code(int i) { return std::to_string(1300 + i); }
-
-void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks)
-{
-    CDaoDatabase main;
-    main.Open(core.m_strMdbPath);
-    CJetTransaction tm(main);
-    CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
-    std::map<std::string, std::vector<std::string>> byFile;
-    for (int i = 0; i < nStocks; ++i) {
-        main.Execute("INSERT INTO code (code, name, field, market, unit) VALUES (?, ?, '食品', '東証P', 100)",
-                     {Code(i), "銘柄" + Code(i)});
-        byFile[hist.GetHistDBPath(Code(i))].push_back(Code(i));
-    }
-    for (const auto& [path, codes] : byFile) {
-        CDaoDatabase file;
-        file.Open(path);
-        CJetTransaction th(file);
-        CJetStatement bar = file.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (const std::string& code : codes)
-            AddStock(bar, split, code, kBars);
-        th.Commit();
-    }
-    tm.Commit();
-}
+std::string Code(int i) { return MarketCode(i); }
 
 // Raw SQLite over the same rows: per file one connection and one statement, newest first.
 class RawRows {
@@ -170,7 +146,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto t0 = Clock::now();
-    FillMarket(*core, hist, nStocks);
+    FillMarket(*core, hist, nStocks, kBars);
     std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
 
     std::string strError;

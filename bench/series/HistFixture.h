@@ -1,12 +1,18 @@
 // The generated market of the benchmarks: a stock's daily bars backward from 2026/12/11 with
 // a split every 1,500 bars, written through prepared statements of its history file and of
-// the main database's split table.
+// the main database's split table; and a whole market of such stocks in table code.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "app/model/ZembraxAppCore.h"
+#include "db/hist/HistDB.h"
 #include "platform/DateTime.h"
+#include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/jet/JetTransaction.h"
 
 // Weekdays backward from 2026/12/11: `count` bars of `code`, with a split every 1,500 bars.
 inline void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::string& code,
@@ -38,3 +44,31 @@ inline void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const
     }
 }
 
+
+// The code of the market's stock i.
+inline std::string MarketCode(int i) { return std::to_string(1300 + i); }
+
+// `nStocks` stocks in table code, each with `nBars` daily bars in its history file.
+inline void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks, int nBars)
+{
+    CDaoDatabase main;
+    main.Open(core.m_strMdbPath);
+    CJetTransaction tm(main);
+    CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (int i = 0; i < nStocks; ++i) {
+        main.Execute("INSERT INTO code (code, name, field, market, unit) VALUES (?, ?, '食品', '東証P', 100)",
+                     {MarketCode(i), "銘柄" + MarketCode(i)});
+        byFile[hist.GetHistDBPath(MarketCode(i))].push_back(MarketCode(i));
+    }
+    for (const auto& [path, codes] : byFile) {
+        CDaoDatabase file;
+        file.Open(path);
+        CJetTransaction th(file);
+        CJetStatement bar = file.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (const std::string& code : codes)
+            AddStock(bar, split, code, nBars);
+        th.Commit();
+    }
+    tm.Commit();
+}
