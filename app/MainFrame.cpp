@@ -40,7 +40,6 @@ const char* const kPageSample = "[999/999]";
 
 // Commands whose windows come with later parts of the program: shown, but disabled.
 constexpr std::array kLaterCommands{
-    cmd::ID_SEARCH_SCRIPT,
     cmd::ID_CSV_CHART,
 };
 

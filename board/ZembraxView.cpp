@@ -118,6 +118,7 @@ void CZembraxView::BindCommands()
     on(cmd::ID_SEARCH_TECHNICAL, [this] { OnScreenTec(); });
     on(cmd::ID_SEARCH_RATE, [this] { OnSearchToraku(); });
     on(cmd::ID_SEARCH_TREND, [this] { OnSearchTrend(); });
+    on(cmd::ID_SEARCH_SCRIPT, [this] { OnSearchRosoku(); });
     on(cmd::ID_SPLIT_SEARCH, [this] { OnDispBunkatu(); });
     on(cmd::ID_PASTE_NEW, [this] { OnPaste(false); });
     on(cmd::ID_PASTE_ADD, [this] { OnPaste(true); });

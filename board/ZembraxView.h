@@ -85,6 +85,7 @@ public:
     void OnScreenTec();
     void OnSearchToraku();
     void OnSearchTrend();
+    void OnSearchRosoku();
     // The split search: the stocks split since a date, or ever, onto the board.
     void OnDispBunkatu();
 

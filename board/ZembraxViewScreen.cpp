@@ -10,6 +10,7 @@
 #include "screen/DlgScreenTec.h"
 #include "screen/DlgSearchToraku.h"
 #include "screen/DlgSearchTrend.h"
+#include "screen/DlgSerchRosoku.h"
 #include "screen/DlgSearchBunkatu.h"
 #include "screen/DlgSearchMemo.h"
 
@@ -57,6 +58,12 @@ void CZembraxView::OnSearchToraku()
 void CZembraxView::OnSearchTrend()
 {
     CDlgSearchTrend dlg(nullptr);
+    RunScreenDialog(dlg);
+}
+
+void CZembraxView::OnSearchRosoku()
+{
+    CDlgSerchRosoku dlg(nullptr);
     RunScreenDialog(dlg);
 }
 

@@ -50,9 +50,9 @@ TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
     EXPECT_EQ(pTool->GetToolShortHelp(cmd::ID_HELP).utf8_string(), "ヘルプ");
     EXPECT_EQ(pTool->GetToolPos(cmd::ID_HELP), 23);
 
-    // Commands of parts still to come are shown disabled; paging and help work.
+    // The script screening is reachable; paging and help work.
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(pTool->GetToolEnabled(cmd::ID_SEARCH_SCRIPT));
+    EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_SEARCH_SCRIPT));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
     EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));

@@ -1,7 +1,8 @@
-// The technical, rate-of-change and trend screenings opened through the main window's commands
-// on the virtual display, over the histories of ten of the board's stocks: hits listed, a new
-// range searched without reading history, a missing history file told and computed again on
-// the next search, OK onto the board.
+// The technical, rate-of-change, trend and script screenings opened through the main window's
+// commands on the virtual display, over the histories of ten of the board's stocks: hits listed,
+// a new range searched without reading history, a missing history file told and computed again
+// on the next search, OK onto the board; the script screening's named rows, notes, function
+// file, errors and saved condition.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "board/lists/MyListCtrl3.h"
@@ -13,10 +14,13 @@
 #include "screen/DlgScreenTec.h"
 #include "screen/DlgSearchToraku.h"
 #include "screen/DlgSearchTrend.h"
+#include "screen/DlgSerchRosoku.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/datectrl.h>
 #include <wx/spinctrl.h>
 #include <wx/radiobut.h>
@@ -24,6 +28,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -293,4 +298,131 @@ TEST_F(ComputeDialogsTest, SavedConditionsComeBackIntoTheControls)
             });
         dlg.EndModal(wxID_CANCEL);
     });
+}
+
+// ---- the script screening, through command 32956
+
+namespace {
+
+void Tick(wxWindow* pDlg, int nRow)
+{
+    auto* pBox = static_cast<wxCheckBox*>(pDlg->FindWindow(CDlgSerchRosoku::kRowIds[nRow][0]));
+    pBox->SetValue(!pBox->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, pBox->GetId());
+    event.SetEventObject(pBox);
+    pBox->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string RowText(CDlgSerchRosoku& dlg, int nRow, int nPart)
+{
+    return static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[nRow][nPart]))->GetValue().utf8_string();
+}
+
+void SetRowText(CDlgSerchRosoku& dlg, int nRow, int nPart, const char* text)
+{
+    SetText(&dlg, CDlgSerchRosoku::kRowIds[nRow][nPart], text);
+}
+
+// The cell of the list's row whose code is `code`, in the column of description f.
+std::string Cell(CDlgSerchRosoku& dlg, const std::string& code, int f)
+{
+    const CResultListModel& model = dlg.GetList()->Model();
+    for (int r = 0; r < dlg.GetList()->GetItemCount(); ++r)
+        if (model.GetCellText(r, model.GetColumnOfField(0)) == code)
+            return model.GetCellText(r, model.GetColumnOfField(f));
+    return "(no row)";
+}
+
+std::string Heading(CDlgSerchRosoku& dlg, int f)
+{
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    dlg.GetList()->GetColumn(dlg.GetList()->Model().GetColumnOfField(f), item);
+    return item.GetText().utf8_string();
+}
+
+} // namespace
+
+TEST_F(ComputeDialogsTest, ScriptScreenRunsNamedExpressionsFiltersAndKeepsTheCondition)
+{
+    const std::string strFuncFile = m_home.File("up.zbf");
+    std::ofstream(strFuncFile) << "' 前日比\r\nFunction Up()\r\n  Up = ZBClose(0) - ZBClose(1)\r\nEnd Function\r\n";
+    Run<CDlgSerchRosoku>(cmd::ID_SEARCH_SCRIPT, [&](CDlgSerchRosoku& dlg) {
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "スクリプト検索");
+        ASSERT_TRUE(dlg.IsReady());
+        // A fresh dialog: rows 式1..式4 unticked and greyed, "2桁", the board, "直近", "参照".
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(RowText(dlg, i, 1), "式" + std::to_string(i + 1));
+            EXPECT_FALSE(dlg.FindWindow(CDlgSerchRosoku::kRowIds[i][2])->IsEnabled());
+            EXPECT_EQ(static_cast<wxChoice*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[i][5]))->GetSelection(), 2);
+        }
+        EXPECT_TRUE(static_cast<wxRadioButton*>(dlg.FindWindow(CDlgScreenFrame::IDC_BOARD_STOCKS))->GetValue());
+        EXPECT_FALSE(dlg.FindWindow(CDlgSerchRosoku::IDC_DATE)->IsEnabled());
+        EXPECT_EQ(Label(&dlg, CDlgSerchRosoku::IDC_FUNC_FILE), "参照");
+
+        // Two named rows, the first through a procedure of the function file.
+        Tick(&dlg, 0);
+        Tick(&dlg, 1);
+        EXPECT_TRUE(dlg.FindWindow(CDlgSerchRosoku::kRowIds[0][2])->IsEnabled());
+        SetRowText(dlg, 0, 1, "上昇");
+        dlg.OnKillfocusCalName(0);
+        EXPECT_EQ(Heading(dlg, 11), "上昇");
+        SetRowText(dlg, 1, 1, "式4");  // the name of row 4
+        dlg.OnKillfocusCalName(1);
+        EXPECT_EQ(Messages().back(), "式名が他と重なっています。");
+        EXPECT_EQ(RowText(dlg, 1, 1), "式2");
+        // A syntax error in row 1 stops the walk at the first stock with data and is told; the
+        // rows are listed and the dialog works again.
+        SetRowText(dlg, 0, 2, "1 +");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back().rfind("式1のエラー\n", 0), 0u) << Messages().back();
+        EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
+        EXPECT_TRUE(dlg.IsEnabled());
+        EXPECT_FALSE(dlg.FindWindow(CDlgSerchRosoku::kRowIds[2][2])->IsEnabled());
+
+        SetRowText(dlg, 0, 2, "Up()");
+        SetRowText(dlg, 1, 2, "ZBClose(0) * 2");
+        static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_USE_FUNC_FILE))->SetValue(true);
+        dlg.SetFuncFile(strFuncFile);
+        EXPECT_EQ(Label(&dlg, CDlgSerchRosoku::IDC_FUNC_FILE), strFuncFile);
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
+        EXPECT_EQ(Cell(dlg, "1000", 11), "+1.00");
+        EXPECT_EQ(Cell(dlg, "1005", 11), "-1.00");
+        EXPECT_EQ(Cell(dlg, "1000", 12), "+1,000.00");
+        EXPECT_EQ(Cell(dlg, "1000", 15), "1:OK 2:OK ");
+        EXPECT_EQ(Cell(dlg, "1010", 11), "N/A");  // no history: names only
+
+        // "なし" for row 2; a range on row 1 keeps the rising five.
+        auto* pDecimals = static_cast<wxChoice*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[1][5]));
+        pDecimals->SetSelection(0);
+        dlg.OnSelchangeDecimals(1);
+        EXPECT_EQ(Cell(dlg, "1000", 12), "+1,000");
+        SetRowText(dlg, 0, 3, "0.5");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        EXPECT_EQ(Cell(dlg, "1005", 11), "(no row)");
+
+        SaveChangeLoad(
+            &dlg, "上昇株",
+            [&] {
+                SetRowText(dlg, 0, 2, "1");
+                SetRowText(dlg, 0, 3, "");
+                Tick(&dlg, 1);
+            },
+            [&] {
+                EXPECT_EQ(RowText(dlg, 0, 2), "Up()");
+                EXPECT_EQ(RowText(dlg, 0, 3), "0.5");
+                EXPECT_TRUE(static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[1][0]))->GetValue());
+                EXPECT_TRUE(dlg.FindWindow(CDlgSerchRosoku::kRowIds[1][2])->IsEnabled());
+                EXPECT_EQ(pDecimals->GetSelection(), 0);
+                EXPECT_EQ(Heading(dlg, 11), "上昇");
+            });
+
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Count(&dlg), "検索数：5");
+        Click(dlg.FindWindow(wxID_OK));
+    });
+    EXPECT_EQ(Doc().m_strBordTitle, "スクリプト検索データ");
 }

@@ -1,0 +1,51 @@
+#include "screen/RosokuDebugUi.h"
+
+#include "chart/DlgScriptDebug.h"
+#include "platform/UserServices.h"
+
+#include <wx/toplevel.h>
+
+#include <chrono>
+#include <thread>
+
+CRosokuDebugUi::~CRosokuDebugUi() { CloseDebugger(); }
+
+void CRosokuDebugUi::Pump()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    UserServices().PumpEvents();
+}
+
+IScriptDebugView* CRosokuDebugUi::OpenDebugger(CVornScript& host, const std::string& strScript)
+{
+    CloseDebugger();
+    m_pDebugger = new CDlgScriptDebug(m_pOwner, host, strScript);
+    m_pDebugger->Show();
+    return m_pDebugger;
+}
+
+bool CRosokuDebugUi::IsDebuggerOpen() const { return m_pDebugger && m_pDebugger->IsShown(); }
+
+void CRosokuDebugUi::CloseDebugger()
+{
+    if (m_pDebugger)
+        m_pDebugger->Destroy();
+    m_pDebugger = nullptr;
+}
+
+bool CRosokuDebugUi::AskWaitMore()
+{
+    return UserServices().MessageBox("デバッガーが終了していません。デバッガーを終了させてください。\n"
+                                     "後10秒待機します[はい/いいえ(強制終了)]",
+                                     "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CRosokuDebugUi::MarkCaption(bool bOn)
+{
+    if (bOn) {
+        m_strCaption = m_pOwner->GetTitle();
+        m_pOwner->SetTitle(m_strCaption + wxString::FromUTF8("[デバッグモード]"));
+    } else if (!m_strCaption.empty()) {
+        m_pOwner->SetTitle(m_strCaption);
+    }
+}
