@@ -78,6 +78,11 @@ CInfoData::CInfoData(CErrorReporter* reporter)
 {
 }
 
+struct CInfoData::SCodeQuery {
+    CDaoDatabase db;
+    CJetStatement select;
+};
+
 CInfoData::~CInfoData()
 {
     if (m_bOwnReporter)
@@ -108,6 +113,35 @@ bool CInfoData::ReadAdo(const std::string& condition)
     } catch (const CDaoException& e) {
         m_pErr->ReportComError(CComError(E_FAIL, "Zembrax", e.m_strDescription), ZB_HERE, kTrace,
                                "infodata: " + condition);
+        return false;
+    }
+}
+
+bool CInfoData::ReadCode(const std::string& code)
+{
+    m_rows.clear();
+    try {
+        if (!m_pCodeQuery) {
+            const CZembraxAppCore* app = GetAppCore();
+            auto query = std::make_unique<SCodeQuery>();
+            // Read-only, and the statement is the reader's own with the code bound: no condition
+            // of a script runs here, so the statement needs no time budget (which would count
+            // from its preparation and end a long screening).
+            query->db.Open(app ? app->m_strMdbPath : std::string(), false, true);
+            query->select = query->db.Prepare(std::string("SELECT ") + kColumns + " FROM code WHERE code = ?");
+            m_pCodeQuery = std::move(query);
+        }
+        CJetStatement& select = m_pCodeQuery->select;
+        select.Bind(1, code);
+        while (select.Step())
+            m_rows.push_back(RowOf(select));
+        select.Reset();
+        return true;
+    } catch (const CDaoException& e) {
+        m_pCodeQuery.reset();
+        m_rows.clear();
+        m_pErr->ReportComError(CComError(E_FAIL, "Zembrax", e.m_strDescription), ZB_HERE, "CInfoData::ReadCode",
+                               "code: " + code, false);
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "db/DownData2.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 
 class CErrorReporter;
@@ -23,10 +24,17 @@ public:
     // True with 0 to 10000 rows; false on failure or when more rows match (the rows are then
     // empty). The rows are replaced by each successful start of a read.
     bool ReadAdo(const std::string& condition);
+    // The rows of one code, the code bound as a value, on a read-only connection and statement
+    // that the reader keeps for its later calls (a screening asks once per stock). True also
+    // with no row; false on failure, the rows then empty.
+    bool ReadCode(const std::string& code);
 
     std::deque<CDownData2> m_rows;
 
 private:
+    struct SCodeQuery;
+
     CErrorReporter* m_pErr;
+    std::unique_ptr<SCodeQuery> m_pCodeQuery;
     bool m_bOwnReporter;
 };

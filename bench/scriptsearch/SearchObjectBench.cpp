@@ -63,7 +63,7 @@ const char* const kFuncFile =
     "Function Rise(n)\n  Rise = ZBClose(0) / ZBClose(n) * 100 - 100\nEnd Function\n"
     "Function Cross(a, b)\n  Cross = ZBMAClose(0, a) - ZBMAClose(0, b)\nEnd Function\n";
 
-const char* const kExpressions[4] = {
+const char* kExpressions[4] = {
     "Rise(20) + Cross(5, 25)",
     "ZBRSI(0, 14) + ZBSTDClose(0, 20)",
     "ZBMACD(0, 12, 26, 9, 0, 1) + ZBMACD(0, 12, 26, 9, 1, 1)",
@@ -72,8 +72,11 @@ const char* const kExpressions[4] = {
 
 struct SWalk {
     double ms = 0;
+    double startMs = 0;          // the stocks' starts
+    double exprMs[4] = {};       // each expression over all stocks
     int values = 0;
     size_t fileReads = 0;
+    std::string firstFailure;    // code, expression and the object's text of the first one
 };
 
 SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>& texts)
@@ -83,12 +86,19 @@ SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>&
     auto& obj = host.m_objSearch;
     const auto t0 = Clock::now();
     for (int i = 0; i < nStocks; ++i) {
-        if (!obj.InitDBOpen(&series, Code(i), 0, CDateTime(0.0), 2))
+        auto t = Clock::now();
+        const bool started = obj.InitDBOpen(&series, Code(i), 0, CDateTime(0.0), 2);
+        walk.startMs += Ms(Clock::now() - t);
+        if (!started)
             continue;
-        for (const std::string& text : texts) {
+        for (size_t k = 0; k < texts.size(); ++k) {
+            t = Clock::now();
             obj.BeginExpression();
-            if (host.m_script.RunScript0(text) && obj.m_lErrNumber == 0 && !obj.m_bError)
+            if (host.m_script.RunScript0(texts[k]) && obj.m_lErrNumber == 0 && !obj.m_bError)
                 ++walk.values;
+            else if (walk.firstFailure.empty())
+                walk.firstFailure = Code(i) + " " + kExpressions[k] + ": " + obj.m_strError + obj.m_strErrDescription;
+            walk.exprMs[k] += Ms(Clock::now() - t);
         }
     }
     walk.ms = Ms(Clock::now() - t0);
@@ -99,10 +109,13 @@ SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>&
 
 } // namespace
 
-// Argument: the number of stocks (4,000 unless given).
+// Arguments: the number of stocks (4,000 unless given), then up to four expressions in place of
+// the ones above.
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    for (int k = 0; k < 4 && k + 2 < argc; ++k)
+        kExpressions[k] = argv[k + 2];
     zbtest::CTempDir dir(true);
     CScriptedUserServices ui;
     auto core = std::make_unique<CZembraxAppCore>();
@@ -137,6 +150,12 @@ int main(int argc, char** argv)
     std::printf("%d stocks x 4 expressions with a function file: median %.0f ms, slowest %.0f ms "
                 "(%d values, %zu history file reads per walk)\n",
                 nStocks, times[times.size() / 2], times.back(), last.values, last.fileReads);
+    std::printf("  last walk: starts %.0f ms", last.startMs);
+    for (int k = 0; k < 4; ++k)
+        std::printf(", %s %.0f ms", kExpressions[k], last.exprMs[k]);
+    std::printf("\n");
+    if (!last.firstFailure.empty())
+        std::printf("  first stock without a value: %s\n", last.firstFailure.c_str());
     host.m_script.ReleaseScript();
     return 0;
 }

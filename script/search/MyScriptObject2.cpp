@@ -1,5 +1,6 @@
 #include "script/search/MyScriptObject2.h"
 
+#include "db/InfoData.h"
 #include "script/vbs/Convert.h"
 
 namespace {
@@ -123,6 +124,13 @@ bool CMyScriptObject2::InitDBOpen(CHistQuotes2* series, const std::string& code,
     m_bCodeRowRead = false;
     m_codeRow.reset();
     return LoadHistData(series, 0, code, count, "InitDBOpen");
+}
+
+void CMyScriptObject2::EndSearch()
+{
+    m_pInfo.reset();
+    m_bCodeRowRead = false;
+    m_codeRow.reset();
 }
 
 void CMyScriptObject2::BeginExpression()

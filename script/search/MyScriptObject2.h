@@ -23,8 +23,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+
+class CInfoData;
 
 class CMyScriptObject2 : public zb::vbs::CVbsObject {
 public:
@@ -47,6 +50,9 @@ public:
     // forgets the script error recorded by GetErrInfo, so that an expression whose GetErrInfo
     // never ran cannot show the error of an earlier one.
     void BeginExpression();
+    // End of a screening: lets go of what the object keeps open for the next stock (the
+    // fundamentals reader's connection), so that nothing holds a file between screenings.
+    virtual void EndSearch();
 
     // ---- the host's side
     // Keeps the text as the error text; a debug run breaks into the debugger with it. The flag
@@ -186,4 +192,5 @@ private:
     std::deque<double> m_work;              // a column of the loaded bars
     bool m_bCodeRowRead = false;
     std::optional<CDownData2> m_codeRow;
+    std::unique_ptr<CInfoData> m_pInfo;     // kept from stock to stock
 };

@@ -46,12 +46,10 @@ const CDownData2* CMyScriptObject2::CodeRow()
     if (!m_bCodeRowRead) {
         m_bCodeRowRead = true;
         m_codeRow.reset();
-        // Only a well-formed code enters the condition (it can hold no quote); the reader runs
-        // it read-only on table code.
-        CInfoData info;
-        if (zb::series::IsScriptCode(m_strCurCode) && info.ReadAdo("code = '" + m_strCurCode + "'") &&
-            !info.m_rows.empty())
-            m_codeRow = info.m_rows.front();
+        if (!m_pInfo)
+            m_pInfo = std::make_unique<CInfoData>();
+        if (zb::series::IsScriptCode(m_strCurCode) && m_pInfo->ReadCode(m_strCurCode) && !m_pInfo->m_rows.empty())
+            m_codeRow = m_pInfo->m_rows.front();
     }
     return m_codeRow ? &*m_codeRow : nullptr;
 }

@@ -22,9 +22,13 @@ public:
     bool LoadHistData(CHistQuotes2* series, int i, const std::string& code, int count,
                       const std::string& funcName) override;
 
-    // End of a screening: forgets the kept bars and closes the history files, so that no file
-    // stays open between screenings and the next one reads fresh data.
-    void EndSearch() { m_store.Close(); }
+    // End of a screening: also forgets the kept bars and closes the history files, so that the
+    // next screening reads fresh data.
+    void EndSearch() override
+    {
+        CMyScriptObject2::EndSearch();
+        m_store.Close();
+    }
     const CSearchBarStore& Store() const { return m_store; }
 
 private:

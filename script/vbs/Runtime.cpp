@@ -108,15 +108,28 @@ void CVbsRuntime::PopFrame(SFrame& f, int base) {
   m_nTop = base;
 }
 
+namespace {
+// The thread's stack (its lowest address and size). Asked once per thread: on the main thread
+// the answer comes from reading /proc/self/maps, which costs more than running a short block,
+// and a screening runs thousands of blocks.
+struct SThreadStack {
+  void* addr = nullptr;
+  size_t size = 0;
+  SThreadStack() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &addr, &size);
+      pthread_attr_destroy(&attr);
+    }
+  }
+};
+}  // namespace
+
 void CVbsRuntime::SetStackLimit() {
   uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  size_t size = 0;
-  void* addr = nullptr;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    pthread_attr_getstack(&attr, &addr, &size);
-    pthread_attr_destroy(&attr);
-  }
+  thread_local const SThreadStack stack;
+  const void* addr = stack.addr;
+  const size_t size = stack.size;
   uintptr_t low = reinterpret_cast<uintptr_t>(addr);
   // Without a usable answer assume the smallest stack a thread commonly has.
   if (!addr || size == 0 || here <= low || here - low > (size_t(1) << 30)) low = here - (size_t(1) << 20);

@@ -2,6 +2,11 @@
 // no-data texts, and the row read once per stock.
 #include "tests/script/search/SearchFixture.h"
 
+#include "platform/jet/JetCondition.h"
+
+#include <chrono>
+#include <thread>
+
 namespace zbtest {
 namespace {
 
@@ -75,6 +80,25 @@ TEST_F(SearchFundamentalsTest, TheRowIsReadOncePerStock)
     EXPECT_EQ(Eval("ZBInfoPER + ZBInfoUNIT"), 115.5);   // the row read at the first call
     ASSERT_TRUE(Init("1301"));
     EXPECT_EQ(Eval("ZBInfoPER"), 99);
+}
+
+// The reader keeps its connection through a whole screening, far longer than the time budget
+// of a user's condition: no read may fail for it.
+TEST_F(SearchFundamentalsTest, TheKeptReaderOutlivesAConditionsTimeBudget)
+{
+    const int budget = CJetConditionSettings::Current().nTimeBudgetMs;
+    CJetConditionSettings::Current().nTimeBudgetMs = 20;
+    ASSERT_TRUE(Init("1301"));
+    EXPECT_EQ(Eval("ZBInfoPER"), 15.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Many reads, so that a statement's progress check comes round.
+    int failed = 0;
+    for (int k = 0; k < 300; ++k) {
+        ASSERT_TRUE(Init("1301"));
+        failed += Eval("ZBInfoUNIT") != 100 || Obj().m_bError;
+    }
+    EXPECT_EQ(failed, 0);
+    CJetConditionSettings::Current().nTimeBudgetMs = budget;
 }
 
 } // namespace
