@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -46,17 +47,22 @@ SCanvasFont CChartViewData::ChartFont() const
 
 void CChartViewData::RecalcLayout(int nClientHeight, CCanvas& measure)
 {
-    m_nClientHeight = nClientHeight;
-    m_pDoc->m_nChartFontSize = m_pDoc->m_bPrinting ? kPrintPoint : std::clamp(nClientHeight / 30, 6, 11);
-    const STextMetrics tm = measure.Metrics(ChartFont());
-    m_nTextHeight = tm.height - tm.internalLeading + 1;
-    m_nLabelWidth = CalcLabelWidth(measure);
-    m_nLeftMargin = kLeftMargin;
-    m_rcPlot.left = kLeftMargin;
-    m_rcPlot.top = m_nTextHeight / 2;
-    m_rcPlot.right = CalcScrollWidth() - m_nLabelWidth;
-    m_rcPlot.bottom = nClientHeight - m_nTextHeight;
-    LayoutPanes();
+    {
+        // A running script sets the areas it draws in and their scales meanwhile: the labels'
+        // width and the panes are taken from one consistent state of them.
+        std::lock_guard<std::mutex> scriptLock(m_pDoc->m_scriptMutex);
+        m_nClientHeight = nClientHeight;
+        m_pDoc->m_nChartFontSize = m_pDoc->m_bPrinting ? kPrintPoint : std::clamp(nClientHeight / 30, 6, 11);
+        const STextMetrics tm = measure.Metrics(ChartFont());
+        m_nTextHeight = tm.height - tm.internalLeading + 1;
+        m_nLabelWidth = CalcLabelWidth(measure);
+        m_nLeftMargin = kLeftMargin;
+        m_rcPlot.left = kLeftMargin;
+        m_rcPlot.top = m_nTextHeight / 2;
+        m_rcPlot.right = CalcScrollWidth() - m_nLabelWidth;
+        m_rcPlot.bottom = nClientHeight - m_nTextHeight;
+        LayoutPanes();
+    }
     m_pDoc->SetScriptLayout(m_rcPlot.left, m_rcPlot.right);
 }
 

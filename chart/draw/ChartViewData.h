@@ -44,7 +44,8 @@ public:
 
     // ---- layout
     // Font size, text height, label width, plot rectangle, scroll width and panes for a client
-    // height; texts are measured on `measure`.
+    // height; texts are measured on `measure`. Takes the document's script lock (never call it
+    // while holding that lock).
     void RecalcLayout(int nClientHeight, CCanvas& measure);
     int CalcLabelWidth(CCanvas& measure);
     int CalcScrollWidth();

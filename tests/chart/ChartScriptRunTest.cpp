@@ -173,11 +173,12 @@ TEST_F(ChartScriptRun, ForcedStopEndsALoopWithinASecond)
 TEST_F(ChartScriptRun, TrappedStopEndsWithinASecondOfNo)
 {
     m_doc.m_nStopAskMs = 200;
-    m_ui.m_nPressStopAfterMs = 50;
+    // Pressed once the script runs: a stop before its first statement ends it without asking.
+    m_ui.m_fnPressStopWhen = [this] { return m_probe->m_nCount > 0; };
     m_ui.m_answers = {IDYES, IDNO};
-    ASSERT_TRUE(Run("On Error Resume Next\nDo\nDo\nLoop\nLoop\n"));
+    ASSERT_TRUE(Run("On Error Resume Next\nCount\nDo\nDo\nLoop\nLoop\n"));
     const auto ended = std::chrono::steady_clock::now();
-    ASSERT_GE(m_ui.m_boxes.size(), 2u);
+    ASSERT_GE(m_ui.m_boxes.size(), 2u) << LastBox();
     const std::string question = m_ui.m_boxes[0].text;
     EXPECT_EQ(question, m_ui.m_boxes[1].text);   // asked again after "はい"
     EXPECT_NE(question.find("[はい/いいえ(強制終了)]"), std::string::npos);

@@ -86,7 +86,8 @@ public:
         const Clock::time_point start = Clock::now();
         while (!done()) {
             Pump();
-            if (m_nPressStopAfterMs >= 0 && Clock::now() - start >= std::chrono::milliseconds(m_nPressStopAfterMs)) {
+            if ((m_nPressStopAfterMs >= 0 && Clock::now() - start >= std::chrono::milliseconds(m_nPressStopAfterMs)) ||
+                (m_fnPressStopWhen && m_fnPressStopWhen())) {
                 m_stopPressedAt = Clock::now();
                 return;
             }
@@ -120,6 +121,7 @@ public:
     std::thread::id m_uiThread = std::this_thread::get_id();
     int m_nRedraws = 0, m_nDialogs = 0;
     int m_nPressStopAfterMs = -1;   // the user presses "強制中断" after this long
+    std::function<bool()> m_fnPressStopWhen;   // ... or once this holds
     Clock::time_point m_stopPressedAt, m_lastBoxAt;
     std::deque<int> m_answers;
     std::vector<SBox> m_boxes;
