@@ -42,6 +42,8 @@ CDaytimeFrame::CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent)
         }
         event.Skip();
     });
+    // It opens maximised; the placed rectangle is what it restores to.
+    Maximize();
     CWindowPlacer::Attach(this, "Head", 0x200);
     SetMinSize(wxSize(320, 200));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The headline window's frame: its menu (終了, 開始, 中断, 設定), a status bar of two panes,
-// its place kept in profile section WPos under "Head". While the view polls, closing it is
+// opened maximised, its normal place kept in profile section WPos under "Head". While the view polls, closing it is
 // refused: the title bar's close cannot be disabled on every desktop.
 
 #include <wx/docview.h>

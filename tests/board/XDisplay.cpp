@@ -63,3 +63,44 @@ wxImage ScreenImage(const wxRect& rc)
     unref(pPixbuf);
     return img;
 }
+
+bool AsksMaximized(wxTopLevelWindow* pWindow)
+{
+    using GetWindowFn = void* (*)(void*);
+    using GetXidFn = unsigned long (*)(void*);
+    using GetDisplayFn = void* (*)();
+    using InternFn = unsigned long (*)(void*, const char*, int);
+    using GetPropertyFn = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                                  unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+    using FreeFn = int (*)(void*);
+    const auto getWindow = reinterpret_cast<GetWindowFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto getXid = reinterpret_cast<GetXidFn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    const auto getDisplay = reinterpret_cast<GetDisplayFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    const auto intern = reinterpret_cast<InternFn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+    const auto getProperty = reinterpret_cast<GetPropertyFn>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
+    const auto xfree = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "XFree"));
+    if (!getWindow || !getXid || !getDisplay || !intern || !getProperty || !xfree)
+        return false;
+    void* pGdkWindow = getWindow(pWindow->GetHandle());
+    if (!pGdkWindow)
+        return false;
+    void* pDisplay = getDisplay();
+    constexpr unsigned long kAtomType = 4;   // XA_ATOM
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* pData = nullptr;
+    if (getProperty(pDisplay, getXid(pGdkWindow), intern(pDisplay, "_NET_WM_STATE", 0), 0, 64, 0, kAtomType, &type,
+                    &format, &count, &after, &pData) != 0 || !pData)
+        return false;
+    // Atoms of a 32-bit property come back as longs.
+    const auto* pAtoms = reinterpret_cast<const unsigned long*>(pData);
+    const unsigned long vert = intern(pDisplay, "_NET_WM_STATE_MAXIMIZED_VERT", 0);
+    const unsigned long horz = intern(pDisplay, "_NET_WM_STATE_MAXIMIZED_HORZ", 0);
+    bool bVert = false, bHorz = false;
+    for (unsigned long i = 0; i < count; ++i) {
+        bVert = bVert || pAtoms[i] == vert;
+        bHorz = bHorz || pAtoms[i] == horz;
+    }
+    xfree(pData);
+    return bVert && bHorz;
+}

@@ -10,3 +10,5 @@ class wxTopLevelWindow;
 void GiveXFocus(wxTopLevelWindow* pWindow);
 // A screenshot of a rectangle of the screen, as the X server holds it now.
 wxImage ScreenImage(const wxRect& rc);
+// True when the window asks to be shown maximised (both of its _NET_WM_STATE flags).
+bool AsksMaximized(wxTopLevelWindow* pWindow);

@@ -9,6 +9,7 @@
 
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
@@ -137,6 +138,7 @@ TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
     EXPECT_EQ(pView->Poll().m_nMask, CDaytimePage::kAsahi | CDaytimePage::kSankei | CDaytimePage::kYahoo);
     EXPECT_EQ(pView->Poll().m_nWait, 20);
     EXPECT_TRUE(WaitFor([&] { return pView->Browser()->GetCurrentTitle() == "Head Lines"; }));
+    EXPECT_TRUE(AsksMaximized(pView->Frame()));
     // A second opener while one is open does nothing.
     Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
     EXPECT_EQ(m_window.m_manager.GetDocuments().GetCount(), 2u);
