@@ -5,26 +5,41 @@
 
 #include <dlfcn.h>
 
-void GiveXFocus(wxTopLevelWindow* pWindow)
+namespace {
+
+// The X display and window of a top-level window; false when it has none yet.
+bool XWindowOf(wxTopLevelWindow* pWindow, void*& pDisplay, unsigned long& xid)
 {
     using GetWindowFn = void* (*)(void*);
     using GetXidFn = unsigned long (*)(void*);
     using GetDisplayFn = void* (*)();
-    using SetFocusFn = int (*)(void*, unsigned long, int, unsigned long);
-    using SyncFn = int (*)(void*, int);
     const auto getWindow = reinterpret_cast<GetWindowFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     const auto getXid = reinterpret_cast<GetXidFn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
     const auto getDisplay = reinterpret_cast<GetDisplayFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
-    const auto setFocus = reinterpret_cast<SetFocusFn>(dlsym(RTLD_DEFAULT, "XSetInputFocus"));
-    const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
-    if (!getWindow || !getXid || !getDisplay || !setFocus || !sync)
-        return;
+    if (!getWindow || !getXid || !getDisplay)
+        return false;
     void* pGdkWindow = getWindow(pWindow->GetHandle());
     if (!pGdkWindow)
+        return false;
+    pDisplay = getDisplay();
+    xid = getXid(pGdkWindow);
+    return true;
+}
+
+} // namespace
+
+void GiveXFocus(wxTopLevelWindow* pWindow)
+{
+    using SetFocusFn = int (*)(void*, unsigned long, int, unsigned long);
+    using SyncFn = int (*)(void*, int);
+    const auto setFocus = reinterpret_cast<SetFocusFn>(dlsym(RTLD_DEFAULT, "XSetInputFocus"));
+    const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!setFocus || !sync || !XWindowOf(pWindow, pDisplay, xid))
         return;
-    void* pDisplay = getDisplay();
     constexpr int kRevertToParent = 2;
-    setFocus(pDisplay, getXid(pGdkWindow), kRevertToParent, 0);
+    setFocus(pDisplay, xid, kRevertToParent, 0);
     sync(pDisplay, 0);
     for (int n = 0; n < 5; ++n) {
         wxMilliSleep(10);
@@ -66,31 +81,23 @@ wxImage ScreenImage(const wxRect& rc)
 
 bool AsksMaximized(wxTopLevelWindow* pWindow)
 {
-    using GetWindowFn = void* (*)(void*);
-    using GetXidFn = unsigned long (*)(void*);
-    using GetDisplayFn = void* (*)();
     using InternFn = unsigned long (*)(void*, const char*, int);
     using GetPropertyFn = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
                                   unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
     using FreeFn = int (*)(void*);
-    const auto getWindow = reinterpret_cast<GetWindowFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    const auto getXid = reinterpret_cast<GetXidFn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    const auto getDisplay = reinterpret_cast<GetDisplayFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
     const auto intern = reinterpret_cast<InternFn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
     const auto getProperty = reinterpret_cast<GetPropertyFn>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
     const auto xfree = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "XFree"));
-    if (!getWindow || !getXid || !getDisplay || !intern || !getProperty || !xfree)
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!intern || !getProperty || !xfree || !XWindowOf(pWindow, pDisplay, xid))
         return false;
-    void* pGdkWindow = getWindow(pWindow->GetHandle());
-    if (!pGdkWindow)
-        return false;
-    void* pDisplay = getDisplay();
     constexpr unsigned long kAtomType = 4;   // XA_ATOM
     unsigned long type = 0, count = 0, after = 0;
     int format = 0;
     unsigned char* pData = nullptr;
-    if (getProperty(pDisplay, getXid(pGdkWindow), intern(pDisplay, "_NET_WM_STATE", 0), 0, 64, 0, kAtomType, &type,
-                    &format, &count, &after, &pData) != 0 || !pData)
+    if (getProperty(pDisplay, xid, intern(pDisplay, "_NET_WM_STATE", 0), 0, 64, 0, kAtomType, &type, &format, &count,
+                    &after, &pData) != 0 || !pData)
         return false;
     // Atoms of a 32-bit property come back as longs.
     const auto* pAtoms = reinterpret_cast<const unsigned long*>(pData);
