@@ -5,6 +5,10 @@
 #include "res/ChartCommandIds.h"
 
 #include <wx/dcmemory.h>
+#include <wx/module.h>
+
+#include <map>
+#include <string>
 
 using namespace cmd;
 
@@ -43,6 +47,25 @@ const char* Find(const SMark (&marks)[N], int nId)
     return "";
 }
 
+// Every chart window shows the same pictures: each is drawn once per process (text drawing
+// costs far more than a lookup) and let go when the toolkit shuts down, while it still can.
+std::map<std::string, wxBitmap>& Pictures()
+{
+    static std::map<std::string, wxBitmap> s_pictures;
+    return s_pictures;
+}
+
+class CToolArtModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { Pictures().clear(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CToolArtModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CToolArtModule, wxModule);
+
 } // namespace
 
 const char* CChartToolArt::CommandMark(int nCommand)
@@ -57,12 +80,20 @@ const char* CChartToolArt::IconMark(int nIcon)
 
 wxBitmap CChartToolArt::Picture(int nCommand)
 {
-    return Draw(CommandMark(nCommand));
+    return Shared(CommandMark(nCommand));
 }
 
 wxBitmap CChartToolArt::IconPicture(int nIcon)
 {
-    return Draw(IconMark(nIcon));
+    return Shared(IconMark(nIcon));
+}
+
+wxBitmap CChartToolArt::Shared(const char* pszMark)
+{
+    auto [it, added] = Pictures().try_emplace(pszMark);
+    if (added)
+        it->second = Draw(pszMark);
+    return it->second;
 }
 
 wxBitmap CChartToolArt::Draw(const char* pszMark)

@@ -15,5 +15,7 @@ public:
     static const char* IconMark(int nIcon);
 
 private:
+    // The picture of a mark, drawn on first use.
+    static wxBitmap Shared(const char* pszMark);
     static wxBitmap Draw(const char* pszMark);
 };

@@ -36,11 +36,11 @@ void CMyDialogBar::UpdateScrollButtons()
 {
     if (!m_pCombo || !m_pCombo->HasOffsets())
         return;
-    wxWindow* pWidth = m_pCombo->WidthCombo();
-    // The combo's right edge in the coordinates of the bar's parent, the frame.
-    const wxPoint rightEdge =
-        GetParent()->ScreenToClient(pWidth->ClientToScreen(wxPoint(pWidth->GetSize().x, 0)));
-    m_pLeft->Enable(rightEdge.x + 5 >= GetParent()->GetClientSize().x);
+    const wxWindow* pWidth = m_pCombo->WidthCombo();
+    // In the bar's own coordinates: the bar spans the frame's client width, and asking the frame
+    // for that measures its menu bar and toolbar all over again.
+    const int rightEdge = m_pCombo->GetPosition().x + pWidth->GetPosition().x + pWidth->GetSize().x;
+    m_pLeft->Enable(rightEdge + 5 >= GetClientSize().x);
     m_pRight->Enable(m_pCombo->m_nShiftStep > 0);
 }
 

@@ -3,21 +3,27 @@
 // scrolling (the offscreen picture alone, and with the bitmap the window shows), and the time
 // from opening the chart (loading its bars from the history files) to its first paint on the
 // screen (the cross cursor's figures: bench_chart_mouse). Needs an X display (run it under
-// tests/support/own-display.sh). Figures in milliseconds: median and worst.
+// tests/support/own-display.sh). Figures in milliseconds: median and worst. With the argument
+// "open" it times the opening alone (for a profiler run of that path), with a second argument
+// the number of opens (at least 2, default 10).
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "board/model/ZembraxDocData.h"
+#include "platform/ui/PictureBlit.h"
 #include "tests/chart/ChartFixture.h"
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,24 +125,48 @@ void BenchScrollingPaints(CChartDocData& doc)
     view.RecalcLayout(kHeight, picture);
     const long long latest = view.m_nScrollWidth - kWidth;
     STimes raster, shown;
-    wxBitmap bitmap;
+    // A window's paint puts the picture into the toolkit's buffer of the window: a bitmap of
+    // the window's size stands in for that buffer.
+    wxBitmap buffer(kWidth, kHeight, 24);
+    wxMemoryDC dc(buffer);
     view.OnDraw(picture, {latest, kWidth, kHeight});   // the labels' text is rendered once
-    CChartView2::ToBitmap(picture, bitmap);
+    const std::vector<wxRect> whole{wxRect(0, 0, kWidth, kHeight)};
+    CPictureBlit::Blit(dc, picture, whole);
     for (int k = 0; k < 50; ++k) {
         const long long scroll = std::max<long long>(latest - 37LL * k, 0);
         raster.Measure([&] { view.OnDraw(picture, {scroll, kWidth, kHeight}); });
         shown.Measure([&] {
             view.OnDraw(picture, {scroll, kWidth, kHeight});
-            CChartView2::ToBitmap(picture, bitmap);
+            CPictureBlit::Blit(dc, picture, whole);
         });
     }
     std::printf("paint of %d daily bars at %dx%d, every overlay, volume and four indicator areas, scrolling:\n", kBars,
                 kWidth, kHeight);
     PrintTimes("offscreen picture", raster);
-    PrintTimes("picture and window bitmap", shown);
+    PrintTimes("picture put into the window buffer", shown);
 }
 
-void BenchOpenToFirstPaint(zbtest::CChartFolder& folder)
+// What the board does on a double click on a tile, up to the chart's first paint; named and
+// kept out of line so that a profiler run can count this path alone (--toggle-collect).
+[[gnu::noinline]] CChartFrame2* OpenChartFromBoard(CChartSlots& slots, CZembraxDocData& board)
+{
+    const int slot = slots.CreatChartView2(board, CChartDocData::READ_BOARD, 0, "1301", false);
+    if (slot < 0)
+        return nullptr;
+    CChartDocData* pChart = slots.GetDoc(slot);
+    auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+    pFrame->InitDialogBar(*pChart, CChartDocData::READ_BOARD, "");
+    pFrame->Show();
+    pFrame->UpdateViews(1);
+    pFrame->Raise();
+    CChartView2* pView = pFrame->GetView(0);
+    const Clock::time_point t0 = Clock::now();
+    while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) < 5000)
+        wxYield();
+    return pFrame;
+}
+
+void BenchOpenToFirstPaint(zbtest::CChartFolder& folder, int nRounds)
 {
     // The board is on the screen before any chart opens.
     auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
@@ -144,24 +174,12 @@ void BenchOpenToFirstPaint(zbtest::CChartFolder& folder)
     for (int n = 0; n < 20; ++n)
         wxYield();
     STimes times;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < nRounds; ++round) {
         CZembraxDocData board(folder.m_core->m_strAppDir);
-        CChartSlots slots;
+        CChartSlots slots(CChartFrame2::DocMaker());
         slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
         CChartFrame2* pFrame = nullptr;
-        times.Measure([&] {
-            const int slot = slots.CreatChartView2(board, 0, 0, "1301", false);
-            if (slot < 0)
-                return;
-            pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
-            pFrame->InitDialogBar(*slots.GetDoc(slot), 0, "");
-            pFrame->Show();
-            pFrame->UpdateViews(1);
-            CChartView2* pView = pFrame->GetView(0);
-            const Clock::time_point t0 = Clock::now();
-            while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) < 5000)
-                wxYield();
-        });
+        times.Measure([&] { pFrame = OpenChartFromBoard(slots, board); });
         if (!pFrame) {
             std::printf("the chart did not open\n");
             return;
@@ -194,8 +212,12 @@ int main(int argc, char** argv)
         std::printf("the chart did not load\n");
         return 1;
     }
-    SwitchEverythingOn(doc);
-    BenchScrollingPaints(doc);
-    BenchOpenToFirstPaint(folder);
+    const bool bOpenOnly = argc > 1 && std::string(argv[1]) == "open";
+    const int nRounds = bOpenOnly && argc > 2 ? std::max(std::atoi(argv[2]), 2) : 10;
+    if (!bOpenOnly) {
+        SwitchEverythingOn(doc);
+        BenchScrollingPaints(doc);
+    }
+    BenchOpenToFirstPaint(folder, nRounds);
     return 0;
 }
