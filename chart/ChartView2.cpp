@@ -10,6 +10,7 @@
 #include "res/CommandIds.h"
 
 #include <wx/dcclient.h>
+#include <wx/toplevel.h>
 #include <wx/image.h>
 #include <wx/rawbmp.h>
 #include <wx/utils.h>
@@ -75,6 +76,13 @@ void CChartView2::BindMouse()
     Bind(wxEVT_LEAVE_WINDOW, &CChartView2::OnMotion, this);
     Bind(wxEVT_LEFT_DOWN, &CChartView2::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CChartView2::OnLeftUp, this);
+    Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& e) {
+        m_bOriginKnown = false;
+        e.Skip();
+    });
+    m_pTopWindow = wxGetTopLevelParent(this);
+    if (m_pTopWindow)
+        m_pTopWindow->Bind(wxEVT_MOVE, &CChartView2::OnTopWindowMove, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
         m_mouse.OnCaptureLost();
         ShowOverlay();
@@ -136,9 +144,41 @@ void CChartView2::OnLeftUp(wxMouseEvent& event)
     event.Skip();
 }
 
+void CChartView2::OnTopWindowMove(wxMoveEvent& event)
+{
+    m_bOriginKnown = false;
+    event.Skip();
+}
+
+wxPoint CChartView2::ScreenOrigin() const
+{
+    if (!m_bOriginKnown) {
+        m_ptScreenOrigin = ClientToScreen(wxPoint(0, 0));
+        m_bOriginKnown = true;
+    }
+    return m_ptScreenOrigin;
+}
+
 bool CChartView2::IsChartViewAt(int x, int y) const
 {
-    return dynamic_cast<CChartView2*>(wxFindWindowAtPoint(ClientToScreen(wxPoint(x, y)))) != nullptr;
+    const wxPoint pt = ScreenOrigin() + wxPoint(x, y);
+    // Over its own client area, with no later window over the point, the view itself is
+    // there: the toolkit's search would ask the server where each window of the frame lies.
+    if (wxRect(GetClientSize()).Contains(x, y) && TopWindowAt(pt) == m_pTopWindow)
+        return true;
+    return dynamic_cast<CChartView2*>(wxFindWindowAtPoint(pt)) != nullptr;
+}
+
+wxWindow* CChartView2::TopWindowAt(const wxPoint& ptScreen)
+{
+    // The newest window first, as the toolkit's search goes; their places are known without
+    // asking the server.
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        wxWindow* pWindow = node->GetData();
+        if (pWindow->IsShown() && pWindow->GetRect().Contains(ptScreen))
+            return pWindow;
+    }
+    return nullptr;
 }
 
 void CChartView2::OverlayChanged(const SCanvasRect& rc)
@@ -190,7 +230,7 @@ void CChartView2::StartRestTimer()
 
 void CChartView2::ShowTip(const std::vector<std::string>& lines)
 {
-    m_pTip->ShowTip(lines, ClientToScreen(wxPoint(m_mouse.m_ptMouse.x, m_mouse.m_ptMouse.y) + kTipOffset));
+    m_pTip->ShowTip(lines, ScreenOrigin() + wxPoint(m_mouse.m_ptMouse.x, m_mouse.m_ptMouse.y) + kTipOffset);
 }
 
 wxWindow* CChartView2::TipWindow()
@@ -377,6 +417,7 @@ void CChartView2::OnScroll(wxScrollWinEvent& event)
 
 void CChartView2::OnSize(wxSizeEvent& event)
 {
+    m_bOriginKnown = false;
     Relayout();
     Refresh(false);
     event.Skip();

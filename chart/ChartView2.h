@@ -164,6 +164,12 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     // Shows the strips of the picture the mouse's feedback changed since the last call.
     void ShowOverlay();
+    // Where the client area's top left corner lies on the screen: kept, and asked of the server
+    // again only after a resize, a move of the frame or the pointer coming in.
+    wxPoint ScreenOrigin() const;
+    void OnTopWindowMove(wxMoveEvent& event);
+    // The newest shown top-level window whose rectangle holds a screen point.
+    static wxWindow* TopWindowAt(const wxPoint& ptScreen);
     void UpdateScrollbar();
     void AskAboutAreaReset();
     void RunWizardScript(const std::string& strScript);
@@ -178,6 +184,9 @@ private:
     long long m_nScrollPos = 0;
     bool m_bRendering = false;
     std::vector<wxRect> m_overlayRects;   // changed by the feedback, not yet on the screen
+    wxWindow* m_pTopWindow = nullptr;
+    mutable wxPoint m_ptScreenOrigin;
+    mutable bool m_bOriginKnown = false;
     CChartMouse m_mouse;
     CChartDrawCommands m_drawCommands;
     CTipWindow* m_pTip = nullptr;

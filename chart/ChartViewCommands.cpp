@@ -42,6 +42,8 @@ CChartView2::~CChartView2()
     if (HasCapture())
         ReleaseMouse();
     Doc().m_bCaptured = false;
+    if (m_pTopWindow)
+        m_pTopWindow->Unbind(wxEVT_MOVE, &CChartView2::OnTopWindowMove, this);
     if (m_pCoInfo)
         m_pCoInfo->Destroy();
     if (m_pVBSOutput)

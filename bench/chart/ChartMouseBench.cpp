@@ -1,8 +1,9 @@
 // Prints the times of cursor tracking in a chart window at 1920 x 1080 over 6,000 daily bars:
 // from a mouse move reaching the view to the moved cross cursor (or rubber band) and the
-// updated tooltip painted on the screen, while hovering and while drawing a line. Needs an X
-// display (run it under tests/support/own-display.sh). Figures in milliseconds: median and
-// worst.
+// tooltip's changed lines on the screen (the view's update waits for the X server), while
+// hovering and while drawing a line. A tooltip whose size changed is painted whole at the
+// toolkit's next frame, outside the timed move. Needs an X display (run it under
+// tests/support/own-display.sh). Figures in milliseconds: median and worst.
 #include "chart/ChartView2.h"
 #include "chart/draw/ChartDrawCommands.h"
 #include "res/CommandIds.h"

@@ -180,6 +180,42 @@ TEST_F(ChartMouseWindowTest, CrossCursorAndTooltipFollowTheMouse)
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
 }
 
+TEST_F(ChartMouseWindowTest, TooltipDrawnInPlaceEqualsAWholePaintAndFollowsAMovedFrame)
+{
+    ASSERT_NE(m_pView, nullptr);
+    const CTipWindow* pTip = m_pView->GetTip();
+    ASSERT_NE(pTip, nullptr);
+    // Along one bar only the value line changes, to another bar most lines do: the lines drawn
+    // again in place leave the tip as a whole paint of the same lines shows it.
+    const wxPoint a = At(Last() - 12, 1300);
+    MoveTo(a);
+    for (const wxPoint& pt : {a + wxPoint(0, 9), At(Last() - 13, 1290), At(Last() - 40, 1250)}) {
+        const std::vector<wxString> shown = pTip->GetLines();
+        MoveTo(pt);
+        ASSERT_TRUE(pTip->IsShown());
+        EXPECT_NE(pTip->GetLines(), shown);
+        const wxImage inPlace = ScreenImage(pTip->GetScreenRect());
+        const int nPaints = pTip->m_nPaints;
+        const_cast<CTipWindow*>(pTip)->Refresh();
+        for (int n = 0; n < 100 && pTip->m_nPaints == nPaints; ++n)
+            Pump(10);
+        const wxImage painted = ScreenImage(pTip->GetScreenRect());
+        ASSERT_EQ(inPlace.GetSize(), painted.GetSize());
+        int nDiffer = 0;
+        for (int y = 0; y < painted.GetHeight(); ++y)
+            for (int x = 0; x < painted.GetWidth(); ++x)
+                nDiffer += !Same(inPlace, painted, x, y);
+        EXPECT_EQ(nDiffer, 0) << pt.x << "," << pt.y;
+    }
+    // The frame moves under the resting pointer: the next move still puts the tip beside it.
+    m_pFrame->Move(m_pFrame->GetPosition() + wxPoint(40, 30));
+    Pump(300);
+    const wxPoint there = At(Last() - 25, 1270);
+    MoveTo(there);
+    ASSERT_TRUE(pTip->IsShown());
+    EXPECT_EQ(pTip->GetScreenPosition(), m_pView->ClientToScreen(there) + wxPoint(14, 20));
+}
+
 TEST_F(ChartMouseWindowTest, LineIsDrawnSavedMovedAndDeleted)
 {
     ASSERT_NE(m_pView, nullptr);
