@@ -5,6 +5,7 @@
 #include "chart/script/ChartDoc2.h"
 #include "platform/canvas/RecordCanvas.h"
 #include "script/vbs/HostClass.h"
+#include "script/wizard/model/ScriptWzData.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/FakeRunUi.h"
 
@@ -314,4 +315,37 @@ TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
     EXPECT_EQ(m_doc.GetScaleMax(0), 120);
     ASSERT_NE(m_doc.m_pens.m_std[0], nullptr);
     EXPECT_EQ(m_doc.m_pens.m_std[0]->m_bars.back().m_dData1, 20);
+}
+
+// The wizard's back-test over a chart where no signal ever fires: no trade, no mark, the log
+// says so, and the chart (result area, empty pens) still paints.
+TEST_F(ChartScriptRun, GeneratedBackTestWithNoTradesPaints)
+{
+    m_folder.AddRising("7203", 300);
+    ASSERT_TRUE(m_doc.LoadChart("7203", CChartDocData::READ_BOARD));
+    m_doc.m_script.SetScriptObject(CVornScript::OBJ_CHART, &m_doc.m_objChart);
+    CScriptWzData wz;
+    SScriptWzCnd& cnd = wz.m_cnd[0];
+    cnd.strCalc = "ZBCalRSI hChart ,14, aData1";
+    cnd.strData = "aData1";
+    cnd.strBuyMark = ".IsSetDataConst aData1, \"<\", -1, aBuy, aBuy, True, colBuy";
+    cnd.strSellMark = ".IsSetDataConst aData1, \">\", 101, aSell, aSell, True, colSell";
+    wz.m_nSide = CScriptWzData::SIDE_BOTH;
+    wz.m_bLogSummary = wz.m_bLogHistory = true;
+    CChartViewData view(m_doc);
+    CRecordCanvas canvas;
+    m_ui.m_onPump = [&] {
+        canvas.m_prims.clear();
+        view.RecalcLayout(400, canvas);
+        view.OnDraw(canvas, {0, 1600, 400});
+    };
+    ASSERT_TRUE(Run(wz.MakeScript()));
+    EXPECT_TRUE(m_ui.m_boxes.empty()) << LastBox();
+    ASSERT_EQ(m_ui.m_outputs.size(), 1u);
+    EXPECT_EQ(m_ui.m_outputs[0].rfind("Total: 0\r\nGain: 0回, Loss: 0回, Draw: 0回", 0), 0u) << m_ui.m_outputs[0];
+    EXPECT_GT(m_ui.m_nRedraws, 0);
+    canvas.m_prims.clear();
+    view.RecalcLayout(400, canvas);
+    view.OnDraw(canvas, {0, 1600, 400});
+    EXPECT_FALSE(canvas.m_prims.empty());
 }
