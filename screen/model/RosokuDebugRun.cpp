@@ -87,7 +87,8 @@ int CRosokuDebugRun::Run(const std::string& strScript, int n, const SRosokuStock
     m_ui.MarkCaption(true);
     // The user steps through the script; closing the debugger window lets it run on unwatched,
     // which the watch answers with a stop.
-    while (!st->done.load(std::memory_order_acquire) && host.m_nState != CVornScript::STATE_DEBUG_CLOSED)
+    while (!st->done.load(std::memory_order_acquire) && host.m_nState != CVornScript::STATE_DEBUG_CLOSED &&
+           m_ui.IsDebuggerOpen())
         m_ui.Pump();
     const bool ended = st->done.load(std::memory_order_acquire) || StopWorker(st);
     while (ended && m_ui.IsDebuggerOpen())

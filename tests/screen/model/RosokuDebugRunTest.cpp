@@ -16,7 +16,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The debugger window as the user works it: every break is answered with Continue from the
-// pump; after `closeAfter` pumps while the script runs on, the user closes the window.
+// pump; `closeAfter` pumps after the first answer, while the script runs on, the user closes
+// the window.
 class CFakeDebugUi : public IRosokuDebugUi, public IScriptDebugView {
 public:
     void Pump() override
@@ -29,9 +30,12 @@ public:
             bBreak = m_nPendingBreaks > 0;
             m_nPendingBreaks = 0;
         }
-        if (bBreak)
+        if (bBreak) {
             m_pHost->ResumeDebug(CVornScript::EAction::Continue);
-        if (m_bOpen && m_nPumps == m_nCloseAfter) {
+            if (m_nAnsweredAt < 0)
+                m_nAnsweredAt = m_nPumps;
+        }
+        if (m_bOpen && m_nAnsweredAt >= 0 && m_nPumps - m_nAnsweredAt == m_nCloseAfter) {
             m_closed = Clock::now();
             m_bOpen = false;
             m_pHost->CloseDebugger();
@@ -66,6 +70,7 @@ public:
     std::string m_strScript;
     bool m_bOpen = false;
     int m_nPumps = 0;
+    int m_nAnsweredAt = -1;  // the pump that answered the first break: the script runs from then on
     int m_nCloseAfter = 50;
     int m_nAsked = 0;
     int m_nNoAt = 1;  // the answer number that is No
