@@ -9,6 +9,7 @@
 #include "script/vbs/HostClass.h"
 #include "series/HistQuotes2.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -16,6 +17,11 @@
 
 class CFakeSearchObject : public zb::vbs::CVbsObject, public IRosokuObject {
 public:
+    CFakeSearchObject() { ++s_nAlive; }
+    ~CFakeSearchObject() override { --s_nAlive; }
+    // Objects not yet destroyed: a test waits for a detached worker's object to go.
+    static inline std::atomic<int> s_nAlive{0};
+
     void Attach(CVornScript& host) { host.SetScriptObject(CVornScript::OBJ_SEARCH, this); }
 
     const zb::vbs::CVbsClassInfo* GetClassInfo() const override { return &Info(); }
