@@ -8,8 +8,6 @@
 #include "bench/series/HistFixture.h"
 #include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
-#include "platform/jet/DaoDatabase.h"
-#include "platform/jet/JetTransaction.h"
 #include "script/search/SearchScriptHost.h"
 #include "tests/support/TempDir.h"
 
@@ -18,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,32 +28,6 @@ constexpr int kRounds = 3;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string Code(int i) { return std::to_string(1300 + i); }
-
-void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks)
-{
-    CDaoDatabase main;
-    main.Open(core.m_strMdbPath);
-    CJetTransaction tm(main);
-    CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
-    std::map<std::string, std::vector<std::string>> byFile;
-    for (int i = 0; i < nStocks; ++i) {
-        main.Execute("INSERT INTO code (code, name, market, unit, per) VALUES (?, ?, '東証P', 100, ?)",
-                     {Code(i), "銘柄" + Code(i), 5.0 + i % 40});
-        byFile[hist.GetHistDBPath(Code(i))].push_back(Code(i));
-    }
-    for (const auto& [path, codes] : byFile) {
-        CDaoDatabase file;
-        file.Open(path);
-        CJetTransaction th(file);
-        CJetStatement bar = file.Prepare("INSERT INTO data VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (const std::string& code : codes)
-            AddStock(bar, split, code, kBars);
-        th.Commit();
-    }
-    tm.Commit();
-}
 
 // A function file of a few helpers, put ahead of every expression as a screening does.
 const char* const kFuncFile =
@@ -87,7 +58,7 @@ SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>&
     const auto t0 = Clock::now();
     for (int i = 0; i < nStocks; ++i) {
         auto t = Clock::now();
-        const bool started = obj.InitDBOpen(&series, Code(i), 0, CDateTime(0.0), 2);
+        const bool started = obj.InitDBOpen(&series, MarketCode(i), 0, CDateTime(0.0), 2);
         walk.startMs += Ms(Clock::now() - t);
         if (!started)
             continue;
@@ -97,7 +68,7 @@ SWalk Walk(CSearchScriptHost& host, int nStocks, const std::vector<std::string>&
             if (host.m_script.RunScript0(texts[k]) && obj.m_lErrNumber == 0 && !obj.m_bError)
                 ++walk.values;
             else if (walk.firstFailure.empty())
-                walk.firstFailure = Code(i) + " " + kExpressions[k] + ": " + obj.m_strError + obj.m_strErrDescription;
+                walk.firstFailure = MarketCode(i) + " " + kExpressions[k] + ": " + obj.m_strError + obj.m_strErrDescription;
             walk.exprMs[k] += Ms(Clock::now() - t);
         }
     }
@@ -129,7 +100,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto t0 = Clock::now();
-    FillMarket(*core, hist, nStocks);
+    FillMarket(*core, hist, nStocks, kBars);
     std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
 
     std::vector<std::string> texts;

@@ -48,7 +48,7 @@ inline void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const
 // The code of the market's stock i.
 inline std::string MarketCode(int i) { return std::to_string(1300 + i); }
 
-// `nStocks` stocks in table code, each with `nBars` daily bars in its history file.
+// `nStocks` stocks in table code (with a PER), each with `nBars` daily bars in its history file.
 inline void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks, int nBars)
 {
     CDaoDatabase main;
@@ -57,8 +57,8 @@ inline void FillMarket(CZembraxAppCore& core, CHistDB& hist, int nStocks, int nB
     CJetStatement split = main.Prepare("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES (?, ?, ?, ?)");
     std::map<std::string, std::vector<std::string>> byFile;
     for (int i = 0; i < nStocks; ++i) {
-        main.Execute("INSERT INTO code (code, name, field, market, unit) VALUES (?, ?, '食品', '東証P', 100)",
-                     {MarketCode(i), "銘柄" + MarketCode(i)});
+        main.Execute("INSERT INTO code (code, name, field, market, unit, per) VALUES (?, ?, '食品', '東証P', 100, ?)",
+                     {MarketCode(i), "銘柄" + MarketCode(i), 5.0 + i % 40});
         byFile[hist.GetHistDBPath(MarketCode(i))].push_back(MarketCode(i));
     }
     for (const auto& [path, codes] : byFile) {
