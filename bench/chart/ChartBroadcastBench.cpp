@@ -2,6 +2,7 @@
 // each window loads the next stock of its list (6,000 daily bars from the history files) and
 // repaints. Timed from the broadcast until every window has painted the new stock. Needs an X
 // display (run it under tests/support/own-display.sh). Figures in milliseconds.
+#include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
@@ -26,12 +27,6 @@ constexpr int kCodes = 8;
 constexpr int kRounds = 10;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-zbtest::SFixtureBar Walk(int i)
-{
-    const double c = 1000.0 + 300.0 * std::sin(i / 90.0) + (i % 13);
-    return {c - 3, c + 8, c - 9, c, 100000 + (i % 977) * 131};
-}
 
 std::vector<CChartView2*> OpenCharts(CChartSlots& slots, CZembraxDocData& board)
 {
@@ -67,16 +62,14 @@ int main(int argc, char** argv)
 {
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
-        std::printf("no display: run under tests/support/own-display.sh\n");
+    if (!zbbench::StartToolkit(init))
         return 1;
-    }
     wxLog::SetLogLevel(wxLOG_Warning);   // windows placed before they are shown log debug notes
     zbtest::CChartFolder folder;
     CZembraxDocData board(folder.m_core->m_strAppDir);
     board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
     for (int k = 0; k < kCodes; ++k) {
-        folder.AddBars(std::to_string(1300 + k), kBars, Walk);
+        folder.AddBars(std::to_string(1300 + k), kBars, zbbench::WaveBar);
         board.m_BordData[static_cast<size_t>(k)].m_code = std::to_string(1300 + k);
     }
     CChartSlots slots;

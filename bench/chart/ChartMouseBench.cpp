@@ -4,6 +4,7 @@
 // hovering and while drawing a line. A tooltip whose size changed is painted whole at the
 // toolkit's next frame, outside the timed move. Needs an X display (run it under
 // tests/support/own-display.sh). Figures in milliseconds: median and worst.
+#include "bench/chart/ChartBenchSetup.h"
 #include "chart/ChartView2.h"
 #include "chart/draw/ChartDrawCommands.h"
 #include "res/CommandIds.h"
@@ -26,12 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBars = 6000;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kMoves = 300;
-
-zbtest::SFixtureBar Walk(int i)
-{
-    const double c = 1000.0 + 300.0 * std::sin(i / 90.0) + (i % 13);
-    return {c - 3, c + 8, c - 9, c, 100000 + (i % 977) * 131};
-}
 
 void PrintTimes(const char* what, std::vector<double> times)
 {
@@ -71,12 +66,10 @@ int main(int argc, char** argv)
 {
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
-        std::printf("no display: run under tests/support/own-display.sh\n");
+    if (!zbbench::StartToolkit(init))
         return 1;
-    }
     zbtest::CChartFolder folder;
-    folder.AddBars("1301", kBars, Walk);
+    folder.AddBars("1301", kBars, zbbench::WaveBar);
     CChartDocData doc;
     if (!doc.LoadChart("1301", CChartDocData::READ_BOARD)) {
         std::printf("the chart did not load\n");

@@ -6,6 +6,7 @@
 // tests/support/own-display.sh). Figures in milliseconds: median and worst. With the argument
 // "open" it times the opening alone (for a profiler run of that path), with a second argument
 // the number of opens (at least 2, default 10).
+#include "bench/chart/ChartBenchSetup.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "board/model/ZembraxDocData.h"
@@ -69,12 +70,6 @@ void PrintTimes(const char* what, const STimes& times)
 {
     PrintTimes(what, times.wall);
     PrintTimes("  the same, CPU time of the thread", times.cpu);
-}
-
-zbtest::SFixtureBar Walk(int i)
-{
-    const double c = 1000.0 + 300.0 * std::sin(i / 90.0) + (i % 13);
-    return {c - 3, c + 8, c - 9, c, 100000 + (i % 977) * 131};
 }
 
 // Every element of the chart on: all display words, four indicator areas, a compared stock,
@@ -201,12 +196,10 @@ int main(int argc, char** argv)
 {
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
-        std::printf("no display: run under tests/support/own-display.sh\n");
+    if (!zbbench::StartToolkit(init))
         return 1;
-    }
     zbtest::CChartFolder folder;
-    folder.AddBars("1301", kBars, Walk);
+    folder.AddBars("1301", kBars, zbbench::WaveBar);
     CChartDocData doc;
     if (!doc.LoadChart("1301", CChartDocData::READ_BOARD)) {
         std::printf("the chart did not load\n");

@@ -3,6 +3,7 @@
 // the run request (as the wizard's Run hands its text to the chart) to the first paint of the
 // chart after the script's ZBDraw, and to the end of the run (the log window shown, the worker
 // joined). Needs an X display (run it under tests/support/own-display.sh). Milliseconds.
+#include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
@@ -166,10 +167,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
-        std::printf("no display: run under tests/support/own-display.sh\n");
+    if (!zbbench::StartToolkit(init))
         return 1;
-    }
     zbtest::CChartFolder folder;
     folder.AddBars("7203", kBars, Walk);
     const std::string script = BackTestScript();
