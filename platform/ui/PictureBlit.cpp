@@ -7,12 +7,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 // Cairo is loaded with the toolkit; its functions are looked up by name so that the program
 // needs no cairo development files.
 namespace {
 
 constexpr int kFormatRgb24 = 1;      // CAIRO_FORMAT_RGB24: 32 bits a pixel, the top 8 unused
 constexpr int kOperatorSource = 1;   // CAIRO_OPERATOR_SOURCE: the picture is opaque
+constexpr int kSurfaceXlib = 3;      // CAIRO_SURFACE_TYPE_XLIB
+constexpr int kKeeperSide = 64;      // pixels a side of the image that keeps a pool alive
 
 struct SCairo {
     void* (*surfaceForData)(unsigned char*, int, int, int, int) = nullptr;
@@ -24,12 +28,16 @@ struct SCairo {
     void (*setSourceSurface)(void*, void*, double, double) = nullptr;
     void (*rectangle)(void*, double, double, double, double) = nullptr;
     void (*fill)(void*) = nullptr;
+    void* (*getTarget)(void*) = nullptr;
+    int (*surfaceType)(void*) = nullptr;
+    void* (*similarImage)(void*, int, int, int) = nullptr;
 
     bool IsOk() const
     {
         return surfaceForData && surfaceStatus && surfaceDestroy && save && restore && setOperator &&
                setSourceSurface && rectangle && fill;
     }
+    bool CanKeepPool() const { return getTarget && surfaceType && similarImage; }
 };
 
 template <typename F>
@@ -51,6 +59,9 @@ const SCairo& Cairo()
         Lookup(c.setSourceSurface, "cairo_set_source_surface");
         Lookup(c.rectangle, "cairo_rectangle");
         Lookup(c.fill, "cairo_fill");
+        Lookup(c.getTarget, "cairo_get_target");
+        Lookup(c.surfaceType, "cairo_surface_get_type");
+        Lookup(c.similarImage, "cairo_surface_create_similar_image");
         return c;
     }();
     return s_cairo;
@@ -60,6 +71,33 @@ void* CairoContext(wxDC& dc)
 {
     wxGraphicsContext* pContext = dc.GetGraphicsContext();
     return pContext ? pContext->GetNativeContext() : nullptr;
+}
+
+// Cairo hands a picture to the X server through shared memory taken from pools of its own, and
+// gives a pool back to the system as soon as nothing in it is in use. Each new chart window then
+// copied its first picture into fresh pages, with a page fault for every 4 KB of them (some 1,700
+// for a full-screen chart: most of the time from opening a chart to its first paint). A small shared-memory image, asked for right after the largest
+// picture so far went out, lands in that picture's pool and keeps the pool and its pages for
+// later windows. It lives as long as the connection; without shared memory it is a plain image.
+void KeepPoolOf(const SCairo& cairo, void* cr, long long area)
+{
+    static void* s_keeper = nullptr;
+    static long long s_keptArea = 0;
+    if (area <= s_keptArea || !cairo.CanKeepPool())
+        return;
+    void* target = cairo.getTarget(cr);
+    if (!target || cairo.surfaceType(target) != kSurfaceXlib)
+        return;
+    void* keeper = cairo.similarImage(target, kFormatRgb24, kKeeperSide, kKeeperSide);
+    if (!keeper || cairo.surfaceStatus(keeper) != 0) {
+        if (keeper)
+            cairo.surfaceDestroy(keeper);
+        return;
+    }
+    if (s_keeper)
+        cairo.surfaceDestroy(s_keeper);
+    s_keeper = keeper;
+    s_keptArea = area;
 }
 
 }  // namespace
@@ -82,14 +120,17 @@ bool CPictureBlit::Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector
     cairo.setOperator(cr, kOperatorSource);
     cairo.setSourceSurface(cr, surface, 0, 0);
     const wxRect whole(0, 0, w, h);
+    long long largest = 0;
     for (const wxRect& rc : rects) {
         const wxRect part = rc.Intersect(whole);
         if (part.IsEmpty())
             continue;
         cairo.rectangle(cr, part.x, part.y, part.width, part.height);
         cairo.fill(cr);
+        largest = std::max(largest, static_cast<long long>(part.width) * part.height);
     }
     cairo.restore(cr);
     cairo.surfaceDestroy(surface);
+    KeepPoolOf(cairo, cr, largest);
     return true;
 }
