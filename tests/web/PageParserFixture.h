@@ -49,7 +49,7 @@ protected:
         param.workNum = row;
         param.m_downBuff = page;
         param.m_loadedSize = static_cast<uint32_t>(page.size());
-        param.m_strConType = "text/html; charset=utf-8";
+        param.m_strConType = m_conType;
         param.m_strUrl = "http://127.0.0.1/page";
         param.m_strFile = "/tmp/page";
         param.m_pDataBuf = &buf;
@@ -99,9 +99,10 @@ protected:
     bool m_ignoreStatus = false;
     std::string m_compare;
     int m_rowsPerRequest = -1;
+    std::string m_conType = "text/html; charset=utf-8";   // the response's Content-Type
 };
 
-std::string Page(const std::string& body)
+inline std::string Page(const std::string& body)
 {
     return "<html><head><meta charset=\"utf-8\"><title>信用残</title></head><body>" + body + "</body></html>";
 }
