@@ -1,12 +1,12 @@
 #include "app/AboutDlg.h"
 
-#include "app/ToolBarArt.h"
 #include "app/model/Clipboard.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/VornTool.h"
 #include "core/VornWmi.h"
 #include "platform/Text.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/IconArt.h"
 #include "platform/ui/ScreenMetrics.h"
 
 #include <wx/button.h>
@@ -156,7 +156,7 @@ bool CAboutDlg::OnInitDialog()
         m_strInfo = BuildInfo(GatherFacts(*pCore));
 
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
-    pTop->Add(new wxStaticBitmap(this, wxID_ANY, CToolBarArt::ProgramIcon()), 0,
+    pTop->Add(new wxStaticBitmap(this, wxID_ANY, CIconArt::Picture(CIconArt::ICON_PROGRAM)), 0,
               wxALL, 8);
     auto* pTitle = new wxStaticText(this, IDC_TITLE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxALIGN_CENTRE_HORIZONTAL);

@@ -12,6 +12,7 @@
 #include "platform/ui/FontTable.h"
 #include "platform/ui/GtkInput.h"
 #include "platform/ui/GtkStyle.h"
+#include "platform/ui/IconArt.h"
 #include "res/CommandIds.h"
 
 #include <wx/button.h>
@@ -157,6 +158,7 @@ CMainFrame::CMainFrame(wxDocManager* pManager)
     : wxDocParentFrame(pManager, nullptr, wxID_ANY, "Zembrax", wxDefaultPosition, wxDefaultSize,
                        wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX)
 {
+    SetIcons(CIconArt::Bundle(CIconArt::ICON_PROGRAM));
     CreateMainMenu();
     CreateMainToolBar();
     CreateDialogBar();

@@ -103,12 +103,6 @@ constexpr std::array kPictures{
              R"(<circle cx="8.1" cy="11.7" r="1" fill="#fff"/>)"},
 };
 
-// The program's icon: a board of tiles, some rising, some falling.
-const char* const kProgramIcon =
-    R"(<rect x=".5" y=".5" width="15" height="15" rx="2" fill="#30507a"/>)"
-    R"(<rect x="2" y="2" width="5.5" height="5.5" fill="#e04040"/><rect x="8.5" y="2" width="5.5" height="5.5" fill="#30a050"/>)"
-    R"(<rect x="2" y="8.5" width="5.5" height="5.5" fill="#30a050"/><rect x="8.5" y="8.5" width="5.5" height="5.5" fill="#e0e0e0"/>)";
-
 std::string Svg(const char* pszBody)
 {
     return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)") +
@@ -130,9 +124,4 @@ wxBitmapBundle CToolBarArt::Picture(int nCommand)
 {
     const std::string strSvg = PictureSvg(nCommand);
     return strSvg.empty() ? wxBitmapBundle() : wxBitmapBundle::FromSVG(strSvg.c_str(), wxSize(16, 16));
-}
-
-wxBitmapBundle CToolBarArt::ProgramIcon()
-{
-    return wxBitmapBundle::FromSVG(Svg(kProgramIcon).c_str(), wxSize(32, 32));
 }

@@ -1,4 +1,4 @@
-// The 16 x 16 pictures of the main toolbar and the program's icon, drawn as vector pictures
+// The 16 x 16 pictures of the main toolbar, drawn as vector pictures
 // (SVG) so that they stay sharp at every scale factor of the screen.
 #pragma once
 
@@ -10,8 +10,6 @@ class CToolBarArt {
 public:
     // The picture of a toolbar command; an empty bundle for a command without one.
     static wxBitmapBundle Picture(int nCommand);
-    // The program's icon (the about box).
-    static wxBitmapBundle ProgramIcon();
     // The SVG text of a command's picture; empty for a command without one.
     static std::string PictureSvg(int nCommand);
 };

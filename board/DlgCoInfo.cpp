@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/IconArt.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -60,6 +61,7 @@ bool CDlgCoInfo::Create()
     if (!wxDialog::Create(nullptr, wxID_ANY, U("企業情報"), wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER))
         return false;
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART_MEMO);
     SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();   // the collected charts are PNG, JPEG or GIF files

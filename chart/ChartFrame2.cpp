@@ -12,6 +12,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/IconArt.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -93,6 +94,7 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     CreateMenu();
     CreateChartToolBar();
     BindViewCommands();
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_wndDlgBar = new CMyDialogBar;

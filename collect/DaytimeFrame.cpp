@@ -1,6 +1,7 @@
 #include "collect/DaytimeFrame.h"
 
 #include "app/WindowPlacer.h"
+#include "platform/ui/IconArt.h"
 #include "res/CommandIds.h"
 
 #include <wx/display.h>
@@ -34,6 +35,7 @@ CDaytimeFrame::CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent)
     pBar->Append(pMenu, U("ヘッドライン"));
     SetMenuBar(pBar);
     CreateStatusBar(2);
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_HEADLINES);
     // Bound after the frame's own handler, so it is asked first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto() && m_fnMayClose && !m_fnMayClose()) {

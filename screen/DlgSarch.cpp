@@ -19,7 +19,7 @@ const std::array<std::array<int, 2>, CSarchQuery::kRanges> CDlgSarch::kRangeIds 
 }};
 
 const CDlgScreenFrame::SKind CDlgSarch::kKind = {1, "スクリーニング", "screen", "S1", 4, "検索1", "検索データ",
-                                                   "CDlgSarch"};
+                                                   "CDlgSarch", CIconArt::ICON_SCREENING};
 
 namespace {
 

@@ -52,6 +52,7 @@ CDlgScreenFrame::CDlgScreenFrame(wxWindow* pParent, const SKind& kind)
       m_kind(kind),
       m_pDB(std::make_unique<CZembraxDB>(GetAppCore()->m_strProvider, GetAppCore()->m_strMdbPath))
 {
+    CIconArt::SetSmallIcon(*this, kind.nIcon);
     m_pCondSizer = new wxBoxSizer(wxHORIZONTAL);
 }
 

@@ -11,6 +11,7 @@
 
 #include "board/lists/model/InfoFields.h"
 #include "db/ScrCndUi.h"
+#include "platform/ui/IconArt.h"
 #include "screen/model/ScreenPass.h"
 
 #include <wx/dialog.h>
@@ -46,6 +47,7 @@ public:
         const char* pszOutName;    // default name of the file output
         const char* pszBoardTitle; // the board's title after OK
         const char* pszClass;      // names the kind's saved-condition errors: "CDlgSarch"
+        int nIcon;                 // the window's small icon (CIconArt)
     };
 
     enum {

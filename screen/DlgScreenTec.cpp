@@ -18,7 +18,8 @@
 #include <wx/stattext.h>
 
 const CDlgScreenFrame::SKind CDlgScreenTec::kKind = {3,  "テクニカル指標による検索", "tec_scr2",
-                                                     "S3", 0x10, "検索3", "テクニカル検索データ", "CDlgScreenTec"};
+                                                     "S3", 0x10, "検索3", "テクニカル検索データ", "CDlgScreenTec",
+                                                     CIconArt::ICON_SCREENING_TECHNICAL};
 
 const std::array<std::array<int, 3>, kTecIndicators> CDlgScreenTec::kIndicatorIds = {{
     {1887, 2063, 2062}, {1863, 2012, 2011}, {1925, 2105, 2104}, {1926, 2111, 2110}, {1924, 2095, 2094},

@@ -5,6 +5,7 @@
 #include "board/ReturnToTab.h"
 #include "board/lists/MyListCtrl2.h"
 #include "board/lists/model/InfoDao.h"
+#include "platform/ui/IconArt.h"
 #include "screen/model/MemoSearchQuery.h"
 
 #include <wx/button.h>
@@ -32,6 +33,7 @@ CDlgSearchMemo::CDlgSearchMemo(wxWindow* pParent)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
       m_pInfoDao(std::make_unique<CInfoDao>(CMemoSearchQuery::kColumns))
 {
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_MEMO_SEARCH);
     CMemoSearchQuery::SetColumns(*m_pInfoDao);
     m_pInfoDao->m_strDbPath = GetAppCore()->m_strMdbPath;
     m_pInfoDao->m_nCountId = IDC_COUNT;

@@ -15,7 +15,8 @@
 #include <wx/textctrl.h>
 
 const CDlgScreenFrame::SKind CDlgSearchToraku::kKind = {2,  "期間指定による騰落率からの検索", "gap_scr",
-                                                        "S2", 8, "検索2", "騰落率検索データ", "CDlgSearchToraku"};
+                                                        "S2", 8, "検索2", "騰落率検索データ", "CDlgSearchToraku",
+                                                        CIconArt::ICON_SCREENING_RATE};
 
 const std::array<CDlgSearchToraku::SBoundaryIds, CDlgSearchToraku::kBoundaries> CDlgSearchToraku::kBoundaryIds = {{
     {2252, 2253, 2527, 99, 1959},

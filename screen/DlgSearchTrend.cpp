@@ -15,7 +15,8 @@
 #include <wx/textctrl.h>
 
 const CDlgScreenFrame::SKind CDlgSearchTrend::kKind = {4,  "トレンドによる検索", "trend_scr2",
-                                                       "S4", 32, "検索4", "トレンド検索データ", "CDlgSearchTrend"};
+                                                       "S4", 32, "検索4", "トレンド検索データ", "CDlgSearchTrend",
+                                                       CIconArt::ICON_SCREENING_TREND};
 
 namespace {
 

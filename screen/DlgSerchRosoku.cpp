@@ -25,7 +25,8 @@
 #include <wx/stattext.h>
 
 const CDlgScreenFrame::SKind CDlgSerchRosoku::kKind = {5,    "スクリプト検索", "rosoku2", "S5", 1024,
-                                                       "検索5", "スクリプト検索データ", "CDlgSerchRosoku"};
+                                                       "検索5", "スクリプト検索データ", "CDlgSerchRosoku",
+                                                       CIconArt::ICON_SCREENING};
 
 const std::array<std::array<int, 6>, CDlgSerchRosoku::kRows> CDlgSerchRosoku::kRowIds = {{
     {1857, 2058, 2000, 2096, 2097, 1902},

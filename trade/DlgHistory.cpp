@@ -9,6 +9,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/IconArt.h"
 #include "trade/DlgHistoryEdit.h"
 #include "trade/model/PortfolioQuery.h"
 #include "trade/model/TradeChartList.h"
@@ -56,6 +57,7 @@ CDlgHistory::CDlgHistory(wxWindow* pParent)
     : wxDialog(pParent, IDD, U("売買履歴"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX)
 {
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_TRADE_HISTORY);
     CreateControls();
     BindEvents();
     CReturnToTab::Install(this);

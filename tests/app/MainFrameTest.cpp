@@ -83,6 +83,14 @@ TEST_F(MainFrameTest, ToolbarPicturesAreVectorPicturesOfTheirOwn)
     }
 }
 
+TEST_F(MainFrameTest, TheProgramIconComesInTheSizesTheDesktopPicksFrom)
+{
+    const wxIconBundle& icons = m_pFrame->GetIcons();
+    EXPECT_EQ(icons.GetIconCount(), 3u);
+    for (const int nSize : {16, 32, 48})
+        EXPECT_TRUE(icons.GetIcon(nSize, wxIconBundle::FALLBACK_NONE).IsOk()) << nSize;
+}
+
 TEST_F(MainFrameTest, MenuItemsAndToolbarButtonsShowTheirPromptsInTheStatusBar)
 {
     wxMenuBar* pMenu = m_pFrame->GetMenuBar();

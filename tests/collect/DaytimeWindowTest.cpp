@@ -17,6 +17,7 @@
 #include "db/hist/HistDB.h"
 #include "core/VornHttpSettings.h"
 #include "platform/ProfileStore.h"
+#include "platform/ui/IconArt.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -48,6 +49,13 @@ bool WaitFor(const std::function<bool()>& done, int nMs = 20000)
         wxMilliSleep(10);
     }
     return done();
+}
+
+// The window was given one icon, drawn at the system's small-icon size.
+bool HasSmallIcon(const wxTopLevelWindow* pWindow)
+{
+    const wxIconBundle& icons = pWindow->GetIcons();
+    return icons.GetIconCount() == 1 && icons.GetIcon(CIconArt::SmallSize(), wxIconBundle::FALLBACK_NONE).IsOk();
 }
 
 std::string AsahiPage(const std::string& items)
@@ -139,6 +147,7 @@ TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
     EXPECT_EQ(pView->Poll().m_nWait, 20);
     EXPECT_TRUE(WaitFor([&] { return pView->Browser()->GetCurrentTitle() == "Head Lines"; }));
     EXPECT_TRUE(AsksMaximized(pView->Frame()));
+    EXPECT_TRUE(HasSmallIcon(pView->Frame()));
     // A second opener while one is open does nothing.
     Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
     EXPECT_EQ(m_window.m_manager.GetDocuments().GetCount(), 2u);
@@ -268,6 +277,7 @@ TEST_F(DaytimeWindowTest, QuoteRefreshReachesTheOpenIntradayChart)
     ASSERT_TRUE(pChart->m_bIntraday);
     auto* pChartFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
     ASSERT_NE(pChartFrame, nullptr);
+    EXPECT_TRUE(HasSmallIcon(pChartFrame));
     CChartView2* pChartView = pChartFrame->GetView(0);
     EXPECT_TRUE(WaitFor([&] { return pChartView->m_nPaints > 0; }));
     const size_t nBars = pChart->m_quotes.m_dqQuote.size();

@@ -82,6 +82,7 @@ TEST_F(ScreenDialogsTest, SearchListsHitsWritesFilesAndOkFillsTheBoard)
     Doc().m_strBordTitle = "前の題";
     Screen([&](CDlgSarch& dlg) {
         EXPECT_EQ(dlg.GetTitle().utf8_string(), "スクリーニング");
+        EXPECT_EQ(dlg.GetIcons().GetIconCount(), 1u);   // the kind's small icon
         EXPECT_TRUE(dlg.IsReady());
         EXPECT_TRUE(dlg.FindWindow(CDlgScreenFrame::IDC_BOARD_STOCKS)->IsEnabled());
         EXPECT_EQ(Label(&dlg, CDlgSarch::IDC_DIFF_PAIR), "当日終-前日終");
