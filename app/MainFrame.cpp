@@ -39,16 +39,6 @@ wxString U(const char* psz) { return wxString::FromUTF8(psz); }
 const char* const kTitleSample = "01234567890123456789";
 const char* const kPageSample = "[999/999]";
 
-// Commands whose windows come with later parts of the program: shown, but disabled.
-constexpr std::array kLaterCommands{
-    cmd::ID_CSV_CHART,
-};
-
-bool IsLaterCommand(int nId)
-{
-    return std::find(kLaterCommands.begin(), kLaterCommands.end(), nId) != kLaterCommands.end();
-}
-
 // The status-bar prompt of each command, shown while the pointer rests on its menu item or
 // toolbar button.
 struct SPrompt {
@@ -104,22 +94,6 @@ constexpr std::array kAccelerators{
     CMainFrame::SAccelerator{wxACCEL_CTRL, 'O', wxID_OPEN},
 };
 
-// A submenu whose every command waits for a later part is disabled as a whole.
-void DisableWaitingSubMenus(wxMenu* pMenu)
-{
-    for (wxMenuItem* pItem : pMenu->GetMenuItems()) {
-        wxMenu* pSub = pItem->GetSubMenu();
-        if (!pSub)
-            continue;
-        DisableWaitingSubMenus(pSub);
-        bool bWorking = false;
-        for (const wxMenuItem* pSubItem : pSub->GetMenuItems())
-            bWorking = bWorking || (!pSubItem->IsSeparator() && (pSubItem->IsSubMenu() ? pSubItem->IsEnabled()
-                                                                                        : !IsLaterCommand(pSubItem->GetId())));
-        pItem->Enable(bWorking);
-    }
-}
-
 struct SToolButton {
     int nId;            // 0: separator
     const char* pszTip;
@@ -166,8 +140,6 @@ CMainFrame::CMainFrame(wxDocManager* pManager)
     FitToBoard();
     PlaceAtStart();
 
-    for (int nId : kLaterCommands)
-        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateLaterCommand, this, nId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelp(); }, cmd::ID_HELP);
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, cmd::ID_HELP);
     Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);
@@ -250,8 +222,6 @@ void CMainFrame::CreateMainMenu()
         if (wxMenuItem* pItem = pBar->FindItem(prompt.nId))
             pItem->SetHelp(U(prompt.pszText));
     }
-    for (size_t n = 0; n < pBar->GetMenuCount(); ++n)
-        DisableWaitingSubMenus(pBar->GetMenu(n));
     SetMenuBar(pBar);
 
     // The menu items carry their own keys (Ctrl+P, Ctrl+N, the page keys); these are the rest.
@@ -487,7 +457,3 @@ bool CMainFrame::OpenHelp(bool bWorkArea)
     return m_pHelp->Open(bWorkArea);
 }
 
-void CMainFrame::OnUpdateLaterCommand(wxUpdateUIEvent& event)
-{
-    event.Enable(false);
-}

@@ -72,7 +72,6 @@ private:
     void SavePosition();
     void OnMove(wxMoveEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnUpdateLaterCommand(wxUpdateUIEvent& event);
 
     wxPanel* m_pDlgBar = nullptr;
     wxChoice* m_pBasis = nullptr;

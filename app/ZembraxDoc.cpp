@@ -35,6 +35,7 @@ CZembraxDoc::CZembraxDoc() : CZembraxDocData(AppDir())
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCorrectData(); }, cmd::ID_CORRECT_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTradeHistory(); }, cmd::ID_TRADE_HISTORY);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnArrangeCharts(); }, cmd::ID_ARRANGE_CHARTS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCsvChart(); }, cmd::ID_CSV_CHART);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanArrangeCharts()); }, cmd::ID_ARRANGE_CHARTS);
 }
 

@@ -6,6 +6,9 @@
 
 #include <wx/docview.h>
 
+#include <functional>
+#include <string>
+
 class CChartSlots;
 class CZembraxView;
 
@@ -38,7 +41,12 @@ public:
     void OnArrangeCharts();
     bool CanArrangeCharts() const;
     CChartSlots* GetChartSlots() const;
+    // Command 32837: a daily chart of the quote file the user picks (ZembraxDocCharts.cpp).
+    void OnCsvChart();
+    // Asks for the quote file; an empty path when the user cancels.
+    std::function<std::string(wxWindow* pParent)> m_fnChooseCsvFile;
     // Opens a chart of `code` (period 0 daily, 1 weekly, 2 monthly) whose list comes from the
-    // board (source 0), a list window (1) or the trade history (2); the slot, -1 when none.
+    // board (source 0), a list window (1) or the trade history (2), or of the quote file at the
+    // path `code` (3); the slot, -1 when none.
     int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly);
 };

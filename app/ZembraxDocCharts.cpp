@@ -1,5 +1,5 @@
-// The board document's arrangement of the open chart windows (command 32805): one chart per
-// cell of a grid over a part of the work area, row by row, in slot order.
+// The board document's chart windows: their arrangement (command 32805), one chart per cell of a
+// grid over a part of the work area, row by row, in slot order; a chart of a quote file (32837).
 #include "app/ZembraxDoc.h"
 
 #include "board/ZembraxView.h"
@@ -7,8 +7,11 @@
 #include "chart/ChartView2.h"
 #include "chart/DlgArrangeChart.h"
 #include "chart/model/ArrangeLayout.h"
+#include "chart/model/ChartDocData.h"
 #include "chart/model/ChartSlots.h"
 #include "platform/ui/ScreenMetrics.h"
+
+#include <wx/filedlg.h>
 
 namespace {
 
@@ -18,7 +21,22 @@ CChartFrame2* FrameOf(const CChartSlots& slots, int nSlot)
     return pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
 }
 
+// The open dialog leaves the program's current folder as it is.
+std::string ChooseCsvFile(wxWindow* pParent)
+{
+    wxFileDialog dlg(pParent, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString, "csv files (*.csv)|*.csv",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
+}
+
 } // namespace
+
+void CZembraxDoc::OnCsvChart()
+{
+    const std::string path = m_fnChooseCsvFile ? m_fnChooseCsvFile(GetDocumentWindow()) : ChooseCsvFile(GetDocumentWindow());
+    if (!path.empty())
+        OpenChart(CChartDocData::READ_FILE, 0, path, 0);
+}
 
 CChartSlots* CZembraxDoc::GetChartSlots() const
 {

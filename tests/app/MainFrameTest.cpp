@@ -1,5 +1,5 @@
 // The main frame: toolbar, dialog bar and status bar, the board-sized client area, the
-// placement rules of the frame and the disabled commands of later parts.
+// placement rules of the frame.
 #include "app/MainFrame.h"
 #include "app/ToolBarArt.h"
 #include "app/model/ZembraxAppCore.h"
@@ -56,6 +56,7 @@ TEST_F(MainFrameTest, ToolbarCarriesTheCommandsWithTheirTooltips)
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_HELP));
     EXPECT_TRUE(pTool->GetToolEnabled(cmd::ID_NEXT_PAGE));
     EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_TRADE_HISTORY));
+    EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(cmd::ID_CSV_CHART));
 }
 
 TEST_F(MainFrameTest, ToolbarPicturesAreVectorPicturesOfTheirOwn)

@@ -1,5 +1,6 @@
 // The chart dialogs reached through their commands under the virtual display: the board's
-// "チャートの整列" tiling the open charts (a minimised one keeps its place), the board's modeless
+// "チャートの整列" tiling the open charts (a minimised one keeps its place), the board's chart of a
+// quote file, the board's modeless
 // slide show and the chart's modal one stepping with and without "Loop", the compare dialog with
 // a known and an unknown code, and "現在の設定を保存" with its status dialog.
 #include "app/ZembraxDoc.h"
@@ -25,6 +26,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -115,6 +117,40 @@ TEST_F(ChartDialogsTest, ArrangeTilesTheOpenChartsRowByRow)
     EXPECT_EQ(Frame(n2)->GetRect(), wxRect(work.GetLeft(), work.GetTop() + h, w, lastH));
     for (int n : {n0, n1, n2})
         EXPECT_EQ(Slots().GetDoc(n)->m_param.m_nCandleWidth, 7);
+}
+
+TEST_F(ChartDialogsTest, CsvFileCommandOpensADailyChartOfThePickedFile)
+{
+    const std::string path = m_home.File("quotes.csv");
+    {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("2026/12/10,1000,1010,990,1005,100\n2026/12/11,1005,1020,1000,1015,200\n", f);
+        std::fclose(f);
+    }
+    std::string picked;   // cancelled first, then the file
+    m_board.m_pDoc->m_fnChooseCsvFile = [&picked](wxWindow*) { return picked; };
+    m_board.Command(cmd::ID_CSV_CHART);
+    EXPECT_EQ(Slots().GetOpenCount(), 0);
+
+    picked = path;
+    m_board.Command(cmd::ID_CSV_CHART);
+    Pump(100);
+    ASSERT_NE(Frame(0), nullptr);
+    EXPECT_TRUE(Frame(0)->IsShown());
+    const CChartDocData& doc = *Slots().GetDoc(0);
+    EXPECT_EQ(doc.m_nReadMode, CChartDocData::READ_FILE);
+    EXPECT_EQ(doc.m_param.GetPeriod(), 0);   // daily
+    EXPECT_EQ(doc.m_strCode, path);
+    EXPECT_EQ(doc.GetTitle(), path);
+    ASSERT_EQ(doc.m_quotes.m_dqQuote.size(), 2u);
+    EXPECT_EQ(doc.m_quotes.m_dqQuote[1].close, 1015);
+
+    // A file that cannot be read opens nothing, and says so.
+    picked = m_home.File("none.csv");
+    m_board.Command(cmd::ID_CSV_CHART);
+    EXPECT_EQ(Slots().GetOpenCount(), 1);
+    EXPECT_EQ(m_board.m_ui.Messages(), (std::vector<std::string>{"File Open Error."}));
 }
 
 TEST_F(ChartDialogsTest, CustomRectangleKeepsAQuarterOfTheWorkArea)
