@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -63,6 +64,8 @@ int PriceDecimals(const CQuoteRec& q)
 
 std::vector<std::string> CChartViewData::MakeBarTip(int x, int y, long long scroll) const
 {
+    // A running script sets its areas' scales and titles meanwhile.
+    std::lock_guard<std::mutex> scriptLock(m_pDoc->m_scriptMutex);
     const CQuoteBars& bars = m_pDoc->m_quotes.m_dqQuote;
     if (bars.empty())
         return {};
@@ -103,6 +106,7 @@ std::vector<std::string> CChartViewData::MakeBarTip(int x, int y, long long scro
 std::vector<std::string> CChartViewData::MakeMeasureTip(int pressX, int pressY, long long pressScroll, int x, int y,
                                                         long long scroll) const
 {
+    std::lock_guard<std::mutex> scriptLock(m_pDoc->m_scriptMutex);
     const CChartDocData& doc = *m_pDoc;
     const int pane = HitTestPane(pressX + scroll, pressY);
     std::string label;

@@ -291,11 +291,13 @@ TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
     CChartViewData view(m_doc);
     CRecordCanvas canvas;
     int paints = 0;
+    std::vector<std::string> tip;   // hovering over the script's area meanwhile
     m_ui.m_onPump = [&] {
         canvas.m_prims.clear();
         view.RecalcLayout(400, canvas);
         view.OnDraw(canvas, {0, 1600, 400});
         ++paints;
+        tip = view.MakeBarTip(int(view.m_rcPlot.left) + 40, (view.m_rcOpt[0].top + view.m_rcOpt[0].bottom) / 2, 0);
     };
     ASSERT_TRUE(Run("ZBCreateObjStdPen 1\n"
                     "ZBObjStdPen(0).SetCnd ZBAreaOpt1, ZBChartLine1, ZBStyleSolid, 1, ZBModeCopypen\n"
@@ -313,6 +315,8 @@ TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
     EXPECT_GT(paints, 0);
     EXPECT_EQ(m_doc.GetPaneKind(0), 2);
     EXPECT_EQ(m_doc.GetScaleMax(0), 120);
+    ASSERT_GE(tip.size(), 2u);
+    EXPECT_EQ(tip[1].rfind("VBScript1：", 0), 0u) << tip[1];
     ASSERT_NE(m_doc.m_pens.m_std[0], nullptr);
     EXPECT_EQ(m_doc.m_pens.m_std[0]->m_bars.back().m_dData1, 20);
 }
