@@ -14,6 +14,7 @@
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
 #include "screen/DlgInputScrCnd.h"
+#include "screen/model/RosokuDebugRun.h"
 #include "trade/DlgHistoryUpdate.h"
 #include "board/ZembraxView.h"
 #include "platform/ProfileStore.h"
@@ -33,6 +34,8 @@
 namespace {
 
 const char* const kInitInstance = "CZembraxApp::InitInstance";
+// How long the end waits for a screening worker still inside a call.
+constexpr int kWorkerExitWaitMs = 5000;
 
 // Creates one folder; an existing one is fine.
 bool MakeFolder(const std::string& strPath)
@@ -239,6 +242,9 @@ bool CZembraxApp::AcceptProfileStatus(int nStatus)
 
 int CZembraxApp::ExitInstance()
 {
+    // A screening debug run the user stopped waiting for may still be inside a call: its end
+    // comes before the program's data goes.
+    CRosokuDebugRun::WaitForWorkers(kWorkerExitWaitMs);
     m_instanceLock.Release();
     SetUserServices(nullptr);
     if (GetClipboard() == &m_clipboard)

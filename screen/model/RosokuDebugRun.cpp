@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -39,6 +40,19 @@ private:
     std::mutex m_mutex;
     IScriptDebugView* m_pView = nullptr;
 };
+
+// The workers that have not yet ended, counted for the program's end.
+std::mutex g_workersMutex;
+std::condition_variable g_workerEnded;
+int g_nWorkers = 0;
+
+void CountWorker(int delta)
+{
+    // Notified under the lock: once a waiter sees no worker left, none touches these again.
+    std::lock_guard lock(g_workersMutex);
+    g_nWorkers += delta;
+    g_workerEnded.notify_all();
+}
 
 } // namespace
 
@@ -76,9 +90,15 @@ int CRosokuDebugRun::Run(const std::string& strScript, int n, const SRosokuStock
     host.BeginRun(true);
     st->relay.Attach(m_ui.OpenDebugger(host, strScript));
     host.SetDebugView(&st->relay);
+    CountWorker(1);
     try {
-        std::thread([st] { st->Work(); }).detach();
+        std::thread([st]() mutable {
+            st->Work();
+            st.reset();   // the last owner frees the block here, before the worker is counted out
+            CountWorker(-1);
+        }).detach();
     } catch (const std::system_error& e) {
+        CountWorker(-1);
         st->relay.Attach(nullptr);
         m_ui.CloseDebugger();
         GetAppCore()->m_errReporter.Report(ZB_HERE, "CDlgSerchRosoku::DoScript", e.what(), true);
@@ -100,6 +120,12 @@ int CRosokuDebugRun::Run(const std::string& strScript, int n, const SRosokuStock
         return -1;
     out = st->outcome;
     return 1;
+}
+
+bool CRosokuDebugRun::WaitForWorkers(int ms)
+{
+    std::unique_lock lock(g_workersMutex);
+    return g_workerEnded.wait_for(lock, std::chrono::milliseconds(ms), [] { return g_nWorkers == 0; });
 }
 
 bool CRosokuDebugRun::StopWorker(const std::shared_ptr<SState>& st)

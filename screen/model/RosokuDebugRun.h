@@ -44,6 +44,11 @@ public:
     // The wait after the interrupt, shortened by tests.
     int m_nWaitMs = kWaitMs;
 
+    // Waits up to `ms` until every worker, also one the watch gave up on, has ended and let go
+    // of its block; true when none is left. The program calls it before it ends, so that no
+    // worker runs on while the program's own data goes.
+    static bool WaitForWorkers(int ms);
+
 private:
     struct SState;
     // True once the worker has ended; false when the user chose to stop waiting.

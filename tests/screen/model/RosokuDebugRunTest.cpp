@@ -138,10 +138,8 @@ TEST_F(RosokuDebugRunTest, AWorkerThatOutlivesTheWatchTouchesNothingFreed)
     EXPECT_EQ(m_ui.m_nAsked, 3);  // Yes, Yes, No
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_FALSE(m_ui.IsDebuggerOpen());
-    // Outlive the worker, so that its end runs inside this test and not while the program's
-    // statics go: it ends when its block lets go of its search object.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (CFakeSearchObject::s_nAlive > 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The program's end waits for the worker: it ends after its block has let go of its search
+    // object.
+    EXPECT_TRUE(CRosokuDebugRun::WaitForWorkers(20000));
     EXPECT_EQ(CFakeSearchObject::s_nAlive, 0);
 }
