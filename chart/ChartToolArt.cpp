@@ -2,10 +2,10 @@
 
 #include "chart/model/ChartDocData.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/ToolkitCache.h"
 #include "res/ChartCommandIds.h"
 
 #include <wx/dcmemory.h>
-#include <wx/module.h>
 
 #include <map>
 #include <string>
@@ -48,23 +48,12 @@ const char* Find(const SMark (&marks)[N], int nId)
 }
 
 // Every chart window shows the same pictures: each is drawn once per process (text drawing
-// costs far more than a lookup) and let go when the toolkit shuts down, while it still can.
+// costs far more than a lookup).
+struct SPicturesTag;
 std::map<std::string, wxBitmap>& Pictures()
 {
-    static std::map<std::string, wxBitmap> s_pictures;
-    return s_pictures;
+    return CToolkitCache::Get<SPicturesTag, std::map<std::string, wxBitmap>>();
 }
-
-class CToolArtModule : public wxModule {
-public:
-    bool OnInit() override { return true; }
-    void OnExit() override { Pictures().clear(); }
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CToolArtModule);
-};
-
-wxIMPLEMENT_DYNAMIC_CLASS(CToolArtModule, wxModule);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/ui/IconArt.h"
 
-#include <wx/module.h>
+#include "platform/ui/ToolkitCache.h"
+
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
@@ -83,24 +84,12 @@ wxBitmapBundle Render(const SPicture& picture, const wxSize& size)
     return wxBitmapBundle::FromSVG((strSvg + "</svg>").c_str(), size);
 }
 
-// Every window of a kind shows the same icon: each size of a picture is drawn once per
-// process and let go when the toolkit shuts down, while it still can.
+// Every window of a kind shows the same icon: each size of a picture is drawn once per process.
+struct SIconsTag;
 std::map<std::tuple<int, int, int>, wxIcon>& Icons()
 {
-    static std::map<std::tuple<int, int, int>, wxIcon> s_icons;
-    return s_icons;
+    return CToolkitCache::Get<SIconsTag, std::map<std::tuple<int, int, int>, wxIcon>>();
 }
-
-class CIconArtModule : public wxModule {
-public:
-    bool OnInit() override { return true; }
-    void OnExit() override { Icons().clear(); }
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CIconArtModule);
-};
-
-wxIMPLEMENT_DYNAMIC_CLASS(CIconArtModule, wxModule);
 
 }  // namespace
 
