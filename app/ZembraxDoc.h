@@ -45,8 +45,6 @@ public:
     void OnCsvChart();
     // Asks for the quote file; an empty path when the user cancels.
     std::function<std::string(wxWindow* pParent)> m_fnChooseCsvFile;
-    // Opens a chart of `code` (period 0 daily, 1 weekly, 2 monthly) whose list comes from the
-    // board (source 0), a list window (1) or the trade history (2), or of the quote file at the
-    // path `code` (3); the slot, -1 when none.
-    int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly);
+    // Shows the chart in a window of the board view's chart slots.
+    int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly) override;
 };

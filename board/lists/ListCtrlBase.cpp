@@ -106,3 +106,11 @@ void CVirtualListCtrl::RestoreSelection()
             SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
 }
+
+long CVirtualListCtrl::RowAt(const wxPoint& ptClient) const
+{
+    // The toolkit hit-tests in the rows' own window, which lies below the headings.
+    const wxWindow* pRows = GetTargetWindow();
+    int nFlags = 0;
+    return HitTest(pRows->ScreenToClient(ClientToScreen(ptClient)), nFlags);
+}

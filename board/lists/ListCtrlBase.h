@@ -17,6 +17,8 @@ public:
     // Column widths: the width sample when there is one, else the widest of the heading and
     // the cells of the rows on screen, each with "ZZ" added.
     void OptiColWidth();
+    // The row at a point of the list's client area, -1 when none.
+    long RowAt(const wxPoint& ptClient) const;
 
 protected:
     // What the model answers.

@@ -3,5 +3,17 @@
 
 #include <wx/menu.h>
 
-// The chart items are greyed: no chart window can be opened from a list yet.
-wxMenu* MakeListMenu();
+#include <functional>
+#include <string>
+
+class CZembraxDocData;
+class wxWindow;
+
+// The chart items are greyed unless bCharts.
+wxMenu* MakeListMenu(bool bCharts);
+
+// A chart needs a row with a code and the board document that shows charts.
+bool CanChartRow(long nRow, const std::string& strCode, const CZembraxDocData* pDoc);
+
+// The menu's three chart commands on the list: open(0) daily, open(1) weekly, open(2) monthly.
+void BindChartCommands(wxWindow& list, const std::function<void(int nMode)>& open);

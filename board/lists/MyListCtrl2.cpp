@@ -3,6 +3,8 @@
 #include "board/lists/DlgArrayHead.h"
 #include "board/lists/ListMenu.h"
 #include "board/lists/MyListCtrl3.h"
+#include "board/model/BordFill.h"
+#include "board/model/ZembraxDocData.h"
 #include "platform/Text.h"
 
 #include <wx/stattext.h>
@@ -72,16 +74,45 @@ CZembraxList::CZembraxList(wxWindow* pParent, wxWindowID nId, CInfoDao* pInfo)
         ShowContextMenu(ScreenToClient(pt));
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnArrayhead(); }, CMyListCtrl3::ID_ARRAYHEAD);
+    BindChartCommands(*this, [this](int nMode) { OpenChartForRow(nMode); });
 }
 
 void CZembraxList::ShowContextMenu(const wxPoint& ptClient)
 {
-    int nFlags = 0;
-    const long nRow = HitTest(ptClient, nFlags);
+    std::unique_ptr<wxMenu> pMenu = MakeContextMenu(ptClient);
+    PopupMenu(pMenu.get(), ptClient);
+}
+
+std::unique_ptr<wxMenu> CZembraxList::MakeContextMenu(const wxPoint& ptClient)
+{
+    const long nRow = RowAt(ptClient);
     const int nCodeColumn = FindColumnByTitle("ｺｰﾄﾞ");
     m_strCode = nRow >= 0 && nCodeColumn >= 0 ? m_model.GetCellText(static_cast<int>(nRow), nCodeColumn) : "";
-    std::unique_ptr<wxMenu> pMenu(MakeListMenu());
-    PopupMenu(pMenu.get(), ptClient);
+    return std::unique_ptr<wxMenu>(MakeListMenu(CanChartRow(nRow, m_strCode, m_pDoc)));
+}
+
+void CZembraxList::OpenChartForRow(int nMode)
+{
+    if (!m_pDoc || m_strCode.empty())
+        return;
+    CopyToDownData(m_pDoc->m_ListData.data(), CBordFill::LastDayText());
+    HandTitleToDoc();
+    m_pDoc->OpenChart(CZembraxDocData::kSourceList, nMode, m_strCode, 0);
+}
+
+// The chart window shows the document's board title: the owner's copy of it, or none in the
+// owner's mode 1.
+void CZembraxList::HandTitleToDoc()
+{
+    if (m_pSearchMode && *m_pSearchMode == 1) {
+        m_pDoc->m_strBordTitle.clear();
+        m_pDoc->m_bGroupBord = false;
+        return;
+    }
+    if (m_pSearchText)
+        m_pDoc->m_strBordTitle = *m_pSearchText;
+    if (m_pSearchFlag)
+        m_pDoc->m_bGroupBord = *m_pSearchFlag != 0;
 }
 
 void CZembraxList::OnArrayhead()

@@ -7,8 +7,10 @@
 #include "board/lists/model/RecordsetListModel.h"
 
 #include <cstdint>
+#include <memory>
 
 class CZembraxDocData;
+class wxMenu;
 class wxStaticText;
 
 class CMyListCtrl2 : public CVirtualListCtrl {
@@ -51,12 +53,21 @@ public:
         return m_model.CopyToDownData(entries, strDate);
     }
     void ShowContextMenu(const wxPoint& ptClient);
+    // The menu for a point: notes the code of the row there (column "ｺｰﾄﾞ"); the chart items
+    // are enabled over a row with a code.
+    std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& ptClient);
+    // A chart of the menu's row in period nMode (0 daily, 1 weekly, 2 monthly) that pages
+    // through the list's records; the chart's title follows the owner's board title.
+    void OpenChartForRow(int nMode);
     void OnArrayhead();
 
     std::string* m_pSearchText = nullptr;      // the owner's copy of the board title
     std::uint8_t* m_pSearchFlag = nullptr;     // the owner's copy of the group-shown flag
-    int* m_pSearchMode = nullptr;
+    int* m_pSearchMode = nullptr;              // 1: a chart from the list has no board title
     std::string m_strCode;                     // code of the row under the context menu
     CZembraxDocData* m_pDoc = nullptr;
     int* m_nFieldMap;                          // CRecordsetListModel::MAP_SIZE entries
+
+private:
+    void HandTitleToDoc();
 };

@@ -3,6 +3,8 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/lists/DlgArrayHead.h"
 #include "board/lists/ListMenu.h"
+#include "board/model/BordFill.h"
+#include "board/model/ZembraxDocData.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -26,6 +28,7 @@ CMyListCtrl3::CMyListCtrl3(wxWindow* pParent, wxWindowID nId) : CVirtualListCtrl
     Bind(wxEVT_LIST_COL_CLICK, &CMyListCtrl3::OnColumnClick, this);
     Bind(wxEVT_CONTEXT_MENU, &CMyListCtrl3::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnArrayhead(); }, ID_ARRAYHEAD);
+    BindChartCommands(*this, [this](int nMode) { OpenChartForRow(nMode); });
 }
 
 bool CMyListCtrl3::Init(int count, const SInfoFields* fields, const std::string& strTable, int kind,
@@ -106,14 +109,26 @@ void CMyListCtrl3::OnContextMenu(wxContextMenuEvent& event)
 
 void CMyListCtrl3::ShowContextMenu(const wxPoint& ptClient)
 {
+    if (std::unique_ptr<wxMenu> pMenu = MakeContextMenu(ptClient))
+        PopupMenu(pMenu.get(), ptClient);
+}
+
+std::unique_ptr<wxMenu> CMyListCtrl3::MakeContextMenu(const wxPoint& ptClient)
+{
     if (m_model.m_iKind == CResultListModel::KIND_HISTORICAL)
-        return;
-    int nFlags = 0;
-    const long nRow = HitTest(ptClient, nFlags);
+        return nullptr;
+    const long nRow = RowAt(ptClient);
     const int nCodeColumn = m_model.GetColumnOfField(m_model.FindFieldByDataId(0));
     m_strCode = nRow >= 0 && nCodeColumn >= 0 ? m_model.GetCellText(static_cast<int>(nRow), nCodeColumn) : "";
-    std::unique_ptr<wxMenu> pMenu(MakeListMenu());
-    PopupMenu(pMenu.get(), ptClient);
+    return std::unique_ptr<wxMenu>(MakeListMenu(CanChartRow(nRow, m_strCode, m_pDoc)));
+}
+
+void CMyListCtrl3::OpenChartForRow(int nMode)
+{
+    if (!m_pDoc || m_strCode.empty())
+        return;
+    CopyToDownData(m_pDoc->m_ListData.data(), CBordFill::LastDayText());
+    m_pDoc->OpenChart(CZembraxDocData::kSourceList, nMode, m_strCode, 0);
 }
 
 void CMyListCtrl3::OnArrayhead()

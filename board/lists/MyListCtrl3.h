@@ -7,7 +7,10 @@
 #include "board/lists/ListCtrlBase.h"
 #include "board/lists/model/ResultListModel.h"
 
+#include <memory>
+
 class CZembraxDocData;
+class wxMenu;
 class wxStaticText;
 
 class CMyListCtrl3 : public CVirtualListCtrl {
@@ -39,6 +42,12 @@ public:
     void OnArrayhead();
     // The context menu at a point of the list's client area.
     void ShowContextMenu(const wxPoint& ptClient);
+    // The menu for a point: notes the code of the row there; the chart items are enabled over
+    // a row with a code. None for the historical download's list.
+    std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& ptClient);
+    // A chart of the menu's row in period nMode (0 daily, 1 weekly, 2 monthly) that pages
+    // through every row of the list, in the list's order.
+    void OpenChartForRow(int nMode);
 
     CResultListModel& Model() { return m_model; }
     const std::string& GetMenuCode() const { return m_strCode; }

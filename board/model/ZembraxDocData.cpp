@@ -16,6 +16,8 @@ CZembraxDocData::CZembraxDocData(std::string strAppDir)
 
 CZembraxDocData::~CZembraxDocData() = default;
 
+int CZembraxDocData::OpenChart(int, int, const std::string&, int) { return -1; }
+
 const std::string* CZembraxDocData::FindRssItem(HCONV hConv, int nKind) const
 {
     if (m_pRSS)

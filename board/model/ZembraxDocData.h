@@ -36,6 +36,14 @@ public:
     // hConv; true when it stored one (with its tick state, change and change rate).
     bool RSSSetPrice(HCONV hConv, int nEntry);
 
+    // The list source of OpenChart that pages through m_ListData, which the caller fills first.
+    static constexpr int kSourceList = 1;
+    // Opens a chart of `code` (period 0 daily, 1 weekly, 2 monthly) whose list comes from the
+    // board (source 0), m_ListData (1) or the trade history (2), or of the quote file at the
+    // path `code` (3); the slot, -1 when none. The board document with its windows shows the
+    // chart; this state alone has no window to show it in, so it opens none.
+    virtual int OpenChart(int nSource, int nMode, const std::string& code, int nSelectedOnly);
+
     // The live feed client while the live mode is on.
     std::unique_ptr<CRSS2> m_pRSS;
 

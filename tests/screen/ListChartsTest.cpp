@@ -1,0 +1,222 @@
+// Charts opened from the context menus of the screening result list and the memo search list,
+// on the virtual display: the chart pages through the list's rows in the list's order, with the
+// row of the menu current, in the period of the chosen item; the chart items are greyed off a row.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "board/lists/MyListCtrl2.h"
+#include "board/lists/MyListCtrl3.h"
+#include "board/model/BordFill.h"
+#include "chart/ChartFrame2.h"
+#include "chart/model/ChartSlots.h"
+#include "db/hist/HistDB.h"
+#include "platform/jet/DaoDatabase.h"
+#include "res/CommandIds.h"
+#include "screen/DlgSarch.h"
+#include "screen/DlgSearchMemo.h"
+#include "support/TempDir.h"
+#include "tests/chart/ChartFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The middle of row n of a list, in its client coordinates.
+wxPoint RowPoint(wxListCtrl& list, long nRow)
+{
+    wxRect rc;
+    EXPECT_TRUE(list.GetItemRect(nRow, rc));
+    return {rc.x + rc.width / 2, rc.y + rc.height / 2};
+}
+
+// A point of the list's client area below its last row.
+wxPoint BelowRows(wxListCtrl& list)
+{
+    wxRect rc;
+    EXPECT_TRUE(list.GetItemRect(list.GetItemCount() - 1, rc));
+    const wxPoint pt(rc.x + 10, rc.GetBottom() + 2 * rc.height);
+    EXPECT_LT(pt.y, list.GetClientSize().GetHeight());
+    return pt;
+}
+
+// Whether the menu's three chart items and its column order item are enabled.
+struct SItems {
+    bool bDay, bWeek, bMonth, bArrayHead;
+    bool operator==(const SItems&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SItems& s)
+{
+    return os << s.bDay << s.bWeek << s.bMonth << s.bArrayHead;
+}
+
+// A chart window's stock, period, list of stocks with the current one, and whether it shows.
+struct SChart {
+    std::string code;
+    int nPeriod = -1;
+    Texts codes;
+    int nIndex = -1;
+    bool bShown = false;
+    bool operator==(const SChart&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SChart& c)
+{
+    os << c.code << " period " << c.nPeriod << " index " << c.nIndex << (c.bShown ? " shown:" : " hidden:");
+    for (const std::string& code : c.codes)
+        os << " " << code;
+    return os;
+}
+
+SItems Items(const wxMenu& menu)
+{
+    return {menu.IsEnabled(CMyListCtrl3::ID_DAY_CHART), menu.IsEnabled(CMyListCtrl3::ID_WEEK_CHART),
+            menu.IsEnabled(CMyListCtrl3::ID_MONTH_CHART), menu.IsEnabled(CMyListCtrl3::ID_ARRAYHEAD)};
+}
+
+constexpr SItems kAllOn{true, true, true, true};
+constexpr SItems kChartsOff{false, false, false, true};
+
+// The command of a menu item, as the popup hands it to the list.
+void Choose(wxListCtrl& list, int nId)
+{
+    wxCommandEvent event(wxEVT_MENU, nId);
+    event.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(event);
+}
+
+constexpr int kStocks = 60;
+
+class ListChartsTest : public ::testing::Test {
+protected:
+    ListChartsTest()
+        : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* code : {"1002", "1031", "1035"})
+                  zbtest::AddHistBars(*m_pHist, code, 60, [](int i) {
+                      return zbtest::SFixtureBar{990.0 + i, 1010.0 + i, 980.0 + i, 1000.0 + i, 1000};
+                  });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~ListChartsTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pChart = Slots().GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+    CZembraxDoc& Doc() { return *m_board.m_pDoc; }
+
+    // What the chart of slot n shows and pages through; an empty code when there is none.
+    SChart Chart(int nSlot)
+    {
+        const CChartDocData* pChart = Slots().GetDoc(nSlot);
+        if (!pChart)
+            return {};
+        const auto* pFrame = dynamic_cast<const CChartFrame2*>(pChart->m_pFrame);
+        return {pChart->m_strCode, pChart->m_param.GetPeriod(),
+                Texts(pChart->m_listCodes.begin(), pChart->m_listCodes.end()), pChart->m_nListIndex,
+                pFrame && pFrame->IsShown()};
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
+{
+    // 騰落率1 at least 15: the fixture's ratios (i % 41 - 20) x 1.5 make 1030 to 1040 the hits.
+    Texts hits;
+    for (int i = 30; i <= 40; ++i)
+        hits.push_back(std::to_string(1000 + i));
+    bool bRan = false;
+    InModal<CDlgSarch>([&](CDlgSarch& dlg) {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        CMyListCtrl3& list = *dlg.GetList();
+        ASSERT_EQ(list.GetItemCount(), static_cast<int>(hits.size()));
+
+        std::unique_ptr<wxMenu> pMenu = list.MakeContextMenu(RowPoint(list, 1));
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(Items(*pMenu), kAllOn);
+        EXPECT_EQ(pMenu->GetLabelText(CMyListCtrl3::ID_WEEK_CHART).utf8_string(), "週足チャート");
+        Choose(list, CMyListCtrl3::ID_WEEK_CHART);
+        EXPECT_EQ(Chart(0), (SChart{"1031", CChartParam::PERIOD_WEEK, hits, 1, true}));
+
+        // The first click on the code heading after a search sorts descending: the chart list
+        // follows the new order, and the row the menu opened on is still the current one.
+        wxListEvent heading(wxEVT_LIST_COL_CLICK, list.GetId());
+        heading.SetEventObject(&list);
+        heading.m_col = 0;
+        list.GetEventHandler()->ProcessEvent(heading);
+        ASSERT_EQ(list.GetItemText(0).utf8_string(), "1040");
+        pMenu = list.MakeContextMenu(RowPoint(list, 5));
+        EXPECT_EQ(Items(*pMenu), kAllOn);
+        Choose(list, CMyListCtrl3::ID_DAY_CHART);
+        EXPECT_EQ(Chart(1), (SChart{"1035", CChartParam::PERIOD_DAY, Texts(hits.rbegin(), hits.rend()), 5, true}));
+
+        // Below the last row only the column order is offered; a chart command then opens nothing.
+        pMenu = list.MakeContextMenu(BelowRows(list));
+        EXPECT_EQ(Items(*pMenu), kChartsOff);
+        Choose(list, CMyListCtrl3::ID_MONTH_CHART);
+        EXPECT_EQ(Slots().GetOpenCount(), 2);
+        bRan = true;
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_SEARCH);
+    EXPECT_TRUE(bRan);
+    // The charts' list is apart from the board, which keeps its stocks.
+    EXPECT_EQ(Doc().m_NameCount, kStocks);
+    EXPECT_EQ(Doc().m_BordData[0].m_code, "1000");
+}
+
+TEST_F(ListChartsTest, MemoSearchListOpensChartsOfItsRowsWithTheOwnersTitle)
+{
+    {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        for (const char* code : {"1002", "1001"})
+            db.Execute("INSERT INTO memo (code, date, memo) VALUES (?, ?, ?)",
+                       {code, CJetValue::Date(CDateTime(2024, 1, 9).GetDate()), "メモ"});
+    }
+    Doc().m_strBordTitle = "前の題";
+    bool bRan = false;
+    InModal<CDlgSearchMemo>([&](CDlgSearchMemo& dlg) {
+        CZembraxList& list = *dlg.GetList();
+        // Before a search the list has no rows: nothing to chart.
+        EXPECT_EQ(Items(*list.MakeContextMenu(wxPoint(20, 40))), kChartsOff);
+        Click(dlg.FindWindow(CDlgSearchMemo::IDC_SEARCH));
+        ASSERT_EQ(list.GetItemCount(), 2);
+
+        dlg.m_strBoardTitle = "メモの題";
+        EXPECT_EQ(Items(*list.MakeContextMenu(RowPoint(list, 1))), kAllOn);
+        Choose(list, CMyListCtrl3::ID_MONTH_CHART);
+        EXPECT_EQ(Chart(0), (SChart{"1002", CChartParam::PERIOD_MONTH, {"1001", "1002"}, 1, true}));
+        EXPECT_EQ(Doc().m_strBordTitle, "メモの題");
+
+        EXPECT_EQ(Items(*list.MakeContextMenu(BelowRows(list))), kChartsOff);
+        Choose(list, CMyListCtrl3::ID_DAY_CHART);
+        EXPECT_EQ(Slots().GetOpenCount(), 1);
+        bRan = true;
+        dlg.EndModal(wxID_OK);
+    });
+    m_board.Command(cmd::ID_SEARCH_MEMO);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(Doc().m_BordData[0].m_code, "1000");
+}
