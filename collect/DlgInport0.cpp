@@ -72,12 +72,13 @@ void CDlgInport0::Build()
 
     auto* pWhat = new wxStaticBoxSizer(wxVERTICAL, this, U("収集データ"));
     m_chkStock = new wxCheckBox(pWhat->GetStaticBox(), IDC_STOCK, U("株価"));
-    auto* pChart = new wxCheckBox(pWhat->GetStaticBox(), IDC_CHART, U("チャート"));
-    pChart->Hide();
-    pChart->Disable();   // chart collection is not offered
+    // Chart collection is not offered: the box stays hidden, disabled and unticked.
+    m_chkChart = new wxCheckBox(pWhat->GetStaticBox(), IDC_CHART, U("チャート"));
+    m_chkChart->Hide();
+    m_chkChart->Disable();
     m_chkVerCheck = new wxCheckBox(pWhat->GetStaticBox(), IDC_VERCHECK, U("ﾊﾞｰｼﾞｮﾝﾁｪｯｸ"));
     pWhat->Add(m_chkStock, 0, wxALL, 3);
-    pWhat->Add(pChart, 0, wxALL, 3);
+    pWhat->Add(m_chkChart, 0, wxALL, 3);
     pWhat->Add(m_chkVerCheck, 0, wxALL, 3);
     pTop->Add(pWhat, 0, wxEXPAND | wxALL, 4);
 
@@ -204,7 +205,7 @@ void CDlgInport0::GuardMainWindow(bool bOn)
 void CDlgInport0::OnStart()
 {
     m_run->m_bCancel = false;
-    if (!m_chkStock->GetValue() && !m_chkVerCheck->GetValue()) {
+    if (!m_chkStock->GetValue() && !m_chkChart->GetValue() && !m_chkVerCheck->GetValue()) {
         UserServices().MessageBox("収集データが選択されていません。");
         return;
     }
@@ -238,6 +239,7 @@ void CDlgInport0::StartRun()
     m_run->m_nSessions = m_spinThreads->GetValue();
     m_run->m_nWaitSec = m_spinWait->GetValue();
     m_run->m_bStock = m_chkStock->GetValue();
+    m_run->m_bChart = m_chkChart->GetValue();
     m_run->m_bVerCheck = m_chkVerCheck->GetValue();
     m_run->m_bUseVornData = m_chkUseVorn->GetValue();
     m_run->RunCollect();
@@ -262,7 +264,7 @@ void CDlgInport0::OnSave()
     s.m_nThread1 = m_spinThreads->GetValue();
     s.m_nWait = m_run->m_nWaitSec = m_spinWait->GetValue();
     s.m_nStock = m_chkStock->GetValue();
-    s.m_nChart = 0;
+    s.m_nChart = m_chkChart->GetValue();
     s.m_nVerCheck = m_chkVerCheck->GetValue();
     s.m_nDial = 0;
     s.m_nTimer = m_chkTimer->GetValue();

@@ -52,6 +52,7 @@ public:
     wxSpinCtrl* m_spinMinute = nullptr;
     wxCheckBox* m_chkTimer = nullptr;
     wxCheckBox* m_chkStock = nullptr;
+    wxCheckBox* m_chkChart = nullptr;
     wxCheckBox* m_chkVerCheck = nullptr;
     wxStaticText* m_pStatus[3] = {};
 

@@ -87,6 +87,7 @@ void CCollectRun::RunCollect()
         ok = DownloadCollect3();
         m_owner.SetCaption(ok ? "データ収集は終了しました。" : "データ収集に失敗しました。");
     }
+    const bool chartOk = m_bChart && ok && !m_bCancel && CollectCharts();
     bool newer = false;
     if (m_bVerCheck && !m_bCancel) newer = CheckVersion("jinfo");
     m_owner.StopClock();
@@ -96,6 +97,7 @@ void CCollectRun::RunCollect()
     if (!stopped) {
         m_owner.SetCaption("データ収集は終了しました。");
         if (m_bStock && !ok) m_owner.SetCaption("データ収集に失敗しました。");
+        if (m_bChart && !chartOk) m_owner.SetCaption("チャート収集は失敗しました。");
         if (m_bVerCheck && newer)
             m_owner.ShowNewVersion("使用バージョン：" + m_core.m_strVersion, "公開バージョン：" + m_strPubVersion);
     }

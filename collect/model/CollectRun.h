@@ -19,6 +19,7 @@
 
 class CExtraDataBuf;
 class CExtraWebData2;
+class CParamHttp;
 class CZembraxAppCore;
 class IHttpStatusWindow;
 
@@ -58,6 +59,8 @@ public:
     void RunCollect();
     // The quote download: true leaves the rows in m_pResultBuf and their date in m_dateData.
     bool DownloadCollect3();
+    // Chart collection is no longer offered: it says so in a box and fails.
+    bool DownloadChart2();
     // True when the version published under /ZBData/<name>.txt is newer than the program's.
     bool CheckVersion(const std::string& name);
     // The comparison of a program version with a published one: true when it is newer.
@@ -66,6 +69,22 @@ public:
     bool AddList();
     bool AddKeyword();
     bool AddData();
+
+    // A finished request addressed to the dialog: work kind 1 is a chart image (SaveChart2),
+    // 16 needs nothing more, any other kind is reported to the error list. Always 0. No
+    // request of the run itself is addressed to it, as no chart is collected.
+    int OnBrowseSuccess2(CParamHttp* pParam);
+    // Registers the chart image of a finished request in table ChartList, or updates the row
+    // of the same file; the result is "ok" for HTTP 200, else "faild(<status>)".
+    void SaveChart2(const CParamHttp& request);
+    // A chart image's name relative to the program folder (as stored, "\" between folders) and
+    // the stock code and site letter its base name carries (code, site letter, nine more).
+    struct SChartFile {
+        std::string m_strRelative;
+        std::string m_strCode;
+        std::string m_strSite;
+    };
+    static SChartFile ChartFileOf(const std::string& appDir, const std::string& outputFile);
 
     // The dialog's 中断: stops the download at the engine's next pass and every storing loop
     // at its next row. Safe from the interface thread while the run waits inside an engine.
@@ -83,6 +102,7 @@ public:
     int m_nWaitSec = 15;
     unsigned m_nBuffSize = 1024;
     bool m_bStock = true;
+    bool m_bChart = false;   // the dialog's hidden check box: never on
     bool m_bVerCheck = true;
     bool m_bUseVornData = true;
 
@@ -108,6 +128,8 @@ private:
     // A cancel seen by a storing loop: the caption says so and the flag is cleared.
     bool Cancelled();
     bool StoreDay(bool& ok);
+    // The chart step with its captions; true when the charts were collected.
+    bool CollectCharts();
 
     CZembraxAppCore& m_core;
     ICollectRunOwner& m_owner;

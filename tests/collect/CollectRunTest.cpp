@@ -514,3 +514,138 @@ TEST_F(CollectRunTest, VersionCheck)
     }
     EXPECT_EQ(m_run->m_strPubVersion, "2.00" + std::string(28, 'x'));
 }
+
+// The chart step runs only when its (hidden) box is ticked and the quotes went well, and it
+// always fails with its box; the captions tell the chart's failure last.
+TEST_F(CollectRunTest, ChartStepSaysChartsAreNotCollected)
+{
+    const char* const kUnsupported = "チャート収集機能は現在サポートされていません。";
+    struct Case {
+        const char* name;
+        bool stock;   // quotes asked for; the directive is not served, so they fail
+        bool chart;
+        std::vector<std::string> captions;
+        bool box;
+    };
+    const Case cases[] = {
+        {"chart only", false, true,
+         {"日中足チャートの収集を行っています", "チャート収集に失敗しました。", "データ収集は終了しました。",
+          "チャート収集は失敗しました。"},
+         true},
+        {"quotes failed first", true, true,
+         {"データ収集を行っています", "データ収集に失敗しました。", "データ収集は終了しました。",
+          "データ収集に失敗しました。", "チャート収集は失敗しました。"},
+         false},
+        {"box not ticked", false, false, {"データ収集は終了しました。"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewRun();
+        m_ui.Clear();
+        m_run->m_bStock = c.stock;
+        m_run->m_bChart = c.chart;
+        m_line[2].m_text.clear();
+        m_run->RunCollect();
+        EXPECT_EQ(m_owner->m_captions, c.captions);
+        const std::vector<std::string> boxes = m_ui.Messages();
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_THAT(boxes[0], HasSubstr(kUnsupported));
+        }
+        EXPECT_EQ(m_owner->m_nEnded, 1);
+    }
+    EXPECT_THAT(Reports(), HasSubstr("CDlgInport0::DownloadChart2"));
+}
+
+// Work kind 1 registers a chart image, 16 needs nothing, any other kind goes to the error
+// list without a box; the answer is always 0.
+TEST_F(CollectRunTest, FinishedRequestsByWorkKind)
+{
+    struct Case {
+        int kind;
+        bool reported;
+        bool saved;
+    };
+    const Case cases[] = {{1, false, true}, {16, false, false}, {0, true, false}, {5, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CParamHttp request;
+        request.workKind = c.kind;
+        request.m_strFile = m_core->m_strAppDir + "chart/20241213/7203y241213150.gif";
+        request.m_nStatusCode = 200;
+        const size_t before = m_core->m_errReporter.m_arrReport.size();
+        EXPECT_EQ(m_run->OnBrowseSuccess2(&request), 0);
+        const size_t after = m_core->m_errReporter.m_arrReport.size();
+        EXPECT_EQ(after - before, c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_THAT(m_core->m_errReporter.m_arrReport.back(), HasSubstr("CDlgInport WORK_KINDが指定されていない"));
+        }
+        EXPECT_EQ(Count("SELECT count(*) FROM ChartList"), c.saved ? 1 : 0);
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        db.Execute("DELETE FROM ChartList");
+    }
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// A chart image's stored name, stock code and site letter from its file name.
+TEST_F(CollectRunTest, ChartFileNames)
+{
+    struct Case {
+        const char* file;
+        const char* relative;
+        const char* code;
+        const char* site;
+    };
+    const Case cases[] = {
+        {"/z/chart/20241213/7203y241213150.gif", "chart\\20241213\\7203y241213150.gif", "7203", "y"},
+        {"/z/chart/72030k241213150.png", "chart\\72030k241213150.png", "72030", "k"},
+        {"/z/chart/d/.7203y241213150", "chart\\d\\.7203y241213150", ".7203", "y"},
+        {"/z/chart/d/7203y24.12.13", "chart\\d\\7203y24.12.13", "", "7"},
+        {"/z/chart/d/ab.gif", "chart\\d\\ab.gif", "", "a"},
+    };
+    for (const Case& c : cases) {
+        const CCollectRun::SChartFile file = CCollectRun::ChartFileOf("/z/", c.file);
+        EXPECT_EQ(file.m_strRelative, c.relative) << c.file;
+        EXPECT_EQ(file.m_strCode, c.code) << c.file;
+        EXPECT_EQ(file.m_strSite, c.site) << c.file;
+    }
+}
+
+// The first download of an image adds its row; a later one of the same file updates it.
+// Names with quotes are stored as they are.
+TEST_F(CollectRunTest, SaveChartAddsThenUpdates)
+{
+    m_run->m_dateData = CDateTime(2024, 12, 13);
+    struct Case {
+        const char* file;
+        int status;
+        const char* strstatus;
+        int stored;
+    };
+    const Case cases[] = {
+        {"chart/20241213/7203y241213150.gif", 200, "ok", 0},
+        {"chart/20241213/7203y241213150.gif", 404, "faild(404)", 404},
+        {"chart/20241213/72'3y241213150.gif", 500, "faild(500)", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CParamHttp request;
+        request.m_strFile = m_core->m_strAppDir + c.file;
+        request.m_nStatusCode = c.status;
+        m_run->SaveChart2(request);
+        const std::string name = CCollectRun::ChartFileOf(m_core->m_strAppDir, request.m_strFile).m_strRelative;
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        CJetStatement st = db.Prepare("SELECT code, site, type, status, strstatus, \"date\" FROM ChartList WHERE filename = ?");
+        st.Bind(1, name);
+        ASSERT_TRUE(st.Step()) << Reports();
+        EXPECT_EQ(st.GetText(1), "y");
+        EXPECT_EQ(st.GetText(2), "d");
+        EXPECT_EQ(st.GetInt64(3), c.stored);
+        EXPECT_EQ(st.GetText(4), c.strstatus);
+        EXPECT_DOUBLE_EQ(st.GetDouble(5), CDateTime(2024, 12, 13).GetDate());
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM ChartList"), 2);
+    EXPECT_TRUE(m_core->m_errReporter.m_arrReport.empty()) << Reports();
+}

@@ -7,6 +7,7 @@
 #include "board/InModal.h"
 #include "core/VornHttpSettings.h"
 #include "db/hist/HistDB.h"
+#include "platform/ProfileStore.h"
 #include "res/CommandIds.h"
 #include "tools/collectrun/MakerService.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -56,6 +57,7 @@ protected:
             core.m_pHistDB = m_hist.get();
             core.m_settings.m_Import.m_nVerCheck = 0;
             core.m_settings.m_Import.m_nTimer = 0;
+            core.m_settings.m_Import.m_nChart = 1;   // never ticks the chart box
         });
         m_window->ShowStocks();
     }
@@ -101,6 +103,11 @@ TEST_F(DlgInport0Test, RunFromTheToolbarFillsTheBoard)
         EXPECT_EQ(dlg.GetTitle().utf8_string(), "インターネットからのデータ収集");
         EXPECT_FALSE(dlg.FindWindow(CDlgInport0::IDC_ABORT)->IsEnabled());
         EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS3), "[2]");
+        auto* pChart = dynamic_cast<wxCheckBox*>(dlg.FindWindow(CDlgInport0::IDC_CHART));
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_FALSE(pChart->IsShown());
+        EXPECT_FALSE(pChart->IsEnabled());
+        EXPECT_FALSE(pChart->GetValue());
         // Inside the run: the dialog, Escape and the main window all refuse to close.
         ui.m_hook = [&] {
             EXPECT_TRUE(dlg.IsBusy());
@@ -123,11 +130,17 @@ TEST_F(DlgInport0Test, RunFromTheToolbarFillsTheBoard)
         EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS1).rfind("[データ:追加] ", 0), 0u);
         EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS3), "[2]");
         EXPECT_TRUE(dlg.FindWindow(CDlgInport0::IDC_BACK)->IsEnabled());
+        // Saving keeps the chart collection off whatever the profile held.
+        dlg.OnSave();
+        EXPECT_EQ(CProfileStore().GetInt("Import", "Chart", -1), 0);
+        EXPECT_EQ(m_window->m_pCore->m_settings.m_Import.m_nChart, 0);
         dlg.EndModal(CDlgInport0::IDC_BACK);
     });
     m_window->Command(cmd::ID_DATA_COLLECT);
     EXPECT_TRUE(checked);
-    EXPECT_TRUE(ui.Messages().size() == 1 && ui.Messages()[0].find("データ収集中です") == 0);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages()[0].find("データ収集中です"), 0u);
+    EXPECT_EQ(ui.Messages()[1], "設定を保存しました。");
     EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3700);
     EXPECT_EQ(m_window->m_pDoc->m_BordData[0].m_strDateTime, "2024/12/13");
     EXPECT_EQ(m_window->m_pDoc->m_strBordTitle, "ダウンロードデータ");
