@@ -10,20 +10,27 @@
 
 #include <memory>
 
-namespace {
-
-CWindowPos::SRect ToRect(const wxRect& rc)
+CWindowPos::SRect CWindowPlacer::ToRect(const wxRect& rc)
 {
     return {rc.GetLeft(), rc.GetTop(), rc.GetRight() + 1, rc.GetBottom() + 1};
 }
 
-int WPosOpt()
+int CWindowPlacer::WPosOpt()
 {
     const CZembraxAppCore* pCore = GetAppCore();
     return pCore ? pCore->m_settings.m_nWPosOpt : 0;
 }
 
-} // namespace
+CWindowPos::SScreen CWindowPlacer::ScreenOf(wxTopLevelWindow* pWindow)
+{
+    CWindowPos::SScreen screen;
+    screen.rcWork = ToRect(CScreenMetrics::WorkArea());
+    const wxRect rcVirtual = CScreenMetrics::VirtualScreen();
+    screen.nVirtualWidth = rcVirtual.GetWidth();
+    screen.nVirtualHeight = rcVirtual.GetHeight();
+    screen.nCaptionHeight = CScreenMetrics::CaptionHeight(pWindow);
+    return screen;
+}
 
 void CWindowPlacer::Attach(wxTopLevelWindow* pWindow, const std::string& strKey, unsigned nMask)
 {
@@ -31,12 +38,7 @@ void CWindowPlacer::Attach(wxTopLevelWindow* pWindow, const std::string& strKey,
     // The toolkit keeps a drag above the minimum size itself.
     pWindow->SetMinSize(szMin);
 
-    CWindowPos::SScreen screen;
-    screen.rcWork = ToRect(CScreenMetrics::WorkArea());
-    const wxRect rcVirtual = CScreenMetrics::VirtualScreen();
-    screen.nVirtualWidth = rcVirtual.GetWidth();
-    screen.nVirtualHeight = rcVirtual.GetHeight();
-    screen.nCaptionHeight = CScreenMetrics::CaptionHeight(pWindow);
+    const CWindowPos::SScreen screen = ScreenOf(pWindow);
     const CProfileStore store;
     const CWindowPos::SPlace place = CWindowPos::LoadWindowPos(store, WPosOpt(), screen, szMin.GetWidth(),
                                                                szMin.GetHeight(), strKey, nMask);

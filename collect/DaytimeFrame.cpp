@@ -1,30 +1,23 @@
 #include "collect/DaytimeFrame.h"
 
 #include "app/WindowPlacer.h"
+#include "collect/model/DaytimePlacement.h"
+#include "platform/ProfileStore.h"
 #include "platform/ui/IconArt.h"
 #include "res/CommandIds.h"
 
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 namespace {
 
 wxString U(const char* text) { return wxString::FromUTF8(text); }
 
-// The window starts over the left 68 per cent of the work area, at its full height.
-wxRect StartRect(wxWindow* pParent)
-{
-    const int display = wxDisplay::GetFromWindow(pParent);
-    const wxRect work = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    return wxRect(work.GetLeft(), work.GetTop(), work.GetWidth() * 68 / 100, work.GetHeight());
-}
-
 }  // namespace
 
 CDaytimeFrame::CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent)
-    : wxDocChildFrame(pDoc, pView, wxDynamicCast(pParent, wxFrame), wxID_ANY, "Head Lines",
-                      StartRect(pParent).GetPosition(), StartRect(pParent).GetSize())
+    : wxDocChildFrame(pDoc, pView, wxDynamicCast(pParent, wxFrame), wxID_ANY, "Head Lines")
 {
     auto* pMenu = new wxMenu;
     pMenu->Append(cmd::ID_DAYTIME_END, U("終了"));
@@ -44,10 +37,29 @@ CDaytimeFrame::CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent)
         }
         event.Skip();
     });
+    const CWindowPos::SPlace place =
+        CDaytimePlacement::StartPlace(CProfileStore(), CWindowPlacer::WPosOpt(), CWindowPlacer::ScreenOf(this));
+    m_rcNormal = wxRect(place.x, place.y, place.cx, place.cy);
+    SetSize(m_rcNormal);
+    SetMinSize(wxSize(320, 200));
     // It opens maximised; the placed rectangle is what it restores to.
     Maximize();
-    CWindowPlacer::Attach(this, "Head", 0x200);
-    SetMinSize(wxSize(320, 200));
+    Bind(wxEVT_MOVE, &CDaytimeFrame::FollowNormalRect, this);
+    Bind(wxEVT_SIZE, &CDaytimeFrame::FollowNormalRect, this);
+}
+
+CDaytimeFrame::~CDaytimeFrame()
+{
+    // However the frame goes (its close, 終了, the program's end) its place is kept.
+    CProfileStore store;
+    CDaytimePlacement::SavePos(store, CWindowPlacer::WPosOpt(), wxGetKeyState(WXK_SHIFT), IsMaximized() || IsIconized(),
+                               CWindowPlacer::ToRect(m_rcNormal), CWindowPlacer::ToRect(GetRect()));
+}
+
+void CDaytimeFrame::FollowNormalRect(wxEvent& event)
+{
+    if (!IsMaximized() && !IsIconized()) m_rcNormal = GetRect();
+    event.Skip();
 }
 
 void CDaytimeFrame::EnableCommands(bool bIdle)

@@ -57,6 +57,7 @@ bool CDaytimeHtmlView::OnCreate(wxDocument* pDoc, long)
     DisableScripts();
     m_pBrowser->EnableContextMenu(false);
     m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATING, &CDaytimeHtmlView::OnNavigating, this);
+    m_pBrowser->SetPage(wxString::FromUTF8(CDaytimePage::StartPage()), "about:blank");
     m_pFrame->m_fnMayClose = [this] { return !m_bRunning; };
     m_pFrame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { Doc()->OnEnd(); }, cmd::ID_DAYTIME_END);
     m_pFrame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStart(); }, cmd::ID_DAYTIME_START);

@@ -13,10 +13,10 @@ constexpr int kAbsent = -1;
 
 CWindowPos::SPlace CWindowPos::LoadWindowPos(const CProfileStore& store, int nWPosOpt, const SScreen& screen,
                                              int nMinWidth, int nMinHeight, const std::string& strKey,
-                                             unsigned nMask)
+                                             unsigned nMask, int nDefaultWidth)
 {
     const SRect& w = screen.rcWork;
-    SPlace place{0, 0, w.Width(), w.Height()};
+    SPlace place{0, 0, nDefaultWidth == kAbsent ? w.Width() : nDefaultWidth, w.Height()};
     if ((static_cast<unsigned>(nWPosOpt) & nMask) == nMask) {
         const int cx = store.GetInt(kSection, strKey + "cx", kAbsent);
         if (cx != kAbsent)

@@ -34,8 +34,10 @@ public:
     static constexpr unsigned SHIFT_SAVE_BIT = 0x80000000u;   // WPos / Opt bit 31 "SHIFT保存"
 
     // The place of a window that opens with the given key and bit mask (WPos / Opt in nWPosOpt).
+    // Without a stored width it is nDefaultWidth wide (-1: the work area's width).
     static SPlace LoadWindowPos(const CProfileStore& store, int nWPosOpt, const SScreen& screen,
-                                int nMinWidth, int nMinHeight, const std::string& strKey, unsigned nMask);
+                                int nMinWidth, int nMinHeight, const std::string& strKey, unsigned nMask,
+                                int nDefaultWidth = -1);
 
     // Keeps a drag rectangle at least the minimum size, moving the edge being dragged.
     static void LimitSizing(int nMinWidth, int nMinHeight, int nEdge, SRect& rcDrag);

@@ -68,6 +68,11 @@ std::string CDaytimePage::ListHtml(CExtraDataBuf& list)
     return html;
 }
 
+const char* CDaytimePage::StartPage()
+{
+    return "<html><head><title>Head Lines</title></head><body></body></html>\n";
+}
+
 std::string CDaytimePage::BuildPage(uint32_t mask, const Lists& lists)
 {
     std::string html = kHead;

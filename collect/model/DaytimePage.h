@@ -37,6 +37,9 @@ public:
     };
     static const std::array<SSite, kSites> kSiteTable;
 
+    // The page the window opens with, before the first page is built: empty, titled "Head Lines".
+    static const char* StartPage();
+
     using Lists = std::array<CExtraDataBuf*, kSites>;
     static std::string BuildPage(uint32_t mask, const Lists& lists);
     // The items of one list, one line each.

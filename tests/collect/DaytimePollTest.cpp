@@ -1,8 +1,10 @@
 // The headline window's polling without the window: a cycle over the selected sources
 // against the fake news sites, the tolerance of failed sources, the stop that reaches a
 // waiting fetch, the countdown between cycles, the profile values and the page with its
-// escaping and link policy.
+// escaping and link policy, the start page, and where the window opens and what it keeps of
+// its place.
 #include "collect/model/DaytimePoll.h"
+#include "collect/model/DaytimePlacement.h"
 
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSettings.h"
@@ -187,4 +189,90 @@ TEST(DaytimePage, EscapingAndLinks)
                          0),
               0u);
     EXPECT_THAT(page, HasSubstr("<body style=\"margin:0 0 0 0\">\n</body></html>\n"));
+}
+
+TEST(DaytimePage, StartPageIsEmptyAndTitled)
+{
+    const std::string page = CDaytimePage::StartPage();
+    const auto between = [&](const std::string& open, const std::string& close) {
+        const size_t from = page.find(open);
+        const size_t to = page.find(close);
+        EXPECT_NE(from, std::string::npos) << open;
+        EXPECT_NE(to, std::string::npos) << close;
+        return from == std::string::npos || to == std::string::npos ? std::string("?")
+                                                                     : page.substr(from + open.size(), to - from - open.size());
+    };
+    EXPECT_EQ(between("<title>", "</title>"), "Head Lines");
+    EXPECT_EQ(between("<body>", "</body>"), "");
+}
+
+// The frame's normal rectangle: stored values only with bit 0x200, each capped by the virtual
+// screen; without them 68 per cent of the work area's width at its full height; a place left
+// of or above the work area is pulled onto it, one beyond its right or bottom edge is kept.
+TEST(DaytimePlacement, StartPlace)
+{
+    CWindowPos::SScreen screen;
+    screen.rcWork = {100, 30, 1100, 730};
+    screen.nVirtualWidth = 1920;
+    screen.nVirtualHeight = 1080;
+    screen.nCaptionHeight = 23;
+    struct Case {
+        const char* name;
+        int opt;
+        int x, y, cx, cy;   // stored, -1 none
+        CWindowPos::SPlace place;
+    };
+    const Case cases[] = {
+        {"bit clear", 0x1FF, 300, 200, 500, 400, {100, 30, 680, 700}},
+        {"bit set, nothing stored", 0x200, -1, -1, -1, -1, {100, 30, 680, 700}},
+        {"stored, smaller than the default", 0x200, 300, 200, 500, 400, {300, 200, 500, 400}},
+        {"beyond the virtual screen", 0x200, 5000, 5000, 5000, 5000, {1920 - 46, 1080 - 46, 1920, 1080}},
+        {"left of and above the work area", 0x200, -50, 10, 500, 400, {100, 30, 500, 400}},
+        {"beyond the work area's right edge", 0x200, 1500, 10, 500, 400, {1500, 10, 500, 400}},
+        {"Shift saving", static_cast<int>(0x80000200u), 300, 200, 500, 400, {300, 200, 500, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::CTempDir temp;
+        CProfileStore store(temp.File("profile.ini"));
+        const std::pair<const char*, int> values[] = {{"Headx", c.x}, {"Heady", c.y}, {"Headcx", c.cx}, {"Headcy", c.cy}};
+        for (const auto& [name, value] : values)
+            if (value != -1) store.WriteInt("WPos", name, value);
+        const CWindowPos::SPlace place = CDaytimePlacement::StartPlace(store, c.opt, screen);
+        EXPECT_EQ(place.x, c.place.x);
+        EXPECT_EQ(place.y, c.place.y);
+        EXPECT_EQ(place.cx, c.place.cx);
+        EXPECT_EQ(place.cy, c.place.cy);
+    }
+}
+
+// Saved unless Shift is held, or with WPos / Opt negative only while it is held; a maximised
+// frame keeps its normal rectangle, any other its current one with a negative corner at 0.
+TEST(DaytimePlacement, SavePos)
+{
+    const int shiftSave = static_cast<int>(0x80000000u);
+    const CWindowPos::SRect normal{-10, 20, 490, 420}, current{-20, -5, 780, 595};
+    struct Case {
+        int opt;
+        bool shift, zoomed;
+        bool saved;
+        int x, y, cx, cy;
+    };
+    const Case cases[] = {
+        {0, false, false, true, 0, 0, 800, 600},
+        {0x200, false, true, true, -10, 20, 500, 400},
+        {0, true, false, false, 0, 0, 0, 0},
+        {shiftSave, true, true, true, -10, 20, 500, 400},
+        {shiftSave, false, false, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.opt << " shift " << c.shift << " zoomed " << c.zoomed);
+        zbtest::CTempDir temp;
+        CProfileStore store(temp.File("profile.ini"));
+        EXPECT_EQ(CDaytimePlacement::SavePos(store, c.opt, c.shift, c.zoomed, normal, current), c.saved);
+        EXPECT_EQ(store.GetInt("WPos", "Headx", 0), c.x);
+        EXPECT_EQ(store.GetInt("WPos", "Heady", 0), c.y);
+        EXPECT_EQ(store.GetInt("WPos", "Headcx", 0), c.cx);
+        EXPECT_EQ(store.GetInt("WPos", "Headcy", 0), c.cy);
+    }
 }

@@ -18,6 +18,7 @@
 #include "core/VornHttpSettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/ui/IconArt.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -182,6 +183,37 @@ TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
     pFrame->Close();
     EXPECT_TRUE(WaitFor([&] { return View() == nullptr && !m_window.m_pDoc->m_bBusy; }));
     EXPECT_EQ(m_window.m_manager.GetDocuments().GetCount(), 1u);
+}
+
+// With bit 0x200 of WPos / Opt the frame restores to its stored place, and keeps its place
+// again when it is closed.
+TEST_F(DaytimeWindowTest, FrameOpensAtItsStoredPlaceAndKeepsIt)
+{
+    m_window.m_pCore->m_settings.m_nWPosOpt = 0x200;
+    {
+        CProfileStore profile;
+        const std::pair<const char*, int> stored[] = {{"Headx", 40}, {"Heady", 50}, {"Headcx", 400}, {"Headcy", 300}};
+        for (const auto& [name, value] : stored) profile.WriteInt("WPos", name, value);
+    }
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    ASSERT_NE(View(), nullptr);
+    const wxRect work = CScreenMetrics::WorkArea();
+    const wxRect expected(std::max(40, work.GetLeft()), std::max(50, work.GetTop()), 400, 300);
+    EXPECT_EQ(View()->Frame()->NormalRect(), expected);
+    EXPECT_TRUE(AsksMaximized(View()->Frame()));
+
+    {
+        CProfileStore profile;
+        profile.WriteInt("WPos", "Headcx", 0);
+    }
+    View()->Frame()->Close();
+    ASSERT_TRUE(WaitFor([&] { return View() == nullptr; }));
+    WaitFor([] { return false; }, 100);
+    CProfileStore profile;
+    EXPECT_EQ(profile.GetInt("WPos", "Headx", -1), expected.GetLeft());
+    EXPECT_EQ(profile.GetInt("WPos", "Heady", -1), expected.GetTop());
+    EXPECT_EQ(profile.GetInt("WPos", "Headcx", -1), 400);
+    EXPECT_EQ(profile.GetInt("WPos", "Headcy", -1), 300);
 }
 
 TEST_F(DaytimeWindowTest, SettingsDialogMask)
