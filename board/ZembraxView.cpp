@@ -393,12 +393,6 @@ void CZembraxView::StartTickTimer(int nTile)
     m_tickTimers[static_cast<size_t>(nTile)].StartOnce(CRssBord::kTickMs);
 }
 
-bool CZembraxView::RSSUpdateChart(int)
-{
-    // No chart window follows the board yet.
-    return true;
-}
-
 void CZembraxView::OnTimer(wxTimerEvent& event)
 {
     if (m_pRssBord)

@@ -1,5 +1,5 @@
 // Charts opened from the board: the stock popup's chart commands, a double click on a tile and
-// Enter over a tile.
+// Enter over a tile; the live feed's prices reaching the charts opened from the live board.
 #include "board/ZembraxView.h"
 
 #include "app/ZembraxApp.h"
@@ -83,6 +83,13 @@ void CZembraxView::OnKeyDown(wxKeyEvent& event)
     const int nEntry = EntryFromPoint(m_ptMouse);
     if (HasEntry(nEntry))
         OpenChart(CChartDocData::READ_BOARD, 0, GetDocument()->m_BordData[nEntry].m_code, false);
+}
+
+bool CZembraxView::RSSUpdateChart(int nEntry)
+{
+    if (HasEntry(nEntry))
+        ChartSlots().UpdateFeedCharts(GetDocument()->m_BordData[static_cast<size_t>(nEntry)]);
+    return true;
 }
 
 void CZembraxView::CloseOwnCharts()

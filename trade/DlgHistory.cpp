@@ -487,12 +487,13 @@ void CDlgHistory::ShowChart(int nMode)
     if (!m_pDoc || m_strChartCode.empty())
         return;
     try {
-        CTradeChartList::Fill(m_db, m_rows, m_pDoc->m_ListData);
+        m_pDoc->m_nListCount = CTradeChartList::Fill(m_db, m_rows, m_pDoc->m_ListData);
     } catch (const CDaoException& e) {
         ReportDb(e, "CDlgHistory::ShowChart");
         return;
     }
     m_pDoc->m_nTradeTable = TableNumber();
+    m_pDoc->m_strListTitle = zb::Sprintf("売買管理:%d", m_pDoc->m_nTradeTable);
     if (m_fnOpenChart)
         m_fnOpenChart(nMode, m_strChartCode);
 }

@@ -61,6 +61,10 @@ public:
     bool m_bGroupOrder = true;
     int m_NameCount = 0;
     std::vector<CDownData> m_ListData;
+    // The rows the list that last filled m_ListData covers, and its title (the trade history's
+    // "売買管理:<table>"); the board's own count and title stay as they are.
+    int m_nListCount = 0;
+    std::string m_strListTitle;
     std::vector<CDownData> m_BordData;
 
 private:

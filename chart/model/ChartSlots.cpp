@@ -19,6 +19,21 @@ void CloseAt(CQuoteRec& bar, double price)
         bar.low = std::min(bar.low, price);
 }
 
+// Takes the day's quote of a board entry: its price, volume, and the open, high and low the
+// entry has (0 until the day's first trade, when the quote keeps its own); the range is widened
+// to hold the price, which may be an indicative one outside the day's trades.
+void TakeDayQuote(CQuoteRec& quote, const CDownData& entry)
+{
+    if (entry.m_valstart > 0.0)
+        quote.open = entry.m_valstart;
+    if (entry.m_valhight > 0.0)
+        quote.high = entry.m_valhight;
+    if (entry.m_vallow > 0.0)
+        quote.low = entry.m_vallow;
+    quote.volume = entry.m_sell;
+    CloseAt(quote, entry.m_valend);
+}
+
 constexpr const char* kCreatChartView2 = "CZembraxDoc::CreatChartView2";
 
 bool IsIntradayBoard(const std::string& title)
@@ -109,12 +124,28 @@ void CChartSlots::UpdateAllCharts(int code)
 
 int CChartSlots::UpdateIntradayCharts(const CZembraxDocData& board)
 {
+    return UpdateLiveCharts([&board](CChartDocData& doc) {
+        const CDownData* entry = FindOnPage(board, doc.m_strCode);
+        return entry && ApplyIntradayQuote(doc, *entry);
+    });
+}
+
+int CChartSlots::UpdateFeedCharts(const CDownData& entry)
+{
+    if (entry.m_code.empty())
+        return 0;
+    return UpdateLiveCharts([&entry](CChartDocData& doc) {
+        return doc.m_quotes.m_strCode == entry.m_code && ApplyFeedQuote(doc, entry);
+    });
+}
+
+int CChartSlots::UpdateLiveCharts(const std::function<bool(CChartDocData&)>& apply)
+{
     int updated = 0;
     for (const auto& doc : m_slots) {
         if (!doc || !doc->m_bIntraday || doc->m_quotes.m_dqQuote.empty() || doc->IsScriptRunning())
             continue;
-        const CDownData* entry = FindOnPage(board, doc->m_strCode);
-        if (entry && ApplyIntradayQuote(*doc, *entry)) {
+        if (apply(*doc)) {
             doc->RedrawViews();
             ++updated;
         }
@@ -149,6 +180,22 @@ bool CChartSlots::ApplyIntradayQuote(CChartDocData& doc, const CDownData& entry)
     // A reload of the chart (another period) merges the fresh quote, not the opening one.
     CloseAt(day, entry.m_valend);
     day.volume = entry.m_sell;
+    return true;
+}
+
+// A daily bar is the day's quote as the feed has it. A weekly or monthly bar spans days the feed
+// does not know of, so it takes only the close, its range widened to hold it. A stock without a
+// price yet (before the day's first trade or indicative price) leaves the bar as it is.
+bool CChartSlots::ApplyFeedQuote(CChartDocData& doc, const CDownData& entry)
+{
+    if (!(entry.m_valend > 0.0))
+        return false;
+    CQuoteRec& bar = doc.m_quotes.m_dqQuote.back();
+    if (doc.m_param.GetPeriod() == CChartParam::PERIOD_DAY)
+        TakeDayQuote(bar, entry);
+    else
+        CloseAt(bar, entry.m_valend);
+    TakeDayQuote(doc.m_intradayQuote, entry);
     return true;
 }
 

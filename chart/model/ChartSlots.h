@@ -43,6 +43,11 @@ public:
     // close and volume, and the chart is redrawn. A chart whose script is running is left for
     // the next refresh (the script reads the bars meanwhile). Returns the charts updated.
     int UpdateIntradayCharts(const CZembraxDocData& board);
+    // Brings every open chart that follows the intraday board and shows the entry's stock up to
+    // the live feed's quote of it: the newest bar's close, and for daily bars also the day's
+    // open, high, low and volume; each chart updated is redrawn. Charts running a script wait
+    // for the next quote. Returns the charts updated.
+    int UpdateFeedCharts(const CDownData& entry);
 
     // Stops the script runs of every chart before the program closes; true when one was running
     // (its chart closes once the run has ended, and the program may ask to close again).
@@ -77,6 +82,10 @@ private:
     static CDateTime IntradayDate(const std::string& text);
     static const CDownData* FindOnPage(const CZembraxDocData& board, const std::string& code);
     static bool ApplyIntradayQuote(CChartDocData& doc, const CDownData& entry);
+    static bool ApplyFeedQuote(CChartDocData& doc, const CDownData& entry);
+    // Runs `apply` on every chart that follows the intraday board and may take new bars now;
+    // redraws those where it returns true and returns their number.
+    int UpdateLiveCharts(const std::function<bool(CChartDocData&)>& apply);
 
     DocFactory m_fnMakeDoc;
     std::array<std::unique_ptr<CChartDocData>, kSlotCount> m_slots;

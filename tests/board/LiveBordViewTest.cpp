@@ -1,13 +1,21 @@
 // The live board on the screen: the "RSS(&R)" command advises the page's stocks at the fake
-// feed bridge, and pushed prices turn tiles green or red for a moment (pixel probes).
+// feed bridge, pushed prices turn tiles green or red for a moment (pixel probes) and reach the
+// charts opened from the live board.
 #include "board/BordWindow.h"
 #include "board/XDisplay.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/model/ChartSlots.h"
+#include "db/hist/HistDB.h"
 #include "res/CommandIds.h"
 #include "support/FeedFixture.h"
 #include "support/TempDir.h"
 #include "tools/fakefeed/FakeFeedServer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -85,4 +93,63 @@ TEST(LiveBordView, TheBridgeGoingAwayEndsTheLiveModeWithAMessage)
         Wait(board, 10);
     EXPECT_EQ(board.m_pDoc->m_pRSS, nullptr);
     EXPECT_EQ(board.m_ui.Messages(), std::vector<std::string>{"RSSが切断されました"});
+}
+
+// A chart opened by a double click on a tile of the live board follows the feed: its newest
+// daily bar becomes the day's quote as the feed delivers it, and the chart is drawn again.
+TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
+{
+    zbtest::CTempDir home(true);
+    zbtest::CRuntimeDir runtime;
+    CFakeFeedServer feed;
+    std::unique_ptr<CHistDB> pHist;
+    zbtest::CBordWindow board(10, [&pHist](CZembraxAppCore& core) {
+        std::filesystem::create_directories(core.m_strHistDir);
+        pHist = std::make_unique<CHistDB>();
+        pHist->MakeHistDBJ();
+        core.m_pHistDB = pHist.get();
+        zbtest::AddHistBars(*pHist, "1003", 30, [](int i) {
+            const double c = 1000.0 + 5 * i;
+            return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
+        });
+    });
+    board.ShowStocks();
+    board.Command(cmd::ID_RSS);
+    ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
+
+    const SBordRect cell = CBordLayout::CellRect(3);
+    wxMouseEvent dblClick(wxEVT_LEFT_DCLICK);
+    dblClick.SetPosition(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    board.m_pView->GetCanvas()->GetEventHandler()->ProcessEvent(dblClick);
+    CChartDocData* pChart = board.m_pView->ChartSlots().GetDoc(0);
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_TRUE(pChart->m_bIntraday);
+    ASSERT_EQ(pChart->m_strCode, "1003");
+    auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pChartView = pFrame->GetView(0);
+    for (int n = 0; n < 200 && pChartView->m_nPaints == 0; ++n)
+        Wait(board, 10);
+    const int nPaints = pChartView->m_nPaints;
+    const size_t nBars = pChart->m_quotes.m_dqQuote.size();
+
+    feed.Push("1003.T", "始値", "1180");
+    feed.Push("1003.T", "高値", "1250");
+    feed.Push("1003.T", "安値", "1170");
+    feed.Push("1003.T", "出来高", "45600");
+    feed.Push("1003.T", "現在値", "1234");
+    feed.Push("1004.T", "現在値", "999");   // another stock's price leaves the chart alone
+    for (int n = 0; n < 200 && board.m_pDoc->m_BordData[4].m_valend != 999; ++n)
+        Wait(board, 10);
+    ASSERT_EQ(pChart->m_quotes.m_dqQuote.size(), nBars);
+    const CQuoteRec& bar = pChart->m_quotes.m_dqQuote.back();
+    EXPECT_EQ(bar.close, 1234.0);
+    EXPECT_EQ(bar.open, 1180.0);
+    EXPECT_EQ(bar.high, 1250.0);
+    EXPECT_EQ(bar.low, 1170.0);
+    EXPECT_EQ(bar.volume, 45600);
+    for (int n = 0; n < 200 && pChartView->m_nPaints == nPaints; ++n)
+        Wait(board, 10);
+    EXPECT_GT(pChartView->m_nPaints, nPaints);
+    delete pFrame;
 }

@@ -197,6 +197,80 @@ TEST_F(ChartSlotsTest, IntradayRefreshUpdatesTheNewestBar)
     }
 }
 
+// The live feed's quote of a stock reaches its open charts of the intraday board: a daily bar
+// becomes the day's quote as the feed has it (open, high and low kept until the first trade
+// brings them), a weekly or monthly bar takes only the close, its range widened to hold it.
+TEST_F(ChartSlotsTest, FeedQuoteUpdatesTheNewestBarOfTheStocksLiveCharts)
+{
+    m_folder.AddRising("7203", 20);
+    CDownData tile = IntradayTile();
+    tile.m_strDateTime = "10:15";
+    struct SBar {
+        double open, high, low, close;
+        int64_t volume;
+    };
+    const SBar opening{1300, 1320, 1290, 1310, 50000};
+    const struct {
+        const char* name;
+        int period;
+        const char* title;   // the board's list name when the chart opens
+        const char* code;    // of the entry the feed updated
+        double price, open, high, low;
+        int64_t volume;
+        bool script;         // the chart's script runs during the update
+        int updated;
+        SBar bar;            // the newest bar afterwards
+    } cases[] = {
+        {"daily", 0, "日中モード(RSS)", "7203", 1400, 1305, 1410, 1295, 20000, false, 1,
+         {1305, 1410, 1295, 1400, 20000}},
+        {"daily, indicative price", 0, "日中モード(RSS)", "7203", 1340, 0, 0, 0, 0, false, 1,
+         {1300, 1340, 1290, 1340, 0}},
+        {"weekly", 1, "日中モード(RSS)", "7203", 1400, 1305, 1410, 1295, 20000, false, 1,
+         {1300, 1400, 1290, 1400, 50000}},
+        {"monthly, below the low", 2, "日中モード", "7203", 1250, 1305, 1410, 1250, 20000, false, 1,
+         {1300, 1320, 1250, 1250, 50000}},
+        {"another stock", 0, "日中モード(RSS)", "6758", 1400, 1305, 1410, 1295, 20000, false, 0, opening},
+        {"not intraday", 0, "銘柄一覧", "7203", 1400, 1305, 1410, 1295, 20000, false, 0, opening},
+        {"no price yet", 0, "日中モード(RSS)", "7203", 0, 0, 0, 0, 0, false, 0, opening},
+        {"script running", 0, "日中モード(RSS)", "7203", 1400, 1305, 1410, 1295, 20000, true, 0, opening},
+    };
+    for (const auto& c : cases) {
+        m_board.m_strBordTitle = c.title;
+        m_board.m_BordData[7] = tile;
+        CChartSlots slots;
+        ASSERT_EQ(slots.CreatChartView2(m_board, CChartDocData::READ_BOARD, c.period, "7203", false), 0) << c.name;
+        CChartDocData& doc = *slots.GetDoc(0);
+        CQuoteRec& bar = doc.m_quotes.m_dqQuote.back();
+        bar.open = opening.open;
+        bar.high = opening.high;
+        bar.low = opening.low;
+        bar.close = opening.close;
+        bar.volume = opening.volume;
+        if (c.script)
+            doc.BeginScriptRun();
+        CDownData entry = tile;
+        entry.m_code = c.code;
+        entry.m_valend = c.price;
+        entry.m_valstart = c.open;
+        entry.m_valhight = c.high;
+        entry.m_vallow = c.low;
+        entry.m_sell = c.volume;
+        EXPECT_EQ(slots.UpdateFeedCharts(entry), c.updated) << c.name;
+        EXPECT_EQ(bar.open, c.bar.open) << c.name;
+        EXPECT_EQ(bar.high, c.bar.high) << c.name;
+        EXPECT_EQ(bar.low, c.bar.low) << c.name;
+        EXPECT_EQ(bar.close, c.bar.close) << c.name;
+        EXPECT_EQ(bar.volume, c.bar.volume) << c.name;
+        if (c.updated) {
+            // A reload (another period) merges the feed's quote of the day.
+            EXPECT_EQ(doc.m_intradayQuote.close, c.price) << c.name;
+            EXPECT_EQ(doc.m_intradayQuote.volume, c.volume) << c.name;
+        }
+        if (c.script)
+            doc.EndScriptRun();
+    }
+}
+
 TEST_F(ChartSlotsTest, SixteenSlotsAndTheirReuse)
 {
     m_folder.AddRising("7203", 30);

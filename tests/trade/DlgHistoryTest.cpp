@@ -209,8 +209,16 @@ TEST_F(DlgHistoryTest, FileOutputAndTheChartOfARow)
         EXPECT_EQ(menu->GetMenuItemCount(), 3u);
         EXPECT_EQ(menu->GetLabelText(cmd::ID_WEEKLY_CHART).utf8_string(), "週足チャート");
         EXPECT_TRUE(menu->IsEnabled(cmd::ID_WEEKLY_CHART));
+        m_board.m_pDoc->m_strBordTitle = "検索データ";
+        const int nBordCount = m_board.m_pDoc->m_NameCount;
         wxCommandEvent weekly(wxEVT_MENU, cmd::ID_WEEKLY_CHART);
         dlg.GetEventHandler()->ProcessEvent(weekly);
+        // The chart list covers every row of the list and is named after its table; the board
+        // keeps its own title and count.
+        EXPECT_EQ(m_board.m_pDoc->m_nListCount, dlg.GetList()->GetItemCount());
+        EXPECT_EQ(m_board.m_pDoc->m_strListTitle, "売買管理:0");
+        EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, "検索データ");
+        EXPECT_EQ(m_board.m_pDoc->m_NameCount, nBordCount);
     });
     EXPECT_TRUE(std::filesystem::exists(csv));
     EXPECT_TRUE(std::filesystem::exists(m_home.File("out/list.HTM")));
