@@ -118,7 +118,7 @@ void CDlgHistory::CreateControls()
 
     m_pStatus = new wxStaticText(this, IDC_STATUS, wxEmptyString);
     top->Add(m_pStatus, 0, wxLEFT | wxRIGHT | wxEXPAND, 6);
-    m_pList = new CMyListCtrl(this, IDC_LIST);
+    m_pList = new CMyListCtrl(this, IDC_LIST, /*bShowSelAlways=*/true);
     m_pList->SetSingleStyle(wxLC_SINGLE_SEL, true);
     const auto& headers = CTradeListModel::Headers();
     for (int c = 0; c < STradeListRow::kColumns; ++c)

@@ -20,34 +20,51 @@ void CYListCtrl::OnBeginDrag(wxListEvent& event)
     m_bDragging = 1;
     m_nDragFrom = m_nDropTarget = static_cast<int>(event.GetIndex());
     SetCursor(wxCursor(wxCURSOR_HAND));
-    if (!GetTargetWindow()->HasCapture())
-        GetTargetWindow()->CaptureMouse();
+    // The picture hangs from the pointer by its left edge, half its height up; beginning the
+    // drag captures the mouse for the rows' window.
+    m_pDragImage = std::make_unique<wxDragImage>(*this, event.GetIndex());
+    const wxPoint hotSpot(0, m_pDragImage->GetImageRect(wxPoint()).GetHeight() / 2);
+    m_pDragImage->BeginDrag(hotSpot, GetTargetWindow());
+    m_pDragImage->Move(event.GetPoint());
+    m_pDragImage->Show();
 }
 
 void CYListCtrl::OnMouseMove(wxMouseEvent& event)
 {
     if (m_bDragging) {
+        const wxPoint pt = event.GetPosition();
+        m_pDragImage->Move(pt);
         int nFlags = 0;
-        const long nRow = HitTest(event.GetPosition(), nFlags);
-        if (nRow >= 0 && nRow != m_nDropTarget) {
-            EnsureVisible(nRow);
-            if (m_nDropTarget >= 0)
-                SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
-            SetItemState(nRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
-            m_nDropTarget = static_cast<int>(nRow);
-        }
+        const long nRow = HitTest(pt, nFlags);
+        if (nRow >= 0 && nRow != m_nDropTarget)
+            MarkDropTarget(nRow, pt);
     }
     event.Skip();
+}
+
+// The picture is taken off while the list scrolls and repaints, so that it leaves no trace.
+void CYListCtrl::MarkDropTarget(long nRow, const wxPoint& pt)
+{
+    m_pDragImage->Hide();
+    EnsureVisible(nRow);
+    if (m_nDropTarget >= 0)
+        SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
+    SetItemState(nRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
+    Update();
+    m_nDropTarget = static_cast<int>(nRow);
+    m_pDragImage->Move(pt);
+    m_pDragImage->Show();
 }
 
 void CYListCtrl::EndDrag()
 {
     m_bDragging = 0;
     SetCursor(wxNullCursor);
+    // Ending the drag takes the picture off and releases the mouse.
+    m_pDragImage->EndDrag();
+    m_pDragImage.reset();
     if (m_nDropTarget >= 0 && m_nDropTarget < GetItemCount())
         SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
-    if (GetTargetWindow()->HasCapture())
-        GetTargetWindow()->ReleaseMouse();
 }
 
 void CYListCtrl::OnLButtonUp(wxMouseEvent& event)

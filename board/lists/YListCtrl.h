@@ -2,7 +2,10 @@
 // check box. A dropped row ends up immediately above the row it was dropped on.
 #pragma once
 
+#include <wx/dragimag.h>
 #include <wx/listctrl.h>
+
+#include <memory>
 
 class CYListCtrl : public wxListCtrl {
 public:
@@ -18,11 +21,14 @@ public:
     int m_bDragging = 0;
     int m_nDragFrom = -1;
     int m_nDropTarget = -1;
+    // The dragged row's picture following the mouse; only while a drag lasts.
+    std::unique_ptr<wxDragImage> m_pDragImage;
 
 private:
     void OnBeginDrag(wxListEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void MarkDropTarget(long nRow, const wxPoint& pt);
     void EndDrag();
 };

@@ -111,6 +111,7 @@ void CDlgChartList::CreateControls()
     pImages->Add(button(pBox, IDC_DEL_ALL_IMAGES, "全画像の削除", [this] { OnDeleteAllImages(); }), 0, wxEXPAND | wxALL, 2);
 
     m_pList = new CMyListCtrl(this, IDC_LIST);
+    m_pList->SetColorMode(1);
     m_pList->SetMinSize(wxSize(260, 320));
     m_nMargin = m_pList->GetTextExtent("00").GetWidth();
     const char* const kHeads[3] = {"ｺｰﾄﾞ", "銘柄名", "site"};

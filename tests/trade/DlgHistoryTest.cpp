@@ -22,6 +22,7 @@
 #include <wx/dateevt.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -152,7 +153,7 @@ TEST_F(DlgHistoryTest, ListsTheTradesWithTotalsInTheirColours)
         const std::vector<std::uint32_t> want = {c.m_colTextE1, c.m_colTextP, c.m_colTextN, c.m_colTextP, c.m_colTextE1,
                                                  c.m_colTextD,  c.m_colTextP, c.m_colTextD, c.m_colTextD, c.m_colTextP};
         for (long r = 0; r < pList->GetItemCount(); ++r)
-            EXPECT_EQ(pList->GetItemTextColour(r), FromColorref(want[static_cast<size_t>(r)])) << r;
+            EXPECT_EQ(pList->RowPlan(r).labelText.rule, want[static_cast<size_t>(r)]) << r;
         EXPECT_EQ(pList->GetColumnWidth(14), 0);
 
         // Month view: the open position alone, then the months.
@@ -188,6 +189,39 @@ TEST_F(DlgHistoryTest, ListsTheTradesWithTotalsInTheirColours)
         EXPECT_EQ(Column(dlg.GetList(), 5)[0], "合計");
         EXPECT_EQ(Column(dlg.GetList(), 6)[0], "18,646");
         Click(&dlg, CDlgHistory::IDC_OLD_FORMAT);
+    });
+}
+
+TEST_F(DlgHistoryTest, TotalsAndSubtotalsAreSetOffByTheirLine)
+{
+    Open([](CDlgHistory& dlg) {
+        CMyListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(Cell(pList, 3, 5), "合計");
+        ASSERT_EQ(Cell(pList, 6, 5), "小計");
+        Select(pList, 4); // the trade list keeps its selection shown without the focus
+        wxWindow* pRows = pList->GetTargetWindow();
+        for (int n = 0; n < 10; ++n) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        pRows->Update();
+        const wxImage img = ScreenImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
+        auto hex = [](const wxColour& c) { return c.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); };
+        auto pixel = [&](int x, int y) { return hex(wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y))); };
+        const std::string dark = hex(FromColorref(pList->m_colours.m_colLine1));
+        const std::string light = hex(FromColorref(pList->m_colours.m_colLine2));
+        const struct {
+            long row;
+            std::string line;
+        } lines[] = {{2, light}, {3, dark}, {5, light}, {6, dark}, {9, dark}};
+        for (const auto& l : lines)
+            EXPECT_EQ(pixel(1, pList->RowPlan(l.row).cells[0].bottom - 1), l.line) << "row " << l.row;
+        const CTotalsRowLayout::SPlan selected = pList->RowPlan(4);
+        const int yMiddle = (selected.cells[0].top + selected.cells[0].bottom) / 2;
+        EXPECT_EQ(pixel(2, yMiddle), hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        EXPECT_NE(pixel(2, selected.cells[0].bottom - 1), light) << "no line under the selected row";
+        const CTotalsRowLayout::SRect rule = pList->RowPlan(2).rules[0];
+        EXPECT_EQ(pixel(rule.left, (rule.top + rule.bottom) / 2), light) << "the column line";
     });
 }
 

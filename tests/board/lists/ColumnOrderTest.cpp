@@ -1,8 +1,6 @@
-// Column orders: the stored text, the display map, the dialog's rows, and the totals list's
-// colour rule.
+// Column orders: the stored text, the display map and the dialog's rows.
 #include "board/lists/model/ColumnOrder.h"
 #include "board/lists/model/ColumnSets.h"
-#include "board/lists/model/TotalsRowStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -44,30 +42,4 @@ TEST(ColumnOrder, DialogRowsGivePositionsAndTheCodeStaysVisible)
     EXPECT_TRUE(fields[0].bVisible);
     EXPECT_FALSE(fields[1].bVisible);
     EXPECT_EQ(CColumnOrder::InPositionOrder(set), (std::vector<int>{2, 0, 1}));
-}
-
-TEST(TotalsRowStyle, ColourRules)
-{
-    STotalsColours c;
-    c.m_colTextD = 1;
-    c.m_colTextP = 2;
-    c.m_colTextN = 3;
-    c.m_colTextE1 = 4;
-    c.m_colLine1 = 5;
-    c.m_colLine2 = 6;
-    struct Case {
-        CTotalsRowStyle::SRow row;
-        unsigned text, line;
-    } cases[] = {
-        {{"", "", "合計", "-1,200"}, 3, 5},
-        {{"", "", "小計", "0"}, 2, 5},
-        {{"", "", "", ""}, 2, 6},
-        {{"7203", "", "未", "-5"}, 4, 6},
-        {{"7203", "未確定分", "", ""}, 4, 6},
-        {{"7203", "買", "済", "-5"}, 1, 6},
-    };
-    for (const Case& k : cases) {
-        EXPECT_EQ(CTotalsRowStyle::TextColour(c, k.row), k.text) << k.row.strCol5 << k.row.strCol6;
-        EXPECT_EQ(CTotalsRowStyle::LineColour(c, k.row), k.line) << k.row.strCol5;
-    }
 }

@@ -1,6 +1,7 @@
 // The list controls on the screen: the result list's rows, sorting with the selection, the
 // column order dialog, the export; the reorderable list; the recordset and totals lists.
 #include "board/InModal.h"
+#include "board/XDisplay.h"
 #include "board/lists/DlgArrayHead.h"
 #include "board/lists/ListsFixture.h"
 #include "board/lists/MyListCtrl.h"
@@ -11,7 +12,9 @@
 #include "platform/ProfileStore.h"
 #include "platform/jet/DaoDatabase.h"
 
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -195,21 +198,143 @@ TEST_F(ListCtrlsTest, RecordsetListShowsSortsAndRefusesMemoColumns)
     pList->Destroy();
 }
 
-TEST_F(ListCtrlsTest, TotalsListColoursRowsByTheRules)
+namespace {
+
+// What the screen shows of the window holding the rows of a list, once it has painted.
+wxImage RowsOnScreen(wxListCtrl* pList)
 {
-    auto* pTotals = new CMyListCtrl(m_pFrame, wxID_ANY);
+    wxWindow* pRows = pList->GetTargetWindow();
+    for (int n = 0; n < 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    pRows->Update();
+    return ScreenImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
+}
+
+std::string Hex(const wxColour& c) { return c.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
+std::string Pixel(const wxImage& img, int x, int y) { return Hex({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}); }
+
+} // namespace
+
+TEST_F(ListCtrlsTest, TotalsListDrawsItsLinesAndHighlightByMode)
+{
+    auto* pTotals = new CMyListCtrl(m_pFrame, wxID_ANY, /*bShowSelAlways=*/true);
+    m_pList->Hide();
+    m_pFrame->GetSizer()->Add(pTotals, 1, wxEXPAND);
+    m_pFrame->Layout();
     for (int c = 0; c < 7; ++c)
-        pTotals->InsertColumn(c, std::to_string(c));
-    const Texts rows[] = {{"7203", "", "", "", "", "未", "100"}, {"", "", "", "", "", "合計", "-1,200"},
+        pTotals->InsertColumn(c, std::to_string(c), c == 6 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, 40);
+    const Texts rows[] = {{"7203", "", "", "", "", "合計", "100"}, {"", "", "", "", "", "", "-1,200"},
                           {"6758", "", "", "", "", "済", "5"}};
     for (const Texts& row : rows) {
         const long n = pTotals->InsertItem(pTotals->GetItemCount(), wxString::FromUTF8(row[0]));
         for (int c = 1; c < 7; ++c)
             pTotals->SetItem(n, c, wxString::FromUTF8(row[c]));
     }
+    pTotals->m_colours.m_colLine1 = 0x0000FF; // red, the colours as the profile stores them
+    pTotals->m_colours.m_colLine2 = 0x00FF00; // green
     pTotals->SetColorMode(1);
-    EXPECT_EQ(pTotals->GetItemTextColour(0), FromColorref(pTotals->m_colours.m_colTextE1));
-    EXPECT_EQ(pTotals->GetItemTextColour(1), FromColorref(pTotals->m_colours.m_colTextN));
-    EXPECT_EQ(pTotals->GetItemTextColour(2), FromColorref(pTotals->m_colours.m_colTextD));
-    pTotals->Destroy();
+    pTotals->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const CTotalsRowLayout::SPlan plan = pTotals->RowPlan(1);
+    EXPECT_EQ(pTotals->RowPlan(2).labelText.rule, pTotals->m_colours.m_colTextD);
+    EXPECT_EQ(plan.labelText.kind, CTotalsRowLayout::EInk::HighlightText) << "the rules give way to the selection";
+
+    const std::string highlight = Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    const std::string window = Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    const std::string red = Hex(*wxRED), green = Hex(*wxGREEN);
+    const int yRow = (plan.cells[0].top + plan.cells[0].bottom) / 2;
+    // Left of the label's text, in the empty column 3, and beyond the last column.
+    const int xs[] = {1, 3 * 40 + 20, 7 * 40 + 60};
+    const bool lit[3][3] = {{true, false, false}, {true, true, false}, {true, true, true}};
+    for (int nMode = 0; nMode < 3; ++nMode) {
+        pTotals->m_nHighlightMode = nMode;
+        pTotals->Refresh();
+        const wxImage img = RowsOnScreen(pTotals);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Pixel(img, xs[i], yRow), lit[nMode][i] ? highlight : window) << "mode " << nMode << " x " << xs[i];
+        // The total row: a red line to the right edge; the plain row a green one; green
+        // column lines one pixel left of each further column.
+        const CTotalsRowLayout::SPlan total = pTotals->RowPlan(0), plain = pTotals->RowPlan(2);
+        EXPECT_EQ(Pixel(img, xs[2], total.cells[0].bottom - 1), red) << nMode;
+        EXPECT_EQ(Pixel(img, 1, plain.cells[0].bottom - 1), green) << nMode;
+        EXPECT_EQ(Pixel(img, 40 - 1, (plain.cells[0].top + plain.cells[0].bottom) / 2), green) << nMode;
+        EXPECT_EQ(Pixel(img, 1, plan.cells[0].bottom - 1), highlight) << "no line under the highlighted row";
+    }
+    // The list repaints a newly selected row only as wide as its columns: the rest follows.
+    pTotals->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+    pTotals->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const wxImage img = RowsOnScreen(pTotals);
+    EXPECT_EQ(Pixel(img, xs[2], yRow), window);
+    EXPECT_EQ(Pixel(img, xs[2], yRow + plan.cells[0].bottom - plan.cells[0].top), highlight);
+}
+
+TEST_F(ListCtrlsTest, TotalsListHighlightFollowsTheFocus)
+{
+    auto* pTotals = new CMyListCtrl(m_pFrame, wxID_ANY);
+    auto* pOther = new wxButton(m_pFrame, wxID_ANY, "other");
+    m_pList->Hide();
+    m_pFrame->GetSizer()->Add(pTotals, 1, wxEXPAND);
+    m_pFrame->GetSizer()->Add(pOther);
+    m_pFrame->Layout();
+    pTotals->InsertColumn(0, "0", wxLIST_FORMAT_LEFT, 60);
+    pTotals->InsertItem(0, "7203");
+    pTotals->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    GiveXFocus(m_pFrame);
+    const CTotalsRowLayout::SPlan plan = pTotals->RowPlan(0);
+    const int y = (plan.cells[0].top + plan.cells[0].bottom) / 2;
+    const struct {
+        wxWindow* pFocus;
+        wxSystemColour colour;
+    } steps[] = {{pTotals, wxSYS_COLOUR_HIGHLIGHT}, {pOther, wxSYS_COLOUR_WINDOW}, {pTotals, wxSYS_COLOUR_HIGHLIGHT}};
+    for (const auto& step : steps) {
+        step.pFocus->SetFocus();
+        const wxImage img = RowsOnScreen(pTotals);
+        EXPECT_EQ(Pixel(img, 200, y), Hex(wxSystemSettings::GetColour(step.colour))) << (step.pFocus == pOther);
+    }
+}
+
+TEST_F(ListCtrlsTest, DraggingARowShowsItsImageAndTheDropReorders)
+{
+    InitScreening(3);
+    InModal<wxDialog>([](wxDialog& dlg) {
+        CYListCtrl* pRows = dynamic_cast<CDlgArrayHeadBase&>(dlg).GetList();
+        wxWindow* pMain = pRows->GetTargetWindow();
+        wxRect first, last;
+        pRows->GetItemRect(0, first);
+        pRows->GetItemRect(2, last);
+        const wxPoint from = first.GetPosition() - pMain->GetPosition() + wxPoint(4, first.height / 2);
+        const wxPoint to = last.GetPosition() - pMain->GetPosition() + wxPoint(4, last.height / 2);
+        const wxImage before = RowsOnScreen(pRows);
+
+        wxListEvent begin(wxEVT_LIST_BEGIN_DRAG, pRows->GetId());
+        begin.SetEventObject(pRows);
+        begin.m_itemIndex = 0;
+        begin.m_pointDrag = from;
+        pRows->GetEventHandler()->ProcessEvent(begin);
+        ASSERT_TRUE(pRows->m_pDragImage);
+        auto mouse = [&](wxEventType type, const wxPoint& pt) {
+            wxMouseEvent move(type);
+            move.SetPosition(pt);
+            move.SetEventObject(pMain);
+            move.m_leftDown = type != wxEVT_LEFT_UP;
+            pMain->GetEventHandler()->ProcessEvent(move);
+        };
+        mouse(wxEVT_MOTION, to);
+        EXPECT_EQ(pRows->m_nDropTarget, 2);
+        // The row's picture now hangs at the pointer, over the last row.
+        const wxImage during = ScreenImage(wxRect(pMain->ClientToScreen(wxPoint(0, 0)), pMain->GetClientSize()));
+        int nChanged = 0;
+        for (int y = to.y - first.height / 2; y < to.y + first.height / 2; ++y)
+            for (int x = to.x; x < to.x + 30; ++x)
+                nChanged += Pixel(before, x, y) != Pixel(during, x, y);
+        EXPECT_GT(nChanged, 0) << "the drag image shows";
+
+        mouse(wxEVT_LEFT_UP, to);
+        EXPECT_FALSE(pRows->m_pDragImage);
+        EXPECT_FALSE(pMain->HasCapture());
+        EXPECT_EQ(pRows->GetItemText(1).utf8_string(), "ｺｰﾄﾞ") << "dropped above the last row";
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_pList->OnArrayhead();
 }
