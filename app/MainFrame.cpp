@@ -169,7 +169,7 @@ void CMainFrame::CreateMainMenu()
     pFile->Append(wxID_PRINT_SETUP, U("プリンタの設定(&R)..."));
     pFile->AppendSeparator();
     pFile->Append(wxID_NEW, U("ボードの再作成(&N)\tCtrl+N"));
-    pFile->Append(wxID_EXIT, U("アプリケーションの終了(&X)"));
+    pFile->Append(wxID_EXIT, U("Zembraxの終了(&X)"));
 
     auto* pEdit = new wxMenu;
     pEdit->Append(cmd::ID_PASTE_NEW, U("クリップボードの銘柄リストを新規貼付(&P)"));

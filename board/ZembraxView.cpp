@@ -38,6 +38,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <system_error>
 
@@ -150,7 +151,9 @@ void CZembraxView::BindCommands()
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchCode(); }, cmd::IDC_CODE_EDIT);
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SearchName(); }, cmd::IDC_NAME_EDIT);
     Bind(wxEVT_CHECKBOX, &CZembraxView::OnAddPaste, this, cmd::IDC_ADD_PASTE);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!GetDocument()->m_bBusy); }, wxID_EXIT);
+    // Long work of the application shows the busy cursor; ending the program then would cut it off.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!GetDocument()->m_bBusy && !wxIsBusy()); },
+         wxID_EXIT);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(ClipHasText()); }, cmd::ID_PASTE_NEW);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(HasEntry(0) && ClipHasText()); }, cmd::ID_PASTE_ADD);
     on(cmd::ID_RSS, [this] { OnRss2Start(); });

@@ -1,5 +1,6 @@
 #include "chart/ChartView2.h"
 
+#include "chart/ChartCursorArt.h"
 #include "chart/ChartFrame2.h"
 #include "board/PopMenu.h"
 #include "chart/DlgAreaReset.h"
@@ -66,11 +67,8 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
 void CChartView2::BindMouse()
 {
     m_pTip = new CTipWindow(this);
-    m_cursors[CURSOR_ARROW] = wxCursor(wxCURSOR_ARROW);
-    m_cursors[CURSOR_MOVE] = wxCursor(wxCURSOR_SIZING);
-    m_cursors[CURSOR_LINE] = wxCursor(wxCURSOR_PENCIL);
-    m_cursors[CURSOR_TEXT] = wxCursor(wxCURSOR_IBEAM);
-    m_cursors[CURSOR_SIZENS] = wxCursor(wxCURSOR_SIZENS);
+    for (int nShape = CURSOR_ARROW; nShape <= CURSOR_SIZENS; ++nShape)
+        m_cursors[nShape] = CChartCursorArt::Cursor(nShape);
     SetCursorShape(CURSOR_ARROW);
     Bind(wxEVT_MOTION, &CChartView2::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CChartView2::OnMotion, this);

@@ -19,7 +19,8 @@ const std::array<std::array<int, 2>, CSarchQuery::kRanges> CDlgSarch::kRangeIds 
 }};
 
 const CDlgScreenFrame::SKind CDlgSarch::kKind = {1, "スクリーニング", "screen", "S1", 4, "検索1", "検索データ",
-                                                   "CDlgSarch", CIconArt::ICON_SCREENING};
+                                                   "CDlgSarch", CIconArt::ICON_SCREENING,
+    {"ボード上の銘柄", IDC_BOARD_STOCKS, "全銘柄", IDC_ALL_STOCKS, false}};
 
 namespace {
 

@@ -60,12 +60,19 @@ CDlgScreenFrame::~CDlgScreenFrame() = default;
 
 wxSizer* CDlgScreenFrame::CreateTargetBox(wxWindow* pParent)
 {
+    const STarget& target = m_kind.target;
     auto* pBox = new wxStaticBoxSizer(wxVERTICAL, pParent, U("対象データ"));
-    m_pBoardStocks = new wxRadioButton(pBox->GetStaticBox(), IDC_BOARD_STOCKS, U("ボード上の銘柄"),
-                                       wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_pAllStocks = new wxRadioButton(pBox->GetStaticBox(), IDC_ALL_STOCKS, U("全銘柄"));
-    pBox->Add(m_pBoardStocks, 0, wxALL, 2);
-    pBox->Add(m_pAllStocks, 0, wxALL, 2);
+    wxWindow* pGroup = pBox->GetStaticBox();
+    const auto radio = [&](int nId, const char* pszLabel, bool bFirst) {
+        return new wxRadioButton(pGroup, nId, U(pszLabel), wxDefaultPosition, wxDefaultSize, bFirst ? wxRB_GROUP : 0);
+    };
+    if (target.bAllFirst)
+        m_pAllStocks = radio(target.nAllId, target.pszAll, true);
+    m_pBoardStocks = radio(target.nBoardId, target.pszBoard, !target.bAllFirst);
+    if (!target.bAllFirst)
+        m_pAllStocks = radio(target.nAllId, target.pszAll, false);
+    pBox->Add(target.bAllFirst ? m_pAllStocks : m_pBoardStocks, 0, wxALL, 2);
+    pBox->Add(target.bAllFirst ? m_pBoardStocks : m_pAllStocks, 0, wxALL, 2);
     m_pAllStocks->SetValue(true);
     m_pBoardStocks->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nSource = 0; });
     m_pAllStocks->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nSource = 1; });

@@ -37,6 +37,15 @@ class wxStaticText;
 
 class CDlgScreenFrame : public wxDialog, public IScrCndDialog {
 public:
+    // A kind's two target radios: their texts and ids, and whether "all stocks" stands first.
+    struct STarget {
+        const char* pszBoard;
+        int nBoardId;
+        const char* pszAll;
+        int nAllId;
+        bool bAllFirst;
+    };
+
     // What one screening kind is.
     struct SKind {
         int nType;                 // 1 snapshot ... 5 script: saved-condition type and list kind
@@ -48,12 +57,15 @@ public:
         const char* pszBoardTitle; // the board's title after OK
         const char* pszClass;      // names the kind's saved-condition errors: "CDlgSarch"
         int nIcon;                 // the window's small icon (CIconArt)
+        STarget target;
     };
 
     enum {
         IDC_CND_NAMES = 1901,
         IDC_BOARD_STOCKS = 2238,
         IDC_ALL_STOCKS = 2226,
+        IDC_ALL_STOCKS2 = 2278,    // the technical and trend kinds' own pair
+        IDC_BOARD_STOCKS2 = 2279,
         IDC_SEARCH = 2376,
         IDC_FILE_OUT = 1644,
         IDC_COUNT = 2276,
@@ -133,7 +145,7 @@ protected:
     // The kind adds its controls here, above the frame's row of buttons, then calls
     // FinishLayout once.
     wxBoxSizer* m_pCondSizer = nullptr;
-    // The "対象データ" group with its two radios, for the kind to place.
+    // The "対象データ" group with the kind's two radios, for the kind to place.
     wxSizer* CreateTargetBox(wxWindow* pParent);
     void FinishLayout();
     // The connection for the saved conditions, the board check and the kind's own lists.

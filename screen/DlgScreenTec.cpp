@@ -19,7 +19,8 @@
 
 const CDlgScreenFrame::SKind CDlgScreenTec::kKind = {3,  "テクニカル指標による検索", "tec_scr2",
                                                      "S3", 0x10, "検索3", "テクニカル検索データ", "CDlgScreenTec",
-                                                     CIconArt::ICON_SCREENING_TECHNICAL};
+                                                     CIconArt::ICON_SCREENING_TECHNICAL,
+    {"ボードから", IDC_BOARD_STOCKS2, "全銘柄", IDC_ALL_STOCKS2, true}};
 
 const std::array<std::array<int, 3>, kTecIndicators> CDlgScreenTec::kIndicatorIds = {{
     {1887, 2063, 2062}, {1863, 2012, 2011}, {1925, 2105, 2104}, {1926, 2111, 2110}, {1924, 2095, 2094},
@@ -92,8 +93,7 @@ void CDlgScreenTec::BuildConditions()
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
     pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
     // This kind starts on the stocks of the board.
-    static_cast<wxRadioButton*>(FindWindow(IDC_BOARD_STOCKS))->SetValue(true);
-    m_nSource = 0;
+    SetSource(0);
     pLeft->Add(BuildChoices(), 0, wxEXPAND);
     m_pCondSizer->Add(pLeft, 0, wxRIGHT, 6);
     m_pCondSizer->Add(BuildIndicators(), 1, wxEXPAND);

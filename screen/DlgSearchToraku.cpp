@@ -16,7 +16,8 @@
 
 const CDlgScreenFrame::SKind CDlgSearchToraku::kKind = {2,  "期間指定による騰落率からの検索", "gap_scr",
                                                         "S2", 8, "検索2", "騰落率検索データ", "CDlgSearchToraku",
-                                                        CIconArt::ICON_SCREENING_RATE};
+                                                        CIconArt::ICON_SCREENING_RATE,
+    {"ボード上の銘柄から", IDC_BOARD_STOCKS, "全銘柄から", IDC_ALL_STOCKS, false}};
 
 const std::array<CDlgSearchToraku::SBoundaryIds, CDlgSearchToraku::kBoundaries> CDlgSearchToraku::kBoundaryIds = {{
     {2252, 2253, 2527, 99, 1959},
@@ -69,8 +70,7 @@ void CDlgSearchToraku::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
     pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
-    static_cast<wxRadioButton*>(FindWindow(IDC_BOARD_STOCKS))->SetValue(true);
-    m_nSource = 0;
+    SetSource(0);
     m_pCondSizer->Add(pLeft, 0, wxRIGHT, 6);
     m_pCondSizer->Add(BuildPeriod(0), 0, wxRIGHT, 6);
     m_pCondSizer->Add(BuildPeriod(1), 0, wxRIGHT, 6);

@@ -16,7 +16,8 @@
 
 const CDlgScreenFrame::SKind CDlgSearchTrend::kKind = {4,  "トレンドによる検索", "trend_scr2",
                                                        "S4", 32, "検索4", "トレンド検索データ", "CDlgSearchTrend",
-                                                       CIconArt::ICON_SCREENING_TREND};
+                                                       CIconArt::ICON_SCREENING_TREND,
+    {"ボードから", IDC_BOARD_STOCKS2, "全銘柄", IDC_ALL_STOCKS2, false}};
 
 namespace {
 
@@ -34,8 +35,7 @@ void CDlgSearchTrend::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
     pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
-    static_cast<wxRadioButton*>(FindWindow(IDC_BOARD_STOCKS))->SetValue(true);
-    m_nSource = 0;
+    SetSource(0);
     auto* pKind = new wxStaticBoxSizer(wxVERTICAL, this, U("計算データの種類"));
     m_cmbPriceKind = new wxChoice(this, IDC_PRICE_KIND);
     for (const char* pszItem : {"終値", "始値", "安値", "高値", "(高値+安値)/2", "(始値+終値)/2", "", "", ""})

@@ -26,7 +26,8 @@
 
 const CDlgScreenFrame::SKind CDlgSerchRosoku::kKind = {5,    "スクリプト検索", "rosoku2", "S5", 1024,
                                                        "検索5", "スクリプト検索データ", "CDlgSerchRosoku",
-                                                       CIconArt::ICON_SCREENING};
+                                                       CIconArt::ICON_SCREENING,
+    {"ボード上の銘柄から", IDC_BOARD_STOCKS, "全銘柄から", IDC_ALL_STOCKS, false}};
 
 const std::array<std::array<int, 6>, CDlgSerchRosoku::kRows> CDlgSerchRosoku::kRowIds = {{
     {1857, 2058, 2000, 2096, 2097, 1902},

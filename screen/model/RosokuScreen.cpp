@@ -64,7 +64,12 @@ SRosokuOutcome SRosokuOutcome::Of(const CVornScript& host, const IRosokuObject& 
 
 std::vector<SInfoFields> CRosokuScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
-CScreenPass::SLayout CRosokuScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), false); }
+CScreenPass::SLayout CRosokuScreen::Layout()
+{
+    CScreenPass::SLayout layout = MakeScreenLayout(kTable, ColumnTable(), false);
+    layout.bSearchingText = true;
+    return layout;
+}
 
 std::string CRosokuScreen::CalFormat(int nDecimals) { return "%+." + std::to_string(nDecimals) + "f"; }
 

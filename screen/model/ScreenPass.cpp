@@ -52,8 +52,10 @@ std::string CScreenPass::FailureText() const
     return "検索結果の表を作れませんでした。\n" + m_strError;
 }
 
-std::string CScreenPass::ProgressText(int nDone, int nTotal, const std::string& strCode)
+std::string CScreenPass::ProgressText(const SLayout& layout, int nDone, int nTotal, const std::string& strCode)
 {
+    if (layout.bSearchingText)
+        return zb::Sprintf("[%04d/%04d]検索中(code:%s) ", nDone, nTotal, strCode.c_str());
     return zb::Sprintf("[%04d/%04d](code:%s)", nDone, nTotal, strCode.c_str());
 }
 
@@ -63,7 +65,7 @@ void CScreenPass::ShowProgress(const Progress& progress, int nDone, int nTotal, 
     if (!progress || (nDone > 1 && nDone < nTotal && now - m_lastShown < kProgressEvery))
         return;
     m_lastShown = now;
-    progress(ProgressText(nDone, nTotal, strCode));
+    progress(ProgressText(m_layout, nDone, nTotal, strCode));
 }
 
 std::vector<SPassStock> CScreenPass::Stocks(std::vector<int64_t>& rowids)

@@ -2,7 +2,7 @@
 // rows of the kind's work table, each stock's values computed from its history, and the rows
 // written, all in one transaction, so that a pass that fails part-way leaves the table as it
 // was. The progress line reads "[0001/4000](code:1301)" and is refreshed a few times a second,
-// not once per stock.
+// not once per stock; the rate-of-change and script screens say "[0001/4000]検索中(code:1301) ".
 #pragma once
 
 #include "platform/jet/JetValue.h"
@@ -33,6 +33,7 @@ public:
         std::vector<std::string> names;
         std::string strUnitColumn;            // filled from code.unit; empty: none
         std::vector<std::string> computed;    // written by the pass, in this order
+        bool bSearchingText = false;          // the progress line says "検索中"
     };
     // Fills `values` (one per computed column, all Null on entry; Null stays Null). Throws
     // CDaoException when the stock's history cannot be read, which ends the pass.
@@ -69,7 +70,7 @@ public:
     std::string InsertSql(EScreenUniverse universe) const;
     std::string UpdateSql() const;
 
-    static std::string ProgressText(int nDone, int nTotal, const std::string& strCode);
+    static std::string ProgressText(const SLayout& layout, int nDone, int nTotal, const std::string& strCode);
 
 private:
     std::vector<SPassStock> Stocks(std::vector<int64_t>& rowids);

@@ -70,7 +70,12 @@ bool STorakuCalc::AllEqual() const
 
 std::vector<SInfoFields> CTorakuScreen::Columns() { return MakeScreenColumns(ColumnTable()); }
 
-CScreenPass::SLayout CTorakuScreen::Layout() { return MakeScreenLayout(kTable, ColumnTable(), true); }
+CScreenPass::SLayout CTorakuScreen::Layout()
+{
+    CScreenPass::SLayout layout = MakeScreenLayout(kTable, ColumnTable(), true);
+    layout.bSearchingText = true;
+    return layout;
+}
 
 STorakuCalc CTorakuScreen::CalcOf(const STorakuSetting& in, const CDateTime& now)
 {

@@ -18,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -328,11 +329,20 @@ TEST_F(BordEditViewTest, InsertPasteAndSelectionCopyFromThePopups)
     EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(0), "選択している銘柄(101件)をクリップボードへコピーしました。");
     EXPECT_EQ(clip.m_strText.substr(0, 12), "1000\r\n1001\r\n");
 
-    // Exit stays disabled while the board is busy.
+    // Exit stays disabled while the board or the application is busy.
+    EXPECT_EQ(board.m_pFrame->GetMenuBar()->GetLabel(wxID_EXIT).utf8_string(), "Zembraxの終了(&X)");
+    const auto exitEnabled = [&board] {
+        wxUpdateUIEvent exitState(wxID_EXIT);
+        board.m_pFrame->ProcessWindowEvent(exitState);
+        return exitState.GetEnabled();
+    };
+    EXPECT_TRUE(exitEnabled());
     board.m_pDoc->m_bBusy = true;
-    wxUpdateUIEvent exitState(wxID_EXIT);
-    board.m_pFrame->ProcessWindowEvent(exitState);
-    EXPECT_FALSE(exitState.GetEnabled());
+    EXPECT_FALSE(exitEnabled());
     board.m_pDoc->m_bBusy = false;
+    wxBeginBusyCursor();
+    EXPECT_FALSE(exitEnabled());
+    wxEndBusyCursor();
+    EXPECT_TRUE(exitEnabled());
     SetClipboard(nullptr);
 }

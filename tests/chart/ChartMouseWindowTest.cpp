@@ -1,9 +1,11 @@
 // The chart's mouse on the screen with real input events: the cross cursor and the tooltip
 // follow the pointer; in the drawing mode a line is drawn, saved into the database, moved and
 // deleted, and a text is placed through the text dialog and moved. Every press comes after a
-// move to its point, as a user's does (a press away from the cross is ignored).
+// move to its point, as a user's does (a press away from the cross is ignored). The drawing
+// tools show their own pointers; the cross goes when the window goes to the back.
 #include "board/BordWindow.h"
 #include "board/XDisplay.h"
+#include "chart/ChartCursorArt.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgSetDrawText.h"
@@ -19,6 +21,7 @@
 #include <wx/timer.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -326,3 +329,49 @@ TEST_F(ChartMouseWindowTest, TextIsPlacedThroughTheDialogAndMoved)
 }
 
 }  // namespace
+
+TEST_F(ChartMouseWindowTest, DrawingToolsShowTheirOwnPointersAndTheCrossGoesWithTheWindow)
+{
+    ASSERT_NE(m_pView, nullptr);
+    struct Case {
+        int nShape;
+        int nMode;  // the drawing command that shows it in the plot; 0 none
+        wxPoint hot;
+    };
+    const Case cases[] = {
+        {IChartMouseWindow::CURSOR_LINE, CChartDrawCommands::MODE_LINE, {7, 7}},
+        {IChartMouseWindow::CURSOR_TEXT, CChartDrawCommands::MODE_TEXT, {7, 13}},
+        {IChartMouseWindow::CURSOR_MOVE, 0, {16, 16}},
+    };
+    std::vector<wxImage> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nShape);
+        const wxImage img = CChartCursorArt::Image(c.nShape);
+        ASSERT_TRUE(img.IsOk());
+        ASSERT_EQ(img.GetSize(), wxSize(CChartCursorArt::kSize, CChartCursorArt::kSize));
+        ASSERT_TRUE(img.HasAlpha());
+        EXPECT_EQ(wxPoint(img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), img.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y)),
+                  c.hot);
+        // The hot spot lies on the picture's black, and the corner stays see-through.
+        EXPECT_GT(img.GetAlpha(c.hot.x, c.hot.y), 200);
+        EXPECT_LT(img.GetRed(c.hot.x, c.hot.y), 60);
+        EXPECT_EQ(img.GetAlpha(0, CChartCursorArt::kSize - 1), 0);
+        for (const wxImage& other : pictures)
+            EXPECT_NE(std::memcmp(img.GetData(), other.GetData(), 3 * CChartCursorArt::kSize * CChartCursorArt::kSize), 0);
+        pictures.push_back(img);
+        if (c.nMode) {
+            Command(c.nMode);
+            MoveTo(At(Last() - 20, 1250));
+            EXPECT_EQ(m_pView->GetCursor().GetCursor(), CChartCursorArt::Cursor(c.nShape).GetCursor());
+        }
+    }
+    EXPECT_FALSE(CChartCursorArt::Image(IChartMouseWindow::CURSOR_ARROW).IsOk());
+    Command(CChartDrawCommands::MODE_OFF);
+
+    MoveTo(At(Last() - 10, 1300));
+    ASSERT_NE(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{}));
+    wxActivateEvent back(wxEVT_ACTIVATE, false, m_pFrame->GetId());
+    back.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(back);
+    EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{}));
+}

@@ -2,7 +2,7 @@
 // commands on the virtual display, over the histories of ten of the board's stocks: hits listed,
 // a new range searched without reading history, a missing history file told and computed again
 // on the next search, OK onto the board; the script screening's named rows, notes, function
-// file, errors and saved condition.
+// file, errors and saved condition; the target radios of all five screenings.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "board/lists/MyListCtrl3.h"
@@ -11,6 +11,7 @@
 #include "platform/jet/JetTransaction.h"
 #include "res/CommandIds.h"
 #include "screen/DlgInputScrCnd.h"
+#include "screen/DlgSarch.h"
 #include "screen/DlgScreenTec.h"
 #include "screen/DlgSearchToraku.h"
 #include "screen/DlgSearchTrend.h"
@@ -298,6 +299,63 @@ TEST_F(ComputeDialogsTest, SavedConditionsComeBackIntoTheControls)
             });
         dlg.EndModal(wxID_CANCEL);
     });
+}
+
+// Each screening labels and orders its target radios its own way; whatever the order, the
+// board radio keeps the source value that the kind's saved conditions always had.
+TEST_F(ComputeDialogsTest, TargetRadiosOfEachScreeningAndTheSourceTheyKeep)
+{
+    struct Case {
+        int nCommand;
+        int nType;
+        const char* pszFirst;
+        int nFirstId;
+        const char* pszSecond;
+        int nSecondId;
+        bool bBoardFirst;
+        int nBoardSorce;  // sorce of a saved condition on the board's stocks
+        int nAllSorce;
+    };
+    const Case cases[] = {
+        {cmd::ID_SEARCH, 1, "ボード上の銘柄", 2238, "全銘柄", 2226, true, 0, 1},
+        {cmd::ID_SEARCH_TECHNICAL, 3, "全銘柄", 2278, "ボードから", 2279, false, 1, 0},
+        {cmd::ID_SEARCH_RATE, 2, "ボード上の銘柄から", 2238, "全銘柄から", 2226, true, 0, 1},
+        {cmd::ID_SEARCH_TREND, 4, "ボードから", 2279, "全銘柄", 2278, true, 1, 0},
+        {cmd::ID_SEARCH_SCRIPT, 5, "ボード上の銘柄から", 2238, "全銘柄から", 2226, true, 0, 1},
+    };
+    const auto stored = [this](int nType, const char* pszName) {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        CJetStatement st = db.Prepare("SELECT sorce FROM ScrCnd WHERE type = ? AND name = ?");
+        st.Bind(1, nType);
+        st.Bind(2, pszName);
+        return st.Step() ? static_cast<int>(st.GetInt64(0)) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFirst + std::to_string(c.nType));
+        Run<CDlgScreenFrame>(c.nCommand, [&](CDlgScreenFrame& dlg) {
+            ASSERT_TRUE(dlg.IsReady());
+            wxWindow* pFirst = dlg.FindWindow(c.nFirstId);
+            wxWindow* pSecond = dlg.FindWindow(c.nSecondId);
+            ASSERT_TRUE(pFirst && pSecond);
+            EXPECT_EQ(pFirst->GetLabel().utf8_string(), c.pszFirst);
+            EXPECT_EQ(pSecond->GetLabel().utf8_string(), c.pszSecond);
+            EXPECT_LT(pFirst->GetPosition().y, pSecond->GetPosition().y);
+            const int nBoardId = c.bBoardFirst ? c.nFirstId : c.nSecondId;
+            const int nAllId = c.bBoardFirst ? c.nSecondId : c.nFirstId;
+            const auto checked = [&dlg](int nId) { return static_cast<wxRadioButton*>(dlg.FindWindow(nId))->GetValue(); };
+
+            Choose(&dlg, nBoardId);
+            EXPECT_EQ(dlg.m_nSource, 0);
+            SaveChangeLoad(&dlg, "板", [&] { Choose(&dlg, nAllId); }, [&] { EXPECT_TRUE(checked(nBoardId)); });
+            EXPECT_EQ(stored(c.nType, "板"), c.nBoardSorce);
+            Choose(&dlg, nAllId);
+            EXPECT_EQ(dlg.m_nSource, 1);
+            SaveChangeLoad(&dlg, "全", [&] { Choose(&dlg, nBoardId); }, [&] { EXPECT_TRUE(checked(nAllId)); });
+            EXPECT_EQ(stored(c.nType, "全"), c.nAllSorce);
+            dlg.EndModal(wxID_CANCEL);
+        });
+    }
 }
 
 // ---- the script screening, through command 32956

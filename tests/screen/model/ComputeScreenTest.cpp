@@ -7,6 +7,7 @@
 #include "db/ZembraxDB.h"
 #include "db/hist/HistDB.h"
 #include "platform/Text.h"
+#include "screen/model/RosokuScreen.h"
 #include "screen/model/TecScreen.h"
 #include "screen/model/TorakuScreen.h"
 #include "screen/model/TrendScreen.h"
@@ -351,7 +352,11 @@ TEST_F(ComputeScreen, RateOfChangePass)
     calc.universe = EScreenUniverse::All;
     calc.a0 = CDateTime(2020, 1, 6), calc.a1 = CDateTime(2020, 1, 10);
     calc.b0 = CDateTime(2020, 1, 13), calc.b1 = CDateTime(2020, 1, 17, 12, 0);
-    ASSERT_TRUE(CTorakuScreen::Pass(*m_db, calc, nullptr, m_strError)) << m_strError;
+    std::vector<std::string> shown;
+    ASSERT_TRUE(CTorakuScreen::Pass(*m_db, calc, [&](const std::string& text) { shown.push_back(text); }, m_strError))
+        << m_strError;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "[0002/0002]検索中(code:1302) ");
     const double ave1 = (100 + 101 + 102 + 103 + 104 + 2.5 * 2) / 5, ave2 = (105 + 106 + 107 + 108 + 109 + 2.5 * 2) / 5;
     EXPECT_DOUBLE_EQ(Value("gap_scr", "symbol", "1301", "ave1").AsDouble(), std::trunc(ave1 + 0.5));
     EXPECT_DOUBLE_EQ(Value("gap_scr", "symbol", "1301", "ave2").AsDouble(), std::trunc(ave2 + 0.5));
@@ -363,6 +368,18 @@ TEST_F(ComputeScreen, RateOfChangePass)
     CScreenCondition cond;
     ASSERT_TRUE(CTorakuScreen::BuildCondition(bounds, cond));
     EXPECT_EQ(Hits(cond), "1301 ");
+}
+
+TEST(ScreenPassText, ProgressLineOfEachComputingScreen)
+{
+    const std::pair<CScreenPass::SLayout, const char*> cases[] = {
+        {CTecScreen::Layout(), "[0007/4000](code:1301)"},
+        {CTrendScreen::Layout(), "[0007/4000](code:1301)"},
+        {CTorakuScreen::Layout(), "[0007/4000]検索中(code:1301) "},
+        {CRosokuScreen::Layout(), "[0007/4000]検索中(code:1301) "},
+    };
+    for (const auto& [layout, pszText] : cases)
+        EXPECT_EQ(CScreenPass::ProgressText(layout, 7, 4000, "1301"), pszText) << layout.strTable;
 }
 
 TEST_F(ComputeScreen, TrendSlopes)
