@@ -1,5 +1,7 @@
 #include "board/lists/YListCtrl.h"
 
+#include <wx/settings.h>
+
 CYListCtrl::CYListCtrl(wxWindow* pParent, wxWindowID nId)
     : wxListCtrl(pParent, nId, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN)
@@ -47,9 +49,8 @@ void CYListCtrl::MarkDropTarget(long nRow, const wxPoint& pt)
 {
     m_pDragImage->Hide();
     EnsureVisible(nRow);
-    if (m_nDropTarget >= 0)
-        SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
-    SetItemState(nRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
+    ShowDropMark(m_nDropTarget, false);
+    ShowDropMark(nRow, true);
     Update();
     m_nDropTarget = static_cast<int>(nRow);
     m_pDragImage->Move(pt);
@@ -63,8 +64,17 @@ void CYListCtrl::EndDrag()
     // Ending the drag takes the picture off and releases the mouse.
     m_pDragImage->EndDrag();
     m_pDragImage.reset();
-    if (m_nDropTarget >= 0 && m_nDropTarget < GetItemCount())
-        SetItemState(m_nDropTarget, 0, wxLIST_STATE_DROPHILITED);
+    ShowDropMark(m_nDropTarget, false);
+}
+
+// The list has no drop-target look of its own: the target row takes the highlight colours, and
+// the list's own colours back (a row's colours are only ever overwritten, never cleared).
+void CYListCtrl::ShowDropMark(long nRow, bool bOn)
+{
+    if (nRow < 0 || nRow >= GetItemCount())
+        return;
+    SetItemBackgroundColour(nRow, bOn ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : GetBackgroundColour());
+    SetItemTextColour(nRow, bOn ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour());
 }
 
 void CYListCtrl::OnLButtonUp(wxMouseEvent& event)

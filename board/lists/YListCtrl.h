@@ -30,5 +30,6 @@ private:
     void OnLButtonUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void MarkDropTarget(long nRow, const wxPoint& pt);
+    void ShowDropMark(long nRow, bool bOn);
     void EndDrag();
 };

@@ -329,11 +329,17 @@ TEST_F(ListCtrlsTest, DraggingARowShowsItsImageAndTheDropReorders)
             for (int x = to.x; x < to.x + 30; ++x)
                 nChanged += Pixel(before, x, y) != Pixel(during, x, y);
         EXPECT_GT(nChanged, 0) << "the drag image shows";
+        // The target row is marked in the highlight colour, clear of the picture at its top.
+        const wxPoint mark = last.GetPosition() - pMain->GetPosition() + wxPoint(1, 1);
+        EXPECT_EQ(Pixel(during, mark.x, mark.y), Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
 
         mouse(wxEVT_LEFT_UP, to);
         EXPECT_FALSE(pRows->m_pDragImage);
         EXPECT_FALSE(pMain->HasCapture());
         EXPECT_EQ(pRows->GetItemText(1).utf8_string(), "ｺｰﾄﾞ") << "dropped above the last row";
+        for (long r = 0; r < 3; ++r)
+            EXPECT_NE(pRows->GetItemBackgroundColour(r), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT))
+                << "no drop mark left on row " << r;
         dlg.EndModal(wxID_CANCEL);
     });
     m_pList->OnArrayhead();
