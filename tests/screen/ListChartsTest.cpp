@@ -1,8 +1,10 @@
 // Charts opened from the context menus of the screening result list and the memo search list,
-// on the virtual display: the chart pages through the list's rows in the list's order, with the
-// row of the menu current, in the period of the chosen item; the chart items are greyed off a row.
+// on the virtual display (one of them through a real right click and its popup): the chart pages
+// through the list's rows in the list's order, with the row of the menu current, in the period of
+// the chosen item; the chart items are greyed off a row.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/XDisplay.h"
 #include "board/lists/MyListCtrl2.h"
 #include "board/lists/MyListCtrl3.h"
 #include "board/model/BordFill.h"
@@ -19,13 +21,28 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
 using Texts = std::vector<std::string>;
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
 
 // The middle of row n of a list, in its client coordinates.
 wxPoint RowPoint(wxListCtrl& list, long nRow)
@@ -101,7 +118,7 @@ protected:
               m_pHist = std::make_unique<CHistDB>();
               m_pHist->MakeHistDBJ();
               core.m_pHistDB = m_pHist.get();
-              for (const char* code : {"1002", "1031", "1035"})
+              for (const char* code : {"1002", "1031", "1034", "1035"})
                   zbtest::AddHistBars(*m_pHist, code, 60, [](int i) {
                       return zbtest::SFixtureBar{990.0 + i, 1010.0 + i, 980.0 + i, 1000.0 + i, 1000};
                   });
@@ -152,12 +169,45 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
         CMyListCtrl3& list = *dlg.GetList();
         ASSERT_EQ(list.GetItemCount(), static_cast<int>(hits.size()));
 
+        // A right click on row 4 pops the menu up; its monthly item opens that row's chart. The
+        // popup is closed by a timer once it is open, so that the test cannot hang in it.
+        SItems popped{};
+        bool bOpen = false;
+        list.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+            bOpen = true;
+            if (wxMenu* pPopup = event.GetMenu(); pPopup && !popped.bArrayHead) {
+                popped = Items(*pPopup);
+                pPopup->SendEvent(CMyListCtrl3::ID_MONTH_CHART);
+            }
+        });
+        list.Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent&) { bOpen = false; });
+        wxTimer closer;
+        closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (bOpen)
+                std::system("xdotool key Escape");
+        });
+        closer.Start(300);
+        GiveXFocus(&dlg);
+        dlg.Raise();
+        const wxPoint pt = list.ClientToScreen(RowPoint(list, 4));
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+        Pump();
+        for (int nTry = 0; nTry < 3 && !popped.bArrayHead; ++nTry) {
+            XDo("click 3");
+            for (int n = 0; n < 100 && !popped.bArrayHead; ++n)
+                Pump(20);
+        }
+        closer.Stop();
+        Pump();
+        EXPECT_EQ(popped, kAllOn);
+        EXPECT_EQ(Chart(0), (SChart{"1034", CChartParam::PERIOD_MONTH, hits, 4, true}));
+
         std::unique_ptr<wxMenu> pMenu = list.MakeContextMenu(RowPoint(list, 1));
         ASSERT_NE(pMenu, nullptr);
         EXPECT_EQ(Items(*pMenu), kAllOn);
         EXPECT_EQ(pMenu->GetLabelText(CMyListCtrl3::ID_WEEK_CHART).utf8_string(), "週足チャート");
         Choose(list, CMyListCtrl3::ID_WEEK_CHART);
-        EXPECT_EQ(Chart(0), (SChart{"1031", CChartParam::PERIOD_WEEK, hits, 1, true}));
+        EXPECT_EQ(Chart(1), (SChart{"1031", CChartParam::PERIOD_WEEK, hits, 1, true}));
 
         // The first click on the code heading after a search sorts descending: the chart list
         // follows the new order, and the row the menu opened on is still the current one.
@@ -169,13 +219,13 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
         pMenu = list.MakeContextMenu(RowPoint(list, 5));
         EXPECT_EQ(Items(*pMenu), kAllOn);
         Choose(list, CMyListCtrl3::ID_DAY_CHART);
-        EXPECT_EQ(Chart(1), (SChart{"1035", CChartParam::PERIOD_DAY, Texts(hits.rbegin(), hits.rend()), 5, true}));
+        EXPECT_EQ(Chart(2), (SChart{"1035", CChartParam::PERIOD_DAY, Texts(hits.rbegin(), hits.rend()), 5, true}));
 
         // Below the last row only the column order is offered; a chart command then opens nothing.
         pMenu = list.MakeContextMenu(BelowRows(list));
         EXPECT_EQ(Items(*pMenu), kChartsOff);
         Choose(list, CMyListCtrl3::ID_MONTH_CHART);
-        EXPECT_EQ(Slots().GetOpenCount(), 2);
+        EXPECT_EQ(Slots().GetOpenCount(), 3);
         bRan = true;
         dlg.EndModal(wxID_CANCEL);
     });
