@@ -1,10 +1,10 @@
-// The byte functions (a text seen as the bytes of its UTF-16 form, low byte first) and
-// Escape/Unescape. A text of an odd number of bytes cannot be held in this engine's texts:
-// its last byte becomes a character of its own (the code of that byte).
+// The byte functions (a text seen as the bytes of its UTF-16 form, low byte first, plus the odd
+// last byte it may carry) and Escape/Unescape.
 #include <cstdio>
 
 #include "script/vbs/Convert.h"
 #include "script/vbs/Nodes.h"
+#include "script/vbs/Ops.h"
 
 namespace zb::vbs {
 
@@ -29,7 +29,9 @@ std::string Utf16Bytes(const std::string& s) {
   return b;
 }
 
-std::string FromUtf16Bytes(std::string_view b) {
+// UTF-16 bytes to text; returns the odd last byte, or -1. A surrogate without its partner
+// becomes U+FFFD (a text cannot hold it).
+int FromUtf16Bytes(std::string_view b, std::string& text) {
   std::u32string out;
   size_t i = 0;
   for (; i + 1 < b.size(); i += 2) {
@@ -44,13 +46,31 @@ std::string FromUtf16Bytes(std::string_view b) {
     }
     out += (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u;
   }
-  if (i < b.size()) out += static_cast<unsigned char>(b[i]);
-  return VbsEncodeUtf8(out);
+  text += VbsEncodeUtf8(out);
+  return i < b.size() ? static_cast<unsigned char>(b[i]) : -1;
+}
+
+V FromBytes(std::string_view b) {
+  std::string text;
+  int odd = FromUtf16Bytes(b, text);
+  return V::ByteString(std::move(text), odd);
+}
+
+// The bytes of a value made a text, its odd last byte included.
+std::string Bytes(const V& v) {
+  std::string b = Utf16Bytes(VbsToString(v));
+  if (v.IsString() && v.OddByte() >= 0) b += static_cast<char>(v.OddByte());
+  return b;
 }
 
 std::string Text(const V& v) {
   if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   return VbsToString(v);
+}
+
+std::string BytesOf(const V& v) {
+  if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+  return Bytes(v);
 }
 
 int32_t Count(const V& v) {
@@ -61,39 +81,52 @@ int32_t Count(const V& v) {
 
 }  // namespace
 
+CVbsVariant VbsJoinBytes(const std::string& a, int aOdd, const std::string& b, int bOdd) {
+  VbsCheckString(a.size() + b.size() + 1);
+  if (aOdd < 0) return V::ByteString(a + b, bOdd);
+  // b's units move by one byte: the odd byte of a starts the first of them.
+  std::string bytes(1, static_cast<char>(aOdd));
+  bytes += Utf16Bytes(b);
+  if (bOdd >= 0) bytes += static_cast<char>(bOdd);
+  std::string text = a;
+  int odd = FromUtf16Bytes(bytes, text);
+  VbsCheckString(text.size());
+  return V::ByteString(std::move(text), odd);
+}
+
 void VbsFnLenB(CCtx&, V* a, int, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
-  out = V::Long(static_cast<int32_t>(Utf16Bytes(Text(a[0])).size()));
+  out = V::Long(static_cast<int32_t>(BytesOf(a[0]).size()));
 }
 
 void VbsFnLeftB(CCtx&, V* a, int, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
-  std::string b = Utf16Bytes(Text(a[0]));
-  out = V::String(FromUtf16Bytes(std::string_view(b).substr(0, static_cast<size_t>(Count(a[1])))));
+  std::string b = BytesOf(a[0]);
+  out = FromBytes(std::string_view(b).substr(0, static_cast<size_t>(Count(a[1]))));
 }
 
 void VbsFnRightB(CCtx&, V* a, int, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
-  std::string b = Utf16Bytes(Text(a[0]));
+  std::string b = BytesOf(a[0]);
   size_t n = static_cast<size_t>(Count(a[1]));
-  out = V::String(FromUtf16Bytes(std::string_view(b).substr(n >= b.size() ? 0 : b.size() - n)));
+  out = FromBytes(std::string_view(b).substr(n >= b.size() ? 0 : b.size() - n));
 }
 
 void VbsFnMidB(CCtx&, V* a, int n, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
-  std::string b = Utf16Bytes(Text(a[0]));
+  std::string b = BytesOf(a[0]);
   int32_t start = VbsToLong(a[1]);
   if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
   size_t from = std::min(b.size(), static_cast<size_t>(start - 1));
   size_t len = n > 2 && !a[2].IsEmpty() ? static_cast<size_t>(Count(a[2])) : std::string::npos;
-  out = V::String(FromUtf16Bytes(std::string_view(b).substr(from, len)));
+  out = FromBytes(std::string_view(b).substr(from, len));
 }
 
 void VbsFnInStrB(CCtx&, V* a, int n, V& out) {
   int32_t start = 1;
   int i = 0;
   if (!VbsInStrStart(a, n, start, i)) { out = V::Null(); return; }
-  std::string hay = Utf16Bytes(VbsToString(a[i])), needle = Utf16Bytes(VbsToString(a[i + 1]));
+  std::string hay = Bytes(a[i]), needle = Bytes(a[i + 1]);
   if (static_cast<size_t>(start) > hay.size()) { out = V::Long(0); return; }
   if (needle.empty()) { out = V::Long(start); return; }
   size_t p = hay.find(needle, static_cast<size_t>(start - 1));
@@ -101,7 +134,7 @@ void VbsFnInStrB(CCtx&, V* a, int n, V& out) {
 }
 
 void VbsFnAscB(CCtx&, V* a, int, V& out) {
-  std::string b = Utf16Bytes(Text(a[0]));
+  std::string b = BytesOf(a[0]);
   if (b.empty()) VbsThrow(VBSERR_INVALID_CALL);
   out = V::Byte(static_cast<unsigned char>(b[0]));
 }
@@ -109,7 +142,7 @@ void VbsFnAscB(CCtx&, V* a, int, V& out) {
 void VbsFnChrB(CCtx&, V* a, int, V& out) {
   int32_t code = VbsToLong(a[0]);
   if (code < 0 || code > 255) VbsThrow(VBSERR_INVALID_CALL);
-  out = V::String(FromUtf16Bytes(std::string(1, static_cast<char>(code))));
+  out = V::ByteString(std::string(), code);
 }
 
 // Escape: letters, digits and @*_+-./ stay; other characters below 256 become %XX, the rest
@@ -167,7 +200,7 @@ void VbsFnUnescape(CCtx&, V* a, int, V& out) {
     }
   }
   flushPlain();
-  out = V::String(FromUtf16Bytes(b));
+  out = FromBytes(b);
 }
 
 }  // namespace zb::vbs

@@ -14,6 +14,7 @@ struct SScope {
   SClassCode* cls = nullptr;
   std::unordered_map<std::string, int> locals;
   std::unordered_map<std::string, int> refParams;
+  std::unordered_map<std::string, int> execLocals;  // variables Execute text declared
   std::unordered_map<int, SGlobal*> globalOrLocal;  // slots of undeclared names
   std::unordered_map<std::string, CVbsVariant> consts;
   std::vector<int> withSlots;
@@ -38,6 +39,7 @@ public:
   }
 
   std::shared_ptr<CBlockCode> Run(const SFrame* frame) {
+    if (frame && frame->proc) m_pLocalFrame = frame;
     DeclareBlock(m_ast.body);
     for (auto& pc : m_pendingProcs) CompileProcBody(*pc.ast, *pc.code, pc.cls);
     SScope top;
@@ -63,8 +65,9 @@ private:
 
   [[noreturn]] static void Fail(long err, int line, int col) { throw CVbsCompileError(err, line, col); }
 
-  // The names of a running procedure's variables, parameters and result.
-  static void FrameScope(const SFrame& f, SScope& sc) {
+  // The names of a running procedure's variables, parameters and result, and of the variables
+  // Execute text declared in it (this text's own included).
+  void FrameScope(const SFrame& f, SScope& sc) {
     const SProcCode* p = f.proc;
     if (!p) return;
     sc.cls = const_cast<SClassCode*>(p->cls);
@@ -75,7 +78,45 @@ private:
       if (static_cast<int>(i) <= p->nParams && !p->byVal[i - 1]) sc.refParams[key] = static_cast<int>(i) - 1;
       else sc.locals[key] = static_cast<int>(i);
     }
+    sc.globalOrLocal = p->implicitSlots;
     if (p->kind == EProcKind::Function || p->kind == EProcKind::PropGet) sc.locals.emplace(VbsLowerName(p->name), 0);
+    if (const SExecLocals* made = f.execLocals.get())
+      for (size_t i = 0; i < made->keys.size(); ++i) sc.execLocals.emplace(made->keys[i], static_cast<int>(i));
+    for (const auto& [key, index] : m_localNames)
+      if (index >= 0) sc.execLocals.emplace(key, index);
+  }
+
+  // The slot of a running procedure's variable, parameter or result of that name, or -1.
+  static int FrameSlot(const SProcCode& p, const std::string& key) {
+    for (size_t i = 1; i < p.slotNames.size(); ++i)
+      if (!p.slotNames[i].empty() && VbsLowerName(p.slotNames[i]) == key) return static_cast<int>(i);
+    bool hasResult = p.kind == EProcKind::Function || p.kind == EProcKind::PropGet;
+    return hasResult && VbsLowerName(p.name) == key ? 0 : -1;
+  }
+
+  // Dim, or ReDim of a name not known yet, in text Execute runs inside a procedure: a
+  // variable of that call of the procedure. A name the procedure used without declaring it
+  // becomes its own; one it declared is a redefinition.
+  void DeclareLocal(const SAstDecl& d, bool dim) {
+    const SProcCode& p = *m_pLocalFrame->proc;
+    const SExecLocals* made = m_pLocalFrame->execLocals.get();
+    std::string key = VbsLowerName(d.name);
+    int slot = FrameSlot(p, key);
+    bool declared = m_localNames.count(key) || m_blockNames.count(key) || (made && made->Find(key) >= 0);
+    if (!dim && (declared || slot >= 0 || DeclaredGlobal(d.name))) return;
+    bool implicit = slot >= 0 && p.implicitSlots.count(slot) && !(made && made->Declares(slot));
+    if (declared || (slot >= 0 && !implicit)) Fail(VBSERR_REDEFINED, d.nLine, d.nColumn);
+    SLocalDecl ld;
+    ld.nSlot = slot;
+    ld.bArray = dim && d.bArray;
+    if (ld.bArray) ld.uppers = ConstBounds(d);
+    int index = -1;
+    if (slot < 0) {
+      ld.key = key;
+      index = static_cast<int>(made ? made->keys.size() : 0) + m_nNewLocals++;
+    }
+    m_localNames[key] = index;
+    m_block->m_localDecls.push_back(std::move(ld));
   }
 
   // ---- declarations of the block ----
@@ -87,6 +128,10 @@ private:
         case EAstStmt::Class: DeclareClass(s); break;
         case EAstStmt::Dim:
           for (const SAstDecl& d : s.decls) {
+            if (m_pLocalFrame) {
+              DeclareLocal(d, true);
+              continue;
+            }
             SBlockDecl& bd = AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
             bd.bArray = d.bArray;
             bd.uppers = ConstBounds(d);
@@ -94,7 +139,8 @@ private:
           break;
         case EAstStmt::ReDim:
           for (const SAstDecl& d : s.decls)
-            if (!m_blockNames.count(VbsLowerName(d.name)) && !DeclaredGlobal(d.name)) AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
+            if (m_pLocalFrame) DeclareLocal(d, false);
+            else if (!m_blockNames.count(VbsLowerName(d.name)) && !DeclaredGlobal(d.name)) AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
           break;
         case EAstStmt::Const:
           for (const SAstDecl& d : s.decls) {
@@ -181,7 +227,7 @@ private:
   bool LookupConst(const std::string& name, SScope& sc, CVbsVariant& out) {
     std::string key = VbsLowerName(name);
     if (auto it = sc.consts.find(key); it != sc.consts.end()) { out = it->second; return true; }
-    if (sc.locals.count(key) || sc.refParams.count(key)) return false;
+    if (sc.locals.count(key) || sc.refParams.count(key) || sc.execLocals.count(key)) return false;
     if (auto it = m_blockConsts.find(key); it != m_blockConsts.end()) { out = it->second; return true; }
     if (m_blockNames.count(key)) return false;
     if (SGlobal* g = DeclaredGlobal(name)) {
@@ -285,6 +331,7 @@ private:
     }
     DeclareLocals(a.body, sc, p);
     CompileBody(a.body, sc, p.body);
+    p.implicitSlots = std::move(sc.globalOrLocal);
   }
 
   void DeclareLocals(const AstBody& body, SScope& sc, SProcCode& p) {
@@ -433,7 +480,7 @@ private:
   static bool IsVariableNode(const CExpr* e) {
     return dynamic_cast<const CLocalExpr*>(e) || dynamic_cast<const CRefParamExpr*>(e) ||
            dynamic_cast<const CGlobalExpr*>(e) || dynamic_cast<const CMeFieldExpr*>(e) ||
-           dynamic_cast<const CGlobalOrLocalExpr*>(e);
+           dynamic_cast<const CGlobalOrLocalExpr*>(e) || dynamic_cast<const CExecLocalExpr*>(e);
   }
 
   // The pieces after the target of "x = x & a & b ...": null unless the chain of & starts with x.
@@ -554,6 +601,7 @@ private:
       return index(std::make_unique<CLocalExpr>(it->second));
     }
     if (auto it = sc.refParams.find(key); it != sc.refParams.end()) return index(std::make_unique<CRefParamExpr>(it->second));
+    if (auto it = sc.execLocals.find(key); it != sc.execLocals.end()) return index(std::make_unique<CExecLocalExpr>(it->second));
     if (sc.cls) {
       if (const SClassMember* m = sc.cls->Find(e.name)) {
         if (m->kind == SClassMember::Field) return index(std::make_unique<CMeFieldExpr>(m->nField));
@@ -598,6 +646,11 @@ private:
   std::unordered_map<std::string, size_t> m_blockNames;  // lower-case name -> index in m_decls
   std::unordered_map<std::string, CVbsVariant> m_blockConsts;
   std::vector<SPendingProc> m_pendingProcs;
+  // Text Execute runs inside a procedure: that procedure's frame, and the names the text
+  // declares in it (lower-case -> index of a new variable, -1 for one of the procedure's slots).
+  const SFrame* m_pLocalFrame = nullptr;
+  std::unordered_map<std::string, int> m_localNames;
+  int m_nNewLocals = 0;
 };
 
 }  // namespace

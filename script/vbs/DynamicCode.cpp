@@ -24,6 +24,21 @@ auto Compiled(F&& compile) {
   }
 }
 
+// Enters the variables a block run inside a procedure declares into that call's own.
+void DeclareLocals(SExecLocals& locals, CVbsVariant* vars, const CBlockCode& block) {
+  for (const SLocalDecl& d : block.m_localDecls) {
+    CVbsVariant* v;
+    if (d.nSlot >= 0) {
+      locals.declaredSlots.push_back(d.nSlot);
+      v = &vars[d.nSlot];
+    } else {
+      v = &locals.values.emplace_back();
+      locals.keys.push_back(d.key);
+    }
+    if (d.bArray) *v = VbsDimArray(d.uppers);
+  }
+}
+
 // Runs a block in a frame of its own; a local block shares the variables of the running
 // procedure (and has no hidden slots of its own).
 void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
@@ -37,6 +52,8 @@ void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
     f.refs = caller->refs;
     f.me = caller->me;
     f.proc = caller->proc;
+    if (!caller->execLocals) caller->execLocals = std::make_shared<SExecLocals>();
+    f.execLocals = caller->execLocals;
   }
   struct SGuard {
     CCtx& c;
@@ -58,6 +75,7 @@ void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
   }
   c.m_pFrame = &f;
   c.DeclareBlock(block);
+  if (local) DeclareLocals(*f.execLocals, f.vars, *block);
   block->m_body.Exec(c);
 }
 

@@ -94,7 +94,8 @@ public:
     // Reading b in place is safe when nothing evaluated after a can change a's value.
     CExpr* e = m_b.get();
     m_bPureB = dynamic_cast<CLiteralExpr*>(e) || dynamic_cast<CLocalExpr*>(e) || dynamic_cast<CRefParamExpr*>(e) ||
-               dynamic_cast<CGlobalExpr*>(e) || dynamic_cast<CMeFieldExpr*>(e) || dynamic_cast<CGlobalOrLocalExpr*>(e);
+               dynamic_cast<CGlobalExpr*>(e) || dynamic_cast<CMeFieldExpr*>(e) || dynamic_cast<CGlobalOrLocalExpr*>(e) ||
+               dynamic_cast<CExecLocalExpr*>(e);
   }
   void Eval(CCtx& c, CVbsVariant& out) override {
     CVbsVariant x, y;
@@ -241,13 +242,13 @@ void CGlobalExpr::Assign(CCtx&, CVbsVariant& v, bool) {
 }
 
 void CGlobalOrLocalExpr::Eval(CCtx& c, CVbsVariant& out) {
-  if (m_pGlobal->kind == SGlobal::Undeclared) out = c.m_pFrame->vars[m_nSlot];
+  if (UsesSlot(c)) out = c.m_pFrame->vars[m_nSlot];
   else CGlobalExpr(m_pGlobal, false).Eval(c, out);
 }
 
 const CVbsVariant* CGlobalOrLocalExpr::Peek(CCtx& c) {
+  if (UsesSlot(c)) return &c.m_pFrame->vars[m_nSlot];
   switch (m_pGlobal->kind) {
-    case SGlobal::Undeclared: return &c.m_pFrame->vars[m_nSlot];
     case SGlobal::Var:
     case SGlobal::Const: return &m_pGlobal->value;
     default: return nullptr;
@@ -255,12 +256,12 @@ const CVbsVariant* CGlobalOrLocalExpr::Peek(CCtx& c) {
 }
 
 CVbsVariant* CGlobalOrLocalExpr::Ref(CCtx& c) {
-  if (m_pGlobal->kind == SGlobal::Undeclared) return &c.m_pFrame->vars[m_nSlot];
+  if (UsesSlot(c)) return &c.m_pFrame->vars[m_nSlot];
   return m_pGlobal->kind == SGlobal::Var ? &m_pGlobal->value : nullptr;
 }
 
 void CGlobalOrLocalExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
-  if (m_pGlobal->kind == SGlobal::Undeclared) c.m_pFrame->vars[m_nSlot] = std::move(v);
+  if (UsesSlot(c)) c.m_pFrame->vars[m_nSlot] = std::move(v);
   else CGlobalExpr(m_pGlobal, false).Assign(c, v, isSet);
 }
 
@@ -430,6 +431,13 @@ EFlow CAssignStmt::Exec(CCtx& c) {
 }
 
 namespace {
+// A text with an odd last byte joins byte by byte (see VbsJoinBytes), not in place.
+bool HasOddByte(const CVbsVariant* values, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (values[i].IsString() && values[i].OddByte() >= 0) return true;
+  return false;
+}
+
 void ValueOf(CCtx& c, CExpr* e, CVbsVariant& out) {
   e->Eval(c, out);
   if (out.IsObject()) {
@@ -451,7 +459,7 @@ EFlow CAppendStmt::Exec(CCtx& c) {
   }
   for (size_t i = 0; i < n; ++i) ValueOf(c, m_tails[i].get(), tails[i]);
   CVbsVariant* r = m_target->Ref(c);
-  if (std::string* s = r ? r->UniqueString() : nullptr) {
+  if (std::string* s = r && !HasOddByte(tails, n) ? r->UniqueString() : nullptr) {
     CVbsCharge& charge = r->GetStringBuf()->charge;
     for (size_t i = 0; i < n; ++i) {
       const CVbsVariant& t = tails[i];
@@ -671,12 +679,14 @@ CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers) {
   return a;
 }
 
+CVbsVariant VbsDimArray(const std::vector<int32_t>& uppers) {
+  CVbsArray* a = VbsNewArray(uppers);
+  a->bFixed = !uppers.empty();
+  return CVbsVariant::Array(a);
+}
+
 void VbsInitArrays(CVbsVariant* slots, const std::vector<SArrayInit>& inits) {
-  for (const SArrayInit& ai : inits) {
-    CVbsArray* a = VbsNewArray(ai.uppers);
-    a->bFixed = !ai.uppers.empty();
-    slots[ai.nSlot] = CVbsVariant::Array(a);
-  }
+  for (const SArrayInit& ai : inits) slots[ai.nSlot] = VbsDimArray(ai.uppers);
 }
 
 EFlow CReDimStmt::Exec(CCtx& c) {

@@ -91,6 +91,25 @@ public:
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   SGlobal* m_pGlobal;
   int m_nSlot;
+
+private:
+  // The slot, unless a global of the name is declared and no Execute text in this call of
+  // the procedure declared the name with Dim.
+  bool UsesSlot(const CCtx& c) const {
+    return m_pGlobal->kind == SGlobal::Undeclared ||
+           (c.m_pFrame->execLocals && c.m_pFrame->execLocals->Declares(m_nSlot));
+  }
+};
+
+// A variable Execute text declared in the running procedure.
+class CExecLocalExpr : public CExpr {
+public:
+  explicit CExecLocalExpr(int index) : m_nIndex(index) {}
+  void Eval(CCtx& c, CVbsVariant& out) override { out = *Ref(c); }
+  const CVbsVariant* Peek(CCtx& c) override { return Ref(c); }
+  CVbsVariant* Ref(CCtx& c) override { return &c.m_pFrame->execLocals->values[static_cast<size_t>(m_nIndex)]; }
+  void Assign(CCtx& c, CVbsVariant& v, bool) override { *Ref(c) = std::move(v); }
+  int m_nIndex;
 };
 
 class CMeFieldExpr : public CExpr {
@@ -338,6 +357,8 @@ void VbsFnUnescape(CCtx& c, CVbsVariant* a, int n, CVbsVariant& out);
 
 // Array helpers shared with the built-ins.
 CVbsArray* VbsNewArray(const std::vector<int32_t>& uppers);
+// The array Dim declares with these bounds (fixed when it has bounds, else dynamic and empty).
+CVbsVariant VbsDimArray(const std::vector<int32_t>& uppers);
 void VbsInitArrays(CVbsVariant* slots, const std::vector<SArrayInit>& inits);
 
 }  // namespace zb::vbs

@@ -194,7 +194,11 @@ int VbsCompare(const CVbsVariant& a, const CVbsVariant& b, bool textCompare, boo
     VbsThrow(VBSERR_TYPE_MISMATCH);
   }
   bool as = a.IsString(), bs = b.IsString();
-  if (as && bs) return VbsCompareText(a.GetString(), b.GetString(), textCompare);
+  if (as && bs) {
+    int c = VbsCompareText(a.GetString(), b.GetString(), textCompare);
+    // Texts alike but for an odd last byte: the one with the byte is longer.
+    return c ? c : a.OddByte() < b.OddByte() ? -1 : a.OddByte() > b.OddByte() ? 1 : 0;
+  }
   if (as || bs) {
     const CVbsVariant& s = as ? a : b;
     const CVbsVariant& o = as ? b : a;
@@ -245,6 +249,10 @@ void VbsBinary(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVarian
       if (a.IsNull() || b.IsNull()) { out = CVbsVariant::Null(); return; }
       if (op == EVbsOp::Add && (ta == EVbsType::String || tb == EVbsType::String)) {
         if (ta == EVbsType::String && tb == EVbsType::String) {
+          if (a.OddByte() >= 0 || b.OddByte() >= 0) {
+            out = VbsJoinBytes(a.GetString(), a.OddByte(), b.GetString(), b.OddByte());
+            return;
+          }
           VbsCheckString(a.GetString().size() + b.GetString().size());
           out = CVbsVariant::String(a.GetString() + b.GetString());
           return;
@@ -277,7 +285,8 @@ void VbsBinary(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVarian
     }
     case EVbsOp::Concat: {
       if (a.IsNull() && b.IsNull()) { out = CVbsVariant::Null(); return; }
-      if (a.IsString() && b.IsString()) {
+      const int aOdd = a.IsString() ? a.OddByte() : -1, bOdd = b.IsString() ? b.OddByte() : -1;
+      if (a.IsString() && b.IsString() && aOdd < 0 && bOdd < 0) {
         VbsCheckString(a.GetString().size() + b.GetString().size());
         std::string s;
         s.reserve(a.GetString().size() + b.GetString().size());
@@ -287,6 +296,10 @@ void VbsBinary(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVarian
         return;
       }
       std::string ta = VbsToText(a), tb = VbsToText(b);
+      if (aOdd >= 0 || bOdd >= 0) {
+        out = VbsJoinBytes(ta, aOdd, tb, bOdd);
+        return;
+      }
       VbsCheckString(ta.size() + tb.size());
       out = CVbsVariant::String(ta + tb);
       return;

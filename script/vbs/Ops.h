@@ -23,6 +23,9 @@ int VbsCompare(const CVbsVariant& a, const CVbsVariant& b, bool textCompare, boo
                bool bLiteral = false);
 // Comparison of two texts, binary (by code point) or textual.
 int VbsCompareText(const std::string& a, const std::string& b, bool textCompare);
+// Two texts, either of which may carry an odd last byte (-1 for none), joined byte by byte
+// as VBScript joins them: an odd byte of a pairs with the first byte of b.
+CVbsVariant VbsJoinBytes(const std::string& a, int aOdd, const std::string& b, int bOdd);
 // The value as an integer of the narrowest type that holds it (Integer, Long) or a Double.
 CVbsVariant VbsIntegralResult(int64_t v, int rank);
 

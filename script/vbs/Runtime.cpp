@@ -88,11 +88,18 @@ void CVbsRuntime::DeclareBlock(const std::shared_ptr<CBlockCode>& block) {
     if (d.kind == SGlobal::Const) {
       g->value = d.value;
     } else if (d.kind == SGlobal::Var && d.bArray) {
-      CVbsArray* a = VbsNewArray(d.uppers);
-      a->bFixed = !d.uppers.empty();
-      g->value = CVbsVariant::Array(a);
+      g->value = VbsDimArray(d.uppers);
     }
   }
+}
+
+bool SExecLocals::Declares(int slot) const {
+  return std::find(declaredSlots.begin(), declaredSlots.end(), slot) != declaredSlots.end();
+}
+
+int SExecLocals::Find(std::string_view key) const {
+  auto it = std::find(keys.begin(), keys.end(), key);
+  return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
 }
 
 void CVbsRuntime::PushFrame(SFrame& f, int nSlots) {

@@ -92,6 +92,9 @@ struct SProcCode {
   std::vector<std::string> slotNames;  // slot 0 is the return value
   int nSlots = 1;
   std::vector<SArrayInit> arrayInits;
+  // Slots of names the body uses without declaring them: each means the global of that name
+  // while one is declared, else the slot (see CGlobalOrLocalExpr).
+  std::unordered_map<int, SGlobal*> implicitSlots;
   CStmtList body;
   const SClassCode* cls = nullptr;
   int nBlock = 0;
@@ -132,16 +135,35 @@ struct SBlockDecl {
   std::vector<int32_t> uppers;
 };
 
+// A variable that Execute text declares in the procedure it runs in: a name the procedure used
+// without declaring it (its slot) or a new one.
+struct SLocalDecl {
+  int nSlot = -1;
+  std::string key;  // lower-case name of a new variable
+  bool bArray = false;
+  std::vector<int32_t> uppers;
+};
+
 class CBlockCode {
 public:
   int m_nBlock = 0;
   bool m_bExplicit = false;
   int m_nSlots = 0;  // hidden slots of the block's own code (With objects)
   std::vector<SBlockDecl> m_decls;
+  std::vector<SLocalDecl> m_localDecls;
   std::vector<std::unique_ptr<SProcCode>> m_procs;
   std::vector<std::unique_ptr<SClassCode>> m_classes;
   CStmtList m_body;
   std::vector<std::string> m_lines;  // for the debugger
+};
+
+// The variables Execute text declared in one call of a procedure; they end with that call.
+struct SExecLocals {
+  std::vector<std::string> keys;    // lower-case names of values[i]
+  std::deque<CVbsVariant> values;   // a deque: ByRef arguments keep pointing at them
+  std::vector<int> declaredSlots;   // implicit slots a Dim made the procedure's own
+  bool Declares(int slot) const;
+  int Find(std::string_view key) const;  // index in values, or -1
 };
 
 struct SFrame {
@@ -151,6 +173,9 @@ struct SFrame {
   const SProcCode* proc = nullptr;
   const CStmt* cur = nullptr;
   SFrame* parent = nullptr;
+  // Shared by the procedure's frame and the frames of Execute text run in it; made by the
+  // first such text.
+  std::shared_ptr<SExecLocals> execLocals;
   int nBlock = 0;
   int nSlots = 0;
   bool bResumeNext = false;

@@ -6,9 +6,11 @@
 
 namespace zb::vbs {
 
-CVbsVariant CVbsVariant::String(std::string v) {
+CVbsVariant CVbsVariant::String(std::string v) { return ByteString(std::move(v), -1); }
+
+CVbsVariant CVbsVariant::ByteString(std::string v, int oddByte) {
   CVbsVariant r = Make(EVbsType::String);
-  auto* buf = new CVbsStringBuf{1, std::move(v), {}};
+  auto* buf = new CVbsStringBuf{1, static_cast<int16_t>(oddByte), std::move(v), {}};
   try {
     buf->charge.Set(sizeof(CVbsStringBuf) + buf->str.size());
   } catch (...) {

@@ -32,6 +32,9 @@ enum class EVbsType : uint16_t {
 
 struct CVbsStringBuf {
   int nRef = 1;
+  // A text built from bytes (ChrB, MidB, ...) may end in half a UTF-16 unit: that last byte,
+  // or -1. The byte functions and concatenation see it; everything else sees only str.
+  int16_t nOddByte = -1;
   std::string str;
   CVbsCharge charge;   // the buffer and its text, on the engine's meter
 };
@@ -86,6 +89,8 @@ public:
   static CVbsVariant Byte(uint8_t v) { CVbsVariant r = Make(EVbsType::Byte); r.m_u.u8 = v; return r; }
   static CVbsVariant ErrorValue(int32_t code) { CVbsVariant r = Make(EVbsType::Error); r.m_u.i32 = code; return r; }
   static CVbsVariant String(std::string v);
+  // A text with an odd last byte (0..255; -1 for none).
+  static CVbsVariant ByteString(std::string v, int oddByte);
   // An object reference (adds a reference); null gives Nothing.
   static CVbsVariant Object(CVbsObject* obj);
   static CVbsVariant Nothing() { CVbsVariant r = Make(EVbsType::Object); r.m_u.obj = nullptr; return r; }
@@ -115,12 +120,16 @@ public:
   uint8_t GetByte() const { return m_u.u8; }
   const std::string& GetString() const { return m_u.str->str; }
   CVbsStringBuf* GetStringBuf() const { return m_u.str; }
+  int OddByte() const { return m_u.str->nOddByte; }  // of a String
   CVbsObject* GetObject() const { return m_u.obj; }
   CVbsArray* GetArray() const { return m_u.arr; }
   // The array, copied first when another Variant shares it.
   CVbsArray* MutableArray();
-  // The string for appending in place when this Variant is its only holder, else null.
-  std::string* UniqueString() { return m_type == EVbsType::String && m_u.str->nRef == 1 ? &m_u.str->str : nullptr; }
+  // The string for appending in place when this Variant is its only holder and it has no odd
+  // last byte, else null.
+  std::string* UniqueString() {
+    return m_type == EVbsType::String && m_u.str->nRef == 1 && m_u.str->nOddByte < 0 ? &m_u.str->str : nullptr;
+  }
 
   // Integral value of Integer, Long, Byte and Boolean (True = -1).
   int32_t IntegralValue() const {

@@ -186,6 +186,30 @@ const SExprCase kExprCases[] = {
     {"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"},
     {"vbObjectError", "-2147221504", "Long"},
     {"vbRed", "255", "Long"},
+    // Byte strings: a text built from bytes may hold an odd number of them; joining texts
+    // joins their bytes, so the byte after an odd one pairs with it into a character.
+    {"LenB(ChrB(65))", "1", "Long"},
+    {"Len(ChrB(65))", "0", "Long"},
+    {"TypeName(ChrB(65))", "String", "String"},
+    {"LenB(ChrB(65) & ChrB(66))", "2", "Long"},
+    {"ChrB(65) & ChrB(0) = \"A\"", "True", "Boolean"},
+    {"ChrB(65) & ChrB(66) = ChrW(&H4241)", "True", "Boolean"},
+    {"ChrB(65) + ChrB(66) = ChrW(&H4241)", "True", "Boolean"},
+    {"LenB(\"A\" & ChrB(66) & \"C\")", "5", "Long"},
+    {"LenB(ChrB(65) & 1)", "3", "Long"},
+    {"AscB(ChrB(200))", "200", "Byte"},
+    {"LenB(LeftB(\"abc\", 3))", "3", "Long"},
+    {"AscB(RightB(\"ab\", 1))", "0", "Byte"},
+    {"AscB(MidB(\"ab\", 3, 1))", "98", "Byte"},
+    {"LenB(MidB(\"abc\", 2))", "5", "Long"},
+    {"MidB(\"abc\", 2, 3) & ChrB(0) = ChrW(&H6200) & ChrW(0)", "True", "Boolean"},
+    {"LeftB(ChrB(65) & ChrB(66) & ChrB(67), 2) = ChrW(&H4241)", "True", "Boolean"},
+    {"InStrB(ChrB(1) & ChrB(2) & ChrB(3), ChrB(3))", "3", "Long"},
+    {"InStrB(\"abc\", ChrB(98))", "3", "Long"},
+    {"ChrB(65) = ChrB(65)", "True", "Boolean"},
+    {"ChrB(65) = ChrB(66)", "False", "Boolean"},
+    {"ChrB(65) = \"\"", "False", "Boolean"},
+    {"ChrB(65) > \"\"", "True", "Boolean"},
 };
 
 class VbsExpressionTest : public ::testing::TestWithParam<SExprCase> {};
@@ -388,10 +412,38 @@ const SSnippetCase kSnippetCases[] = {
      "Print made & \" \" & Twice(4)\n"
      "Dim f : Set f = GetRef(\"Add\") : Print f(20, 22)\n",
      "14\n8 3\n3\nTrue\n9 8\n42\n"},
+    // Execute inside a procedure declares in that call of the procedure (a name its own code
+    // used without declaring included); ExecuteGlobal, and Execute outside procedures, globally.
+    {"ExecuteDeclaresLocally",
+     "Dim v : v = \"global\"\n"
+     "Sub Bump(q) : q = q + 1 : End Sub\n"
+     "Sub T\n"
+     " Execute \"Dim v : v = \"\"local\"\" : Dim a(2) : a(2) = 5\"\n"
+     " Execute \"Print v & a(2)\"\n"
+     " Print Eval(\"v\") & \" \" & v\n"
+     " Execute \"Dim n : n = 1\"\n"
+     " n = n + 1 : Print n\n"
+     " Execute \"Dim z : z = 1 : Bump z : Print z\"\n"
+     " Execute \"ReDim rr(1) : rr(1) = 7\" : Print Eval(\"rr(1)\")\n"
+     "End Sub\n"
+     "T\n"
+     "Print v & \" \" & IsEmpty(n) & IsEmpty(z) & IsEmpty(rr)\n"
+     "Sub Nest(d)\n Execute \"Dim x : x = d\"\n If d < 2 Then Nest d + 1\n Execute \"Print x\"\nEnd Sub\n"
+     "Nest 0\n"
+     "Sub G : ExecuteGlobal \"Dim gv : gv = 3\" : End Sub\n"
+     "G : Print gv\n"
+     "Execute \"Dim top : top = 1\" : Print top\n",
+     "local5\nlocal global\n2\n2\n7\nglobal TrueTrueTrue\n2\n1\n0\n3\n1\n"},
     {"ByteFunctions",
      "Print LenB(\"ab日\") & \" \" & AscB(\"A\") & \" \" & AscB(\"日\") & \" \" & LeftB(\"abc\", 4) & \" \" & RightB(\"abc\", 2)\n"
-     "Print MidB(\"abc\", 3, 2) & \" \" & InStrB(\"abc\", \"c\") & \" \" & InStrB(2, \"abab\", \"a\") & \" \" & ChrB(65) & \" \" & TypeName(AscB(\"A\"))\n",
-     "6 65 229 ab c\nb 5 5 A Byte\n"},
+     "Print MidB(\"abc\", 3, 2) & \" \" & InStrB(\"abc\", \"c\") & \" \" & InStrB(2, \"abab\", \"a\") & \" \" & AscB(ChrB(65)) & \" \" & TypeName(AscB(\"A\"))\n",
+     "6 65 229 ab c\nb 5 5 65 Byte\n"},
+    // Byte strings grown in a loop and by a chain of pieces: an odd byte is not appended in place.
+    {"ByteStringAppends",
+     "Dim s, i : For i = 1 To 5 : s = s & ChrB(64 + i) : Next\n"
+     "Print LenB(s) & \" \" & AscB(RightB(s, 1)) & \" \" & (LeftB(s, 4) = ChrW(&H4241) & ChrW(&H4443))\n"
+     "s = \"ab\" : s = s & ChrB(0) & \"c\" : Print LenB(s) & \" \" & (s = \"ab\" & ChrW(&H6300) & ChrB(0))\n",
+     "5 69 True\n7 True\n"},
     {"EscapeAndLocale",
      "Print Escape(\"a b+/@*_-.é日\") & \" \" & Unescape(\"%41%u65E5%zz\")\n"
      "Print SetLocale(\"ja-jp\") & \" \" & SetLocale(1041) & \" \" & GetLocale()\n",
@@ -459,6 +511,8 @@ const SErrorCase kErrorCases[] = {
     {"ExitOutsideLoop", "Exit Do\n", 1039, 1, 0, true},
     {"OptionNotFirst", "Dim a\nOption Explicit\n", 1042, 2, 0, true},
     {"EvalSyntax", "Dim x\nx = Eval(\"1 +\")\n", 1023, 2, 0, false},
+    {"ExecuteDimOfParameter", "Sub S(p)\n Execute \"Dim p\"\nEnd Sub\nS 1\n", 1041, 2, 1, false},
+    {"ExecuteDimTwice", "Sub S\n Execute \"Dim x\"\n Execute \"Dim x\"\nEnd Sub\nS\n", 1041, 3, 1, false},
     {"RegExpSyntax", "Dim r : Set r = New RegExp\nr.Pattern = \"(a\"\nr.Test \"a\"\n", 5017, 3, 0, false},
     {"OtherLocale", "SetLocale 1033\n", 5, 1, 0, false},
     {"GetRefOfNothing", "Dim f : Set f = GetRef(\"Nope\")\n", 5, 1, 8, false},
