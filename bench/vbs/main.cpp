@@ -70,8 +70,13 @@ std::string TightLoop(int n) { return "Dim s, i\nFor i = 1 To " + std::to_string
 
 std::string HostLoop(int n) { return "Dim x, i\nFor i = 1 To " + std::to_string(n) + " : x = ZBGetClose(i) : Next\n"; }
 
-// "vbs_bench tight N" and "vbs_bench host N" run only that loop N times (for counting
-// instructions per iteration under callgrind).
+std::string AppendLoop(const char* form, int n) {
+  return "Dim s, i, a, b : a = \"abc\" : b = \"de\"\nFor i = 1 To " + std::to_string(n) + " : " + form + " : Next\n";
+}
+
+// "vbs_bench tight N", "vbs_bench host N", "vbs_bench chain N" (s = s & a & b) and "vbs_bench
+// pieces N" (s = s & (a & b)) run only that loop N times (for counting instructions per
+// iteration under callgrind).
 int main(int argc, char** argv) {
   CBenchHost host;
   if (argc == 3) {
@@ -79,7 +84,11 @@ int main(int argc, char** argv) {
     engine.AddNamedItem("ZembraxScript", &host, true);
     std::string mode = argv[1];
     int n = std::atoi(argv[2]);
-    return engine.Run(mode == "host" ? HostLoop(n) : TightLoop(n)) ? 0 : 1;
+    std::string text = mode == "host"     ? HostLoop(n)
+                       : mode == "chain"  ? AppendLoop("s = s & a & b", n)
+                       : mode == "pieces" ? AppendLoop("s = s & (a & b)", n)
+                                          : TightLoop(n);
+    return engine.Run(text) ? 0 : 1;
   }
   {
     CVbsEngine engine;
@@ -103,8 +112,7 @@ int main(int argc, char** argv) {
   for (const char* form : {"s = s & a & b", "s = s & (a & b)"}) {
     CVbsEngine engine;
     const int n = 200000;
-    double s = TimeRun(engine, "Dim s, i, a, b : a = \"abc\" : b = \"de\"\nFor i = 1 To " + std::to_string(n) + " : " +
-                                   form + " : Next\n");
+    double s = TimeRun(engine, AppendLoop(form, n));
     std::printf("append two pieces: %8.1f ms for %d of \"%s\"\n", s * 1000, n, form);
   }
   {

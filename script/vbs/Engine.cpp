@@ -17,7 +17,7 @@ CVbsEngine::CVbsEngine()
 CVbsEngine::~CVbsEngine() {
   m_cache.clear();
   m_rt.reset();
-  m_pMeter->Release();
+  m_pMeter->Close();
 }
 
 void CVbsEngine::AddNamedItem(const std::string& name, CVbsObject* obj, bool globalMembers) {
