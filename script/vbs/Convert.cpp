@@ -143,7 +143,7 @@ void VbsCheckMemory(size_t bytes) {
   if (meter && bytes > meter->Left()) VbsThrow(VBSERR_OUT_OF_MEMORY);
 }
 
-void VbsCheckString(size_t bytes) {
+void VbsCheckLongString(size_t bytes) {
   if (bytes > (size_t(1) << 26)) VbsThrow(VBSERR_OUT_OF_STRING_SPACE);
   VbsCheckMemory(bytes);
 }

@@ -10,8 +10,13 @@
 namespace zb::vbs {
 
 // Raises 14 when a text of this many bytes would exceed the engine's bound, 7 when it would
-// not fit in what is left of the memory budget of the engine running on this thread.
-void VbsCheckString(size_t bytes);
+// not fit in what is left of the memory budget of the engine running on this thread. Only
+// long texts are measured against the budget before they are built; a short one is bounded
+// by the charge made as it is built, so that short texts pay for no second look.
+void VbsCheckLongString(size_t bytes);
+inline void VbsCheckString(size_t bytes) {
+  if (bytes >= (size_t(1) << 16)) VbsCheckLongString(bytes);
+}
 // Raises 7 when a new value of this many bytes would not fit in what is left of that budget.
 void VbsCheckMemory(size_t bytes);
 

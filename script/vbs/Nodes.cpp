@@ -431,6 +431,14 @@ EFlow CAssignStmt::Exec(CCtx& c) {
 }
 
 namespace {
+// The text bound (14) and the budget (7, charged first) are checked before the text grows.
+void AppendInPlace(std::string& s, CVbsCharge& charge, std::string_view piece) {
+  const size_t total = s.size() + piece.size();
+  if (total > CVbsRuntime::kMaxString) VbsThrow(VBSERR_OUT_OF_STRING_SPACE);
+  charge.Set(sizeof(CVbsStringBuf) + total);
+  s.append(piece);
+}
+
 // A text with an odd last byte joins byte by byte (see VbsJoinBytes), not in place.
 bool HasOddByte(const CVbsVariant* values, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -464,16 +472,8 @@ EFlow CAppendStmt::Exec(CCtx& c) {
     for (size_t i = 0; i < n; ++i) {
       const CVbsVariant& t = tails[i];
       if (t.IsNull()) continue;
-      if (t.IsString()) {
-        VbsCheckString(s->size() + t.GetString().size());
-        charge.Set(sizeof(CVbsStringBuf) + s->size() + t.GetString().size());
-        s->append(t.GetString());
-      } else {
-        std::string text = VbsToString(t);
-        VbsCheckString(s->size() + text.size());
-        charge.Set(sizeof(CVbsStringBuf) + s->size() + text.size());
-        s->append(text);
-      }
+      if (t.IsString()) AppendInPlace(*s, charge, t.GetString());
+      else AppendInPlace(*s, charge, VbsToString(t));
     }
     return EFlow::Normal;
   }

@@ -6,18 +6,15 @@
 
 namespace zb::vbs {
 
-CVbsVariant CVbsVariant::String(std::string v) { return ByteString(std::move(v), -1); }
+CVbsVariant CVbsVariant::String(std::string v) { return MakeString(v, -1); }
 
-CVbsVariant CVbsVariant::ByteString(std::string v, int oddByte) {
+CVbsVariant CVbsVariant::ByteString(std::string v, int oddByte) { return MakeString(v, oddByte); }
+
+CVbsVariant CVbsVariant::MakeString(std::string& v, int oddByte) {
+  std::unique_ptr<CVbsStringBuf> buf(new CVbsStringBuf{1, static_cast<int16_t>(oddByte), std::move(v), {}});
+  buf->charge.Set(sizeof(CVbsStringBuf) + buf->str.size());  // error 7 before the value holds it
   CVbsVariant r = Make(EVbsType::String);
-  auto* buf = new CVbsStringBuf{1, static_cast<int16_t>(oddByte), std::move(v), {}};
-  try {
-    buf->charge.Set(sizeof(CVbsStringBuf) + buf->str.size());
-  } catch (...) {
-    delete buf;
-    throw;
-  }
-  r.m_u.str = buf;
+  r.m_u.str = buf.release();
   return r;
 }
 

@@ -144,6 +144,7 @@ public:
 
 private:
   static CVbsVariant Make(EVbsType t) { CVbsVariant r; r.m_type = t; return r; }
+  static CVbsVariant MakeString(std::string& v, int oddByte);  // takes v's text
   static bool IsCounted(EVbsType t) {
     return t == EVbsType::String || t == EVbsType::Object || t == EVbsType::Array;
   }

@@ -3,6 +3,8 @@
 // larger than the memory budget, and a Class_Terminate that makes its own class.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "script/vbs/ScriptThread.h"
 #include "tests/script/vbs/VbsTestHost.h"
 
@@ -137,6 +139,8 @@ TEST(VbsLimits, MemoryBudgetCoversTheEnginesTotal) {
        "a(i) = s : Next\n",
        VBSERR_OUT_OF_MEMORY},
       {"Dim a(100), b, i : For i = 0 To 100 : ReDim b(20000) : a(i) = b : Next\n", VBSERR_OUT_OF_MEMORY},
+      // Many short texts: the budget runs out while a text is being made, not before.
+      {"Dim a(50000), i : For i = 0 To 50000 : a(i) = \"k\" & i : Next\n", VBSERR_OUT_OF_MEMORY},
       {"Dim i, s, b : For i = 1 To 300 : s = String(500000, \"x\") : ReDim b(20000) : s = Empty : Next\n", 0},
   };
   for (const SCase& c : cases) {
@@ -148,6 +152,24 @@ TEST(VbsLimits, MemoryBudgetCoversTheEnginesTotal) {
     EXPECT_EQ(engine.GetError().nNumber, c.number) << c.script;
     EXPECT_LE(engine.GetMemoryUsed(), size_t(2) << 20) << c.script;
   }
+}
+
+// A value the host keeps is refunded wherever it is freed: on another thread while the engine
+// lives (the engine's total drops by it), and after the engine is gone (the engine's meter then
+// goes with the last such value).
+TEST(VbsLimits, MemoryOfValuesFreedElsewhere) {
+  CVbsTestHost host;
+  {
+    CVbsEngine engine;
+    engine.AddNamedItem("Host", &host, true);
+    ASSERT_TRUE(engine.Run("Capture String(100000, \"x\")\n"));
+    const size_t used = engine.GetMemoryUsed();
+    ASSERT_GE(used, size_t(100000));
+    std::thread([&] { host.m_captured.Clear(); }).join();
+    EXPECT_LE(engine.GetMemoryUsed(), used - 100000);
+    ASSERT_TRUE(engine.Run("Capture Array(String(1000, \"y\"), 2)\n"));
+  }
+  std::thread([&] { host.m_captured.Clear(); }).join();
 }
 
 // A pattern that backtracks without end stops with an error (the bounded matcher takes it
