@@ -47,6 +47,10 @@ const char* const kCorpus[] = {
     "Class N : Public Nx : Sub Class_Terminate() : Print \"t\" : End Sub : End Class\n"
     "Dim h, i, k : For i = 1 To 50 : Set k = New N : Set k.Nx = h : Set h = k : Next : Set h = Nothing : Set k = Nothing\n",
     "total = 0\nSub Add(x) : total = total + x : End Sub\nAdd 2 : Dim s : s = s & total & \"a\" & 1 : Print s & (Date + Time)\n",
+    "Sub L(p)\n Execute \"Dim v, w(2) : v = p : ReDim z(1)\" : u = Eval(\"v\") : Execute \"Dim u : u = w(2) & z(1)\"\n"
+    " If p < 3 Then L p + 1\n Print u & v\nEnd Sub\nL 0\n",
+    "Dim b, i : For i = 0 To 9 : b = b & ChrB(i * 25) : Next\nPrint LenB(b) & AscB(MidB(b, 3)) & InStrB(b, ChrB(50)) & "
+    "(LeftB(b, 3) & ChrB(1) = RightB(b, 4)) & Len(b & \"x\") & Len(ChrB(1) + \"x\")\n",
 };
 
 const char* const kTokens[] = {
