@@ -172,7 +172,9 @@ TEST_F(DlgInport0Test, ReservationStartsTheRunOrWaitsForTomorrow)
         dlg.m_spinHour->SetValue(next.GetHour());
         dlg.m_spinMinute->SetValue(next.GetMinute());
         dlg.OnStart();
-        EXPECT_LE(dlg.Reserve().Target() - CDateTime::Now(), 1.0 / 1440);
+        // At most a minute ahead; a second of slack, as a start at hh:mm:00 lands on the minute
+        // itself and the day fractions round.
+        EXPECT_LE(dlg.Reserve().Target() - CDateTime::Now(), 1.0 / 1440 + 1.0 / 86400);
         EXPECT_TRUE(WaitFor([&] { return dlg.GetTitle().utf8_string() == "データ収集は終了しました。"; }, 75));
         EXPECT_FALSE(dlg.IsBusy());
         dlg.EndModal(CDlgInport0::IDC_BACK);
