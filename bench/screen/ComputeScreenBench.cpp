@@ -7,17 +7,15 @@
 // Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
 // the statement prepared once, rows stepped into a vector.
 #include "app/model/ZembraxAppCore.h"
-#include "bench/series/HistFixture.h"
+#include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
 #include "db/ZembraxDB.h"
 #include "db/hist/HistDB.h"
-#include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "screen/model/TecScreen.h"
 #include "screen/model/TorakuScreen.h"
 #include "screen/model/TrendScreen.h"
-#include "tests/support/TempDir.h"
 
 #include <sqlite3.h>
 
@@ -25,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,24 +130,13 @@ void Time(const char* pszName, const std::function<bool()>& pass, const std::fun
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
-    zbtest::CTempDir dir(true);
-    CScriptedUserServices ui;
-    auto core = std::make_unique<CZembraxAppCore>();
-    SetAppCore(core.get());
-    CHistDB hist;
-    core->m_pHistDB = &hist;
-    core->m_settings.m_nBunkatu = 1;
-    std::filesystem::create_directories(hist.GetHistDir());
-    if (!core->CheckDataBase() || !core->AddMdbTable(core->m_strMdbPath) || !hist.MakeHistDBJ()) {
-        std::fprintf(stderr, "no database\n");
+    CBenchMarket market;
+    market.Core().m_settings.m_nBunkatu = 1;
+    if (!market.Fill(nStocks, kBars))
         return 1;
-    }
-    const auto t0 = Clock::now();
-    FillMarket(*core, hist, nStocks, kBars);
-    std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
 
     std::string strError;
-    RawRows raw(hist);
+    RawRows raw(market.Hist());
     const double newest = CDateTime(2026, 12, 11).GetDate(), fiveYears = CDateTime(2021, 12, 11).GetDate();
     const auto rawAll = [&](double upper, double lower, int limit) {
         size_t rows = 0;
@@ -216,7 +202,6 @@ int main(int argc, char** argv)
         Time("trend over 5 years", [&] { return CTrendScreen::Pass(*db, calc, nullptr, strError); },
              [&] { return rawAll(newest, fiveYears, 0); });
     }
-    core->m_pHistDB = nullptr;
     SetAppCore(nullptr);
     return 0;
 }

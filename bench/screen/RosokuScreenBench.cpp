@@ -3,19 +3,16 @@
 // the walk's time (median of the rounds after a warm one) and how many texts the engine
 // compiled in a walk (one per ticked row, whatever the number of stocks).
 #include "app/model/ZembraxAppCore.h"
-#include "bench/series/HistFixture.h"
+#include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
 #include "db/ZembraxDB.h"
-#include "platform/ScriptedUserServices.h"
 #include "screen/model/RosokuScreen.h"
 #include "screen/model/RosokuSearchHost.h"
-#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -37,20 +34,9 @@ const char* const kFuncText = "Function Gap(n)\n"
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
-    zbtest::CTempDir dir(true);
-    CScriptedUserServices ui;
-    auto core = std::make_unique<CZembraxAppCore>();
-    SetAppCore(core.get());
-    CHistDB hist;
-    core->m_pHistDB = &hist;
-    std::filesystem::create_directories(hist.GetHistDir());
-    if (!core->CheckDataBase() || !core->AddMdbTable(core->m_strMdbPath) || !hist.MakeHistDBJ()) {
-        std::fprintf(stderr, "no database\n");
+    CBenchMarket market;
+    if (!market.Fill(nStocks, kBars))
         return 1;
-    }
-    const auto t0 = Clock::now();
-    FillMarket(*core, hist, nStocks, kBars);
-    std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
 
     CResultListModel list;
     const std::vector<SInfoFields> fields = CRosokuScreen::Columns();
@@ -69,9 +55,9 @@ int main(int argc, char** argv)
     for (int r = 0; r <= kRounds; ++r) {
         std::string strError;
         const auto t1 = Clock::now();
-        if (!screen.Pass(*db, s, &strFuncText, nullptr, strError) || !ui.Messages().empty()) {
+        if (!screen.Pass(*db, s, &strFuncText, nullptr, strError) || !market.Ui().Messages().empty()) {
             std::printf("the walk failed: %s %s\n", strError.c_str(),
-                        ui.Messages().empty() ? "" : ui.Messages().back().c_str());
+                        market.Ui().Messages().empty() ? "" : market.Ui().Messages().back().c_str());
             return 1;
         }
         if (r > 0)

@@ -5,17 +5,14 @@
 // beta against one index code and a fundamentals column. Prints the whole walk (median of the
 // rounds after one warm-up walk) and the history file reads of a walk.
 #include "app/model/ZembraxAppCore.h"
-#include "bench/series/HistFixture.h"
+#include "bench/series/BenchMarket.h"
 #include "db/hist/HistDB.h"
-#include "platform/ScriptedUserServices.h"
 #include "script/search/SearchScriptHost.h"
-#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,21 +84,10 @@ int main(int argc, char** argv)
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
     for (int k = 0; k < 4 && k + 2 < argc; ++k)
         kExpressions[k] = argv[k + 2];
-    zbtest::CTempDir dir(true);
-    CScriptedUserServices ui;
-    auto core = std::make_unique<CZembraxAppCore>();
-    SetAppCore(core.get());
-    CHistDB hist;
-    core->m_pHistDB = &hist;
-    core->m_settings.m_nBunkatu = 1;
-    std::filesystem::create_directories(hist.GetHistDir());
-    if (!core->CheckDataBase() || !core->AddMdbTable(core->m_strMdbPath) || !hist.MakeHistDBJ()) {
-        std::fprintf(stderr, "no database\n");
+    CBenchMarket market;
+    market.Core().m_settings.m_nBunkatu = 1;
+    if (!market.Fill(nStocks, kBars))
         return 1;
-    }
-    const auto t0 = Clock::now();
-    FillMarket(*core, hist, nStocks, kBars);
-    std::printf("%d stocks x %d daily bars generated in %.1f s\n", nStocks, kBars, Ms(Clock::now() - t0) / 1000);
 
     std::vector<std::string> texts;
     for (int k = 0; k < 4; ++k)
