@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <unordered_map>
 
 #include "script/vbs/Convert.h"
+#include "script/vbs/Dictionary.h"
 #include "script/vbs/Nodes.h"
 #include "script/vbs/Ops.h"
 
@@ -198,16 +200,18 @@ void FnRound(CCtx&, V* a, int n, V& out) {
   }
 }
 
+// The number a seed stands for: the last one Rnd gave (Rnd(0)), or before any, the start seed's.
+float SeedValue(const CCtx& c) { return static_cast<float>(c.m_nRndSeed) / 16777216.0f; }
+
 float NextRnd(CCtx& c) {
   c.m_nRndSeed = (c.m_nRndSeed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-  c.m_fLastRnd = static_cast<float>(c.m_nRndSeed) / 16777216.0f;
-  return c.m_fLastRnd;
+  return SeedValue(c);
 }
 
 void FnRnd(CCtx& c, V* a, int n, V& out) {
   if (n == 0 || a[0].IsEmpty()) { out = V::Single(NextRnd(c)); return; }
   float x = static_cast<float>(VbsToDouble(a[0]));
-  if (x == 0) { out = V::Single(c.m_fLastRnd); return; }
+  if (x == 0) { out = V::Single(SeedValue(c)); return; }
   if (x < 0) {
     uint32_t bits;
     std::memcpy(&bits, &x, 4);
@@ -294,6 +298,11 @@ void FnAscW(CCtx&, V* a, int, V& out) {
   out = V::Integer(static_cast<int16_t>(static_cast<uint16_t>(c)));
 }
 
+// Single bytes of code page 932 that Windows maps outside JIS: 0x80 to U+0080, 0xA0 and
+// 0xFD..0xFF to the private-use U+F8F0..U+F8F3. A lead byte alone reads as U+30FB.
+constexpr char32_t kCp932Single[] = {0x80, 0xF8F0, 0xF8F1, 0xF8F2, 0xF8F3};
+constexpr unsigned char kCp932SingleByte[] = {0x80, 0xA0, 0xFD, 0xFE, 0xFF};
+
 void FnAsc(CCtx& c, V* a, int n, V& out) {
   std::string s = Str(a[0]);
   if (s.empty()) VbsThrow(VBSERR_INVALID_CALL);
@@ -302,7 +311,14 @@ void FnAsc(CCtx& c, V* a, int n, V& out) {
     out = V::Integer(first);
     return;
   }
-  std::string mb = Iconv("CP932", "UTF-8", s.substr(0, VbsCharOffset(s, 1)));
+  std::string ch = s.substr(0, VbsCharOffset(s, 1));
+  const char32_t u = VbsDecodeUtf8(ch)[0];
+  for (size_t k = 0; k < std::size(kCp932Single); ++k) {
+    if (u != kCp932Single[k]) continue;
+    out = V::Integer(kCp932SingleByte[k]);
+    return;
+  }
+  std::string mb = Iconv("CP932", "UTF-8", ch);
   if (mb.size() == 1) out = V::Integer(static_cast<unsigned char>(mb[0]));
   else if (mb.size() == 2)
     out = V::Integer(static_cast<int16_t>(static_cast<uint16_t>((static_cast<unsigned char>(mb[0]) << 8) | static_cast<unsigned char>(mb[1]))));
@@ -331,8 +347,22 @@ void FnChr(CCtx&, V* a, int, V& out) {
     return;
   }
   std::string mb;
-  if (code < 0x100) mb.push_back(static_cast<char>(code));
-  else {
+  if (code < 0x100) {
+    for (size_t k = 0; k < std::size(kCp932SingleByte); ++k) {
+      if (code != kCp932SingleByte[k]) continue;
+      std::string u;
+      VbsAppendUtf8(u, kCp932Single[k]);
+      out = V::String(std::move(u));
+      return;
+    }
+    if ((code >= 0x81 && code <= 0x9F) || code >= 0xE0) {
+      std::string u;
+      VbsAppendUtf8(u, 0x30FB);
+      out = V::String(std::move(u));
+      return;
+    }
+    mb.push_back(static_cast<char>(code));
+  } else {
     mb.push_back(static_cast<char>(code >> 8));
     mb.push_back(static_cast<char>(code & 0xFF));
   }
@@ -581,7 +611,7 @@ const CVbsArray& OneDim(const V& v) {
 
 void FnJoin(CCtx& c, V* a, int n, V& out) {
   const CVbsArray& arr = OneDim(a[0]);
-  std::string delim = n > 1 && !a[1].IsEmpty() ? Str(a[1]) : std::string(" ");
+  std::string delim = n > 1 ? Str(a[1]) : std::string(" ");  // Empty joins with nothing
   std::string r;
   for (size_t i = 0; i < arr.data.size(); ++i) {
     if (i) r += delim;
@@ -849,6 +879,25 @@ void FnDateDiff(CCtx&, V* a, int n, V& out) {
   else out = V::Double(r);
 }
 
+// The first day of week 1 of a year: the week of 1 January (vbFirstJan1, or 0 for the
+// system's Japanese setting), the first with four days in the year (vbFirstFourDays), or the
+// first whole week (vbFirstFullWeek).
+int64_t FirstWeek(int year, int firstDay, int rule) {
+  double jan1;
+  VbsDateFromParts(year, 1, 1, jan1);
+  int64_t start = WeekStart(jan1, firstDay);
+  int64_t before = static_cast<int64_t>(jan1) - start;  // days of that week in the year before
+  if ((rule == 2 && before >= 4) || (rule == 3 && before > 0)) start += 7;
+  return start;
+}
+
+int WeekOfYear(double d, int year, int firstDay, int rule) {
+  int64_t day = WeekStart(Linear(d), firstDay);
+  int64_t first = FirstWeek(year, firstDay, rule);
+  if (day < first) first = FirstWeek(year - 1, firstDay, rule);
+  return static_cast<int>((day - first) / 7) + 1;
+}
+
 void FnDatePart(CCtx&, V* a, int n, V& out) {
   std::string iv = Interval(a[0]);
   if (a[1].IsNull()) { out = V::Null(); return; }
@@ -866,9 +915,9 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
   } else if (iv == "d") r = p.nDay;
   else if (iv == "w") r = (p.nDayOfWeek - firstDay + 7) % 7 + 1;
   else if (iv == "ww") {
-    double jan1;
-    VbsDateFromParts(p.nYear, 1, 1, jan1);
-    r = static_cast<int>((WeekStart(Linear(d), firstDay) - WeekStart(jan1, firstDay)) / 7) + 1;
+    int rule = IntArg(a, n, 3, 1);
+    if (rule < 0 || rule > 3) VbsThrow(VBSERR_INVALID_CALL);
+    r = WeekOfYear(d, p.nYear, firstDay, rule);
   } else if (iv == "h") r = p.nHour;
   else if (iv == "n") r = p.nMinute;
   else r = p.nSecond;
@@ -888,7 +937,16 @@ void FnIsEmpty(CCtx&, V* a, int, V& out) { out = V::Bool(a[0].IsEmpty()); }
 void FnIsNull(CCtx&, V* a, int, V& out) { out = V::Bool(a[0].IsNull()); }
 void FnIsObject(CCtx&, V* a, int, V& out) { out = V::Bool(a[0].IsObject()); }
 void FnIsNumeric(CCtx&, V* a, int, V& out) {
-  const V& v = a[0];
+  V value;
+  if (a[0].IsObject()) {
+    // An object is numeric when its default member's value is.
+    CVbsObject* o = a[0].GetObject();
+    if (!o || !o->GetDefaultValue(value)) {
+      out = V::Bool(false);
+      return;
+    }
+  }
+  const V& v = a[0].IsObject() ? value : a[0];
   double d;
   bool r = v.IsNumeric() || v.IsEmpty() || (v.IsString() && VbsParseNumber(v.GetString(), d));
   out = V::Bool(r);
@@ -917,6 +975,7 @@ void FnTypeName(CCtx&, V* a, int, V& out) { out = V::String(TypeNameOf(a[0])); }
 void FnVarType(CCtx&, V* a, int, V& out) { out = V::Integer(static_cast<int16_t>(static_cast<int>(a[0].Type()))); }
 
 const CVbsArray& ArrayArg(const V& v, int n, const V* a, int& dim) {
+  if (v.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
   if (!v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
   const CVbsArray& arr = *v.GetArray();
   dim = IntArg(a, n, 1, 1);
@@ -953,7 +1012,16 @@ void FnRGB(CCtx&, V* a, int, V& out) {
   out = V::Long(c[0] | (c[1] << 8) | (c[2] << 16));
 }
 
-void FnCreateObject(CCtx&, V*, int, V&) { VbsThrow(VBSERR_CANT_CREATE); }
+// Scripting.Dictionary is the one object a script can make: other classes (files, shells,
+// the network) answer as on a machine without them.
+void FnCreateObject(CCtx&, V* a, int n, V& out) {
+  if (n < 1 || !a[0].IsString() || !VbsNameEquals(a[0].GetString(), "Scripting.Dictionary"))
+    VbsThrow(VBSERR_CANT_CREATE);
+  auto* d = new CVbsDictionary;
+  out = V::Object(d);
+  d->Release();
+}
+void FnGetObject(CCtx&, V*, int, V&) { VbsThrow(VBSERR_CANT_CREATE); }
 
 void FnMsgBox(CCtx& c, V* a, int n, V& out) {
   if (!c.m_msgBox) VbsThrow(VBSERR_INVALID_CALL);
@@ -1011,11 +1079,11 @@ const SBuiltin kBuiltins[] = {
     {"DateSerial", 3, 3, FnDateSerial}, {"TimeSerial", 3, 3, FnTimeSerial}, {"DateValue", 1, 1, FnDateValue},
     {"TimeValue", 1, 1, FnTimeValue}, {"DateAdd", 3, 3, FnDateAdd}, {"DateDiff", 3, 5, FnDateDiff},
     {"DatePart", 2, 4, FnDatePart}, {"IsDate", 1, 1, FnIsDate},
-    {"IsArray", 1, 1, FnIsArray}, {"IsEmpty", 1, 1, FnIsEmpty}, {"IsNull", 1, 1, FnIsNull},
-    {"IsNumeric", 1, 1, FnIsNumeric}, {"IsObject", 1, 1, FnIsObject}, {"TypeName", 1, 1, FnTypeName},
-    {"VarType", 1, 1, FnVarType}, {"LBound", 1, 2, FnLBound}, {"UBound", 1, 2, FnUBound},
-    {"Array", 0, 1 << 16, FnArray}, {"RGB", 3, 3, FnRGB},
-    {"CreateObject", 1, 2, FnCreateObject}, {"GetObject", 0, 2, FnCreateObject},
+    {"IsArray", 1, 1, FnIsArray, true}, {"IsEmpty", 1, 1, FnIsEmpty, true}, {"IsNull", 1, 1, FnIsNull, true},
+    {"IsNumeric", 1, 1, FnIsNumeric, true}, {"IsObject", 1, 1, FnIsObject, true}, {"TypeName", 1, 1, FnTypeName, true},
+    {"VarType", 1, 1, FnVarType, true}, {"LBound", 1, 2, FnLBound, true}, {"UBound", 1, 2, FnUBound, true},
+    {"Array", 0, 1 << 16, FnArray, true}, {"RGB", 3, 3, FnRGB},
+    {"CreateObject", 1, 2, FnCreateObject, true}, {"GetObject", 0, 2, FnGetObject, true},
     {"MsgBox", 1, 5, FnMsgBox},
     {"ScriptEngine", 0, 0, FnScriptEngine}, {"ScriptEngineMajorVersion", 0, 0, FnScriptMajor},
     {"ScriptEngineMinorVersion", 0, 0, FnScriptMinor}, {"ScriptEngineBuildVersion", 0, 0, FnScriptBuild},
@@ -1060,6 +1128,8 @@ bool VbsFindConstant(std::string_view name, CVbsVariant& out) {
     i("vbRetryCancel", 5); i("vbCritical", 16); i("vbQuestion", 32); i("vbExclamation", 48);
     i("vbInformation", 64); i("vbDefaultButton1", 0); i("vbDefaultButton2", 256); i("vbDefaultButton3", 512);
     i("vbDefaultButton4", 768); i("vbApplicationModal", 0); l("vbSystemModal", 4096);
+    l("vbMsgBoxHelpButton", 16384); l("vbMsgBoxSetForeground", 65536); l("vbMsgBoxRight", 524288);
+    l("vbMsgBoxRtlReading", 1048576);
     i("vbOK", 1); i("vbCancel", 2); i("vbAbort", 3); i("vbRetry", 4); i("vbIgnore", 5); i("vbYes", 6); i("vbNo", 7);
     i("vbSunday", 1); i("vbMonday", 2); i("vbTuesday", 3); i("vbWednesday", 4); i("vbThursday", 5);
     i("vbFriday", 6); i("vbSaturday", 7); i("vbUseSystemDayOfWeek", 0); i("vbUseSystem", 0);

@@ -260,7 +260,10 @@ private:
   void DeclareProc(const SAstStmt& s) {
     const SAstProc& a = *s.proc;
     auto p = MakeProc(a, nullptr);
-    SBlockDecl& d = AddDecl(a.name, SGlobal::Proc, a.nLine, a.nColumn);
+    // A procedure defined again replaces the earlier one.
+    auto known = m_blockNames.find(VbsLowerName(a.name));
+    const bool again = known != m_blockNames.end() && m_block->m_decls[known->second].kind == SGlobal::Proc;
+    SBlockDecl& d = again ? m_block->m_decls[known->second] : AddDecl(a.name, SGlobal::Proc, a.nLine, a.nColumn);
     d.proc = p.get();
     m_pendingProcs.push_back({&a, p.get(), nullptr});
     m_block->m_procs.push_back(std::move(p));
@@ -375,7 +378,14 @@ private:
     switch (s.kind) {
       case EAstStmt::Assign:
       case EAstStmt::Set: return CompileAssign(s, sc);
-      case EAstStmt::Call: return std::make_unique<CCallStmt>(CompileExpr(*s.target, sc));
+      case EAstStmt::Call: {
+        ExprPtr e = CompileExpr(*s.target, sc);
+        // The conversions are operators rather than functions: called as a statement they
+        // stop with error 458.
+        if (auto* b = dynamic_cast<CBuiltinExpr*>(e.get()); b && IsConversion(b->m_pFn->name))
+          e = std::make_unique<CRaiseExpr>(VBSERR_UNSUPPORTED_TYPE);
+        return std::make_unique<CCallStmt>(std::move(e));
+      }
       case EAstStmt::Dim:
       case EAstStmt::Const:
       case EAstStmt::Proc:
@@ -477,6 +487,13 @@ private:
     return nullptr;
   }
 
+  static bool IsConversion(std::string_view name) {
+    static const char* const kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    for (const char* n : kNames)
+      if (name == n) return true;
+    return false;
+  }
+
   static bool IsVariableNode(const CExpr* e) {
     return dynamic_cast<const CLocalExpr*>(e) || dynamic_cast<const CRefParamExpr*>(e) ||
            dynamic_cast<const CGlobalExpr*>(e) || dynamic_cast<const CMeFieldExpr*>(e) ||
@@ -560,7 +577,8 @@ private:
       }
       case EAstExpr::Unary: {
         CVbsVariant v;
-        if (TryConst(e, sc, v)) return std::make_unique<CLiteralExpr>(v, true);
+        // -5 is still a number written in the script; -K of a constant is not.
+        if (TryConst(e, sc, v)) return std::make_unique<CLiteralExpr>(v, e.a->kind == EAstExpr::Literal);
         return std::make_unique<CUnaryExpr>(e.op, CompileExpr(*e.a, sc));
       }
       case EAstExpr::Binary: {
@@ -579,8 +597,9 @@ private:
     Fail(VBSERR_SYNTAX, e.nLine, e.nColumn);
   }
 
-  ExprPtr WithObject(const SAstExpr& e, SScope& sc) {
-    if (sc.withSlots.empty()) Fail(VBSERR_SYNTAX, e.nLine, e.nColumn);
+  // ".x" outside With compiles; it stops with error 505 when it runs.
+  static ExprPtr WithObject(const SAstExpr&, SScope& sc) {
+    if (sc.withSlots.empty()) return std::make_unique<CRaiseExpr>(VBSERR_INVALID_REFERENCE);
     return std::make_unique<CLocalExpr>(sc.withSlots.back());
   }
 
@@ -591,13 +610,13 @@ private:
       if (!args) return base;
       return std::make_unique<CIndexExpr>(std::move(base), std::move(*args));
     };
-    if (auto it = sc.consts.find(key); it != sc.consts.end()) return index(std::make_unique<CLiteralExpr>(it->second, true));
+    if (auto it = sc.consts.find(key); it != sc.consts.end()) return index(std::make_unique<CLiteralExpr>(it->second, false));
     bool ownName = sc.proc && VbsNameEquals(sc.proc->name, e.name) &&
                    (sc.proc->kind == EProcKind::Function || sc.proc->kind == EProcKind::PropGet);
     if (ownName && !args) return std::make_unique<CLocalExpr>(0);
     if (auto it = sc.locals.find(key); it != sc.locals.end()) {
       if (auto g = sc.globalOrLocal.find(it->second); g != sc.globalOrLocal.end())
-        return index(std::make_unique<CGlobalOrLocalExpr>(g->second, it->second));
+        return index(std::make_unique<CGlobalOrLocalExpr>(g->second, it->second, m_bExplicit));
       return index(std::make_unique<CLocalExpr>(it->second));
     }
     if (auto it = sc.refParams.find(key); it != sc.refParams.end()) return index(std::make_unique<CRefParamExpr>(it->second));
@@ -609,17 +628,17 @@ private:
       }
     }
     if (auto it = m_blockConsts.find(key); it != m_blockConsts.end())
-      return index(std::make_unique<CLiteralExpr>(it->second, true));
+      return index(std::make_unique<CLiteralExpr>(it->second, false));
     SGlobal* g = nullptr;
     if (auto it = m_blockNames.find(key); it != m_blockNames.end()) g = m_block->m_decls[it->second].global;
     else g = DeclaredGlobal(e.name);
     if (g) {
-      if (g->kind == SGlobal::Const && !m_blockNames.count(key)) return index(std::make_unique<CLiteralExpr>(g->value, true));
+      if (g->kind == SGlobal::Const && !m_blockNames.count(key)) return index(std::make_unique<CLiteralExpr>(g->value, false));
       if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);
       return std::make_unique<CGlobalExpr>(g, m_bExplicit);
     }
     CVbsVariant cv;
-    if (VbsFindConstant(e.name, cv)) return index(std::make_unique<CLiteralExpr>(cv, true));
+    if (VbsFindConstant(e.name, cv)) return index(std::make_unique<CLiteralExpr>(cv, false));
     if (const SBuiltin* b = VbsFindBuiltin(e.name)) return std::make_unique<CBuiltinExpr>(b, args ? std::move(*args) : ExprList());
     if (key == "err") return index(std::make_unique<CErrExpr>());
     for (const SNamedItem& it : m_rt.m_namedItems) {
@@ -628,11 +647,11 @@ private:
       int id = it.obj->FindMember(e.name);
       if (id >= 0) return std::make_unique<CHostCallExpr>(it.obj, id, args ? std::move(*args) : ExprList());
     }
-    if (!args && sc.proc && !m_bExplicit) {
+    if (!args && sc.proc) {
       int slot = sc.NewSlot(e.name);
       sc.locals[key] = slot;
       sc.globalOrLocal[slot] = m_rt.GetGlobal(e.name);
-      return std::make_unique<CGlobalOrLocalExpr>(sc.globalOrLocal[slot], slot);
+      return std::make_unique<CGlobalOrLocalExpr>(sc.globalOrLocal[slot], slot, m_bExplicit);
     }
     g = m_rt.GetGlobal(e.name);
     if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);

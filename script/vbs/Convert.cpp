@@ -310,6 +310,7 @@ int16_t VbsToInteger(const CVbsVariant& v) {
 }
 
 uint8_t VbsToByte(const CVbsVariant& v) {
+  if (v.Type() == EVbsType::Boolean) return v.GetBool() ? 255 : 0;
   double d = v.IsIntegral() ? v.IntegralValue() : VbsRoundEven(VbsToDouble(v));
   if (!(d >= 0 && d <= 255.0)) VbsThrow(VBSERR_OVERFLOW);
   return static_cast<uint8_t>(d);
@@ -329,8 +330,8 @@ bool VbsToBool(const CVbsVariant& v) {
     case EVbsType::String: {
       const std::string& s = v.GetString();
       std::string_view t = Trim(s);
-      if (VbsNameEquals(t, "true") || t == "真") return true;
-      if (VbsNameEquals(t, "false") || t == "偽") return false;
+      if (VbsNameEquals(t, "true") || VbsNameEquals(t, "#true#") || t == "真") return true;
+      if (VbsNameEquals(t, "false") || VbsNameEquals(t, "#false#") || t == "偽") return false;
       double d;
       if (VbsParseNumber(t, d)) return d != 0;
       VbsThrow(VBSERR_TYPE_MISMATCH);

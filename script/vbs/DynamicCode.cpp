@@ -14,7 +14,18 @@ std::string TextArg(const CVbsVariant& v) {
   return VbsToString(v);
 }
 
-// A compile error of the given text reaches the script as a run-time error of that number.
+// Text that does not parse reaches the script as a syntax error (1002) from the compiler.
+template <class F>
+auto Parsed(F&& parse) {
+  try {
+    return parse();
+  } catch (const CVbsCompileError&) {
+    throw CVbsRuntimeError(VBSERR_SYNTAX, {}, VBS_SOURCE_COMPILE);
+  }
+}
+
+// Other compile errors of the text (a name defined twice) reach it as run-time errors of
+// their number.
 template <class F>
 auto Compiled(F&& compile) {
   try {
@@ -84,8 +95,8 @@ void Run(CCtx& c, const CVbsVariant& text, bool global) {
   SFrame* caller = c.m_pFrame;
   bool local = !global && caller && caller->proc;
   int nBlock = caller ? caller->nBlock : c.m_nCurBlock;
+  SAstBlock ast = Parsed([&] { return CVbsParser::Parse(code); });
   std::shared_ptr<CBlockCode> block = Compiled([&] {
-    SAstBlock ast = CVbsParser::Parse(code);
     return local ? CVbsCompiler::CompileInFrame(c, ast, nBlock, *caller) : CVbsCompiler::Compile(c, ast, nBlock);
   });
   RunBlock(c, block, local);
@@ -121,10 +132,8 @@ private:
 void VbsFnEval(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
   std::string code = TextArg(a[0]);
   SFrame* caller = c.m_pFrame;
-  ExprPtr e = Compiled([&] {
-    AstExprPtr ast = CVbsParser::ParseExpression(code);
-    return CVbsCompiler::CompileExpression(c, *ast, *caller);
-  });
+  AstExprPtr ast = Parsed([&] { return CVbsParser::ParseExpression(code); });
+  ExprPtr e = Compiled([&] { return CVbsCompiler::CompileExpression(c, *ast, *caller); });
   e->Eval(c, out);
 }
 

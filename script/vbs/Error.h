@@ -23,11 +23,15 @@ enum EVbsErr : long {
   VBSERR_INVALID_NULL = 94,
   VBSERR_OBJECT_REQUIRED = 424,
   VBSERR_CANT_CREATE = 429,
+  VBSERR_KEY_EXISTS = 457,
+  VBSERR_UNSUPPORTED_TYPE = 458,
   VBSERR_NO_MEMBER = 438,
   VBSERR_WRONG_ARGS = 450,
   VBSERR_PROP_LET_MISSING = 451,
   VBSERR_UNDEFINED = 500,
   VBSERR_ILLEGAL_ASSIGN = 501,
+  VBSERR_INVALID_REFERENCE = 505,
+  VBSERR_ELEMENT_NOT_FOUND = 32811,
   VBSERR_SYNTAX = 1002,
   VBSERR_EXPECT_COLON = 1003,
   VBSERR_EXPECT_LPAREN = 1005,
@@ -92,6 +96,8 @@ public:
   long m_nNumber;
   std::string m_strDescription;
   std::string m_strSource;
+  std::string m_strHelpFile;  // as Err.Raise gave them
+  long m_nHelpContext = 0;
   // Where it happened: set by the innermost frame it leaves.
   bool m_bHasPos = false;
   int m_nBlock = 0;

@@ -64,8 +64,7 @@ public:
                  (!PrevIsValue(out) || (t.bSpaceBefore && out.back().kind == ETok::Ident))) {
         // "Print .5": after a blank, a dot before a digit starts a number.
         ScanNumber(t);
-      } else if (c == '&' && m_i + 1 < m_s.size() && (m_s[m_i + 1] == 'H' || m_s[m_i + 1] == 'h' ||
-                                                      m_s[m_i + 1] == 'O' || m_s[m_i + 1] == 'o')) {
+      } else if (c == '&' && IsRadixAhead()) {
         ScanRadix(t);
       } else if (c == '#') {
         ScanDate(t);
@@ -187,6 +186,21 @@ private:
     else t.value = CVbsVariant::Double(d);
   }
 
+  // "&H1F" and "&O17" are numbers; "&high" and "&ok" join a name ("x" &high).
+  bool IsRadixAhead() const {
+    if (m_i + 1 >= m_s.size()) return false;
+    const char r = m_s[m_i + 1];
+    const bool hex = r == 'H' || r == 'h';
+    if (!hex && r != 'O' && r != 'o') return false;
+    size_t k = m_i + 2;
+    for (; k < m_s.size() && IsIdentChar(static_cast<unsigned char>(m_s[k])); ++k) {
+      const char c = m_s[k];
+      const bool digit = (c >= '0' && c <= (hex ? '9' : '7')) || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+      if (!digit) return false;
+    }
+    return k > m_i + 2;
+  }
+
   void ScanRadix(SToken& t) {
     int base = (m_s[m_i + 1] == 'H' || m_s[m_i + 1] == 'h') ? 16 : 8;
     m_i += 2;
@@ -288,6 +302,7 @@ private:
       case '>':
         t.kind = ETok::Gt;
         if (n == '=') { t.kind = ETok::Ge; ++m_i; }
+        else if (n == '<') { t.kind = ETok::Ne; ++m_i; }
         break;
       default:
         --m_i;

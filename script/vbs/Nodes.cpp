@@ -27,9 +27,31 @@ struct SIndexes {
   }
 };
 
-[[noreturn]] void ThrowNotObject(const CVbsVariant& v) {
-  if (v.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
-  VbsThrow(VBSERR_OBJECT_REQUIRED);
+// A member of Nothing, Empty or a plain value.
+[[noreturn]] void ThrowNotObject() { VbsThrow(VBSERR_OBJECT_REQUIRED); }
+
+// Runs head; under On Error Resume Next an error there is recorded in Err and onError gives the
+// statement's result instead (where Windows goes on: the body of a loop, the Case that erred).
+template <class Head, class OnError>
+auto HeadOrResume(CCtx& c, Head head, OnError onError) -> decltype(head()) {
+  if (!c.m_pFrame->bResumeNext) return head();
+  try {
+    return head();
+  } catch (CVbsRuntimeError& e) {
+    c.m_err.Set(e);
+  }
+  return onError();
+}
+
+// After an error in its header a loop's body runs once; reaching its end raises atEnd, which
+// On Error Resume Next records in turn.
+EFlow BodyOnceAfterError(CCtx& c, const CStmtList& body, long atEnd) {
+  EFlow f = body.Exec(c);
+  if (f == EFlow::ExitFor || f == EFlow::ExitDo) return EFlow::Normal;
+  if (f != EFlow::Normal) return f;
+  if (!c.m_pFrame->bResumeNext) VbsThrow(atEnd);
+  c.m_err.Set(CVbsRuntimeError(atEnd));
+  return EFlow::Normal;
 }
 
 bool CondTrue(CCtx& c, CExpr* e) {
@@ -61,6 +83,17 @@ void IndexValue(CCtx& c, const CVbsVariant& base, const ExprList& args, CVbsVari
     return;
   }
   VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+
+// The element of the array held in *base, its array locked; null when base holds no array.
+CVbsVariant* LockedElement(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsArrayLocks& locks) {
+  if (!base || !base->IsArray()) return nullptr;
+  SIndexes ix(c, args);
+  if (!base->IsArray()) return nullptr;  // the subscripts' code changed the variable
+  CVbsArray* a = base->MutableArray();
+  CVbsVariant& e = a->At(ix.v.data(), ix.n);
+  locks.Add(a);
+  return &e;
 }
 
 void IndexAssign(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsVariant& v, bool isSet) {
@@ -215,7 +248,7 @@ void CGlobalExpr::Eval(CCtx& c, CVbsVariant& out) {
     case SGlobal::Class:
       VbsThrow(VBSERR_TYPE_MISMATCH);
     default:
-      if (m_bExplicit) VbsThrowUndefined();
+      if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
       out.Clear();
   }
 }
@@ -224,7 +257,7 @@ CVbsVariant* CGlobalExpr::Ref(CCtx&) {
   SGlobal* g = m_pGlobal;
   if (g->kind == SGlobal::Var) return &g->value;
   if (g->kind == SGlobal::Undeclared) {
-    if (m_bExplicit) VbsThrowUndefined();
+    if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
     g->kind = SGlobal::Var;
     return &g->value;
   }
@@ -234,7 +267,7 @@ CVbsVariant* CGlobalExpr::Ref(CCtx&) {
 void CGlobalExpr::Assign(CCtx&, CVbsVariant& v, bool) {
   SGlobal* g = m_pGlobal;
   if (g->kind == SGlobal::Undeclared) {
-    if (m_bExplicit) VbsThrowUndefined();
+    if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
     g->kind = SGlobal::Var;
   }
   if (g->kind != SGlobal::Var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
@@ -312,12 +345,28 @@ void CIndexExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
     IndexAssign(c, ref, m_args, v, isSet);
     return;
   }
+  // x(0)(1) = v assigns into the inner array where it is.
+  CVbsArrayLocks locks;
+  if (CVbsVariant* elem = m_base->ElementRef(c, locks)) {
+    IndexAssign(c, elem, m_args, v, isSet);
+    return;
+  }
   // An object that is no variable (a named item, a call's result) takes the assignment
   // through its default member.
   CVbsVariant obj;
   m_base->Eval(c, obj);
   if (!obj.IsObject()) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
   IndexAssign(c, &obj, m_args, v, isSet);
+}
+
+CVbsVariant* CIndexExpr::ElementRef(CCtx& c, CVbsArrayLocks& locks) {
+  CVbsVariant* base = m_base->Ref(c);
+  if (!base) base = m_base->ElementRef(c, locks);
+  return LockedElement(c, base, m_args, locks);
+}
+
+CVbsVariant* CCallGlobalExpr::ElementRef(CCtx& c, CVbsArrayLocks& locks) {
+  return m_pGlobal->kind == SGlobal::Var ? LockedElement(c, &m_pGlobal->value, m_args, locks) : nullptr;
 }
 
 void CCallGlobalExpr::Call(CCtx& c, CVbsVariant* out) {
@@ -333,7 +382,7 @@ void CCallGlobalExpr::Call(CCtx& c, CVbsVariant* out) {
       return;
     }
     case SGlobal::Undeclared:
-      if (m_bExplicit) VbsThrowUndefined();
+      if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
       VbsThrow(VBSERR_TYPE_MISMATCH);
     default:
       VbsThrow(VBSERR_TYPE_MISMATCH);
@@ -346,7 +395,7 @@ void CCallGlobalExpr::Exec(CCtx& c) { Call(c, nullptr); }
 void CCallGlobalExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
   SGlobal* g = m_pGlobal;
   if (g->kind == SGlobal::Undeclared) {
-    if (m_bExplicit) VbsThrowUndefined();
+    if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
     VbsThrow(VBSERR_TYPE_MISMATCH);
   }
   IndexAssign(c, g->kind == SGlobal::Var ? &g->value : nullptr, m_args, v, isSet);
@@ -385,7 +434,7 @@ void CMeCallExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
 
 CVbsObject* CMemberExpr::Target(CCtx& c, CVbsVariant& hold) {
   m_obj->Eval(c, hold);
-  if (!hold.IsObject() || !hold.GetObject()) ThrowNotObject(hold);
+  if (!hold.IsObject() || !hold.GetObject()) ThrowNotObject();
   return hold.GetObject();
 }
 
@@ -411,8 +460,17 @@ void CBuiltinExpr::Eval(CCtx& c, CVbsVariant& out) {
   int n = static_cast<int>(m_args.size());
   if (n < m_pFn->nMin || n > m_pFn->nMax) VbsThrow(VBSERR_WRONG_ARGS);
   CArgValues vals(c, m_args.data(), n);
+  CVbsVariant* v = vals.Values();
+  if (!m_pFn->bObjects) {
+    for (int i = 0; i < n; ++i) {
+      if (!v[i].IsObject() || !v[i].GetObject()) continue;
+      CVbsVariant d;
+      c.DefaultValue(v[i], d);
+      v[i] = std::move(d);
+    }
+  }
   out.Clear();
-  m_pFn->fn(c, vals.Values(), n, out);
+  m_pFn->fn(c, v, n, out);
 }
 
 // ---- statements ----
@@ -493,41 +551,40 @@ EFlow CAppendStmt::Exec(CCtx& c) {
 EFlow CIfStmt::Exec(CCtx& c) {
   size_t n = m_conds.size();
   for (size_t i = 0; i < n; ++i) {
-    bool taken;
-    if (!c.m_pFrame->bResumeNext) {
-      taken = CondTrue(c, m_conds[i].get());
-    } else {
-      try {
-        taken = CondTrue(c, m_conds[i].get());
-      } catch (CVbsRuntimeError& e) {
-        c.m_err.Set(e);
-        taken = true;
-      }
-    }
+    const bool taken = HeadOrResume(c, [&] { return CondTrue(c, m_conds[i].get()); }, [] { return true; });
     if (taken) return m_bodies[i].Exec(c);
   }
   if (m_bodies.size() > n) return m_bodies[n].Exec(c);
   return EFlow::Normal;
 }
 
+// Under On Error Resume Next a Case whose test errs is taken; an error in the subject takes the
+// first Case.
 EFlow CSelectStmt::Exec(CCtx& c) {
   CVbsVariant subject, v;
-  m_subject->Eval(c, subject);
-  if (subject.IsObject()) {
-    CVbsVariant d;
-    c.DefaultValue(subject, d);
-    subject = std::move(d);
-  }
+  const bool subjectOk = HeadOrResume(c, [&] {
+    m_subject->Eval(c, subject);
+    if (subject.IsObject()) {
+      CVbsVariant d;
+      c.DefaultValue(subject, d);
+      subject = std::move(d);
+    }
+    return true;
+  }, [] { return false; });
+  if (!subjectOk) return m_bodies.empty() ? EFlow::Normal : m_bodies[0].Exec(c);
   for (size_t i = 0; i < m_values.size(); ++i) {
     if (m_values[i].empty()) return m_bodies[i].Exec(c);
     for (const ExprPtr& e : m_values[i]) {
-      e->Eval(c, v);
-      if (v.IsObject()) {
-        CVbsVariant d;
-        c.DefaultValue(v, d);
-        v = std::move(d);
-      }
-      if (VbsCompare(subject, v, false, false, e->m_bLiteral) == 0) return m_bodies[i].Exec(c);
+      const bool match = HeadOrResume(c, [&] {
+        e->Eval(c, v);
+        if (v.IsObject()) {
+          CVbsVariant d;
+          c.DefaultValue(v, d);
+          v = std::move(d);
+        }
+        return VbsCompare(subject, v, false, m_subject->m_bLiteral, e->m_bLiteral) == 0;
+      }, [] { return true; });
+      if (match) return m_bodies[i].Exec(c);
     }
   }
   return EFlow::Normal;
@@ -550,11 +607,15 @@ void LoopNumber(CCtx& c, CExpr* e, CVbsVariant& out) {
 
 EFlow CForStmt::Exec(CCtx& c) {
   CVbsVariant from, to, step = CVbsVariant::Integer(1);
-  LoopNumber(c, m_from.get(), from);
-  LoopNumber(c, m_to.get(), to);
-  if (m_step) LoopNumber(c, m_step.get(), step);
-  CVbsVariant* var = m_var->Ref(c);
-  if (!var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+  CVbsVariant* var = HeadOrResume(c, [&] {
+    LoopNumber(c, m_from.get(), from);
+    LoopNumber(c, m_to.get(), to);
+    if (m_step) LoopNumber(c, m_step.get(), step);
+    CVbsVariant* r = m_var->Ref(c);
+    if (!r) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
+    return r;
+  }, [] { return static_cast<CVbsVariant*>(nullptr); });
+  if (!var) return BodyOnceAfterError(c, m_body, VBSERR_FOR_NOT_INIT);
   *var = from;
   const bool up = VbsToDouble(step) >= 0;
   const bool intBounds = to.IsIntegral() && step.IsIntegral() && step.Type() != EVbsType::Boolean;
@@ -591,12 +652,16 @@ EFlow CForStmt::Exec(CCtx& c) {
 
 EFlow CForEachStmt::Exec(CCtx& c) {
   CVbsVariant coll;
-  m_coll->Eval(c, coll);
   std::vector<CVbsVariant> items;  // a host collection's items as the loop starts
-  if (!coll.IsArray()) {
-    if (!coll.IsObject() || coll.IsNothing()) VbsThrow(VBSERR_PROP_LET_MISSING);
-    if (!coll.GetObject()->GetItems(items)) VbsThrow(VBSERR_NO_MEMBER);
-  }
+  long headError = 0;
+  HeadOrResume(c, [&] {
+    m_coll->Eval(c, coll);
+    if (!coll.IsArray()) {
+      if (!coll.IsObject() || coll.IsNothing()) VbsThrow(VBSERR_PROP_LET_MISSING);
+      if (!coll.GetObject()->GetItems(items)) VbsThrow(VBSERR_NO_MEMBER);
+    }
+  }, [&] { headError = c.m_err.m_nNumber; });
+  if (headError) return BodyOnceAfterError(c, m_body, headError);
   // The held copy of an array stays unchanged while the loop runs.
   const std::vector<CVbsVariant>& data = coll.IsArray() ? coll.GetArray()->data : items;
   for (size_t i = 0; i < data.size(); ++i) {
@@ -610,9 +675,13 @@ EFlow CForEachStmt::Exec(CCtx& c) {
   return EFlow::Normal;
 }
 
+// Under On Error Resume Next a condition that errs at the top goes on into the body, one at
+// the bottom goes on after the loop.
 bool CDoStmt::Continue(CCtx& c) {
-  bool b = CondTrue(c, m_cond.get());
-  return m_bWhile ? b : !b;
+  return HeadOrResume(c, [&] {
+    bool b = CondTrue(c, m_cond.get());
+    return m_bWhile ? b : !b;
+  }, [&] { return m_bAtTop; });
 }
 
 EFlow CDoStmt::Exec(CCtx& c) {
@@ -627,9 +696,13 @@ EFlow CDoStmt::Exec(CCtx& c) {
   return EFlow::Normal;
 }
 
+// With needs an object; under On Error Resume Next the body runs after an error all the same.
 EFlow CWithStmt::Exec(CCtx& c) {
   CVbsVariant obj;
-  m_obj->Eval(c, obj);
+  HeadOrResume(c, [&] {
+    m_obj->Eval(c, obj);
+    if (!obj.IsObject()) VbsThrow(VBSERR_OBJECT_REQUIRED);
+  }, [&] { obj.Clear(); });
   c.m_pFrame->vars[m_nSlot] = obj;
   EFlow f = m_body.Exec(c);
   c.m_pFrame->vars[m_nSlot].Clear();
@@ -700,7 +773,7 @@ EFlow CReDimStmt::Exec(CCtx& c) {
     if (uppers.size() > 60) VbsThrow(VBSERR_SUBSCRIPT);
     CVbsVariant* var = m_targets[k]->Ref(c);
     if (!var) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
-    if (var->IsArray() && var->GetArray()->bFixed) VbsThrow(VBSERR_ARRAY_FIXED);
+    if (var->IsArray() && var->GetArray()->IsLocked()) VbsThrow(VBSERR_ARRAY_FIXED);
     CVbsArray* fresh = VbsNewArray(uppers);
     CVbsVariant nv = CVbsVariant::Array(fresh);
     if (m_bPreserve && var->IsArray() && !var->GetArray()->dims.empty()) {
@@ -720,6 +793,7 @@ EFlow CEraseStmt::Exec(CCtx& c) {
   for (const ExprPtr& t : m_targets) {
     CVbsVariant* var = t->Ref(c);
     if (!var || !var->IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
+    if (var->GetArray()->nLocks > 0) VbsThrow(VBSERR_ARRAY_FIXED);
     CVbsArray* a = var->MutableArray();
     if (a->bFixed) {
       for (CVbsVariant& v : a->data) v.Clear();

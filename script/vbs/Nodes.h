@@ -13,6 +13,7 @@ struct SBuiltin {
   int nMin;
   int nMax;
   BuiltinFn fn;
+  bool bObjects = false;  // takes objects as they are; other built-ins get their default values
 };
 const SBuiltin* VbsFindBuiltin(std::string_view name);
 bool VbsFindConstant(std::string_view name, CVbsVariant& out);
@@ -81,23 +82,27 @@ public:
 };
 
 // An undeclared name in a procedure: the global of that name when the script has one by the
-// time the statement runs, else a local of the procedure.
+// time the statement runs, else a local of the procedure (under Option Explicit only when
+// Execute text declared it there, error 500 otherwise).
 class CGlobalOrLocalExpr : public CExpr {
 public:
-  CGlobalOrLocalExpr(SGlobal* g, int slot) : m_pGlobal(g), m_nSlot(slot) {}
+  CGlobalOrLocalExpr(SGlobal* g, int slot, bool bExplicit) : m_pGlobal(g), m_nSlot(slot), m_bExplicit(bExplicit) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
   const CVbsVariant* Peek(CCtx& c) override;
   CVbsVariant* Ref(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
   SGlobal* m_pGlobal;
   int m_nSlot;
+  bool m_bExplicit;
 
 private:
-  // The slot, unless a global of the name is declared and no Execute text in this call of
-  // the procedure declared the name with Dim.
+  // The slot when Execute text in this call of the procedure declared the name with Dim, or
+  // when no global of the name is declared.
   bool UsesSlot(const CCtx& c) const {
-    return m_pGlobal->kind == SGlobal::Undeclared ||
-           (c.m_pFrame->execLocals && c.m_pFrame->execLocals->Declares(m_nSlot));
+    if (c.m_pFrame->execLocals && c.m_pFrame->execLocals->Declares(m_nSlot)) return true;
+    if (m_pGlobal->kind != SGlobal::Undeclared) return false;
+    if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
+    return true;
   }
 };
 
@@ -130,6 +135,14 @@ public:
 class CErrExpr : public CExpr {
 public:
   void Eval(CCtx& c, CVbsVariant& out) override;
+};
+
+// A form that compiles but stops with an error when it runs (".x" outside any With).
+class CRaiseExpr : public CExpr {
+public:
+  explicit CRaiseExpr(long number) : m_nNumber(number) {}
+  void Eval(CCtx&, CVbsVariant&) override { VbsThrow(m_nNumber); }
+  long m_nNumber;
 };
 
 class CObjectExpr : public CExpr {  // a named item
@@ -169,6 +182,7 @@ public:
   CIndexExpr(ExprPtr base, ExprList args) : m_base(std::move(base)), m_args(std::move(args)) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
+  CVbsVariant* ElementRef(CCtx& c, CVbsArrayLocks& locks) override;
   ExprPtr m_base;
   ExprList m_args;
 };
@@ -180,6 +194,7 @@ public:
   void Eval(CCtx& c, CVbsVariant& out) override;
   void Exec(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
+  CVbsVariant* ElementRef(CCtx& c, CVbsArrayLocks& locks) override;
   SGlobal* m_pGlobal;
   ExprList m_args;
   bool m_bExplicit;

@@ -206,14 +206,17 @@ int VbsCompare(const CVbsVariant& a, const CVbsVariant& b, bool textCompare, boo
     bool oLit = as ? bLiteral : aLiteral;
     int sign = as ? 1 : -1;  // result for "string is greater"
     if (o.IsEmpty()) return sign * VbsCompareText(s.GetString(), std::string(), textCompare);
-    if (sLit) {
+    // A number written in the script reads the text as a number; a text written in the
+    // script (or any Boolean written there) compares with the other side's text; values that
+    // were both computed put the text above the number whatever they hold.
+    if (oLit && o.Type() != EVbsType::Boolean) {
       double d;
       if (!VbsParseNumber(s.GetString(), d)) VbsThrow(VBSERR_TYPE_MISMATCH);
       double x = VbsToDouble(o);
       int c = d < x ? -1 : d > x ? 1 : 0;
       return sign * c;
     }
-    if (oLit) return sign * VbsCompareText(s.GetString(), VbsToString(o), textCompare);
+    if (sLit || oLit) return sign * VbsCompareText(s.GetString(), VbsToString(o), textCompare);
     return sign;
   }
   if (a.IsIntegral() && b.IsIntegral()) {
@@ -222,6 +225,12 @@ int VbsCompare(const CVbsVariant& a, const CVbsVariant& b, bool textCompare, boo
   }
   if (a.Type() == EVbsType::Currency && b.Type() == EVbsType::Currency) {
     int64_t x = a.GetCurrency(), y = b.GetCurrency();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  // A Single against a Double compares at the Single's precision (CSng(1E-6) = 0.000001).
+  const EVbsType ta = a.Type(), tb = b.Type();
+  if ((ta == EVbsType::Single && tb == EVbsType::Double) || (ta == EVbsType::Double && tb == EVbsType::Single)) {
+    float x = static_cast<float>(VbsToDouble(a)), y = static_cast<float>(VbsToDouble(b));
     return x < y ? -1 : x > y ? 1 : 0;
   }
   double x = VbsToDouble(a), y = VbsToDouble(b);

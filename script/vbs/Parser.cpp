@@ -88,8 +88,10 @@ std::string CVbsParser::ExpectName() {
   Fail(VBSERR_EXPECT_IDENT);
 }
 
+// "End" also ends the statement before it: "Else x = 3 End If", "Sub f() x = 1 End Sub".
 bool CVbsParser::AtEndOfStatement() const {
-  return Is(ETok::Newline) || Is(ETok::Colon) || Is(ETok::Eof) || IsKw(EKw::Else) || IsKw(EKw::ElseIf);
+  return Is(ETok::Newline) || Is(ETok::Colon) || Is(ETok::Eof) || IsKw(EKw::Else) || IsKw(EKw::ElseIf) ||
+         IsKw(EKw::End);
 }
 
 void CVbsParser::EndOfStatement() {
@@ -155,10 +157,18 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseStatement(bool topLevel, bool inProc)
       case EKw::Public: {
         bool isPublic = !IsKw(EKw::Private);
         size_t save = m_p;
-        if (IsKw(EKw::Private) || IsKw(EKw::Public)) ++m_p;
-        bool isDefault = AcceptKw(EKw::Default);
-        if (IsKw(EKw::Sub) || IsKw(EKw::Function) || IsKw(EKw::Property)) {
+        const bool scoped = IsKw(EKw::Private) || IsKw(EKw::Public);
+        if (scoped) ++m_p;
+        if (scoped && IsKw(EKw::Const)) {
           if (!topLevel) Fail(VBSERR_SYNTAX);
+          auto s = ParseConst();
+          EndOfStatement();
+          return s;
+        }
+        bool isDefault = AcceptKw(EKw::Default);
+        if (IsKw(EKw::Sub) || IsKw(EKw::Function) || AtPropertyProc()) {
+          // Procedures may stand inside blocks of the script's own code (If False Then ...).
+          if (m_bInProc || (!topLevel && scoped)) Fail(VBSERR_SYNTAX);
           if (IsKw(EKw::Property)) Fail(VBSERR_MUST_BE_IN_CLASS);
           auto s = NewStmt(EAstStmt::Proc, t);
           s->proc = ParseProc(isPublic, isDefault, false);
@@ -176,7 +186,8 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseStatement(bool topLevel, bool inProc)
         return ParseClass();
       }
       case EKw::Property:
-        Fail(VBSERR_MUST_BE_IN_CLASS);
+        if (AtPropertyProc()) Fail(VBSERR_MUST_BE_IN_CLASS);
+        break;  // a variable named Property
       case EKw::If: return ParseIf();
       case EKw::Select: return ParseSelect();
       case EKw::For: return ParseFor();
@@ -226,7 +237,15 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSimpleStatement() {
       case EKw::Call: {
         ++m_p;
         auto s = NewStmt(EAstStmt::Call, t);
-        s->target = ParseChain(nullptr, false, nullptr);
+        AstExprPtr head;
+        if (Is(ETok::LParen)) {
+          // "Call (New C).m", "Call ((f)) (x)": parentheses around the callee group it only.
+          head = ParsePrimary();
+          while (head->kind == EAstExpr::Paren &&
+                 (head->a->kind == EAstExpr::Paren || head->a->kind == EAstExpr::Name || head->a->kind == EAstExpr::Member))
+            head = std::move(head->a);
+        }
+        s->target = ParseChain(std::move(head), false, nullptr);
         return s;
       }
       case EKw::Set: {
@@ -292,9 +311,8 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseAssignOrCall() {
   }
   auto call = NewExpr(EAstExpr::Call, t);
   call->a = std::move(chain);
-  do {
-    call->args.push_back(ParseExpr());
-  } while (Accept(ETok::Comma));
+  call->args.push_back(ParseExpr());
+  while (Accept(ETok::Comma)) call->args.push_back(ParseArg());
   s->target = std::move(call);
   return s;
 }
@@ -303,13 +321,12 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseAssignOrCall() {
 // chain ends before the group that starts at *lastParenPos.
 AstExprPtr CVbsParser::ParseChain(AstExprPtr base, bool stopBeforeLastParens, size_t* lastParenPos) {
   size_t stopAt = stopBeforeLastParens && lastParenPos ? *lastParenPos : SIZE_MAX;
-  // Inside With, "Print .Name" passes .Name: a blank before the dot starts the first argument.
-  const bool stopAtSpacedDot = m_bStopAtSpacedDot && m_nWithDepth > 0;
+  // "Print .Name" passes .Name: a blank before the dot starts the first argument.
+  const bool stopAtSpacedDot = m_bStopAtSpacedDot;
   m_bStopAtSpacedDot = false;
   const SToken& t = Cur();
   if (!base) {
     if (Is(ETok::Dot)) {
-      if (m_nWithDepth == 0) Fail(VBSERR_SYNTAX);
       ++m_p;
       base = NewExpr(EAstExpr::Member, t);
       base->name = ExpectName();
@@ -352,9 +369,21 @@ AstExprPtr CVbsParser::ParseChain(AstExprPtr base, bool stopBeforeLastParens, si
 void CVbsParser::ParseArgs(std::vector<AstExprPtr>& args, ETok close) {
   if (Accept(close)) return;
   do {
-    args.push_back(ParseExpr());
+    args.push_back(ParseArg());
   } while (Accept(ETok::Comma));
   Expect(close, VBSERR_EXPECT_RPAREN);
+}
+
+// An argument, or Empty for one left out ("FormatCurrency(x, , , -1)").
+AstExprPtr CVbsParser::ParseArg() {
+  if (Is(ETok::Comma) || Is(ETok::RParen) || AtEndOfStatement()) return NewExpr(EAstExpr::Literal, Cur());
+  return ParseExpr();
+}
+
+bool CVbsParser::AtPropertyProc() const {
+  if (!IsKw(EKw::Property)) return false;
+  const SToken& n = Peek();
+  return n.kind == ETok::Keyword && (n.kw == EKw::Get || n.kw == EKw::Let || n.kw == EKw::Set);
 }
 
 SAstDecl CVbsParser::ParseDeclName(bool allowBounds) {
@@ -412,9 +441,10 @@ void CVbsParser::ParseInlineStatements(AstBody& body, bool stopAtElse) {
       Fail(VBSERR_EXPECT_STATEMENT);
     }
     if (Accept(ETok::Colon)) continue;
-    if (IsKw(EKw::End) && Peek().kind == ETok::Keyword && Peek().kw == EKw::If) {
-      // "If a Then b End If" is not VBScript.
-      Fail(VBSERR_EXPECT_STATEMENT);
+    if (IsKw(EKw::End)) {
+      // "If c Then a Else b End If" on one line: the End If closes it.
+      if (Peek().kind == ETok::Keyword && Peek().kw == EKw::If) m_p += 2;
+      return;
     }
     SDepthGuard guard(m_nDepth, Cur());
     body.push_back(ParseSimpleStatement());
@@ -483,7 +513,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseSelect() {
         c.values.push_back(ParseExpr());
       } while (Accept(ETok::Comma));
     }
-    EndOfStatement();
+    // The branch's first statement may follow on the same line ("Case 1  x = 2").
     ParseStatements(c.body, &CVbsParser::AtCaseOrEnd, false);
     s->cases.push_back(std::move(c));
   }
@@ -570,9 +600,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseWith() {
   s->target = ParseExpr();
   EndOfStatement();
   s->bodies.emplace_back();
-  ++m_nWithDepth;
   ParseStatements(s->bodies.back(), &CVbsParser::AtEndKw, false);
-  --m_nWithDepth;
   ExpectKw(EKw::End, VBSERR_EXPECT_END);
   ExpectKw(EKw::With, VBSERR_EXPECT_WITH);
   EndOfStatement();
@@ -659,7 +687,7 @@ std::unique_ptr<SAstProc> CVbsParser::ParseProc(bool isPublic, bool isDefault, b
   if (inClass && (VbsNameEquals(p->name, "Class_Initialize") || VbsNameEquals(p->name, "Class_Terminate")) &&
       !p->params.empty())
     Fail(VBSERR_INIT_TERM_ARGS);
-  EndOfStatement();
+  // The body may start on the same line: "Sub f() x = 1 End Sub".
   bool wasInProc = m_bInProc;
   m_bInProc = true;
   ParseStatements(p->body, &CVbsParser::AtEndKw, false);
@@ -756,7 +784,8 @@ int OpLevel(const SToken& t, EVbsOp& op) {
 // Operators of at least minLevel, left-associative (precedence climbing).
 AstExprPtr CVbsParser::ParseBinaryLevel(int minLevel) {
   AstExprPtr left;
-  if (IsKw(EKw::Not) && minLevel <= 5) {
+  // Not may also start the operand of a tighter operator ("x = y = Not z").
+  if (IsKw(EKw::Not)) {
     const SToken& t = Cur();
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
@@ -764,7 +793,7 @@ AstExprPtr CVbsParser::ParseBinaryLevel(int minLevel) {
     left->op = EVbsOp::Not;
     left->a = ParseBinaryLevel(5);
   } else {
-    left = ParseUnaryMinus();
+    left = ParsePower();
   }
   EVbsOp op = EVbsOp::Add;
   int level;
@@ -783,45 +812,32 @@ AstExprPtr CVbsParser::ParseBinaryLevel(int minLevel) {
   return left;
 }
 
-AstExprPtr CVbsParser::ParseUnaryMinus() {
+// Signs bind closer than ^: -x ^ 2 is (-x) ^ 2, and 2 ^ -1 takes the sign into the exponent.
+AstExprPtr CVbsParser::ParseSigned() {
   if (Is(ETok::Minus) || Is(ETok::Plus)) {
     const SToken& t = Cur();
     bool neg = Is(ETok::Minus);
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
-    AstExprPtr operand = ParseUnaryMinus();
+    AstExprPtr operand = ParseSigned();
     if (!neg) return operand;
     auto e = NewExpr(EAstExpr::Unary, t);
     e->op = EVbsOp::Neg;
     e->a = std::move(operand);
     return e;
   }
-  return ParsePower();
+  return ParsePostfix();
 }
 
 AstExprPtr CVbsParser::ParsePower() {
-  AstExprPtr left = ParsePostfix();
+  AstExprPtr left = ParseSigned();
   SChainGuard chain(m_nChain);
   while (Is(ETok::Caret)) {
     const SToken& t = Cur();
     chain.Step(t);
     ++m_p;
     SDepthGuard guard(m_nDepth, t);
-    AstExprPtr right;
-    if (Is(ETok::Minus) || Is(ETok::Plus)) {
-      const SToken& m = Cur();
-      bool neg = Is(ETok::Minus);
-      ++m_p;
-      right = ParsePostfix();
-      if (neg) {
-        auto n = NewExpr(EAstExpr::Unary, m);
-        n->op = EVbsOp::Neg;
-        n->a = std::move(right);
-        right = std::move(n);
-      }
-    } else {
-      right = ParsePostfix();
-    }
+    AstExprPtr right = ParseSigned();
     auto e = NewExpr(EAstExpr::Binary, t);
     e->op = EVbsOp::Pow;
     e->a = std::move(left);
@@ -856,7 +872,6 @@ AstExprPtr CVbsParser::ParsePrimary() {
       return e;
     }
     case ETok::Dot: {
-      if (m_nWithDepth == 0) Fail(VBSERR_SYNTAX);
       ++m_p;
       auto e = NewExpr(EAstExpr::Member, t);
       e->name = ExpectName();

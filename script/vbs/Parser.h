@@ -64,19 +64,20 @@ private:
   // Expressions.
   AstExprPtr ParseExpr();
   AstExprPtr ParseBinaryLevel(int minLevel);
-  AstExprPtr ParseUnaryMinus();
+  AstExprPtr ParseSigned();
   AstExprPtr ParsePower();
   AstExprPtr ParsePostfix();
   AstExprPtr ParsePrimary();
   AstExprPtr ParseChain(AstExprPtr base, bool stopBeforeLastParens, size_t* lastParenPos);
   void ParseArgs(std::vector<AstExprPtr>& args, ETok close);
+  AstExprPtr ParseArg();
+  bool AtPropertyProc() const;
   AstExprPtr NewExpr(EAstExpr kind, const SToken& at);
 
   std::vector<SToken>& m_t;
   size_t m_p = 0;
   int m_nDepth = 0;
   int m_nChain = 0;  // operands and members of the chains being parsed
-  int m_nWithDepth = 0;
   bool m_bInProc = false;
   bool m_bSeenStatement = false;
   bool m_bStopAtSpacedDot = false;  // the next chain is the head of a call statement

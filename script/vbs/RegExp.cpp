@@ -371,7 +371,12 @@ void Expand(const std::string& repl, const std::string& text, const SVbsMatchSpa
 }
 }  // namespace
 
-std::string CVbsRegExp::Replace(const std::string& text, const std::string& replacement) {
+// The replacement is read as text, a Boolean as its number ("-1"), as Windows' RegExp reads it.
+std::string CVbsRegExp::Replace(const std::string& text, CVbsVariant with) {
+  CVbsVariant value;
+  const CVbsVariant& v = VbsArgValue(with, value);
+  const std::string replacement =
+      v.Type() == EVbsType::Boolean ? (v.GetBool() ? "-1" : "0") : TVbsArg<std::string>::From(v);
   std::string out;
   size_t done = 0;
   ForEachMatch(text, [&](const SVbsMatchSpan& m) {

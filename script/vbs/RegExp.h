@@ -36,7 +36,7 @@ public:
   bool GetMultiline() { return m_bMultiline; }
   void SetMultiline(bool b);
   bool Test(const std::string& text);
-  std::string Replace(const std::string& text, const std::string& replacement);
+  std::string Replace(const std::string& text, CVbsVariant replacement);
   SVbsObjectResult Execute(const std::string& text);
 
 private:

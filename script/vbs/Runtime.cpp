@@ -9,7 +9,10 @@
 
 namespace zb::vbs {
 
-void VbsThrowUndefined() { VbsThrow(VBSERR_UNDEFINED); }
+// The description names the variable, as Windows shows it: "変数が定義されていません。: 'x'".
+void VbsThrowUndefined(const std::string& name) {
+  throw CVbsRuntimeError(VBSERR_UNDEFINED, VbsErrorText(VBSERR_UNDEFINED) + ": '" + name + "'");
+}
 
 const SClassMember* SClassCode::Find(std::string_view name) const {
   auto it = members.find(VbsLowerName(name));
@@ -170,6 +173,7 @@ void CVbsRuntime::CallProc(const SProcCode* p, CVbsClassInstance* me, const Expr
   f.nBlock = p->nBlock;
   f.parent = m_pFrame;
   int base = m_nTop;
+  CVbsArrayLocks locks;  // arrays of elements passed ByRef, until the call ends
   PushFrame(f, p->nSlots);
   SCallGuard guard{*this, f, m_pFrame, base};
   if (me) {
@@ -183,6 +187,8 @@ void CVbsRuntime::CallProc(const SProcCode* p, CVbsClassInstance* me, const Expr
       f.refs[i] = &slot;
     } else if (CVbsVariant* r = args[i]->Ref(*this)) {
       f.refs[i] = r;
+    } else if (CVbsVariant* e = args[i]->ElementRef(*this, locks)) {
+      f.refs[i] = e;
     } else {
       args[i]->Eval(*this, slot);
       f.refs[i] = &slot;
@@ -419,7 +425,12 @@ enum EErrMember { ERR_NUMBER, ERR_DESCRIPTION, ERR_SOURCE, ERR_CLEAR, ERR_RAISE,
 }
 
 const CVbsClassInfo* CVbsErrObject::GetClassInfo() const {
-  static const CVbsClassInfo info("ErrObject");
+  // Err read as a value is its Number ("If Err <> 0 Then").
+  static const CVbsClassInfo info = [] {
+    CVbsClassInfo i("ErrObject");
+    i.SetDefaultMember(ERR_NUMBER);
+    return i;
+  }();
   return &info;
 }
 
@@ -439,8 +450,8 @@ void CVbsErrObject::Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVa
       case ERR_NUMBER: m_nNumber = VbsToLong(v); return;
       case ERR_DESCRIPTION: m_strDescription = VbsToString(v); return;
       case ERR_SOURCE: m_strSource = VbsToString(v); return;
-      case ERR_HELPFILE:
-      case ERR_HELPCONTEXT: return;
+      case ERR_HELPFILE: m_strHelpFile = VbsToString(v); return;
+      case ERR_HELPCONTEXT: m_nHelpContext = VbsToLong(v); return;
       default: VbsThrow(VBSERR_ILLEGAL_ASSIGN);
     }
   }
@@ -457,36 +468,47 @@ void CVbsErrObject::Invoke(int id, EVbsInvoke kind, const SVbsArgs& args, CVbsVa
       if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
       result = CVbsVariant::String(m_strSource);
       return;
-    case ERR_HELPFILE: result = CVbsVariant::String(""); return;
-    case ERR_HELPCONTEXT: result = CVbsVariant::Long(0); return;
+    case ERR_HELPFILE: result = CVbsVariant::String(m_strHelpFile); return;
+    case ERR_HELPCONTEXT: result = CVbsVariant::Long(static_cast<int32_t>(m_nHelpContext)); return;
     case ERR_CLEAR:
       if (args.nCount) VbsThrow(VBSERR_WRONG_ARGS);
       Clear();
       result.Clear();
       return;
-    case ERR_RAISE: {
-      if (args.nCount < 1 || args.nCount > 5) VbsThrow(VBSERR_WRONG_ARGS);
-      int32_t number = VbsToLong(args[0]);
-      if (number == 0) VbsThrow(VBSERR_INVALID_CALL);
-      std::string source = args.nCount > 1 && !args[1].IsEmpty() ? VbsToString(args[1]) : std::string();
-      std::string desc = args.nCount > 2 && !args[2].IsEmpty() ? VbsToString(args[2]) : std::string();
-      throw CVbsRuntimeError(number, desc, source);
-    }
+    case ERR_RAISE: Raise(args);
     default:
       VbsThrow(VBSERR_NO_MEMBER);
   }
+}
+
+// What Err.Raise leaves out comes from what Err holds until it is cleared: a later
+// "Err.Raise 5" keeps the source and description of the error before.
+void CVbsErrObject::Raise(const SVbsArgs& args) const {
+  if (args.nCount < 1 || args.nCount > 5) VbsThrow(VBSERR_WRONG_ARGS);
+  int32_t number = VbsToLong(args[0]);
+  if (number == 0 || number > 65535) VbsThrow(VBSERR_INVALID_CALL);
+  auto given = [&](int i) { return args.nCount > i && !args[i].IsEmpty(); };
+  CVbsRuntimeError e(number, given(2) ? VbsToString(args[2]) : m_strDescription,
+                     given(1) ? VbsToString(args[1]) : m_strSource);
+  e.m_strHelpFile = given(3) ? VbsToString(args[3]) : m_strHelpFile;
+  e.m_nHelpContext = given(4) ? VbsToLong(args[4]) : m_nHelpContext;
+  throw e;
 }
 
 void CVbsErrObject::Set(const CVbsRuntimeError& e) {
   m_nNumber = e.m_nNumber;
   m_strDescription = e.m_strDescription;
   m_strSource = e.m_strSource;
+  m_strHelpFile = e.m_strHelpFile;
+  m_nHelpContext = e.m_nHelpContext;
 }
 
 void CVbsErrObject::Clear() {
   m_nNumber = 0;
   m_strDescription.clear();
   m_strSource.clear();
+  m_strHelpFile.clear();
+  m_nHelpContext = 0;
 }
 
 }  // namespace zb::vbs

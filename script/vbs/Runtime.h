@@ -41,6 +41,8 @@ public:
   virtual CVbsVariant* Ref(CCtx&) { return nullptr; }
   // The value in place when reading it has no effect (literals, declared variables); else null.
   virtual const CVbsVariant* Peek(CCtx&) { return nullptr; }
+  // Storage of an array element (a(i), x(0)(1)), its array added to locks; null for others.
+  virtual CVbsVariant* ElementRef(CCtx&, CVbsArrayLocks&) { return nullptr; }
   virtual void Assign(CCtx& c, CVbsVariant& value, bool isSet);
   // Run as a call statement.
   virtual void Exec(CCtx& c) {
@@ -220,9 +222,14 @@ public:
   long m_nNumber = 0;
   std::string m_strDescription;
   std::string m_strSource;
+  std::string m_strHelpFile;
+  long m_nHelpContext = 0;
 
 protected:
   void OnFinalRelease() override {}
+
+private:
+  [[noreturn]] void Raise(const SVbsArgs& args) const;
 };
 
 // What a call site remembers of the last member it found.
@@ -328,7 +335,6 @@ public:
   // Err, Rnd and the host's message box.
   CVbsErrObject m_err;
   uint32_t m_nRndSeed = 0x50000;
-  float m_fLastRnd = 0;
   std::function<int(const std::string&, int, const std::string&)> m_msgBox;
 
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -343,6 +349,6 @@ public:
   virtual EAction OnBreak(CVbsEngine& engine, const SVbsPosition& where) = 0;
 };
 
-[[noreturn]] void VbsThrowUndefined();
+[[noreturn]] void VbsThrowUndefined(const std::string& name);
 
 }  // namespace zb::vbs

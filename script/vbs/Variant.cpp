@@ -63,7 +63,8 @@ void CVbsVariant::ReleaseSlow() {
 }
 
 CVbsArray* CVbsVariant::MutableArray() {
-  if (m_u.arr->nRef > 1) {
+  // Locks keep the array for the element they hold; they do not make it shared.
+  if (m_u.arr->nRef - m_u.arr->nLocks > 1) {
     auto copy = std::make_unique<CVbsArray>();
     copy->dims = m_u.arr->dims;
     copy->data = m_u.arr->data;
@@ -73,6 +74,25 @@ CVbsArray* CVbsVariant::MutableArray() {
     m_u.arr = copy.release();
   }
   return m_u.arr;
+}
+
+namespace {
+void Unlock(CVbsArray* a) {
+  --a->nLocks;
+  if (--a->nRef == 0) VbsFinalRelease(a);
+}
+}  // namespace
+
+CVbsArrayLocks::~CVbsArrayLocks() {
+  for (int i = 0; i < m_nInline; ++i) Unlock(m_inline[i]);
+  for (CVbsArray* a : m_more) Unlock(a);
+}
+
+void CVbsArrayLocks::Add(CVbsArray* a) {
+  if (m_nInline < kInline) m_inline[m_nInline++] = a;
+  else m_more.push_back(a);
+  ++a->nRef;
+  ++a->nLocks;
 }
 
 CVbsVariant& CVbsArray::At(const int32_t* idx, int n) {

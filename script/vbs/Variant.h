@@ -183,6 +183,7 @@ public:
     int32_t nCount;
   };
   int nRef = 1;
+  int nLocks = 0;       // references held by CVbsArrayLocks (counted in nRef too)
   bool bFixed = false;  // declared with bounds (Dim a(3)): ReDim is refused
   std::vector<SDim> dims;
   std::vector<CVbsVariant> data;
@@ -194,6 +195,25 @@ public:
   // Element by subscripts; raises 9 when out of range or the count of subscripts differs.
   CVbsVariant& At(const int32_t* idx, int n);
   int32_t UBound(int dim) const { return dims[static_cast<size_t>(dim)].nLower + dims[static_cast<size_t>(dim)].nCount - 1; }
+  // ReDim and Erase are refused (error 10) while fixed or while an element is held.
+  bool IsLocked() const { return bFixed || nLocks > 0; }
+};
+
+// Arrays whose elements are used in place (ByRef arguments, x(0)(1) = v): each stays alive
+// and locked against ReDim and Erase until the holder goes, so the element stays where it is.
+class CVbsArrayLocks {
+public:
+  CVbsArrayLocks() = default;
+  CVbsArrayLocks(const CVbsArrayLocks&) = delete;
+  CVbsArrayLocks& operator=(const CVbsArrayLocks&) = delete;
+  ~CVbsArrayLocks();
+  void Add(CVbsArray* a);
+
+private:
+  static constexpr int kInline = 4;
+  CVbsArray* m_inline[kInline];
+  int m_nInline = 0;
+  std::vector<CVbsArray*> m_more;
 };
 
 }  // namespace zb::vbs

@@ -51,6 +51,18 @@ const char* const kCorpus[] = {
     " If p < 3 Then L p + 1\n Print u & v\nEnd Sub\nL 0\n",
     "Dim b, i : For i = 0 To 9 : b = b & ChrB(i * 25) : Next\nPrint LenB(b) & AscB(MidB(b, 3)) & InStrB(b, ChrB(50)) & "
     "(LeftB(b, 3) & ChrB(1) = RightB(b, 4)) & Len(b & \"x\") & Len(ChrB(1) + \"x\")\n",
+    "Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\nDim p(2), x : p(0) = 3 : p(1) = \"2\" : Swap p(0), p(1)\n"
+    "Sub G(a) : ReDim p(4) : Erase p : a = 9 : p(1) = a : End Sub\nOn Error Resume Next : G p(2) : x = Array(Array(1, 2), p)\n"
+    "x(0)(1) = 5 : x(1)(0) = x(0)(1) : Swap x(0)(0), x(1)(1) : Print p(0) & p(1) & x(0)(1) & Err.Number\n",
+    "Dim d, k : Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"a\", 1 : d(2) = Array(1) : Set d(\"o\") = d\n"
+    "d.Key(\"a\") = \"b\" : For Each k In d : d.Remove k : Print k & d.Count : Next : d.CompareMode = 1 : d.RemoveAll\n"
+    "Print Join(d.Keys, \",\") & Join(d.Items) & d.Exists(Empty) & d(Null) & TypeName(CreateObject(\"X.Y\"))\n",
+    "Dim x, s : x = 5 : s = \"5\" : Print (x = \"\") & (\"5\" = 5) & (s > x) & (\"True\" = True) & (Err <> 0) & -x ^ 2\n"
+    "Select Case x : Case \"\" : Print 1 : Case \"5\" Print 2 : End Select : If x Then Print 3 Else Print 4 End If\n"
+    "Public Const K = 1 : Print \"k\" &high & (1 >< 2) & FormatCurrency(x,,,-1) & CDbl(Err) & Not x = Not s\n",
+    "On Error Resume Next\nDim o, i, v\nFor i = 1 To o.x : Print i : Next\nFor Each v In o : Print v : Next\n"
+    "Do While o.y : i = i + 1 : If i > 3 Then Exit Do\nLoop\nSelect Case o.z : Case 1 : Print 1 : End Select\n"
+    "With o.w : .q = 1 : End With\n.r = 2\nErr.Raise 1000, \"s\", \"d\", \"h\", 1 : Err.Raise 5 : Print Err & Err.HelpFile\n",
 };
 
 const char* const kTokens[] = {
@@ -66,6 +78,8 @@ const char* const kTokens[] = {
     "New RegExp", ".Pattern = ", ".Global = True", ".Execute(", ".Replace(", ".Test(", ".SubMatches(", "(?=", "(?!",
     "\\1", "[^", "]", "*?", "+", "{2,}", "Eval(", "Execute ", "ExecuteGlobal ", "GetRef(", "LenB(", "MidB(",
     "InStrB(", "ChrB(", "Escape(", "Unescape(", "SetLocale(", "FormatCurrency(", " & s & s", "Class_Terminate",
+    "CreateObject(\"Scripting.Dictionary\")", ".Add ", ".Remove ", ".Key(", ".Items", ".Keys", ".CompareMode = 1",
+    "Err <> 0", " >< ", " = \"\"", "&high", "Public Const ", ", , ", "(0)(1)", " End If", " End Sub", "Case 1 ",
 };
 
 class CWatchdog {

@@ -1,0 +1,261 @@
+// Scripts as users write and test them on Windows, with the output Windows' VBScript gives:
+// one table per behaviour. A run that stops adds "error N" (the number it stopped with).
+#include <gtest/gtest.h>
+
+#include "tests/script/vbs/VbsTestHost.h"
+
+namespace zb::vbs::test {
+namespace {
+
+struct SRuleCase {
+  const char* script;
+  const char* output;
+};
+
+std::string Outcome(const std::string& script) {
+  SVbsTestRun r = VbsTestRun(script);
+  std::string out = r.strOut;
+  if (!r.bOk) out += "error " + std::to_string(r.err.nNumber) + "\n";
+  return out;
+}
+
+class VbsWindowsRules : public ::testing::TestWithParam<SRuleCase> {};
+
+TEST_P(VbsWindowsRules, Output) {
+  const SRuleCase& c = GetParam();
+  EXPECT_EQ(Outcome(c.script), c.output) << c.script;
+}
+
+// A string against a number: a numeric or date literal reads the string as a number, a
+// string literal compares the number's text, and with no literal the string is greater.
+const SRuleCase kComparisons[] = {
+    {"Print \"42\" = 42", "True\n"},
+    {"Print \"0\" < 30", "True\n"},
+    {"Print \"10\" > 9", "True\n"},
+    {"Print \" 5\" = 5", "True\n"},
+    {"Print \"+5\" = 5", "True\n"},
+    {"Print \"1e2\" = 100", "True\n"},
+    {"Print \"&hff\" = 255", "True\n"},
+    {"Print 5.5 = \"5.5\"", "True\n"},
+    {"Print #1/15/2024# < \"45307\"", "True\n"},
+    {"Dim s : s = \"7\" : Print s = 7", "True\n"},
+    {"Print \"abc\" = 5", "error 13\n"},
+    {"Print \"\" = 5", "error 13\n"},
+    {"Dim n5 : n5 = 5 : Print \"abc\" = n5", "False\n"},
+    {"Dim n10 : n10 = 10 : Print \"010\" = n10", "False\n"},
+    {"Print \"5\" = CInt(5)", "True\n"},
+    {"Print \"10\" > CDbl(5)", "False\n"},
+    {"Print \"5\" = CByte(5) And \"5\" = CCur(5)", "True\n"},
+    {"Const K = 10 : Print \"9\" < K", "False\n"},
+    {"Dim a : a = 2 : Print \"9\" < a * 5", "False\n"},
+    {"Dim x : x = 5 : If x = \"\" Then Print \"blank\" Else Print \"number\"", "number\n"},
+    {"Print Len(\"ab\") > \"\"", "True\n"},
+    {"Function F() : F = 3 : End Function : Print F() = \"3\"", "True\n"},
+    {"Sub S(p) : Print p = \"\" : End Sub : S 0", "False\n"},
+    {"Dim s, n : s = \"5\" : n = CInt(5) : Print (s = n) & \" \" & (s > n) & \" \" & (n < s)", "False True True\n"},
+    {"Dim e, n : e = \"\" : n = 9 : Print e > n", "True\n"},
+    {"Print \"True\" = True", "True\n"},
+    {"Print \"true\" = True", "False\n"},
+    {"Print \"-1\" = True", "False\n"},
+    {"Print \"abc\" = True", "False\n"},
+    {"Print \"False\" = (1 = 2)", "True\n"},
+    {"Dim b, s : b = True : s = \"True\" : Print s = b", "False\n"},
+    {"Dim d : d = Date : Print d = \"\"", "False\n"},
+    {"Dim v : Print v = \"\"", "True\n"},
+    {"Dim n : n = 5\nSelect Case n\nCase \"\" : Print \"blank\"\nCase \"text\" : Print \"text\"\nCase \"5\" : Print \"five\"\n"
+     "Case Else : Print \"other\"\nEnd Select",
+     "five\n"},
+    {"Dim n : n = 0\nSelect Case n\nCase \"\" : Print \"blank\"\nCase Else : Print \"other\"\nEnd Select", "other\n"},
+    {"Select Case \"42\"\nCase 42 : Print \"42\"\nEnd Select", "42\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Comparisons, VbsWindowsRules, ::testing::ValuesIn(kComparisons));
+
+// Err stands for its Number where a value is wanted.
+const SRuleCase kErrDefault[] = {
+    {"On Error Resume Next\nDim x : x = 1 / 0\nIf Err <> 0 Then Print \"failed \" & Err", "failed 11\n"},
+    {"If Err = 0 Then Print \"clean\"", "clean\n"},
+    {"On Error Resume Next\nErr.Raise 5\nDim e : e = Err\nPrint e & \" \" & TypeName(e) & \" \" & (Err + 1)", "5 Long 6\n"},
+    {"On Error Resume Next\nErr.Raise 9\nSelect Case Err\nCase 9 : Print \"nine\"\nEnd Select", "nine\n"},
+    {"On Error Resume Next\nErr.Raise 13\nErr.Clear\nPrint Err = 0", "True\n"},
+};
+INSTANTIATE_TEST_SUITE_P(ErrDefault, VbsWindowsRules, ::testing::ValuesIn(kErrDefault));
+
+// An array element passed to a ByRef parameter is the element itself.
+const SRuleCase kElementReferences[] = {
+    {"Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\n"
+     "Dim p(1) : p(0) = 1 : p(1) = 2 : Swap p(0), p(1) : Print p(0) & p(1)",
+     "21\n"},
+    {"Sub Swap(ByRef a, ByRef b) : Dim t : t = a : a = b : b = t : End Sub\n"
+     "Dim p : ReDim p(2) : p(0) = \"x\" : p(2) = \"z\" : Call Swap(p(0), p(2)) : Print p(0) & p(1) & p(2)",
+     "zx\n"},
+    {"Sub Bump(n) : n = n + 1 : End Sub\n"
+     "Dim m(1, 1) : m(1, 0) = 5 : Bump m(1, 0) : Print m(1, 0)",
+     "6\n"},
+    {"Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\n"
+     "Sub SortIt()\n Dim v(3), i, j : v(0) = 4 : v(1) = 1 : v(2) = 3 : v(3) = 2\n"
+     " For i = 0 To 2 : For j = 0 To 2 - i : If v(j) > v(j + 1) Then Swap v(j), v(j + 1)\n Next : Next\n"
+     " Print Join(v, \",\")\nEnd Sub\nSortIt",
+     "1,2,3,4\n"},
+    {"Sub SetIt(ByVal a) : a = 9 : End Sub\nDim p(0) : p(0) = 1 : SetIt p(0) : Print p(0)", "1\n"},
+    {"Sub SetIt(a) : a = 9 : End Sub\nDim p(0) : p(0) = 1 : SetIt (p(0)) : Print p(0)", "1\n"},
+    {"Sub Grow(a) : ReDim p(5) : a = 9 : End Sub\nDim p() : ReDim p(1)\nOn Error Resume Next\nGrow p(0)\n"
+     "Print Err.Number & \" \" & UBound(p) & p(0)",
+     "10 1\n"},
+    {"Sub Fill(a, b) : a = 1 : q(0) = 7 : b = 2 : End Sub\nDim q(1) : Fill q(0), q(1) : Print q(0) & q(1)", "72\n"},
+    {"Dim x : x = Array(Array(1, 2), 3) : x(0)(1) = 5 : Print x(0)(1) & x(0)(0) & x(1)", "513\n"},
+    {"Class C\n Public a(1)\n Sub Swap2() : Swap a(0), a(1) : End Sub\nEnd Class\n"
+     "Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\n"
+     "Dim o : Set o = New C : o.a(0) = 1 : o.a(1) = 2 : o.Swap2 : Print o.a(0) & o.a(1)",
+     "21\n"},
+};
+INSTANTIATE_TEST_SUITE_P(ElementReferences, VbsWindowsRules, ::testing::ValuesIn(kElementReferences));
+
+// Built-in functions read an object's default member.
+const SRuleCase kDefaultMembers[] = {
+    {"Dim re, ms : Set re = New RegExp : re.Pattern = \"\\d+\" : re.Global = True\n"
+     "Set ms = re.Execute(\"price 1234 and 56\")\n"
+     "Print CDbl(ms(0)) + 1 & \" \" & Len(ms(1)) & \" \" & CInt(ms(1)) & \" \" & CLng(ms(0)) & \" \" & FormatNumber(ms(0), 0)",
+     "1235 2 56 1234 1,234\n"},
+    {"Class P\n Public Default Property Get V() : V = -2.5 : End Property\nEnd Class\nDim o : Set o = New P\n"
+     "Print CStr(o) & \" \" & CBool(o) & \" \" & Int(o) & \" \" & Round(o) & \" \" & Abs(o) & \" \" & Hex(o) & \" \" & IsNumeric(o)",
+     "-2.5 True -3 -2 2.5 FFFFFFFE True\n"},
+    {"Class N\n Public x\nEnd Class\nDim o : Set o = New N : Print IsNumeric(o) & \" \" & IsObject(o) & \" \" & TypeName(o)",
+     "False True N\n"},
+    {"Class N\n Public x\nEnd Class\nDim o : Set o = New N : Print CDbl(o)", "error 438\n"},
+    {"Dim s : Set s = Self() : Print Len(s)", "error 438\n"},
+};
+INSTANTIATE_TEST_SUITE_P(DefaultMembers, VbsWindowsRules, ::testing::ValuesIn(kDefaultMembers));
+
+// Under On Error Resume Next an error in a loop or block header goes on where Windows goes on.
+const SRuleCase kHeaderErrors[] = {
+    {"On Error Resume Next\nDim i\nFor i = 1 To \"x\"\n Print \"body\"\nNext\nPrint Err.Number", "body\n92\n"},
+    {"On Error Resume Next\nDim v, e\nFor Each v In e\n Print \"body\"\nNext\nPrint Err.Number", "body\n451\n"},
+    {"On Error Resume Next\nDim n, o : n = 0\nDo While o.Missing\n n = n + 1 : If n = 3 Then Exit Do\nLoop\n"
+     "Print n & \" \" & Err.Number",
+     "3 424\n"},
+    {"On Error Resume Next\nDim n, o : n = 0\nDo\n n = n + 1\nLoop Until o.Missing Or n > 5\nPrint n & \" \" & Err.Number",
+     "1 424\n"},
+    {"On Error Resume Next\nDim o\nSelect Case o.Missing\nCase 1 : Print \"one\"\nCase Else : Print \"else\"\nEnd Select\n"
+     "Print Err.Number",
+     "one\n424\n"},
+    {"On Error Resume Next\nDim n : n = 3\nSelect Case n\nCase 1 : Print \"one\"\nCase 1 / 0 : Print \"errs\"\n"
+     "Case 3 : Print \"three\"\nEnd Select\nPrint Err.Number",
+     "errs\n11\n"},
+    {"On Error Resume Next\nDim o\nWith o.Missing\n Print \"body\"\n .x = 1\nEnd With\nPrint Err.Number", "body\n424\n"},
+};
+INSTANTIATE_TEST_SUITE_P(HeaderErrors, VbsWindowsRules, ::testing::ValuesIn(kHeaderErrors));
+
+// Unary minus binds closer than ^.
+const SRuleCase kNegation[] = {
+    {"Dim x : x = 3 : Print -x ^ 2", "9\n"},
+    {"Print -2 ^ 2 & \" \" & 2 ^ -1 & \" \" & -2 ^ 3", "4 0.5 -8\n"},
+    {"Dim x : x = 3 : Print 1 - x ^ 2 & \" \" & -x ^ 2 * 2", "-8 18\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Negation, VbsWindowsRules, ::testing::ValuesIn(kNegation));
+
+// Forms Windows accepts.
+const SRuleCase kAcceptedForms[] = {
+    {"Print FormatCurrency(-5,,,-1) & FormatNumber(1234.5,,,,0)", "(¥5)1234.50\n"},
+    {"Function F(a, b, c) : F = IsEmpty(b) & c : End Function\nPrint F(1, , 3)", "True3\n"},
+    {"Public Const A = 1\nPrivate Const B = 2\nPrint A + B", "3\n"},
+    {"Dim high, ok : high = 1 : ok = 2 : Print \"x\" &high & \"y\" &ok & &hA", "x1y210\n"},
+    {"Dim a, b, x, y, z : b = False : a = Not b : y = True : z = False : x = y = Not z : Print a & x", "TrueTrue\n"},
+    {"Sub S : Print 1 : End Sub\nSub S : Print 2 : End Sub\nS", "2\n"},
+    {"Function F : F = 1 : End Function\nFunction F : F = 2 : End Function\nPrint F", "2\n"},
+    {"Dim x\nIf False Then\n x = 1\nElse x = 3 End If\nPrint x", "3\n"},
+    {"Dim a, b, c : c = False\nif c then a = 1 else b = 2 end if\nPrint a & b", "2\n"},
+    {"Dim a : If True Then a = 1 End If\nPrint a", "1\n"},
+    {"Select Case 1\nCase 1  Print \"one\"\nCase 2  Print \"two\"\nEnd Select", "one\n"},
+    {"If False Then\nSub Hidden : Print \"hidden\" : End Sub\nEnd If\nHidden", "hidden\n"},
+    {"Dim x\nSub f() x = 1 End Sub\nf : Print x", "1\n"},
+    {"Class C\n Sub m : Print \"m\" : End Sub\nEnd Class\nCall (New C).m", "m\n"},
+    {"Sub f(v) : Print v : End Sub\ncall (((f))) (7)", "7\n"},
+    {"Print (1 >< 2) & (1 >< 1)", "TrueFalse\n"},
+    {"Dim Property : Property = 4 : Print Property + 1", "5\n"},
+    {"On Error Resume Next\n.x = 1\nPrint Err.Number", "505\n"},
+    {"Print .x", "error 505\n"},
+};
+INSTANTIATE_TEST_SUITE_P(AcceptedForms, VbsWindowsRules, ::testing::ValuesIn(kAcceptedForms));
+
+// Scripting.Dictionary, the one object a script may create.
+const SRuleCase kDictionary[] = {
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     "d.Add \"7203\", \"Toyota\" : d.Add \"6758\", \"Sony\" : d(\"9984\") = \"SoftBank\"\n"
+     "Print d.Count & d.Exists(\"6758\") & d.Exists(\"0000\") & d.Item(\"7203\") & d(\"9984\") & TypeName(d)",
+     "3TrueFalseToyotaSoftBankDictionary\n"},
+    {"Dim d, k : Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     "d.Add \"b\", 2 : d.Add \"a\", 1 : d.Add 3, \"c\"\n"
+     "For Each k In d : Print k & \"=\" & d(k) : Next\n"
+     "Print Join(d.Keys, \",\") & \" \" & Join(d.Items, \",\") & \" \" & UBound(d.Keys)",
+     "b=2\na=1\n3=c\nb,a,3 2,1,c 2\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     "d.Add \"a\", 1 : d.Add \"b\", 2 : d.Remove \"a\" : d.Key(\"b\") = \"c\"\n"
+     "Print d.Count & d.Exists(\"b\") & d(\"c\") : d.RemoveAll : Print d.Count",
+     "1False2\n0\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nPrint IsEmpty(d(\"x\")) & d.Count", "True1\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, \"int\"\nPrint d.Exists(\"1\") & d.Exists(1) & d.Exists(CLng(1))",
+     "FalseTrueTrue\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.CompareMode = 1 : d.Add \"Abc\", 1\n"
+     "Print d.Exists(\"ABC\") & d.CompareMode",
+     "True1\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"Abc\", 1\nPrint d.Exists(\"ABC\") & d.CompareMode",
+     "False0\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"a\", 1\nd.Add \"a\", 2", "error 457\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"a\"", "error 32811\n"},
+    {"Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"a\", 1\nd.CompareMode = 1", "error 5\n"},
+    {"Dim d, o : Set d = CreateObject(\"Scripting.Dictionary\") : Set o = New RegExp\n"
+     "Set d(\"re\") = o : Print TypeName(d(\"re\")) & (d(\"re\") Is o)",
+     "IRegExp2True\n"},
+    {"Dim f : Set f = CreateObject(\"Scripting.FileSystemObject\")", "error 429\n"},
+    {"Dim f : Set f = CreateObject(\"WScript.Shell\")", "error 429\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Dictionary, VbsWindowsRules, ::testing::ValuesIn(kDictionary));
+
+// Smaller rules, each as Windows gives it.
+const SRuleCase kSmallerRules[] = {
+    {"Option Explicit\nOn Error Resume Next\nZBFoo = 1\nPrint Err.Number & \" \" & Err.Description",
+     "500 変数が定義されていません。: 'ZBFoo'\n"},
+    {"Print DatePart(\"ww\", DateSerial(2000, 1, 1), vbSunday, vbFirstFourDays) & \" \" & "
+     "DatePart(\"ww\", DateSerial(2000, 1, 1)) & \" \" & DatePart(\"ww\", DateSerial(2024, 12, 30), vbMonday, vbFirstFullWeek)",
+     "52 1 53\n"},
+    {"Print AscW(Chr(128)) & \" \" & AscW(Chr(160)) & \" \" & AscW(Chr(253)) & \" \" & AscW(Chr(255))",
+     "128 -1808 -1807 -1805\n"},
+    {"Print Asc(Chr(128)) & \" \" & Asc(Chr(160)) & \" \" & Asc(Chr(254)) & \" \" & Len(Chr(129)) & Len(Chr(224)) & Len(Chr(252))",
+     "128 160 254 111\n"},
+    {"On Error Resume Next\nErr.Raise 1000, \"src\", \"desc\", \"help.chm\", 42\n"
+     "Print Err.Number & Err.Source & Err.Description & Err.HelpFile & Err.HelpContext\n"
+     "Err.Raise 5\nPrint Err.Number & Err.Source & Err.Description",
+     "1000srcdeschelp.chm42\n5srcdesc\n"},
+    {"On Error Resume Next\nErr.Raise 5\nPrint Err.Source & \" \" & Err.Description",
+     "Microsoft VBScript 実行時エラー プロシージャの呼び出し、または引数が不正です。\n"},
+    {"On Error Resume Next\nErr.Raise &h10000&\nPrint Err.Number", "5\n"},
+    {"Dim x : Set x = Nothing : x.Prop = 1", "error 424\n"},
+    {"Dim x : Set x = Nothing : Print x.Prop", "error 424\n"},
+    {"With 42\nEnd With", "error 424\n"},
+    {"Print LBound(Nothing)", "error 91\n"},
+    {"On Error Resume Next\nDim x : x = Eval(\"1 +\")\nPrint Err.Number & \" \" & Err.Source", "1002 Microsoft VBScript コンパイル エラー\n"},
+    {"On Error Resume Next\nExecute \"If\"\nPrint Err.Number", "1002\n"},
+    {"Dim x\nx = Eval(\"1 +\")", "error 1002\n"},
+    {"On Error Resume Next\nExecute \"Dim q, q\"\nPrint Err.Number & \" \" & Err.Source", "1041 Microsoft VBScript 実行時エラー\n"},
+    {"Option Explicit\nSub S\n Execute \"Dim v\"\n v = 5\n Print v\nEnd Sub\nS", "5\n"},
+    {"Call CInt(1)", "error 458\n"},
+    {"Print VarType(&h10&) & \" \" & VarType(&H8000) & \" \" & &H8000 & \" \" & VarType(vbSystemModal)", "3 2 -32768 3\n"},
+    {"Print vbMsgBoxHelpButton & \" \" & vbMsgBoxSetForeground & \" \" & vbMsgBoxRight & \" \" & vbMsgBoxRtlReading",
+     "16384 65536 524288 1048576\n"},
+    {"Print Join(Array(\"a\", \"b\"), Empty) & \" \" & CBool(\"#TRUE#\") & CBool(\"#FALSE#\") & \" \" & CByte(True)", "ab TrueFalse 255\n"},
+    {"Print CSng(0.001 * 0.001) = 0.000001", "True\n"},
+    {"Print Rnd(0) = CSng(327680 / 16777216)", "True\n"},
+    {"Dim re : Set re = New RegExp : re.Pattern = \"a\" : Print re.Replace(\"xay\", True)", "x-1y\n"},
+    {"Print Space(Null)", "error 94\n"},
+    {"Print Space(-1)", "error 5\n"},
+    {"Print Right(\"abc\", Null)", "error 94\n"},
+    {"Print Mid(\"abc\", Null)", "error 94\n"},
+    {"Print MonthName(13)", "error 5\n"},
+    {"Print MonthName(Null)", "error 94\n"},
+    {"Print DateAdd(\"x\", 1, Date)", "error 5\n"},
+    {"Print Join(Null)", "error 13\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SmallerRules, VbsWindowsRules, ::testing::ValuesIn(kSmallerRules));
+
+}  // namespace
+}  // namespace zb::vbs::test
