@@ -321,6 +321,37 @@ TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
     EXPECT_EQ(m_doc.m_pens.m_std[0]->m_bars.back().m_dData1, 20);
 }
 
+// A chart script written on Windows runs through the chart document's host with the chart
+// object: blank checks on numbers, If Err <> 0, a swap sort, a Dictionary, FormatNumber of a
+// RegExp match.
+TEST_F(ChartScriptRun, WindowsStyleChartScript)
+{
+    m_folder.AddRising("7203", 300);
+    ASSERT_TRUE(m_doc.LoadChart("7203", CChartDocData::READ_BOARD));
+    m_doc.m_script.SetScriptObject(CVornScript::OBJ_CHART, &m_doc.m_objChart);
+    ASSERT_TRUE(Run("Dim c(4), i, j, names, re, ms, n\n"
+                    "Sub Swap(a, b)\n"
+                    "  Dim t : t = a : a = b : b = t\n"
+                    "End Sub\n"
+                    "On Error Resume Next\n"
+                    "For i = 0 To 4 : c(i) = ZBGetClose(i) : Next\n"
+                    "If Err <> 0 Then ZBMsgBox \"error \" & Err.Number\n"
+                    "For i = 0 To 3 : For j = 0 To 3 - i\n"
+                    "  If c(j) < c(j + 1) Then Swap c(j), c(j + 1)\n"
+                    "Next : Next\n"
+                    "n = 0\n"
+                    "If n = \"\" Then ZBMsgBox \"blank\"\n"
+                    "Set names = CreateObject(\"Scripting.Dictionary\")\n"
+                    "names(\"7203\") = \"トヨタ\"\n"
+                    "Set re = New RegExp : re.Pattern = \"\\d+\"\n"
+                    "Set ms = re.Execute(\"出来高 1234567 株\")\n"
+                    "ZBMsgBox ZBGetCurrentSymbol & \" \" & names(ZBGetCurrentSymbol) & \" \" & (c(0) - c(4)) & \" \" & "
+                    "(c(0) > c(1)) & \" \" & FormatNumber(ms(0), 0)\n"));
+    EXPECT_TRUE(m_ui.m_boxes.empty()) << LastBox();
+    ASSERT_EQ(m_ui.m_outputs.size(), 1u);
+    EXPECT_EQ(m_ui.m_outputs[0], "7203 トヨタ 4 True 1,234,567");
+}
+
 // The wizard's back-test over a chart where no signal ever fires: no trade, no mark, the log
 // says so, and the chart (result area, empty pens) still paints.
 TEST_F(ChartScriptRun, GeneratedBackTestWithNoTradesPaints)

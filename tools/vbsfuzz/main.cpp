@@ -54,7 +54,7 @@ const char* const kCorpus[] = {
     "Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\nDim p(2), x : p(0) = 3 : p(1) = \"2\" : Swap p(0), p(1)\n"
     "Sub G(a) : ReDim p(4) : Erase p : a = 9 : p(1) = a : End Sub\nOn Error Resume Next : G p(2) : x = Array(Array(1, 2), p)\n"
     "x(0)(1) = 5 : x(1)(0) = x(0)(1) : Swap x(0)(0), x(1)(1) : Print p(0) & p(1) & x(0)(1) & Err.Number\n",
-    "Dim d, k : Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"a\", 1 : d(2) = Array(1) : Set d(\"o\") = d\n"
+    "Dim d, k : Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"a\", 1 : d(2) = Array(1) : Set d(\"o\") = New RegExp\n"
     "d.Key(\"a\") = \"b\" : For Each k In d : d.Remove k : Print k & d.Count : Next : d.CompareMode = 1 : d.RemoveAll\n"
     "Print Join(d.Keys, \",\") & Join(d.Items) & d.Exists(Empty) & d(Null) & TypeName(CreateObject(\"X.Y\"))\n",
     "Dim x, s : x = 5 : s = \"5\" : Print (x = \"\") & (\"5\" = 5) & (s > x) & (\"True\" = True) & (Err <> 0) & -x ^ 2\n"

@@ -220,6 +220,44 @@ TEST_F(SearchObjectTest, ErrorStateAcrossFunctionsExpressionsAndStocks)
     EXPECT_EQ(Obj().m_strErrDescription, "");
 }
 
+// A screening script written on Windows: blank checks on numbers, If Err <> 0, a sort by
+// swapping array elements, a Dictionary of codes and FormatNumber of a RegExp match.
+TEST_F(SearchObjectTest, WindowsStyleScreeningScript)
+{
+    const std::string script =
+        "Option Explicit\n"
+        "Dim closes(4), i, j, codes, re, ms, first\n"
+        "Sub Swap(a, b)\n"
+        "  Dim t : t = a : a = b : b = t\n"
+        "End Sub\n"
+        "On Error Resume Next\n"
+        "For i = 0 To 4 : closes(i) = ZBClose(i * 2) : Next\n"
+        "If Err <> 0 Then CAL4 Err\n"
+        "For i = 0 To 3\n"
+        "  For j = 0 To 3 - i\n"
+        "    If closes(j) > closes(j + 1) Then Swap closes(j), closes(j + 1)\n"
+        "  Next\n"
+        "Next\n"
+        "If first = \"\" Then first = closes(0)\n"
+        "If closes(4) = \"\" Then CAL4 -1\n"
+        "Set codes = CreateObject(\"Scripting.Dictionary\")\n"
+        "codes.Add \"1301\", \"極洋\"\n"
+        "Set re = New RegExp : re.Pattern = \"\\d{4}\"\n"
+        "Set ms = re.Execute(\"銘柄 1301 東証\")\n"
+        "If codes.Exists(ms(0).Value) Then CAL1 first + CDbl(ms(0)) / 10000\n"
+        "CAL2 Len(FormatNumber(ms(0), 0))\n"
+        "CAL3 closes(4) - closes(0)\n"
+        "If Err <> 0 Then CAL4 Err\n";
+    ASSERT_TRUE(Init("1301"));
+    Obj().m_dCal[3] = 0;
+    ASSERT_TRUE(m_host.m_script.RunScript0(script)) << m_host.m_script.m_strErrDesc;
+    EXPECT_FALSE(m_host.m_script.m_bScriptError);
+    EXPECT_NEAR(Obj().m_dCal[0], 121.1301, 1e-9);   // the smallest of 129, 127, .., 121
+    EXPECT_EQ(Obj().m_dCal[1], 5);                    // "1,301"
+    EXPECT_EQ(Obj().m_dCal[2], 8);
+    EXPECT_EQ(Obj().m_dCal[3], 0);                    // no error, no blank
+}
+
 TEST_F(SearchObjectTest, ReaderFailures)
 {
     // No bars of the stock: the text only, and InitDBOpen fails.
