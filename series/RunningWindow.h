@@ -86,6 +86,77 @@ private:
     size_t m_tail = 0;
 };
 
+// Work memory of the one-pass calculators, kept by each thread between calls, so that a call
+// allocates nothing but its output lines once the thread has met its widest window. A
+// calculator takes its values and its indices once per call.
+inline double* WorkValues(size_t count) {
+    thread_local std::vector<double> values;
+    if (values.size() < count) values.resize(count);
+    return values.data();
+}
+
+inline size_t* WorkIndices(size_t count) {
+    thread_local std::vector<size_t> indices;
+    if (indices.size() < count) indices.resize(count);
+    return indices.data();
+}
+
+// The newest `term` values of a running window in slots the calculator keeps between calls.
+class Ring {
+public:
+    Ring(double* slots, size_t term) : m_slots(slots), m_term(term) {}
+    // Puts the newest value in and returns the one it replaces, `term` pushes older.
+    double Push(double v) {
+        const double gone = m_slots[m_at];
+        m_slots[m_at] = v;
+        if (++m_at == m_term) m_at = 0;
+        return gone;
+    }
+    // Calls f with the newest `count` values (count <= term), oldest first.
+    template <class F>
+    void Newest(size_t count, F f) const {
+        size_t p = m_at + m_term - count;
+        if (p >= m_term) p -= m_term;
+        for (size_t k = 0; k < count; ++k) {
+            f(m_slots[p]);
+            if (++p == m_term) p = 0;
+        }
+    }
+
+private:
+    double* m_slots;
+    size_t m_term;
+    size_t m_at = 0;
+};
+
+// WindowExtreme for a window of at most `term` indices, in slots the calculator keeps between
+// calls: RingExtreme::Slots(term) of each.
+template <bool Largest>
+class RingExtreme {
+public:
+    static size_t Slots(size_t term) { return std::bit_ceil(term + 1); }
+    RingExtreme(size_t* index, double* value, size_t term)
+        : m_index(index), m_value(value), m_mask(Slots(term) - 1) {}
+    void Push(size_t i, double v) {
+        while (m_tail != m_head &&
+               (Largest ? m_value[(m_tail - 1) & m_mask] <= v : m_value[(m_tail - 1) & m_mask] >= v))
+            --m_tail;
+        m_index[m_tail & m_mask] = i;
+        m_value[m_tail++ & m_mask] = v;
+    }
+    void DropBefore(size_t from) {
+        while (m_head != m_tail && m_index[m_head & m_mask] < from) ++m_head;
+    }
+    double Best() const { return m_value[m_head & m_mask]; }
+
+private:
+    size_t* m_index;
+    double* m_value;
+    size_t m_mask;
+    size_t m_head = 0;
+    size_t m_tail = 0;
+};
+
 // out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
 // few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
 // two of them, takes the extreme of the rest of one block and of the start of the next.
