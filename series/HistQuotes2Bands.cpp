@@ -93,8 +93,6 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
     const size_t start = first - q;
     const size_t signalFirst = std::max<size_t>(start, signalTerm - 1);
     for (int k = 0; k <= 4; ++k) Grow(m_work[k], size_t(last) + 1);
-    for (int k = 2; k <= 4; ++k) MarkBelow(m_work[k], start);
-    MarkBelow(m_work[3], signalFirst);
 
     // An average's seed is the mean of the traded closes among its first term bars; without
     // one the seed has no value and the recursion starts from 0.
@@ -122,23 +120,22 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
     CountedSum sum;
     unsigned missing = 0;
     auto value = [](double v) { return HasValue(v) ? v : 0.0; };
-    auto line0 = m_work[0].begin(), line1 = m_work[1].begin();
-    auto line2 = m_work[2].begin() + long(start), line3 = m_work[3].begin() + long(signalFirst);
-    auto line4 = m_work[4].begin() + long(start);
+    // Lines 2 to 4 have no value below `start`, the signal none below `signalFirst`.
+    std::deque<double>* const lines[5] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3], &m_work[4]};
+    LineBlocks<5> out(lines, 0);
     const CQuoteRec* bars = m_dqQuote.data();
-    for (size_t i = 0; i <= last; ++i) {
+    for (size_t i = 0; i <= last; ++i, out.Next()) {
         const double a = fast.Step(i, bars[i].close), b = slow.Step(i, bars[i].close);
-        *line0++ = a;
-        *line1++ = b;
+        out.Put(0, a);
+        out.Put(1, b);
         double macd = NO_VALUE_MARK;
-        if (i >= start) {
-            if (HasValue(a) && HasValue(b))
-                macd = mode == 1 ? a - b : b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;
-            *line2++ = macd;
-        }
+        if (i >= start && HasValue(a) && HasValue(b))
+            macd = mode == 1 ? a - b : b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;
+        out.Put(2, macd);
         const double gone = macds.Push(macd);
         if (i < signalFirst) {
-            if (i >= start) *line4++ = NO_VALUE_MARK;
+            out.Put(3, NO_VALUE_MARK);
+            out.Put(4, NO_VALUE_MARK);
             continue;
         }
         if (fresh-- == 0) {
@@ -155,8 +152,8 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
             missing += unsigned(!HasValue(macd)) - unsigned(!HasValue(gone));
         }
         const double signal = missing ? NO_VALUE_MARK : sum.Value() / signalTerm;
-        *line3++ = signal;
-        *line4++ = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
+        out.Put(3, signal);
+        out.Put(4, HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK);
     }
     return true;
 }

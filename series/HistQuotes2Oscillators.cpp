@@ -162,48 +162,60 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
     if (!CheckRangeS(first, last, q, unsigned(m_dqQuote.size()), name)) return false;
     const size_t start = term - 1 + (first - q);
     for (int k = 0; k < 7; ++k) GrowAndMark(m_work[k], size_t(last) + 1, start);
-    MarkBelow(m_work[6], first);
     // Lines below `start` hold no value, so a %D window reaching below it has none; where the
     // window would reach below the first bar the index message is left.
     if (start == 0 && sumTerm > 1)
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
 
-    const size_t extremeSlots = RingExtreme<true>::Slots(term);
-    double* values = WorkValues(2 * extremeSlots + 2 * size_t(sumTerm) + slowTerm);
-    size_t* indices = WorkIndices(2 * extremeSlots);
-    RingExtreme<true> highs(indices, values, term);
-    RingExtreme<false> lows(indices + extremeSlots, values + extremeSlots, term);
-    Ring diffs(values + 2 * extremeSlots, sumTerm), ranges(values + 2 * extremeSlots + sumTerm, sumTerm);
-    Ring ratios(values + 2 * extremeSlots + 2 * size_t(sumTerm), slowTerm);
+    double* values = WorkValues(2 * size_t(sumTerm) + slowTerm);
+    Ring diffs(values, sumTerm), ranges(values + sumTerm, sumTerm);
+    Ring ratios(values + 2 * size_t(sumTerm), slowTerm);
 
+    // The window's highest and lowest: kept with their bar and searched again only when that
+    // bar leaves the window. A high or low of 0 means the bar traded at one price: its close
+    // stands in.
     const CQuoteRec* bars = m_dqQuote.data();
-    auto push = [&](size_t k) {
-        const CQuoteRec& bar = bars[k];
-        highs.Push(k, bar.high == 0 ? bar.close : bar.high);
-        lows.Push(k, bar.low == 0 ? bar.close : bar.low);
+    auto highOf = [bars](size_t k) { return bars[k].high == 0 ? bars[k].close : bars[k].high; };
+    auto lowOf = [bars](size_t k) { return bars[k].low == 0 ? bars[k].close : bars[k].low; };
+    size_t top = start + 1 - term, bottom = top;
+    double high = highOf(top), low = lowOf(bottom);
+    auto search = [&](size_t from, size_t to) {
+        top = bottom = from;
+        high = highOf(from), low = lowOf(from);
+        for (size_t k = from + 1; k <= to; ++k) {
+            if (const double h = highOf(k); h >= high) top = k, high = h;
+            if (const double l = lowOf(k); l <= low) bottom = k, low = l;
+        }
     };
-    for (size_t k = start + 1 - term; k < start; ++k) push(k);
-    std::deque<double>::iterator line[7];
-    for (int k = 0; k < 6; ++k) line[k] = m_work[k].begin() + long(start);
-    line[6] = m_work[6].begin() + long(first);
+    search(top, start);
+    std::deque<double>* const lines[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
+                                          &m_work[4], &m_work[5], &m_work[6]};
+    LineBlocks<7> out(lines, start);   // line 6 has no value below `first`
 
     const size_t sumEvery = AnchorEvery(sumTerm), slowEvery = AnchorEvery(slowTerm);
     size_t sumFresh = 0, slowFresh = 0;   // bars until the sums are taken afresh
     CountedSum diff, range, ratio;
     unsigned missing = 0;
-    for (size_t i = start; i <= last; ++i) {
-        push(i);
-        highs.DropBefore(i + 1 - term);
-        lows.DropBefore(i + 1 - term);
-        const double highest = std::max(0.0, highs.Best());
-        const double lowest = std::min(100000000.0, lows.Best());
+    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    for (size_t i = start; i <= last; ++i, out.Next()) {
+        if (i > start) {
+            const size_t from = i + 1 - term;
+            if (top < from || bottom < from) {
+                search(from, i);
+            } else {
+                if (const double h = highOf(i); h >= high) top = i, high = h;
+                if (const double l = lowOf(i); l <= low) bottom = i, low = l;
+            }
+        }
+        const double highest = std::max(0.0, high);
+        const double lowest = std::min(100000000.0, low);
         const double d = bars[i].close - lowest, r = highest - lowest;
-        *line[0]++ = highest;
-        *line[1]++ = lowest;
-        *line[2]++ = d;
-        *line[3]++ = r;
-        *line[4]++ = r == 0 ? NO_VALUE_MARK : d / r * 100;
+        out.Put(0, highest);
+        out.Put(1, lowest);
+        out.Put(2, d);
+        out.Put(3, r);
+        out.Put(4, r == 0 ? NO_VALUE_MARK : d / r * 100);
 
         const double goneDiff = diffs.Push(d), goneRange = ranges.Push(r);
         const size_t inWindow = std::min(i + 1 - start, size_t(sumTerm));
@@ -223,11 +235,13 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         }
         const bool whole = inWindow == sumTerm;
         const double slow = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
-        *line[5]++ = slow;
+        out.Put(5, slow);
 
         const double goneSlow = ratios.Push(slow);
-        if (i < first) continue;
-        auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+        if (i < first) {
+            out.Put(6, NO_VALUE_MARK);
+            continue;
+        }
         if (slowFresh-- == 0) {
             slowFresh = slowEvery - 1;
             ratio.Reset();
@@ -241,7 +255,7 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
             ratio.Remove(value(goneSlow));
             missing += unsigned(!HasValue(slow)) - unsigned(!HasValue(goneSlow));
         }
-        *line[6]++ = missing ? NO_VALUE_MARK : ratio.Value() / slowTerm;
+        out.Put(6, missing ? NO_VALUE_MARK : ratio.Value() / slowTerm);
     }
     return true;
 }

@@ -88,17 +88,11 @@ private:
 
 // Work memory of the one-pass calculators, kept by each thread between calls, so that a call
 // allocates nothing but its output lines once the thread has met its widest window. A
-// calculator takes its values and its indices once per call.
+// calculator takes its values once per call.
 inline double* WorkValues(size_t count) {
     thread_local std::vector<double> values;
     if (values.size() < count) values.resize(count);
     return values.data();
-}
-
-inline size_t* WorkIndices(size_t count) {
-    thread_local std::vector<size_t> indices;
-    if (indices.size() < count) indices.resize(count);
-    return indices.data();
 }
 
 // The newest `term` values of a running window in slots the calculator keeps between calls.
@@ -129,32 +123,36 @@ private:
     size_t m_at = 0;
 };
 
-// WindowExtreme for a window of at most `term` indices, in slots the calculator keeps between
-// calls: RingExtreme::Slots(term) of each.
-template <bool Largest>
-class RingExtreme {
+// Lines written a block of bars at a time: each bar's values gather in a small buffer and go
+// into the series in one copy per line and block. Writing each element through a deque
+// iterator costs a compare per element and keeps an iterator per line in registers.
+template <size_t N>
+class LineBlocks {
 public:
-    static size_t Slots(size_t term) { return std::bit_ceil(term + 1); }
-    RingExtreme(size_t* index, double* value, size_t term)
-        : m_index(index), m_value(value), m_mask(Slots(term) - 1) {}
-    void Push(size_t i, double v) {
-        while (m_tail != m_head &&
-               (Largest ? m_value[(m_tail - 1) & m_mask] <= v : m_value[(m_tail - 1) & m_mask] >= v))
-            --m_tail;
-        m_index[m_tail & m_mask] = i;
-        m_value[m_tail++ & m_mask] = v;
+    static constexpr size_t kBars = 64;
+    // The lines are written from index `first` on, one bar after another.
+    LineBlocks(std::deque<double>* const (&lines)[N], size_t first) {
+        for (size_t k = 0; k < N; ++k) m_at[k] = lines[k]->begin() + long(first);
     }
-    void DropBefore(size_t from) {
-        while (m_head != m_tail && m_index[m_head & m_mask] < from) ++m_head;
+    ~LineBlocks() { Flush(); }
+    LineBlocks(const LineBlocks&) = delete;
+    LineBlocks& operator=(const LineBlocks&) = delete;
+    // The value of line k at the current bar.
+    void Put(size_t k, double v) { m_values[k][m_count] = v; }
+    // On to the next bar.
+    void Next() {
+        if (++m_count == kBars) Flush();
     }
-    double Best() const { return m_value[m_head & m_mask]; }
 
 private:
-    size_t* m_index;
-    double* m_value;
-    size_t m_mask;
-    size_t m_head = 0;
-    size_t m_tail = 0;
+    void Flush() {
+        for (size_t k = 0; k < N; ++k) m_at[k] = std::copy(m_values[k], m_values[k] + m_count, m_at[k]);
+        m_count = 0;
+    }
+
+    double m_values[N][kBars];
+    std::deque<double>::iterator m_at[N];
+    size_t m_count = 0;
 };
 
 // out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
