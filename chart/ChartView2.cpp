@@ -47,7 +47,7 @@ wxRect ClientRect(const SCanvasRect& rc, const wxSize& size)
 
 CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pFrame)
     : wxWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
-      m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &m_text), m_mouse(m_data, *this), m_drawCommands(m_data, *this)
+      m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &CWxTextRaster::Shared()), m_mouse(m_data, *this), m_drawCommands(m_data, *this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CChartView2::OnPaint, this);

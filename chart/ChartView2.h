@@ -176,7 +176,6 @@ private:
 
     CChartFrame2* m_pFrame;
     CChartViewData m_data;
-    CWxTextRaster m_text;
     CPixelCanvas m_picture;
     wxBitmap m_bitmap;
     bool m_bDirty = true;

@@ -67,13 +67,21 @@ std::string CVornHttp::CollectLogs() const
     return text;
 }
 
-// One pass's pause: at most 1 ms (a worker that ends a run cuts it short), then pending
-// interface events and the sessions' queued status lines.
-void CVornHttp::ServicePause()
+// One pass's pause. The transfers run on the workers, which sleep in the library's own wait on
+// their sockets; this side sleeps too, until the session it waits for (`watch`, or any with -1)
+// is no longer running, a run ended, or the pause is over, for the interface's events and the
+// stall watch. Then pending interface events and the sessions' queued status lines.
+void CVornHttp::ServicePause(int watch)
 {
+    auto news = [&] {
+        if (m_fWoken) return true;
+        for (int i = watch < 0 ? 0 : watch; i < (watch < 0 ? m_nSessions : watch + 1); ++i)
+            if (m_sessions[static_cast<size_t>(i)]->GetState() != CVornHttpSession::ST_RUNNING) return true;
+        return false;
+    };
     {
         std::unique_lock<std::mutex> guard(m_wakeLock);
-        m_wake.wait_for(guard, std::chrono::milliseconds(1), [this] { return m_fWoken; });
+        m_wake.wait_for(guard, std::chrono::milliseconds(kPauseMs), news);
         m_fWoken = false;
     }
     UserServices().PumpEvents();
@@ -84,7 +92,7 @@ bool CVornHttp::Browsing(CParamHttp& request)
 {
     m_fCancel.store(false);
     for (int i = 0;; i = (i + 1) % m_nSessions) {
-        ServicePause();
+        ServicePause(-1);
         if (m_fCancel.load()) return false;
         CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
         session.TimeOutRetryCheck();
@@ -109,7 +117,7 @@ bool CVornHttp::BrowseEndWait(bool wait)
     }
     m_fCancel.store(false);
     for (int i = 0; i < m_nSessions;) {
-        ServicePause();
+        ServicePause(i);
         if (m_fCancel.load()) {
             AbortAll();
             m_fCancel.store(false);

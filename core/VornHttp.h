@@ -60,7 +60,7 @@ public:
 
 private:
     void Construct(int sessions);
-    void ServicePause();
+    void ServicePause(int watch);
     bool HandleState(int i, const char* place);
     bool HttpStatusRule(int i, const char* place);
     bool SendSuccess(int i);
@@ -77,6 +77,8 @@ private:
     std::unique_ptr<CErrorReporter> m_ownReporter;
     CErrorReporter* m_pReporter = nullptr;
     const CVornHttpSettings m_settings;
+    // The longest pause of a wait without news: how soon the interface's events are handled.
+    static constexpr int kPauseMs = 20;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     bool m_fWoken = false;

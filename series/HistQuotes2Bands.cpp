@@ -72,29 +72,88 @@ bool CHistQuotes2::CalBB(int first, int last, int term) {
     return true;
 }
 
+// One pass over the bars writes the five lines: the two exponential averages of the closes
+// (0, 1, each seeded with the mean of its first term closes), their difference (2: in price,
+// or with mode other than 1 as a percentage of the longer-term average), the signal, its mean
+// over signalTerm bars (3), and the difference of the two (4). Each step is that of CalEMA
+// and CalMA over the lines, to the last bit.
 bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, unsigned emaTerm1,
                            unsigned signalTerm, int mode) {
     const unsigned q = std::max({emaTerm0, emaTerm1, signalTerm}) - 1;
     if (!CheckRangeS(first, last, q, unsigned(m_dqQuote.size()), "CHistQuotes2::CalMACD"))
         return false;
-    for (int k = 2; k <= 4; ++k) Grow(m_work[k], size_t(last) + 1);
-    const unsigned start = first - q;
-    if (!CalEMA(m_work[0], start, last, emaTerm0)) return false;
-    if (!CalEMA(m_work[1], start, last, emaTerm1)) return false;
-    for (int k = 2; k <= 4; ++k) MarkBelow(m_work[k], start);
-    for (unsigned i = start; i <= last; ++i) {
-        const double a = m_work[0][i], b = m_work[1][i];
-        if (!HasValue(a) || !HasValue(b))
-            m_work[2][i] = NO_VALUE_MARK;
-        else if (mode == 1)
-            m_work[2][i] = a - b;
-        else  // a percentage of an average of 0 has no value
-            m_work[2][i] = b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;
+    if (emaTerm0 == 0 || emaTerm1 == 0) {
+        SetErr(__FILE__, __LINE__, "CHistQuotes2::CalEMA", " term == 0\n");
+        return false;
     }
-    if (!CalMA(m_work[2], m_work[3], start, last, signalTerm)) return false;
-    for (unsigned i = start; i <= last; ++i) {
-        const double macd = m_work[2][i], signal = m_work[3][i];
-        m_work[4][i] = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
+    if (signalTerm == 0) {
+        SetErr(__FILE__, __LINE__, "CHistQuotes2::CalMA", " term == 0\n");
+        return false;
+    }
+    const size_t start = first - q;
+    const size_t signalFirst = std::max<size_t>(start, signalTerm - 1);
+    for (int k = 0; k <= 4; ++k) Grow(m_work[k], size_t(last) + 1);
+
+    // An average's seed is the mean of the traded closes among its first term bars; without
+    // one the seed has no value and the recursion starts from 0.
+    struct Ema {
+        explicit Ema(unsigned term) : term(term), alpha(2.0 / (term + 1)), keep(1.0 - alpha) {}
+        double Step(size_t i, double close) {
+            if (i >= term) return p = p * keep + close * alpha;
+            if (close != 0) {
+                sum += close;
+                ++count;
+            }
+            if (i + 1 < term) return NO_VALUE_MARK;
+            const double seed = count == 0 ? NO_VALUE_MARK : sum / count;
+            p = HasValue(seed) ? seed : 0.0;
+            return seed;
+        }
+        size_t term;
+        double alpha, keep, p = 0.0, sum = 0.0;
+        unsigned count = 0;
+    } fast(emaTerm0), slow(emaTerm1);
+
+    Ring macds(WorkValues(signalTerm), signalTerm);
+    const size_t every = AnchorEvery(signalTerm);
+    size_t fresh = 0;   // bars until the signal's sum is taken afresh
+    CountedSum sum;
+    unsigned missing = 0;
+    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    // Lines 2 to 4 have no value below `start`, the signal none below `signalFirst`.
+    std::deque<double>* const lines[5] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3], &m_work[4]};
+    LineBlocks<5> out(lines, 0);
+    const CQuoteRec* bars = m_dqQuote.data();
+    for (size_t i = 0; i <= last; ++i, out.Next()) {
+        const double a = fast.Step(i, bars[i].close), b = slow.Step(i, bars[i].close);
+        out.Put(0, a);
+        out.Put(1, b);
+        double macd = NO_VALUE_MARK;
+        if (i >= start && HasValue(a) && HasValue(b))
+            macd = mode == 1 ? a - b : b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;
+        out.Put(2, macd);
+        const double gone = macds.Push(macd);
+        if (i < signalFirst) {
+            out.Put(3, NO_VALUE_MARK);
+            out.Put(4, NO_VALUE_MARK);
+            continue;
+        }
+        if (fresh-- == 0) {
+            fresh = every - 1;
+            sum.Reset();
+            missing = 0;
+            macds.Newest(signalTerm, [&](double v) {
+                sum.Add(value(v));
+                missing += !HasValue(v);
+            });
+        } else {
+            sum.Add(value(macd));
+            sum.Remove(value(gone));
+            missing += unsigned(!HasValue(macd)) - unsigned(!HasValue(gone));
+        }
+        const double signal = missing ? NO_VALUE_MARK : sum.Value() / signalTerm;
+        out.Put(3, signal);
+        out.Put(4, HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK);
     }
     return true;
 }

@@ -138,6 +138,11 @@ bool CHistQuotes2::CalRCI(std::deque<double>& out, unsigned first, unsigned last
     return true;
 }
 
+// One pass over the bars writes the seven lines: the window's highest and lowest (lines 0, 1),
+// close - lowest and highest - lowest (2, 3), %K (4), %D as the sums of lines 2 and 3 over
+// sumTerm bars (5) and the slow %D, the mean of %D over slowTerm bars (6). The running sums
+// are summed afresh at the same bars as the window calculators do, so the values are those
+// of CalMA over the lines to the last bit.
 bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsigned sumTerm,
                               unsigned slowTerm) {
     const std::string name = "CHistQuotes2::CalStochas";
@@ -155,73 +160,104 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
     }
     const unsigned q = term + sumTerm + slowTerm - 3;
     if (!CheckRangeS(first, last, q, unsigned(m_dqQuote.size()), name)) return false;
-    const unsigned start = term - 1 + (first - q);
+    const size_t start = term - 1 + (first - q);
     for (int k = 0; k < 7; ++k) GrowAndMark(m_work[k], size_t(last) + 1, start);
-    const CQuoteRec* bars = m_dqQuote.data();
-    WindowExtreme<true> highs(last + 1 - (start + 1 - term));
-    WindowExtreme<false> lows(last + 1 - (start + 1 - term));
-    auto push = [&](size_t k) {
-        const CQuoteRec& bar = bars[k];
-        highs.Push(k, bar.high == 0 ? bar.close : bar.high);
-        lows.Push(k, bar.low == 0 ? bar.close : bar.low);
-    };
-    for (size_t k = start + 1 - term; k < start; ++k) push(k);
-    std::deque<double>::iterator line[5];
-    for (int k = 0; k < 5; ++k) line[k] = m_work[k].begin() + start;
-    for (size_t i = start; i <= last; ++i) {
-        push(i);
-        highs.DropBefore(i + 1 - term);
-        lows.DropBefore(i + 1 - term);
-        const double highest = std::max(0.0, highs.Best());
-        const double lowest = std::min(100000000.0, lows.Best());
-        const double diff = bars[i].close - lowest, range = highest - lowest;
-        *line[0]++ = highest;
-        *line[1]++ = lowest;
-        *line[2]++ = diff;
-        *line[3]++ = range;
-        *line[4]++ = range == 0 ? NO_VALUE_MARK : diff / range * 100;
-    }
-    SlowRatio(start, last, sumTerm);
-    return CalMA(m_work[5], m_work[6], first, last, slowTerm);
-}
-
-// %D: the sums of (close - lowest) and (highest - lowest) over sumTerm bars, as a percentage.
-// Lines below `start` hold no value, so a window reaching below it has none; where the window
-// would reach below the first bar the index message is left.
-void CHistQuotes2::SlowRatio(unsigned start, unsigned last, unsigned sumTerm) {
-    const std::string name = "CHistQuotes2::CalStochas";
+    // Lines below `start` hold no value, so a %D window reaching below it has none; where the
+    // window would reach below the first bar the index message is left.
     if (start == 0 && sumTerm > 1)
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
-    const Stretch diffs(m_work[2], start, last), ranges(m_work[3], start, last);
-    OutputBlock block(m_work[5], start, last);
-    double* o = block.Begin();
-    CountedSum diff, range;
-    auto write = [&](size_t i) {
-        const bool whole = i + 1 >= size_t(start) + sumTerm;
-        *o++ = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
+
+    double* values = WorkValues(2 * size_t(sumTerm) + slowTerm);
+    Ring diffs(values, sumTerm), ranges(values + sumTerm, sumTerm);
+    Ring ratios(values + 2 * size_t(sumTerm), slowTerm);
+
+    // The window's highest and lowest: kept with their bar and searched again only when that
+    // bar leaves the window. A high or low of 0 means the bar traded at one price: its close
+    // stands in.
+    const CQuoteRec* bars = m_dqQuote.data();
+    auto highOf = [bars](size_t k) { return bars[k].high == 0 ? bars[k].close : bars[k].high; };
+    auto lowOf = [bars](size_t k) { return bars[k].low == 0 ? bars[k].close : bars[k].low; };
+    size_t top = start + 1 - term, bottom = top;
+    double high = highOf(top), low = lowOf(bottom);
+    auto search = [&](size_t from, size_t to) {
+        top = bottom = from;
+        high = highOf(from), low = lowOf(from);
+        for (size_t k = from + 1; k <= to; ++k) {
+            if (const double h = highOf(k); h >= high) top = k, high = h;
+            if (const double l = lowOf(k); l <= low) bottom = k, low = l;
+        }
     };
-    Slide(
-        start, last, AnchorEvery(sumTerm),
-        [&](size_t i) {
+    search(top, start);
+    std::deque<double>* const lines[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
+                                          &m_work[4], &m_work[5], &m_work[6]};
+    LineBlocks<7> out(lines, start);   // line 6 has no value below `first`
+
+    const size_t sumEvery = AnchorEvery(sumTerm), slowEvery = AnchorEvery(slowTerm);
+    size_t sumFresh = 0, slowFresh = 0;   // bars until the sums are taken afresh
+    CountedSum diff, range, ratio;
+    unsigned missing = 0;
+    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    for (size_t i = start; i <= last; ++i, out.Next()) {
+        if (i > start) {
+            const size_t from = i + 1 - term;
+            if (top < from || bottom < from) {
+                search(from, i);
+            } else {
+                if (const double h = highOf(i); h >= high) top = i, high = h;
+                if (const double l = lowOf(i); l <= low) bottom = i, low = l;
+            }
+        }
+        const double highest = std::max(0.0, high);
+        const double lowest = std::min(100000000.0, low);
+        const double d = bars[i].close - lowest, r = highest - lowest;
+        out.Put(0, highest);
+        out.Put(1, lowest);
+        out.Put(2, d);
+        out.Put(3, r);
+        out.Put(4, r == 0 ? NO_VALUE_MARK : d / r * 100);
+
+        const double goneDiff = diffs.Push(d), goneRange = ranges.Push(r);
+        const size_t inWindow = std::min(i + 1 - start, size_t(sumTerm));
+        if (sumFresh-- == 0) {
+            sumFresh = sumEvery - 1;
             diff.Reset();
             range.Reset();
-            for (size_t k = i + 1 >= start + size_t(sumTerm) ? i + 1 - sumTerm : start; k <= i; ++k) {
-                diff.Add(diffs[k]);
-                range.Add(ranges[k]);
+            diffs.Newest(inWindow, [&](double v) { diff.Add(v); });
+            ranges.Newest(inWindow, [&](double v) { range.Add(v); });
+        } else {
+            diff.Add(d);
+            range.Add(r);
+            if (i >= start + sumTerm) {
+                diff.Remove(goneDiff);
+                range.Remove(goneRange);
             }
-            write(i);
-        },
-        [&](size_t i) {
-            diff.Add(diffs[i]);
-            range.Add(ranges[i]);
-            if (i >= size_t(start) + sumTerm) {
-                diff.Remove(diffs[i - sumTerm]);
-                range.Remove(ranges[i - sumTerm]);
-            }
-            write(i);
-        });
-    block.Store();
+        }
+        const bool whole = inWindow == sumTerm;
+        const double slow = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
+        out.Put(5, slow);
+
+        const double goneSlow = ratios.Push(slow);
+        if (i < first) {
+            out.Put(6, NO_VALUE_MARK);
+            continue;
+        }
+        if (slowFresh-- == 0) {
+            slowFresh = slowEvery - 1;
+            ratio.Reset();
+            missing = 0;
+            ratios.Newest(slowTerm, [&](double v) {
+                ratio.Add(value(v));
+                missing += !HasValue(v);
+            });
+        } else {
+            ratio.Add(value(slow));
+            ratio.Remove(value(goneSlow));
+            missing += unsigned(!HasValue(slow)) - unsigned(!HasValue(goneSlow));
+        }
+        out.Put(6, missing ? NO_VALUE_MARK : ratio.Value() / slowTerm);
+    }
+    return true;
 }
 
 bool CHistQuotes2::CalPhycholo(std::deque<double>& out, unsigned first, unsigned last,

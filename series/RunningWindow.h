@@ -86,6 +86,75 @@ private:
     size_t m_tail = 0;
 };
 
+// Work memory of the one-pass calculators, kept by each thread between calls, so that a call
+// allocates nothing but its output lines once the thread has met its widest window. A
+// calculator takes its values once per call.
+inline double* WorkValues(size_t count) {
+    thread_local std::vector<double> values;
+    if (values.size() < count) values.resize(count);
+    return values.data();
+}
+
+// The newest `term` values of a running window in slots the calculator keeps between calls.
+class Ring {
+public:
+    Ring(double* slots, size_t term) : m_slots(slots), m_term(term) {}
+    // Puts the newest value in and returns the one it replaces, `term` pushes older.
+    double Push(double v) {
+        const double gone = m_slots[m_at];
+        m_slots[m_at] = v;
+        if (++m_at == m_term) m_at = 0;
+        return gone;
+    }
+    // Calls f with the newest `count` values (count <= term), oldest first.
+    template <class F>
+    void Newest(size_t count, F f) const {
+        size_t p = m_at + m_term - count;
+        if (p >= m_term) p -= m_term;
+        for (size_t k = 0; k < count; ++k) {
+            f(m_slots[p]);
+            if (++p == m_term) p = 0;
+        }
+    }
+
+private:
+    double* m_slots;
+    size_t m_term;
+    size_t m_at = 0;
+};
+
+// Lines written a block of bars at a time: each bar's values gather in a small buffer and go
+// into the series in one copy per line and block. Writing each element through a deque
+// iterator costs a compare per element and keeps an iterator per line in registers.
+template <size_t N>
+class LineBlocks {
+public:
+    static constexpr size_t kBars = 64;
+    // The lines are written from index `first` on, one bar after another.
+    LineBlocks(std::deque<double>* const (&lines)[N], size_t first) {
+        for (size_t k = 0; k < N; ++k) m_at[k] = lines[k]->begin() + long(first);
+    }
+    ~LineBlocks() { Flush(); }
+    LineBlocks(const LineBlocks&) = delete;
+    LineBlocks& operator=(const LineBlocks&) = delete;
+    // The value of line k at the current bar.
+    void Put(size_t k, double v) { m_values[k][m_count] = v; }
+    // On to the next bar.
+    void Next() {
+        if (++m_count == kBars) Flush();
+    }
+
+private:
+    void Flush() {
+        for (size_t k = 0; k < N; ++k) m_at[k] = std::copy(m_values[k], m_values[k] + m_count, m_at[k]);
+        m_count = 0;
+    }
+
+    double m_values[N][kBars];
+    std::deque<double>::iterator m_at[N];
+    size_t m_count = 0;
+};
+
 // out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
 // few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
 // two of them, takes the extreme of the rest of one block and of the start of the next.

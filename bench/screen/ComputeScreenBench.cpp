@@ -3,9 +3,10 @@
 // the timed rounds), medians of the rounds:
 // - technical, five indicators on the newest 300 bars, and with MACD (every bar read);
 // - rate of change, both periods over the last five years, and trend over the same five years;
-// - a re-search with new bounds only: one query over the filled table.
+// - a re-search with new bounds only: one query over the filled table;
+// - the screens' bar reader alone (CHistBarStream into the series, splits applied), every bar.
 // Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
-// the statement prepared once, rows stepped into a vector.
+// the statement prepared once, rows stepped into a vector; and the ratio of the two.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
@@ -16,6 +17,8 @@
 #include "screen/model/TecScreen.h"
 #include "screen/model/TorakuScreen.h"
 #include "screen/model/TrendScreen.h"
+#include "series/HistBarStream.h"
+#include "series/HistQuotes2.h"
 
 #include <sqlite3.h>
 
@@ -120,8 +123,8 @@ void Time(const char* pszName, const std::function<bool()>& pass, const std::fun
         passes.push_back(Ms(t1 - t0));
         raws.push_back(Ms(Clock::now() - t1));
     }
-    std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)\n", pszName,
-                Median(passes), Median(raws), rows);
+    std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)   %.2fx\n", pszName,
+                Median(passes), Median(raws), rows, Median(passes) / Median(raws));
 }
 
 } // namespace
@@ -201,6 +204,18 @@ int main(int argc, char** argv)
         calc.nEndMode = 1, calc.dateEnd = CDateTime(2026, 12, 11);
         Time("trend over 5 years", [&] { return CTrendScreen::Pass(*db, calc, nullptr, strError); },
              [&] { return rawAll(newest, fiveYears, 0); });
+    }
+    {
+        CHistBarStream stream;
+        CHistQuotes2 series;
+        Time("bar reader alone, every bar",
+             [&] {
+                 for (int i = 0; i < nStocks; ++i)
+                     if (stream.Read(series, Code(i), 0, CDateTime(0.0), CDateTime(0.0), true, 0) != kBars)
+                         return false;
+                 return true;
+             },
+             [&] { return rawAll(1e9, -1e9, 0); });
     }
     SetAppCore(nullptr);
     return 0;

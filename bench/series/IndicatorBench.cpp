@@ -2,7 +2,8 @@
 // of summing the daily bars into the daily, weekly and monthly forms. Beside the moving
 // averages, Bollinger bands and RSI it times a plain textbook loop of its own over the same
 // closes in a vector (the anchor: what a running computation costs with nothing around it) and
-// prints the ratio. Each figure is a median of several timed rounds.
+// prints the ratio; MACD and the stochastics likewise, over the same lines they write. Each
+// figure is a median of several timed rounds.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,6 +138,72 @@ __attribute__((noinline)) void TextbookRSI(const std::vector<double>& x, std::ve
     }
 }
 
+// The two exponential averages, their difference, its mean over `signal` bars and the
+// difference of the two: five lines, as the project's MACD writes them.
+__attribute__((noinline)) void TextbookMACD(const std::vector<double>& x, std::vector<double> (&lines)[8],
+                                            size_t fast, size_t slow, size_t signal) {
+    const double af = 2.0 / double(fast + 1), as = 2.0 / double(slow + 1);
+    double ef = x[0], es = x[0], sum = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        ef += af * (x[i] - ef);
+        es += as * (x[i] - es);
+        const double macd = ef - es;
+        sum += macd;
+        if (i >= signal) sum -= lines[2][i - signal];
+        const double mean = sum / double(signal);
+        lines[0][i] = ef;
+        lines[1][i] = es;
+        lines[2][i] = macd;
+        lines[3][i] = mean;
+        lines[4][i] = macd - mean;
+    }
+}
+
+// The window's highest and lowest (searched again only when the old one leaves the window),
+// %K, %D as the ratio of the sums over sumTerm bars and its mean over slowTerm bars: the seven
+// lines the project's stochastics write.
+__attribute__((noinline)) void TextbookStochastics(const std::vector<double>& high, const std::vector<double>& low,
+                                                   const std::vector<double>& close, std::vector<double> (&lines)[8],
+                                                   size_t term, size_t sumTerm, size_t slowTerm) {
+    size_t top = 0, bottom = 0;
+    double diffs = 0, ranges = 0, ratios = 0;
+    for (size_t i = 0; i < close.size(); ++i) {
+        const size_t from = i + 1 >= term ? i + 1 - term : 0;
+        if (top < from) {
+            top = from;
+            for (size_t k = from + 1; k <= i; ++k)
+                if (high[k] >= high[top]) top = k;
+        } else if (high[i] >= high[top]) {
+            top = i;
+        }
+        if (bottom < from) {
+            bottom = from;
+            for (size_t k = from + 1; k <= i; ++k)
+                if (low[k] <= low[bottom]) bottom = k;
+        } else if (low[i] <= low[bottom]) {
+            bottom = i;
+        }
+        const double highest = high[top], lowest = low[bottom];
+        const double d = close[i] - lowest, r = highest - lowest;
+        lines[0][i] = highest;
+        lines[1][i] = lowest;
+        lines[2][i] = d;
+        lines[3][i] = r;
+        lines[4][i] = r == 0 ? 0 : d / r * 100;
+        diffs += d;
+        ranges += r;
+        if (i >= sumTerm) {
+            diffs -= lines[2][i - sumTerm];
+            ranges -= lines[3][i - sumTerm];
+        }
+        const double ratio = ranges == 0 ? 0 : diffs / ranges * 100;
+        lines[5][i] = ratio;
+        ratios += ratio;
+        if (i >= slowTerm) ratios -= lines[5][i - slowTerm];
+        lines[6][i] = ratios / double(slowTerm);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,8 +238,12 @@ int main(int argc, char** argv) {
     std::printf("indicators over %u daily bars (ns per bar, median of 5 rounds)\n", BARS);
     for (const Case& c : cases) std::printf("  %-24s %10.1f\n", c.name, NanosecondsPerRun(c.run) / BARS);
 
-    std::vector<double> closes(BARS), line(BARS);
-    for (size_t i = 0; i < BARS; ++i) closes[i] = s.m_dqQuote[i].close;
+    std::vector<double> closes(BARS), highs(BARS), lows(BARS), line(BARS);
+    for (size_t i = 0; i < BARS; ++i) {
+        closes[i] = s.m_dqQuote[i].close;
+        highs[i] = s.m_dqQuote[i].high;
+        lows[i] = s.m_dqQuote[i].low;
+    }
     std::vector<double> lines[8];
     for (auto& l : lines) l.resize(BARS);
     struct Anchored {
@@ -188,6 +259,10 @@ int main(int argc, char** argv) {
          [&] { return TextbookBollinger(closes, lines, 25), true; }},
         {"RSI 14", [&] { return s.CalRSI(out, 0, last, 14); },
          [&] { return TextbookRSI(closes, line, 14), true; }},
+        {"MACD 12/26/9 (5 lines)", [&] { return s.CalMACD(0, last, 12, 26, 9, 0); },
+         [&] { return TextbookMACD(closes, lines, 12, 26, 9), true; }},
+        {"Stochastics 9/3/3 (7)", [&] { return s.CalStochas(0, last, 9, 3, 3); },
+         [&] { return TextbookStochastics(highs, lows, closes, lines, 9, 3, 3), true; }},
     };
     // The two in turns, so that both see the same load on a shared machine; the ratio is the
     // median of the ratios of the pairs.

@@ -12,6 +12,13 @@ constexpr size_t kMaxMasks = 20000;
 
 }  // namespace
 
+CWxTextRaster& CWxTextRaster::Shared()
+{
+    // Never destroyed: its fonts must not outlive the toolkit's shutdown.
+    static auto& raster = *new CWxTextRaster;
+    return raster;
+}
+
 CWxTextRaster::FontKey CWxTextRaster::KeyOf(const SCanvasFont& f)
 {
     return {f.face, f.point, f.pixelHeight, f.weight, f.italic, f.underline, f.strikeOut};

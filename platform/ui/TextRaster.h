@@ -18,6 +18,9 @@ public:
     STextMetrics Metrics(const SCanvasFont& font) override;
 
     static wxFont MakeFont(const SCanvasFont& font);
+    // The raster the chart windows share on the interface thread: a label is rendered once per
+    // process, not once more for every window that opens.
+    static CWxTextRaster& Shared();
 
 private:
     using FontKey = std::tuple<std::string, int, int, int, bool, bool, bool>;

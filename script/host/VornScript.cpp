@@ -134,13 +134,10 @@ void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
 
 bool CVornScript::RunBlock(CVbsEngine& engine, const std::string& text)
 {
+    // The engine says when the block compiled (or came from its cache): the state turns to
+    // running there, and a syntax error leaves it parsing, as the error below reports.
     m_nState = STATE_PARSING;
-    try {
-        (void)zb::vbs::CVbsParser::Parse(text);
-        m_nState = STATE_RUNNING;
-    } catch (const zb::vbs::CVbsCompileError&) {
-        // the engine's own compile reports it below with its position
-    }
+    engine.SetRunStartHook([this] { m_nState = STATE_RUNNING; });
     const bool ok = engine.Run(text);
     if (m_nState <= STATE_DEBUG_STOPPED)
         m_nState = STATE_LEFT;

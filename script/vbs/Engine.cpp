@@ -131,6 +131,7 @@ bool CVbsEngine::Run(std::string_view text) {
     return false;
   }
   m_nLastBlock = block->m_nBlock;
+  if (m_runStartHook) m_runStartHook();
   if (m_bBreakAtFirst) {
     m_rt->m_bBreakNext = true;
     m_rt->UpdateDebugFlag();

@@ -77,6 +77,9 @@ public:
   void SetBreakAtFirstStatement(bool on);
   void SetBreakpoint(int block, int line, bool on);
   void SetStatementHook(std::function<void(const SVbsPosition&)> hook);
+  // Called once per Run, after the block compiled (or came from the cache) and before its
+  // first statement, on the thread that runs it; never for a block with a syntax error.
+  void SetRunStartHook(std::function<void()> hook) { m_runStartHook = std::move(hook); }
   std::vector<SVbsStackFrame> GetCallStack() const;          // innermost first
   std::vector<SVbsVariableInfo> GetLocals(size_t frame) const;  // of GetCallStack()[frame]
   std::vector<SVbsVariableInfo> GetGlobals() const;
@@ -109,6 +112,7 @@ private:
   std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
   size_t m_nCacheLimit = 64;
   size_t m_nCompiles = 0;
+  std::function<void()> m_runStartHook;
   CVbsMemoryMeter* m_pMeter;   // shared with the values charged to it
 };
 

@@ -468,6 +468,31 @@ TEST_F(VornHttpTest, SessionsRunSideBySide)
     }
 }
 
+// While a page is on its way the wait sleeps until the worker ends its run, waking only now and
+// then for the interface's events: a few passes in the page's time, not one every millisecond.
+TEST_F(VornHttpTest, WaitingForASlowPageSleepsBetweenPasses)
+{
+    m_web.Route("/slow.html", [&](const CFakeRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        CFakeResponse answer;
+        answer.contentType = "text/html";
+        answer.body = kPage;
+        return answer;
+    });
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    CParamHttp request = Req("/slow.html");
+    const auto start = Clock::now();
+    ASSERT_TRUE(engine.Browsing(request));
+    const int before = m_ui.PumpCount();
+    ASSERT_TRUE(engine.BrowseEndWait(true));
+    const int passes = m_ui.PumpCount() - before;
+    const double ms = SecondsSince(start) * 1000;
+    ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
+    EXPECT_GE(ms, 400);
+    EXPECT_GE(passes, 1);             // the interface was kept alive
+    EXPECT_LE(passes, ms / 10 + 3);   // a pass every 20 ms at most, not every millisecond
+}
+
 TEST_F(VornHttpTest, AbortCountsDownThenStopsTheWorker)
 {
     m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);

@@ -185,6 +185,33 @@ TEST(VbsPersistentScope, CacheKeysOnTheExactText) {
   EXPECT_EQ(host.Output(), "1\n1\n1\n1\n1\n1\n");
 }
 
+// The host learns that a block runs from the engine: once per run, cached texts included,
+// before the first statement prints, and never for a syntax error.
+TEST(VbsPersistentScope, RunStartHookMarksEveryRunThatCompiled) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  std::vector<size_t> printedAtStart;
+  engine.SetRunStartHook([&] { printedAtStart.push_back(host.Output().size()); });
+  const struct {
+    const char* text;
+    bool ok;
+    size_t starts;
+  } cases[] = {
+      {"Print 1\n", true, 1},
+      {"Print 1\n", true, 2},     // from the cache
+      {"If\n", false, 2},         // a syntax error runs nothing
+      {"Err.Raise 5\n", false, 3},  // a run-time error had begun
+      {"Print 2\n", true, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.Run(c.text), c.ok) << c.text;
+    EXPECT_EQ(printedAtStart.size(), c.starts) << c.text;
+  }
+  EXPECT_EQ(printedAtStart, (std::vector<size_t>{0, 2, 4, 4}));
+  EXPECT_EQ(host.Output(), "1\n1\n2\n");
+}
+
 TEST(VbsOneShot, RunOnceReportsTheError) {
   CVbsTestHost host;
   SVbsErrorInfo err;

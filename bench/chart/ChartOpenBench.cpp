@@ -1,0 +1,92 @@
+// Prints how long a chart window takes to open, as the board opens one (the frame made, its
+// dialog bar set up, shown, the stock's 6,000 daily bars read), until its view has painted:
+// the first chart of the process, which also meets the toolkit's first frame, and the later
+// ones (median and worst of 15, each window closed before the next opens). Needs an X
+// display (run it under tests/support/own-display.sh). Figures in milliseconds.
+#include "bench/chart/ChartBenchSetup.h"
+#include "board/model/ZembraxDocData.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "tests/chart/ChartFixture.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBars = 6000;
+constexpr int kRounds = 15;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Opens the chart of `code` as the board's command does and waits for its first paint; the
+// milliseconds that took, or a negative figure when it did not open or paint in 10 s.
+double OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+{
+    const Clock::time_point t0 = Clock::now();
+    const int slot = slots.CreatChartView2(board, CChartDocData::READ_BOARD, 0, code, false);
+    if (slot < 0)
+        return -1;
+    auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
+    pFrame->InitDialogBar(*slots.GetDoc(slot), CChartDocData::READ_BOARD, "");
+    pFrame->Show();
+    pFrame->UpdateViews(1);
+    pFrame->Raise();
+    CChartView2* pView = pFrame->GetView(0);
+    while (pView->m_nPaints == 0) {
+        if (Ms(Clock::now() - t0) > 10000)
+            return -1;
+        wxYield();
+    }
+    const double ms = Ms(Clock::now() - t0);
+    pFrame->Close(true);
+    for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
+        wxYield();
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    wxInitializer init(argc, argv);
+    if (!zbbench::StartToolkit(init))
+        return 1;
+    wxLog::SetLogLevel(wxLOG_Warning);
+    zbtest::CChartFolder folder;
+    CZembraxDocData board(folder.m_core->m_strAppDir);
+    board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
+    const std::string code = "1300";
+    folder.AddBars(code, kBars, zbbench::WaveBar);
+    board.m_BordData[0].m_code = code;
+    CChartSlots slots;
+    slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
+
+    const double first = OpenAndPaint(slots, board, code);
+    std::vector<double> later;
+    for (int round = 0; round < kRounds && first >= 0; ++round) {
+        const double ms = OpenAndPaint(slots, board, code);
+        if (ms < 0)
+            break;
+        later.push_back(ms);
+    }
+    if (first < 0 || later.size() != size_t(kRounds)) {
+        std::printf("the chart did not open or paint\n");
+        return 1;
+    }
+    std::sort(later.begin(), later.end());
+    std::printf("chart window open until its first paint, %d daily bars\n", kBars);
+    std::printf("  %-28s %8.1f ms (target < 300)\n", "first of the process", first);
+    std::printf("  %-28s median %8.1f ms  worst %8.1f ms (target < 50)\n", "later ones", later[later.size() / 2],
+                later.back());
+    return 0;
+}
