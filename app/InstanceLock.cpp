@@ -1,27 +1,78 @@
 #include "app/InstanceLock.h"
 
-#include <wx/log.h>
-#include <wx/snglinst.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-CInstanceLock::CInstanceLock() = default;
+#include <cerrno>
+#include <cstring>
+#include <string>
 
-CInstanceLock::~CInstanceLock() = default;
+namespace {
+
+std::string HolderOf(int fd)
+{
+    char text[32] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    std::string pid(text, n > 0 ? static_cast<size_t>(n) : 0);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+        pid.pop_back();
+    const bool number = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    return number ? pid : std::string();
+}
+
+} // namespace
+
+CInstanceLock::~CInstanceLock()
+{
+    Release();
+}
+
+void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
+{
+    m_strProblem = "ロックファイル: " + strPath + "\n" + strWhy;
+}
 
 bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFolder)
 {
-    // A stale lock of a crashed run is removed quietly; a lock that cannot be made at all
-    // (a read-only folder) does not keep the program from starting.
-    wxLogNull noLog;
-    auto pChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!pChecker->Create(wxString::FromUTF8(strName + ".lock"), wxString::FromUTF8(strFolder)))
-        return true;
-    if (pChecker->IsAnotherRunning())
+    Release();
+    m_strProblem.clear();
+    std::string strPath = strFolder;
+    if (!strPath.empty() && strPath.back() != '/')
+        strPath += '/';
+    strPath += strName + ".lock";
+    // Never through a link: a link planted in the folder would let another user's file be locked
+    // (and written) in place of ours.
+    const int fd = open(strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Refuse(strPath, std::string("このファイルを使えません（") + std::strerror(errno) + "）。");
         return false;
-    m_pChecker = std::move(pChecker);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        Refuse(strPath, "このファイルを使えません（通常のファイルではありません）。");
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const std::string holder = HolderOf(fd);
+        close(fd);
+        Refuse(strPath, holder.empty() ? "このフォルダを使用中のプロセスがあります。"
+                                       : "このフォルダを使用中のプロセス: " + holder);
+        return false;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0)
+        (void)!pwrite(fd, pid.data(), pid.size(), 0);
+    m_fd = fd;
     return true;
 }
 
 void CInstanceLock::Release()
 {
-    m_pChecker.reset();
+    if (m_fd < 0)
+        return;
+    close(m_fd);   // drops the lock; the file stays for the next start to reuse
+    m_fd = -1;
 }

@@ -1,22 +1,32 @@
 // Keeps a second copy of the program from running on the same program folder at the same
-// time: one lock per folder, named like the program's databases ("ZembraxJ").
+// time: one lock file per folder, named like the program's databases ("ZembraxJ.lock"). The
+// lock is an advisory lock the kernel holds for the life of the process and drops when the
+// process ends, however it ends, so a lock file left by a crash never blocks a start; the
+// process number written into the file only tells the user who holds it.
 #pragma once
 
-#include <memory>
 #include <string>
-
-class wxSingleInstanceChecker;
 
 class CInstanceLock {
 public:
-    CInstanceLock();
+    CInstanceLock() = default;
     ~CInstanceLock();
+    CInstanceLock(const CInstanceLock&) = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
 
-    // Takes the lock of strName in strFolder; false when another running process holds it.
+    // Takes the lock of strName in strFolder; false when another running process holds it or
+    // the lock file cannot be used (a directory, a symbolic link): Problem() then says which.
     bool Acquire(const std::string& strName, const std::string& strFolder);
-    bool IsHeld() const { return m_pChecker != nullptr; }
+    bool IsHeld() const { return m_fd >= 0; }
     void Release();
 
+    // Why the last Acquire failed, naming the lock file (and the holder's process number when
+    // the file tells it); empty after a success.
+    const std::string& Problem() const { return m_strProblem; }
+
 private:
-    std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+    void Refuse(const std::string& strPath, const std::string& strWhy);
+
+    int m_fd = -1;
+    std::string m_strProblem;
 };

@@ -93,7 +93,7 @@ bool CZembraxApp::CheckInstance()
     const std::string strName = MutexName(*m_pCore);
     if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
         return true;
-    UserServices().MessageBox(AlreadyRunningText(strName));
+    UserServices().MessageBox(AlreadyRunningText(strName) + m_instanceLock.Problem());
     return false;
 }
 

@@ -44,8 +44,7 @@ bool CTorokiMeigara::DataWrite()
     std::string folder, version;
     if (!CDLJShareFunc().GetMSPath(folder, version)) return false;
     std::string bytes;
-    return Store(bytes) && CMsArchive::WriteFileAtomic(folder + "/ESJP3005.bak", m_strPath, bytes, m_reporter,
-                                                       "CTorokiMeigara::DataWrite");
+    return Store(bytes) && CMsArchive::WriteFileAtomic(m_strPath, bytes, m_reporter, "CTorokiMeigara::DataWrite");
 }
 
 bool CTorokiMeigara::Serialize(CMsArchive& ar)

@@ -78,8 +78,7 @@ bool CZAJP3023Dat2<TSymbol, kBoards>::DataWrite()
 {
     std::string bytes, folder, version;
     return Store(bytes) && CDLJShareFunc().GetMSPath(folder, version) &&
-           CMsArchive::WriteFileAtomic(folder + "/ZAJP3023.bak", m_strPath, bytes, m_reporter,
-                                       ClassName() + "::DataWrite");
+           CMsArchive::WriteFileAtomic(m_strPath, bytes, m_reporter, ClassName() + "::DataWrite");
 }
 
 template <class TSymbol, int kBoards>

@@ -1,6 +1,7 @@
 #include "core/MsArchive.h"
 
 #include "core/ErrorReporter.h"
+#include "platform/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -174,58 +175,12 @@ bool CMsArchive::ReadFile(const std::string& path, std::string& bytes, CErrorRep
     return true;
 }
 
-namespace {
 
-bool WriteAll(int fd, const std::string& bytes)
+bool CMsArchive::WriteFileAtomic(const std::string& target, const std::string& bytes, CErrorReporter& reporter,
+                                 const std::string& func)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
-
-bool CMsArchive::WriteFileAtomic(const std::string& temp, const std::string& target, const std::string& bytes,
-                                 CErrorReporter& reporter, const std::string& func)
-{
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reporter.ReportLastError(ZB_HERE, func, temp);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = err;
-        reporter.ReportLastError(ZB_HERE, func, target);
-        return false;
-    }
-    SyncFolder(target);
-    return true;
+    if (CReplacingFile::WriteWhole(target, bytes))
+        return true;
+    reporter.ReportLastError(ZB_HERE, func, target);
+    return false;
 }

@@ -51,10 +51,10 @@ public:
     // Files beyond kMaxFileSize are refused: the tool's files are a few hundred kilobytes.
     static bool ReadFile(const std::string& path, std::string& bytes, CErrorReporter& reporter,
                          const std::string& func);
-    // Writes the bytes to temp, flushes and syncs them, and renames temp over target in one
-    // step; a failure leaves target as it was and removes temp.
-    static bool WriteFileAtomic(const std::string& temp, const std::string& target, const std::string& bytes,
-                                CErrorReporter& reporter, const std::string& func);
+    // Writes the bytes to a temporary beside target, flushes and syncs them, and renames it over
+    // target in one step; a failure leaves target as it was and removes the temporary.
+    static bool WriteFileAtomic(const std::string& target, const std::string& bytes, CErrorReporter& reporter,
+                                const std::string& func);
     static constexpr size_t kMaxFileSize = 64u << 20;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/GzipDecoder.h"
 #include "core/ParamHttp.h"
 #include "core/VornHttpText.h"
+#include "platform/ReplacingFile.h"
 #include "platform/UserServices.h"
 #include "platform/inet/InetRequest.h"
 
@@ -507,14 +508,8 @@ void CVornHttpSession::OutputFile(const std::string& path)
         AddLog(__FILE__, __LINE__, "CVornHttpSession::OutputFile", "m_strConType:" + m_pParam->m_strConType);
     const std::string name = path + "." + extension;
     m_pParam->m_strFile = name;
-    const std::string temp = name + ".part";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(m_pParam->m_downBuff.data(), static_cast<std::streamsize>(m_pParam->m_loadedSize));
-    out.close();
-    if (!out || std::rename(temp.c_str(), name.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (!CReplacingFile::WriteWhole(name, std::string_view(m_pParam->m_downBuff.data(), m_pParam->m_loadedSize)))
         ShowStatusNow("FileError:" + name);
-    }
 }
 
 // ---- status line and log -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/ReplacingFile.h"
+
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -15,11 +17,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -139,23 +139,6 @@ std::string FileValue(const std::string& value)
     return out;
 }
 
-// The file a (chain of) symbolic link(s) finally names; the path itself when it is none.
-std::string LinkTarget(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            break;
-        const fs::path next = fs::read_symlink(current, ec);
-        if (ec)
-            break;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current.string();
-}
-
 bool WriteAll(int fd, std::string_view bytes)
 {
     for (size_t done = 0; done < bytes.size();) {
@@ -167,41 +150,6 @@ bool WriteAll(int fd, std::string_view bytes)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-// A new file of a name nobody else can have chosen: "<base>.<random>", created exclusively
-// and never through a link. Returns its descriptor, or -1.
-int CreateUnique(const std::string& base, std::string& name)
-{
-    static thread_local std::mt19937_64 rng(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        name = base + suffix;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Writes the bytes to a unique temporary beside `target` and renames it over the target.
-bool ReplaceFile(const std::string& target, std::string_view bytes)
-{
-    std::string temp;
-    const int fd = CreateUnique(target, temp);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), target.c_str()) == 0)
-        return true;
-    unlink(temp.c_str());
-    return false;
 }
 
 // Keeps the bytes under the first free "<path>.cp932[.n].bak".
@@ -342,7 +290,7 @@ public:
     {
         if (m_bKeepFile)
             return false;
-        if (!ReplaceFile(LinkTarget(m_strPath), Text()))
+        if (!CReplacingFile::WriteWhole(m_strPath, Text()))
             return false;
         m_bDirty = false;
         return true;
@@ -396,7 +344,7 @@ private:
             return;
         }
         Parse(*converted);
-        if (!WriteBackup(LinkTarget(m_strPath), original)) {
+        if (!WriteBackup(CReplacingFile::LinkTarget(m_strPath), original)) {
             Unreadable();
             return;
         }

@@ -1,10 +1,10 @@
 // Writing a series as a CSV file or an HTML table, in CP932 with CRLF line ends. The file is
 // written under a temporary name and renamed over the target when complete.
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "series/HistQuotes2.h"
@@ -76,46 +76,19 @@ std::string HtmlRow(const CQuoteRec& q) {
     return row + "\n</tr>\n";
 }
 
-// The file being written: a temporary sibling of the target until Commit renames it.
+// The file being written: a temporary beside the target until Commit renames it over it.
 class ExportFile {
 public:
-    explicit ExportFile(const std::string& path) : m_path(path), m_temp(path + ".~tmp") {
-        m_file = std::fopen(m_temp.c_str(), "wb");
-        if (!m_file) m_errno = errno;
-    }
-    ~ExportFile() {
-        if (m_file) std::fclose(m_file);
-        if (!m_committed) std::remove(m_temp.c_str());
-    }
-    bool Write(const std::string& utf8) {
-        if (!m_file) return false;
-        const std::string bytes = ToFileText(utf8);
-        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
-            m_errno = errno;
-            return false;
-        }
-        return true;
-    }
-    bool Commit() {
-        if (!m_file) return false;
-        const bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        if (!closed || std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-            m_errno = errno;
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
+    explicit ExportFile(const std::string& path) : m_path(path), m_file(path) {}
+    bool Write(const std::string& utf8) { return m_file.Write(ToFileText(utf8)); }
+    bool Commit() { return m_file.Commit(); }
     std::system_error Error() const {
-        return std::system_error(m_errno ? m_errno : EIO, std::generic_category(), m_path);
+        return std::system_error(m_file.Error() ? m_file.Error() : EIO, std::generic_category(), m_path);
     }
 
 private:
-    std::string m_path, m_temp;
-    std::FILE* m_file = nullptr;
-    int m_errno = 0;
-    bool m_committed = false;
+    std::string m_path;
+    CReplacingFile m_file;
 };
 
 }  // namespace

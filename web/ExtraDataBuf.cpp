@@ -1,6 +1,7 @@
 #include "web/ExtraDataBuf.h"
 
 #include "core/ErrorReporter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -176,14 +177,13 @@ void CExtraDataBuf::ReportFileError(const char* func, const char* note, int err,
 bool CExtraDataBuf::SaveFile(const std::string& path, bool showBox, const StatusSink& status)
 {
     static const char* const func = "CExtraDataBuf::SaveFile";
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        ReportFileError(func, "FileCreatError", errno, showBox);
+    CReplacingFile file(path);
+    if (!file.IsOpen()) {
+        ReportFileError(func, "FileCreatError", file.Error(), showBox);
         return false;
     }
     bool ok = true;
-    std::string line;
+    std::string line, pending;
     for (int32_t r = 0; ok && r <= m_NowMaxIndex; ++r) {
         line.clear();
         for (uint32_t c = 0; c < m_numStr; ++c) {
@@ -191,14 +191,14 @@ bool CExtraDataBuf::SaveFile(const std::string& path, bool showBox, const Status
             line += ',';
         }
         UserServices().PumpEvents();
-        const std::string bytes = zb::Utf8ToCp932(line) + "\r\n";
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        pending += zb::Utf8ToCp932(line) + "\r\n";
+        if (pending.size() >= 65536) {
+            ok = file.Write(pending);
+            pending.clear();
+        }
         if (ok && status) status(Fmt("wote line no:%d", r));
     }
-    const int writeErr = ok ? 0 : errno;
-    const bool closed = std::fclose(file) == 0;
-    if (ok && closed && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    ReportFileError(func, "FileWriteError", writeErr ? writeErr : errno, showBox);
-    std::remove(temp.c_str());
+    if (ok && file.Write(pending) && file.Commit()) return true;
+    ReportFileError(func, "FileWriteError", file.Error(), showBox);
     return false;
 }

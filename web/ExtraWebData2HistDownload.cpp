@@ -8,6 +8,7 @@
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSettings.h"
 #include "core/VornTool.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -312,15 +313,12 @@ bool CExtraWebData2::SaveHistCsv(CExtraDataBuf& buf, const std::string& savePath
             text += zb::Sprintf("%.8g,", std::strtod(cell(c).c_str(), nullptr));
         text += std::to_string(std::strtoll(cell(5).c_str(), nullptr, 10)) + ",\n";
     }
-    const std::string temp = savePath + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
+    CReplacingFile file(savePath);
+    if (!file.IsOpen()) {
         Report(__LINE__, kTrace, "FileCreatError " + savePath);
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), savePath.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (!file.Write(text) || !file.Commit()) {
         Report(__LINE__, kTrace, "FileWriteError " + savePath);
         return false;
     }

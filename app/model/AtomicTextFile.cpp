@@ -2,22 +2,12 @@
 
 #include "platform/Text.h"
 
-#include <cerrno>
 #include <system_error>
 
-CAtomicTextFile::CAtomicTextFile(const std::string& strPath) : m_strPath(strPath), m_strTemp(strPath + ".tmp")
+CAtomicTextFile::CAtomicTextFile(const std::string& strPath) : m_strPath(strPath), m_file(strPath)
 {
-    m_pFile = std::fopen(m_strTemp.c_str(), "wb");
-    if (!m_pFile)
+    if (!m_file.IsOpen())
         Fail("open");
-}
-
-CAtomicTextFile::~CAtomicTextFile()
-{
-    if (m_pFile) {
-        std::fclose(m_pFile);
-        std::remove(m_strTemp.c_str());
-    }
 }
 
 void CAtomicTextFile::Write(const std::string& strUtf8)
@@ -29,22 +19,17 @@ void CAtomicTextFile::Write(const std::string& strUtf8)
             out += '\r';
         out += c;
     }
-    if (std::fwrite(out.data(), 1, out.size(), m_pFile) != out.size())
+    if (!m_file.Write(out))
         Fail("write");
 }
 
 void CAtomicTextFile::Commit()
 {
-    const int nClose = std::fclose(m_pFile);
-    m_pFile = nullptr;
-    if (nClose != 0 || std::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-        const int nErr = errno;
-        std::remove(m_strTemp.c_str());
-        throw std::system_error(nErr, std::generic_category(), "cannot write " + m_strPath);
-    }
+    if (!m_file.Commit())
+        Fail("write");
 }
 
 void CAtomicTextFile::Fail(const char* what)
 {
-    throw std::system_error(errno, std::generic_category(), std::string("cannot ") + what + " " + m_strPath);
+    throw std::system_error(m_file.Error(), std::generic_category(), std::string("cannot ") + what + " " + m_strPath);
 }

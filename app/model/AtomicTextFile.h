@@ -3,15 +3,13 @@
 // complete. Failures throw std::system_error and leave no partial file.
 #pragma once
 
-#include <cstdio>
+#include "platform/ReplacingFile.h"
+
 #include <string>
 
 class CAtomicTextFile {
 public:
     explicit CAtomicTextFile(const std::string& strPath);
-    ~CAtomicTextFile();
-    CAtomicTextFile(const CAtomicTextFile&) = delete;
-    CAtomicTextFile& operator=(const CAtomicTextFile&) = delete;
 
     // Writes UTF-8 text as CP932; every "\n" becomes CR LF.
     void Write(const std::string& strUtf8);
@@ -21,6 +19,5 @@ private:
     [[noreturn]] void Fail(const char* what);
 
     std::string m_strPath;
-    std::string m_strTemp;
-    std::FILE* m_pFile = nullptr;
+    CReplacingFile m_file;
 };

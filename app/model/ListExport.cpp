@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -18,6 +20,22 @@ std::string RemoveCommas(const std::string& strText)
             out += c;
     }
     return out;
+}
+
+bool IsPlainNumber(const std::string& strText)
+{
+    char* pEnd = nullptr;
+    std::strtod(strText.c_str(), &pEnd);
+    return pEnd != strText.c_str() && *pEnd == '\0' && strText.find_first_of("xXpP") == std::string::npos;
+}
+
+// A spreadsheet takes a cell that starts like this for a formula; a name from a web page or a
+// file could then run one on the user's machine. A plain number such as "-10" stays a number.
+bool IsFormulaStart(const std::string& strText)
+{
+    if (strText.empty() || std::string_view("=+-@\t\r").find(strText[0]) == std::string_view::npos)
+        return false;
+    return !IsPlainNumber(strText);
 }
 
 int KindOf(const std::vector<int>& kinds, int nCol)
@@ -64,7 +82,9 @@ bool CListExport::IsHtmlPath(const std::string& strPath)
 
 std::string CListExport::CsvField(const std::string& strText, int nKind)
 {
-    const std::string strValue = IsNumberKind(nKind) ? RemoveCommas(strText) : strText;
+    std::string strValue = IsNumberKind(nKind) ? RemoveCommas(strText) : strText;
+    if (IsFormulaStart(strValue))
+        strValue.insert(0, 1, '\'');
     const bool bQuote = IsTextKind(nKind) || strValue.find_first_of(",\"\r\n") != std::string::npos;
     if (!bQuote)
         return strValue;

@@ -196,7 +196,7 @@ void CRSS2::RSSDdeCallback(const SDdeEvent& event)
         pClient->CallBack_ADVDATA(event);
         break;
     case DdeEvent::Disconnect:
-        pClient->OnDisconnect(event.conv);
+        pClient->OnDisconnect(event);
         break;
     case DdeEvent::Unregister:
         pClient->OnUnregister(event);
@@ -204,8 +204,21 @@ void CRSS2::RSSDdeCallback(const SDdeEvent& event)
     }
 }
 
-void CRSS2::OnDisconnect(HCONV hConv)
+void CRSS2::OnDisconnect(const SDdeEvent& event)
 {
+    const HCONV hConv = event.conv;
+    if (!event.broken.empty()) {
+        // The bridge refused a topic it was asked for; its answer came after the call returned,
+        // so the stock is left out. The user is told once, the report list has each.
+        std::string strTopic;
+        GetTopicStr(hConv, strTopic);
+        const std::string strNote = zb::Sprintf("RSSの接続に失敗(%s), cnt:%d", strTopic.c_str(), 0);
+        if (!m_bRefusalShown)
+            m_pErr->ReportDdeError(ZB_HERE, "CRSS2::DoConect", m_dde.Id(), strNote);
+        else
+            m_pErr->Report(ZB_HERE, "CRSS2::DoConect", strNote, false);
+        m_bRefusalShown = true;
+    }
     for (auto it = m_mapTopic.begin(); it != m_mapTopic.end(); ++it) {
         if (it->second == hConv) {
             m_mapTopic.erase(it);
@@ -238,6 +251,10 @@ void CRSS2::CallBack_ADVDATA(const SDdeEvent& event)
 {
     const int i = FindItem(event.conv, event.hszItem);
     if (i < 0) {
+        // Told once per item: a bridge that floods values nobody advised must not fill the
+        // report list.
+        if (m_reportedStrays.size() >= kMaxStrayReports || !m_reportedStrays.insert({event.conv, event.item}).second)
+            return;
         std::string strTopic;
         GetTopicStr(event.conv, strTopic);
         m_pErr->Report(ZB_HERE, "CRSS2::CallBack_ADVDATA",

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
     std::vector<SRSSItem> m_vecItem;
 
 private:
-    void OnDisconnect(HCONV hConv);
+    void OnDisconnect(const zb::dde::SDdeEvent& event);
     void OnUnregister(const zb::dde::SDdeEvent& event);
 
     static CRSS2* s_pClient;
@@ -92,6 +93,9 @@ private:
     bool m_bInit = false;
     HSZ m_hszService = 0;
     std::vector<HSZ> m_topicHandles;   // live until the instance is closed
+    bool m_bRefusalShown = false;
+    static constexpr size_t kMaxStrayReports = 1000;
+    std::set<std::pair<HCONV, std::string>> m_reportedStrays;   // values of items nobody advised
     uint64_t m_nGeneration;
     zb::CKeepAwake m_keepAwake;
 };

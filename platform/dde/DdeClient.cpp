@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zb::dde {
@@ -21,7 +22,11 @@ namespace zb::dde {
 namespace {
 
 std::atomic<uint32_t> g_nextInstance{1};
-std::atomic<int> g_answerTimeoutMs{3000};
+
+constexpr size_t kMaxInbox = 8192;         // arrivals waiting for the instance's thread
+constexpr size_t kMaxPending = 8192;       // requests sent and not answered yet
+constexpr size_t kMaxOutgoing = 1 << 20;   // request bytes the bridge has not read yet
+constexpr int kCloseFlushMs = 200;         // how long a closing link tries to send what is queued
 
 // A connected socket to the service's bridge, checked for folder and peer; -1 on failure.
 int OpenSocket(const std::string& service)
@@ -50,11 +55,74 @@ int OpenSocket(const std::string& service)
 
 } // namespace
 
-// What the instance and the events it posted share. Touched on the instance's thread only.
+// What a sent request was for, so that its answer can be applied when it arrives.
+struct SPending {
+    FrameType type = FrameType::Hello;
+    HCONV conv = 0;   // the instance's conversation it concerns, 0 for none
+};
+
+// One thing that arrived for the interface thread: an answer with the request it answers, a
+// notice of the bridge, or (gone) the end of the connection.
+struct SArrival {
+    SFrame frame;
+    SPending request;
+    bool answer = false;
+    bool gone = false;
+    std::string why;   // gone: why the connection ended, empty when the bridge said goodbye
+};
+
+// A link's wire, shared by its reader and writer threads and the interface thread.
+struct CDdeInstance::SWire {
+    SWire(int socket, uint32_t serial_) : fd(socket), serial(serial_) {}
+
+    const int fd;
+    const uint32_t serial;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::string out;                  // request bytes the writer has not sent yet
+    bool closing = false;             // the owner closes the link: send what is queued, then stop
+    bool broken = false;              // nothing goes out any more
+    bool writerDone = false;
+    std::string why;                  // why the link was given up
+    uint32_t lastReq = 0;
+    std::map<uint32_t, SPending> pending;                      // sent, not answered yet
+    std::vector<SArrival> inbox;                               // for the interface thread
+    std::map<std::pair<uint32_t, std::string>, size_t> advAt;  // waiting value of (conv, item)
+    bool drainPosted = false;
+
+    // Queues a request; false when the link is gone or the bridge does not keep up with them.
+    bool Send(SFrame frame, SPending what)
+    {
+        std::lock_guard lock(mutex);
+        if (broken || closing)
+            return false;
+        if (pending.size() >= kMaxPending || out.size() >= kMaxOutgoing) {
+            GiveUpLocked("the server does not keep up with the requests");
+            return false;
+        }
+        frame.req = ++lastReq;
+        pending[frame.req] = what;
+        out += EncodeFrame(frame);
+        cv.notify_all();
+        return true;
+    }
+
+    void GiveUpLocked(const std::string& reason)
+    {
+        if (!broken && why.empty())
+            why = reason;
+        broken = true;
+        shutdown(fd, SHUT_RDWR);   // the reader ends and reports the link gone
+        cv.notify_all();
+    }
+};
+
+// What the instance and the calls it posted share. Touched on the instance's thread only.
 struct CDdeInstance::SState {
     struct SConv {
-        uint32_t link = 0;     // serial of the link
-        uint32_t remote = 0;   // the server's conversation number
+        uint32_t link = 0;                // serial of the link
+        uint32_t remote = 0;              // the server's conversation number; 0 until it is open
+        std::vector<SFrame> deferred;     // requests waiting for the conversation to open
     };
     bool alive = true;
     DdeCallback callback;
@@ -70,6 +138,73 @@ struct CDdeInstance::SState {
             return;
         DdeCallback call = callback;
         call(event);
+    }
+
+    // Applies everything that has arrived on the wire, in arrival order.
+    void Drain(SWire& wire)
+    {
+        std::vector<SArrival> arrivals;
+        {
+            std::lock_guard lock(wire.mutex);
+            arrivals.swap(wire.inbox);
+            wire.advAt.clear();
+            wire.drainPosted = false;
+        }
+        for (SArrival& arrival : arrivals) {
+            if (!alive)
+                return;
+            if (arrival.answer)
+                Answer(wire, arrival);
+            else if (arrival.gone)
+                Deliver(wire.serial, SDdeEvent{DdeEvent::Unregister, 0, 0, {}, {}, arrival.why});
+            else
+                Notice(wire.serial, std::move(arrival.frame));
+        }
+    }
+
+    void Notice(uint32_t link, SFrame frame)
+    {
+        switch (frame.type) {
+        case FrameType::AdvData:
+            Deliver(link, SDdeEvent{DdeEvent::AdvData, frame.conv, 0, std::move(frame.text1), std::move(frame.text2), {}});
+            break;
+        case FrameType::ConvEnd:
+            Deliver(link, SDdeEvent{DdeEvent::Disconnect, frame.conv, 0, {}, {}, {}});
+            break;
+        default:
+            Deliver(link, SDdeEvent{DdeEvent::Unregister, 0, 0, {}, std::move(frame.text1), {}});
+            break;
+        }
+    }
+
+    void Answer(SWire& wire, const SArrival& arrival)
+    {
+        const bool ok = arrival.frame.type == FrameType::Ack;
+        if (arrival.request.type == FrameType::Hello && !ok) {
+            std::lock_guard lock(wire.mutex);
+            wire.GiveUpLocked("the server does not offer the service");
+        }
+        if (arrival.request.type != FrameType::Connect)
+            return;   // advise starts and stops are not waited for, as with DDE's asynchronous ones
+        auto it = convs.find(arrival.request.conv);
+        if (it == convs.end()) {
+            // Ended here before the server opened it: end it there too.
+            if (ok && arrival.frame.conv != 0)
+                wire.Send(SFrame{FrameType::Disconnect, 0, arrival.frame.conv, {}, {}}, {FrameType::Disconnect, 0});
+            return;
+        }
+        if (!ok || arrival.frame.conv == 0) {
+            const HCONV conv = it->first;
+            convs.erase(it);
+            Call(SDdeEvent{DdeEvent::Disconnect, conv, 0, {}, {}, "the server refused the topic"});
+            return;
+        }
+        it->second.remote = arrival.frame.conv;
+        for (SFrame& frame : std::exchange(it->second.deferred, {})) {
+            frame.conv = it->second.remote;
+            const SPending what{frame.type, it->first};
+            wire.Send(std::move(frame), what);
+        }
     }
 
     void Deliver(uint32_t link, SDdeEvent event)
@@ -102,79 +237,82 @@ struct CDdeInstance::SState {
     HCONV Local(uint32_t link, uint32_t remote) const
     {
         for (const auto& [conv, c] : convs)
-            if (c.link == link && c.remote == remote)
+            if (c.link == link && c.remote == remote && remote != 0)
                 return conv;
         return 0;
     }
 };
 
-// One socket to one service and the thread that reads it.
+// One socket to one service and the two threads that read and write it.
 class CDdeInstance::CLink {
 public:
     CLink(int fd, uint32_t serial, std::shared_ptr<SState> pState, Dispatcher post)
-        : m_fd(fd), m_serial(serial), m_pState(std::move(pState)), m_post(std::move(post))
+        : m_pWire(std::make_shared<SWire>(fd, serial)), m_pState(std::move(pState)), m_post(std::move(post))
     {
         m_reader = std::thread([this] { ReadLoop(); });
+        m_writer = std::thread([this] { WriteLoop(); });
     }
     ~CLink()
     {
+        // What is queued (the advise stops and disconnections of a closing owner) goes out if
+        // the bridge takes it at once; a bridge that does not read is not waited for.
+        SWire& wire = *m_pWire;
+        {
+            std::unique_lock lock(wire.mutex);
+            wire.closing = true;
+            wire.cv.notify_all();
+            wire.cv.wait_for(lock, std::chrono::milliseconds(kCloseFlushMs), [&] { return wire.writerDone; });
+        }
         m_bClosing = true;   // our own close is no news for the owner
-        shutdown(m_fd, SHUT_RDWR);
+        shutdown(wire.fd, SHUT_RDWR);
+        {
+            std::lock_guard lock(wire.mutex);
+            wire.broken = true;
+            wire.cv.notify_all();
+        }
+        m_writer.join();
         m_reader.join();
-        close(m_fd);
+        close(wire.fd);
     }
 
-    uint32_t Serial() const { return m_serial; }
+    uint32_t Serial() const { return m_pWire->serial; }
+    SWire& Wire() { return *m_pWire; }
     bool Closed()
     {
-        std::lock_guard lock(m_mutex);
-        return m_closed;
-    }
-
-    // Sends a request and waits for its answer; nullopt when the link failed or timed out.
-    std::optional<SFrame> Call(SFrame frame, unsigned* pError)
-    {
-        frame.req = ++m_lastReq;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed) {
-                *pError = DMLERR_SERVER_DIED;
-                return std::nullopt;
-            }
-        }
-        if (!WriteAll(m_fd, EncodeFrame(frame))) {
-            *pError = DMLERR_SERVER_DIED;
-            return std::nullopt;
-        }
-        std::unique_lock lock(m_mutex);
-        const bool answered = m_cv.wait_for(lock, std::chrono::milliseconds(g_answerTimeoutMs.load()), [&] {
-            return m_closed || m_answers.count(frame.req) != 0;
-        });
-        auto it = m_answers.find(frame.req);
-        if (it == m_answers.end()) {
-            *pError = answered ? DMLERR_SERVER_DIED : DMLERR_ADVACKTIMEOUT;
-            // A server that does not answer is given up, so that the calls after this one
-            // fail at once instead of waiting each in turn.
-            if (!answered) {
-                m_closed = true;
-                m_why = "the server did not answer";
-                shutdown(m_fd, SHUT_RDWR);
-            }
-            return std::nullopt;
-        }
-        SFrame answer = std::move(it->second);
-        m_answers.erase(it);
-        return answer;
+        std::lock_guard lock(m_pWire->mutex);
+        return m_pWire->broken;
     }
 
 private:
+    void WriteLoop()
+    {
+        SWire& wire = *m_pWire;
+        for (;;) {
+            std::string bytes;
+            {
+                std::unique_lock lock(wire.mutex);
+                wire.cv.wait(lock, [&] { return !wire.out.empty() || wire.closing || wire.broken; });
+                if (wire.broken || wire.out.empty()) {
+                    wire.writerDone = true;
+                    wire.cv.notify_all();
+                    return;
+                }
+                bytes.swap(wire.out);
+            }
+            if (!WriteAll(wire.fd, bytes)) {
+                std::lock_guard lock(wire.mutex);
+                wire.GiveUpLocked("the server does not take requests");
+            }
+        }
+    }
+
     void ReadLoop()
     {
         std::string why;
         bool unregistered = false;
         for (;;) {
             std::string payload;
-            if (!ReadFramePayload(m_fd, payload, why))
+            if (!ReadFramePayload(m_pWire->fd, payload, why))
                 break;
             std::string reason;
             std::optional<SFrame> frame = DecodePayload(payload, &reason);
@@ -182,73 +320,89 @@ private:
                 why = "broken frame: " + reason;
                 break;
             }
-            if (!Handle(std::move(*frame), unregistered)) {
-                why = "broken frame: unexpected frame";
+            if (!Handle(std::move(*frame), unregistered, why))
                 break;
-            }
             if (unregistered)
                 break;
         }
         // A broken peer is cut off; the owner hears that the service is gone.
-        shutdown(m_fd, SHUT_RDWR);
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-            if (!m_why.empty())
-                why = m_why;
-        }
-        m_cv.notify_all();
-        if (!unregistered && !m_bClosing)
-            Post(SDdeEvent{DdeEvent::Unregister, 0, 0, {}, {}, why});
+        SWire& wire = *m_pWire;
+        std::lock_guard lock(wire.mutex);
+        const bool wasGivenUp = wire.broken && !wire.why.empty();
+        wire.GiveUpLocked(why);
+        if (unregistered || m_bClosing)
+            return;
+        SArrival gone;
+        gone.gone = true;
+        gone.why = wasGivenUp ? wire.why : why;
+        ArriveLocked(std::move(gone));
     }
 
-    // Answers go to the waiting call; notices to the owner. False for a frame a server never sends.
-    bool Handle(SFrame frame, bool& unregistered)
+    // Answers of requests sent and notices go to the interface thread; false ends the link.
+    bool Handle(SFrame frame, bool& unregistered, std::string& why)
     {
+        SWire& wire = *m_pWire;
+        std::lock_guard lock(wire.mutex);
+        SArrival arrival;
         switch (frame.type) {
         case FrameType::Ack:
         case FrameType::Nak:
         case FrameType::Data: {
-            std::lock_guard lock(m_mutex);
-            m_answers[frame.req] = std::move(frame);
-            m_cv.notify_all();
-            return true;
+            auto it = wire.pending.find(frame.req);
+            if (it == wire.pending.end())
+                return true;   // nobody asked for it
+            arrival.request = it->second;
+            arrival.answer = true;
+            wire.pending.erase(it);
+            break;
         }
-        case FrameType::AdvData:
-            Post(SDdeEvent{DdeEvent::AdvData, frame.conv, 0, std::move(frame.text1), std::move(frame.text2), {}});
-            return true;
+        case FrameType::AdvData: {
+            auto it = wire.advAt.find({frame.conv, frame.text1});
+            if (it != wire.advAt.end()) {
+                wire.inbox[it->second].frame.text2 = std::move(frame.text2);   // the newest value wins
+                return true;
+            }
+            wire.advAt[{frame.conv, frame.text1}] = wire.inbox.size();
+            break;
+        }
         case FrameType::ConvEnd:
-            Post(SDdeEvent{DdeEvent::Disconnect, frame.conv, 0, {}, {}, {}});
-            return true;
+            break;
         case FrameType::Unregister:
             unregistered = true;
-            Post(SDdeEvent{DdeEvent::Unregister, 0, 0, {}, std::move(frame.text1), {}});
-            return true;
+            break;
         default:
+            why = "broken frame: unexpected frame";
             return false;
         }
+        if (wire.inbox.size() >= kMaxInbox) {
+            why = "the server floods the client";
+            return false;
+        }
+        arrival.frame = std::move(frame);
+        ArriveLocked(std::move(arrival));
+        return true;
     }
 
-    // Hands an event to the instance's thread, translating the server's conversation number.
-    void Post(SDdeEvent event)
+    // Queues an arrival; one call at a time drains the inbox on the instance's thread.
+    void ArriveLocked(SArrival arrival)
     {
-        m_post([pState = m_pState, serial = m_serial, event = std::move(event)]() mutable {
-            pState->Deliver(serial, std::move(event));
+        SWire& wire = *m_pWire;
+        wire.inbox.push_back(std::move(arrival));
+        if (wire.drainPosted)
+            return;
+        wire.drainPosted = true;
+        m_post([pState = m_pState, pWire = m_pWire] {
+            if (pState->alive)
+                pState->Drain(*pWire);
         });
     }
 
-    int m_fd;
-    uint32_t m_serial;
+    std::shared_ptr<SWire> m_pWire;
     std::shared_ptr<SState> m_pState;
     Dispatcher m_post;
-    uint32_t m_lastReq = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_closed = false;
     std::atomic<bool> m_bClosing{false};
-    std::string m_why;   // why a call gave the link up
-    std::map<uint32_t, SFrame> m_answers;
     std::thread m_reader;
+    std::thread m_writer;
 };
 
 CDdeInstance::CDdeInstance() = default;
@@ -256,11 +410,6 @@ CDdeInstance::CDdeInstance() = default;
 CDdeInstance::~CDdeInstance()
 {
     Uninitialize();
-}
-
-void CDdeInstance::SetAnswerTimeoutMs(int ms)
-{
-    g_answerTimeoutMs = ms;
 }
 
 bool CDdeInstance::Fail(unsigned error)
@@ -342,13 +491,19 @@ CDdeInstance::CLink* CDdeInstance::LinkFor(const std::string& service)
     if (fd < 0)
         return nullptr;
     auto pLink = std::make_unique<CLink>(fd, m_nextLink++, m_pState, m_post);
-    unsigned error = 0;
-    std::optional<SFrame> answer = pLink->Call(SFrame{FrameType::Hello, 0, kProtocolVersion, service, {}}, &error);
-    if (!answer || answer->type != FrameType::Ack)
+    if (!pLink->Wire().Send(SFrame{FrameType::Hello, 0, kProtocolVersion, service, {}}, {FrameType::Hello, 0}))
         return nullptr;
     CLink* p = pLink.get();
     m_links[service] = std::move(pLink);
     return p;
+}
+
+CDdeInstance::CLink* CDdeInstance::LinkOf(uint32_t serial)
+{
+    for (auto& [service, p] : m_links)
+        if (p->Serial() == serial)
+            return p.get();
+    return nullptr;
 }
 
 HCONV CDdeInstance::Connect(HSZ hszService, HSZ hszTopic)
@@ -363,18 +518,17 @@ HCONV CDdeInstance::Connect(HSZ hszService, HSZ hszTopic)
         Fail(DMLERR_NO_CONV_ESTABLISHED);
         return 0;
     }
-    unsigned error = 0;
-    std::optional<SFrame> answer = pLink->Call(SFrame{FrameType::Connect, 0, 0, topic, {}}, &error);
-    if (!answer || answer->type != FrameType::Ack || answer->conv == 0) {
-        Fail(answer ? DMLERR_NO_CONV_ESTABLISHED : error);
+    const HCONV conv = m_pState->nextConv++;
+    m_pState->convs[conv] = {pLink->Serial(), 0, {}};
+    if (!pLink->Wire().Send(SFrame{FrameType::Connect, 0, 0, topic, {}}, {FrameType::Connect, conv})) {
+        m_pState->convs.erase(conv);
+        Fail(DMLERR_NO_CONV_ESTABLISHED);
         return 0;
     }
-    const HCONV conv = m_pState->nextConv++;
-    m_pState->convs[conv] = {pLink->Serial(), answer->conv};
     return conv;
 }
 
-bool CDdeInstance::Exchange(HCONV conv, int nFrameType, HSZ hszItem, std::string* pValue)
+bool CDdeInstance::Exchange(HCONV conv, int nFrameType, HSZ hszItem)
 {
     if (!m_pState)
         return Fail(DMLERR_DLL_USAGE);
@@ -382,42 +536,31 @@ bool CDdeInstance::Exchange(HCONV conv, int nFrameType, HSZ hszItem, std::string
     std::string item;
     if (it == m_pState->convs.end() || (hszItem != 0 && !QueryString(hszItem, item)))
         return Fail(DMLERR_NO_CONV_ESTABLISHED);
-    CLink* pLink = nullptr;
-    for (auto& [service, p] : m_links)
-        if (p->Serial() == it->second.link)
-            pLink = p.get();
-    if (!pLink)
+    CLink* pLink = LinkOf(it->second.link);
+    if (!pLink || pLink->Closed())
         return Fail(DMLERR_SERVER_DIED);
-    unsigned error = 0;
-    std::optional<SFrame> answer =
-        pLink->Call(SFrame{static_cast<FrameType>(nFrameType), 0, it->second.remote, item, {}}, &error);
-    if (!answer)
-        return Fail(error);
-    if (answer->type == FrameType::Nak)
-        return Fail(answer->conv != 0 ? answer->conv : DMLERR_NOTPROCESSED);
-    if (pValue)
-        *pValue = answer->text2;
-    return true;
+    SFrame frame{static_cast<FrameType>(nFrameType), 0, it->second.remote, item, {}};
+    if (it->second.remote == 0) {
+        it->second.deferred.push_back(std::move(frame));   // goes out once the server opened it
+        return true;
+    }
+    const SPending what{frame.type, conv};
+    return pLink->Wire().Send(std::move(frame), what) || Fail(DMLERR_SERVER_DIED);
 }
 
 bool CDdeInstance::AdviseStart(HCONV conv, HSZ hszItem)
 {
-    return Exchange(conv, static_cast<int>(FrameType::AdvStart), hszItem, nullptr);
+    return Exchange(conv, static_cast<int>(FrameType::AdvStart), hszItem);
 }
 
 bool CDdeInstance::AdviseStop(HCONV conv, HSZ hszItem)
 {
-    return Exchange(conv, static_cast<int>(FrameType::AdvStop), hszItem, nullptr);
-}
-
-bool CDdeInstance::Request(HCONV conv, HSZ hszItem, std::string& value)
-{
-    return Exchange(conv, static_cast<int>(FrameType::Request), hszItem, &value);
+    return Exchange(conv, static_cast<int>(FrameType::AdvStop), hszItem);
 }
 
 bool CDdeInstance::Disconnect(HCONV conv)
 {
-    if (!Exchange(conv, static_cast<int>(FrameType::Disconnect), 0, nullptr))
+    if (!Exchange(conv, static_cast<int>(FrameType::Disconnect), 0))
         return false;
     m_pState->convs.erase(conv);
     return true;

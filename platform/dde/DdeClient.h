@@ -1,10 +1,14 @@
 // The client side of the DDE-like layer over the live feed protocol (docs/feed-protocol.md):
 // one instance talks to services over their Unix-domain sockets, with conversations per topic,
-// advise loops per item, requests and disconnection. Calls are made on one thread (the
-// interface thread); the socket is read on a thread of its own, and what arrives unasked
-// (advise data, the end of a conversation, the service going away) is handed to the
-// instance's callback through the dispatcher, on the calling thread. Failures set the
-// instance's last error (DdeGetLastError).
+// advise loops per item and disconnection. Calls are made on one thread (the interface thread)
+// and never wait for a bridge: requests are queued to a writer thread and their answers are
+// applied when they arrive (a conversation's advise starts go out once the bridge has opened
+// it). The socket is read on a thread of its own; what arrives (answers, advise data, the end of
+// a conversation, the service going away) is handed to the instance's thread through the
+// dispatcher, one queued call at a time, and a newer value of an item that is still waiting
+// there replaces the older one, so a flooding bridge costs memory for one value per item. A
+// bridge that floods the client with notices or stops reading its requests is cut off as gone.
+// Failures set the instance's last error (DdeGetLastError).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +44,8 @@ struct SDdeEvent {
     HSZ hszItem = 0;       // AdvData: the instance's handle of the item name, 0 when it has none
     std::string item;      // AdvData: the item name
     std::string data;      // AdvData: the value; Unregister: the service name
-    std::string broken;    // Unregister: why the connection failed, empty for the service's own notice
+    std::string broken;    // Unregister: why the connection failed, empty for the service's own
+                           // notice; Disconnect: why the bridge refused to open the conversation
 };
 
 using DdeCallback = std::function<void(const SDdeEvent&)>;
@@ -65,23 +70,23 @@ public:
     bool FreeStringHandle(HSZ hsz);
     bool QueryString(HSZ hsz, std::string& text) const;
 
-    // A conversation with the service on the topic; 0 when the service or the topic is refused.
+    // A conversation with the service on the topic; 0 when no bridge of the service can be
+    // reached. A bridge that refuses the topic ends the conversation later (a Disconnect event
+    // that says why).
     HCONV Connect(HSZ hszService, HSZ hszTopic);
     bool Disconnect(HCONV conv);
     bool AdviseStart(HCONV conv, HSZ hszItem);
     bool AdviseStop(HCONV conv, HSZ hszItem);
-    bool Request(HCONV conv, HSZ hszItem, std::string& value);
-
-    // How long a request waits for the server's answer.
-    static void SetAnswerTimeoutMs(int ms);
 
 private:
     class CLink;
+    struct SWire;
     struct SState;
 
     CLink* LinkFor(const std::string& service);
+    CLink* LinkOf(uint32_t serial);
     bool Fail(unsigned error);
-    bool Exchange(HCONV conv, int nFrameType, HSZ hszItem, std::string* pValue);
+    bool Exchange(HCONV conv, int nFrameType, HSZ hszItem);
 
     uint32_t m_idInst = 0;
     std::shared_ptr<SState> m_pState;

@@ -3,10 +3,13 @@
 #include "platform/inet/CookieJar.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <set>
 
 namespace zb {
 
@@ -72,13 +75,30 @@ static bool IsLocalAddress(const std::string& ip)
     return (zeroHead && a[15] <= 1) || (a[0] & 0xFE) == 0xFC || (a[0] == 0xFE && (a[1] & 0xC0) == 0x80);
 }
 
+// "address port" of a socket address libcurl is about to connect to.
+static std::string PeerOf(const curl_sockaddr& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    int port = 0;
+    if (address.family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address.addr);
+        inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+        port = ntohs(in.sin_port);
+    } else if (address.family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address.addr);
+        inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+        port = ntohs(in6.sin6_port);
+    }
+    return std::string(text) + " " + std::to_string(port);
+}
+
 struct CInetRequest::Exchange {
     IInetEvents& events;
     const CInetRequestInfo& info;
     CURL* easy;
     std::string rawHeaders;
     std::string contentEncoding;
-    std::string firstPeer;   // address and port of the first request
+    std::set<std::string> firstPeers;   // "address port" of the first request's connections
     bool redirectRefused = false;
     bool refused = false;
     bool aborted = false;
@@ -144,16 +164,31 @@ bool CInetRequest::RedirectAllowed(const Exchange& exchange)
 
 // A page may redirect to its own server, but only a page of an origin configured as local may
 // send the program to this machine or the private network: a spoofed page must not make the
-// program query local services.
-int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int port, int)
+// program query local services. The address is put to that rule before the socket is opened,
+// so a refused redirect never reaches the local service, not even with a bare connection.
+curl_socket_t CInetRequest::OnOpenSocket(void* opaque, curlsocktype purpose, curl_sockaddr* address)
 {
     auto& exchange = *static_cast<Exchange*>(opaque);
-    const std::string address = ip ? ip : "";
-    const std::string peer = address + " " + std::to_string(port);
-    if (exchange.firstPeer.empty()) {
-        exchange.firstPeer = peer;
-    } else if ((!exchange.info.localRedirects && peer != exchange.firstPeer && IsLocalAddress(address)) ||
-               !RedirectAllowed(exchange)) {
+    const std::string peer = PeerOf(*address);
+    long redirects = 0;
+    curl_easy_getinfo(exchange.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    if (purpose == CURLSOCKTYPE_IPCXN && redirects == 0) {
+        exchange.firstPeers.insert(peer);
+    } else if (!exchange.info.localRedirects && exchange.firstPeers.count(peer) == 0 &&
+               IsLocalAddress(peer.substr(0, peer.rfind(' ')))) {
+        exchange.redirectRefused = true;
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// Redirects that the caller's own rule refuses are refused before their request is sent.
+int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int, int)
+{
+    auto& exchange = *static_cast<Exchange*>(opaque);
+    long redirects = 0;
+    curl_easy_getinfo(exchange.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    if (redirects > 0 && !RedirectAllowed(exchange)) {
         exchange.redirectRefused = true;
         return CURL_PREREQFUNC_ABORT;
     }
@@ -192,6 +227,8 @@ void CInetRequest::Configure(const CInetRequestInfo& info, Exchange& exchange, c
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CInetRequest::OnProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &CInetRequest::OnOpenSocket);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, &exchange);
     curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &CInetRequest::OnPrereq);
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, &exchange);
 }

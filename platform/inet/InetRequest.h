@@ -87,6 +87,7 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* exchange);
     static size_t OnHeader(char* data, size_t size, size_t count, void* exchange);
     static int OnProgress(void* exchange, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static curl_socket_t OnOpenSocket(void* exchange, curlsocktype purpose, curl_sockaddr* address);
     static int OnPrereq(void* exchange, char* ip, char*, int, int);
     static bool RedirectAllowed(const Exchange& exchange);
     void Configure(const CInetRequestInfo& info, Exchange& exchange, curl_slist* headers);

@@ -458,7 +458,7 @@ bool CDlgScriptWz::SaveFile(const std::string& path)
         reporter.Report(ZB_HERE, "CDlgScriptWz::SaveFile", "スクリプトに保存できない文字が含まれています。\n" + path, true);
         return false;
     }
-    return CMsArchive::WriteFileAtomic(path + ".tmp", path, zb::Utf8ToCp932(crlf), reporter, "CDlgScriptWz::SaveFile");
+    return CMsArchive::WriteFileAtomic(path, zb::Utf8ToCp932(crlf), reporter, "CDlgScriptWz::SaveFile");
 }
 
 bool CDlgScriptWz::WriteSettings(const std::string& path)

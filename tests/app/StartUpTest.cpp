@@ -24,6 +24,8 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -133,6 +135,98 @@ TEST(StartUp, SecondProcessOnTheSameFolderIsRefused)
     }
     ASSERT_EQ(waitpid(child2, &nStatus, 0), child2);
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+}
+
+TEST(StartUp, TheLockFileAsItIsFoundDecidesTheStart)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& elsewhere)> prepare;
+        bool starts;
+    };
+    const std::vector<SCase> cases = {
+        {"no file", [](const std::string&, const std::string&) {}, true},
+        {"stale number of a live foreign process",
+         [](const std::string& path, const std::string&) { std::ofstream(path) << getppid() << "\n"; }, true},
+        {"empty file", [](const std::string& path, const std::string&) { std::ofstream{path}; }, true},
+        {"garbage", [](const std::string& path, const std::string&) { std::ofstream(path) << "\x01zz\xff"; }, true},
+        {"mode 0644",
+         [](const std::string& path, const std::string&) {
+             std::ofstream(path) << "1";
+             chmod(path.c_str(), 0644);
+         },
+         true},
+        {"directory", [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); },
+         false},
+        {"link elsewhere",
+         [](const std::string& path, const std::string& elsewhere) {
+             std::ofstream(elsewhere) << "theirs";
+             std::filesystem::create_symlink(elsewhere, path);
+         },
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::CTempDir folder, other;
+        const std::string path = folder.Path() + "ZembraxJ.lock";
+        c.prepare(path, other.Path() + "theirs");
+        CInstanceLock lock;
+        EXPECT_EQ(lock.Acquire("ZembraxJ", folder.Path()), c.starts);
+        if (c.starts) {
+            EXPECT_TRUE(lock.Problem().empty());
+            std::ifstream in(path);
+            int nPid = 0;
+            in >> nPid;
+            EXPECT_EQ(nPid, getpid());
+            // While it is held, every other start is refused, naming the file and its holder.
+            CInstanceLock second;
+            EXPECT_FALSE(second.Acquire("ZembraxJ", folder.Path()));
+            EXPECT_NE(second.Problem().find(path), std::string::npos) << second.Problem();
+            EXPECT_NE(second.Problem().find(std::to_string(getpid())), std::string::npos) << second.Problem();
+            lock.Release();
+            EXPECT_TRUE(second.Acquire("ZembraxJ", folder.Path()));
+        } else {
+            EXPECT_NE(lock.Problem().find(path), std::string::npos) << lock.Problem();
+        }
+        if (std::filesystem::exists(other.Path() + "theirs")) {
+            std::ifstream theirs(other.Path() + "theirs");
+            std::string text;
+            theirs >> text;
+            EXPECT_EQ(text, "theirs");   // a linked file is neither locked nor written
+        }
+    }
+}
+
+TEST(StartUp, OfTwoStartsThatRaceOneWins)
+{
+    zbtest::CTempDir folder;
+    int results[2], release[2];
+    ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            close(results[0]);
+            close(release[1]);
+            CInstanceLock lock;
+            const char won = lock.Acquire("ZembraxJ", folder.Path()) ? '1' : '0';
+            (void)!write(results[1], &won, 1);
+            char c;
+            (void)!read(release[0], &c, 1);   // hold the lock until both have tried
+            _exit(0);
+        }
+    }
+    close(results[1]);
+    close(release[0]);
+    char outcome[2] = {};
+    ASSERT_EQ(read(results[0], &outcome[0], 1), 1);
+    ASSERT_EQ(read(results[0], &outcome[1], 1), 1);
+    close(release[1]);
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    close(results[0]);
+    EXPECT_EQ((outcome[0] == '1') + (outcome[1] == '1'), 1) << outcome[0] << outcome[1];
 }
 
 TEST(StartUp, AboutBoxShowsTheFactsOfThisMachine)

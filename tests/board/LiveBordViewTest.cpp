@@ -36,6 +36,14 @@ void Wait(zbtest::CBordWindow& board, int ms)
     board.Settle();
 }
 
+// Lets the interface thread take the bridge's answers until it has n items advised.
+bool WaitAdvised(zbtest::CBordWindow& board, const CFakeFeedServer& feed, size_t n)
+{
+    for (int i = 0; i < 500 && feed.AdvisedCount() != n; ++i)
+        Wait(board, 10);
+    return feed.AdvisedCount() == n;
+}
+
 } // namespace
 
 TEST(LiveBordView, TheRssCommandAdvisesThePageAndTilesFlashOnPriceChanges)
@@ -50,18 +58,21 @@ TEST(LiveBordView, TheRssCommandAdvisesThePageAndTilesFlashOnPriceChanges)
     board.Command(cmd::ID_RSS);
     ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
     EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(1), "日中モード(RSS)");
-    EXPECT_EQ(feed.AdvisedCount(), 800u);
+    EXPECT_TRUE(WaitAdvised(board, feed, 800));
     wxUpdateUIEvent check(cmd::ID_RSS);
     board.m_pView->ProcessEvent(check);
     EXPECT_TRUE(check.GetChecked());
 
     const unsigned crBack = board.m_pCore->m_settings.m_crBordBackCol;
     EXPECT_EQ(Background(board.Screenshot(), 3), crBack);
+    const auto price = [&](int t) { return board.m_pDoc->m_BordData[static_cast<size_t>(t)].m_valend; };
     feed.Push("1003.T", "現在値", "1234");    // up from the cleared price: green
     feed.Push("1004.T", "現在値", "1234");
-    Wait(board, 50);
+    for (int n = 0; n < 500 && price(4) != 1234; ++n)
+        Wait(board, 10);
     feed.Push("1004.T", "現在値", "1200");    // then down: red
-    Wait(board, 50);
+    for (int n = 0; n < 500 && price(4) != 1200; ++n)
+        Wait(board, 10);
     const wxImage flashing = board.Screenshot();
     EXPECT_EQ(Background(flashing, 3), CTileFace::kTickUp);
     EXPECT_EQ(Background(flashing, 4), CTileFace::kTickDown);
@@ -72,7 +83,7 @@ TEST(LiveBordView, TheRssCommandAdvisesThePageAndTilesFlashOnPriceChanges)
     EXPECT_EQ(Background(board.Screenshot(), 3), crBack);
 
     board.Command(cmd::ID_NEXT_PAGE);   // the next page's ten stocks are advised instead
-    EXPECT_TRUE(feed.WaitForAdvised(160));
+    EXPECT_TRUE(WaitAdvised(board, feed, 160));
     board.Command(cmd::ID_RSS);
     EXPECT_EQ(board.m_pDoc->m_pRSS, nullptr);
     EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(1), "");
@@ -88,6 +99,7 @@ TEST(LiveBordView, TheBridgeGoingAwayEndsTheLiveModeWithAMessage)
     board.ShowStocks();
     board.Command(cmd::ID_RSS);
     ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
+    ASSERT_TRUE(WaitAdvised(board, feed, 160));
     feed.Shutdown();
     for (int n = 0; n < 200 && board.m_pDoc->m_pRSS; ++n)
         Wait(board, 10);
@@ -116,6 +128,7 @@ TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
     board.ShowStocks();
     board.Command(cmd::ID_RSS);
     ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
+    ASSERT_TRUE(WaitAdvised(board, feed, 160));
 
     const SBordRect cell = CBordLayout::CellRect(3);
     wxMouseEvent dblClick(wxEVT_LEFT_DCLICK);

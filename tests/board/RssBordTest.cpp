@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <map>
 #include <set>
 
 namespace {
@@ -45,28 +46,45 @@ protected:
         e.m_bStatus = true;
         m_doc.m_NameCount = std::max(m_doc.m_NameCount, nEntry + 1);
     }
-    // The bridge sends; each frame that reaches the client becomes one queued event.
+    // Turns the live mode on and lets the bridge open the page's conversations and advise
+    // loops (they go out without the interface thread waiting for them).
+    void Start(size_t nAdvised)
+    {
+        m_bord.OnRss2Start();
+        ASSERT_TRUE(m_bord.IsLive());
+        ASSERT_TRUE(m_queue.RunUntil([&] { return m_feed->AdvisedCount() == nAdvised; }));
+    }
+    // The bridge sends; the newest value of each item is what the board gets.
     void Push(const std::string& topic, const std::string& item, const std::string& value)
     {
-        m_nExpected += m_feed->Push(topic, item, value);
+        if (m_feed->Push(topic, item, value) > 0)
+            m_pushed[{topic, item}] = value;
     }
-    void Drop(const std::string& topic)
-    {
-        m_feed->DropTopic(topic);
-        ++m_nExpected;
-    }
-    // Waits until what the bridge sent is queued, without letting it reach the board.
-    void WaitQueued()
-    {
-        for (int n = 0; n < 5000 && m_queue.Posted() < m_nExpected; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(m_queue.Posted(), m_nExpected);
-    }
-    // Lets every frame the bridge sent so far reach the board.
+    void Drop(const std::string& topic) { m_feed->DropTopic(topic); }
+    // Waits until the client has read what the bridge sent, without letting it reach the board.
+    void WaitQueued() { ASSERT_TRUE(m_feed->WaitUntilRead()); }
+    // Lets every value the bridge sent so far reach the board: each item of a conversation the
+    // client still has holds the newest value pushed for it.
     void Settle()
     {
-        EXPECT_TRUE(m_queue.RunUntil([&] { return m_queue.Posted() >= m_nExpected; }));
+        EXPECT_TRUE(m_queue.RunUntil([&] { return Delivered(); }));
         m_queue.RunPending();
+    }
+    bool Delivered() const
+    {
+        const CRSS2* pRss = m_doc.m_pRSS.get();
+        if (!pRss)
+            return true;
+        for (const auto& [key, value] : m_pushed) {
+            auto topic = pRss->m_mapTopic.find(key.first);
+            auto item = pRss->m_mapItem.find(key.second);
+            if (topic == pRss->m_mapTopic.end() || item == pRss->m_mapItem.end())
+                continue;
+            const int i = pRss->FindItem(topic->second, item->second);
+            if (i >= 0 && pRss->m_vecItem[static_cast<size_t>(i)].strValue != value)
+                return false;
+        }
+        return true;
     }
     const CDownData& Entry(int n) const { return m_doc.m_BordData[static_cast<size_t>(n)]; }
 
@@ -77,7 +95,7 @@ protected:
     CZembraxDocData m_doc;
     CRecordingView m_view;
     CRssBord m_bord;
-    int m_nExpected = 0;
+    std::map<std::pair<std::string, std::string>, std::string> m_pushed;
 };
 
 } // namespace
@@ -123,8 +141,7 @@ TEST_F(RssBordTest, TilesUpToTheFirstGapAreAdvisedSixteenItemsEach)
 {
     for (int t : {0, 1, 2, 3, 4, 6, 7, 8})
         Put(t, std::to_string(7000 + t), "東証PRM");
-    m_bord.OnRss2Start();
-    ASSERT_TRUE(m_bord.IsLive());
+    Start(80);
     EXPECT_EQ(m_doc.m_strBordTitle, "日中モード(RSS)");
     EXPECT_EQ(m_feed->AdviseLog().size(), 80u);
     EXPECT_EQ(m_feed->AdvisedCount(), 80u);
@@ -143,7 +160,7 @@ TEST_F(RssBordTest, APriceChangeUpdatesTheEntryAndFlashesItsTile)
 {
     Put(0, "7203", "東証PRM");
     Put(1, "6758", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(32);
     m_view.tiles.clear();
     Push("6758.T", "始値", "1200");
     Push("6758.T", "現在値", "1234.5");
@@ -170,7 +187,7 @@ TEST_F(RssBordTest, APriceChangeUpdatesTheEntryAndFlashesItsTile)
 TEST_F(RssBordTest, BestQuotesBeforeTheFirstTradeGiveAnIndicativePrice)
 {
     Put(0, "7203", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(16);
     for (auto [item, value] : std::vector<std::pair<const char*, const char*>>{
              {"前日終値", "1000"}, {"最良売気配数量１", "100"}, {"最良買気配値１", "1000"},
              {"最良買気配数量１", "500"}, {"最良売気配値１", "1010"}})
@@ -235,7 +252,7 @@ TEST_F(RssBordTest, IndexEntriesAndThePreviousTradingDate)
     setlocale(LC_ALL, "C");
     Put(0, "NIKKEI_AVE", "");
     Put(1, "7203", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(32);
     Push("N225", "更新時刻", "10:20");
     Push("N225", "最良売気配値１", "30000");
     Push("7203.T", "前日日付", "2020-01-15");
@@ -250,7 +267,7 @@ TEST_F(RssBordTest, ADroppedTopicRemovesOnlyItsRecordsAndItsQueuedValues)
 {
     Put(0, "7203", "東証PRM");
     Put(1, "6758", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(32);
     ASSERT_EQ(m_doc.m_pRSS->m_vecItem.size(), 32u);
     Push("7203.T", "現在値", "1500");   // queued before the drop
     Drop("7203.T");
@@ -267,14 +284,13 @@ TEST_F(RssBordTest, APageChangeReadvisesAndDropsValuesOfTheOldPage)
 {
     for (int n = 0; n < 60; ++n)
         Put(n, std::to_string(7000 + n), "東証PRM");
-    m_bord.OnRss2Start();
-    EXPECT_EQ(m_feed->AdvisedCount(), 800u);
+    Start(800);
     Push("7000.T", "現在値", "999");   // for tile 0 of page 0, still queued
     WaitQueued();
     m_doc.m_nPage = 1;
     m_bord.RestartForPage();
+    EXPECT_TRUE(m_queue.RunUntil([&] { return m_feed->AdvisedCount() == 160; }));
     Settle();
-    EXPECT_EQ(m_feed->AdvisedCount(), 160u);
     EXPECT_EQ(Entry(50).m_valend, 0);
     EXPECT_EQ(Entry(0).m_valend, 0);   // page 0's value reached no tile
     Push("7050.T", "現在値", "777");
@@ -285,7 +301,7 @@ TEST_F(RssBordTest, APageChangeReadvisesAndDropsValuesOfTheOldPage)
 TEST_F(RssBordTest, TheServiceGoingAwayEndsTheLiveMode)
 {
     Put(0, "7203", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(16);
     m_feed->Shutdown();
     m_queue.RunUntil([&] { return !m_bord.IsLive(); });
     EXPECT_FALSE(m_bord.IsLive());
@@ -296,7 +312,7 @@ TEST_F(RssBordTest, TheServiceGoingAwayEndsTheLiveMode)
 TEST_F(RssBordTest, ABrokenFrameEndsTheModeAndKeepsTheValues)
 {
     Put(0, "7203", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(16);
     Push("7203.T", "現在値", "1234");
     m_feed->SendRaw(std::string("\x00\x00\x00\x01\x55", 5));
     m_queue.RunUntil([&] { return !m_bord.IsLive(); });
@@ -307,7 +323,7 @@ TEST_F(RssBordTest, ABrokenFrameEndsTheModeAndKeepsTheValues)
 TEST_F(RssBordTest, ValuesAfterTheClientIsGoneReachNothing)
 {
     Put(0, "7203", "東証PRM");
-    m_bord.OnRss2Start();
+    Start(16);
     Push("7203.T", "現在値", "1234");
     WaitQueued();
     m_bord.OnRss2Start();   // off, with the value still queued
@@ -324,20 +340,28 @@ TEST_F(RssBordTest, StartsThatCannotAdviseLeaveNoClientAndTheBoardAsItWas)
 
     m_ui.Clear();
     Put(0, "7203", "東証PRM");
-    Put(1, "6758", "東証PRM");
-    m_feed->AcceptTopics({"7203.T"});
+    m_feed.reset();   // no bridge at all
     m_bord.OnRss2Start();
     EXPECT_FALSE(m_bord.IsLive());
     EXPECT_EQ(Entry(0).m_valend, 1000);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
-    EXPECT_NE(m_ui.Messages()[0].find("RSSの接続に失敗(6758.T), cnt:0"), std::string::npos);
-
-    m_ui.Clear();
-    m_feed.reset();   // no bridge at all
-    m_bord.OnRss2Start();
-    EXPECT_FALSE(m_bord.IsLive());
-    ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("RSSの接続に失敗(7203.T), cnt:0"), std::string::npos);
+}
+
+TEST_F(RssBordTest, AStockWhoseTopicTheBridgeRefusesIsLeftOutAndReportedOnce)
+{
+    Put(0, "7203", "東証PRM");
+    Put(1, "6758", "東証PRM");
+    Put(2, "9984", "東証PRM");
+    m_feed->AcceptTopics({"7203.T"});
+    Start(16);
+    ASSERT_TRUE(m_queue.RunUntil([&] { return m_doc.m_pRSS->m_mapTopic.size() == 1; }));
+    EXPECT_EQ(m_doc.m_pRSS->m_vecItem.size(), 16u);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].find("RSSの接続に失敗(6758.T), cnt:0"), std::string::npos);
+    Push("7203.T", "現在値", "1234");
+    Settle();
+    EXPECT_EQ(Entry(0).m_valend, 1234);
 }
 
 namespace {
@@ -375,6 +399,7 @@ TEST(RSS2Client, TheAllReceivedNoticeCountsTheRecordsLeftAfterADrop)
             ASSERT_TRUE(rss.DoTransaction(topic, item, 0, 1));
     EXPECT_TRUE(rss.DoTransaction("7203.T", "現在値", 5, 5));   // known: no second loop
     EXPECT_EQ(rss.m_vecItem.size(), 4u);
+    ASSERT_TRUE(queue.RunUntil([&] { return feed.AdvisedCount() == 4; }));
 
     feed.Push("6758.T", "現在値", "1");
     feed.Push("6758.T", "出来高", "2");

@@ -3,6 +3,8 @@
 #include "platform/dde/DdeClient.h"
 #include "platform/dde/FeedWire.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +58,7 @@ CFakeFeedServer::~CFakeFeedServer()
         for (auto& pClient : m_clients)
             shutdown(pClient->fd, SHUT_RDWR);
     }
+    m_cv.notify_all();
     if (m_listenFd >= 0)
         shutdown(m_listenFd, SHUT_RDWR);
     m_acceptor.join();
@@ -118,9 +121,8 @@ void CFakeFeedServer::Answer(SClient& client, const std::string& payload)
 {
     std::optional<SFrame> request = DecodePayload(payload, nullptr);
     {
-        std::lock_guard lock(m_mutex);
-        if (m_bSilent)
-            return;
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return !m_bHold || m_bStopping; });
     }
     if (!request) {
         shutdown(client.fd, SHUT_RDWR);
@@ -250,10 +252,13 @@ void CFakeFeedServer::Shutdown()
     m_cv.notify_all();
 }
 
-void CFakeFeedServer::StopAnswering()
+void CFakeFeedServer::HoldAnswers(bool bHold)
 {
-    std::lock_guard lock(m_mutex);
-    m_bSilent = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bHold = bHold;
+    }
+    m_cv.notify_all();
 }
 
 void CFakeFeedServer::SendRaw(const std::string& bytes)
@@ -312,4 +317,25 @@ bool CFakeFeedServer::WaitForClients(size_t n, std::chrono::milliseconds timeout
             open += pClient->bOpen ? 1 : 0;
         return open == n;
     });
+}
+
+bool CFakeFeedServer::WaitUntilRead(std::chrono::milliseconds timeout) const
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int unread = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& pClient : m_clients) {
+                int queued = 0;
+                if (pClient->bOpen && ioctl(pClient->fd, SIOCOUTQ, &queued) == 0)
+                    unread += queued;
+            }
+        }
+        if (unread == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

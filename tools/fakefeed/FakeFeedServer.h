@@ -44,8 +44,9 @@ public:
     void DropTopic(const std::string& topic);
     // Announces the service's end, closes every connection and stops listening.
     void Shutdown();
-    // From now on requests get no answer, as from a bridge that hangs.
-    void StopAnswering();
+    // While held, requests are read but wait for their answers, as with a bridge that answers
+    // slowly; releasing sends the answers in order.
+    void HoldAnswers(bool bHold);
     // Sends these bytes as they are to every client.
     void SendRaw(const std::string& bytes);
 
@@ -55,6 +56,8 @@ public:
     size_t AdvisedCount() const;
     // Waits until AdvisedCount() is n; false after the time-out.
     bool WaitForAdvised(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until the clients have read every byte sent to them; false after the time-out.
+    bool WaitUntilRead(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // Connections currently open.
     size_t ClientCount() const;
     // Waits until ClientCount() is n; false after the time-out.
@@ -75,7 +78,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     bool m_bStopping = false;
-    bool m_bSilent = false;
+    bool m_bHold = false;
     std::set<std::string> m_topics;
     std::vector<std::shared_ptr<SClient>> m_clients;
     std::vector<std::thread> m_threads;

@@ -311,7 +311,7 @@ bool CScriptWzFile::WriteFile(const std::string& path, const CScriptWzData& data
         reporter.Report(ZB_HERE, func, error + "\n" + path, true);
         return false;
     }
-    return CMsArchive::WriteFileAtomic(path + ".tmp", path, bytes, reporter, func);
+    return CMsArchive::WriteFileAtomic(path, bytes, reporter, func);
 }
 
 bool CScriptWzFile::ReadFile(const std::string& path, CScriptWzData& data, CErrorReporter& reporter,

@@ -602,11 +602,18 @@ TEST_F(VornHttpTest, WritesTheOutputFileAndTheHeaderDump)
     kept.m_nHeaderMode = CParamHttp::kHeaderModeKeep;
     kept.m_fOutputFile = true;
     kept.workKind = 0;
+    // A link planted where a temporary file might be named is never written through.
+    zbtest::CTempDir elsewhere;
+    const std::string victim = elsewhere.Path() + "victim";
+    std::ofstream(victim) << "victim";
+    for (const char* suffix : {".part", ".tmp"})
+        std::filesystem::create_symlink(victim, m_temp.File("page.dat") + suffix);
     CVornHttp engine(&m_owner, &m_status, &m_reporter);
     ASSERT_TRUE(RunAll(engine, {kept}));
     EXPECT_THAT(engine.GetSlot(0).m_strRawHeaders, HasSubstr("Content-Type: application/xml"));
     EXPECT_FALSE(std::filesystem::exists(m_temp.File("page_QI008_0.txt")));
     EXPECT_EQ(ReadFile(m_temp.File("page.dat")), "1,2,3");
+    EXPECT_EQ(ReadFile(victim), "victim");
 }
 
 TEST_F(VornHttpTest, BodyOverTheCapFailsWithALogLine)

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -146,6 +152,22 @@ TEST(InetRequest, APageMayNotSendTheProgramToAnotherLocalService)
     CCollect own;
     EXPECT_EQ(request.Perform(Get(page.Url("/here")), own).outcome, zb::EInetOutcome::Ok);
     EXPECT_EQ(own.m_body, "page");
+
+    // Not even a bare connection reaches a local port the page names.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    page.AddRedirect("/port", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    CCollect port;
+    EXPECT_EQ(request.Perform(Get(page.Url("/port")), port).outcome, zb::EInetOutcome::RedirectFailed);
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    EXPECT_EQ(errno, EAGAIN);
+    close(listener);
 
     zb::CInetRequestInfo trusted = Get(page.Url("/away"));
     trusted.localRedirects = true;   // an origin configured as local

@@ -115,6 +115,26 @@ TEST(ListExport, FieldsAndExtensions)
     EXPECT_EQ(CListExport::CsvField("a\"b", -1), "\"a\"\"b\"");
     EXPECT_EQ(CListExport::CsvField("x\ny", 7), "\"x\ny\"");
     EXPECT_EQ(CListExport::CsvField("plain", 7), "plain");
+    // Texts a spreadsheet would take for a formula are written as texts; numbers stay numbers.
+    const struct {
+        const char* text;
+        int kind;
+        const char* field;
+    } cells[] = {
+        {"=HYPERLINK(\"http://x\")", 0, "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"@SUM(A1)", -1, "\"'@SUM(A1)\""},
+        {"-2+3", 7, "'-2+3"},
+        {"+cmd", 7, "'+cmd"},
+        {"\tx", 7, "'\tx"},
+        {"\rx", 7, "\"'\rx\""},
+        {"-", 7, "'-"},
+        {"-1,234.5", 2, "-1234.5"},
+        {"-10", 1, "-10"},
+        {"+3.5", 7, "+3.5"},
+        {"-0x1p3", 7, "'-0x1p3"},
+    };
+    for (const auto& cell : cells)
+        EXPECT_EQ(CListExport::CsvField(cell.text, cell.kind), cell.field) << cell.text;
     EXPECT_EQ(CListExport::HtmlEscape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
     EXPECT_TRUE(CListExport::IsHtmlPath("/tmp/out.HTML"));
     EXPECT_TRUE(CListExport::IsHtmlPath("out.Htm"));
