@@ -242,7 +242,7 @@ TEST_F(ChartScriptWindow, HostArraysBeyondTheLimitsEndTheRunAndTheChartGoesOn)
         const char* script;
         const char* shown;
     } cases[] = {
-        {"Set a = ZBCreateObjArrayData\r\na.Init 2000000000, 0\r\n", "[maxcnt:2000000000]が異常です。"},
+        {"Set a = ZBCreateObjArrayData\r\na.Init 2000000000, 0\r\nx = 1\r\n", "[maxcnt:2000000000]が異常です。"},
         {"For i = 1 To 32\r\n  Set a = ZBCreateObjArrayData\r\n  a.Init 16000000, 1\r\nNext\r\n",
          "メモリが不足しています。"},
     };
