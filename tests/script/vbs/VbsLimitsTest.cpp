@@ -160,7 +160,7 @@ TEST(VbsLimits, MemoryBudgetCoversTheEnginesTotal) {
 }
 
 // What the engine itself keeps for a script (class instances, code made by Execute and
-// ExecuteGlobal with the names it declares, regular expressions) is charged
+// ExecuteGlobal with the names it declares, dictionaries, regular expressions) is charged
 // too: each script ends with error 7 at the default budget, within it, in a process whose
 // address space is limited to 2 GiB, and the process lives on. Runs in a child process so that
 // the limit binds only the scripts; the child's peak memory shows that the budget stopped the
@@ -171,6 +171,7 @@ TEST(VbsLimits, WhatTheEngineKeepsIsChargedUnderAnAddressLimit) {
       "Dim o, prev : Set prev = Nothing : Do : Set o = New C : Set o.nxt = prev : Set prev = o : Loop\n",
       "Dim i : For i = 1 To 2000000 : Execute \"Sub S\" & i & \" : End Sub\" : Next\n",
       "Dim i : Do : i = i + 1 : ExecuteGlobal \"Dim v\" & i : Loop\n",
+      "Dim d, i : Set d = CreateObject(\"Scripting.Dictionary\") : Do : i = i + 1 : d.Add i, i : Loop\n",
       "Dim a(), i : ReDim a(3000000) : For i = 0 To 3000000 : Set a(i) = New RegExp : a(i).Pattern = \"x\" & i & \"(a|b)+\" : a(i).Test \"x\" : Next\n",
   };
   for (const char* script : scripts) {
