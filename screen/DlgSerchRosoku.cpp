@@ -345,16 +345,18 @@ bool CDlgSerchRosoku::Search()
     }
     if (!m_pSearch)
         m_pSearch = CRosokuSearchHost::Make();
-    CRosokuScreen screen(m_pSearch->Host(), m_pSearch->Object());
+    CVornScript& host = m_pSearch->Host();
+    host.m_pOuterReporter = GetAppCore() ? &GetAppCore()->m_errReporter : nullptr;
+    CRosokuScreen screen(host, m_pSearch->Object());
     CRosokuDebugUi ui(this);
     CRosokuDebugRun debug(&CRosokuSearchHost::Make, ui);
     if (m_pDebug->GetValue())
         screen.SetDebugStep([&](const std::string& strScript, int n, const SRosokuStock& stock, SRosokuOutcome& out) {
             return debug.Run(strScript, n, stock, out);
         });
-    if (!RunPass([&](CDaoDatabase& db, const CScreenPass::Progress& progress, std::string& strError) {
-            return screen.Pass(db, s, s.bUseFuncFile ? &strFuncText : nullptr, progress, strError);
-        }))
-        return false;
-    return ShowHits(cond);
+    const bool ran = RunPass([&](CDaoDatabase& db, const CScreenPass::Progress& progress, std::string& strError) {
+        return screen.Pass(db, s, s.bUseFuncFile ? &strFuncText : nullptr, progress, strError);
+    });
+    host.PassReports();
+    return ran && ShowHits(cond);
 }

@@ -76,6 +76,7 @@ void CChartDoc2::Refuse(const char* func)
 
 bool CChartDoc2::VBSStart3()
 {
+    m_script.m_pOuterReporter = &Reporter();
     if (IsScriptRunning() || m_pWorker) {
         Refuse("CChartDoc2::VBSStart3");
         return false;
@@ -97,6 +98,7 @@ bool CChartDoc2::VBSStart3()
     ForcedEnd();
     m_pWorker->Join();
     m_pWorker.reset();
+    m_script.PassReports();
     m_bRunActive = false;
     ShowResult();
     FinishRun();

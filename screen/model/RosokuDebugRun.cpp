@@ -118,6 +118,12 @@ int CRosokuDebugRun::Run(const std::string& strScript, int n, const SRosokuStock
     m_ui.MarkCaption(false);
     if (!ended)
         return -1;
+    // The host may go with the worker, on its thread: its reports are passed on here.
+    if (CZembraxAppCore* app = GetAppCore()) {
+        host.m_pOuterReporter = &app->m_errReporter;
+        host.PassReports();
+        host.m_pOuterReporter = nullptr;
+    }
     out = st->outcome;
     return 1;
 }

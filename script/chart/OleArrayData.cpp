@@ -5,6 +5,7 @@
 #include "script/chart/OleHistQuote.h"
 #include "script/chart/ScriptSlotOps.h"
 #include "script/chart/ScriptText.h"
+#include "script/vbs/Runtime.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,20 +84,32 @@ void COleArrayData::Report(const char* method, const std::string& message)
     m_pSite->Report(Method(method), message);
 }
 
+size_t COleArrayData::Bytes(size_t count)
+{
+    // The deque's blocks of 512 bytes, each with its pointer in the map.
+    const size_t blocks = count / 64 + 1;
+    return sizeof(COleArrayData) + zb::vbs::kVbsHeapBlock + blocks * (512 + zb::vbs::kVbsHeapBlock + sizeof(void*));
+}
+
 void COleArrayData::Resize(size_t size, double fill)
 {
+    if (size > m_decData.size())
+        m_charge.Set(Bytes(size));   // error 7 before the elements are made
     m_decData.resize(size, fill);
+    m_charge.Set(Bytes(size));
 }
 
 bool COleArrayData::Init(int32_t count, double value)
 {
     if (!Begin("Init"))
         return false;
-    if (count <= 0) {
+    // No larger than the interpreter's own arrays.
+    if (count <= 0 || size_t(count) > zb::vbs::CVbsRuntime::kMaxArray) {
         Report("Init", zb::Sprintf("[maxcnt:%d]が異常です。", count));
         return false;
     }
-    m_decData.assign(size_t(count), value);
+    m_decData.clear();
+    Resize(size_t(count), value);
     return true;
 }
 

@@ -42,11 +42,15 @@ public:
     bool CheckValid(const std::string& method);
     // Copies the first (1) or second (2) values of a standard pen.
     bool SetStdPenData(zb::vbs::CVbsObject* pen, int which);
-    // Sets the size, keeping the elements up to it and filling new ones with `fill`.
+    // Sets the size, keeping the elements up to it and filling new ones with `fill`; error 7
+    // (nothing changed) when the run's memory budget cannot take the new elements.
     void Resize(size_t size, double fill);
+    // What the object holds with `count` elements.
+    static size_t Bytes(size_t count);
 
     const CChartScriptSite* m_pSite;   // the chart and run that made the object
     std::deque<double> m_decData;
+    zb::vbs::CVbsCharge m_charge;      // the elements, on the memory budget of the run that made them
 
 private:
     // The valid and bound checks every method begins with.

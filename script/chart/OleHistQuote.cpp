@@ -60,6 +60,7 @@ bool COleHistQuote::SetCurrentChart()
         return false;
     const CHistQuotes2& chart = m_pSite->Doc().m_quotes;
     m_quotes.m_dqQuote.clear();
+    m_charge.Set(Bytes(chart.m_dqQuote.size()));   // error 7 before the bars are copied
     for (const CQuoteRec& bar : chart.m_dqQuote) {
         m_quotes.m_dqQuote.push_back(bar);
         m_quotes.m_dqQuote.back().code = chart.m_strCode;
@@ -72,7 +73,9 @@ bool COleHistQuote::SetHistData(const std::string& condition)
 {
     if (!CheckValid("SetHistData"))
         return false;
-    if (m_quotes.ReadAdo(condition, m_pSite->Doc().m_param.m_bBunkatu) != 0)
+    const bool read = m_quotes.ReadAdo(condition, m_pSite->Doc().m_param.m_bBunkatu) != 0;
+    ChargeBars();
+    if (read)
         return true;
     Report("SetHistData", "ZBObjHistData:時系列データの読込に失敗しました。");
     return false;
@@ -90,12 +93,31 @@ bool COleHistQuote::ReadHistData(const std::string& code, const std::string& day
     }
     // The code picks the history file by its number and is bound as a value; anything that is
     // no stock code never reaches the reader.
-    if (zb::series::IsScriptCode(code) && m_quotes.ReadRosokuAdo(code, period, m_pSite->Doc().m_param.m_bBunkatu) != 0) {
+    const bool read =
+        zb::series::IsScriptCode(code) && m_quotes.ReadRosokuAdo(code, period, m_pSite->Doc().m_param.m_bBunkatu) != 0;
+    ChargeBars();
+    if (read) {
         m_quotes.m_strCode = code;
         return true;
     }
     Report("ReadHistData", "ZBObjHistData:時系列データの読込に失敗しました。");
     return false;
+}
+
+size_t COleHistQuote::Bytes(size_t bars)
+{
+    // The bars' block keeps room at both ends: up to twice the bars.
+    return sizeof(COleHistQuote) + 2 * zb::vbs::kVbsHeapBlock + 2 * bars * sizeof(CQuoteRec);
+}
+
+void COleHistQuote::ChargeBars()
+{
+    try {
+        m_charge.Set(Bytes(m_quotes.m_dqQuote.size()));
+    } catch (...) {
+        m_quotes.m_dqQuote = CQuoteBars();   // the bars go with the error
+        throw;
+    }
 }
 
 int32_t COleHistQuote::GetCnt()

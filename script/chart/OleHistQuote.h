@@ -37,8 +37,13 @@ public:
 
     const CChartScriptSite* m_pSite;   // the chart and run that made the object
     CHistQuotes2 m_quotes;
+    zb::vbs::CVbsCharge m_charge;      // the bars, on the memory budget of the run that read them
 
 private:
+    // What the object holds with `bars` bars.
+    static size_t Bytes(size_t bars);
+    // Charges the bars read from the history files; error 7 drops them.
+    void ChargeBars();
     double Field(int32_t index, const char* method, double CQuoteRec::*field);
     void Report(const char* method, const std::string& message);
 };

@@ -50,9 +50,16 @@ CVornScript::~CVornScript()
             obj->Release();
             obj = nullptr;
         }
-    if (m_pOuterReporter)
-        for (const std::string& text : m_reporter.m_arrReport)
-            m_pOuterReporter->m_arrReport.push_back(text);
+    PassReports();
+}
+
+void CVornScript::PassReports()
+{
+    if (!m_pOuterReporter)
+        return;
+    const std::vector<std::string>& reports = m_reporter.m_arrReport;
+    for (; m_nPassed < reports.size(); ++m_nPassed)
+        m_pOuterReporter->m_arrReport.push_back(reports[m_nPassed]);
 }
 
 void CVornScript::SetScriptObject(int kind, CVbsObject* obj)

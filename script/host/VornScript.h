@@ -119,9 +119,14 @@ public:
     std::atomic<bool> m_bDebug{false};
     int m_iScriptObjNo = OBJ_CHART;
     CErrorReporter m_reporter;
+    // Where the host's reports go on: those made since the last pass are appended to it by
+    // PassReports, which the owner calls between runs on the outer reporter's thread, and by
+    // the destructor.
     CErrorReporter* m_pOuterReporter = nullptr;
+    void PassReports();
 
 private:
+    size_t m_nPassed = 0;   // reports already appended to the outer reporter
     std::unique_ptr<zb::vbs::CVbsEngine> MakeEngine(int kind);
     bool RunBlock(zb::vbs::CVbsEngine& engine, const std::string& text);
     void TakeError(const zb::vbs::SVbsErrorInfo& error);

@@ -1,8 +1,9 @@
 // Reads a chart-script file (.zbc) into the text the engine runs: every line ended by "\n"
 // (CR LF, a lone LF and a last line without a line end all read alike). Files are CP932 as
-// the program writes them; a file that is well-formed UTF-8 (with or without a byte-order
-// mark) is taken as UTF-8, since a CP932 text with Japanese in it practically never is. A file
-// above kMaxBytes, or with a line that is not CP932, is refused with the reason.
+// the program writes them. A well-formed UTF-8 file is taken as UTF-8 when it begins with a
+// byte-order mark or holds a sequence of three or more bytes (all Japanese does); one of
+// two-byte sequences only may just as well be CP932 half-width katakana and is read as CP932.
+// A file above kMaxBytes, or with a line that is not CP932, is refused with the reason.
 #pragma once
 
 #include <cstddef>

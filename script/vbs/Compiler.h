@@ -8,6 +8,9 @@
 
 namespace zb::vbs {
 
+inline constexpr size_t kVbsCodeBaseBytes = 384;
+inline constexpr size_t kVbsCodeBytesPerChar = 24;
+
 class CVbsCompiler {
 public:
   // Throws CVbsCompileError (redefinitions, invalid Exit, Me outside a class, ...).
@@ -17,5 +20,9 @@ public:
   static std::shared_ptr<CBlockCode> CompileInFrame(CVbsRuntime& rt, const SAstBlock& ast, int nBlock, const SFrame& f);
   static ExprPtr CompileExpression(CVbsRuntime& rt, const SAstExpr& e, const SFrame& f);
 };
+
+// What the syntax tree and the compiled nodes of a text of `textBytes` take at most, for the
+// memory budget of code a script makes while it runs.
+constexpr size_t VbsCodeBytes(size_t textBytes) { return kVbsCodeBaseBytes + kVbsCodeBytesPerChar * textBytes; }
 
 }  // namespace zb::vbs

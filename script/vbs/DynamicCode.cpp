@@ -43,6 +43,9 @@ void DeclareLocals(SExecLocals& locals, CVbsVariant* vars, const CBlockCode& blo
       locals.declaredSlots.push_back(d.nSlot);
       v = &vars[d.nSlot];
     } else {
+      const size_t bytes = locals.nBytes + sizeof(CVbsVariant) + sizeof(std::string) + kVbsHeapBlock + d.key.size();
+      locals.charge.Set(bytes);  // error 7 before the variable is made
+      locals.nBytes = bytes;
       v = &locals.values.emplace_back();
       locals.keys.push_back(d.key);
     }
@@ -95,10 +98,17 @@ void Run(CCtx& c, const CVbsVariant& text, bool global) {
   SFrame* caller = c.m_pFrame;
   bool local = !global && caller && caller->proc;
   int nBlock = caller ? caller->nBlock : c.m_nCurBlock;
-  SAstBlock ast = Parsed([&] { return CVbsParser::Parse(code); });
-  std::shared_ptr<CBlockCode> block = Compiled([&] {
-    return local ? CVbsCompiler::CompileInFrame(c, ast, nBlock, *caller) : CVbsCompiler::Compile(c, ast, nBlock);
-  });
+  const size_t bytes = VbsCodeBytes(code.size());
+  std::shared_ptr<CBlockCode> block;
+  {
+    CVbsCharge parsing;
+    parsing.Set(bytes);  // error 7 before the text is parsed
+    SAstBlock ast = Parsed([&] { return CVbsParser::Parse(code); });
+    block = Compiled([&] {
+      return local ? CVbsCompiler::CompileInFrame(c, ast, nBlock, *caller) : CVbsCompiler::Compile(c, ast, nBlock);
+    });
+  }
+  block->m_charge.Set(bytes);  // for as long as procedures or classes of the text live
   RunBlock(c, block, local);
 }
 
@@ -132,6 +142,8 @@ private:
 void VbsFnEval(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
   std::string code = TextArg(a[0]);
   SFrame* caller = c.m_pFrame;
+  CVbsCharge compiled;
+  compiled.Set(VbsCodeBytes(code.size()));  // error 7 before the text is parsed
   AstExprPtr ast = Parsed([&] { return CVbsParser::ParseExpression(code); });
   ExprPtr e = Compiled([&] { return CVbsCompiler::CompileExpression(c, *ast, *caller); });
   e->Eval(c, out);

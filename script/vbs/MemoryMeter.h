@@ -14,6 +14,9 @@
 
 namespace zb::vbs {
 
+// What the allocator adds to each block it hands out, counted with what an object holds.
+inline constexpr size_t kVbsHeapBlock = 16;
+
 class CVbsMemoryMeter {
 public:
   explicit CVbsMemoryMeter(size_t budget) : m_nBudget(budget) {}

@@ -3,8 +3,6 @@
 #include "script/vbs/Error.h"
 #include "script/vbs/Variant.h"
 
-#include <vector>
-
 namespace zb::vbs {
 
 std::string VbsLowerName(std::string_view name) {
@@ -28,23 +26,25 @@ bool VbsNameEquals(std::string_view a, std::string_view b) {
 void VbsFinalReleaseNow(CVbsObject* obj) { obj->OnFinalRelease(); }
 
 namespace {
+// Objects and arrays whose release waits, linked through themselves: queueing one never
+// allocates, so a release cannot fail when memory has run out (it runs in destructors).
 struct SReleaseQueue {
   bool bActive = false;
-  std::vector<CVbsObject*> objects;
-  std::vector<CVbsArray*> arrays;
+  CVbsObject* objects = nullptr;
+  CVbsArray* arrays = nullptr;
 };
 thread_local SReleaseQueue t_release;
 
 void Drain() {
   SReleaseQueue& q = t_release;
-  while (!q.objects.empty() || !q.arrays.empty()) {
-    if (!q.arrays.empty()) {
-      CVbsArray* a = q.arrays.back();
-      q.arrays.pop_back();
+  while (q.objects || q.arrays) {
+    if (q.arrays) {
+      CVbsArray* a = q.arrays;
+      q.arrays = a->pNextRelease;
       delete a;
     } else {
-      CVbsObject* o = q.objects.back();
-      q.objects.pop_back();
+      CVbsObject* o = q.objects;
+      q.objects = VbsReleaseLink(o);
       VbsFinalReleaseNow(o);
     }
   }
@@ -52,10 +52,13 @@ void Drain() {
 }
 }  // namespace
 
+CVbsObject*& VbsReleaseLink(CVbsObject* obj) { return obj->m_pNextRelease; }
+
 void VbsFinalRelease(CVbsObject* obj) {
   SReleaseQueue& q = t_release;
   if (q.bActive) {
-    q.objects.push_back(obj);
+    VbsReleaseLink(obj) = q.objects;
+    q.objects = obj;
     return;
   }
   q.bActive = true;
@@ -66,7 +69,8 @@ void VbsFinalRelease(CVbsObject* obj) {
 void VbsFinalRelease(CVbsArray* arr) {
   SReleaseQueue& q = t_release;
   if (q.bActive) {
-    q.arrays.push_back(arr);
+    arr->pNextRelease = q.arrays;
+    q.arrays = arr;
     return;
   }
   q.bActive = true;

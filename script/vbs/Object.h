@@ -19,6 +19,8 @@ class CVbsArray;
 void VbsFinalRelease(CVbsObject* obj);
 void VbsFinalRelease(CVbsArray* arr);
 void VbsFinalReleaseNow(CVbsObject* obj);  // runs OnFinalRelease
+// The link of an object waiting in the release queue.
+CVbsObject*& VbsReleaseLink(CVbsObject* obj);
 
 // How a member is used at a call site.
 enum class EVbsInvoke : uint8_t { Get, Let, Set };
@@ -96,6 +98,7 @@ public:
 
 protected:
   friend void VbsFinalReleaseNow(CVbsObject* obj);
+  friend CVbsObject*& VbsReleaseLink(CVbsObject* obj);
   // Called when the last reference goes; the default deletes the object. Objects owned by
   // the host (with a reference of their own that they never give up) never get here.
   virtual void OnFinalRelease() { delete this; }
@@ -104,6 +107,7 @@ protected:
 
 private:
   int m_nRef = 1;
+  CVbsObject* m_pNextRelease = nullptr;  // while its release waits
 };
 
 // Lower-case ASCII letters of a name (names compare without case).

@@ -14,6 +14,9 @@ constexpr long VBSERR_REGEXP_SYNTAX = 5017;
 // PCRE2's bounds: backtracking steps of one match and its memory in KiB.
 constexpr uint32_t kPcreMatchLimit = 2000000;
 constexpr uint32_t kPcreHeapLimitKiB = 16 * 1024;
+// The most memory RE2 may take for one pattern (its programs and match caches); a compiled
+// pattern is charged that much to the engine's budget.
+constexpr int64_t kRe2MaxMem = 256 * 1024;
 // How many matches run between two looks for an interrupt.
 constexpr int kCheckEvery = 256;
 }  // namespace
@@ -163,6 +166,7 @@ std::unique_ptr<IVbsMatcher> MakeMatcher(const std::string& pattern, bool ignore
   if (!f.bNeedsBacktracking) {
     RE2::Options o;
     o.set_log_errors(false);
+    o.set_max_mem(kRe2MaxMem);
     o.set_case_sensitive(!ignoreCase);
     auto re = std::make_unique<CRe2Matcher>(multiline ? "(?m)" + f.re2 : f.re2, o);
     if (re->Ok()) return re;
@@ -265,7 +269,7 @@ private:
 }  // namespace
 
 // ---- RegExp ----
-CVbsRegExp::CVbsRegExp(CVbsRuntime* rt) : m_pRuntime(rt) {}
+CVbsRegExp::CVbsRegExp(CVbsRuntime* rt) : m_pRuntime(rt) { Charge(); }
 CVbsRegExp::~CVbsRegExp() = default;
 
 const CVbsClassInfo* CVbsRegExp::GetClassInfo() const {
@@ -283,22 +287,38 @@ const CVbsClassInfo* CVbsRegExp::GetClassInfo() const {
   return &info;
 }
 
+void CVbsRegExp::Charge() {
+  m_charge.Set(kVbsHeapBlock + sizeof(CVbsRegExp) + m_strPattern.size() + (m_matcher ? size_t(kRe2MaxMem) : 0));
+}
+
 void CVbsRegExp::SetPattern(const std::string& p) {
-  m_strPattern = p;
   m_matcher.reset();
+  m_charge.Set(kVbsHeapBlock + sizeof(CVbsRegExp) + p.size());  // error 7 before the text is kept
+  m_strPattern = p;
 }
 void CVbsRegExp::SetGlobal(bool b) { m_bGlobal = b; }
 void CVbsRegExp::SetIgnoreCase(bool b) {
   m_bIgnoreCase = b;
   m_matcher.reset();
+  Charge();
 }
 void CVbsRegExp::SetMultiline(bool b) {
   m_bMultiline = b;
   m_matcher.reset();
+  Charge();
 }
 
 IVbsMatcher& CVbsRegExp::Matcher() {
-  if (!m_matcher) m_matcher = MakeMatcher(m_strPattern, m_bIgnoreCase, m_bMultiline);
+  if (!m_matcher) {
+    // Charged before it is built: error 7 leaves the object as it was.
+    m_charge.Set(kVbsHeapBlock + sizeof(CVbsRegExp) + m_strPattern.size() + size_t(kRe2MaxMem));
+    try {
+      m_matcher = MakeMatcher(m_strPattern, m_bIgnoreCase, m_bMultiline);
+    } catch (...) {
+      Charge();
+      throw;
+    }
+  }
   return *m_matcher;
 }
 

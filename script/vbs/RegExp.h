@@ -41,6 +41,8 @@ public:
 
 private:
   IVbsMatcher& Matcher();
+  // Charges what the object now holds: its pattern and, once built, its matcher.
+  void Charge();
   // Matches from the start (all of them when Global), calling back for each.
   template <class F>
   void ForEachMatch(const std::string& text, F&& f);
@@ -51,6 +53,7 @@ private:
   bool m_bIgnoreCase = false;
   bool m_bMultiline = false;
   std::unique_ptr<IVbsMatcher> m_matcher;  // built on first use after a change
+  CVbsCharge m_charge;
 };
 
 }  // namespace zb::vbs

@@ -72,6 +72,11 @@ SGlobal* CVbsRuntime::GetGlobal(std::string_view name) {
   std::string key = VbsLowerName(name);
   auto it = m_globalIndex.find(key);
   if (it != m_globalIndex.end()) return it->second;
+  // Code a script makes (ExecuteGlobal) may declare names without end: each entry is charged
+  // before it is made.
+  const size_t bytes = sizeof(SGlobal) + 3 * kVbsHeapBlock + 2 * sizeof(void*) + sizeof(std::string) + 2 * key.size();
+  m_globalsCharge.Set(m_nGlobalBytes + bytes);
+  m_nGlobalBytes += bytes;
   m_globals.emplace_back();
   SGlobal* g = &m_globals.back();
   g->name = std::string(name);
@@ -397,7 +402,12 @@ void CVbsRuntime::OnPending(const CStmt* s) {
 // ---- class instances ----
 CVbsClassInstance::CVbsClassInstance(CVbsRuntime* rt, const SClassCode* cls, std::shared_ptr<const CBlockCode> owner,
                                      std::shared_ptr<bool> alive)
-    : m_pClass(cls), m_pRuntime(rt), m_owner(std::move(owner)), m_alive(std::move(alive)) {}
+    : m_pClass(cls), m_pRuntime(rt), m_owner(std::move(owner)), m_alive(std::move(alive)) {
+  // Charged before the fields are made: a script that makes instances without end stops with
+  // error 7 here, the instance never built.
+  m_charge.Set(kVbsHeapBlock + sizeof(CVbsClassInstance) +
+               (cls->fieldNames.empty() ? 0 : kVbsHeapBlock + cls->fieldNames.size() * sizeof(CVbsVariant)));
+}
 
 int CVbsClassInstance::FindMember(std::string_view) const { return -1; }
 

@@ -157,6 +157,7 @@ public:
   std::vector<std::unique_ptr<SClassCode>> m_classes;
   CStmtList m_body;
   std::vector<std::string> m_lines;  // for the debugger
+  CVbsCharge m_charge;  // code a script made (Execute, ExecuteGlobal), on the engine's meter
 };
 
 // The variables Execute text declared in one call of a procedure; they end with that call.
@@ -164,6 +165,8 @@ struct SExecLocals {
   std::vector<std::string> keys;    // lower-case names of values[i]
   std::deque<CVbsVariant> values;   // a deque: ByRef arguments keep pointing at them
   std::vector<int> declaredSlots;   // implicit slots a Dim made the procedure's own
+  size_t nBytes = 0;                // what the new variables take
+  CVbsCharge charge;                // nBytes, on the engine's meter
   bool Declares(int slot) const;
   int Find(std::string_view key) const;  // index in values, or -1
 };
@@ -199,6 +202,7 @@ public:
   std::vector<CVbsVariant> m_fields;
   bool m_bTerminated = false;
   int m_nGeneration = 0;  // how many Class_Terminate routines made it, one inside the other
+  CVbsCharge m_charge;    // the instance and its fields' slots, on the engine's meter
 
 protected:
   void OnFinalRelease() override;
@@ -271,6 +275,8 @@ public:
   SGlobal* GetGlobal(std::string_view name);  // creates an undeclared entry
   std::deque<SGlobal> m_globals;
   std::unordered_map<std::string, SGlobal*> m_globalIndex;
+  size_t m_nGlobalBytes = 0;   // what the entries of both take
+  CVbsCharge m_globalsCharge;  // m_nGlobalBytes, on the engine's meter while a script runs
   std::vector<SNamedItem> m_namedItems;
   // Enters what a block declares into the shared scope.
   void DeclareBlock(const std::shared_ptr<CBlockCode>& block);

@@ -188,6 +188,7 @@ public:
   std::vector<SDim> dims;
   std::vector<CVbsVariant> data;
   CVbsCharge charge;    // the array and its elements' slots, on the engine's meter
+  CVbsArray* pNextRelease = nullptr;  // while its release waits
 
   // Charges what the array now takes (error 7 past the engine's budget).
   void Charge() { charge.Set(sizeof(CVbsArray) + data.size() * sizeof(CVbsVariant)); }

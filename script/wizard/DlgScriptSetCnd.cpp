@@ -31,7 +31,7 @@ std::string Text(const wxTextCtrl* p) { return p->GetValue().utf8_string(); }
 } // namespace
 
 CDlgScriptSetCnd::CDlgScriptSetCnd(wxWindow* pParent, SScriptWzCnd* pCnd)
-    : wxDialog(pParent, IDD, U("テクニカル・シグナル設定")), m_pCnd(pCnd)
+    : wxDialog(pParent, IDD, U("テクニカル・シグナル設定")), m_pCnd(pCnd), m_cnd(*pCnd)
 {
     CreateControls();
     LoadRecord();
@@ -93,7 +93,7 @@ void CDlgScriptSetCnd::CreateControls()
 
 void CDlgScriptSetCnd::LoadRecord()
 {
-    const SScriptWzCnd& c = *m_pCnd;
+    const SScriptWzCnd& c = m_cnd;
     if (c.nTechnique < 0 || c.nTechnique >= CScriptWzSignal::kTechniques) {   // a cleared area
         m_cbTechnique->SetSelection(0);
         OnSelchangeTechnique();
@@ -129,20 +129,20 @@ void CDlgScriptSetCnd::OnSelchangeTechnique()
     if (index == CScriptWzSignal::kUserDefined)
         EditUserRoutine();
     else
-        m_pCnd->bUserDef = false;
+        m_cnd.bUserDef = false;
 }
 
 void CDlgScriptSetCnd::EditUserRoutine()
 {
-    const std::string name = "UserDef" + std::to_string(m_pCnd->nArea);
+    const std::string name = "UserDef" + std::to_string(m_cnd.nArea);
     CDlgVBSEditCut editor(this);
-    editor.m_strBody = m_pCnd->strUserSub;
+    editor.m_strBody = m_cnd.strUserSub;
     editor.m_strHead = "\nSub " + name + "(hC, aRet)";
     editor.m_strFoot = "End Sub";
     if (editor.ShowModal() != wxID_OK)
         return;
-    m_pCnd->strUserSub = editor.m_strBody;
-    m_pCnd->bUserDef = true;
+    m_cnd.strUserSub = editor.m_strBody;
+    m_cnd.bUserDef = true;
 }
 
 bool CDlgScriptSetCnd::TakeThreshold(wxTextCtrl* pEdit, double& value)
@@ -156,7 +156,7 @@ bool CDlgScriptSetCnd::TakeThreshold(wxTextCtrl* pEdit, double& value)
 
 void CDlgScriptSetCnd::OnOK()
 {
-    SScriptWzCnd c = *m_pCnd;
+    SScriptWzCnd c = m_cnd;
     c.nTechnique = m_cbTechnique->GetSelection();
     c.nKind = m_cbKind->GetSelection();
     c.nCalcMode = m_cbCalc->GetSelection();

@@ -1,5 +1,7 @@
 // "テクニカル・シグナル設定": the indicator of one wizard area and its buy and sell signals. It
-// edits one condition record; the record's script pieces are made from the selections on OK.
+// edits a copy of one condition record and puts all of it back on OK only (the user routine
+// too), so that a cancel never leaves a record calling a routine it no longer defines; the
+// record's script pieces are made from the selections on OK.
 #pragma once
 
 #include "script/wizard/model/ScriptWzCnd.h"
@@ -27,13 +29,14 @@ public:
 
     CDlgScriptSetCnd(wxWindow* pParent, SScriptWzCnd* pCnd);
 
-    SScriptWzCnd* m_pCnd;
+    SScriptWzCnd* m_pCnd;   // the record, changed on OK
 
 private:
+    SScriptWzCnd m_cnd;     // what the dialog shows and changes
     void CreateControls();
     void LoadRecord();
     void OnSelchangeTechnique();
-    // The user's routine for technique 8; the record keeps it even when the dialog is cancelled.
+    // The user's routine for technique 8.
     void EditUserRoutine();
     void OnOK();
     bool TakeThreshold(wxTextCtrl* pEdit, double& value);

@@ -177,6 +177,8 @@ void CDlgScriptWz::BindEvents()
 
 // ---- settings <-> window ----------------------------------------------------------------
 
+// The user texts survive, and so does the question about those a settings file brought in: it
+// is asked until the user has seen and accepted them.
 void CDlgScriptWz::Reset()
 {
     CScriptWzData fresh;
@@ -189,7 +191,6 @@ void CDlgScriptWz::Reset()
     }
     fresh.m_bLogSummary = fresh.m_bLogHistory = true;
     static_cast<CScriptWzData&>(*this) = fresh;
-    m_bAskUserCode = false;
     PutValues();
 }
 
@@ -472,11 +473,14 @@ bool CDlgScriptWz::WriteSettings(const std::string& path)
 bool CDlgScriptWz::ReadSettings(const std::string& path)
 {
     CErrorReporter& reporter = Reporter();
-    if (!CScriptWzFile::ReadFile(path, *this, reporter, "CDlgScriptWz::OnBRead"))
+    std::string notice;
+    if (!CScriptWzFile::ReadFile(path, *this, reporter, "CDlgScriptWz::OnBRead", &notice))
         return false;
     m_bAskUserCode = HasUserCode();
     PutValues();
     Refresh();
+    if (!notice.empty())
+        UserServices().MessageBox(notice + path, "", MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/Text.h"
 #include "res/ChartCommandIds.h"
+#include "script/ui/DlgVBSEditCut.h"
 #include "script/ui/DlgVBSOutput2.h"
 #include "script/wizard/DlgScriptSetCnd.h"
 #include "script/wizard/DlgScriptWz.h"
@@ -32,6 +33,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -224,6 +226,40 @@ TEST_F(ChartScriptWindow, SyntaxErrorShowsTheLineAndItsText)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "スクリプトエラー");
     EXPECT_EQ(boxes[0].text.rfind("Line 2:b = (2\n\n", 0), 0u) << boxes[0].text;
+    // The host's own report of it reaches the application's reports.
+    const std::vector<std::string>& reports = m_board.m_pCore->m_errReporter.m_arrReport;
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
+                            [](const std::string& r) { return r.find("err:ParseScriptText") != std::string::npos; }));
+}
+
+// Host data objects are held to the interpreter's limits: an array larger than the
+// interpreter's own is refused with the range message, and arrays that together pass the
+// memory budget end the run with error 7. Either way the chart runs its next script.
+TEST_F(ChartScriptWindow, HostArraysBeyondTheLimitsEndTheRunAndTheChartGoesOn)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    const struct {
+        const char* script;
+        const char* shown;
+    } cases[] = {
+        {"Set a = ZBCreateObjArrayData\r\na.Init 2000000000, 0\r\nx = 1\r\n", "[maxcnt:2000000000]が異常です。"},
+        {"For i = 1 To 32\r\n  Set a = ZBCreateObjArrayData\r\n  a.Init 16000000, 1\r\nNext\r\n",
+         "メモリが不足しています。"},
+    };
+    for (const auto& c : cases) {
+        m_board.m_ui.Clear();
+        Choose(c.script);
+        Command(cmd::ID_SCRIPT_FILE);
+        ASSERT_EQ(Boxes().size(), 1u) << c.script;
+        EXPECT_NE(Boxes()[0].text.find(c.shown), std::string::npos) << Boxes()[0].text;
+        EXPECT_FALSE(Doc().IsScriptRunning());
+
+        m_board.m_ui.Clear();
+        Choose("MsgBox ZBMaxCnt, vbOKOnly, \"t\"\r\n");
+        Command(cmd::ID_SCRIPT_FILE);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, "120");
+    }
 }
 
 TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
@@ -374,6 +410,101 @@ TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
     ASSERT_NE(pView->GetScriptOutput(), nullptr);
     EXPECT_EQ(pView->GetScriptOutput()->m_strText, log);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A user technique accepted in the signal dialog stays whole when the dialog is opened again, switched
+// to another technique and cancelled: the run defines the routine it calls and succeeds, and the
+// settings saved then load again.
+TEST_F(ChartScriptWindow, WizardUserTechniqueSurvivesACancelledSwitch)
+{
+    CChartFrame2* pFrame = OpenChart("1001");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    Command(cmd::ID_SCRIPT_WIZARD, pFrame);
+    CDlgScriptWz* pWz = pView->GetScriptWizard();
+    ASSERT_NE(pWz, nullptr);
+    // Choosing ユーザ定義 opens the routine's editor at once: its body copies the closes.
+    const auto editBody = [](const char* body, int button) {
+        InModal<CDlgVBSEditCut>([body, button](CDlgVBSEditCut& e) {
+            if (body)
+                SetText(&e, CDlgVBSEditCut::IDC_BODY, body);
+            Click(e.FindWindow(button));
+        });
+    };
+    InModal<CDlgScriptSetCnd>([&](CDlgScriptSetCnd& d) {
+        editBody("  aRet.SetHistData hC, \"close\"", wxID_OK);
+        ::Choose(&d, CDlgScriptSetCnd::IDC_TECHNIQUE, 8);
+        Click(d.FindWindow(wxID_OK));
+    });
+    Click(pWz->FindWindow(CDlgScriptWz::IDC_SET2));
+    ASSERT_TRUE(pWz->m_cnd[0].bUserDef);
+
+    // Opened again (the editor comes first, left as it is), switched to RSI, cancelled.
+    editBody(nullptr, wxID_CANCEL);
+    InModalWhenShown<CDlgScriptSetCnd>([](CDlgScriptSetCnd& d) {
+        ::Choose(&d, CDlgScriptSetCnd::IDC_TECHNIQUE, 2);
+        Click(d.FindWindow(wxID_CANCEL));
+    });
+    Click(pWz->FindWindow(CDlgScriptWz::IDC_SET2));
+    EXPECT_EQ(pWz->m_cnd[0].nTechnique, 8);
+    EXPECT_TRUE(pWz->m_cnd[0].bUserDef);
+
+    m_board.m_ui.Clear();
+    Click(pWz->FindWindow(wxID_OK));
+    for (int n = 0; n < 500 && !pView->GetScriptOutput(); ++n)
+        zbtest::PumpEvents(10);
+    ASSERT_NE(pView->GetScriptOutput(), nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+
+    const std::string path = m_home.File("user.swz");
+    ASSERT_TRUE(pWz->WriteSettings(path));
+    Click(pWz->FindWindow(CDlgScriptWz::IDC_CLEAR2));
+    ASSERT_TRUE(pWz->ReadSettings(path));
+    EXPECT_EQ(pWz->m_cnd[0].nTechnique, 8);
+    EXPECT_TRUE(pWz->m_cnd[0].bUserDef);
+    EXPECT_NE(pWz->m_cnd[0].strUserSub.find("aRet.SetHistData hC"), std::string::npos);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+}
+
+// User code a settings file brought in is shown and asked for before it first runs, also when
+// the wizard was closed and opened again in between.
+TEST_F(ChartScriptWindow, WizardAsksForLoadedCodeAfterReopening)
+{
+    CChartView2* pView = m_pFrame->GetView(0);
+    Command(cmd::ID_SCRIPT_WIZARD);
+    CDlgScriptWz* pWz = pView->GetScriptWizard();
+    ASSERT_NE(pWz, nullptr);
+    // RSI buying below 30 with the user's own loss cut.
+    const auto setUp = [pWz] {
+        InModal<CDlgScriptSetCnd>([](CDlgScriptSetCnd& d) {
+            ::Choose(&d, CDlgScriptSetCnd::IDC_TECHNIQUE, 2);
+            Tick(&d, CDlgScriptSetCnd::IDC_BUY, true);
+            SetText(&d, CDlgScriptSetCnd::IDC_BUY_VALUE, "30");
+            Click(d.FindWindow(wxID_OK));
+        });
+        Click(pWz->FindWindow(CDlgScriptWz::IDC_SET2));
+        Tick(pWz, CDlgScriptWz::IDC_LOSS_ON, true);
+        static_cast<wxRadioButton*>(pWz->FindWindow(CDlgScriptWz::IDC_LOSS_USER_KIND))->SetValue(true);
+    };
+    setUp();
+    pWz->m_strLossUser = "    CutLoss = (i Mod 7 = 0)";
+    const std::string path = m_home.File("loss.swz");
+    ASSERT_TRUE(pWz->WriteSettings(path));
+    ASSERT_TRUE(pWz->ReadSettings(path));
+
+    Click(pWz->FindWindow(wxID_CANCEL));
+    EXPECT_FALSE(pWz->IsShown());
+    Command(cmd::ID_SCRIPT_WIZARD);
+    ASSERT_TRUE(pWz->IsShown());
+    setUp();
+
+    m_board.m_ui.Clear();
+    m_board.m_ui.QueueAnswer(IDNO);
+    Click(pWz->FindWindow(wxID_OK));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("    CutLoss = (i Mod 7 = 0)"), std::string::npos) << Boxes()[0].text;
+    zbtest::PumpEvents(50);
+    EXPECT_EQ(pView->GetScriptOutput(), nullptr) << "refused: nothing ran";
 }
 
 // A wizard run asked for while the chart's own script still runs is refused with a message; the

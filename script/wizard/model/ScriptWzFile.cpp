@@ -140,8 +140,10 @@ bool ParamsSound(const SScriptWzCnd& c)
     return true;
 }
 
-// One record; false when it is not one the signal dialog could have made.
-bool LoadRecord(CReader& r, bool w101, int area, SScriptWzCnd& c)
+// One record; false when it is not one the signal dialog could have made. A user technique
+// without its routine (as a cancelled signal dialog once saved it) cannot run: the area is
+// cleared and `notice` says so, the rest of the file still loads.
+bool LoadRecord(CReader& r, bool w101, int area, SScriptWzCnd& c, std::string& notice)
 {
     c.nArea = r.Int();
     c.strCalc = r.Text();
@@ -171,10 +173,15 @@ bool LoadRecord(CReader& r, bool w101, int area, SScriptWzCnd& c)
         c.Clear(area);
         return true;
     }
+    if (c.nTechnique == CScriptWzSignal::kUserDefined && !c.bUserDef) {
+        c.Clear(area);
+        notice += zb::Sprintf(CScriptWzFile::kUserRoutineMissing, area + 2);
+        return true;
+    }
     return CScriptWzSignal::MakeFragments(c).empty();
 }
 
-bool LoadFields(CReader& r, CMsArchive& ar, CScriptWzData& d)
+bool LoadFields(CReader& r, CMsArchive& ar, CScriptWzData& d, std::string& notice)
 {
     unsigned char head[4];
     ar.Read(head, 4);
@@ -188,7 +195,7 @@ bool LoadFields(CReader& r, CMsArchive& ar, CScriptWzData& d)
     for (CScriptWzData::Colour& c : d.m_crArea)
         c = static_cast<CScriptWzData::Colour>(r.Int());
     for (int k = 0; k < CScriptWzData::kAreas; ++k)
-        if (!LoadRecord(r, w101, k, d.m_cnd[size_t(k)]))
+        if (!LoadRecord(r, w101, k, d.m_cnd[size_t(k)], notice))
             return false;
     const int testOn = r.Int();
     d.m_nTestDays = r.Int();
@@ -279,15 +286,16 @@ bool CScriptWzFile::Store(const CScriptWzData& d, std::string& bytes, std::strin
     return true;
 }
 
-bool CScriptWzFile::Load(const std::string& bytes, CScriptWzData& data, std::string& error)
+bool CScriptWzFile::Load(const std::string& bytes, CScriptWzData& data, std::string& error, std::string* notice)
 {
+    std::string notes;
     CErrorReporter quiet;
     CMsArchive ar(bytes, std::string(), quiet);
     CReader r(ar);
     CScriptWzData read = data;
     bool ok = false;
     try {
-        ok = LoadFields(r, ar, read) && !r.BadText() && Sound(read);
+        ok = LoadFields(r, ar, read, notes) && !r.BadText() && Sound(read);
         if (ok && ar.Remaining() != 0)   // what follows the last field is not ours
             ok = false;
     } catch (const CArchiveException& e) {
@@ -300,6 +308,8 @@ bool CScriptWzFile::Load(const std::string& bytes, CScriptWzData& data, std::str
         return false;
     }
     data = read;
+    if (notice)
+        *notice = notes;
     return true;
 }
 
@@ -315,12 +325,12 @@ bool CScriptWzFile::WriteFile(const std::string& path, const CScriptWzData& data
 }
 
 bool CScriptWzFile::ReadFile(const std::string& path, CScriptWzData& data, CErrorReporter& reporter,
-                             const std::string& func)
+                             const std::string& func, std::string* notice)
 {
     std::string bytes, error;
     if (!CMsArchive::ReadFile(path, bytes, reporter, func))
         return false;
-    if (!Load(bytes, data, error)) {
+    if (!Load(bytes, data, error, notice)) {
         reporter.Report(ZB_HERE, func, error + "\n" + path, true);
         return false;
     }

@@ -18,13 +18,19 @@ public:
 
     // The file's bytes; false with the reason when a text cannot be stored.
     static bool Store(const CScriptWzData& data, std::string& bytes, std::string& error);
-    // The settings of a file's bytes into `data`; false with the reason, `data` untouched.
-    static bool Load(const std::string& bytes, CScriptWzData& data, std::string& error);
+    // Said of an area whose user technique came without its routine: it is loaded cleared.
+    static constexpr const char* kUserRoutineMissing =
+        "指標%d領域のユーザ定義の処理が設定ファイルにないため、この領域の設定をクリアしました。\n";
+
+    // The settings of a file's bytes into `data`; false with the reason, `data` untouched. What
+    // was loaded otherwise than stored goes into `notice` (empty when nothing was).
+    static bool Load(const std::string& bytes, CScriptWzData& data, std::string& error,
+                     std::string* notice = nullptr);
 
     // The same on files: a write goes to a temporary name that is renamed over the file.
     // Failures are reported with a box naming func.
     static bool WriteFile(const std::string& path, const CScriptWzData& data, CErrorReporter& reporter,
                           const std::string& func);
     static bool ReadFile(const std::string& path, CScriptWzData& data, CErrorReporter& reporter,
-                         const std::string& func);
+                         const std::string& func, std::string* notice = nullptr);
 };

@@ -10,6 +10,8 @@ TEST_F(ScriptChartTest, ArrayMethodsTable)
     const char* setup = "Set a = Arr(Array(1, 2, 3)) : Set b = Arr(Array(10, 20, 30)) : Set c = ZBCreateObjArrayData";
     CheckTable(setup, {
         {"r = a.Init(0, 1) & \":\" & a.GetCnt", "False:3", "COleArrayData::Init\n[maxcnt:0]が異常です。"},
+        {"r = a.Init(2000000000, 1) & \":\" & a.GetCnt", "False:3", "COleArrayData::Init\n[maxcnt:2000000000]が異常です。"},
+        {"r = a.Init(16777216, 1) & \":\" & a.GetCnt", "True:16777216", ""},
         {"Set t = Arr(Array(1,2,3,4,5,6,7,8,9,10)) : t.Init 3, 2.5 : r = Show(t)", "2.5,2.5,2.5", ""},
         {"r = c.GetData(0)", "0", "COleArrayData::GetData\nm_decData.size()が0です。"},
         {"r = c.SetData(0, 1)", "False", "COleArrayData::SetData\nこのObjArrayDataの要素数は空です。"},

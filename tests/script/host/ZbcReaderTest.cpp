@@ -18,8 +18,13 @@ TEST(ZbcReader, DecodesLinesAndCharacterSets)
         {"a = 1\nb = 2\n", true, "a = 1\nb = 2\n"},
         {"", true, ""},
         {"x = \"\x82\xA0\"\r\n", true, "x = \"あ\"\n"},      // CP932
+        // CP932 half-width katakana that also happen to be well-formed (two-byte) UTF-8
+        {"x = \"\xC3\xBD\"\r\n", true, "x = \"ﾃｽ\"\n"},
+        {"x = \"\xC3\xBD\x82\xA0\"\r\n", true, "x = \"ﾃｽあ\"\n"},
         {"x = \"\xE3\x81\x82\"\n", true, "x = \"あ\"\n"},    // UTF-8
         {"\xEF\xBB\xBFx = 1\n", true, "x = 1\n"},           // UTF-8 with a byte-order mark
+        {"\xEF\xBB\xBFx = \"\xC2\xBD\"\n", true, "x = \"½\"\n"},
+        {"x = \"\xC2\xBD\xE3\x81\x82\"\n", true, "x = \"½あ\"\n"},  // UTF-8 without one
         {"a = 1\r\nx = \"\x82\xFF\"\r\n", false, "2行目の文字コードを読めません。"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,11 @@
 // larger than the memory budget, and a Class_Terminate that makes its own class.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "script/vbs/ScriptThread.h"
@@ -151,6 +156,45 @@ TEST(VbsLimits, MemoryBudgetCoversTheEnginesTotal) {
     EXPECT_EQ(engine.Run(c.script), c.number == 0) << c.script;
     EXPECT_EQ(engine.GetError().nNumber, c.number) << c.script;
     EXPECT_LE(engine.GetMemoryUsed(), size_t(2) << 20) << c.script;
+  }
+}
+
+// What the engine itself keeps for a script (class instances, code made by Execute and
+// ExecuteGlobal with the names it declares, dictionaries, regular expressions) is charged
+// too: each script ends with error 7 at the default budget, within it, in a process whose
+// address space is limited to 2 GiB, and the process lives on. Runs in a child process so that
+// the limit binds only the scripts; the child's peak memory shows that the budget stopped the
+// script, not the address limit.
+TEST(VbsLimits, WhatTheEngineKeepsIsChargedUnderAnAddressLimit) {
+  const char* const scripts[] = {
+      "Class C : Public nxt : End Class\n"
+      "Dim o, prev : Set prev = Nothing : Do : Set o = New C : Set o.nxt = prev : Set prev = o : Loop\n",
+      "Dim i : For i = 1 To 2000000 : Execute \"Sub S\" & i & \" : End Sub\" : Next\n",
+      "Dim i : Do : i = i + 1 : ExecuteGlobal \"Dim v\" & i : Loop\n",
+      "Dim d, i : Set d = CreateObject(\"Scripting.Dictionary\") : Do : i = i + 1 : d.Add i, i : Loop\n",
+      "Dim a(), i : ReDim a(3000000) : For i = 0 To 3000000 : Set a(i) = New RegExp : a(i).Pattern = \"x\" & i & \"(a|b)+\" : a(i).Test \"x\" : Next\n",
+  };
+  for (const char* script : scripts) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const rlimit limit{size_t(2) << 30, size_t(2) << 30};
+      setrlimit(RLIMIT_AS, &limit);
+      bool ok = false, within = false;
+      {
+        CVbsEngine engine;
+        ok = !engine.Run(script) && engine.GetError().nNumber == VBSERR_OUT_OF_MEMORY;
+        within = engine.GetMemoryUsed() <= CVbsEngine::kDefaultMemoryBudget;
+      }
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      const bool small = usage.ru_maxrss < 1024 * 1024;  // KiB: under 1 GiB
+      _exit((ok ? 0 : 1) | (within ? 0 : 2) | (small ? 0 : 4));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << script << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << script << " (bits: 1 no error 7, 2 beyond the budget, 4 above 1 GiB)";
   }
 }
 

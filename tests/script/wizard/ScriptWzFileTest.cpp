@@ -105,6 +105,27 @@ TEST(ScriptWzFile, StoredScriptPiecesAreMadeAgain)
     EXPECT_EQ(read.m_cnd[0].strBuyMark, Sample().m_cnd[0].strBuyMark);
 }
 
+// A user technique stored without its routine (as a cancelled signal dialog once saved it)
+// loads with that area cleared and a notice; everything else loads as stored.
+TEST(ScriptWzFile, UserTechniqueWithoutItsRoutineLoadsCleared)
+{
+    CScriptWzData broken = Sample();
+    broken.m_cnd[2].bUserDef = false;
+    broken.m_cnd[2].strCalc = "UserDef2 hChart ,-, aData1";
+    CScriptWzData read;
+    std::string error, notice;
+    ASSERT_TRUE(CScriptWzFile::Load(Bytes(broken), read, error, &notice)) << error;
+    EXPECT_EQ(notice, "指標4領域のユーザ定義の処理が設定ファイルにないため、この領域の設定をクリアしました。\n");
+    EXPECT_EQ(read.m_cnd[2].nTechnique, -1);
+    EXPECT_EQ(read.m_cnd[2].strCalc, "");
+    EXPECT_EQ(read.m_cnd[0].strCalc, "ZBCalRSI hChart ,14, aData1");
+    EXPECT_EQ(read.m_strLossUser, broken.m_strLossUser);
+    EXPECT_NE(read.MakeScript().find("ZBCalRSI hChart ,14, aData1"), std::string::npos);
+
+    ASSERT_TRUE(CScriptWzFile::Load(Bytes(Sample()), read, error, &notice));
+    EXPECT_EQ(notice, "");
+}
+
 TEST(ScriptWzFile, OldFormatAndStringForms)
 {
     // The old format has no magic and a buy colour whose fourth byte is dropped.
