@@ -309,17 +309,6 @@ TEST_F(HistoricalRun, SecondSourceBarsGetTheirSplitsMultipliedBackIn)
     EXPECT_EQ(Bar("1332", Day(2024, 1, 5))->volume, 5000000000LL);
 }
 
-TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
-{
-    EXPECT_FALSE(m_run.AddDataY("1301", "極洋", "2024/1/8,1,1,1,1,1,\nyesterday,1,1,1,1,1,\n2024/1/5,1,1,1,1,1,\n"));
-    EXPECT_THAT(m_hooked.Messages(), ElementsAre("日付の変換に失敗しました。[1301(極洋):yesterday]\n"));
-    EXPECT_EQ(m_view.title, "エラーが発生して中断しました。");
-    EXPECT_EQ(BarCount("1301"), 1);
-    // Text after the last line feed is not a whole line.
-    EXPECT_TRUE(m_run.AddDataY("1332", "ニッスイ", "2024/1/5,1,1,1,1,1,"));
-    EXPECT_EQ(BarCount("1332"), 0);
-}
-
 // A downloaded line whose numbers the history files cannot hold is refused with a report
 // naming code, date and field; the stock's other lines are added.
 TEST_F(HistoricalRun, LinesWithNumbersAFileCannotHoldAreRefused)
@@ -351,4 +340,15 @@ TEST_F(HistoricalRun, LinesWithNumbersAFileCannotHoldAreRefused)
     AddSplit("1332", Day(2024, 1, 10), 1, 10);
     ASSERT_TRUE(m_run.AddDataG("1332", "ニッスイ", "2024/01/5,100000000000000,1,1,1,1,\n2024/1/11,1,1,1,1,1,\n"));
     EXPECT_EQ(BarCount("1332"), 1);
+}
+
+TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
+{
+    EXPECT_FALSE(m_run.AddDataY("1301", "極洋", "2024/1/8,1,1,1,1,1,\nyesterday,1,1,1,1,1,\n2024/1/5,1,1,1,1,1,\n"));
+    EXPECT_THAT(m_hooked.Messages(), ElementsAre("日付の変換に失敗しました。[1301(極洋):yesterday]\n"));
+    EXPECT_EQ(m_view.title, "エラーが発生して中断しました。");
+    EXPECT_EQ(BarCount("1301"), 1);
+    // Text after the last line feed is not a whole line.
+    EXPECT_TRUE(m_run.AddDataY("1332", "ニッスイ", "2024/1/5,1,1,1,1,1,"));
+    EXPECT_EQ(BarCount("1332"), 0);
 }
