@@ -10,6 +10,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
+#include "collect/model/CollectMark.h"
 #include "collect/DaytimeDoc.h"
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
@@ -196,6 +197,7 @@ bool CZembraxApp::InitInstance()
     m_pMainFrame->Update();
     if (nStatus == CProfileLoader::LOAD_FIRST_START)
         ShowFirstStart();
+    ShowInterruptedCollection();
     m_pCore->GetGroupInfo();
     return true;
 }
@@ -268,6 +270,12 @@ void CZembraxApp::ShowFirstStart()
         "[OK]ボタンを押すとヘルプが開きます。\n"
         "ヘルプはZembraxメニューの「ヘルプ(H)→ヘルプ(H)」より何時でも開くことが出来ます。\n");
     m_pMainFrame->OpenHelp(true);
+}
+
+void CZembraxApp::ShowInterruptedCollection()
+{
+    if (const auto day = CCollectMark::Pending(m_pCore->m_strMdbPath))
+        UserServices().MessageBox(CCollectMark::InterruptedText(*day));
 }
 
 void CZembraxApp::OnAppAbout()

@@ -66,6 +66,9 @@ public:
     int m_nStatusHeight = 0;
     wxDocTemplate* m_pBordTemplate = nullptr;
 
+    // A collection that ended while storing its day says so at the start (see CCollectMark).
+    void ShowInterruptedCollection();
+
 private:
     static std::string MarketOf(const CZembraxAppCore& core);
     // The windows that code without windows asks through: the overwrite question of the

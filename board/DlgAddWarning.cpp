@@ -1,5 +1,8 @@
 #include "board/DlgAddWarning.h"
 
+#include "db/hist/HistGuard.h"
+#include "platform/UserServices.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -161,9 +164,29 @@ void CDlgAddWarning::TakeNewValues()
         *NewMember(m_data, i) = m_pNew[i]->GetValue().utf8_string();
 }
 
+bool CDlgAddWarning::CheckNewValues()
+{
+    for (int i = 0; i < 5; ++i) {
+        double value = 0;
+        const bool bFits = CHistGuard::ParseNumber(*NewMember(m_data, i), value) &&
+                           (i == kVolumeColumn ? CHistGuard::VolumeFits(value) : CHistGuard::PriceFits(value));
+        if (bFits)
+            continue;
+        UserServices().MessageBox(std::string(kHeadings[i]) + "の値が正しくありません。\n0以上の数値を入力して下さい。",
+                                  "警告", MB_OK | MB_ICONWARNING);
+        m_pNew[i]->SetFocus();
+        m_pNew[i]->SelectAll();
+        return false;
+    }
+    return true;
+}
+
 void CDlgAddWarning::OnChoice(int nChoice)
 {
     TakeNewValues();
+    // Only an overwrite writes the new values: they must be numbers a history file can hold.
+    if ((nChoice == ADDWARN_OVERWRITE || nChoice == ADDWARN_OVERWRITE_ALL) && !CheckNewValues())
+        return;
     m_data.m_nChoice = nChoice;
     EndModal(wxID_OK);
 }

@@ -46,6 +46,9 @@ private:
     void OnResetClicked();
     void OnCharHook(wxKeyEvent& event);
     void TakeNewValues();
+    // Whether every new value is a number the history files can hold; else the field is named
+    // in a message and takes the focus.
+    bool CheckNewValues();
 
     wxTextCtrl* m_pNew[5] = {};
     wxTextCtrl* m_pOld[5] = {};

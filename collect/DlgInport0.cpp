@@ -231,11 +231,13 @@ void CDlgInport0::OnReservedTime()
     m_reserve.Cancel();   // joins the thread that has ended
     if (!m_bReserved) return;   // 中断 came first
     m_bReserved = false;
-    StartRun();
+    StartRun(true);
 }
 
-void CDlgInport0::StartRun()
+void CDlgInport0::StartRun(bool bReserved)
 {
+    m_run->m_bReserved = bReserved;
+    m_run->m_nDeadlineSec = std::max(0, GetAppCore()->m_settings.m_Import.m_nDeadline) * 60;
     m_run->m_nSessions = m_spinThreads->GetValue();
     m_run->m_nWaitSec = m_spinWait->GetValue();
     m_run->m_bStock = m_chkStock->GetValue();

@@ -70,7 +70,8 @@ private:
     class CStatusLine;
     void Build();
     void LoadSettings();
-    void StartRun();
+    // `bReserved`: started by the reservation, with nobody to answer questions.
+    void StartRun(bool bReserved = false);
     void OnClock();
     void GuardMainWindow(bool bOn);
 

@@ -4,6 +4,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "core/ErrorReporter.h"
 #include "db/hist/HistDB.h"
+#include "db/hist/HistGuard.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -398,17 +399,28 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
             m_view.ShowTitle("エラーが発生して中断しました。");
             return false;
         }
-        double prices[4] = {LenientDouble(field(0)), LenientDouble(field(1)), LenientDouble(field(2)),
-                            LenientDouble(field(3))};
-        const std::string_view volumeText = line.substr(commas[4] + 1);
-        int64_t volume = LenientInt64(volumeText);
+        // Lines end in "," after the volume.
+        std::string_view volumeText = line.substr(commas[4] + 1);
+        while (!volumeText.empty() && (volumeText.back() == '\r' || volumeText.back() == ','))
+            volumeText.remove_suffix(1);
+        CHistBar bar;
+        if (!CHistGuard::ReadBar(m_core.m_errReporter, code, date, std::string(field(0)), std::string(field(1)),
+                                 std::string(field(2)), std::string(field(3)), std::string(volumeText), bar)) {
+            m_view.ShowStatus("[拒否] " + dateText);
+            continue;
+        }
+        double prices[4] = {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose};
+        int64_t volume = bar.m_nVolume;
         if (restore) {
             // The second source's prices are split-adjusted: the splits dated after the bar
-            // are multiplied back in, to one decimal (rounded half up in 64 bits).
+            // are multiplied back in, to one decimal (rounded half up in 64 bits; the guard
+            // keeps the product inside that range before it is rounded).
             const double factor = splits.For(date);
-            for (double& p : prices)
-                p = double(int64_t((p * factor + 0.05) * 10)) / 10;
-            volume = int64_t(LenientDouble(volumeText) / factor);
+            for (double& p : prices) {
+                const double scaled = p * factor;
+                p = CHistGuard::PriceFits(scaled) ? double(int64_t((scaled + 0.05) * 10)) / 10 : scaled;
+            }
+            volume = int64_t(static_cast<double>(volume) / factor);
         }
         const int result = pHist->AddNew(&m_nAddNewState, &m_nAddNewMode, name, code, date, prices[0], prices[2],
                                          prices[1], prices[3], volume);
@@ -426,6 +438,8 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
             }
             continue;
         }
+        if (result == HIST_ADD_REFUSED)
+            continue;
         m_view.ShowTitle(result == HIST_ADD_ABORTED ? "中断しました。" : "エラーが発生して中断しました。");
         return false;
     }

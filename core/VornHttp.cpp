@@ -131,14 +131,29 @@ bool CVornHttp::BrowseEndWait(bool wait)
     return true;
 }
 
+// A wait past the engine's deadline stops every running request at once and ends (reported once).
+bool CVornHttp::PastDeadline()
+{
+    if (std::chrono::steady_clock::now() < m_deadline) return false;
+    if (!m_bDeadlineReported) {
+        m_bDeadlineReported = true;
+        m_pReporter->Report(ZB_HERE, "CVornHttp::HandleState", "deadline: the run's time is over", false);
+    }
+    m_fCancelNow.store(true);
+    AbortAll();
+    return true;
+}
+
 void CVornHttp::AbortAll()
 {
-    for (auto& session : m_sessions) session->Abort();
+    const bool now = m_fCancelNow.exchange(false) || std::chrono::steady_clock::now() >= m_deadline;
+    for (auto& session : m_sessions) session->Abort(now);
 }
 
 // Acts on a session's state; false stops the waiting operation.
 bool CVornHttp::HandleState(int i, const char* place)
 {
+    if (PastDeadline()) return false;
     CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
     const CParamHttp& slot = m_slots[static_cast<size_t>(i)];
     const int state = session.GetState();

@@ -9,6 +9,7 @@
 #include "core/VornHttpSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,9 +49,17 @@ public:
 
     bool Browsing(CParamHttp& request);
     bool BrowseEndWait(bool wait);
-    // Thread-safe: the running wait ends at its next pass.
-    void Cancel() { m_fCancel.store(true); }
+    // Thread-safe: the running wait ends at its next pass. `now`: its running requests are
+    // stopped at once, without the grace in which a worker may finish by itself.
+    void Cancel(bool now = false)
+    {
+        if (now) m_fCancelNow.store(true);
+        m_fCancel.store(true);
+    }
     void AbortAll();
+    // Once `deadline` has passed, the waits stop every running request at once and end with
+    // false (reported once); later waits of the engine end at once. The default: no deadline.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
 
     int GetSessionCount() const { return m_nSessions; }
     // Slot i holds the last request that session i ran, with its result.
@@ -65,6 +74,7 @@ private:
     bool HttpStatusRule(int i, const char* place);
     bool SendSuccess(int i);
     bool Skip(int i);
+    bool PastDeadline();
     std::string CollectLogs() const;
 
     IBrowseOwner* const m_pOwner;
@@ -73,6 +83,9 @@ private:
     std::vector<CParamHttp> m_slots;
     int m_nSessions = 0;
     std::atomic<bool> m_fCancel{false};
+    std::atomic<bool> m_fCancelNow{false};
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    bool m_bDeadlineReported = false;
     int m_nSkip = 0;
     std::unique_ptr<CErrorReporter> m_ownReporter;
     CErrorReporter* m_pReporter = nullptr;

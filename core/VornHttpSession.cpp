@@ -470,7 +470,7 @@ bool CVornHttpSession::Retry2()
     return true;
 }
 
-void CVornHttpSession::Abort()
+void CVornHttpSession::Abort(bool now)
 {
     if (m_state.load() != ST_RUNNING) {
         if (m_current.run) m_current.run->Stop();
@@ -479,7 +479,7 @@ void CVornHttpSession::Abort()
     }
     const int64_t start = NowMs();
     int shownSeconds = 0;
-    while (m_state.load() == ST_RUNNING) {
+    while (!now && m_state.load() == ST_RUNNING) {
         const int seconds = static_cast<int>((NowMs() - start) / 1000);
         if (seconds > m_settings.nAbortGraceSec) break;
         if (seconds != shownSeconds) {
@@ -490,7 +490,7 @@ void CVornHttpSession::Abort()
     }
     int expected = ST_RUNNING;
     if (m_state.compare_exchange_strong(expected, ST_STOPPING)) {
-        if (!StopRunningWorker(m_settings.nAbortStopWaitMs)) AbandonWorker();
+        if (!StopRunningWorker(now ? m_settings.nAbortNowStopWaitMs : m_settings.nAbortStopWaitMs)) AbandonWorker();
     }
     m_state = ST_GIVEN_UP;
     FlushStatus();

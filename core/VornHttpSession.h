@@ -45,7 +45,9 @@ public:
     void Retry();
     bool Retry2();
     void TimeOutRetryCheck();
-    void Abort();
+    // Stops the running request. A worker gets a grace period to finish by itself, unless
+    // `now`: then it is stopped at once (a user's cancel, a run past its deadline).
+    void Abort(bool now = false);
     void OutputFile(const std::string& path);
 
     int GetState() const { return m_state.load(); }

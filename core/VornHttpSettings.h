@@ -49,6 +49,7 @@ struct CVornHttpSettings {
     int nStallStopWaitMs = 6000;    // for a stalled worker to stop
     int nAbortGraceSec = 5;         // for a worker to finish by itself during an abort
     int nAbortStopWaitMs = 5000;    // for an aborted worker to stop
+    int nAbortNowStopWaitMs = 300;  // the same for a stop at once; then it is left to end alone
 
     bool IsLocalOrigin(const std::string& url) const;
 

@@ -54,20 +54,27 @@ void CExtraWebData2::Report(int line, const char* func, const std::string& messa
 
 void CExtraWebData2::BeginRun()
 {
-    if (m_nRunDepth++ == 0) m_fAbort.store(false);
+    if (m_nRunDepth++ == 0) {
+        m_fAbort.store(false);
+        m_fAbortNow.store(false);
+    }
 }
 
 void CExtraWebData2::EndRun()
 {
-    if (--m_nRunDepth == 0) m_fAbort.store(false);
+    if (--m_nRunDepth == 0) {
+        m_fAbort.store(false);
+        m_fAbortNow.store(false);
+    }
 }
 
-void CExtraWebData2::Abort()
+void CExtraWebData2::Abort(bool now)
 {
     if (m_nRunDepth == 0) return;
+    if (now) m_fAbortNow.store(true);
     m_fAbort.store(true);
-    if (m_pBrowse) m_pBrowse->Cancel();
-    if (m_pBrowse2) m_pBrowse2->Cancel();
+    if (m_pBrowse) m_pBrowse->Cancel(now);
+    if (m_pBrowse2) m_pBrowse2->Cancel(now);
 }
 
 CExtraWebData2::CDownload::CDownload(CExtraWebData2& owner, const char* trace, int sessions, EEngine which)
@@ -88,6 +95,7 @@ CExtraWebData2::CDownload::CDownload(CExtraWebData2& owner, const char* trace, i
         if (!status.empty()) status.resize(static_cast<size_t>(count), nullptr);
         m_pEngine = new CVornHttp(&owner, count, status.empty() ? nullptr : status.data(), owner.m_pErr);
     }
+    m_pEngine->SetDeadline(owner.m_deadline);
     *m_ppSlot = m_pEngine;
 }
 
@@ -108,7 +116,10 @@ bool CExtraWebData2::CDownload::Request(CParamHttp& request)
 bool CExtraWebData2::CDownload::Wait(bool lastResult)
 {
     if (!m_pEngine) return false;
-    if (!lastResult || m_owner.IsAborted()) return m_pEngine->BrowseEndWait(false);
+    if (!lastResult || m_owner.IsAborted()) {
+        if (m_owner.m_fAbortNow.load()) m_pEngine->Cancel(true);
+        return m_pEngine->BrowseEndWait(false);
+    }
     return m_pEngine->BrowseEndWait(true) && !m_owner.IsAborted();
 }
 

@@ -87,7 +87,10 @@ public:
 
     // Cancels the running run: the waiting download ends at the engine's next pass, and
     // every later request and wait of the run is refused. Outside a run it does nothing.
-    void Abort();
+    // `now`: running requests are stopped at once rather than given time to finish.
+    void Abort(bool now = false);
+    // Every download made from now on ends, as by Abort(true), once `deadline` has passed.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
     bool IsAborted() const { return m_fAbort.load(); }
 
     // Dispatches a finished request to the parser of its work kind.
@@ -371,6 +374,8 @@ private:
     std::string m_strWorkFolder;
     int m_nRunDepth = 0;
     std::atomic<bool> m_fAbort{false};
+    std::atomic<bool> m_fAbortNow{false};
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     std::function<CDateTime()> m_fnNow;
     bool m_bQuiet = false;
 };

@@ -371,6 +371,7 @@ void CProfileLoader::ReadLateEntries()
     im.m_nTimer = ReadProfileInt(nullptr, "Import", "Timer", 0);
     im.m_nTimerTime = ReadProfileInt(nullptr, "Import", "TimerTime", 1700);
     im.m_nSite = ReadProfileInt(nullptr, "Import", "Site", 0);
+    im.m_nDeadline = ReadProfileInt(nullptr, "Import", "Deadline", 120);
     s.m_Ichimoku.m_nLineBold = ReadProfileInt(nullptr, "Ichimoku", "LineBold", 1);
     s.m_Line.m_nLineBold = ReadProfileInt(nullptr, "Line", "LineBold", 1);
     s.m_Port.m_nDisp = ReadProfileInt(nullptr, "Port", "Disp", 1);

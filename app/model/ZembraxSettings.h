@@ -68,6 +68,7 @@ public:
     struct SImport {                          // section Import
         int m_nThread1 = 0, m_nWait = 0, m_nStock = 0, m_nChart = 0, m_nVerCheck = 0;
         int m_nDial = 0, m_nTimer = 0, m_nTimerTime = 0, m_nSite = 0, m_nBuff = 0;
+        int m_nDeadline = 0;                  // minutes a whole collection run may take (0: no limit)
     };
 
     struct SVol { int m_nDisp = 0; Colour m_crCol = 0; int m_nMode = 0; };

@@ -3,6 +3,7 @@
 
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
+#include "collect/model/CollectMark.h"
 #include "core/ErrorReporter.h"
 #include "core/ParamHttp.h"
 #include "platform/Text.h"
@@ -55,7 +56,8 @@ void CCollectRun::StatusError(const std::string& text)
 void CCollectRun::Abort()
 {
     m_bCancel = true;
-    if (m_pExtra) m_pExtra->Abort();
+    // Whatever is still arriving is thrown away: a download that trickles ends at once.
+    if (m_pExtra) m_pExtra->Abort(true);
 }
 
 int CCollectRun::CountValidRows() const
@@ -75,16 +77,31 @@ void CCollectRun::RunCollect()
     // The machine must not sleep in the middle of a download or a commit.
     const zb::CKeepAwake awake("データ収集");
     m_timeStart = CDateTime::Now();
+    m_deadline = m_nDeadlineSec > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(m_nDeadlineSec)
+                                    : std::chrono::steady_clock::time_point::max();
     m_owner.RunStarted(m_timeStart);
     ResetStatus();
     // The third line stays free for the run's errors.
     if (!awake.HoldsSleep()) SetStatus(1, "[1]:スリープ防止なしで収集します（ログインマネージャに接続できません）");
+    // An earlier run that ended while storing: this collection of that day adds what is missing.
+    if (const auto day = CCollectMark::Pending(m_core.m_strMdbPath)) {
+        const std::string text = CCollectMark::InterruptedText(*day);
+        m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", text, false);
+        StatusError(text);
+    }
 
     bool ok = true;
     if (m_bStock) {
         m_owner.ClearBoard();
         m_owner.SetCaption("データ収集を行っています");
         ok = DownloadCollect3();
+        if (!ok && std::chrono::steady_clock::now() >= m_deadline) {
+            const std::string limit = m_nDeadlineSec % 60 == 0 ? zb::Sprintf("%d分", m_nDeadlineSec / 60)
+                                                                : zb::Sprintf("%d秒", m_nDeadlineSec);
+            const std::string text = "収集の制限時間（" + limit + "）を過ぎたため中止しました。";
+            m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", text, false);
+            StatusError(text);
+        }
         m_owner.SetCaption(ok ? "データ収集は終了しました。" : "データ収集に失敗しました。");
     }
     const bool chartOk = m_bChart && ok && !m_bCancel && CollectCharts();
@@ -116,13 +133,18 @@ bool CCollectRun::StoreDay(bool& ok)
         m_owner.SetCaption("データ収集は失敗しました。");
         return true;
     }
+    RefuseBadRows();
     const int valid = CountValidRows();
     if (valid <= kMinRows) {
         m_owner.ShowTooFew(valid);
         ok = false;
         return true;
     }
-    if (!AddList() || !AddKeyword() || !AddData()) return false;
+    if (!AcceptDrops()) {
+        ok = false;
+        return true;
+    }
+    if (!StoreSteps()) return false;
     m_owner.SetCaption("データの追加は終了しました。");
     return true;
 }
@@ -132,6 +154,7 @@ std::unique_ptr<CExtraWebData2> CCollectRun::MakeExtra(int sessions)
     IHttpStatusWindow* const* status = m_status.data();
     auto extra = std::make_unique<CExtraWebData2>(sessions, status, &m_core.m_errReporter);
     if (m_fnNow) extra->SetNow(m_fnNow);
+    extra->SetDeadline(m_deadline);
     return extra;
 }
 

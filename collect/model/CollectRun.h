@@ -13,12 +13,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+class CDaoDatabase;
 class CExtraDataBuf;
 class CExtraWebData2;
+class CJetTransaction;
 class CParamHttp;
 class CZembraxAppCore;
 class IHttpStatusWindow;
@@ -105,6 +108,11 @@ public:
     bool m_bChart = false;   // the dialog's hidden check box: never on
     bool m_bVerCheck = true;
     bool m_bUseVornData = true;
+    // A run started by the reservation: nobody is there to answer a question.
+    bool m_bReserved = false;
+    // The longest the downloads of a whole run may take (0: no limit); past it the running
+    // download is stopped at once and the run fails, as by a cancel.
+    int m_nDeadlineSec = 0;
 
     // ---- results
     std::unique_ptr<CExtraDataBuf> m_pResultBuf;
@@ -128,6 +136,18 @@ private:
     // A cancel seen by a storing loop: the caption says so and the flag is cleared.
     bool Cancelled();
     bool StoreDay(bool& ok);
+    // The storing steps in one unit: the mark first; table code and ComposeWord in one
+    // transaction that AddData commits after the history files 01 to 18 and before file 00.
+    bool StoreSteps();
+    // Commits the day's main-database transaction (when StoreSteps runs one).
+    bool CommitMain();
+    // Whether the collected list may replace the stored one: a list that lacks more than 2 % of
+    // the stored stocks (a list cut short) is refused in a reserved run and asked about in an
+    // interactive one, with the counts.
+    bool AcceptDrops();
+    // Takes the validity mark from every row whose bar the history files cannot hold or whose
+    // name carries control characters, each reported with code, date and field.
+    void RefuseBadRows();
     // The chart step with its captions; true when the charts were collected.
     bool CollectCharts();
 
@@ -135,5 +155,11 @@ private:
     ICollectRunOwner& m_owner;
     std::array<IHttpStatusWindow*, kStatusLines> m_status;
     std::unique_ptr<CExtraWebData2> m_pExtra;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    // While StoreSteps runs: the main database connection the steps share, and its open
+    // transaction. Null: each step opens and commits its own.
+    CDaoDatabase* m_pStoreDb = nullptr;
+    CJetTransaction* m_pStoreTr = nullptr;
+    bool m_bDayTouched = false;   // part of the day may be committed
     bool m_bRunning = false;
 };

@@ -1,16 +1,24 @@
 // Storing the collected day: table code, the keyword table and the history files.
 //
-// Table code and table ComposeWord are each replaced in one write transaction on a shared
-// connection, so that readers (the board, a chart, another window) never see a half-made
-// table and a cancel or an error keeps the previous one. The history files take the day in
-// one transaction per file: after a crash every file holds the whole day or none of it.
+// Table code and table ComposeWord are each replaced in one write transaction, so that
+// readers (the board, a chart, another window) never see a half-made table and a cancel or an
+// error keeps the previous one. The history files take the day in one transaction per file:
+// after a crash every file holds the whole day or none of it.
+//
+// In a run the order of the commits makes the day's signal come last: a mark in the main
+// database first (CCollectMark), then the history files 01 to 18, then table code with
+// ComposeWord, then file 00 with the index bars, whose newest date is the program's newest day;
+// the mark goes when all of it is in. A run that stops anywhere before leaves the previous
+// day as the newest and its mark for the next start.
 #include "app/model/AppTextHelpers.h"
 #include "app/model/DecimalText.h"
 #include "app/model/ZembraxAppCore.h"
+#include "collect/model/CollectMark.h"
 #include "collect/model/CollectRun.h"
 #include "core/ErrorReporter.h"
 #include "core/ParamHttp.h"
 #include "db/hist/HistDB.h"
+#include "db/hist/HistGuard.h"
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -57,7 +65,141 @@ std::map<std::string, double> SplitFactors(CDaoDatabase& db, const CDateTime& da
     return factors;
 }
 
+// A price or volume cell as the guard reads it: the lists' marks of no value are 0.
+std::string BarCell(const std::string& text)
+{
+    return text.empty() || text == "-" || text == "---" ? std::string("0") : text;
+}
+
+bool HasControl(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+// The main database of a storing step: the run's shared connection, or one of its own.
+class CStepDb {
+public:
+    CStepDb(CDaoDatabase* shared, const std::string& path, bool readOnly = false) : m_pDb(shared)
+    {
+        if (m_pDb) return;
+        m_own.Open(path, false, readOnly);
+        m_pDb = &m_own;
+    }
+    CDaoDatabase& operator*() { return *m_pDb; }
+    CDaoDatabase* operator->() { return m_pDb; }
+
+private:
+    CDaoDatabase m_own;
+    CDaoDatabase* m_pDb;
+};
+
 }  // namespace
+
+bool CCollectRun::AcceptDrops()
+{
+    std::set<std::string> collected;
+    CExtraDataBuf& buf = *m_pResultBuf;
+    for (int i = 0; i < buf.GetNowSize(); ++i)
+        if (buf.GetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i)) == "1")
+            collected.insert(buf.GetData(0, static_cast<uint32_t>(i)));
+    int stored = 0, dropped = 0;
+    try {
+        CDaoDatabase db;
+        db.Open(m_core.m_strMdbPath, false, true);
+        CJetStatement st = db.Prepare("SELECT DISTINCT code FROM code");
+        while (st.Step()) {
+            ++stored;
+            dropped += collected.count(st.GetText(0)) == 0;
+        }
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kAddList, "code", false);
+        return false;
+    }
+    // Only a stored market (more stocks than the floor of a run) has stocks to lose.
+    if (stored <= kMinRows || dropped * 50 <= stored) return true;
+    const std::string counts = zb::Sprintf("保存されている%d銘柄のうち%d銘柄（%.1f%%）が今回の銘柄一覧にありません。",
+                                           stored, dropped, dropped * 100.0 / stored);
+    if (m_bReserved) {
+        m_core.m_errReporter.Report(ZB_HERE, kAddList, counts + "予約収集のため更新しませんでした。", false);
+        StatusError(counts + "更新しませんでした。");
+        return false;
+    }
+    if (UserServices().MessageBox(counts + "\n一覧が途中で切れている可能性があります。\nこのまま銘柄リストを更新しますか?",
+                                  "確認", MB_YESNO | MB_ICONQUESTION)
+        == IDYES)
+        return true;
+    StatusError("中止しました。");
+    return false;
+}
+
+bool CCollectRun::StoreSteps()
+{
+    CErrorReporter& reporter = m_core.m_errReporter;
+    bool ok = false;
+    try {
+        CDaoDatabase db;
+        db.Open(m_core.m_strMdbPath);
+        CCollectMark::Begin(db, m_dateData);
+        CJetTransaction tr(db);
+        m_pStoreDb = &db;
+        m_pStoreTr = &tr;
+        m_bDayTouched = false;
+        ok = AddList() && AddKeyword() && AddData();
+        m_pStoreDb = nullptr;
+        m_pStoreTr = nullptr;
+        // A run that stopped before any of the day was committed leaves nothing to complete.
+        if (ok || !m_bDayTouched) {
+            if (tr.IsActive()) tr.Rollback();
+            CCollectMark::End(db);
+        }
+    } catch (const CDaoException& e) {
+        m_pStoreDb = nullptr;
+        m_pStoreTr = nullptr;
+        reporter.ReportDaoException(&e, ZB_HERE, kAddData, "データ更新に失敗終了しました。");
+        m_owner.SetCaption("データ更新に失敗終了しました。");
+        return false;
+    }
+    return ok;
+}
+
+bool CCollectRun::CommitMain()
+{
+    if (!m_pStoreTr || !m_pStoreTr->IsActive()) return true;
+    try {
+        m_bDayTouched = true;
+        m_pStoreTr->Commit();
+        return true;
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kAddData, "code");
+    }
+    return false;
+}
+
+void CCollectRun::RefuseBadRows()
+{
+    if (!m_pResultBuf) return;
+    CExtraDataBuf& buf = *m_pResultBuf;
+    CErrorReporter& reporter = m_core.m_errReporter;
+    const CDateTime day = m_dateData.DatePart();
+    for (int i = 0; i < buf.GetNowSize(); ++i) {
+        const auto cell = [&](uint32_t col) { return buf.GetData(col, static_cast<uint32_t>(i)); };
+        if (cell(CExtraWebData2::kValidJ) != "1") continue;
+        const std::string code = cell(0);
+        bool refused = false;
+        if (HasControl(cell(3))) {
+            CHistGuard::ReportRefused(reporter, code, day, "銘柄名", cell(3));
+            refused = true;
+        } else {
+            CHistBar bar;
+            refused = !CHistGuard::ReadBar(reporter, code, day, BarCell(cell(6)), BarCell(cell(7)), BarCell(cell(8)),
+                                           BarCell(cell(5)), BarCell(cell(9)), bar);
+        }
+        if (refused) buf.SetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i), "0");
+    }
+}
 
 bool CCollectRun::Cancelled()
 {
@@ -80,8 +222,8 @@ bool CCollectRun::AddList()
     };
     bool ok = false;
     try {
-        CDaoDatabase db;
-        db.Open(m_core.m_strMdbPath);
+        CStepDb step(m_pStoreDb, m_core.m_strMdbPath);
+        CDaoDatabase& db = *step;
         CJetTransaction tr(db);
         db.Execute("DELETE FROM code");
         std::map<std::string, double> splits;
@@ -156,8 +298,8 @@ bool CCollectRun::AddKeyword()
     bool ok = false;
     std::string item;
     try {
-        CDaoDatabase db;
-        db.Open(m_core.m_strMdbPath);
+        CStepDb step(m_pStoreDb, m_core.m_strMdbPath);
+        CDaoDatabase& db = *step;
         m_owner.SetCaption("事業構成用キーワードの更新中です");
         CJetTransaction tr(db);
         CDaoTableDef td(&db);
@@ -217,10 +359,9 @@ bool CCollectRun::AddData()
     };
     std::vector<SBar> bars;
     try {
-        CDaoDatabase db;
-        db.Open(m_core.m_strMdbPath, false, true);
+        CStepDb db(m_pStoreDb, m_core.m_strMdbPath, true);
         CJetStatement st =
-            db.Prepare("SELECT code, name, valstart, valhight, vallow, valend, sell FROM code ORDER BY code");
+            db->Prepare("SELECT code, name, valstart, valhight, vallow, valend, sell FROM code ORDER BY code");
         while (st.Step())
             bars.push_back({CHistDB::GetHistDBNo(st.GetText(0)), st.GetText(0), st.GetText(1), st.GetDouble(2),
                             st.GetDouble(3), st.GetDouble(4), st.GetDouble(5), st.GetInt64(6)});
@@ -236,8 +377,10 @@ bool CCollectRun::AddData()
         m_owner.SetCaption("データ更新に失敗終了しました。");
         return false;
     }
-    // File by file, each committed as a whole before the next begins.
-    std::stable_sort(bars.begin(), bars.end(), [](const SBar& a, const SBar& b) { return a.file < b.file; });
+    // File by file, each committed as a whole before the next begins; file 00 with the index
+    // bars comes last, after table code: its newest date is the program's newest day.
+    const auto order = [](const SBar& b) { return b.file == 0 ? CHistDB::GetHistDBCount() : b.file; };
+    std::stable_sort(bars.begin(), bars.end(), [&](const SBar& a, const SBar& b) { return order(a) < order(b); });
     int mode = HIST_ADD_ASK;
     const auto stop = [&](const char* caption) {
         hist->RollbackBars();
@@ -250,12 +393,17 @@ bool CCollectRun::AddData()
         if (Cancelled()) return stop(nullptr);
         const int result = hist->AddNew(&mode, bar.name, bar.code, m_dateData.DatePart(), bar.open, bar.low, bar.high,
                                         bar.close, bar.volume);
-        static const char* const kLabels[] = {"[データ:追加] ", "[データ:skip] ", "[データ:上書] "};
+        static const char* const kLabels[] = {"[データ:追加] ", "[データ:skip] ", "[データ:上書] ", "",
+                                              "[データ:拒否] "};
         if (result == HIST_ADD_ABORTED) return stop("中断しました。");
-        if (result < 0 || result > HIST_ADD_OVERWRITTEN) return stop("エラーが発生して中断しました。");
+        if (result < 0 || result > HIST_ADD_REFUSED) return stop("エラーが発生して中断しました。");
         SetStatus(0, kLabels[result] + bar.code + "-" + bar.name);
-        if ((i + 1 == bars.size() || bars[i + 1].file != bar.file) && !hist->CommitBars())
-            return stop("データ更新に失敗終了しました。");
+        const bool last = i + 1 == bars.size();
+        if (last && !CommitMain()) return stop("データ更新に失敗終了しました。");
+        if (last || bars[i + 1].file != bar.file) {
+            m_bDayTouched = true;   // from here on a stop leaves part of the day
+            if (!hist->CommitBars()) return stop("データ更新に失敗終了しました。");
+        }
     }
     hist->CloseDB();
     m_owner.SetCaption("終了:後処理をしています....");

@@ -3,6 +3,7 @@
 #include "db/hist/AddWarning.h"
 #include "db/hist/FileWorkers.h"
 #include "db/hist/HistCompactor.h"
+#include "db/hist/HistGuard.h"
 #include "db/hist/HistMover.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
@@ -280,6 +281,8 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
                     double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     PumpSometimes();
+    if (!CHistGuard::CheckBar(*this, strCode, date, dOpen, dHigh, dLow, dClose, static_cast<double>(nVolume)))
+        return HIST_ADD_REFUSED;
     const int n = GetHistDBNo(strCode);
     if (!OpenCheckDb(n, CDaoRecordset::dbOpenTable, "CHistDB::OpenCheck"))
         return HIST_ADD_FAILED;
@@ -344,13 +347,12 @@ int CHistDB::AskOverwrite(CHistFile& file, int* pReset, int* pMode, const std::s
     case ADDWARN_OVERWRITE_ALL:
     case ADDWARN_OVERWRITE: {
         *pMode = w.m_nChoice == ADDWARN_OVERWRITE_ALL ? HIST_ADD_OVERWRITE_ALL : HIST_ADD_ASK;
-        // The edited texts are written as typed, without rounding again.
+        // The edited texts are written as typed, without rounding again; texts that are no
+        // numbers a file can hold are refused, whatever asked the question.
         CHistBar edited;
-        edited.m_dOpen = std::strtod(w.m_strNewOpen.c_str(), nullptr);
-        edited.m_dHigh = std::strtod(w.m_strNewHigh.c_str(), nullptr);
-        edited.m_dLow = std::strtod(w.m_strNewLow.c_str(), nullptr);
-        edited.m_dClose = std::strtod(w.m_strNewClose.c_str(), nullptr);
-        edited.m_nVolume = std::strtoll(w.m_strNewVolume.c_str(), nullptr, 10);
+        if (!CHistGuard::ReadBar(*this, strCode, date, w.m_strNewOpen, w.m_strNewHigh, w.m_strNewLow,
+                                 w.m_strNewClose, w.m_strNewVolume, edited))
+            return HIST_ADD_REFUSED;
         file.UpdateBar(strCode, date.GetDate(), edited);
         return HIST_ADD_OVERWRITTEN;
     }

@@ -42,6 +42,8 @@ enum : int {
     HIST_ADD_SKIPPED = 1,        // equal to the stored bar, or skipped
     HIST_ADD_OVERWRITTEN = 2,
     HIST_ADD_ABORTED = 3,        // the user chose "中止"; nothing written
+    HIST_ADD_REFUSED = 4,        // numbers a history file cannot hold (CHistGuard): reported,
+                                 // nothing written; the run goes on with the next bar
 };
 
 class CHistDB : public CErrorReporter {
@@ -77,7 +79,8 @@ public:
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
-    // Adds one bar (prices in the order open, low, high, close). Results HIST_ADD_*.
+    // Adds one bar (prices in the order open, low, high, close). Results HIST_ADD_*; a bar
+    // that CHistGuard refuses (also as edited in the overwrite question) is reported here.
     int AddNew(int* pReset, int* pMode, std::string strName, std::string strCode, CDateTime date,
                double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume);
     // The day's collection: the reset check box stays hidden.

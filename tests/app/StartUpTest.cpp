@@ -8,6 +8,7 @@
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/ZembraxAppCore.h"
+#include "collect/model/CollectMark.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoTableDef.h"
@@ -109,6 +110,30 @@ TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)
         }
     }
     EXPECT_TRUE(bHelpShown);
+}
+
+// A collection that was storing its day when the program ended leaves its mark: the start
+// says so with the day.
+TEST(StartUp, AnInterruptedCollectionIsToldWithItsDay)
+{
+    CZembraxAppCore& core = GetZembraxApp()->Core();
+    {
+        CDaoDatabase db;
+        db.Open(core.m_strMdbPath);
+        CCollectMark::Begin(db, CDateTime(2024, 12, 13));
+    }
+    g_shownTexts.clear();
+    GetZembraxApp()->ShowInterruptedCollection();
+    ASSERT_EQ(g_shownTexts.size(), 1u);
+    EXPECT_EQ(g_shownTexts[0].rfind("前回のデータ収集は途中で終了しました（2024/12/13のデータ）。", 0), 0u) << g_shownTexts[0];
+    {
+        CDaoDatabase db;
+        db.Open(core.m_strMdbPath);
+        CCollectMark::End(db);
+    }
+    g_shownTexts.clear();
+    GetZembraxApp()->ShowInterruptedCollection();
+    EXPECT_TRUE(g_shownTexts.empty());
 }
 
 TEST(StartUp, SecondProcessOnTheSameFolderIsRefused)

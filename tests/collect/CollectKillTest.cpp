@@ -1,18 +1,42 @@
-// A collection killed (SIGKILL) while it stores the day's bars: the main database and every
-// history file stay sound, and each history file holds the whole day or none of it.
+// A collection killed (SIGKILL) while it stores the day: the main database and every history
+// file stay sound, each history file holds the whole day or none of it, and the day's signal
+// (the index bars in file 00, the program's newest day) comes last: either the whole day is
+// in, or the newest day is still the previous one and the run's mark makes the next start and
+// the next collection say so; a rerun of the day completes it.
+#include "collect/model/CollectMark.h"
+#include "platform/DateTime.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <map>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kStocks = 3700;   // TOPIX and 1001..4699: files 00 to 08
+const char* const kPrevious = "2024/12/12";
+const char* const kDay = "2024/12/13";
+const char* const kStoringStarts = "銘柄リストの更新準備をしています";
+const char* const kStored = "データの追加は終了しました。";
+
+std::string HistFile(const std::string& home, int n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "HistDBJ/%02d.mdb", n);
+    return home + name;
+}
 
 std::string Integrity(const std::string& path)
 {
@@ -21,58 +45,220 @@ std::string Integrity(const std::string& path)
     return db.QueryValue("PRAGMA integrity_check").AsString();
 }
 
+// A running collect-run on `home` for `date`; its captions come through Next().
+class CCollectProcess {
+public:
+    CCollectProcess(const std::string& home, const char* date, const std::string& errFile, int pace = 0)
+    {
+        int out[2];
+        if (pipe(out) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            std::freopen(errFile.c_str(), "w", stderr);
+            setenv("ZEMBRAX_HOME", home.c_str(), 1);
+            const std::string stocks = std::to_string(kStocks), paceMs = std::to_string(pace);
+            execl(ZB_COLLECT_RUN, ZB_COLLECT_RUN, "--serve", stocks.c_str(), "--date", date, "--pace",
+                  paceMs.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        m_in = fdopen(out[0], "r");
+    }
+    ~CCollectProcess()
+    {
+        if (m_pid > 0 && !m_bWaited) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+        if (m_in) fclose(m_in);
+    }
+    // The next printed line, without its time stamp for captions; false at the end.
+    bool Next(std::string& line)
+    {
+        char buf[1024];
+        if (!m_in || !fgets(buf, sizeof buf, m_in)) return false;
+        line = buf;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        m_last = line;
+        return true;
+    }
+    bool WaitFor(const std::string& text)
+    {
+        for (std::string line; Next(line);)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    void Kill() { kill(m_pid, SIGKILL); }
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_bWaited = true;
+        return status;
+    }
+    // Reads to the end; the exit status.
+    int Finish()
+    {
+        for (std::string line; Next(line);) {
+        }
+        return Wait();
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    bool m_bWaited = false;
+    std::string m_last;
+};
+
+// The milliseconds a caption line was printed at.
+long long Stamp(const std::string& line)
+{
+    return std::atoll(line.c_str());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SState {
+    double newest = 0;   // newest TOPIX bar
+    int64_t codeRows = 0;
+    int64_t codeOfDay = 0;   // rows of table code with the day's prices (as the fake list makes them)
+    std::vector<int64_t> barsOfDay;
+    std::optional<CDateTime> mark;
+};
+
+SState ReadState(const std::string& home, double day)
+{
+    SState s;
+    EXPECT_EQ(Integrity(home + "ZembraxJ.mdb"), "ok");
+    CDaoDatabase mdb;
+    mdb.Open(home + "ZembraxJ.mdb", false, true);
+    s.codeRows = mdb.QueryValue("SELECT count(*) FROM code").AsInt64();
+    s.mark = CCollectMark::Pending(mdb);
+    for (int n = 0; n < 19; ++n) {
+        const std::string path = HistFile(home, n);
+        EXPECT_EQ(Integrity(path), "ok") << path;
+        CDaoDatabase db;
+        db.Open(path, false, true);
+        s.barsOfDay.push_back(
+            db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = ?", {CJetValue::Date(day)}).AsInt64());
+        if (n == 0) s.newest = db.QueryValue("SELECT max(\"date\") FROM data WHERE code = 'TOPIX'").AsDouble();
+    }
+    return s;
+}
+
+// Bars per file of a whole day of the fake list.
+std::vector<int64_t> WholeDay()
+{
+    std::vector<int64_t> counts(19, 0);
+    counts[0] = 1;
+    for (int code = 1001; code < 1000 + kStocks; ++code) ++counts[(code - 1000) / 500 + 1];
+    return counts;
+}
+
 }  // namespace
 
+// A kill in the middle of file 02: files 01 is in, table code and file 00 (the newest day) are
+// not, and the mark names the day.
 TEST(CollectKill, KilledWhileStoringKeepsWholeDaysPerFile)
 {
     zbtest::CTempDir home(true);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(ZB_COLLECT_RUN, ZB_COLLECT_RUN, "--serve", "4000", "--pace", "1", static_cast<char*>(nullptr));
-        _exit(127);
+    const double day = CDateTime(2024, 12, 13).GetDate();
+    {
+        CCollectProcess run(home.Path(), kDay, home.File("err.txt"), 1);
+        // Bars are stored file by file (01: 1001..1499, 02: 1500..1999, ...): stop in file 02.
+        int bars = 0;
+        for (std::string line; bars < 700 && run.Next(line);)
+            if (line.rfind("bar ", 0) == 0) ++bars;
+        ASSERT_EQ(bars, 700);
+        run.Kill();
+        ASSERT_TRUE(WIFSIGNALED(run.Wait()));
     }
-    close(out[1]);
-    // Bars are stored file by file (01: 1001..1499, 02: 1500..1999, ...): stop in file 02.
-    FILE* in = fdopen(out[0], "r");
-    char line[512];
-    int bars = 0;
-    while (bars < 700 && fgets(line, sizeof line, in))
-        if (std::string(line).rfind("bar ", 0) == 0) ++bars;
-    ASSERT_EQ(bars, 700);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(in);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const SState s = ReadState(home.Path(), day);
+    EXPECT_EQ(s.codeRows, 0);   // the new table is not in before the files
+    const std::vector<int64_t> whole = WholeDay();
+    EXPECT_EQ(s.barsOfDay[1], whole[1]);
+    for (int n = 0; n < 19; ++n)
+        if (n != 1) EXPECT_EQ(s.barsOfDay[n], 0) << n;
+    EXPECT_EQ(s.newest, 0);
+    ASSERT_TRUE(s.mark);
+    EXPECT_EQ(s.mark->GetDate(), day);
+}
 
-    EXPECT_EQ(Integrity(home.File("ZembraxJ.mdb")), "ok");
-    CDaoDatabase mdb;
-    mdb.Open(home.File("ZembraxJ.mdb"), false, true);
-    EXPECT_EQ(mdb.QueryValue("SELECT count(*) FROM code").AsInt64(), 4000);
-    std::map<std::string, int64_t> expected;   // file -> stocks of the day
-    for (int code = 1001; code < 5000; ++code) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d", (code - 1000) / 500 + 1);
-        ++expected[name];
+// Thirty kills at moments spread at random over the storing phase, each on a copy of a program
+// folder holding the previous day.
+TEST(CollectKill, ThirtyKillsWhileStoringLeaveAWholeDayOrTheMarkedPreviousDay)
+{
+    zbtest::CTempDir root;
+    const std::string base = root.File("base/");
+    std::filesystem::create_directories(base);
+    long long storing = 0;
+    // The previous day, whole; its storing phase gives the span the kills are spread over.
+    {
+        CCollectProcess run(base, kPrevious, root.File("base-err.txt"));
+        std::string line;
+        long long start = -1, end = -1;
+        while (run.Next(line)) {
+            if (line.find(kStoringStarts) != std::string::npos) start = Stamp(line);
+            if (line.find(kStored) != std::string::npos) end = Stamp(line);
+        }
+        ASSERT_EQ(run.Wait(), 0) << ReadFile(root.File("base-err.txt"));
+        ASSERT_GE(start, 0);
+        ASSERT_GE(end, start);
+        storing = end - start;
     }
-    expected["00"] = 1;   // TOPIX
-    int whole = 0;
-    for (int n = 0; n < 19; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d", n);
-        const std::string path = home.File("HistDBJ/" + std::string(name) + ".mdb");
-        EXPECT_EQ(Integrity(path), "ok") << name;
-        CDaoDatabase db;
-        db.Open(path, false, true);
-        const int64_t count = db.QueryValue("SELECT count(*) FROM data").AsInt64();
-        EXPECT_TRUE(count == 0 || count == expected[name]) << name << ": " << count;
-        whole += count > 0;
+    const double previous = CDateTime(2024, 12, 12).GetDate(), day = CDateTime(2024, 12, 13).GetDate();
+    const std::vector<int64_t> whole = WholeDay();
+    std::mt19937 random(std::random_device{}());
+    int wholeDays = 0, marked = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string home = root.File("run" + std::to_string(i) + "/");
+        std::filesystem::copy(base, home, std::filesystem::copy_options::recursive);
+        const long long delay =
+            static_cast<long long>(storing * (i + std::uniform_real_distribution<double>(0, 1)(random)) / 30);
+        SCOPED_TRACE("kill " + std::to_string(i) + " at +" + std::to_string(delay) + " ms of " +
+                     std::to_string(storing));
+        {
+            CCollectProcess run(home, kDay, home + "err.txt");
+            ASSERT_TRUE(run.WaitFor(kStoringStarts));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            run.Kill();
+            run.Wait();
+        }
+        const SState s = ReadState(home, day);
+        for (int n = 0; n < 19; ++n)
+            EXPECT_TRUE(s.barsOfDay[n] == 0 || s.barsOfDay[n] == whole[n]) << n << ": " << s.barsOfDay[n];
+        if (s.newest == day) {
+            ++wholeDays;
+            EXPECT_EQ(s.barsOfDay, whole);
+            EXPECT_EQ(s.codeRows, kStocks);
+        } else {
+            ++marked;
+            EXPECT_EQ(s.newest, previous);
+            ASSERT_TRUE(s.mark);
+            EXPECT_EQ(s.mark->GetDate(), day);
+        }
+        // The next collection of the day says what happened and completes it.
+        CCollectProcess rerun(home, kDay, home + "rerun-err.txt");
+        EXPECT_EQ(WEXITSTATUS(rerun.Finish()), 0);
+        if (s.mark) {
+            EXPECT_NE(ReadFile(home + "rerun-err.txt").find("前回のデータ収集は途中で終了しました（2024/12/13のデータ）"),
+                      std::string::npos);
+        }
+        const SState after = ReadState(home, day);
+        EXPECT_EQ(after.barsOfDay, whole);
+        EXPECT_EQ(after.codeRows, kStocks);
+        EXPECT_EQ(after.newest, day);
+        EXPECT_FALSE(after.mark);
+        std::filesystem::remove_all(home);
     }
-    // File 00 (TOPIX) and 01 were done; 02 was under way.
-    EXPECT_EQ(whole, 2);
+    std::printf("kills: %d whole days, %d marked previous days (storing %lld ms)\n", wholeDays, marked, storing);
 }

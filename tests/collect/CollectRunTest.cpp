@@ -8,6 +8,7 @@
 #include "board/model/ZembraxDocData.h"
 #include "core/ParamHttp.h"
 #include "core/VornHttpSettings.h"
+#include "db/hist/AddWarning.h"
 #include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/Text.h"
@@ -229,6 +230,146 @@ TEST_F(CollectRunTest, ThresholdOfValidRows)
     }
 }
 
+// Rows of the maker's list whose bar the history files cannot hold, or whose name carries a
+// control character, are refused with a report naming code, date and field: neither table code
+// nor the history files get them, and the rest of the day is stored.
+TEST_F(CollectRunTest, MakerRowsTheHistoryCannotHoldAreRefused)
+{
+    struct Bad {
+        int row;
+        int field;   // of the master line: 3 name, 5 close, 6 open, 7 high, 8 low, 9 volume
+        std::string text;
+        const char* label;
+    };
+    const Bad bad[] = {
+        {1, 5, "-1050", "終値"},
+        {2, 5, "930000000000000", "終値"},
+        {3, 5, std::string(400, '9'), "終値"},
+        {4, 9, "9223372036854775808", "出来高"},
+        {5, 6, "-1", "始値"},
+        {6, 7, "99999999999999999999", "高値"},
+        {7, 3, "銘柄\x01改", "銘柄名"},
+        {0, 8, "-5", "安値"},   // the index too
+    };
+    const auto field = [](std::string line, int k, const std::string& text) {
+        size_t at = 0;
+        for (int i = 0; i < k; ++i) at = line.find(',', at) + 1;
+        return line.replace(at, line.find(',', at) - at, text);
+    };
+    std::string master = std::string(kDay) + "\r\n";
+    for (int i = 0; i < 3700; ++i) {
+        std::string line = CMakerService::MasterLine(i);
+        for (const Bad& b : bad)
+            if (b.row == i) line = field(line, b.field, b.text);
+        master += line + "\r\n";
+    }
+    ServeTradingDate(false);
+    m_maker.ServeDirective();
+    m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+    m_maker.ServeDateFile(kDay);
+    m_maker.ServeText(CMakerService::kMasterPath, master);
+    m_run->RunCollect();
+
+    const CDateTime day(2024, 12, 13);
+    const int64_t kept = 3700 - static_cast<int64_t>(std::size(bad));
+    EXPECT_EQ(Count("SELECT count(*) FROM code"), kept) << Reports();
+    EXPECT_EQ(AllBarsOfDay(day), kept);
+    for (const Bad& b : bad) {
+        const std::string code = CMakerService::Code(b.row);
+        EXPECT_EQ(Count("SELECT count(*) FROM code WHERE code = '" + code + "'"), 0) << code;
+        EXPECT_THAT(Reports(), HasSubstr("code:" + code + " 日付:2024/12/13 項目:" + std::string(b.label)));
+    }
+    EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+}
+
+// A list that lacks more than 2 % of the stored stocks (a list cut at a line end) does not
+// replace them: a reserved run refuses it, an interactive one asks with the counts.
+TEST_F(CollectRunTest, AListThatDropsStoredStocksIsRefusedOrAskedAbout)
+{
+    struct Case {
+        const char* name;
+        int stored;        // stocks 1000.. in table code; the list has TOPIX and 1001..4699
+        bool reserved;
+        int answer;        // of the question, 0: none expected
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"7.5 % lacking, reserved", 4000, true, 0, false},   // 1000 and 4700..4999: 301 of 4000
+        {"7.5 % lacking, answered no", 4000, false, IDNO, false},
+        {"1.4 % lacking", 3750, true, 0, true},              // 51 of 3750
+        {"7.5 % lacking, answered yes", 4000, false, IDYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::FillStocks(m_core->m_strMdbPath, c.stored);
+        NewRun();
+        m_run->m_bReserved = c.reserved;
+        m_ui.Clear();
+        if (c.answer) m_ui.QueueAnswer(c.answer);
+        ServeTradingDate(false);
+        m_maker.ServeDirective();
+        m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+        m_maker.ServeDateFile(kDay);
+        m_maker.ServeMaster(3700, 3700, kDay);
+        m_run->RunCollect();
+
+        const std::string counts = zb::Sprintf("保存されている%d銘柄のうち%d銘柄", c.stored, c.stored == 4000 ? 301 : 51);
+        if (c.answer) {
+            ASSERT_EQ(m_ui.Messages().size(), 1u);
+            EXPECT_THAT(m_ui.Messages()[0], HasSubstr(counts));
+        } else {
+            EXPECT_TRUE(m_ui.Messages().empty());
+        }
+        EXPECT_EQ(Count("SELECT count(*) FROM code"), c.replaced ? 3700 : c.stored);
+        if (c.replaced) {
+            EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 3700);
+        } else {
+            EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 0);
+            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+            EXPECT_THAT(m_line[2].m_text, HasSubstr(c.reserved ? counts : "中止しました。"));
+        }
+    }
+}
+
+// A maker list that trickles in (hours for the whole list) ends with the run's deadline or
+// with 中断, stores nothing and says why.
+TEST_F(CollectRunTest, ATricklingListEndsAtTheDeadlineOrTheCancel)
+{
+    zbtest::FillStocks(m_core->m_strMdbPath, 3);
+    std::string master = std::string(kDay) + "\r\n";
+    for (int i = 0; i < 3700; ++i) master += CMakerService::MasterLine(i) + "\r\n";
+    m_web.Route(CMakerService::kMasterPath, [&](const CFakeRequest&) {
+        CFakeResponse response;
+        response.contentType = "text/plain";
+        response.body = master;
+        response.trickleMs = 50;
+        return response;
+    });
+    m_maker.ServeDateFile(kDay);
+    m_maker.ServeDirective("", CMakerService::kMasterPath);
+    for (const bool deadline : {true, false}) {
+        SCOPED_TRACE(deadline ? "deadline" : "cancel");
+        NewRun();
+        m_web.ClearRequests();
+        if (deadline) {
+            m_run->m_nDeadlineSec = 1;
+        } else {
+            m_ui.m_hook = [&](int) {
+                if (m_web.CountOf(CMakerService::kMasterPath) > 0) m_run->Abort();
+            };
+        }
+        m_run->RunCollect();
+        m_ui.m_hook = nullptr;
+        EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+        EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 0);
+        EXPECT_EQ(m_web.CountOf(CMakerService::kMasterPath), 1u);   // not asked again
+        if (deadline) {
+            EXPECT_EQ(m_line[2].m_text, "[*]:収集の制限時間（1秒）を過ぎたため中止しました。");
+            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+        }
+    }
+}
+
 // The maker's list or the quote pages: by the latest trading date against the maker's date.
 TEST_F(CollectRunTest, ChoiceOfSource)
 {
@@ -321,7 +462,10 @@ TEST_F(CollectRunTest, QuestionWhenTheStoredDayIsNotOlder)
         m_maker.ServeDirective("", CMakerService::kMasterPath);
         m_maker.ServeMaster(3700, 3700, kDay);
         if (c.answer) m_ui.QueueAnswer(c.answer);
+        // The stored TOPIX bar differs from the list's: the storing overwrites it.
+        SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
         m_run->RunCollect();
+        SetAddWarningAsk(nullptr);
 
         const bool asked = !m_ui.Messages().empty();
         EXPECT_EQ(asked, c.answer != 0);

@@ -309,6 +309,39 @@ TEST_F(HistoricalRun, SecondSourceBarsGetTheirSplitsMultipliedBackIn)
     EXPECT_EQ(Bar("1332", Day(2024, 1, 5))->volume, 5000000000LL);
 }
 
+// A downloaded line whose numbers the history files cannot hold is refused with a report
+// naming code, date and field; the stock's other lines are added.
+TEST_F(HistoricalRun, LinesWithNumbersAFileCannotHoldAreRefused)
+{
+    const std::pair<std::string, const char*> lines[] = {
+        {"2024/01/09,NaN,1,1,1,1,", "始値"},
+        {"2024/01/10,1,inf,1,1,1,", "高値"},
+        {"2024/01/11,1,1,1e309,1,1,", "安値"},
+        {"2024/01/12,1,1,1,-1,1,", "終値"},
+        {"2024/01/15,1,1,1,9.3e14,1,", "終値"},
+        {"2024/01/16,1,1,1,1,9223372036854775808,", "出来高"},
+        {std::string("2024/01/17,1,1,1,1") + '\0' + "5,1,", "終値"},
+        {"2024/01/18,1,1,1," + std::string(400, '9') + ",1,", "終値"},
+        {"2024/01/19,1,1,1,,1,", "終値"},
+    };
+    std::string text = "2024/01/05,100,110,90,105,1000,\n";
+    for (const auto& [line, field] : lines) text += line + "\n";
+    text += "2024/01/22,101,111,91,106,1001,\n";
+    ASSERT_TRUE(m_run.AddDataY("1301", "極洋", text));
+    EXPECT_EQ(BarCount("1301"), 2);
+    EXPECT_EQ(Bar("1301", Day(2024, 1, 22))->close, 106);
+    std::string reports;
+    for (const std::string& r : m_pCore->m_errReporter.m_arrReport) reports += r;
+    for (const auto& [line, field] : lines) {
+        const std::string day = "2024/01/" + line.substr(8, 2);
+        EXPECT_THAT(reports, HasSubstr("code:1301 日付:" + day + " 項目:" + field));
+    }
+    // A split-adjusted price that the split factor takes out of range is refused as well.
+    AddSplit("1332", Day(2024, 1, 10), 1, 10);
+    ASSERT_TRUE(m_run.AddDataG("1332", "ニッスイ", "2024/01/5,100000000000000,1,1,1,1,\n2024/1/11,1,1,1,1,1,\n"));
+    EXPECT_EQ(BarCount("1332"), 1);
+}
+
 TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
 {
     EXPECT_FALSE(m_run.AddDataY("1301", "極洋", "2024/1/8,1,1,1,1,1,\nyesterday,1,1,1,1,1,\n2024/1/5,1,1,1,1,1,\n"));

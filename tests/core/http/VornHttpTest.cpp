@@ -350,6 +350,46 @@ TEST_F(VornHttpTest, ATricklingBodyEndsAtTheDeadlineAndIsRetriedAsAStall)
     EXPECT_TRUE(m_owner.m_deliveries.empty());
 }
 
+// A cancel "now" (a user's 中断 of a collection) and a run's deadline stop a trickling body
+// at once: no grace count-down, no restart, and the engine's later waits end too.
+TEST_F(VornHttpTest, ACancelNowOrTheRunDeadlineStopsATricklingBodyWithoutGrace)
+{
+    CFakeResponse trickle;
+    trickle.contentType = "application/octet-stream";
+    trickle.body = std::string(200, 't');
+    trickle.trickleMs = 200;
+    m_web.Route("/trickle.bin", [trickle](const CFakeRequest&) { return trickle; });
+    for (const bool deadline : {false, true}) {
+        SCOPED_TRACE(deadline ? "deadline" : "cancel now");
+        m_web.ClearRequests();
+        m_reporter.m_arrReport.clear();
+        CRecordingStatusWindow status;
+        CVornHttp engine(&m_owner, &status, &m_reporter);
+        if (deadline) engine.SetDeadline(Clock::now() + std::chrono::milliseconds(1500));
+        CParamHttp request = Req("/trickle.bin");
+        ASSERT_TRUE(engine.Browsing(request));
+        std::thread canceller;
+        if (!deadline) {
+            canceller = std::thread([&] {
+                while (m_web.CountOf("/trickle.bin") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                engine.Cancel(true);
+            });
+        }
+        EXPECT_FALSE(engine.BrowseEndWait(true));
+        if (canceller.joinable()) canceller.join();
+        EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_GIVEN_UP);
+        EXPECT_FALSE(status.Saw("終了処理中"));
+        EXPECT_LE(m_web.CountOf("/trickle.bin"), 1u);   // never asked again
+        EXPECT_TRUE(m_owner.m_deliveries.empty());
+        if (deadline) {
+            EXPECT_THAT(AllReports(), HasSubstr("deadline: the run's time is over"));
+            CParamHttp again = Req("/trickle.bin");
+            EXPECT_FALSE(engine.Browsing(again));
+            EXPECT_LE(m_web.CountOf("/trickle.bin"), 1u);
+        }
+    }
+}
+
 TEST_F(VornHttpTest, OnlyOriginsConfiguredAsLocalMayRedirectToLocalServices)
 {
     CFakeWebServer local;

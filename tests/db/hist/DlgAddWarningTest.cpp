@@ -1,6 +1,7 @@
 // The overwrite question opens with the stored and new values, and every way out of it gives
 // the choice, the edited values and the check box state that AddNew reads back.
 #include "board/DlgAddWarning.h"
+#include "platform/ScriptedUserServices.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -10,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -206,4 +208,53 @@ TEST(DlgAddWarning, EscAndTheCloseBoxMeanAbortAndEnterPressesNoButton)
     CAddWarning closed = Filled(0);
     RunModal(closed, [](CDlgAddWarning* dlg) { dlg->Close(); });
     EXPECT_EQ(closed.m_nChoice, ADDWARN_ABORT);
+}
+
+// An overwrite takes only numbers a history file can hold: a bad field keeps the question
+// open, names the field and takes the focus; skipping needs no check.
+TEST(DlgAddWarning, OverwriteChecksTheNewValuesBeforeClosing)
+{
+    const std::pair<int, const char*> bad[] = {
+        {CDlgAddWarning::IDC_NEW_CLOSE, "nan"},   {CDlgAddWarning::IDC_NEW_CLOSE, "inf"},
+        {CDlgAddWarning::IDC_NEW_CLOSE, "-5"},    {CDlgAddWarning::IDC_NEW_CLOSE, "1e999"},
+        {CDlgAddWarning::IDC_NEW_OPEN, "9.3e14"}, {CDlgAddWarning::IDC_NEW_LOW, "abc"},
+        {CDlgAddWarning::IDC_NEW_HIGH, ""},       {CDlgAddWarning::IDC_NEW_VOLUME, "9223372036854775808"},
+        {CDlgAddWarning::IDC_NEW_VOLUME, "-1"},
+    };
+    const std::map<int, std::string> heading = {
+        {CDlgAddWarning::IDC_NEW_OPEN, "始値"}, {CDlgAddWarning::IDC_NEW_LOW, "安値"},
+        {CDlgAddWarning::IDC_NEW_HIGH, "高値"}, {CDlgAddWarning::IDC_NEW_CLOSE, "終値"},
+        {CDlgAddWarning::IDC_NEW_VOLUME, "出来高"}};
+    for (int button : {CDlgAddWarning::IDC_OVERWRITE, CDlgAddWarning::IDC_OVERWRITE_ALL}) {
+        CScriptedUserServices ui;
+        CAddWarning w = Filled(0);
+        RunModal(w, [&](CDlgAddWarning* dlg) {
+            for (const auto& [id, text] : bad) {
+                auto* box = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id));
+                const wxString before = box->GetValue();
+                box->SetValue(text);
+                ui.Clear();
+                Click(dlg, button);
+                EXPECT_TRUE(dlg->IsModal()) << text;
+                ASSERT_EQ(ui.Messages().size(), 1u) << text;
+                EXPECT_EQ(ui.Messages()[0].rfind(heading.at(id) + "の値が正しくありません。", 0), 0u) << ui.Messages()[0];
+                EXPECT_EQ(wxWindow::FindFocus(), box) << text;
+                box->SetValue(before);
+            }
+            dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CDlgAddWarning::IDC_NEW_CLOSE))->SetValue(" 102.5 ");
+            ui.Clear();
+            Click(dlg, button);
+            EXPECT_TRUE(ui.Messages().empty());
+        });
+        EXPECT_EQ(w.m_nChoice, button == CDlgAddWarning::IDC_OVERWRITE ? ADDWARN_OVERWRITE : ADDWARN_OVERWRITE_ALL);
+        EXPECT_EQ(w.m_strNewClose, " 102.5 ");
+    }
+    CScriptedUserServices ui;
+    CAddWarning w = Filled(0);
+    RunModal(w, [](CDlgAddWarning* dlg) {
+        dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CDlgAddWarning::IDC_NEW_CLOSE))->SetValue("nan");
+        Click(dlg, CDlgAddWarning::IDC_SKIP);
+    });
+    EXPECT_EQ(w.m_nChoice, ADDWARN_SKIP);
+    EXPECT_TRUE(ui.Messages().empty());
 }

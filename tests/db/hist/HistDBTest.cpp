@@ -5,6 +5,7 @@
 
 #include "db/hist/AddWarning.h"
 #include "db/hist/HistDB.h"
+#include "db/hist/HistGuard.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -208,8 +210,8 @@ TEST_F(HistDBTest, AddNewFollowsTheOverwriteRules)
     const SStored oldStored{100, 104, 98, 101, 12000};
     const SStored newStored{101, 103, 99.5, 102, 13000};
     const SAddCase cases[] = {
-        {"new bar is added rounded", std::nullopt, {123.456789, 99.99994, 99.99995, -1.23456, 5000000000LL},
-         HIST_ADD_ASK, std::nullopt, 1, HIST_ADD_ADDED, {123.4568, 100.0, 99.9999, -1.2345, 5000000000LL},
+        {"new bar is added rounded", std::nullopt, {123.456789, 99.99994, 99.99995, 1.23456, 5000000000LL},
+         HIST_ADD_ASK, std::nullopt, 1, HIST_ADD_ADDED, {123.4568, 100.0, 99.9999, 1.2346, 5000000000LL},
          HIST_ADD_ASK, 1},
         {"equal after rounding", old, {100.00001, 98, 104, 101, 12000}, HIST_ADD_ASK, std::nullopt, 0,
          HIST_ADD_SKIPPED, oldStored, HIST_ADD_ASK, 0},
@@ -386,4 +388,125 @@ TEST_F(HistDBTest, AnEngineErrorIsReportedWithThePathAndWritesNothing)
     EXPECT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
     m_db->CloseDB();
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
+}
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+// Texts that are no numbers a history file can hold are refused, never read as a part or 0.
+TEST(HistGuard, NumberTexts)
+{
+    const std::string nulInside("12\0" "3", 4);
+    const std::pair<std::string, std::optional<double>> cases[] = {
+        {"1050", 1050.0},  {" 12.5 ", 12.5},  {"+3", 3.0},   {".5", 0.5},      {"5.", 5.0},
+        {"1e5", 1e5},      {"-1", -1.0},      {"0", 0.0},    {"NaN", {}},      {"nan", {}},
+        {"inf", {}},       {"-inf", {}},      {"1e309", {}}, {"abc", {}},      {"", {}},
+        {"  ", {}},        {nulInside, {}},   {"1,000", {}}, {"12abc", {}},    {"1e", {}},
+        {"0x10", {}},      {"--1", {}},       {".", {}},     {std::string(400, '9'), {}},
+    };
+    for (const auto& [text, want] : cases) {
+        double value = -7;
+        EXPECT_EQ(CHistGuard::ParseNumber(text, value), want.has_value()) << '"' << text << '"';
+        if (want)
+            EXPECT_EQ(value, *want) << text;
+    }
+    // A huge field is refused by its length, without being read (a megabyte stands for the
+    // 256 MB field of a hostile file: the check does not depend on the size).
+    double value = 0;
+    EXPECT_FALSE(CHistGuard::ParseNumber(std::string(1u << 20, '7'), value));
+}
+
+TEST(HistGuard, FieldRanges)
+{
+    struct SCase {
+        double open, high, low, close, volume;
+        const char* field;
+    } cases[] = {
+        {100, 110, 90, 105, 1000, nullptr},
+        {0, 0, 0, 0, 0, nullptr},
+        {CHistGuard::kMaxPrice, 1, 1, 1, 9007199254740992.0, nullptr},
+        {kNaN, 1, 1, 1, 1, "始値"},
+        {1, kInf, 1, 1, 1, "高値"},
+        {1, 1, -1, 1, 1, "安値"},
+        {1, 1, 1, 9.3e14, 1, "終値"},
+        {1, 1, 1, -1050, 1, "終値"},
+        {1, 1, 1, 1, 9223372036854775808.0, "出来高"},
+        {1, 1, 1, 1, -1, "出来高"},
+        {1, 1, 1, 1, kNaN, "出来高"},
+    };
+    for (const SCase& c : cases) {
+        const char* field = CHistGuard::BadField(c.open, c.high, c.low, c.close, c.volume);
+        EXPECT_STREQ(field, c.field) << c.open << " " << c.high << " " << c.low << " " << c.close << " " << c.volume;
+    }
+}
+
+// Every bar that reaches AddNew passes the guard: refused bars are reported with code, date
+// and field, and nothing is written, not even over a stored bar.
+TEST_F(HistDBTest, AddNewRefusesNumbersAFileCannotHold)
+{
+    const CDateTime day(2024, 12, 13);
+    int mode = HIST_ADD_OVERWRITE_ALL;
+    ASSERT_EQ(m_db->AddNew(&mode, "", "1301", day, 100, 90, 110, 105, 1000), HIST_ADD_ADDED);
+    struct SCase {
+        double open, low, high, close;
+        int64_t volume;
+        const char* field;
+    } cases[] = {
+        {kNaN, 1, 1, 1, 1, "始値"},
+        {1, 1, kInf, 1, 1, "高値"},
+        {1, 1, 1, 1e309, 1, "終値"},
+        {1, -1, 1, 1, 1, "安値"},
+        {1, 1, 1, 9.3e14, 1, "終値"},
+        {1, 1, 1, 1, std::numeric_limits<int64_t>::max(), "出来高"},
+        {1, 1, 1, 1, -5, "出来高"},
+    };
+    for (const SCase& c : cases) {
+        m_db->m_arrReport.clear();
+        for (const char* code : {"1301", "TOPIX"}) {
+            EXPECT_EQ(m_db->AddNew(&mode, "", code, day, c.open, c.low, c.high, c.close, c.volume), HIST_ADD_REFUSED)
+                << code << " " << c.field;
+        }
+        ASSERT_EQ(m_db->m_arrReport.size(), 2u) << c.field;
+        for (const char* code : {"1301", "TOPIX"}) {
+            const std::string& report = m_db->m_arrReport[std::string(code) == "1301" ? 0 : 1];
+            EXPECT_NE(report.find(std::string("code:") + code), std::string::npos) << report;
+            EXPECT_NE(report.find("2024/12/13"), std::string::npos) << report;
+            EXPECT_NE(report.find(std::string("項目:") + c.field), std::string::npos) << report;
+        }
+    }
+    ASSERT_TRUE(m_db->CloseDB());
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
+    EXPECT_EQ(CountRows(m_folder.Hist(0)), 0);
+    EXPECT_DOUBLE_EQ(ReadBar(m_folder.Hist(1), "1301", day.GetDate())->close, 105);
+}
+
+// What is typed into the overwrite question passes the same guard before it is written.
+TEST_F(HistDBTest, EditedOverwriteValuesPassTheGuard)
+{
+    const CDateTime day(2024, 12, 13);
+    int mode = HIST_ADD_ASK;
+    ASSERT_EQ(m_db->AddNew(&mode, "", "1301", day, 100, 90, 110, 105, 1000), HIST_ADD_ADDED);
+    const std::pair<const char*, std::string> typed[] = {
+        {"終値", "nan"}, {"終値", "inf"}, {"終値", "-5"}, {"終値", "1e999"}, {"出来高", "9223372036854775808"},
+        {"出来高", std::string("10\0" "0", 4)}, {"終値", std::string(400, '1')},
+    };
+    for (const auto& [field, text] : typed) {
+        SetAddWarningAsk([&, field = std::string(field), text = text](CAddWarning& w) {
+            (field == "終値" ? w.m_strNewClose : w.m_strNewVolume) = text;
+            w.m_nChoice = ADDWARN_OVERWRITE;
+        });
+        m_db->m_arrReport.clear();
+        mode = HIST_ADD_ASK;
+        EXPECT_EQ(m_db->AddNew(&mode, "", "1301", day, 101, 91, 111, 106, 1001), HIST_ADD_REFUSED) << field;
+        ASSERT_EQ(m_db->m_arrReport.size(), 1u) << field;
+        EXPECT_NE(m_db->m_arrReport[0].find(std::string("項目:") + field), std::string::npos) << m_db->m_arrReport[0];
+    }
+    ASSERT_TRUE(m_db->CloseDB());
+    const std::optional<SStored> after = ReadBar(m_folder.Hist(1), "1301", day.GetDate());
+    EXPECT_DOUBLE_EQ(after->close, 105);
+    EXPECT_EQ(after->volume, 1000);
 }

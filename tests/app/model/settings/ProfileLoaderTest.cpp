@@ -67,6 +67,7 @@ std::map<std::string, double> Flatten(const S& s)
     put("Import/TimerTime", im.m_nTimerTime);
     put("Import/Site", im.m_nSite);
     put("Import/Buff", im.m_nBuff);
+    put("Import/Deadline", im.m_nDeadline);
     put("WPos/Opt", s.m_nWPosOpt);
     for (int p = 0; p < 3; ++p)
         put(std::string("ScaleTerm/") + per[p], s.m_nScaleTerm[p]);
@@ -198,7 +199,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     EXPECT_EQ(f.Load(true), CProfileLoader::LOAD_FIRST_START);
 
     const auto golden = zbtest::GoldenDefaults();
-    ASSERT_EQ(golden.size(), 372u);
+    ASSERT_EQ(golden.size(), 373u);
     const auto members = Flatten(f.m_settings);
     CProfileStore& st = f.Store();
     size_t nMembers = 0;
@@ -222,7 +223,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     }
     // Every member maps to an entry of the list; the older Config entries have no member.
     EXPECT_EQ(nMembers, members.size());
-    EXPECT_EQ(members.size(), 322u);
+    EXPECT_EQ(members.size(), 323u);
     EXPECT_EQ(f.m_settings.m_strZbcFile1, "");
 
     EXPECT_EQ(st.GetString("Info", "Ver.", ""), "1.98y");
