@@ -1,5 +1,6 @@
 #include "core/ErrorReporter.h"
 
+#include "core/ReportLog.h"
 #include "platform/ArchiveException.h"
 #include "platform/DbException.h"
 #include "platform/DdeLastError.h"
@@ -43,9 +44,15 @@ CErrorReporter::CErrorReporter()
 {
 }
 
-void CErrorReporter::Finish(std::string text, bool showBox)
+void CErrorReporter::Keep(const std::string& text)
 {
     m_arrReport.push_back(text);
+    CReportLog::Append(text);
+}
+
+void CErrorReporter::Finish(std::string text, bool showBox)
+{
+    Keep(text);
     if (showBox)
         UserServices().MessageBox(text + "\n", "", MB_OK);
 }
@@ -108,7 +115,7 @@ void CErrorReporter::ReportComError(const CComError& e, const std::string& file,
     text += " " + e.Source() + "\n " + e.Description();
     AddNote(text, "\n Note: ", note);
     text += "\n";
-    m_arrReport.push_back(text);
+    Keep(text);
     if (showBox)
         UserServices().MessageBox(text, "", MB_OK);
 }

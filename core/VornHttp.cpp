@@ -49,7 +49,7 @@ CVornHttp::~CVornHttp()
 {
     for (auto& session : m_sessions) session->StopAndJoin();
     const std::string logs = CollectLogs();
-    if (!logs.empty() && logs != "\n") m_pReporter->m_arrReport.push_back(logs);
+    if (!logs.empty() && logs != "\n") m_pReporter->Keep(logs);
     m_sessions.clear();
 }
 

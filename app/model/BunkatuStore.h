@@ -27,8 +27,12 @@ public:
     bool StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress, bool bQuiet = false);
     static std::string ShortListQuestion(int nRows, int64_t nStored);
     static std::string ShortListRefusal(int nRows, int64_t nStored);
+    // Why the last StoreBunkatu left the table as it was although the list arrived (an empty
+    // or a short list); empty after a store or a database failure.
+    const std::string& Refusal() const { return m_strRefusal; }
 
 private:
+    std::string m_strRefusal;
     CErrorReporter& m_reporter;
     std::string m_strMdbPath;
 };

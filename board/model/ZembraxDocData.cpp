@@ -32,9 +32,9 @@ std::string CZembraxDocData::RSSGetItemStr(HCONV hConv, int nKind) const
     if (const std::string* pValue = FindRssItem(hConv, nKind))
         return *pValue;
     if (CZembraxAppCore* pCore = GetAppCore())
-        pCore->m_errReporter.m_arrReport.push_back(zb::Sprintf("%s(%d) : %s not find item:%d",
-                                                               CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__,
-                                                               "CZembraxDoc::RSSGetItemStr", nKind));
+        pCore->m_errReporter.Keep(zb::Sprintf("%s(%d) : %s not find item:%d",
+                                              CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__,
+                                              "CZembraxDoc::RSSGetItemStr", nKind));
     return {};
 }
 
