@@ -249,8 +249,9 @@ TEST(ReportLog, ALogThatCannotBeWrittenChangesNothingForTheReporter)
     ASSERT_EQ(reporter.m_arrReport.size(), 1u);
     EXPECT_EQ(ui.Messages().size(), 1u);
     // Running as root writes anyway; an ordinary user's read-only folder stays empty.
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         EXPECT_FALSE(std::filesystem::exists(folder + "/report.log"));
+    }
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 
     // A link planted in place of the log is not followed.
