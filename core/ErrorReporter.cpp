@@ -44,15 +44,10 @@ CErrorReporter::CErrorReporter()
 {
 }
 
-void CErrorReporter::Keep(const std::string& text)
+void CErrorReporter::Finish(std::string text, bool showBox)
 {
     m_arrReport.push_back(text);
     CReportLog::Append(text);
-}
-
-void CErrorReporter::Finish(std::string text, bool showBox)
-{
-    Keep(text);
     if (showBox)
         UserServices().MessageBox(text + "\n", "", MB_OK);
 }
@@ -115,7 +110,8 @@ void CErrorReporter::ReportComError(const CComError& e, const std::string& file,
     text += " " + e.Source() + "\n " + e.Description();
     AddNote(text, "\n Note: ", note);
     text += "\n";
-    Keep(text);
+    m_arrReport.push_back(text);
+    CReportLog::Append(text);
     if (showBox)
         UserServices().MessageBox(text, "", MB_OK);
 }

@@ -1,6 +1,6 @@
 // The one place through which failures are reported: every report becomes one text that is
-// kept in m_arrReport and the report log (CReportLog) and, by the kind of report, shown in a
-// message box through the user services. Texts are shown exactly as stored; no report text is ever used as a format.
+// kept in m_arrReport and, by the kind of report, shown in a message box through the user
+// services. Texts are shown exactly as stored; no report text is ever used as a format.
 #pragma once
 
 #include "platform/ComError.h"
@@ -57,17 +57,12 @@ public:
     // The text of an HRESULT, on one line; empty when there is none.
     static std::string HResultText(HRESULT hr);
 
-    // Every report, in order. Texts are added through the report operations or Keep, so that
-    // they reach the report log too.
     std::vector<std::string> m_arrReport;
     // Where the program's files live (ends with '/'), its directory part and its drive part
     // (always empty here); fixed at construction.
     std::string m_strProgramFolder;
     std::string m_strProgramDir;
     std::string m_strProgramDrive;
-
-    // Adds a text composed elsewhere (an engine's session logs) to the list and the report log.
-    void Keep(const std::string& text);
 
 private:
     // Stores the text, then shows it (followed by a line feed) when asked to.

@@ -124,11 +124,8 @@ public:
     // Downloads the maker's split list at `url` and makes it the content of table bunkatu
     // (CBunkatuStore). `progress` (may be null) shows the download and the storing. False,
     // with the table unchanged, when the download or the store fails. bQuiet (unattended
-    // runs): no box and no question; refusals go to the report list only. On false,
-    // `pRefusal` gets why a list that arrived was not stored (empty when it did not arrive) and
-    // `pCause` what failed in the download, in the user's words (empty when unknown).
-    bool DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress, bool bQuiet = false,
-                             std::string* pRefusal = nullptr, std::string* pCause = nullptr);
+    // runs): no box and no question; refusals go to the report list only.
+    bool DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress, bool bQuiet = false);
 };
 
 // The application's core; nullptr before one is set.

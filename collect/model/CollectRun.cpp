@@ -1,6 +1,7 @@
 // The collection run, its quote download and the version check.
 #include "collect/model/CollectRun.h"
 
+#include "app/model/BunkatuStore.h"
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/ErrorReporter.h"
@@ -190,7 +191,7 @@ bool CCollectRun::DownloadSteps()
     // An unattended run must never wait on a box: the split list reports to the list only.
     std::string refusal, cause;
     if (!directive.strBunkatu.empty()
-        && !m_core.DwownLoadBunkatuCsv(directive.strBunkatu, m_status[0], true, &refusal, &cause)) {
+        && !DownloadBunkatu(m_core, directive.strBunkatu, m_status[0], true, &refusal, &cause)) {
         if (refusal.empty()) {
             StatusError(cause.empty() ? "分割リストが取り込めませんでした" : cause);
             return false;
