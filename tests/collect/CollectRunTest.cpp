@@ -672,7 +672,7 @@ TEST_F(CollectRunTest, EachFailingStepSaysWhy)
     struct Case {
         const char* name;
         std::function<void()> serve;
-        const char* status2;   // the second status line ("" as reset)
+        const char* status2;   // the second status line ("" no split list text)
         const char* status3;   // the third status line ("" as reset)
         bool stored;
     };
@@ -723,7 +723,11 @@ TEST_F(CollectRunTest, EachFailingStepSaysWhy)
         c.serve();
         m_run->RunCollect();
 
-        EXPECT_EQ(m_line[1].m_text, *c.status2 ? c.status2 : "[1]");
+        // Without a login manager the second line says the machine may sleep; a refusal replaces it.
+        if (*c.status2) {
+            EXPECT_EQ(m_line[1].m_text, c.status2);
+        }
+        EXPECT_EQ(m_line[1].m_text.find("分割"), *c.status2 ? 4u : std::string::npos);
         EXPECT_EQ(m_line[2].m_text, *c.status3 ? c.status3 : "[2]");
         EXPECT_EQ(Count("SELECT count(*) FROM bunkatu"), 1);
         if (c.stored) {
