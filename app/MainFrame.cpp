@@ -160,9 +160,9 @@ void CMainFrame::CreateMainMenu()
 {
     auto* pFile = new wxMenu;
     pFile->Append(cmd::ID_DATA_COLLECT, U("データ収集(&I)"));
-    pFile->Append(cmd::ID_HISTORICAL, U("Yahoo時系列データ(&Y)"));
     auto* pImport = new wxMenu;
     pImport->Append(cmd::ID_CSV_IMPORT, U("csvファイル(&1)"));
+    pImport->Append(cmd::ID_HISTORICAL, U("Yahoo時系列データ(&Y)"));
     pFile->AppendSubMenu(pImport, U("時系列データのインポート(&N)"));
     pFile->Append(cmd::ID_CSV_CHART, U("csvファイルからチャートを開く(&C)"));
     auto* pDaytime = new wxMenu;

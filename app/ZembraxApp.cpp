@@ -12,6 +12,8 @@
 #include "board/ZembraxView.h"
 #include "collect/model/CollectMark.h"
 #include "collect/DaytimeDoc.h"
+#include "core/ReportLog.h"
+#include "core/VornHttpSettings.h"
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
 #include "screen/DlgInputScrCnd.h"
@@ -175,6 +177,7 @@ bool CZembraxApp::InitInstance()
 
     if (!CheckProgramFolder(*m_pCore))
         return false;
+    CReportLog::Open(ReportLogPath());
     if (!CheckInstance())
         return false;
     if (wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL)) {
@@ -225,7 +228,9 @@ int CZembraxApp::LoadProfile()
     CProfileLoader loader(store, m_pCore->m_settings, migration,
                           {m_pCore->m_strVersion, m_pCore->m_strAppDir, m_pCore->m_strMdbPath,
                            m_pCore->m_bNewDatabase});
-    return loader.LoadProfile();
+    const int nStatus = loader.LoadProfile();
+    CVornHttpSettings::Current().ReadOrigins(store, m_pCore->m_errReporter);
+    return nStatus;
 }
 
 bool CZembraxApp::AcceptProfileStatus(int nStatus)

@@ -25,30 +25,34 @@ struct SFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Reads the file line by line into a reused buffer, without the line break.
+// Reads the file line by line into a reused buffer, without the line break. A line longer
+// than kMaxLine is not kept: the rest of it is read past and the line reported as too long.
 class CLineReader {
 public:
-    explicit CLineReader(std::FILE* f) : m_f(f) {}
-    ~CLineReader() { std::free(m_pBuf); }
-    CLineReader(const CLineReader&) = delete;
-    CLineReader& operator=(const CLineReader&) = delete;
+    enum class ELine { Line, TooLong, End };
 
-    bool Next(std::string& line)
+    explicit CLineReader(std::FILE* f) : m_f(f) {}
+
+    ELine Next(std::string& line)
     {
-        const ssize_t n = getline(&m_pBuf, &m_nCap, m_f);
-        if (n < 0)
-            return false;
-        size_t len = size_t(n);
-        while (len > 0 && (m_pBuf[len - 1] == '\n' || m_pBuf[len - 1] == '\r'))
-            --len;
-        line.assign(m_pBuf, len);
-        return true;
+        line.clear();
+        bool tooLong = false;
+        int c = getc_unlocked(m_f);
+        if (c == EOF)
+            return ELine::End;
+        for (; c != EOF && c != '\n'; c = getc_unlocked(m_f)) {
+            if (line.size() < CCsvBarImport::kMaxLine)
+                line += char(c);
+            else
+                tooLong = true;
+        }
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return tooLong ? ELine::TooLong : ELine::Line;
     }
 
 private:
     std::FILE* m_f;
-    char* m_pBuf = nullptr;
-    size_t m_nCap = 0;
 };
 
 } // namespace
@@ -83,20 +87,33 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
     m_pName = nullptr;
     m_bDateShown = false;
     m_strLastOutcome.clear();
+    m_nTaken = 0;
     m_nBadLines = 0;
     m_nUnknownLines = 0;
-    m_firstBad.clear();
+    m_nRefusedLines = 0;
+    m_firstSkipped.clear();
     if (!LoadCodes())
         return std::string();
+    // The import is one change of the history: whatever was pending before is not part of it.
+    m_hist.CommitBars();
 
-    std::string finalText = kDone;
+    std::string finalText;
     const int n = int(files.size());
-    for (int k = 0; k < n; ++k) {
+    EEnd end = EEnd::Next;
+    for (int k = 0; k < n && end == EEnd::Next; ++k) {
         view.ShowFile(k + 1, n, files[size_t(k)]);
-        if (ImportFile(files[size_t(k)], view, cancel, finalText) == EEnd::Stop)
-            break;
+        end = ImportFile(files[size_t(k)], view, cancel, finalText);
     }
-    m_hist.CloseDB();
+    if (end == EEnd::Stop) {
+        // A cancel, "中止" or a failure keeps nothing of this import.
+        m_hist.RollbackBars();
+        finalText += kUnchanged;
+    } else {
+        finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts();
+    }
+    // A commit that fails (a full disk) leaves the files as they were too.
+    if (!m_hist.CloseDB() && end != EEnd::Stop)
+        finalText = std::string(kFailed) + kUnchanged;
     ReportSummary();
     return finalText;
 }
@@ -107,7 +124,7 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
     std::unique_ptr<std::FILE, SFileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         UserServices().MessageBox("File Open Error:" + path, "", MB_OK);
-        finalText.clear();
+        finalText = kFailed;
         return EEnd::Stop;
     }
     CLineReader reader(file.get());
@@ -123,14 +140,16 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
             finalText = kCancelled;
             return EEnd::Stop;
         }
-        if (!reader.Next(line))
+        const CLineReader::ELine read = reader.Next(line);
+        if (read == CLineReader::ELine::End)
             return EEnd::Next;
         if (lineNo == 1 && line.compare(0, 3, kBom) == 0)
             line.erase(0, 3);
-        if (line.empty())
+        if (read == CLineReader::ELine::Line && line.empty())
             continue;
-        if (!rec.SplitLine(line)) {
-            NoteBadLine(path, lineNo);
+        if (read == CLineReader::ELine::TooLong || !rec.SplitLine(line)) {
+            ++m_nBadLines;
+            NoteSkipped(path, lineNo);
             continue;
         }
         if (rec.code != m_strLastCode) {
@@ -142,6 +161,7 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
         }
         if (!m_pName) {
             ++m_nUnknownLines;
+            NoteSkipped(path, lineNo);
             continue;
         }
         if (!m_bDateShown || rec.date != m_lastDate) {
@@ -158,10 +178,17 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
                               : result == HIST_ADD_SKIPPED     ? kSkipped
                               : result == HIST_ADD_OVERWRITTEN ? kOverwritten
                                                                : nullptr;
-        if (!outcome) {
+        if (result == HIST_ADD_ABORTED || result == HIST_ADD_FAILED) {
             finalText = result == HIST_ADD_ABORTED ? kAborted : kFailed;
             return EEnd::Stop;
         }
+        if (!outcome) {
+            // The history refused the bar (a figure it cannot hold, reported by it): skipped.
+            ++m_nRefusedLines;
+            NoteSkipped(path, lineNo);
+            continue;
+        }
+        ++m_nTaken;
         if (m_strLastOutcome != outcome) {
             m_strLastOutcome = outcome;
             view.ShowOutcome(m_strLastOutcome);
@@ -169,25 +196,39 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
     }
 }
 
-void CCsvBarImport::NoteBadLine(const std::string& path, int64_t lineNo)
+void CCsvBarImport::NoteSkipped(const std::string& path, int64_t lineNo)
 {
-    ++m_nBadLines;
-    if (m_firstBad.size() < kListedLines)
-        m_firstBad.push_back(path.substr(path.rfind('/') + 1) + ":" + std::to_string(lineNo));
+    if (m_firstSkipped.size() < kListedLines)
+        m_firstSkipped.push_back(path.substr(path.rfind('/') + 1) + ":" + std::to_string(lineNo));
+}
+
+std::string CCsvBarImport::FirstSkippedText() const
+{
+    std::string text;
+    for (size_t i = 0; i < m_firstSkipped.size(); ++i)
+        text += (i ? ", " : "") + m_firstSkipped[i];
+    return text + (SkippedLines() > int64_t(m_firstSkipped.size()) ? ", ..." : "");
+}
+
+std::string CCsvBarImport::Counts() const
+{
+    std::string text = "（取込" + std::to_string(m_nTaken) + "行";
+    if (SkippedLines() > 0)
+        text += "、読み飛ばし" + std::to_string(SkippedLines()) + "行: " + FirstSkippedText();
+    return text + "）";
 }
 
 void CCsvBarImport::ReportSummary()
 {
-    if (m_nBadLines == 0 && m_nUnknownLines == 0)
+    if (SkippedLines() == 0)
         return;
     std::string text;
-    if (m_nBadLines > 0) {
-        text = "読めない行を" + std::to_string(m_nBadLines) + "行読み飛ばしました。(";
-        for (size_t i = 0; i < m_firstBad.size(); ++i)
-            text += (i ? ", " : "") + m_firstBad[i];
-        text += m_nBadLines > int64_t(m_firstBad.size()) ? ", ...)\n" : ")\n";
-    }
+    if (m_nBadLines > 0)
+        text = "読めない行を" + std::to_string(m_nBadLines) + "行読み飛ばしました。\n";
     if (m_nUnknownLines > 0)
         text += "銘柄表にないコードの行を" + std::to_string(m_nUnknownLines) + "行読み飛ばしました。\n";
+    if (m_nRefusedLines > 0)
+        text += "履歴に入れられない値の行を" + std::to_string(m_nRefusedLines) + "行読み飛ばしました。\n";
+    text += "読み飛ばした行: " + FirstSkippedText() + "\n";
     m_err.Report(ZB_HERE, kTrace, text, false);
 }

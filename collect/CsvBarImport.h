@@ -1,9 +1,11 @@
 // Imports CSV files of daily bars ("date,code,open,high,low,close,volume", no header) into the
-// history files. Lines of stocks missing from table code are passed over; lines that cannot
-// be read are counted and summed up in one report at the end. Stored bars that differ are
-// left to CHistDB::AddNew's overwrite question, whose "for all" answers hold for every file
-// of the import. Runs on the interface thread and lets events through at least every 100 ms,
-// so a cancel button stays live.
+// history files. Lines that cannot be read and lines of stocks missing from table code are
+// skipped and counted; the final message says how many lines were taken and skipped and names
+// the first skipped ones. Stored bars that differ are left to CHistDB::AddNew's overwrite
+// question, whose "for all" answers hold for every file of the import. The whole import is
+// one change of the history: a cancel, "中止" or a failure leaves it as it was. Runs on the
+// interface thread and lets events through at least every 100 ms, so a cancel button stays
+// live.
 #pragma once
 
 #include "platform/DateTime.h"
@@ -39,28 +41,40 @@ public:
     static constexpr const char* kAborted = "中断しました。";
     static constexpr const char* kFailed = "エラーが発生して中断しました。";
     static constexpr const char* kDone = "データの追加は終了しました。";
-    // How many line numbers of unreadable lines the summary names.
+    static constexpr const char* kNothingTaken = "取り込めた行がありません。";
+    // Follows the end of an import that stopped: it kept nothing.
+    static constexpr const char* kUnchanged = "（履歴は元のままです）";
+    // How many skipped lines the final message names.
     static constexpr size_t kListedLines = 10;
+    // A longer line is not read (it cannot be a daily bar).
+    static constexpr size_t kMaxLine = 64 * 1024;
 
     CCsvBarImport(CHistDB& hist, CErrorReporter& err, std::string mdbPath);
 
-    // Imports the files in order. Returns the final message; empty when the import ended
-    // without one (table code unreadable, or a file that cannot be opened, which is shown in
-    // a box and ends the import). `cancel` is read before every line.
+    // Imports the files in order. Returns the final message; empty when table code cannot be
+    // read. A file that cannot be opened is shown in a box and ends the import. `cancel` is
+    // read before every line.
     std::string Run(const std::vector<std::string>& files, ICsvImportView& view, const std::atomic<bool>& cancel);
 
-    // Counts of the last run.
+    // Counts of the last run: lines that reached the history, and lines skipped (unreadable,
+    // of an unknown code, or refused by the history).
+    int64_t TakenLines() const { return m_nTaken; }
     int64_t BadLines() const { return m_nBadLines; }
     int64_t UnknownCodeLines() const { return m_nUnknownLines; }
-    // "file:line" of the first unreadable lines.
-    const std::vector<std::string>& FirstBadLines() const { return m_firstBad; }
+    int64_t RefusedLines() const { return m_nRefusedLines; }
+    int64_t SkippedLines() const { return m_nBadLines + m_nUnknownLines + m_nRefusedLines; }
+    // "file:line" of the first skipped lines.
+    const std::vector<std::string>& FirstSkippedLines() const { return m_firstSkipped; }
 
 private:
     enum class EEnd { Next, Stop };
     bool LoadCodes();
     EEnd ImportFile(const std::string& path, ICsvImportView& view, const std::atomic<bool>& cancel,
                     std::string& finalText);
-    void NoteBadLine(const std::string& path, int64_t lineNo);
+    void NoteSkipped(const std::string& path, int64_t lineNo);
+    std::string FirstSkippedText() const;
+    // "（取込N行、読み飛ばしM行: file:line, ...）"
+    std::string Counts() const;
     void ReportSummary();
 
     CHistDB& m_hist;
@@ -74,7 +88,9 @@ private:
     CDateTime m_lastDate;
     bool m_bDateShown = false;
     std::string m_strLastOutcome;
+    int64_t m_nTaken = 0;
     int64_t m_nBadLines = 0;
     int64_t m_nUnknownLines = 0;
-    std::vector<std::string> m_firstBad;
+    int64_t m_nRefusedLines = 0;
+    std::vector<std::string> m_firstSkipped;
 };

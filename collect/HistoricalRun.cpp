@@ -328,6 +328,9 @@ void CHistoricalRun::AddPhase()
     CHistDB* pHist = m_core.m_pHistDB;
     if (!pHist)
         return;
+    // The whole phase is one change of the history: bars pending from before are not part of it.
+    pHist->CommitBars();
+    std::vector<std::string> added;
     for (const SFetched& f : m_fetched) {
         std::ifstream in(f.path, std::ios::binary);
         if (!in) {
@@ -339,13 +342,18 @@ void CHistoricalRun::AddPhase()
         m_view.ShowTitle("更新中:" + f.code + " " + f.name);
         const bool ok = f.source == 'G' ? AddDataG(f.code, f.name, text.str()) : AddDataY(f.code, f.name, text.str());
         if (!ok) {
-            m_view.ShowStatus(f.code + "のデータ追加に失敗しました。");
-            break;
+            // A stop, "中止" or a failure keeps nothing of this phase.
+            pHist->RollbackBars();
+            pHist->CloseDB();
+            m_view.ShowStatus(f.code + "のデータ追加に失敗しました。履歴は元のままです。");
+            return;
         }
         m_view.ShowStatus(f.code + "を追加しました。");
-        m_view.StockAdded(f.code);
+        added.push_back(f.code);
     }
     pHist->CloseDB();
+    // Marked only once they are stored for good.
+    for (const std::string& code : added) m_view.StockAdded(code);
     m_view.ShowStatus("データ追加作業は終了しました。");
 }
 

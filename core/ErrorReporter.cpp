@@ -1,5 +1,6 @@
 #include "core/ErrorReporter.h"
 
+#include "core/ReportLog.h"
 #include "platform/ArchiveException.h"
 #include "platform/DbException.h"
 #include "platform/DdeLastError.h"
@@ -46,6 +47,7 @@ CErrorReporter::CErrorReporter()
 void CErrorReporter::Finish(std::string text, bool showBox)
 {
     m_arrReport.push_back(text);
+    CReportLog::Append(text);
     if (showBox)
         UserServices().MessageBox(text + "\n", "", MB_OK);
 }
@@ -109,6 +111,7 @@ void CErrorReporter::ReportComError(const CComError& e, const std::string& file,
     AddNote(text, "\n Note: ", note);
     text += "\n";
     m_arrReport.push_back(text);
+    CReportLog::Append(text);
     if (showBox)
         UserServices().MessageBox(text, "", MB_OK);
 }

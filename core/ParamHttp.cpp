@@ -60,6 +60,7 @@ void CParamHttp::Init()
     ReleaseBody();
     m_strConType.clear();
     m_nStatusCode = 0;
+    m_strFailure.clear();
     m_pDataBuf = nullptr;
 }
 

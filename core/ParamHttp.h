@@ -77,6 +77,9 @@ public:
     std::string m_downBuff;       // the body, gzip already decoded
     std::string m_strConType;
     int32_t m_nStatusCode = 0;
+    // Why the request got no usable answer, as the user reads it (Japanese, with the host);
+    // empty after an answer of status 200..299.
+    std::string m_strFailure;
 
     CExtraDataBuf* m_pDataBuf = nullptr;   // not owned
 };

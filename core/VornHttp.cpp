@@ -1,6 +1,7 @@
 #include "core/VornHttp.h"
 
 #include "core/ErrorReporter.h"
+#include "core/ReportLog.h"
 #include "core/VornHttpSession.h"
 #include "core/VornHttpText.h"
 #include "platform/UserServices.h"
@@ -49,7 +50,10 @@ CVornHttp::~CVornHttp()
 {
     for (auto& session : m_sessions) session->StopAndJoin();
     const std::string logs = CollectLogs();
-    if (!logs.empty() && logs != "\n") m_pReporter->m_arrReport.push_back(logs);
+    if (!logs.empty() && logs != "\n") {
+        m_pReporter->m_arrReport.push_back(logs);
+        CReportLog::Append(logs);
+    }
     m_sessions.clear();
 }
 

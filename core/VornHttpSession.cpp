@@ -61,6 +61,13 @@ std::string UrlForLog(const CParamHttp& param)
     return (parts.https ? "HTTPS://" : "HTTP://") + parts.host + object;
 }
 
+// The host of an address, for the texts the user reads; the address itself when it has none.
+std::string HostOf(const std::string& url)
+{
+    zb::CUrlParts parts;
+    return zb::SplitHttpUrl(url, parts) ? parts.host : url;
+}
+
 bool EndsLikeHtml(const std::string& body, int workKind)
 {
     if (body.size() < 20) return false;
@@ -157,6 +164,7 @@ public:
     std::string rawHeaders;
     int status = 0;
     bool gzip = false;
+    std::string failure;   // what failed, as the user reads it
 
 private:
     std::mutex pauseLock;
@@ -195,6 +203,7 @@ bool CVornHttpSession::Start(CParamHttp* param)
     m_state = ST_RUNNING;
     m_pParam = param;
     param->ReleaseBody();
+    param->m_strFailure.clear();
     m_lastLoaded = 0;
     m_nRetry = m_nRetry2 = m_nTimeOutRetry = 0;
     zb::CUrlParts parts;
@@ -267,17 +276,17 @@ int CVornHttpSession::RunRequest(CRun& run)
         case zb::EInetOutcome::Ok: break;
         case zb::EInetOutcome::Aborted: return ST_GIVEN_UP;
         case zb::EInetOutcome::RedirectFailed:
-            WorkerError(run, result.message);
+            WorkerError(run, result);
             return ST_REDIRECT_FAILED;
         case zb::EInetOutcome::BodyTooLarge:
             WorkerLog(run, __LINE__, VornFormat("body over the cap of %zu bytes", run.cap));
             return ST_GIVEN_UP;
         case zb::EInetOutcome::ReadFailed:
-            WorkerError(run, result.message);
+            WorkerError(run, result);
             return ST_GIVEN_UP;
         case zb::EInetOutcome::Reset:
         case zb::EInetOutcome::SendFailed: {
-            WorkerError(run, result.message);
+            WorkerError(run, result);
             if (run.stop.load()) return ST_GIVEN_UP;
             run.Touch();
             const bool reset = result.outcome == zb::EInetOutcome::Reset;
@@ -346,7 +355,10 @@ void CVornHttpSession::EndStep(CRun& run, int state)
         return;
     }
     if (state == ST_COMPLETE) ShowStatusLocked("読込完了");
-    if (state == ST_HTTP_ERROR) ShowStatusLocked(VornFormat("HTTPERR:%d", run.status));
+    if (state == ST_HTTP_ERROR) {
+        ShowStatusLocked(VornFormat("HTTPERR:%d", run.status));
+        run.failure = zb::HttpStatusText(run.status, HostOf(run.info.url));
+    }
     CollectResults(run);
     m_state = state;
 }
@@ -357,6 +369,7 @@ void CVornHttpSession::CollectResults(CRun& run)
     m_pParam->m_loadedSize = static_cast<uint32_t>(m_pParam->m_downBuff.size());
     m_pParam->m_strConType = run.conType;
     m_pParam->m_nStatusCode = run.status;
+    m_pParam->m_strFailure = run.failure;
     if (run.queryHeaders && run.headerMode == CParamHttp::kHeaderModeKeep)
         m_pParam->m_strRawHeaders = run.rawHeaders;
 }
@@ -426,6 +439,7 @@ void CVornHttpSession::TimeOutRetryCheck()
     }
     if (m_nTimeOutRetry >= m_pParam->m_nTimeOutRetryMax) {
         ShowStatusNow("TimeOutRetryオーバー");
+        m_pParam->m_strFailure = "時間内に応答がありません（" + HostOf(m_pParam->m_strUrl) + "）";
         m_state = ST_GIVEN_UP;
         return;
     }
@@ -552,13 +566,16 @@ void CVornHttpSession::WorkerStatus(CRun& run, const std::string& text)
     if (IsCurrent(run)) ShowStatusLocked(text);
 }
 
-// A failure text from the platform, without line breaks, at most 255 characters.
-void CVornHttpSession::WorkerError(CRun& run, const std::string& message)
+// A failure of the exchange: the status line says in Japanese what failed and where; the
+// library's own text, without line breaks and at most 255 characters, goes to the log.
+void CVornHttpSession::WorkerError(CRun& run, const zb::CInetResult& result)
 {
-    std::string text = message.substr(0, 255);
+    std::string text = result.message.substr(0, 255);
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
                text.end());
-    WorkerStatus(run, text);
+    run.failure = zb::InetFailureText(result, HostOf(run.info.url));
+    WorkerLog(run, __LINE__, run.failure + ": " + text);
+    WorkerStatus(run, run.failure);
 }
 
 void CVornHttpSession::WorkerLog(CRun& run, int line, const std::string& text, const std::string& memo)

@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+namespace zb {
+struct CInetResult;
+}
+
 class CParamHttp;
 
 class CVornHttpSession {
@@ -89,7 +93,7 @@ private:
                       const std::string& memo, const std::string& url);
     void WorkerLog(CRun& run, int line, const std::string& text, const std::string& memo = {});
     void WorkerStatus(CRun& run, const std::string& text);
-    void WorkerError(CRun& run, const std::string& message);
+    void WorkerError(CRun& run, const zb::CInetResult& result);
 
     const CVornHttpSettings m_settings;
     const std::function<void()> m_onRunEnd;

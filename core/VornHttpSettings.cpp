@@ -1,5 +1,7 @@
 #include "core/VornHttpSettings.h"
 
+#include "core/ErrorReporter.h"
+#include "platform/ProfileStore.h"
 #include "platform/inet/InetRequest.h"
 
 #include <algorithm>
@@ -30,6 +32,34 @@ bool CVornHttpSettings::IsLocalOrigin(const std::string& url) const
         zb::CUrlParts local;
         return zb::SplitHttpUrl(origin, local) && SameOrigin(parts, local);
     });
+}
+
+void CVornHttpSettings::ReadOrigins(const CProfileStore& store, CErrorReporter& reporter)
+{
+    const std::pair<const char*, std::string*> origins[] = {
+        {"Maker", &strMakerOrigin},           {"Portal", &strPortalOrigin},
+        {"History", &strHistoryOrigin},       {"Stocks", &strStocksOrigin},
+        {"Exchange", &strExchangeOrigin},     {"Newspaper", &strNewspaperOrigin},
+        {"NewsNikkei", &strNewsNikkeiOrigin}, {"NewsMainichi", &strNewsMainichiOrigin},
+        {"NewsAsahi", &strNewsAsahiOrigin},   {"NewsYomiuri", &strNewsYomiuriOrigin},
+        {"NewsSankei", &strNewsSankeiOrigin}, {"NewsYahoo", &strNewsYahooOrigin},
+    };
+    for (const auto& [key, target] : origins) {
+        if (!store.HasValue(kServicesSection, key)) continue;
+        std::string value = store.GetString(kServicesSection, key, "");
+        if (!value.empty() && value.back() == '/') value.pop_back();
+        zb::CUrlParts parts;
+        const bool origin = zb::SplitHttpUrl(value, parts) && (parts.object.empty() || parts.object == "/")
+                            && value.find_first_of("@#?") == std::string::npos;
+        if (!origin) {
+            reporter.Report(ZB_HERE, "CVornHttpSettings::ReadOrigins",
+                            std::string("[") + kServicesSection + "] " + key + "=" + value
+                                + " はhttp(s)のオリジン（http://host:port）ではないため使いません",
+                            false);
+            continue;
+        }
+        *target = value;
+    }
 }
 
 CVornHttpSettings& CVornHttpSettings::Current()

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class CErrorReporter;
+class CProfileStore;
+
 struct CVornHttpSettings {
     // Origins (scheme, host and port) of the outside services; tests point them at a local
     // server. Every address of a service is its origin followed by a fixed path.
@@ -52,6 +55,15 @@ struct CVornHttpSettings {
     int nAbortNowStopWaitMs = 300;  // the same for a stop at once; then it is left to end alone
 
     bool IsLocalOrigin(const std::string& url) const;
+
+    // The profile section that may name other origins for the outside services, so that a
+    // user can point the program at any service that speaks the same protocol.
+    static constexpr const char* kServicesSection = "Services";
+    // Takes the origins that section names (keys Maker, Portal, History, Stocks, Exchange,
+    // Newspaper, NewsNikkei, NewsMainichi, NewsAsahi, NewsYomiuri, NewsSankei, NewsYahoo); a
+    // value that is not an http or https origin (scheme, host, optional port, nothing after)
+    // is refused with a report and the built-in origin stays. Writes nothing.
+    void ReadOrigins(const CProfileStore& store, CErrorReporter& reporter);
 
     // The settings new engines take.
     static CVornHttpSettings& Current();

@@ -75,6 +75,16 @@ std::string ProgramFolderBeside(const std::string& strExeDir)
     return UserFolder("XDG_DATA_HOME", ".local/share");
 }
 
+std::string ReportLogPath()
+{
+    const std::string exe = ExecutablePath();
+    const std::string exeDir = exe.empty() ? std::string() : fs::path(exe).parent_path().string();
+    std::error_code ec;
+    if (!Env("ZEMBRAX_HOME").empty() || (!exeDir.empty() && fs::exists(fs::path(exeDir) / kPortableMarker, ec)))
+        return ProgramFolderBeside(exeDir) + "report.log";
+    return UserFolder("XDG_STATE_HOME", ".local/state") + "report.log";
+}
+
 std::string ProfilePath()
 {
     if (!Env("ZEMBRAX_HOME").empty())

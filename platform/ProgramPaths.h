@@ -14,6 +14,10 @@ inline constexpr const char* kPortableMarker = "zembrax.portable";
 std::string ProgramFolder();
 // The same choice for an executable in strExeDir.
 std::string ProgramFolderBeside(const std::string& strExeDir);
+// The program's report log: report.log in the program folder when $ZEMBRAX_HOME is set or the
+// install is portable, else in $XDG_STATE_HOME/zembrax (~/.local/state/zembrax), created on
+// demand.
+std::string ReportLogPath();
 // Whether a file can be made in the folder (tried, not judged from the permission bits).
 bool IsWritableFolder(const std::string& strFolder);
 // The full path of the running executable (/proc/self/exe).
@@ -29,4 +33,5 @@ using ::kPortableMarker;
 using ::ProfilePath;
 using ::ProgramFolder;
 using ::ProgramFolderBeside;
+using ::ReportLogPath;
 } // namespace zb

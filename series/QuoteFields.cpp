@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace zb::series {
@@ -93,6 +94,66 @@ DateFieldError ParseDateField(std::string_view field, CDateTime& date) {
 
 void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+}
+
+std::vector<std::string> SplitCsvFields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool ReadPlainNumber(std::string_view field, double& value) {
+    constexpr size_t kMaxLength = 64;
+    if (field.size() > kMaxLength) return false;
+    std::string withoutSeparators;
+    std::string_view text = field;
+    if (field.find(',') != std::string_view::npos) {
+        for (const char c : field)
+            if (c != ',') withoutSeparators += c;
+        text = withoutSeparators;
+    }
+    size_t i = SkipBlanks(text);
+    size_t end = text.size();
+    while (end > i && IsBlank(text[end - 1])) --end;
+    const size_t signAt = i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digitsStart = i;
+    i = SkipDigits(text, i);
+    size_t digits = i - digitsStart;
+    if (i < end && text[i] == '.') {
+        const size_t frac = i + 1;
+        i = SkipDigits(text, frac);
+        digits += i - frac;
+    }
+    if (digits == 0) return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < end && (text[e] == '+' || text[e] == '-')) ++e;
+        const size_t expEnd = SkipDigits(text, e);
+        if (expEnd == e) return false;
+        i = expEnd;
+    }
+    if (i != end) return false;
+    double read = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data() + digitsStart, text.data() + end, read);
+    if (ec != std::errc() || ptr != text.data() + end || !std::isfinite(read)) return false;
+    value = text[signAt] == '-' ? -read : read;
+    return true;
 }
 
 }  // namespace zb::series

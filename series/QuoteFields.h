@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -23,5 +25,14 @@ DateFieldError ParseDateField(std::string_view field, CDateTime& date);
 
 // Removes every double quote from the line in place.
 void RemoveQuotes(std::string& line);
+
+// The fields of one comma-separated line as spreadsheets write them: a field in double quotes
+// keeps its commas ("" inside it is one quote); a quote anywhere else is dropped.
+std::vector<std::string> SplitCsvFields(std::string_view line);
+
+// Reads a field that must be one plain decimal number and nothing else: blanks around it, a
+// sign, digits with one decimal point, an exponent; thousands separators (commas) are dropped.
+// False for an empty field, text, a NUL, a number beyond a double, or more than 64 characters.
+bool ReadPlainNumber(std::string_view field, double& value);
 
 }  // namespace zb::series

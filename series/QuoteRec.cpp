@@ -17,31 +17,24 @@ void CQuoteRec::Init() {
     low = 0.0;
 }
 
-bool CQuoteRec::SplitLine(std::string& line) {
-    RemoveQuotes(line);
-    // date, code, open, high, low, close, volume: a short line would shift the fields.
-    std::vector<size_t> commas;
-    for (size_t i = 0; i < line.size() && commas.size() < 6; ++i)
-        if (line[i] == ',') commas.push_back(i);
-    if (commas.size() < 6) return false;
-    const std::string_view text(line);
-    auto field = [&](size_t k) { return text.substr(commas[k] + 1, commas[k + 1] - commas[k] - 1); };
-
+bool CQuoteRec::SplitLine(const std::string& line) {
+    // date, code, open, high, low, close, volume; fields after the volume are not read.
+    const std::vector<std::string> fields = SplitCsvFields(line);
+    if (fields.size() < 7) return false;
     CDateTime parsed;
-    if (ParseDateField(text.substr(0, commas[0]), parsed) != DateFieldError::None) return false;
-    double prices[4];
-    for (size_t k = 0; k < 4; ++k) {
-        prices[k] = LenientDouble(field(k + 1));
-        if (prices[k] < 0) return false;
-    }
-    const int64_t vol = LenientInt64(text.substr(commas[5] + 1));
-    if (vol < 0) return false;
+    if (ParseDateField(fields[0], parsed) != DateFieldError::None) return false;
+    if (parsed.GetYear() < kFirstYear || parsed.GetYear() > kLastYear) return false;
+    // Every figure must be a number: text in a price column is a broken line, never a 0.
+    double numbers[5];
+    for (size_t k = 0; k < 5; ++k)
+        if (!ReadPlainNumber(fields[k + 2], numbers[k]) || numbers[k] < 0) return false;
+    if (numbers[4] >= 9223372036854775808.0) return false;
     date = parsed;
-    code = std::string(field(0));
-    open = prices[0];
-    high = prices[1];
-    low = prices[2];
-    close = prices[3];
-    volume = vol;
+    code = fields[1];
+    open = numbers[0];
+    high = numbers[1];
+    low = numbers[2];
+    close = numbers[3];
+    volume = static_cast<int64_t>(numbers[4]);
     return true;
 }

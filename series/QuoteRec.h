@@ -12,9 +12,13 @@ public:
 
     void Init();
 
-    // Parses "date,code,open,high,low,close,volume" (double quotes removed from `line` in
-    // place). Fills every field but the traded value; false when the line cannot be read.
-    bool SplitLine(std::string& line);
+    // Parses "date,code,open,high,low,close,volume" as a CSV line (quoted fields may hold
+    // thousands separators). Fills every field but the traded value; false when the line
+    // cannot be read: a field missing, a date that is no calendar day of kFirstYear..kLastYear,
+    // a figure that is not a number or is negative.
+    bool SplitLine(const std::string& line);
+    static constexpr int kFirstYear = 1900;
+    static constexpr int kLastYear = 2100;
 
     std::string code;   // filled only by the readers that read the code column
     CDateTime date;     // the trading day; for a weekly or monthly bar its newest day

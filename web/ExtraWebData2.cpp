@@ -47,9 +47,9 @@ CExtraWebData2::~CExtraWebData2()
     delete m_pBrowse2;
 }
 
-void CExtraWebData2::Report(int line, const char* func, const std::string& message)
+void CExtraWebData2::Report(const char* func, const std::string& message, std::source_location where)
 {
-    m_pErr->Report(__FILE__, line, func, message, false);
+    m_pErr->Report(where.file_name(), static_cast<int>(where.line()), func, message, false);
 }
 
 void CExtraWebData2::BeginRun()
@@ -81,7 +81,7 @@ CExtraWebData2::CDownload::CDownload(CExtraWebData2& owner, const char* trace, i
     : m_owner(owner), m_ppSlot(which == kSecond ? &owner.m_pBrowse2 : &owner.m_pBrowse)
 {
     if (*m_ppSlot) {
-        owner.Report(__LINE__, trace, which == kSecond ? "m_pBrowse2 != NULL" : "m_pBrowse != NULL");
+        owner.Report(trace, which == kSecond ? "m_pBrowse2 != NULL" : "m_pBrowse != NULL");
         m_ppSlot = nullptr;
         return;
     }
@@ -129,6 +129,6 @@ int CExtraWebData2::OnBrowseSuccess(CParamHttp* pParam)
         if (entry.kind != pParam->workKind) continue;
         return entry.parser ? (this->*entry.parser)(pParam) : BROWSE_RESULT_DONE;
     }
-    Report(__LINE__, "CExtraWebData2::OnBrowseSuccess", zb::Sprintf("unknown workKind:%d", pParam->workKind));
+    Report("CExtraWebData2::OnBrowseSuccess", zb::Sprintf("unknown workKind:%d", pParam->workKind));
     return -1;
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,6 +312,11 @@ public:
     CDateTime Now() const { return m_fnNow ? m_fnNow() : CDateTime::Now(); }
 
     CErrorReporter* GetReporter() const { return m_pErr; }
+    // The latest failure of the object's downloads as the user reads it, in a few words: which
+    // list or page, which line or code, what was wrong ("コードチェックリストの12行目が不正です").
+    // Empty while nothing failed or the failure has no words of its own.
+    const std::string& GetCause() const { return m_strCause; }
+    void SetCause(const std::string& text) { m_strCause = text; }
     const std::string& GetWorkFolder() const { return m_strWorkFolder; }
     int GetSessionCount() const { return m_nSessions; }
 
@@ -325,7 +331,8 @@ private:
 
     // One text file of the maker's service fetched into `text` (UTF-8); false, reported
     // under `trace` where the engine does not report, when it cannot be had.
-    bool FetchMakerText(const char* trace, CParamHttp& request, std::string& text);
+    // `what` names the list for the user ("コードチェックリスト").
+    bool FetchMakerText(const char* trace, const char* what, CParamHttp& request, std::string& text);
     void SetStatus(const std::string& text);
     // The reported refusals of a list download: a buffer of the wrong shape or not empty, or
     // no address.
@@ -359,12 +366,16 @@ private:
 
     void BeginRun();
     void EndRun();
-    void Report(int line, const char* func, const std::string& message);
+    // A report without a box from the calling line of the extraction object.
+    void Report(const char* func, const std::string& message,
+                std::source_location where = std::source_location::current());
     bool DecodeCharset(int charset, std::string& out, std::string_view bytes, const std::string& context);
     void CheckJsonLanguage(std::string_view text, const std::string& context);
-    void ReportUnknownMarket(const char* func, const std::string& market);
+    void ReportUnknownMarket(const char* func, const std::string& market,
+                             std::source_location where = std::source_location::current());
     std::string QuoteLine(const std::string& name, const JStockRow& row) const;
 
+    std::string m_strCause;
     std::unique_ptr<CErrorReporter> m_ownErr;
     CErrorReporter* m_pErr = nullptr;
     CVornHttp* m_pBrowse = nullptr;    // the engine of the running download

@@ -139,10 +139,13 @@ public:
 
 private:
     uint32_t Row() const { return static_cast<uint32_t>(m_param.workNum); }
-    void Report(const std::string& message) { m_owner.Report(__LINE__, m_layout.trace, message); }
-    int Fatal(const std::string& message)
+    void Report(const std::string& message, std::source_location where = std::source_location::current())
     {
-        Report(message + m_tag);
+        m_owner.Report(m_layout.trace, message, where);
+    }
+    int Fatal(const std::string& message, std::source_location where = std::source_location::current())
+    {
+        Report(message + m_tag, where);
         return BROWSE_RESULT_STOP;
     }
     bool Find(const char* start, const char* end, std::string& value)
@@ -390,28 +393,28 @@ int CExtraWebData2::ExtraStockYahooJDETAIL(CParamHttp* pParam)
 {
     static const char* const kTrace = "CExtraWebData2::ExtraStockYahooJDETAIL";
     if (!pParam->m_pDataBuf) {
-        Report(__LINE__, kTrace, "pParam->m_pDataBuf:null");
+        Report(kTrace, "pParam->m_pDataBuf:null");
         return BROWSE_RESULT_STOP;
     }
     if (pParam->m_pDataBuf->GetMaxStrArray() != MAX_ARRAY_J || pParam->workNum < 0
         || pParam->workNum >= pParam->m_pDataBuf->GetNowSize()) {
-        Report(__LINE__, kTrace, zb::Sprintf("no row workNum:%d", pParam->workNum));
+        Report(kTrace, zb::Sprintf("no row workNum:%d", pParam->workNum));
         return BROWSE_RESULT_STOP;
     }
     std::string text;
     if (!ToCharSet(*pParam, text)) {
-        Report(__LINE__, kTrace, "err:ToCharSet ");
+        Report(kTrace, "err:ToCharSet ");
         return BROWSE_RESULT_STOP;
     }
     const std::string code = pParam->m_pDataBuf->GetData(CODE_J, static_cast<uint32_t>(pParam->workNum));
     std::string ogUrl;
     int pos = 0;
     if (FindToken(text, "<meta property=\"og:url\" content=\"", "\"", ogUrl, pos) != 1) {
-        Report(__LINE__, kTrace, "og:urlが見つかりませんでした(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
+        Report(kTrace, "og:urlが見つかりませんでした(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
         return BROWSE_RESULT_STOP;
     }
     if (!CVornHttpSettings::IsUnder(ogUrl, CVornHttpSettings::Current().strPortalOrigin)) {
-        Report(__LINE__, kTrace, "不明なYahooページ仕様(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
+        Report(kTrace, "不明なYahooページ仕様(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
         return BROWSE_RESULT_STOP;
     }
     const std::string_view rest = std::string_view(text).substr(static_cast<size_t>(pos));
@@ -419,7 +422,7 @@ int CExtraWebData2::ExtraStockYahooJDETAIL(CParamHttp* pParam)
         return ExtraStockYahooJDETAIL03(pParam, text);
     if (rest.find("<main class=\"StocksContents__2Wu8\">") == std::string_view::npos
         && rest.find("<main class=\"EtfContents__10F1\">") == std::string_view::npos)
-        Report(__LINE__, kTrace, "未知のclass(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
+        Report(kTrace, "未知のclass(code:" + code + ")\n" + ReportQuote(pParam->m_strUrl));
     return ExtraStockYahooJDETAIL04(pParam, text);
 }
 

@@ -37,11 +37,11 @@ bool CExtraWebData2::BrowseStockyahooJDetail(uint8_t cookie, uint8_t skip, CExtr
 {
     static const char* const kTrace = "CExtraWebData2::BrowseStockyahooJDetail";
     if (!pJDataBuf) {
-        Report(__LINE__, kTrace, "pJDataBuf == NULL");
+        Report(kTrace, "pJDataBuf == NULL");
         return false;
     }
     if (pJDataBuf->GetMaxStrArray() != MAX_ARRAY_J) {
-        Report(__LINE__, kTrace, "GetMaxStrArray() != MAX_ARRAY_J");
+        Report(kTrace, "GetMaxStrArray() != MAX_ARRAY_J");
         return false;
     }
     const int n = pJDataBuf->GetNowSize();
@@ -57,13 +57,13 @@ bool CExtraWebData2::BrowseStockyahooJDetail(uint8_t cookie, uint8_t skip, CExtr
     for (; r < n; ++r) {
         const std::string code = pJDataBuf->GetData(CODE_J, static_cast<uint32_t>(r));
         if (code.empty()) {
-            Report(__LINE__, kTrace, zb::Sprintf("workNum:%d code = \"\"", r));
+            Report(kTrace, zb::Sprintf("workNum:%d code = \"\"", r));
             continue;
         }
         const std::string market = pJDataBuf->GetData(MARKET_J, static_cast<uint32_t>(r));
         const std::string siteCode = IsStockCode(code) ? tool.ChangeSiteCode(code, market, 0) : "";
         if (siteCode.empty()) {
-            Report(__LINE__, kTrace,
+            Report(kTrace,
                    zb::Sprintf("err:ChangeSiteCode workNum:%d, code:%s, market:%s", r, ReportQuote(code).c_str(),
                                market.c_str()));
             continue;
@@ -86,17 +86,22 @@ bool CExtraWebData2::BrowseStockyahooJDetail(uint8_t cookie, uint8_t skip, CExtr
             // A cancel keeps the rows before this one; a stop of the parser or the engine
             // fails the run, so that no caller stores a list cut short.
             failed = !IsAborted();
+            if (failed)
+                SetCause(download.Slot().m_strFailure.empty()
+                             ? code + "の株価ページが読めません"
+                             : code + "の株価ページが取り込めません：" + download.Slot().m_strFailure);
             break;
         }
         if (status != 200) {
             if (cntERR > cntERRMax) {
-                Report(__LINE__, kTrace,
+                Report(kTrace,
                        zb::Sprintf("ERR: cntERR(%d) > cntERRMax(%d):YahooERR(%d) code:%s", cntERR, cntERRMax, status,
                                    code.c_str()));
                 failed = true;
+                SetCause(zb::Sprintf("株価ページのエラーが続きました（%sでHTTP %d）", code.c_str(), status));
                 break;
             }
-            Report(__LINE__, kTrace,
+            Report(kTrace,
                    zb::Sprintf("contunue(cntERR(%d) =< cntERRMax(%d):YahooERR(%d) code:%s", cntERR, cntERRMax, status,
                                code.c_str()));
             ++cntERR;
@@ -115,7 +120,7 @@ bool CExtraWebData2::BrowseStockyahooJDetail(uint8_t cookie, uint8_t skip, CExtr
     // With no row done the buffer keeps its size; none of its rows is marked as quoted.
     const bool result = !failed;
     if (result && r > 0) pJDataBuf->SetNowIndex(static_cast<uint32_t>(r - 1));
-    Report(__LINE__, kTrace,
+    Report(kTrace,
            zb::Sprintf("tSleep:%lld, tDifMax:%lld, tDifMin:%lld", static_cast<long long>(kDetailPauseMs),
                        static_cast<long long>(tDifMax), static_cast<long long>(tDifMin)));
     return result;

@@ -118,7 +118,7 @@ int CExtraWebData2::ExtraHistYahooJ2(CParamHttp* pParam, CExtraDataBuf* pBuf, bo
 {
     std::string text;
     if (!ToCharSet(*pParam, text)) {
-        Report(__LINE__, "CExtraWebData2::ExtraHistYahooJ2", "err:ToCharSet\n" + pParam->m_strUrl);
+        Report("CExtraWebData2::ExtraHistYahooJ2", "err:ToCharSet\n" + pParam->m_strUrl);
         return -99;
     }
     return ParseHistYahooJ2(text, pParam->m_strUrl, pBuf, isIndex);
@@ -132,19 +132,19 @@ int CExtraWebData2::ParseHistYahooJ2(std::string_view text, const std::string& u
             std::string note(message);
             if (note.size() >= 3 && note.compare(note.size() - 3, 3, "。") == 0)
                 note.erase(note.size() - 3);
-            Report(__LINE__, kTrace, note + "\n" + url);
+            Report(kTrace, note + "\n" + url);
             return 0;
         }
     }
     std::string_view table;
     int pos = 0;
     if (!Between(text, "<table", "</table>", pos, table)) {
-        Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
+        Report(kTrace, "時系列データtableがない\n" + url);
         return -99;
     }
     const size_t prev = text.find(">前へ<", size_t(pos));
     if (prev == std::string_view::npos) {
-        Report(__LINE__, kTrace, "[前へ]が見つかりませんでした\n" + url);
+        Report(kTrace, "[前へ]が見つかりませんでした\n" + url);
         return -99;
     }
     int next = 0;
@@ -155,7 +155,7 @@ int CExtraWebData2::ParseHistYahooJ2(std::string_view text, const std::string& u
     } else if (pagerPos = int(prev); FindToken(text, kNextParaKey, ">次へ<", between, pagerPos) == 1) {
         next = Contains(between, "disabled") ? 0 : 1;
     } else {
-        Report(__LINE__, kTrace, "未知のタグのため、[次へ]が見つかりませんでした\n" + url);
+        Report(kTrace, "未知のタグのため、[次へ]が見つかりませんでした\n" + url);
     }
     return ParseHistRows(table, url, kTrace, pBuf, isIndex, false) ? next : 0;
 }
@@ -165,7 +165,7 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
     static const char* const kTrace = "CExtraWebData2::ExtraHistYahooJ";
     std::string text;
     if (!ToCharSet(*pParam, text)) {
-        Report(__LINE__, kTrace, "err:ToCharSet\n" + pParam->m_strUrl);
+        Report(kTrace, "err:ToCharSet\n" + pParam->m_strUrl);
         return -99;
     }
     const std::string& url = pParam->m_strUrl;
@@ -177,10 +177,10 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
                 *pOlder = 0;
             return ParseHistYahooJ2(text, url, pBuf, isIndex);
         }
-        Report(__LINE__, kTrace, "不明なYahooHistページ仕様\n" + url);
+        Report(kTrace, "不明なYahooHistページ仕様\n" + url);
     }
     if (Contains(text, "該当する銘柄はありません。")) {
-        Report(__LINE__, kTrace, "該当する銘柄はありません\n" + url);
+        Report(kTrace, "該当する銘柄はありません\n" + url);
         return -100;
     }
     for (size_t i = 0; i < 2; ++i) {
@@ -188,7 +188,7 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
             std::string note(kNoDataMessages[i]);
             if (note.compare(note.size() - 3, 3, "。") == 0)
                 note.erase(note.size() - 3);
-            Report(__LINE__, kTrace, note + "\n" + url);
+            Report(kTrace, note + "\n" + url);
             return 0;
         }
     }
@@ -197,13 +197,13 @@ int CExtraWebData2::ExtraHistYahooJ(CParamHttp* pParam, CExtraDataBuf* pBuf, boo
     if (anchor == std::string_view::npos)
         anchor = text.find("<!--時系列-->");
     if (anchor == std::string_view::npos) {
-        Report(__LINE__, kTrace, "not found <!--時系列-->\n" + url);
+        Report(kTrace, "not found <!--時系列-->\n" + url);
         return -99;
     }
     std::string_view table;
     pos = int(anchor);
     if (!Between(text, "<table", "</table>", pos, table)) {
-        Report(__LINE__, kTrace, "時系列データtableがない\n" + url);
+        Report(kTrace, "時系列データtableがない\n" + url);
         return -99;
     }
     return ParseHistRows(table, url, kTrace, pBuf, isIndex, true) ? next : 0;
@@ -216,7 +216,7 @@ bool CExtraWebData2::ParseHistRows(std::string_view table, const std::string& ur
     std::string_view header;
     const size_t head = table.find(isIndex ? "終値" : "調整後終値*");
     if (head == std::string_view::npos || (pos = int(head), !Between(table, "", "</tr>", pos, header))) {
-        Report(__LINE__, trace, "データ数0\n" + url);
+        Report(trace, "データ数0\n" + url);
         return false;
     }
     std::string_view row;
@@ -235,20 +235,20 @@ bool CExtraWebData2::ParseHistRows(std::string_view table, const std::string& ur
             return true;
         cells[0].assign(year).append("/").append(TrimmedView(month)).append("/").append(TrimmedView(day));
         if (!NextCell(row, at, cells[1])) {
-            Report(__LINE__, trace, "no data 始値\n" + url);
+            Report(trace, "no data 始値\n" + url);
             continue;
         }
         if (!NextCell(row, at, cells[2])) {
             if (!Contains(cells[1], "分割"))
-                Report(__LINE__, trace, "no data 高値\n" + url);
+                Report(trace, "no data 高値\n" + url);
             continue;
         }
         if (!NextCell(row, at, cells[3])) {
-            Report(__LINE__, trace, "no data 安値\n" + url);
+            Report(trace, "no data 安値\n" + url);
             continue;
         }
         if (!NextCell(row, at, cells[4])) {
-            Report(__LINE__, trace, "no data 終値\n" + url);
+            Report(trace, "no data 終値\n" + url);
             continue;
         }
         if (isIndex)
@@ -274,13 +274,13 @@ int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& ur
     static const char* const kTrace = "CExtraWebData2::ExtraHistGoogle";
     const size_t daily = text.find("Daily prices");
     if (daily == std::string_view::npos) {
-        Report(__LINE__, kTrace, "not found:Daily prices\n" + url);
+        Report(kTrace, "not found:Daily prices\n" + url);
         return -99;
     }
     std::string_view table;
     int pos = int(daily);
     if (!Between(text, kGoogleTableKey, "/table>", pos, table)) {
-        Report(__LINE__, kTrace, "not found:gf-table historical_price\n" + url);
+        Report(kTrace, "not found:gf-table historical_price\n" + url);
         return 0;
     }
     static const char* const kMissing[] = {"no data Open\n", "no data hight\n", "no data low\n", "no data close\n",
@@ -294,7 +294,7 @@ int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& ur
         CellText(raw, cell, false);
         CDateTime date;
         if (!ParseMonthNameDate(cell, date)) {
-            Report(__LINE__, kTrace, "err ParseDateTime:" + ReportQuote(cell) + "\n" + url);
+            Report(kTrace, "err ParseDateTime:" + ReportQuote(cell) + "\n" + url);
             return -99;
         }
         cells[0] = date.Format("%Y/%m/%d");
@@ -304,7 +304,7 @@ int CExtraWebData2::ParseHistGoogle(std::string_view text, const std::string& ur
                 break;
             }
             if (!Between(table, "td", "<", at, raw)) {
-                Report(__LINE__, kTrace, kMissing[c - 1] + url);
+                Report(kTrace, kMissing[c - 1] + url);
                 return -99;
             }
             CellText(raw, cells[c]);

@@ -115,7 +115,7 @@ bool CExtraWebData2::CheckHistoryCode(const char* trace, const std::string& code
 {
     if (IsHistoryCode(code))
         return true;
-    Report(__LINE__, trace, "err:ChangeSiteCode code:" + ReportQuote(code));
+    Report(trace, "err:ChangeSiteCode code:" + ReportQuote(code));
     return false;
 }
 
@@ -126,7 +126,7 @@ bool CExtraWebData2::FetchHistoryPage(const char* trace, CDownload& download, CP
     const CParamHttp& page = download.Slot();
     if (page.m_nStatusCode == 200)
         return true;
-    Report(__LINE__, trace, zb::Sprintf("HTTP %d\n", page.m_nStatusCode) + request.m_strUrl);
+    Report(trace, zb::Sprintf("HTTP %d\n", page.m_nStatusCode) + request.m_strUrl);
     return false;
 }
 
@@ -192,7 +192,7 @@ bool CExtraWebData2::BrowseHistYahoo(const std::string& savePath, const std::str
         if (!PageMovedOn(buf, before, lastDay) || result != 1)
             break;
         if (page >= maxPages) {
-            Report(__LINE__, kTrace, zb::Sprintf("page limit %d\n", maxPages) + request.m_strUrl);
+            Report(kTrace, zb::Sprintf("page limit %d\n", maxPages) + request.m_strUrl);
             break;
         }
         ++page;
@@ -228,13 +228,13 @@ bool CExtraWebData2::BrowseHistYahooJNearest(const std::string& savePath, const 
     CParamHttp& slot = download.Slot();
     std::string text;
     if (!ToCharSet("", text, std::string_view(slot.m_downBuff).substr(0, slot.m_loadedSize))) {
-        Report(__LINE__, kTrace, "err:ToCharSet\n" + request.m_strUrl);
+        Report(kTrace, "err:ToCharSet\n" + request.m_strUrl);
         return false;
     }
     std::string ogUrl;
     int pos = 0;
     if (FindToken(text, "<meta property=\"og:url\" content=\"", "\"", ogUrl, pos) != 1) {
-        Report(__LINE__, kTrace, "og:urlが見つかりませんでした\n" + request.m_strUrl);
+        Report(kTrace, "og:urlが見つかりませんでした\n" + request.m_strUrl);
         return false;
     }
     int result = 0;
@@ -244,12 +244,12 @@ bool CExtraWebData2::BrowseHistYahooJNearest(const std::string& savePath, const 
         uint8_t olderFlag = 1;
         result = ExtraHistYahooJ(&slot, &buf, isIndex, &olderFlag);
     } else {
-        Report(__LINE__, kTrace, "不明なYahooHistページ仕様\n" + request.m_strUrl);
+        Report(kTrace, "不明なYahooHistページ仕様\n" + request.m_strUrl);
         return false;
     }
     if (result != 0 && result != 1) {
         if (result != -99)
-            Report(__LINE__, kTrace, zb::Sprintf("unkown retCode:%d\n", result) + request.m_strUrl);
+            Report(kTrace, zb::Sprintf("unkown retCode:%d\n", result) + request.m_strUrl);
         return false;
     }
     return buf.GetNowSize() == 0 || buf.SaveFile(savePath, false, nullptr);
@@ -293,7 +293,7 @@ bool CExtraWebData2::BrowseHistGoogle(const std::string& savePath, const std::st
         if (!PageMovedOn(buf, before, lastDay) || result != 1)
             break;
         if (p + 1 >= maxPages) {
-            Report(__LINE__, kTrace, zb::Sprintf("page limit %d\n", maxPages) + request.m_strUrl);
+            Report(kTrace, zb::Sprintf("page limit %d\n", maxPages) + request.m_strUrl);
             break;
         }
     }
@@ -315,11 +315,11 @@ bool CExtraWebData2::SaveHistCsv(CExtraDataBuf& buf, const std::string& savePath
     }
     CReplacingFile file(savePath);
     if (!file.IsOpen()) {
-        Report(__LINE__, kTrace, "FileCreatError " + savePath);
+        Report(kTrace, "FileCreatError " + savePath);
         return false;
     }
     if (!file.Write(text) || !file.Commit()) {
-        Report(__LINE__, kTrace, "FileWriteError " + savePath);
+        Report(kTrace, "FileWriteError " + savePath);
         return false;
     }
     return true;

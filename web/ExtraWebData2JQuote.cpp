@@ -21,14 +21,14 @@ std::string Plain(std::string text)
     return text;
 }
 
-// A signed change without its plus signs, the full-width minus as "-".
+// A signed change without its plus signs, every minus form as "-".
 std::string Signed(std::string text, bool plusEntity)
 {
     P::Clean(text);
     if (plusEntity) P::Drop(text, "&plusmn;");
     P::DropBlanks(text);
     for (const std::string_view sign : {"+", "±", "＋"}) P::Drop(text, sign);
-    P::Replace(text, "－", "-");
+    P::AsciiMinus(text);
     return text;
 }
 

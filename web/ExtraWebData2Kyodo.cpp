@@ -38,7 +38,7 @@ void SignText(std::string& text)
     P::DropBlanks(text);
     P::Drop(text, "±");
     P::Drop(text, "＋");
-    P::Replace(text, "－", "-");
+    P::AsciiMinus(text);
 }
 
 // A labelled figure: the label up to "<\/th>", then the next "<td" cell.

@@ -5,6 +5,7 @@
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSettings.h"
 #include "core/VornTool.h"
+#include "platform/inet/InetRequest.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -140,12 +141,13 @@ void CExtraWebData2::SetStatus(const std::string& text)
     if (!m_statusWnds.empty() && m_statusWnds[0]) m_statusWnds[0]->SetWindowText(text);
 }
 
-bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std::string& text)
+bool CExtraWebData2::FetchMakerText(const char* trace, const char* what, CParamHttp& request, std::string& text)
 {
     // Only the maker's own service may hand us lists; the engine's redirects stay under it too.
     const std::string& origin = CVornHttpSettings::Current().strMakerOrigin;
     if (!CVornHttpSettings::IsUnder(request.m_strUrl, origin)) {
-        Report(__LINE__, trace, "not the data service: " + ReportQuote(request.m_strUrl));
+        Report(trace, "not the data service: " + ReportQuote(request.m_strUrl));
+        SetCause(std::string(what) + "のアドレスがデータサービスの外です");
         return false;
     }
     request.m_strRedirectBase = origin;
@@ -153,10 +155,20 @@ bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std:
     request.workNum = 0;
     CDownload download(*this, trace, 1);
     if (!download.Ok()) return false;
-    if (!download.Wait(download.Request(request))) return false;
+    const bool answered = download.Wait(download.Request(request));
     const CParamHttp& slot = download.Slot();
+    if (!answered) {
+        if (!IsAborted())
+            SetCause(std::string(what) + "が取り込めません"
+                     + (slot.m_strFailure.empty() ? std::string() : "：" + slot.m_strFailure));
+        return false;
+    }
     if (slot.m_nStatusCode != 200) {
-        Report(__LINE__, trace, zb::Sprintf("HTTP %d: ", slot.m_nStatusCode) + ReportQuote(request.m_strUrl));
+        Report(trace, zb::Sprintf("HTTP %d: ", slot.m_nStatusCode) + ReportQuote(request.m_strUrl));
+        zb::CUrlParts parts;
+        SetCause(std::string(what) + "が取り込めません："
+                 + zb::HttpStatusText(slot.m_nStatusCode,
+                                      zb::SplitHttpUrl(request.m_strUrl, parts) ? parts.host : request.m_strUrl));
         return false;
     }
     const size_t size = std::min<size_t>(slot.m_loadedSize, slot.m_downBuff.size());
@@ -166,15 +178,15 @@ bool CExtraWebData2::FetchMakerText(const char* trace, CParamHttp& request, std:
 bool CExtraWebData2::CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url)
 {
     if (!pBuf || pBuf->GetMaxStrArray() != columns) {
-        Report(__LINE__, trace, columns == MAX_ARRAY_J ? "GetMaxStrArray() != MAX_ARRAY_J" : "GetMaxStrArray() != 4");
+        Report(trace, columns == MAX_ARRAY_J ? "GetMaxStrArray() != MAX_ARRAY_J" : "GetMaxStrArray() != 4");
         return false;
     }
     if (pBuf->GetNowSize() > 0) {
-        Report(__LINE__, trace, "GetNowSize() > 0");
+        Report(trace, "GetNowSize() > 0");
         return false;
     }
     if (url.empty()) {
-        Report(__LINE__, trace, "strUrl == \"\"");
+        Report(trace, "strUrl == \"\"");
         return false;
     }
     return true;
@@ -189,7 +201,7 @@ bool CExtraWebData2::GetZBDate(CDateTime& date, std::string& url, const std::str
     request.m_strAgent = agent;
     request.m_nTimeOut = 60;
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    if (!FetchMakerText(kTrace, "データ日付ファイル", request, text)) return false;
 
     CLineReader lines(text);
     std::string_view line;
@@ -226,7 +238,7 @@ bool CExtraWebData2::BrowseZBData2(CExtraDataBuf* pBuf, const std::string& url, 
     if (!pBuf || pBuf->GetMaxStrArray() != MAX_ARRAY_J || pBuf->GetNowSize() != 0 || url.empty()) return false;
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBData2", "Checking Code", timeOut, readSize, agent);
     std::string text;
-    return FetchMakerText(kTrace, request, text) && ParseZBData2(pBuf, text);
+    return FetchMakerText(kTrace, "コードチェックリスト", request, text) && ParseZBData2(pBuf, text);
 }
 
 bool CExtraWebData2::ParseZBData2(CExtraDataBuf* pBuf, std::string_view text)
@@ -239,7 +251,8 @@ bool CExtraWebData2::ParseZBData2(CExtraDataBuf* pBuf, std::string_view text)
     int row = 0;
     for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd;) {
         if (state == CLineReader::kCut) {
-            Report(__LINE__, kTrace, zb::Sprintf("cut line(%d):", row) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("cut line(%d):", row) + ReportQuote(line));
+            SetCause(zb::Sprintf("コードチェックリストが%d行目で途切れています", row + 1));
             return false;
         }
         std::vector<std::string> cells(MAX_ARRAY_J);
@@ -249,16 +262,18 @@ bool CExtraWebData2::ParseZBData2(CExtraDataBuf* pBuf, std::string_view text)
         }
         if (fields < 5) {
             if (IsBlankLine(line) && lines.AtEnd()) break;   // a trailing blank line ends the list
-            Report(__LINE__, kTrace, zb::Sprintf("short line(%d):", row) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("short line(%d):", row) + ReportQuote(line));
+            SetCause(zb::Sprintf("コードチェックリストの%d行目が不正です", row + 1));
             return false;
         }
         if (row >= kMaxStockLines) {
-            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
+            Report(kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
             return false;
         }
         const std::string fault = CheckStockRow(cells, false);
         if (!fault.empty()) {
-            Report(__LINE__, kTrace, zb::Sprintf("bad %s (%d):", fault.c_str(), row) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("bad %s (%d):", fault.c_str(), row) + ReportQuote(line));
+            SetCause(zb::Sprintf("コードチェックリストの%d行目が不正です", row + 1));
             return false;
         }
         for (int k = 0; k < 18; ++k)
@@ -276,7 +291,7 @@ bool CExtraWebData2::BrowseZBMaster(CExtraDataBuf* pBuf, const std::string& url,
     if (!CheckListArgs(kTrace, pBuf, MAX_ARRAY_J, url)) return false;
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBMaster", "Getting data", timeOut, readSize, agent);
     std::string text;
-    return FetchMakerText(kTrace, request, text) && ParseZBMaster(pBuf, text);
+    return FetchMakerText(kTrace, "銘柄リスト", request, text) && ParseZBMaster(pBuf, text);
 }
 
 bool CExtraWebData2::ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text)
@@ -286,16 +301,19 @@ bool CExtraWebData2::ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text)
     CLineReader lines(text);
     std::string_view line;
     if (lines.Next(line) != CLineReader::kLine) {
-        Report(__LINE__, kTrace, "no data");
+        Report(kTrace, "no data");
+        SetCause("銘柄リストが空です");
         return false;
     }
     const std::string dateLine(line);
     if (dateLine.find('/') == std::string::npos) {
-        Report(__LINE__, kTrace, "日付エラー1, " + ReportQuote(dateLine));
+        Report(kTrace, "日付エラー1, " + ReportQuote(dateLine));
+        SetCause("銘柄リストの日付が不正です");
         return false;
     }
     if (dateLine.find('/', dateLine.find('/') + 1) == std::string::npos) {
-        Report(__LINE__, kTrace, "日付エラー2, " + ReportQuote(dateLine));
+        Report(kTrace, "日付エラー2, " + ReportQuote(dateLine));
+        SetCause("銘柄リストの日付が不正です");
         return false;
     }
     std::string date;
@@ -306,7 +324,8 @@ bool CExtraWebData2::ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text)
     for (CLineReader::EState state; (state = lines.Next(line)) != CLineReader::kEnd;) {
         UserServices().PumpEvents();
         if (state == CLineReader::kCut) {
-            Report(__LINE__, kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line) + " (cut)");
+            Report(kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line) + " (cut)");
+            SetCause(zb::Sprintf("銘柄リストが%d行目で途切れています", n + 1));
             return false;
         }
         std::vector<std::string> cells(MAX_ARRAY_J);
@@ -317,16 +336,18 @@ bool CExtraWebData2::ParseZBMaster(CExtraDataBuf* pBuf, std::string_view text)
         whole = whole && CutField(line, pos, part);
         for (uint32_t col = 2; whole && col < MAX_ARRAY_J; ++col) whole = CutField(line, pos, cells[col]);
         if (!whole) {
-            Report(__LINE__, kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("%d行:", n) + ReportQuote(line));
+            SetCause(zb::Sprintf("銘柄リストの%d行目が不正です", n + 1));
             return false;
         }
         if (row >= kMaxStockLines) {
-            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
+            Report(kTrace, zb::Sprintf("more than %d lines", kMaxStockLines));
             return false;
         }
         const std::string fault = CheckStockRow(cells, true);
         if (!fault.empty()) {
-            Report(__LINE__, kTrace, zb::Sprintf("%d行: bad %s: ", n, fault.c_str()) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("%d行: bad %s: ", n, fault.c_str()) + ReportQuote(line));
+            SetCause(zb::Sprintf("銘柄リストの%d行目が不正です", n + 1));
             return false;
         }
         cells[1] = date;
@@ -346,7 +367,7 @@ bool CExtraWebData2::BrowseZBBunkatu(CExtraDataBuf* pBuf, const std::string& url
     SetStatus("分割データ取得中");
     CParamHttp request = ListRequest(url, m_strWorkFolder + "ZBBunkatu", "分割データ取得中", timeOut, readSize, agent);
     std::string text;
-    return FetchMakerText(kTrace, request, text) && ParseZBBunkatu(pBuf, text);
+    return FetchMakerText(kTrace, "分割リスト", request, text) && ParseZBBunkatu(pBuf, text);
 }
 
 bool CExtraWebData2::ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text)
@@ -362,16 +383,18 @@ bool CExtraWebData2::ParseZBBunkatu(CExtraDataBuf* pBuf, std::string_view text)
         bool whole = state == CLineReader::kLine;
         for (uint32_t col = 0; whole && col < 4; ++col) whole = CutField(line, pos, cells[col]);
         if (!whole) {
-            Report(__LINE__, kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            SetCause(zb::Sprintf("分割リストの%d行目が不正です", row + 1));
             return false;
         }
         if (row >= kMaxSplitLines) {
-            Report(__LINE__, kTrace, zb::Sprintf("more than %d lines", kMaxSplitLines));
+            Report(kTrace, zb::Sprintf("more than %d lines", kMaxSplitLines));
             return false;
         }
         if (!IsStockCode(cells[0]) || !IsNumber(cells[2]) || !IsNumber(cells[3]) || std::atof(cells[2].c_str()) <= 0
             || std::atof(cells[3].c_str()) <= 0) {
-            Report(__LINE__, kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            Report(kTrace, zb::Sprintf("errline(%d):", row) + ReportQuote(line));
+            SetCause(zb::Sprintf("分割リストの%d行目が不正です", row + 1));
             return false;
         }
         StoreRow(pBuf, row, cells);
@@ -409,9 +432,9 @@ bool CExtraWebData2::GetZBCollect(SCollectDirective& directive, const std::strin
     CParamHttp request = ListRequest(CVornHttpSettings::Current().strMakerOrigin + "/ZBData/ZBCollect.txt",
                                      m_strWorkFolder + "ZBCollect", "Getting directive", timeOut, readSize, agent);
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    if (!FetchMakerText(kTrace, "収集指示", request, text)) return false;
     if (text.size() > kMaxDirectiveBytes) {
-        Report(__LINE__, kTrace, zb::Sprintf("more than %zu bytes", kMaxDirectiveBytes));
+        Report(kTrace, zb::Sprintf("more than %zu bytes", kMaxDirectiveBytes));
         return false;
     }
     std::map<std::string, std::string> values;
@@ -422,14 +445,16 @@ bool CExtraWebData2::GetZBCollect(SCollectDirective& directive, const std::strin
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const size_t comma = line.find(',');
         if (state == CLineReader::kCut || comma == std::string_view::npos || line.back() != ',') {
-            Report(__LINE__, kTrace, "bad line: " + ReportQuote(line));
+            Report(kTrace, "bad line: " + ReportQuote(line));
+            SetCause("収集指示の形式が不正です");
             return false;
         }
         const std::string key(line.substr(0, comma));
         // "key,value,": the value lies between the first and the last comma.
         const std::string value(comma + 1 < line.size() ? line.substr(comma + 1, line.size() - comma - 2) : "");
         if (first && (key != "ZBCollect" || value != "1")) {
-            Report(__LINE__, kTrace, "not a directive: " + ReportQuote(line));
+            Report(kTrace, "not a directive: " + ReportQuote(line));
+            SetCause("収集指示の形式が不正です");
             return false;
         }
         first = false;
@@ -444,12 +469,14 @@ bool CExtraWebData2::GetZBCollect(SCollectDirective& directive, const std::strin
     const std::string *rows = get("rows"), *pause1 = get("pause1"), *pause2 = get("pause2"), *ref = get("refdate");
     if (!data2 || data2->empty() || !rows || !ParseInt(*rows, false, d.nRows) || !pause1
         || !ParseInt(*pause1, true, d.nPause1) || !pause2 || !ParseInt(*pause2, false, d.nPause2) || !ref) {
-        Report(__LINE__, kTrace, "missing or bad value");
+        Report(kTrace, "missing or bad value");
+        SetCause("収集指示の値が不正です");
         return false;
     }
     d.refDate = CDateTime::Parse(*ref);
     if (!d.refDate.IsValid()) {
-        Report(__LINE__, kTrace, "bad refdate: " + ReportQuote(*ref));
+        Report(kTrace, "bad refdate: " + ReportQuote(*ref));
+        SetCause("収集指示の値が不正です");
         return false;
     }
     d.strData2 = *data2;
@@ -457,7 +484,8 @@ bool CExtraWebData2::GetZBCollect(SCollectDirective& directive, const std::strin
     d.strMaster = master ? *master : std::string();
     for (const std::string* address : {&d.strData2, &d.strBunkatu, &d.strMaster}) {
         if (!address->empty() && !CVornHttpSettings::IsUnder(*address, CVornHttpSettings::Current().strMakerOrigin)) {
-            Report(__LINE__, kTrace, "not the data service: " + ReportQuote(*address));
+            Report(kTrace, "not the data service: " + ReportQuote(*address));
+            SetCause("収集指示のアドレスがデータサービスの外です");
             return false;
         }
     }
@@ -473,7 +501,7 @@ bool CExtraWebData2::GetZBVersion(const std::string& name, std::string& version,
     request.m_strFile = m_strWorkFolder + "Ver";
     request.m_strAgent = agent;
     std::string text;
-    if (!FetchMakerText(kTrace, request, text)) return false;
+    if (!FetchMakerText(kTrace, "バージョン情報", request, text)) return false;
     std::string_view first(text);
     first = first.substr(0, first.find('\n'));
     while (!first.empty() && std::isspace(static_cast<unsigned char>(first.back()))) first.remove_suffix(1);

@@ -80,14 +80,14 @@ public:
         return true;
     }
 
-    void Report(const std::string& message)
+    void Report(const std::string& message, std::source_location where = std::source_location::current())
     {
-        m_owner.GetReporter()->Report(__FILE__, __LINE__, m_trace, message, false);
+        m_owner.GetReporter()->Report(where.file_name(), static_cast<int>(where.line()), m_trace, message, false);
     }
     // A missing landmark: reported with the code; the parse ends without storing.
-    int Missing(const char* what)
+    int Missing(const char* what, std::source_location where = std::source_location::current())
     {
-        Report(std::string("not found:") + what + ", code:" + m_code);
+        Report(std::string("not found:") + what + ", code:" + m_code, where);
         return BROWSE_RESULT_STOP;
     }
     // Writes the five values and answers `result`.
@@ -137,11 +137,11 @@ bool NextCell(std::string_view row, int& pos, std::string& cell, std::string_vie
 bool CExtraWebData2::TargetRow(const CParamHttp* pParam, const char* trace)
 {
     if (!pParam->m_pDataBuf) {
-        Report(__LINE__, trace, "pParam->m_pDataBuf:null");
+        Report(trace, "pParam->m_pDataBuf:null");
         return false;
     }
     if (pParam->workNum < 0 || pParam->workNum >= pParam->m_pDataBuf->GetNowSize()) {
-        Report(__LINE__, trace, zb::Sprintf("no row workNum:%d", pParam->workNum));
+        Report(trace, zb::Sprintf("no row workNum:%d", pParam->workNum));
         return false;
     }
     return true;

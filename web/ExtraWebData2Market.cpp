@@ -115,9 +115,9 @@ constexpr size_t kNameCap = 63;
 
 }  // namespace
 
-void CExtraWebData2::ReportUnknownMarket(const char* func, const std::string& market)
+void CExtraWebData2::ReportUnknownMarket(const char* func, const std::string& market, std::source_location where)
 {
-    Report(__LINE__, func, "unknown market:" + ReportQuote(market));
+    Report(func, "unknown market:" + ReportQuote(market), where);
 }
 
 bool CExtraWebData2::IsDomesticMarket(const std::string& market)
@@ -261,7 +261,7 @@ void CExtraWebData2::ShortName(const std::string& code, std::string& name, const
     if (zb::Cp932Length(name) <= kNameCap) return;
     const std::string old = name;
     name = zb::CutCp932(old, kNameCap);
-    Report(__LINE__, "CExtraWebData2::ShortName",
+    Report("CExtraWebData2::ShortName",
            zb::Sprintf("呼出元: %s(%d) : %s\n", file, line, func) + "code:" + ReportQuote(code) + ", " +
                ReportQuote(old) + " -> " + name);
 }

@@ -11,10 +11,10 @@ bool CExtraWebData2::GetMarketDate0(bool cookie, CDateTime& date, int timeOut, i
     static const char* const kTrace = "CExtraWebData2::GetMarketDate0";
     if (GetMarketDateYahoo(cookie, date, timeOut, readSize)) return true;
     if (GetMarketDateTSE(date)) {
-        Report(__LINE__, kTrace, "GetMarketDateYahoo:false, GetMarketDateTSE:OK \n");
+        Report(kTrace, "GetMarketDateYahoo:false, GetMarketDateTSE:OK \n");
         return true;
     }
-    Report(__LINE__, kTrace, "GetMarketDateYahoo:false, GetMarketDateTSE:false \n");
+    Report(kTrace, "GetMarketDateYahoo:false, GetMarketDateTSE:false \n");
     date = CDateTime(0.0);
     return false;
 }
@@ -42,12 +42,12 @@ bool CExtraWebData2::GetMarketDateYahoo(bool cookie, CDateTime& date, int timeOu
     // The parser has already put the year in front, the January rule included.
     const std::string text = buf.GetData(1, 0);
     if (text.empty()) {
-        Report(__LINE__, kTrace, "strDate == \"\"");
+        Report(kTrace, "strDate == \"\"");
         return false;
     }
     const CDateTime parsed = CDateTime::Parse(text);
     if (!parsed.IsValid()) {
-        Report(__LINE__, kTrace, "false ParseDateTime:" + ReportQuote(text));
+        Report(kTrace, "false ParseDateTime:" + ReportQuote(text));
         return false;
     }
     date = parsed.DatePart();
@@ -73,11 +73,11 @@ bool CExtraWebData2::GetMarketDateTSE(CDateTime& date)
     std::string value;
     int pos = 0;
     if (FindToken(text, "取引日", "</th>", value, pos) != 1) {
-        Report(__LINE__, kTrace, zb::Sprintf("取引日取得エラー workNum:%d", page.workNum));
+        Report(kTrace, zb::Sprintf("取引日取得エラー workNum:%d", page.workNum));
         return false;
     }
     if (FindToken(text, "<td", "</td>", value, pos) != 1) {
-        Report(__LINE__, kTrace, zb::Sprintf("日付取得エラー workNum:%d", page.workNum));
+        Report(kTrace, zb::Sprintf("日付取得エラー workNum:%d", page.workNum));
         return false;
     }
     StripTags(value);
@@ -86,7 +86,7 @@ bool CExtraWebData2::GetMarketDateTSE(CDateTime& date)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') blankless += c;
     const CDateTime parsed = CDateTime::Parse(blankless);
     if (!parsed.IsValid()) {
-        Report(__LINE__, kTrace, "false ParseDateTime:" + ReportQuote(blankless));
+        Report(kTrace, "false ParseDateTime:" + ReportQuote(blankless));
         return false;
     }
     date = parsed.DatePart();

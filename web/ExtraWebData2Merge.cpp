@@ -53,11 +53,11 @@ bool CExtraWebData2::UpDataJStock(CExtraDataBuf* pJDataBuf, int row, JStockRow& 
 {
     static const char* const func = "CExtraWebData2::UpDataJStock";
     if (!pJDataBuf) {
-        Report(__LINE__, func, "pJDataBuf:null");
+        Report(func, "pJDataBuf:null");
         return false;
     }
     if (row < 0 || pJDataBuf->GetMaxStrArray() < MAX_ARRAY_J) {
-        Report(__LINE__, func, zb::Sprintf("row:%d, columns:%u", row, pJDataBuf->GetMaxStrArray()));
+        Report(func, zb::Sprintf("row:%d, columns:%u", row, pJDataBuf->GetMaxStrArray()));
         return false;
     }
     const auto index = static_cast<uint32_t>(row);

@@ -56,7 +56,7 @@ public:
 private:
     using ItemRule = bool (CNewsPage::*)(const std::string& item, CNewsRec& rec);
 
-    void Report(const std::string& message) { m_owner.Report(__LINE__, m_trace, message); }
+    void Report(const std::string& message) { m_owner.Report(m_trace, message); }
     bool Fail(const std::string& message)
     {
         Report(message);

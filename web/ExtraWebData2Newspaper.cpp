@@ -63,7 +63,7 @@ bool CExtraWebData2::GetMarketAsahi(CParamHttp* pParam, int column)
     CDownload download(*this, kTrace, 1, CDownload::kSecond);
     if (!download.Ok()) return false;
     if (!download.Wait(download.Request(request))) {
-        Report(__LINE__, kTrace, "BrowseEndWait false " + ReportQuote(request.m_strTitle));
+        Report(kTrace, "BrowseEndWait false " + ReportQuote(request.m_strTitle));
         return false;
     }
     CParamHttp& page = download.Slot();

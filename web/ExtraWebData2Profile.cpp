@@ -148,7 +148,7 @@ private:
     uint32_t Row() const { return static_cast<uint32_t>(m_param.workNum); }
     bool Check() const { return m_param.m_nMode == kModeProfileCheck; }
     bool ReportListings() const { return Check() || m_param.m_nMode == kModeProfileReport; }
-    void Report(const std::string& message) { m_owner.Report(__LINE__, m_layout.trace, message); }
+    void Report(const std::string& message) { m_owner.Report(m_layout.trace, message); }
 
     // Each item is looked up in the whole section: the page has moved them around before.
     bool Cell(std::string_view start, std::string& value) const
@@ -247,7 +247,7 @@ int CExtraWebData2::ExtraBunkatuYahoo(CParamHttp* pParam)
     if (!TargetRow(pParam, kTrace)) return BROWSE_RESULT_STOP;
     std::string text;
     if (!ToCharSet(*pParam, text)) {
-        Report(__LINE__, kTrace, "err:ToCharSet " + ReportQuote(pParam->m_strUrl));
+        Report(kTrace, "err:ToCharSet " + ReportQuote(pParam->m_strUrl));
         return BROWSE_RESULT_STOP;
     }
     CExtraDataBuf& buf = *pParam->m_pDataBuf;
@@ -267,7 +267,7 @@ int CExtraWebData2::ExtraBunkatuYahoo(CParamHttp* pParam)
             buf.SetData(MARKET_J, row, list);
         }
     } else if (!Contains(text, "一致する銘柄は")) {
-        Report(__LINE__, kTrace, buf.GetData(1, row) + "[" + buf.GetData(CODE_J, row) + "]");
+        Report(kTrace, buf.GetData(1, row) + "[" + buf.GetData(CODE_J, row) + "]");
     }
     return BROWSE_RESULT_DONE;
 }

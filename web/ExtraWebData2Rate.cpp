@@ -43,7 +43,7 @@ int CExtraWebData2::ExtraRateYAHOO(CParamHttp* pParam)
     const uint32_t row = static_cast<uint32_t>(pParam->workNum);
     const std::string code = buf.GetData(CODE_J, row);
     if (pParam->m_loadedSize < 1) {
-        Report(__LINE__, kTrace, code + ": m_loadedSize < 1\n" + ReportQuote(pParam->m_strUrl));
+        Report(kTrace, code + ": m_loadedSize < 1\n" + ReportQuote(pParam->m_strUrl));
         buf.SetData(kYahooColumn, row, kBadStars);
         return BROWSE_RESULT_DONE;
     }
@@ -57,16 +57,16 @@ int CExtraWebData2::ExtraRateYAHOO(CParamHttp* pParam)
         StripTags(stars);
         value = StarCount(stars);
         if (value.empty()) {
-            Report(__LINE__, kTrace, "not found ★:" + ReportQuote(stars));
+            Report(kTrace, "not found ★:" + ReportQuote(stars));
             value = kBadStars;
         }
     } else {
         StripTags(cell);
         const std::string head = "[code:" + code + "]  not found レーティング";
         if (!Contains(cell, "レーティング"))
-            Report(__LINE__, kTrace, head + ReportQuote(cell));
+            Report(kTrace, head + ReportQuote(cell));
         else if (!Contains(cell, "--"))
-            Report(__LINE__, kTrace, head + "：--" + ReportQuote(cell));
+            Report(kTrace, head + "：--" + ReportQuote(cell));
         value = kNoRating;
     }
     buf.SetData(kYahooColumn, row, value);
@@ -97,7 +97,7 @@ int CExtraWebData2::ExtraRateRAKUTEN(CParamHttp* pParam)
         buf.SetData(kRakutenColumn, row, cell == "---" || cell == "--" || cell == "-" ? kNoCell : cell);
         return BROWSE_RESULT_DONE;
     }
-    Report(__LINE__, kTrace, "[" + std::string(kSegment) + "無] code:" + buf.GetData(CODE_J, row));
+    Report(kTrace, "[" + std::string(kSegment) + "無] code:" + buf.GetData(CODE_J, row));
     buf.SetData(kRakutenColumn, row, kNoSection);
     return EXTRA_RESULT_ERR_WARNING;
 }

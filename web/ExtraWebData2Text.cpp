@@ -179,7 +179,7 @@ bool CExtraWebData2::ToCharSet(const std::string& conType, std::string& out, std
 {
     static const char* const func = "CExtraWebData2::ToCharSet";
     if (bytes.empty()) {
-        Report(__LINE__, func, "size:0");
+        Report(func, "size:0");
         return true;
     }
     const std::string type = Lower(conType);
@@ -199,7 +199,7 @@ bool CExtraWebData2::ToCharSet(const std::string& conType, std::string& out, std
         }
     }
     if (report || !unknown.empty())
-        Report(__LINE__, func,
+        Report(func,
                "unknown charset\nmess:" + context + "\nstrType:" + ReportQuote(conType) +
                    (unknown.empty() ? "" : "\ncharset:" + ReportQuote(unknown)));
     return DecodeCharset(kCp932, out, bytes, context);
@@ -224,7 +224,7 @@ bool CExtraWebData2::DecodeCharset(int charset, std::string& out, std::string_vi
             out = zb::CharsetToUtf8(bytes, charset == kBig5 ? "CP950" : "CP936");
             return true;
         } catch (const std::runtime_error& e) {
-            Report(__LINE__, "CExtraWebData2::ToCharSet", std::string(e.what()) + "\nmess:" + context);
+            Report("CExtraWebData2::ToCharSet", std::string(e.what()) + "\nmess:" + context);
             return false;
         }
     default:
@@ -239,9 +239,9 @@ void CExtraWebData2::CheckJsonLanguage(std::string_view text, const std::string&
     std::string language;
     int pos = 0;
     if (FindToken(text, "\"language\":\"", "\",", language, pos) != 1)
-        Report(__LINE__, func, "not found  language\nmess:" + context);
+        Report(func, "not found  language\nmess:" + context);
     else if (language.find("en-US") == std::string::npos)
-        Report(__LINE__, func, "unknown language:" + ReportQuote(language) + "\nmess:" + context);
+        Report(func, "unknown language:" + ReportQuote(language) + "\nmess:" + context);
 }
 
 bool CExtraWebData2::EucToSjis(std::string& out, std::string_view bytes)

@@ -57,16 +57,16 @@ bool CQuotePageParse::Skip(std::string_view key)
 }
 
 bool CQuotePageParse::Need(std::string_view start, std::string_view end, std::string& value,
-                           const std::string& message)
+                           const std::string& message, std::source_location where)
 {
     if (Find(start, end, value)) return true;
-    ReportWithHeader(message);
+    ReportWithHeader(message, where);
     return false;
 }
 
-void CQuotePageParse::Report(const std::string& message, bool box)
+void CQuotePageParse::Report(const std::string& message, bool box, std::source_location where)
 {
-    m_owner.GetReporter()->Report(__FILE__, __LINE__, m_trace, message, box);
+    m_owner.GetReporter()->Report(where.file_name(), static_cast<int>(where.line()), m_trace, message, box);
 }
 
 void CQuotePageParse::WriteCells(uint32_t from, uint32_t to)
@@ -97,6 +97,18 @@ void CQuotePageParse::Replace(std::string& text, std::string_view from, std::str
 {
     if (from.empty()) return;
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+void CQuotePageParse::AsciiMinus(std::string& text)
+{
+    static const std::string_view kMinus[] = {
+        "\xef\xbc\x8d",   // U+FF0D fullwidth hyphen-minus
+        "\xe2\x88\x92",   // U+2212 minus sign
+        "\xef\xb9\xa3",   // U+FE63 small hyphen-minus
+        "\xe2\x80\x90", "\xe2\x80\x91", "\xe2\x80\x92",
+        "\xe2\x80\x93", "\xe2\x80\x94", "\xe2\x80\x95",   // U+2010..U+2015 hyphens and dashes
+    };
+    for (const std::string_view minus : kMinus) Replace(text, minus, "-");
 }
 
 void CQuotePageParse::MissingToZero(std::string& text)

@@ -6,6 +6,7 @@
 #include "core/ParamHttp.h"
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,21 @@ public:
     // The landmark search through the page from the running position.
     bool Find(std::string_view start, std::string_view end, std::string& value);
     // The same, reporting `message` followed by the header when the landmark is missing.
-    bool Need(std::string_view start, std::string_view end, std::string& value, const std::string& message);
+    bool Need(std::string_view start, std::string_view end, std::string& value, const std::string& message,
+              std::source_location where = std::source_location::current());
     // Moves the running position past the next `key`; false, and the position kept, without one.
     bool Skip(std::string_view key);
     // A search inside a piece of text with a position of its own.
     static bool FindIn(std::string_view text, std::string_view start, std::string_view end, std::string& value,
                        int& pos);
 
-    void Report(const std::string& message, bool box = false);
-    void ReportWithHeader(const std::string& message) { Report(message + m_header); }
+    // Reports name the parser's line that asked for them.
+    void Report(const std::string& message, bool box = false,
+                std::source_location where = std::source_location::current());
+    void ReportWithHeader(const std::string& message, std::source_location where = std::source_location::current())
+    {
+        Report(message + m_header, false, where);
+    }
 
     std::string& Cell(uint32_t column) { return m_row[column]; }
     const std::string& Code() const { return m_row[0]; }
@@ -65,6 +72,9 @@ public:
     static void Drop(std::string& text, std::string_view what);
     static void Replace(std::string& text, std::string_view from, std::string_view to);
     static void MissingToZero(std::string& text);   // a text with "--" becomes "0"
+    // Every minus and dash form a page may write before a number (full-width, the minus sign,
+    // the dashes U+2010..U+2015, the small minus) becomes "-".
+    static void AsciiMinus(std::string& text);
     static bool Contains(std::string_view text, std::string_view what)
     {
         return text.find(what) != std::string_view::npos;

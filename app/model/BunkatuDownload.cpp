@@ -7,16 +7,27 @@
 
 bool CZembraxAppCore::DwownLoadBunkatuCsv(const std::string& url, IHttpStatusWindow* progress, bool bQuiet)
 {
-    const std::string agent = CWebServices(*this).GetClientString();
-    CExtraDataBuf buf(4, 6000, 100, &m_errReporter);
+    return DownloadBunkatu(*this, url, progress, bQuiet, nullptr, nullptr);
+}
+
+bool DownloadBunkatu(CZembraxAppCore& core, const std::string& url, IHttpStatusWindow* progress, bool bQuiet,
+                     std::string* pRefusal, std::string* pCause)
+{
+    const std::string agent = CWebServices(core).GetClientString();
+    CExtraDataBuf buf(4, 6000, 100, &core.m_errReporter);
     {
         IHttpStatusWindow* const status[] = {progress};
-        CExtraWebData2 extra(1, progress ? status : nullptr, &m_errReporter);
-        if (!extra.BrowseZBBunkatu(&buf, url, m_settings.m_Import.m_nWait, m_settings.m_Import.m_nBuff, agent))
+        CExtraWebData2 extra(1, progress ? status : nullptr, &core.m_errReporter);
+        if (!extra.BrowseZBBunkatu(&buf, url, core.m_settings.m_Import.m_nWait, core.m_settings.m_Import.m_nBuff,
+                                   agent)) {
+            if (pCause) *pCause = extra.GetCause();
             return false;
+        }
     }
-    CBunkatuStore store(m_strMdbPath, m_errReporter);
-    return store.StoreBunkatu(buf, [progress](const std::string& text) {
+    CBunkatuStore store(core.m_strMdbPath, core.m_errReporter);
+    const bool stored = store.StoreBunkatu(buf, [progress](const std::string& text) {
         if (progress) progress->SetWindowText(text);
     }, bQuiet);
+    if (!stored && pRefusal) *pRefusal = store.Refusal();
+    return stored;
 }

@@ -80,6 +80,7 @@ std::string CBunkatuStore::ShortListRefusal(int nRows, int64_t nStored)
 
 bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress, bool bQuiet)
 {
+    m_strRefusal.clear();
     int nNoCode = 0;
     const std::vector<SSplitRow> rows = ReadRows(buf, nNoCode);
     if (nNoCode > 0)
@@ -90,19 +91,22 @@ bool CBunkatuStore::StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgre
         db.Open(m_strMdbPath);
         const int64_t nStored = db.QueryValue("SELECT count(*) FROM bunkatu").AsInt64();
         if (rows.empty()) {
-            m_reporter.Report(ZB_HERE, kFunc, "分割データがありません。分割データは更新しませんでした。", !bQuiet);
+            m_strRefusal = "分割データがありません。分割データは更新しませんでした。";
+            m_reporter.Report(ZB_HERE, kFunc, m_strRefusal, !bQuiet);
             return false;
         }
         // A much shorter list may be a broken download or a service that dropped old splits:
         // the user decides.
         if (static_cast<int64_t>(rows.size()) * 2 < nStored) {
+            m_strRefusal = ShortListRefusal(static_cast<int>(rows.size()), nStored);
             if (bQuiet) {
-                m_reporter.Report(ZB_HERE, kFunc, ShortListRefusal(static_cast<int>(rows.size()), nStored), false);
+                m_reporter.Report(ZB_HERE, kFunc, m_strRefusal, false);
                 return false;
             }
             if (UserServices().MessageBox(ShortListQuestion(static_cast<int>(rows.size()), nStored), "",
                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                 return false;
+            m_strRefusal.clear();
         }
         CJetTransaction tr(db);
         db.Execute("DELETE FROM bunkatu");

@@ -9,6 +9,14 @@
 
 class CErrorReporter;
 class CExtraDataBuf;
+class CZembraxAppCore;
+class IHttpStatusWindow;
+
+// CZembraxAppCore::DwownLoadBunkatuCsv, telling why it failed: on false, `pRefusal` (may be
+// null) gets why a list that arrived was not stored (empty when it did not arrive) and `pCause`
+// what failed in the download, in the user's words (empty when unknown).
+bool DownloadBunkatu(CZembraxAppCore& core, const std::string& url, IHttpStatusWindow* progress, bool bQuiet,
+                     std::string* pRefusal, std::string* pCause);
 
 class CBunkatuStore {
 public:
@@ -27,8 +35,12 @@ public:
     bool StoreBunkatu(CExtraDataBuf& buf, const ProgressFn& setProgress, bool bQuiet = false);
     static std::string ShortListQuestion(int nRows, int64_t nStored);
     static std::string ShortListRefusal(int nRows, int64_t nStored);
+    // Why the last StoreBunkatu left the table as it was although the list arrived (an empty
+    // or a short list); empty after a store or a database failure.
+    const std::string& Refusal() const { return m_strRefusal; }
 
 private:
+    std::string m_strRefusal;
     CErrorReporter& m_reporter;
     std::string m_strMdbPath;
 };

@@ -3,6 +3,7 @@
 #include "app/model/DecimalText.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/model/BordFill.h"
+#include "core/ReportLog.h"
 #include "db/DaoCode.h"
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
@@ -32,9 +33,12 @@ std::string CZembraxDocData::RSSGetItemStr(HCONV hConv, int nKind) const
     if (const std::string* pValue = FindRssItem(hConv, nKind))
         return *pValue;
     if (CZembraxAppCore* pCore = GetAppCore())
-        pCore->m_errReporter.m_arrReport.push_back(zb::Sprintf("%s(%d) : %s not find item:%d",
-                                                               CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__,
-                                                               "CZembraxDoc::RSSGetItemStr", nKind));
+    {
+        const std::string text = zb::Sprintf("%s(%d) : %s not find item:%d", CErrorReporter::StripDrive(__FILE__).c_str(),
+                                             __LINE__, "CZembraxDoc::RSSGetItemStr", nKind);
+        pCore->m_errReporter.m_arrReport.push_back(text);
+        CReportLog::Append(text);
+    }
     return {};
 }
 

@@ -1,11 +1,13 @@
 // The collection run, its quote download and the version check.
 #include "collect/model/CollectRun.h"
 
+#include "app/model/BunkatuStore.h"
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "collect/model/CollectMark.h"
 #include "core/ErrorReporter.h"
 #include "core/ParamHttp.h"
+#include "core/ReportLog.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/power/KeepAwake.h"
@@ -46,11 +48,27 @@ void CCollectRun::SetStatus(int line, const std::string& text)
 void CCollectRun::ResetStatus()
 {
     for (int i = 0; i < kStatusLines; ++i) SetStatus(i, zb::Sprintf("[%d]", i));
+    m_bStatusError = false;
 }
 
 void CCollectRun::StatusError(const std::string& text)
 {
     SetStatus(2, "[*]:" + text);
+    m_bStatusError = true;
+    // The cause stays readable in the report log after the dialog is gone.
+    m_core.m_errReporter.Report(ZB_HERE, kTrace, text, false);
+}
+
+std::string CCollectRun::Cause(const char* fallback) const
+{
+    return m_pExtra && !m_pExtra->GetCause().empty() ? m_pExtra->GetCause() : std::string(fallback);
+}
+
+void CCollectRun::ShowFailure()
+{
+    const std::string log = CReportLog::Path();
+    SetStatus(0, "[*]:データ収集に失敗しました。詳しくはレポート" + (log.empty() ? std::string() : "（" + log + "）")
+                     + "をご覧ください");
 }
 
 void CCollectRun::Abort()
@@ -113,7 +131,10 @@ void CCollectRun::RunCollect()
     const bool stopped = m_bStock && ok && !StoreDay(ok);
     if (!stopped) {
         m_owner.SetCaption("データ収集は終了しました。");
-        if (m_bStock && !ok) m_owner.SetCaption("データ収集に失敗しました。");
+        if (m_bStock && !ok) {
+            m_owner.SetCaption("データ収集に失敗しました。");
+            ShowFailure();
+        }
         if (m_bChart && !chartOk) m_owner.SetCaption("チャート収集は失敗しました。");
         if (m_bVerCheck && newer)
             m_owner.ShowNewVersion("使用バージョン：" + m_core.m_strVersion, "公開バージョン：" + m_strPubVersion);
@@ -136,6 +157,7 @@ bool CCollectRun::StoreDay(bool& ok)
     RefuseBadRows();
     const int valid = CountValidRows();
     if (valid <= kMinRows) {
+        StatusError(zb::Sprintf("収集できた銘柄が少なすぎます（%d件）", valid));
         m_owner.ShowTooFew(valid);
         ok = false;
         return true;
@@ -175,6 +197,7 @@ bool CCollectRun::DownloadCollect3()
         const CExtraWebData2::CRun run(*m_pExtra);
         ok = DownloadSteps();
     }
+    if (!ok && !m_bStatusError) StatusError(m_bCancel ? std::string("中断しました") : Cause("データ収集に失敗しました"));
     if (!ok) return ReleaseDownload();
     m_pExtra.reset();
     return true;
@@ -185,12 +208,21 @@ bool CCollectRun::DownloadSteps()
     const std::string agent = CWebServices(m_core).GetClientString();
     CExtraWebData2::SCollectDirective directive;
     if (!m_pExtra->GetZBCollect(directive, agent, m_nWaitSec, static_cast<int>(m_nBuffSize))) {
-        StatusError("収集指示が取り込めませんでした");
+        StatusError(Cause("収集指示が取り込めませんでした"));
         return false;
     }
     // An unattended run must never wait on a box: the split list reports to the list only.
-    if (!directive.strBunkatu.empty() && !m_core.DwownLoadBunkatuCsv(directive.strBunkatu, m_status[0], true))
-        return false;
+    std::string refusal, cause;
+    if (!directive.strBunkatu.empty()
+        && !DownloadBunkatu(m_core, directive.strBunkatu, m_status[0], true, &refusal, &cause)) {
+        if (refusal.empty()) {
+            StatusError(cause.empty() ? "分割リストが取り込めませんでした" : cause);
+            return false;
+        }
+        // A list that arrived but was refused leaves the split table as it was; the day's
+        // quotes are still collected.
+        SetStatus(1, "[1]:" + refusal);
+    }
     if (m_bCancel) return false;
     if (directive.strMaster.empty()) return DownloadFromZBData2(directive.strData2, agent);
     return DownloadGivenMaster(directive.strMaster, agent);
@@ -200,6 +232,7 @@ bool CCollectRun::DownloadFromZBData2(const std::string& data2Url, const std::st
 {
     if (!m_pExtra->BrowseZBData2(m_pResultBuf.get(), data2Url, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
         m_core.m_errReporter.Report(ZB_HERE, kTrace, "BrowseZBData2:false", false);
+        StatusError(Cause("コードチェックリストが取り込めませんでした"));
         return false;
     }
     const bool cookie = m_core.m_settings.m_nUseIECookie == 1;
@@ -233,7 +266,9 @@ bool CCollectRun::DownloadQuotePages(bool dateFetched)
         StatusError(kNoTradingDate);
         return false;
     }
-    return m_pExtra->BrowseStockyahooJDetail(0, 1, m_pResultBuf.get());
+    if (m_pExtra->BrowseStockyahooJDetail(0, 1, m_pResultBuf.get())) return true;
+    if (!m_bCancel) StatusError(Cause("株価ページが取り込めませんでした"));
+    return false;
 }
 
 bool CCollectRun::DownloadMasterList(const std::string& masterUrl, const CDateTime& zbDate, const std::string& agent)
@@ -241,7 +276,7 @@ bool CCollectRun::DownloadMasterList(const std::string& masterUrl, const CDateTi
     m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core.m_errReporter);
     if (!m_pExtra->BrowseZBMaster(m_pResultBuf.get(), masterUrl, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
         m_core.m_errReporter.Report(ZB_HERE, kTrace, kNoMaster, true);
-        StatusError(kNoMaster);
+        StatusError(Cause(kNoMaster));
         m_dateData = CDateTime(0.0);
         return false;
     }
@@ -270,7 +305,7 @@ bool CCollectRun::DownloadGivenMaster(const std::string& masterUrl, const std::s
 {
     m_pResultBuf = std::make_unique<CExtraDataBuf>('J', &m_core.m_errReporter);
     if (!m_pExtra->BrowseZBMaster(m_pResultBuf.get(), masterUrl, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
-        StatusError(kNoMaster);
+        StatusError(Cause(kNoMaster));
         m_dateData = CDateTime(0.0);
         return false;
     }

@@ -96,7 +96,8 @@ public:
 
     // Valid rows of the result buffer (column 22 exactly "1").
     int CountValidRows() const;
-    // Texts of the third status line.
+    // Texts of the third status line: reset, or the cause of a failing step ("[*]:" + text),
+    // which also goes to the report list.
     void ResetStatus();
     void StatusError(const std::string& text);
 
@@ -132,6 +133,10 @@ private:
     bool DownloadGivenMaster(const std::string& masterUrl, const std::string& agent);
     bool DownloadQuotePages(bool dateFetched);
     std::unique_ptr<CExtraWebData2> MakeExtra(int sessions);
+    // The extraction's own words for what failed, else `fallback`.
+    std::string Cause(const char* fallback) const;
+    // The end of a failed run in the dialog's body: the first status line points to the log.
+    void ShowFailure();
     void SetStatus(int line, const std::string& text);
     // A cancel seen by a storing loop: the caption says so and the flag is cleared.
     bool Cancelled();
@@ -162,4 +167,5 @@ private:
     CJetTransaction* m_pStoreTr = nullptr;
     bool m_bDayTouched = false;   // part of the day may be committed
     bool m_bRunning = false;
+    bool m_bStatusError = false;   // the third status line holds this run's cause
 };

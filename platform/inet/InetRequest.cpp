@@ -233,6 +233,38 @@ void CInetRequest::Configure(const CInetRequestInfo& info, Exchange& exchange, c
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, &exchange);
 }
 
+std::string InetFailureText(const CInetResult& result, const std::string& host)
+{
+    const char* what = "通信に失敗しました";
+    switch (result.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: what = "ホストが見つかりません"; break;
+    case CURLE_COULDNT_CONNECT: what = "接続できません（拒否されたか到達できません）"; break;
+    case CURLE_OPERATION_TIMEDOUT: what = "時間内に応答がありません"; break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_USE_SSL_FAILED: what = "TLS（暗号化通信）の接続に失敗しました"; break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: what = "接続が途中で切れました"; break;
+    default:
+        if (result.outcome == EInetOutcome::RedirectFailed) what = "許可されていない転送先です";
+        else if (result.outcome == EInetOutcome::ReadFailed) what = "受信が途中で切れました";
+        break;
+    }
+    return std::string(what) + "（" + host + "）";
+}
+
+std::string HttpStatusText(long status, const std::string& host)
+{
+    return "サーバーがエラーを返しました（HTTP " + std::to_string(status) + ": " + host + "）";
+}
+
 CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& exchange)
 {
     CInetResult result;

@@ -63,6 +63,12 @@ struct CInetResult {
     std::string rawHeaders;           // status line and header lines of the final answer, CR LF each
 };
 
+// What failed, as the user reads it: Japanese, naming the host ("ホストが見つかりません（example.jp）").
+// The library's own text stays in the result for the logs.
+std::string InetFailureText(const CInetResult& result, const std::string& host);
+// An answer with an error status, in the same words.
+std::string HttpStatusText(long status, const std::string& host);
+
 class IInetEvents {
 public:
     virtual ~IInetEvents() = default;

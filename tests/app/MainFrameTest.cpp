@@ -137,6 +137,13 @@ TEST_F(MainFrameTest, WaitingSubmenusAreDisabledAndTheFrameKeysAreThere)
     };
     ASSERT_NE(submenu("時系列データのインポート"), nullptr);
     EXPECT_TRUE(submenu("時系列データのインポート")->IsEnabled());  // its CSV import works
+    // Both ways of bringing in price histories sit in that submenu, none directly in File.
+    wxMenu* pImport = submenu("時系列データのインポート")->GetSubMenu();
+    for (const int id : {cmd::ID_CSV_IMPORT, cmd::ID_HISTORICAL}) {
+        EXPECT_NE(pImport->FindChildItem(id), nullptr) << id;
+        EXPECT_EQ(pFile->FindChildItem(id), nullptr) << id;
+    }
+    EXPECT_EQ(pImport->FindChildItem(cmd::ID_HISTORICAL)->GetItemLabel().utf8_string(), "Yahoo時系列データ(&Y)");
     ASSERT_NE(submenu("日中モード"), nullptr);
     EXPECT_TRUE(submenu("日中モード")->IsEnabled());  // its RSS item works
     m_pFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);

@@ -7,6 +7,7 @@
 #include "board/StockFixture.h"
 #include "board/model/ZembraxDocData.h"
 #include "core/ParamHttp.h"
+#include "core/ReportLog.h"
 #include "core/VornHttpSettings.h"
 #include "db/hist/AddWarning.h"
 #include "db/hist/HistDB.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using ::testing::HasSubstr;
@@ -389,16 +391,18 @@ TEST_F(CollectRunTest, ChoiceOfSource)
     };
     const CDateTime later(2024, 12, 16, 10, 0), same(2024, 12, 13, 10, 0);
     const Case cases[] = {
-        {"later trading day", true, true, later, true, kDay, false, true, false, 2, "[2]", ""},
-        {"same day", true, true, same, true, kDay, false, false, true, 5, "[2]", ""},
-        {"no trading day", true, false, same, true, kDay, false, false, true, 5, "[2]", ""},
+        {"later trading day", true, true, later, true, kDay, false, true, false, 2,
+         "[*]:収集できた銘柄が少なすぎます（2件）", ""},
+        {"same day", true, true, same, true, kDay, false, false, true, 5, "[*]:収集できた銘柄が少なすぎます（5件）", ""},
+        {"no trading day", true, false, same, true, kDay, false, false, true, 5,
+         "[*]:収集できた銘柄が少なすぎます（5件）", ""},
         {"no date at all", true, false, same, false, kDay, false, false, false, -1,
          "[*]:TOPIXから日付が取り込めませんでした", ""},
         {"pages only, no day", false, false, same, true, kDay, false, false, false, -1,
          "[*]:TOPIXから日付が取り込めませんでした", ""},
         {"mismatch", true, true, same, true, "2024/12/12 18:00", false, false, true, -1, "[*]:日付が不整合です。",
          "日付が不整合です。\ndate:2024/12/12 18:00:00\ndateZBDate:2024/12/13 18:00:00\n"},
-        {"broken page", true, true, later, true, kDay, true, true, false, -1, "[2]", ""},
+        {"broken page", true, true, later, true, kDay, true, true, false, -1, "[*]:1002の株価ページが読めません", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -792,4 +796,98 @@ TEST_F(CollectRunTest, SaveChartAddsThenUpdates)
     }
     EXPECT_EQ(Count("SELECT count(*) FROM ChartList"), 2);
     EXPECT_TRUE(m_core->m_errReporter.m_arrReport.empty()) << Reports();
+}
+
+// Each failing step of a run names its cause on the third status line, the first line points
+// to the report log (which holds the cause too), and table code and the histories stay as they
+// were. A split list that arrives but is refused only says so on the second line: the day is
+// stored and the split table is kept.
+TEST_F(CollectRunTest, EachFailingStepSaysWhy)
+{
+    zbtest::CTempDir logDir;
+    const std::string log = logDir.File("report.log");
+    CReportLog::Open(log);
+    struct SLogOff {
+        ~SLogOff() { CReportLog::Open(""); }
+    } off;
+    CVornHttpSettings::Current().nSendFailPauseMs = 10;
+    CVornHttpSettings::Current().nResetPauseMs = 10;
+    const std::string closedPort = "http://127.0.0.1:1";
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        const char* status2;   // the second status line ("" no split list text)
+        const char* status3;   // the third status line ("" as reset)
+        bool stored;
+    };
+    const Case cases[] = {
+        {"bad directive", [&] { m_maker.ServeText("/ZBData/ZBCollect.txt", "ZBCollect,1,\nrows,x,\n"); }, "",
+         "[*]:収集指示の値が不正です", false},
+        {"five-digit code in the code-check list",
+         [&] {
+             m_maker.ServeDirective();
+             m_maker.ServeText(CMakerService::kData2Path,
+                               CMakerService::Data2Line("1001") + "\n" + CMakerService::Data2Line("12345") + "\n");
+         },
+         "", "[*]:コードチェックリストの2行目が不正です", false},
+        {"refused split list",
+         [&] {
+             m_maker.ServeDirective(CMakerService::kBunkatuPath, CMakerService::kMasterPath);
+             m_maker.ServeText(CMakerService::kBunkatuPath, "");
+             m_maker.ServeMaster(3700, 3700, kDay);
+         },
+         "[1]:分割データがありません。分割データは更新しませんでした。", "", true},
+        {"quote page without its price",
+         [&] {
+             m_run->m_bUseVornData = false;
+             ServeTradingDate(true);
+             m_maker.ServeDirective();
+             m_maker.ServeText(CMakerService::kData2Path,
+                               CMakerService::Data2Line("1001") + "\n" + CMakerService::Data2Line("1002") + "\n");
+             ServeStockPage("1001", true);
+             ServeStockPage("1002", false);
+         },
+         "", "[*]:1002の株価ページが読めません", false},
+        {"service that cannot be reached", [&] { CVornHttpSettings::Current().strMakerOrigin = closedPort; }, "",
+         "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1）", false},
+    };
+    const CDateTime day(2024, 12, 13);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::FillStocks(m_core->m_strMdbPath, 3);
+        {
+            CDaoDatabase db;
+            db.Open(m_core->m_strMdbPath);
+            db.Execute("DELETE FROM bunkatu");
+            db.Execute("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES ('1001', 45000, 1, 2)");
+        }
+        m_web.ClearRequests();
+        CVornHttpSettings::Current().strMakerOrigin = m_web.Origin();
+        NewRun();
+        c.serve();
+        m_run->RunCollect();
+
+        // Without a login manager the second line says the machine may sleep; a refusal replaces it.
+        if (*c.status2) {
+            EXPECT_EQ(m_line[1].m_text, c.status2);
+        }
+        EXPECT_EQ(m_line[1].m_text.find("分割"), *c.status2 ? 4u : std::string::npos);
+        EXPECT_EQ(m_line[2].m_text, *c.status3 ? c.status3 : "[2]");
+        EXPECT_EQ(Count("SELECT count(*) FROM bunkatu"), 1);
+        if (c.stored) {
+            EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3700);
+            EXPECT_EQ(AllBarsOfDay(day), 3700);
+            m_hist->ExecuteForAll("DELETE FROM data", false, false, nullptr);
+            continue;
+        }
+        EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+        EXPECT_EQ(m_line[0].m_text, "[*]:データ収集に失敗しました。詳しくはレポート（" + log + "）をご覧ください");
+        EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+        EXPECT_EQ(AllBarsOfDay(day), 0);
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_THAT(text, HasSubstr(std::string(c.status3).substr(4)));
+    }
+    EXPECT_TRUE(m_ui.Messages().empty()) << m_ui.Messages()[0];
 }

@@ -42,17 +42,18 @@ protected:
         std::string text = import.Run(files, m_view, m_view.cancel);
         m_nBad = import.BadLines();
         m_nUnknown = import.UnknownCodeLines();
-        m_firstBad = import.FirstBadLines();
+        m_nTaken = import.TakenLines();
+        m_firstSkipped = import.FirstSkippedLines();
         return text;
     }
     CRecordingView m_view;
-    int64_t m_nBad = 0, m_nUnknown = 0;
-    std::vector<std::string> m_firstBad;
+    int64_t m_nBad = 0, m_nUnknown = 0, m_nTaken = 0;
+    std::vector<std::string> m_firstSkipped;
 };
 
 struct SLineCase {
     const char* what;
-    const char* line;
+    std::string line;
     int y, m, d;   // the stored day; 0: the line is passed over
 };
 
@@ -68,6 +69,19 @@ const SLineCase kLines[] = {
     {"negative volume", "2024/01/15,1301,100,110,95,105,-1", 0, 0, 0},
     {"header line", "日付,コード,始値,高値,安値,終値,出来高", 0, 0, 0},
     {"short line", "2024/01/16,1301,100,110,95,105", 0, 0, 0},
+    {"a price that is text", "2024/01/17,1301,abc,110,95,105,12000", 0, 0, 0},
+    {"an empty price", "2024/01/18,1301,100,,95,105,12000", 0, 0, 0},
+    {"a price with text after it", "2024/01/19,1301,100,110,95,105yen,12000", 0, 0, 0},
+    {"NaN", "2024/01/22,1301,NaN,110,95,105,12000", 0, 0, 0},
+    {"beyond a double", "2024/01/23,1301,1e309,110,95,105,12000", 0, 0, 0},
+    {"a volume that is text", "2024/01/24,1301,100,110,95,105,many", 0, 0, 0},
+    {"a NUL inside a number", std::string("2024/01/25,1301,100,110,95,10") + '\0' + "5,12000", 0, 0, 0},
+    {"a 400-digit close", "2024/01/26,1301,100,110,95," + std::string(400, '9') + ",12000", 0, 0, 0},
+    {"year 1899", "1899/12/30,1301,100,110,95,105,12000", 0, 0, 0},
+    {"year 2101", "2101/01/03,1301,100,110,95,105,12000", 0, 0, 0},
+    {"year 2100", "2100/12/31,1301,100,110,95,105,12000", 2100, 12, 31},
+    {"a trailing comma", "2024/01/29,1301,100,110,95,105,12000,", 2024, 1, 29},
+    {"blanks around numbers", "2024/01/30,1301, 100 ,110,95,105 , 12000", 2024, 1, 30},
 };
 
 } // namespace
@@ -76,24 +90,26 @@ TEST_F(CsvBarImport, EachLineIsTakenOrPassedOverByItsOwnRule)
 {
     std::string text = "\xEF\xBB\xBF";   // a UTF-8 byte-order mark before the first line
     for (const SLineCase& c : kLines)
-        text += std::string(c.line) + "\r\n";
+        text += c.line + "\r\n";
     const std::string path = WriteFile("bars.csv", text);
-    EXPECT_EQ(Run({path}), CCsvBarImport::kDone);
+    EXPECT_THAT(Run({path}), ::testing::StartsWith(std::string(CCsvBarImport::kDone) + "（取込7行、読み飛ばし17行: bars.csv:5,"));
     for (const SLineCase& c : kLines) {
         if (c.y) {
             const auto bar = Bar("1301", CDateTime(c.y, c.m, c.d, 0, 0, 0));
             ASSERT_TRUE(bar) << c.what;
             EXPECT_EQ(bar->close, 105) << c.what;
+            EXPECT_EQ(bar->open, 100) << c.what;
             EXPECT_EQ(bar->volume, 12000) << c.what;
         }
     }
-    EXPECT_EQ(BarCount("1301"), 4);
-    EXPECT_EQ(m_nBad, 7);
-    EXPECT_THAT(m_firstBad, ElementsAre("bars.csv:5", "bars.csv:6", "bars.csv:7", "bars.csv:8", "bars.csv:9",
-                                        "bars.csv:10", "bars.csv:11"));
+    EXPECT_EQ(BarCount("1301"), 7);
+    EXPECT_EQ(m_nBad, 17);
+    EXPECT_EQ(m_nTaken, 7);
+    EXPECT_THAT(m_firstSkipped, ElementsAre("bars.csv:5", "bars.csv:6", "bars.csv:7", "bars.csv:8", "bars.csv:9",
+                                            "bars.csv:10", "bars.csv:11", "bars.csv:12", "bars.csv:13", "bars.csv:14"));
     // One summary in the report list, no box.
     ASSERT_FALSE(m_pCore->m_errReporter.m_arrReport.empty());
-    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("7行読み飛ばしました。(bars.csv:5, bars.csv:6"),
+    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("読めない行を17行読み飛ばしました。\n読み飛ばした行: bars.csv:5, bars.csv:6"),
               std::string::npos);
     EXPECT_TRUE(m_ui.Messages().empty());
 }
@@ -105,7 +121,7 @@ TEST_F(CsvBarImport, UnknownCodesLargeVolumesAndWhatTheDialogShows)
                                              "2024/01/08,9999,1,1,1,1,1\n");
     const std::string b = WriteFile("b.csv", "2024/01/08,1332,700.5,710,690,705.25,100\n");
     const std::string c = WriteFile("c.csv", "");
-    EXPECT_EQ(Run({a, b, c}), CCsvBarImport::kDone);
+    EXPECT_EQ(Run({a, b, c}), std::string(CCsvBarImport::kDone) + "（取込2行、読み飛ばし2行: a.csv:2, a.csv:3）");
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->volume, 5000000000LL);
     EXPECT_EQ(Bar("1332", CDateTime(2024, 1, 8, 0, 0, 0))->close, 705.25);
     EXPECT_EQ(BarCount("9999"), 0);
@@ -121,7 +137,7 @@ TEST_F(CsvBarImport, StoredDaysGoThroughTheOverwriteQuestionWhoseAnswerForAllHol
 {
     const std::string first = WriteFile("first.csv", "2024/01/05,1301,100,110,95,105,100\n"
                                                      "2024/01/08,1301,100,110,95,105,100\n");
-    ASSERT_EQ(Run({first}), CCsvBarImport::kDone);
+    ASSERT_EQ(Run({first}), std::string(CCsvBarImport::kDone) + "（取込2行）");
 
     int asked = 0;
     SetAddWarningAsk([&](CAddWarning& w) {
@@ -132,34 +148,91 @@ TEST_F(CsvBarImport, StoredDaysGoThroughTheOverwriteQuestionWhoseAnswerForAllHol
                                              "2024/01/08,1301,100,110,95,105,100\n");
     const std::string b = WriteFile("b.csv", "2024/01/08,1301,100,110,95,107,100\n");
     m_view.outcomes.clear();
-    EXPECT_EQ(Run({a, b}), CCsvBarImport::kDone);
+    EXPECT_EQ(Run({a, b}), std::string(CCsvBarImport::kDone) + "（取込3行）");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->close, 106);
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0))->close, 107);
     EXPECT_THAT(m_view.outcomes,
                 ElementsAre(CCsvBarImport::kOverwritten, CCsvBarImport::kSkipped, CCsvBarImport::kOverwritten));
 
+    // "中止" at the question keeps nothing of the import, also the bars before it.
     SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_ABORT; });
-    const std::string c = WriteFile("c.csv", "2024/01/08,1301,1,1,1,1,1\n2024/01/09,1301,1,1,1,1,1\n");
-    EXPECT_EQ(Run({c, a}), CCsvBarImport::kAborted);
-    EXPECT_FALSE(Bar("1301", CDateTime(2024, 1, 9, 0, 0, 0)));
+    const std::string before = Rows("1301");
+    const std::string c = WriteFile("c.csv", "2024/01/04,1301,1,1,1,1,1\n2024/01/08,1301,1,1,1,1,1\n"
+                                             "2024/01/09,1301,1,1,1,1,1\n");
+    EXPECT_EQ(Run({c, a}), std::string(CCsvBarImport::kAborted) + CCsvBarImport::kUnchanged);
+    EXPECT_EQ(Rows("1301"), before);
     EXPECT_EQ(m_view.files.back(), "[1/2]c.csv");
 }
 
-TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsWhatWasAdded)
+TEST_F(CsvBarImport, ATextPriceNeverOverwritesAStoredBar)
+{
+    SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
+    const std::string path = WriteFile("bars.csv", "2024/01/05,1301,100,110,95,105,1000\n"
+                                                   "2024/01/05,1301,abc,abc,abc,abc,abc\n"
+                                                   "2024/01/05,1301,101,111,96,106,\n");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし2行: bars.csv:2, bars.csv:3）");
+    const auto bar = Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->open, 100);
+    EXPECT_EQ(bar->close, 105);
+    EXPECT_EQ(bar->volume, 1000);
+}
+
+TEST_F(CsvBarImport, QuotedFieldsKeepTheirThousandsSeparators)
+{
+    // As Japanese brokers write their histories: every field quoted, numbers with separators.
+    const std::string path = WriteFile("broker.csv", "\"2024/01/05\",\"1301\",\"1,000\",\"1,010\",\"990\",\"1,005.5\","
+                                                     "\"1,234,500\"\n");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行）");
+    const auto bar = Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->open, 1000);
+    EXPECT_EQ(bar->high, 1010);
+    EXPECT_EQ(bar->low, 990);
+    EXPECT_EQ(bar->close, 1005.5);
+    EXPECT_EQ(bar->volume, 1234500);
+}
+
+TEST_F(CsvBarImport, AnImportThatTakesNothingEndsWithAFailureText)
+{
+    const std::string path = WriteFile("bad.csv", "日付,コード,始値,高値,安値,終値,出来高\n"
+                                                  "2024/01/05,1301,abc,110,95,105,1000\n"
+                                                  "2024/01/05,9999,100,110,95,105,1000\n");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kNothingTaken)
+                               + "（取込0行、読み飛ばし3行: bad.csv:1, bad.csv:2, bad.csv:3）");
+    EXPECT_EQ(BarCount("1301"), 0);
+    EXPECT_EQ(Run({WriteFile("empty.csv", "")}), std::string(CCsvBarImport::kNothingTaken) + "（取込0行）");
+}
+
+TEST_F(CsvBarImport, ALineLongerThanTheBoundIsRefusedAndTheNextOneRead)
+{
+    const std::string longLine = "2024/01/05,1301,100,110,95,105," + std::string(CCsvBarImport::kMaxLine, '1');
+    const std::string path = WriteFile("long.csv", longLine + "\n2024/01/08,1301,100,110,95,105,1000\n");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし1行: long.csv:1）");
+    EXPECT_FALSE(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0)));
+    EXPECT_TRUE(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0)));
+}
+
+TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsNothingOfTheImport)
 {
     const std::string path = WriteFile("bars.csv", "2024/01/05,1301,1,1,1,1,1\n"
                                                    "2024/01/08,1301,1,1,1,1,1\n"
                                                    "2024/01/09,1301,1,1,1,1,1\n");
-    m_view.cancelAtDate = 2;
-    EXPECT_EQ(Run({path}), CCsvBarImport::kCancelled);
-    EXPECT_EQ(BarCount("1301"), 2);   // the line being worked on when the button was pressed
+    ASSERT_EQ(Run({WriteFile("first.csv", "2024/01/04,1301,5,5,5,5,5\n2024/01/05,1301,5,5,5,5,5\n")}),
+              std::string(CCsvBarImport::kDone) + "（取込2行）");
+    SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
+    const std::string before = Rows("1301");
+    m_view.cancelAtDate = 3;
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kCancelled) + CCsvBarImport::kUnchanged);
+    EXPECT_EQ(Rows("1301"), before);   // neither the overwritten day nor the added one stays
 }
 
 TEST_F(CsvBarImport, AFileThatCannotBeOpenedEndsTheImportWithABox)
 {
     const std::string good = WriteFile("good.csv", "2024/01/05,1301,1,1,1,1,1\n");
-    EXPECT_EQ(Run({m_dir.File("missing.csv"), good}), "");
+    EXPECT_EQ(Run({good, m_dir.File("missing.csv")}),
+              std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
     EXPECT_THAT(m_ui.Messages(), ElementsAre("File Open Error:" + m_dir.File("missing.csv")));
     EXPECT_EQ(BarCount("1301"), 0);
 }

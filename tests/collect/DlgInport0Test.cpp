@@ -182,3 +182,51 @@ TEST_F(DlgInport0Test, ReservationStartsTheRunOrWaitsForTomorrow)
     m_window->Command(cmd::ID_DATA_COLLECT);
     EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3700);
 }
+
+// A user points the program at another data service through the profile: the origins the
+// program reads at start take the profile's entry, and the dialog collects the day from there.
+// An unreachable service ends with its cause in the dialog's body.
+TEST_F(DlgInport0Test, AProfileEntryPointsTheRunAtAnotherService)
+{
+    CLiveServices ui;
+    CVornHttpSettings::Current().strMakerOrigin = CVornHttpSettings().strMakerOrigin;
+    {
+        CProfileStore store;
+        store.WriteString("Services", "Maker", "http://127.0.0.1:1");
+        store.Flush();
+    }
+    CVornHttpSettings::Current().ReadOrigins(CProfileStore(), m_window->m_pCore->m_errReporter);
+    ASSERT_EQ(CVornHttpSettings::Current().strMakerOrigin, "http://127.0.0.1:1");
+    CVornHttpSettings::Current().nSendFailPauseMs = 10;
+    std::string title, line1, line3;
+    InModal<CDlgInport0>([&](CDlgInport0& dlg) {
+        Click(dlg.FindWindow(CDlgInport0::IDC_START));
+        title = dlg.GetTitle().utf8_string();
+        line1 = Label(dlg, CDlgInport0::IDC_STATUS1);
+        line3 = Label(dlg, CDlgInport0::IDC_STATUS3);
+        dlg.EndModal(CDlgInport0::IDC_BACK);
+    });
+    m_window->Command(cmd::ID_DATA_COLLECT);
+    EXPECT_EQ(title, "データ収集に失敗しました。");
+    EXPECT_EQ(line1.rfind("[*]:データ収集に失敗しました。詳しくはレポート", 0), 0u) << line1;
+    EXPECT_EQ(line3, "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1）");
+    EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3);
+
+    {
+        CProfileStore store;
+        store.WriteString("Services", "Maker", m_web.Origin());
+        store.Flush();
+    }
+    CVornHttpSettings::Current().ReadOrigins(CProfileStore(), m_window->m_pCore->m_errReporter);
+    InModal<CDlgInport0>([&](CDlgInport0& dlg) {
+        Click(dlg.FindWindow(CDlgInport0::IDC_START));
+        title = dlg.GetTitle().utf8_string();
+        line3 = Label(dlg, CDlgInport0::IDC_STATUS3);
+        dlg.EndModal(CDlgInport0::IDC_BACK);
+    });
+    m_window->Command(cmd::ID_DATA_COLLECT);
+    EXPECT_EQ(title, "データ収集は終了しました。");
+    EXPECT_EQ(line3, "[2]");
+    EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3700);
+    EXPECT_EQ(m_window->m_pDoc->m_BordData[0].m_strDateTime, "2024/12/13");
+}

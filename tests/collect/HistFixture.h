@@ -86,6 +86,22 @@ protected:
         return db.QueryValue("SELECT COUNT(*) FROM data WHERE code = ?", {code}).AsInt64();
     }
 
+    // Every stored row of a stock, each column with its stored type, in date order.
+    std::string Rows(const std::string& code)
+    {
+        m_pHist->CloseDB();
+        CDaoDatabase db;
+        db.Open(m_pHist->GetHistDBPath(code), false, true);
+        CJetStatement st = db.Prepare("SELECT quote(\"date\") || ',' || quote(valstart) || ',' || quote(valhight) || ','"
+                                      " || quote(vallow) || ',' || quote(valend) || ',' || quote(sell)"
+                                      " FROM data WHERE code = ? ORDER BY \"date\"");
+        st.Bind(1, code);
+        std::string rows;
+        while (st.Step())
+            rows += st.GetText(0) + "\n";
+        return rows;
+    }
+
     CTempDir m_dir;
     CScriptedUserServices m_ui;
     std::unique_ptr<CZembraxAppCore> m_pCore;

@@ -59,6 +59,7 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
     std::ofstream(path) << "2024/01/05,1000,100,110,95,105,1200\n"
                            "2024/01/08,1000,105,112,101,110,1300\n"
                            "not a line\n"
+                           "2024/01/09,1000,abc,112,101,110,1300\n"
                            "2024/01/08,1001,50,51,49,50.5,10\n";
     std::string counter, code, date, result;
     bool bCloseEnabled = false;
@@ -76,7 +77,8 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
     EXPECT_EQ(counter, "[1/1]");
     EXPECT_EQ(code, "1001 株1");
     EXPECT_EQ(date, "24/01/08");
-    EXPECT_EQ(result, "データの追加は終了しました。");
+    // Three lines taken; the two that could not be read are counted and named.
+    EXPECT_EQ(result, "データの追加は終了しました。（取込3行、読み飛ばし2行: bars.csv:3, bars.csv:4）");
     EXPECT_TRUE(bCloseEnabled);
     EXPECT_EQ(Closes("1000"), (std::vector<double>{105, 110}));
     EXPECT_EQ(Closes("1001"), (std::vector<double>{50.5}));

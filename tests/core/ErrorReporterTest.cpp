@@ -1,13 +1,20 @@
 #include "core/ErrorReporter.h"
+#include "core/ReportLog.h"
 
 #include "platform/ArchiveException.h"
 #include "platform/DbException.h"
 #include "platform/DdeLastError.h"
 #include "platform/ScriptedUserServices.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -179,4 +186,79 @@ TEST(ErrorReporter, KnowsTheProgramFolder)
     ASSERT_FALSE(reporter.m_strProgramFolder.empty());
     EXPECT_EQ(reporter.m_strProgramFolder.back(), '/');
     EXPECT_TRUE(reporter.m_strProgramDrive.empty());
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The log is off again when a test ends, whatever it asserted.
+struct SLogOff {
+    ~SLogOff() { CReportLog::Open(""); }
+};
+
+}  // namespace
+
+TEST(ReportLog, EveryReportReachesTheLogWithItsTime)
+{
+    zbtest::CTempDir dir;
+    const SLogOff off;
+    const std::string path = dir.File("report.log");
+    CReportLog::Open(path);
+    CErrorReporter reporter;
+    reporter.Report(ZB_HERE, "CFoo::Bar", "収集指示が取り込めませんでした", false);
+    reporter.ReportException(nullptr, ZB_HERE, "CFoo::Baz", "note", false);
+    const std::string log = ReadAll(path);
+    EXPECT_NE(log.find(reporter.m_arrReport[0]), std::string::npos) << log;
+    EXPECT_NE(log.find(reporter.m_arrReport[1]), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d \d{3}\]\n)"))) << log;
+}
+
+TEST(ReportLog, StaysWithinItsBoundByKeepingOneOlderFile)
+{
+    zbtest::CTempDir dir;
+    const SLogOff off;
+    const std::string path = dir.File("report.log");
+    CReportLog::Open(path);
+    CErrorReporter reporter;
+    for (int i = 0; i < 10000; ++i)
+        reporter.Report(ZB_HERE, "CFoo::Bar", "report " + std::to_string(i), false);
+    EXPECT_LE(std::filesystem::file_size(path), CReportLog::kMaxBytes);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), CReportLog::kMaxBytes);
+    EXPECT_NE(ReadAll(path).find("report 9999\n"), std::string::npos);
+    EXPECT_EQ(reporter.m_arrReport.size(), 10000u);
+}
+
+TEST(ReportLog, ALogThatCannotBeWrittenChangesNothingForTheReporter)
+{
+    zbtest::CTempDir dir;
+    const SLogOff off;
+    const std::string folder = dir.File("state");
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    CReportLog::Open(folder + "/report.log");
+    CScriptedUserServices ui;
+    CErrorReporter reporter;
+    reporter.Report(ZB_HERE, "CFoo::Bar", "shown", true);
+    ASSERT_EQ(reporter.m_arrReport.size(), 1u);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    // Running as root writes anyway; an ordinary user's read-only folder stays empty.
+    if (geteuid() != 0) {
+        EXPECT_FALSE(std::filesystem::exists(folder + "/report.log"));
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+
+    // A link planted in place of the log is not followed.
+    const std::string victim = dir.File("victim");
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, dir.File("planted.log"));
+    CReportLog::Open(dir.File("planted.log"));
+    reporter.Report(ZB_HERE, "CFoo::Bar", "not into the victim", false);
+    EXPECT_EQ(ReadAll(victim), "keep");
 }

@@ -83,7 +83,6 @@ TEST(CsvLine, SplitLineWithCode) {
     CQuoteRec rec;
     std::string line = "\"2020/1/5\",\"7203\",100,110,95,105,3000000000";
     ASSERT_TRUE(rec.SplitLine(line));
-    EXPECT_EQ(line, "2020/1/5,7203,100,110,95,105,3000000000");
     EXPECT_EQ(rec.code, "7203");
     EXPECT_EQ(rec.date.Format("%Y/%m/%d"), "2020/01/05");
     EXPECT_EQ(rec.open, 100);

@@ -3,6 +3,8 @@
 // parser ends, with its answer, the cells it wrote and its report.
 #include "PageParserFixture.h"
 
+#include "platform/Text.h"
+
 #include <map>
 
 namespace {
@@ -372,4 +374,66 @@ TEST_F(QuoteParserTest, LaterProfileLayout)
     m_mode = CExtraWebData2::kModeProfileCheck;
     EXPECT_EQ(Parse(3, Page("<p>x</p>")), -110);
     EXPECT_THAT(Reports(), HasSubstr("not found <!--/企業情報-->:: code:7203, workNum:0"));
+}
+
+// Pages write a minus as the full-width form, as the mathematical minus sign (UTF-8 pages), or
+// as the Shift_JIS byte pair 0x817C; every form is a negative change.
+TEST_F(QuoteParserTest, MinusSignForms)
+{
+    // The Shift_JIS page is written in UTF-8 with a mark where its minus goes.
+    const std::string sjisMinus = "@MINUS@";
+    const struct {
+        const char* what;
+        std::string minus;
+        std::string conType;
+    } forms[] = {
+        {"U+2212", "\xe2\x88\x92", "text/html; charset=utf-8"},
+        {"U+FF0D", "\xef\xbc\x8d", "text/html; charset=utf-8"},
+        {"U+2010", "\xe2\x80\x90", "text/html; charset=utf-8"},
+        {"U+2015", "\xe2\x80\x95", "text/html; charset=utf-8"},
+        {"U+FE63", "\xef\xb9\xa3", "text/html; charset=utf-8"},
+        {"Shift_JIS 0x817C", sjisMinus, "text/html; charset=Shift_JIS"},
+    };
+    for (const auto& form : forms) {
+        m_conType = form.conType;
+        const bool sjis = form.minus == sjisMinus;
+        // The Kyodo answer is JSONP, not a page of its own.
+        const auto page = [&](const std::string& text, bool html = true) {
+            if (!sjis) return html ? Page(text) : text;
+            std::string bytes = zb::Utf8ToCp932(text);
+            for (size_t at; (at = bytes.find(sjisMinus)) != std::string::npos;) bytes.replace(at, sjisMinus.size(), "\x81\x7c");
+            return bytes;
+        };
+        ResetRow();
+        EXPECT_EQ(Parse(30, page(kKyodo.Set("change", "<td class=\\\"kd_numLine\\\">" + form.minus + "10<\\/td>")
+                                     .With("rate", "<td class=\\\"kd_numLine\\\">" + form.minus + "0.82%<\\/td>"),
+                                 false)),
+                  0)
+            << form.what << "\n" << Reports();
+        EXPECT_EQ(Cols({10, 11}), "-10|-0.82") << "Kyodo " << form.what;
+
+        ResetRow();
+        Parse(36, page(kNikkei.Set("change", "<span class=\"m-stockPriceElm_value comparison minus\">" + form.minus
+                                                  + "10<span>")
+                           .With("rate", "<span>(" + form.minus + "1.50％)</span>")));
+        EXPECT_EQ(Cols({10, 11}), "-10|-1.50") << "Nikkei " << form.what << "\n" << Reports();
+
+        ResetRow();
+        Parse(27, page(kRakuten.With("change", "<tr><th>前日比</th><td>" + form.minus + "10</td><td>（" + form.minus
+                                                   + "0.40％）</td></tr>")));
+        EXPECT_EQ(Cols({10, 11}), "-10|-0.40") << "Rakuten " << form.what << "\n" << Reports();
+    }
+}
+
+// A report names the source line that made it, not the extraction object's own file.
+TEST_F(QuoteParserTest, ReportsNameTheLineThatMadeThem)
+{
+    const auto first = [&] { return m_reporter.m_arrReport.empty() ? std::string() : m_reporter.m_arrReport[0]; };
+    Parse(30, kKyodo.Without("time"));
+    EXPECT_THAT(first(), ::testing::StartsWith("web/ExtraWebData2Kyodo.cpp(")) << first();
+    Parse(27, Page(kRakuten.Without("eps")));
+    EXPECT_THAT(first(), ::testing::StartsWith("web/ExtraWebData2JQuote.cpp(")) << first();
+    m_buf.SetData(2, 0, "");
+    Parse(30, kKyodo.With("arrow", "<td class=\\\"kd_arrow_up\\\">7203 トヨタ自動車 [火星市場]<\\/td>"));
+    EXPECT_THAT(first(), ::testing::StartsWith("web/ExtraWebData2Market.cpp(")) << first();
 }

@@ -2,8 +2,10 @@
 
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSession.h"
+#include "platform/ProfileStore.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/inet/CookieJar.h"
+#include "platform/inet/InetRequest.h"
 #include "support/TempDir.h"
 #include "tests/core/http/HttpTestSupport.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -720,4 +722,75 @@ TEST_F(VornHttpTest, HttpsVerifiesTheServerAgainstTheConfiguredCa)
     ASSERT_EQ(m_owner.m_deliveries.size(), 1u);
     EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
     EXPECT_EQ(tls.RequestsTo("/secure.html").at(0).Header("Accept"), "*/*");
+}
+
+// What failed reaches the status line in Japanese with the host, and the request keeps it for
+// its owner; the library's own text goes only to the log.
+TEST_F(VornHttpTest, ConnectionFailuresAreToldInJapaneseWithTheHost)
+{
+    CParamHttp refused = Req("/x");
+    refused.m_strUrl = "http://127.0.0.1:1/x";
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_FALSE(RunAll(engine, {refused}));
+        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "接続できません（拒否されたか到達できません）（127.0.0.1）");
+    }
+    EXPECT_TRUE(m_status.Saw("000:接続できません（拒否されたか到達できません）（127.0.0.1）"));
+    for (const std::string& text : m_status.m_texts)
+        EXPECT_EQ(text.find("onnect"), std::string::npos) << text;   // libcurl's "Couldn't connect ..."
+    EXPECT_THAT(AllReports(), HasSubstr("onnect"));
+
+    m_web.AddStatus("/404", 404);
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_FALSE(RunAll(engine, {Req("/404")}));
+        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "サーバーがエラーを返しました（HTTP 404: 127.0.0.1）");
+    }
+
+    const struct {
+        CURLcode code;
+        const char* text;
+    } kinds[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, "ホストが見つかりません（example.jp）"},
+        {CURLE_OPERATION_TIMEDOUT, "時間内に応答がありません（example.jp）"},
+        {CURLE_PEER_FAILED_VERIFICATION, "TLS（暗号化通信）の接続に失敗しました（example.jp）"},
+        {CURLE_SSL_CONNECT_ERROR, "TLS（暗号化通信）の接続に失敗しました（example.jp）"},
+        {CURLE_RECV_ERROR, "接続が途中で切れました（example.jp）"},
+    };
+    for (const auto& kind : kinds) {
+        zb::CInetResult result;
+        result.code = kind.code;
+        EXPECT_EQ(zb::InetFailureText(result, "example.jp"), kind.text) << kind.code;
+    }
+}
+
+// A profile may point each service elsewhere; anything but an http(s) origin is refused with
+// a report and the built-in origin stays.
+TEST_F(VornHttpTest, ServiceOriginsComeFromTheProfileWhenNamed)
+{
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CVornHttpSettings settings;
+    const std::string builtInPortal = settings.strPortalOrigin;
+    const std::string path = m_temp.File("Zembrax.ini");
+    {
+        CProfileStore store(path);
+        store.WriteString("Services", "Maker", "http://127.0.0.1:8080/");
+        store.WriteString("Services", "Exchange", "https://exchange.example:8443");
+        store.WriteString("Services", "Portal", "ftp://portal.example");
+        store.WriteString("Services", "History", "http://history.example/path");
+        store.WriteString("Services", "NewsYahoo", "http://user@news.example");
+        store.WriteString("Services", "Stocks", "file:///etc/passwd");
+        store.Flush();
+    }
+    CProfileStore store(path);
+    settings.ReadOrigins(store, m_reporter);
+    EXPECT_EQ(settings.strMakerOrigin, "http://127.0.0.1:8080");
+    EXPECT_EQ(settings.strExchangeOrigin, "https://exchange.example:8443");
+    EXPECT_EQ(settings.strPortalOrigin, builtInPortal);
+    EXPECT_EQ(settings.strHistoryOrigin, CVornHttpSettings().strHistoryOrigin);
+    EXPECT_EQ(settings.strNewsYahooOrigin, CVornHttpSettings().strNewsYahooOrigin);
+    EXPECT_EQ(settings.strStocksOrigin, CVornHttpSettings().strStocksOrigin);
+    EXPECT_EQ(m_reporter.m_arrReport.size(), 4u);
+    EXPECT_THAT(AllReports(), HasSubstr("[Services] Portal=ftp://portal.example"));
+    EXPECT_EQ(CVornHttpSettings::Current().strMakerOrigin, saved.strMakerOrigin);   // only the object read
 }
