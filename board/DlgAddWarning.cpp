@@ -1,4 +1,5 @@
 #include "board/DlgAddWarning.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -121,6 +122,7 @@ void CDlgAddWarning::CreateControls()
         row->Add(button, 0, wxRIGHT, 6);
     }
     top->Add(row, 0, wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
     Centre();
 }
