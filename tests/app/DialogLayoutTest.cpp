@@ -6,6 +6,7 @@
 #include "board/BordWindow.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "collect/DLJShareFunc.h"
 #include "platform/ui/DialogFit.h"
 #include "res/ChartCommandIds.h"
@@ -306,6 +307,8 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
                       c.nCommand != cmd::ID_SCRIPT_WIZARD ? std::function<void(wxDialog&)>() : [](wxDialog& dlg) {
                           CheckDialogOf("テクニカル・シグナル設定", Press(dlg, CDlgScriptWz::IDC_SET2));
                       });
+    // The company window of the chart's stock menu, with its memo and picture buttons.
+    CheckDialogOf("簡易企業情報", [&] { Command(pFrame->GetView(0), cmd::ID_CO_INFO); });
     delete pFrame;
     Pump(100);
 }
