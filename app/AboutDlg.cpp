@@ -5,6 +5,7 @@
 #include "core/VornTool.h"
 #include "core/VornWmi.h"
 #include "platform/Text.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/IconArt.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -180,6 +181,7 @@ bool CAboutDlg::OnInitDialog()
     pMain->Add(pTop, 0, wxEXPAND);
     pMain->Add(pInfo, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     SetTitle(FromUtf8(kCaption));
     CentreOnParent();

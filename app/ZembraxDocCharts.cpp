@@ -10,6 +10,7 @@
 #include "chart/model/ChartDocData.h"
 #include "chart/model/ChartSlots.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/filedlg.h>
 
@@ -24,7 +25,7 @@ CChartFrame2* FrameOf(const CChartSlots& slots, int nSlot)
 // The open dialog leaves the program's current folder as it is.
 std::string ChooseCsvFile(wxWindow* pParent)
 {
-    wxFileDialog dlg(pParent, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString, "csv files (*.csv)|*.csv",
+    wxFileDialog dlg(pParent, zbui::FileChooserTitle(false), wxEmptyString, wxEmptyString, zbui::FileFilter("CSV", "csv"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }

@@ -1,4 +1,5 @@
 #include "board/DlgAddWarning.h"
+#include "platform/ui/DialogFit.h"
 
 #include "db/hist/HistGuard.h"
 #include "platform/UserServices.h"
@@ -124,6 +125,7 @@ void CDlgAddWarning::CreateControls()
         row->Add(button, 0, wxRIGHT, 6);
     }
     top->Add(row, 0, wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
     Centre();
 }

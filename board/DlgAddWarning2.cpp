@@ -1,6 +1,7 @@
 #include "board/DlgAddWarning2.h"
 
 #include "board/ReturnToTab.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -44,6 +45,7 @@ int CDlgAddWarning2::ShowModal()
     }
     pRow->Add(new wxButton(this, wxID_CANCEL, U("中止")), 0, wxALL, 3);
     pMain->Add(pRow, 0, wxALL, 5);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
     return wxDialog::ShowModal();

@@ -7,7 +7,9 @@
 #include "board/model/BordFill.h"
 #include "board/model/CodeList.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -21,7 +23,6 @@ namespace {
 
 wxString U(const char* psz) { return wxString::FromUTF8(psz); }
 
-const char* const kFilter = "txt files (*.txt)|*.txt";
 
 } // namespace
 
@@ -80,6 +81,7 @@ bool CDlgClipSymbol::OnInitDialog()
     pButtons->Add(pStart, 0, wxALL, 4);
     pButtons->Add(pBack, 0, wxALL, 4);
     pMain->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
     return true;
@@ -151,8 +153,8 @@ bool CDlgClipSymbol::GetFromClip()
 
 std::string CDlgClipSymbol::ChoosePath(bool bSave)
 {
-    wxFileDialog dlg(this, wxEmptyString, wxString::FromUTF8(m_pDoc->m_strListDir), bSave ? "list.txt" : "",
-                     kFilter, bSave ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dlg(this, zbui::FileChooserTitle(bSave), wxString::FromUTF8(m_pDoc->m_strListDir),
+                     bSave ? "list.txt" : "", zbui::FileFilter("テキスト", "txt"), bSave ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return std::string();
     std::string strPath = dlg.GetPath().utf8_string();

@@ -11,6 +11,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/IconArt.h"
 
@@ -164,6 +165,7 @@ void CDlgCoInfo::BuildControls()
     auto* pAll = new wxBoxSizer(wxVERTICAL);
     pAll->Add(pTop, 0, wxEXPAND);
     pAll->Add(pMain, 1, wxEXPAND);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pAll);
 
     auto on = [this](int nId, std::function<void()> fn) {

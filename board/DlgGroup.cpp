@@ -1,6 +1,7 @@
 #include "board/DlgGroup.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -40,8 +41,11 @@ bool CDlgGroup::OnInitDialog()
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(m_lstGroup, 1, wxEXPAND | wxALL, 6);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxBOTTOM, 4);
+    zbui::FitControlsToTexts(this);
     SetSizer(pMain);
-    SetClientSize(ConvertDialogToPixels(wxSize(155, 218)));
+    wxSize size = ConvertDialogToPixels(wxSize(155, 218));
+    size.IncTo(pMain->GetMinSize());
+    SetClientSize(size);
     Layout();
 
     const int w0 = m_lstGroup->GetTextExtent("00").GetWidth();

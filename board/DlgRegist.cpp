@@ -5,6 +5,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -66,20 +67,22 @@ void CDlgRegist::BuildControls()
     pHead->Add(new wxStaticText(this, IDC_CODE, U(m_strCode)));
     pHead->Add(new wxStaticText(this, IDC_NAME, U(m_strName)));
 
-    const wxSize szEdit(FromDIP(80), -1);
     auto* pSet = new wxFlexGridSizer(4, 3, 2, 6);
     pSet->Add(new wxStaticText(this, wxID_STATIC, ""));
     pSet->Add(new wxStaticText(this, wxID_STATIC, U("設定価格")));
     pSet->Add(new wxStaticText(this, wxID_STATIC, U("設定日付")));
     for (int i = 0; i < 3; ++i) {
         pSet->Add(new wxStaticText(this, wxID_STATIC, std::to_string(i + 1)), 0, wxALIGN_CENTER_VERTICAL);
-        m_pPrice[i] = new wxTextCtrl(this, kPriceIds[i], "", wxDefaultPosition, szEdit, wxTE_RIGHT);
-        m_pDate[i] = new wxTextCtrl(this, kDateIds[i], "", wxDefaultPosition, szEdit, wxTE_RIGHT);
+        m_pPrice[i] = new wxTextCtrl(this, kPriceIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        m_pDate[i] = new wxTextCtrl(this, kDateIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
         pSet->Add(m_pPrice[i]);
         pSet->Add(m_pDate[i]);
     }
 
-    auto* pAutoBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U("自動"));
+    auto* pScaleBox = new wxStaticBoxSizer(wxVERTICAL, this, U("株価軸目盛の設定"));
+    // The "自動" group sits inside the scale group: its box is a child of that group's box, or
+    // the group would place it relative to the dialog's corner, over the header.
+    auto* pAutoBox = new wxStaticBoxSizer(wxHORIZONTAL, pScaleBox->GetStaticBox(), U("自動"));
     m_pAutoOff = new wxRadioButton(pAutoBox->GetStaticBox(), IDC_AUTO_OFF, "off", wxDefaultPosition, wxDefaultSize,
                                    wxRB_GROUP);
     m_pAutoOn = new wxRadioButton(pAutoBox->GetStaticBox(), IDC_AUTO_ON, "on");
@@ -88,7 +91,6 @@ void CDlgRegist::BuildControls()
     m_pAutoOff->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableScaleEdits(); });
     m_pAutoOn->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableScaleEdits(); });
 
-    auto* pScaleBox = new wxStaticBoxSizer(wxVERTICAL, this, U("株価軸目盛の設定"));
     auto* pScale = new wxFlexGridSizer(4, 4, 2, 6);
     pScale->Add(new wxStaticText(pScaleBox->GetStaticBox(), wxID_STATIC, ""));
     for (const char* psz : {"日足", "週足", "月足"})
@@ -98,7 +100,7 @@ void CDlgRegist::BuildControls()
         pScale->Add(new wxStaticText(pScaleBox->GetStaticBox(), wxID_STATIC, U(rows[r])), 0, wxALIGN_CENTER_VERTICAL);
         for (int p = 0; p < 3; ++p) {
             m_pScale[p * 3 + r] = new wxTextCtrl(pScaleBox->GetStaticBox(), kScaleIds[p * 3 + r], "",
-                                                 wxDefaultPosition, szEdit, wxTE_RIGHT);
+                                                 wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
             pScale->Add(m_pScale[p * 3 + r]);
         }
     }
@@ -121,6 +123,7 @@ void CDlgRegist::BuildControls()
     pMain->Add(pSet, 0, wxLEFT | wxRIGHT, 8);
     pMain->Add(pScaleBox, 0, wxALL, 8);
     pMain->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 5);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
 }
 

@@ -1,5 +1,6 @@
 #include "board/DlgYes.h"
 
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -30,6 +31,7 @@ void CDlgYes::BuildControls(bool bCancel)
     pMain->Add(pText, 1, wxALIGN_CENTER | wxALL, 10);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxBOTTOM, 4);
     pMain->SetMinSize(ConvertDialogToPixels(wxSize(125, 58)));
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     pOk->SetFocus();
 }

@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "res/ChartCommandIds.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -312,7 +313,7 @@ std::string CChartFrame2::ChooseExportPath(const std::string& strDefaultName)
     if (m_fnChooseExportPath)
         return m_fnChooseExportPath(strDefaultName);
     const CZembraxAppCore* pCore = GetAppCore();
-    wxFileDialog dlg(this, wxEmptyString, pCore ? wxString::FromUTF8(pCore->m_strExportDir) : wxString(),
+    wxFileDialog dlg(this, zbui::FileChooserTitle(true), pCore ? wxString::FromUTF8(pCore->m_strExportDir) : wxString(),
                      wxString::FromUTF8(strDefaultName),
                      U("エクセルやﾒﾓ帳等のﾃｷｽﾄｴﾃﾞｨﾀ用 csv files (*.csv)|*.csv| IE等のブラウザ用 html files "
                        "(*.html;*.htm)|*.html;*.htm"),

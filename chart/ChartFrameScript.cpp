@@ -6,6 +6,7 @@
 #include "chart/script/ChartDoc2.h"
 #include "platform/ProfileStore.h"
 #include "res/ChartCommandIds.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -20,8 +21,9 @@ std::string ChooseScriptFile(wxWindow* pParent)
 {
     const std::string last = CProfileStore().GetString("VBS", "zbc File1", "");
     const std::filesystem::path path(last);
-    wxFileDialog dlg(pParent, wxFileSelectorPromptStr, wxString::FromUTF8(path.parent_path().string()),
-                     wxString::FromUTF8(path.filename().string()), "zbc files (*.zbc)|*.zbc|All files (*)|*",
+    wxFileDialog dlg(pParent, zbui::FileChooserTitle(false), wxString::FromUTF8(path.parent_path().string()),
+                     wxString::FromUTF8(path.filename().string()),
+                     zbui::FileFilter("スクリプト", "zbc") + wxString::FromUTF8("|すべてのファイル (*)|*"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dlg.ShowModal() == wxID_OK ? std::string(dlg.GetPath().utf8_str()) : std::string();
 }

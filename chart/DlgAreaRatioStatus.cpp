@@ -1,6 +1,7 @@
 #include "chart/DlgAreaRatioStatus.h"
 
 #include "chart/model/AreaRatioStatus.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -20,6 +21,7 @@ CDlgAreaRatioStatus::CDlgAreaRatioStatus(wxWindow* pParent, const CChartParam& p
     }
     pMain->Add(pGrid, 0, wxLEFT | wxRIGHT, 16);
     pMain->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
 }

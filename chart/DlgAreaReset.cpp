@@ -1,4 +1,5 @@
 #include "chart/DlgAreaReset.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -16,6 +17,7 @@ CDlgAreaReset::CDlgAreaReset(wxWindow* pParent)
     pButtons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("この初期値を\n保存する")), 0, wxALL, 6);
     pButtons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("この初期値は\n今回一時的に使用")), 0, wxALL, 6);
     pSizer->Add(pButtons, 0, wxALIGN_CENTER | wxBOTTOM, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pSizer);
     CentreOnParent();
 }

@@ -1,6 +1,7 @@
 #include "chart/DlgArrangeChart.h"
 
 #include "platform/Text.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -84,6 +85,7 @@ CDlgArrangeChart::CDlgArrangeChart(wxWindow* pParent, const wxRect& workArea)
         pMain->Add(m_pBarCheck[n], 0, wxLEFT | wxTOP, n == 0 ? 8 : 24);
     }
     pMain->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     EnableCustom();
     EnableBars();

@@ -1,4 +1,5 @@
 #include "chart/DlgAutoPage.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -34,6 +35,7 @@ CDlgAutoPage::CDlgAutoPage(wxWindow* pParent, CAutoPageStepper::ITarget& target,
     pRow->Add(new wxStaticText(this, IDC_SECONDS, U("表示時間(秒)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     pRow->Add(m_pSpin, 0, wxALL, 3);
     pRow->Add(m_pLoop, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pRow);
     if (!bFirst && !rc.IsEmpty())
         SetSize(rc);

@@ -1,6 +1,7 @@
 #include "chart/DlgCmpChart.h"
 
 #include "chart/model/ChartDocData.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -53,6 +54,7 @@ CDlgCmpChart::CDlgCmpChart(wxWindow* pParent, CChartDocData& doc, std::function<
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(pGrid, 0, wxALL, 8);
     pMain->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     pDraw->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDraw(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_fnClosed(); }, wxID_CANCEL);

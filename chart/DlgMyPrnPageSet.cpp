@@ -1,4 +1,5 @@
 #include "chart/DlgMyPrnPageSet.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -36,6 +37,7 @@ CDlgMyPrnPageSet::CDlgMyPrnPageSet(wxWindow* pParent, const wxPrintData& printDa
     pBands->Add(MakeBandGroup("フッター(&F)", IDC_FOOTER, kFooterPos, m_groupFooter), 1, wxEXPAND);
     pMain->Add(pBands, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     pMain->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     FillGroup(m_groupHeader, m_header);
     FillGroup(m_groupFooter, m_footer);

@@ -1,5 +1,6 @@
 #include "chart/DlgScriptDebug.h"
 
+#include "platform/ui/DialogFit.h"
 #include "script/host/VornScript.h"
 
 #include <wx/button.h>
@@ -66,6 +67,7 @@ CDlgScriptDebug::CDlgScriptDebug(wxWindow* pParent, CVornScript& host, const std
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(pTop, 1, wxEXPAND | wxALL, 6);
     pSizer->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    zbui::FitControlsToTexts(this);
     SetSizer(pSizer);
     SetStopped(false);
 

@@ -1,4 +1,5 @@
 #include "chart/DlgScriptRun.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -8,6 +9,7 @@ CDlgScriptRun::CDlgScriptRun(wxWindow* pParent, std::function<bool()> done)
 {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("強制中断")), 0, wxALL, 10);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pSizer);
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_TIMER, &CDlgScriptRun::OnTimer, this);

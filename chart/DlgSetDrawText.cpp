@@ -1,6 +1,7 @@
 #include "chart/DlgSetDrawText.h"
 
 #include "platform/Text.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -55,6 +56,7 @@ CDlgSetDrawText::CDlgSetDrawText(wxWindow* pParent, std::uint32_t crPaneBack)
     pButtons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
     pButtons->Add(new wxButton(this, wxID_CANCEL, U("キャンセル")), 0);
     pSizer->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pSizer);
 
     Bind(wxEVT_BUTTON, &CDlgSetDrawText::OnFont, this, IDC_FONT);

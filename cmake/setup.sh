@@ -37,14 +37,17 @@ if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
   echo "warning: no C.UTF-8 locale found" >&2
 fi
 
-# Tests check that numbers in generated texts ignore a German user's decimal comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ -d /usr/share/i18n/locales ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not make the de_DE.UTF-8 locale" >&2
-  elif command -v sudo >/dev/null; then
-    sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not make the de_DE.UTF-8 locale" >&2
+# Tests check that numbers in generated texts ignore a German user's decimal comma, and that the
+# toolkit's controls and dialogs follow a Japanese user's language.
+for loc in de_DE ja_JP; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$" && [ -d /usr/share/i18n/locales ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+      localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || echo "warning: could not make the $loc.UTF-8 locale" >&2
+    elif command -v sudo >/dev/null; then
+      sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || echo "warning: could not make the $loc.UTF-8 locale" >&2
+    fi
   fi
-fi
+done
 
 # Work trees of one repository share the compiler cache.
 export CCACHE_BASEDIR="$root"

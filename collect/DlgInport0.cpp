@@ -7,6 +7,7 @@
 #include "core/ParamHttp.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/UiCallQueue.h"
 
@@ -127,6 +128,7 @@ void CDlgInport0::Build()
     auto* pBack = new wxButton(this, IDC_BACK, U("戻る"));
     for (wxButton* p : {pStart, m_btnAbort, pSave, pBack}) pButtons->Add(p, 0, wxALL, 4);
     pMain->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     SetEscapeId(IDC_BACK);
     SetAffirmativeId(IDC_BACK);

@@ -2,6 +2,7 @@
 
 #include "collect/model/DaytimePage.h"
 #include "collect/model/DaytimePoll.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -57,6 +58,7 @@ CDlgOptDayTime::CDlgOptDayTime(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, 
     pButtons->Add(pOk, 0, wxALL, 4);
     pButtons->Add(new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ")), 0, wxALL, 4);
     pMain->Add(pButtons);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
 }
 

@@ -4,6 +4,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "core/VornHttpSettings.h"
 #include "platform/ProgramLaunch.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -67,6 +68,7 @@ int CDlgUpDateInfo::ShowModal()
     pClose->SetDefault();
     pButtons->Add(pClose, 0, wxALL, 3);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
     return wxDialog::ShowModal();

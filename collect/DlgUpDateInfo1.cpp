@@ -2,6 +2,7 @@
 
 #include "collect/DlgUpDateInfo.h"
 #include "platform/Text.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -47,6 +48,7 @@ int CDlgUpDateInfo1::ShowModal()
     pButtons->Add(pHome, 0, wxALL, 3);
     pButtons->Add(pClose, 0, wxALL, 3);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
     return wxDialog::ShowModal();

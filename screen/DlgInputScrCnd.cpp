@@ -3,6 +3,7 @@
 #include "db/ScrCndUi.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -17,6 +18,7 @@ CDlgInputScrCnd::CDlgInputScrCnd(wxWindow* pParent)
     m_pEdit = new wxTextCtrl(this, IDC_NAME, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
     top->Add(m_pEdit, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
     CentreOnParent();
     m_pEdit->Bind(wxEVT_TEXT, &CDlgInputScrCnd::OnText, this);

@@ -12,6 +12,7 @@
 #include "db/ZembraxDB.h"
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/model/ScrCndRow.h"
 #include "platform/jet/DaoDatabase.h"
 #include "screen/model/ScreenCondition.h"
@@ -106,6 +107,7 @@ void CDlgScreenFrame::FinishLayout()
     m_pList = new CMyListCtrl3(this, IDC_LIST);
     m_pList->SetMinSize(wxSize(-1, 160));
     pTop->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pTop);
 
     m_pSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });

@@ -1,6 +1,7 @@
 #include "screen/DlgSearchBunkatu.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/model/SplitSearchQuery.h"
 
 #include <wx/button.h>
@@ -42,6 +43,7 @@ CDlgSearchBunkatu::CDlgSearchBunkatu(wxWindow* pParent) : wxDialog(pParent, IDD,
     pButtons->Add(pOK, 0, wxALL, 4);
     pButtons->Add(new wxButton(this, wxID_CANCEL, U("キャンセル")), 0, wxALL, 4);
     pTop->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pTop);
 
     pAll->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_pDateCtrl->Disable(); });

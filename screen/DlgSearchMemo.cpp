@@ -5,6 +5,7 @@
 #include "board/ReturnToTab.h"
 #include "board/lists/MyListCtrl2.h"
 #include "board/lists/model/InfoDao.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/IconArt.h"
 #include "screen/model/MemoSearchQuery.h"
 
@@ -96,6 +97,7 @@ void CDlgSearchMemo::BuildControls()
     m_pMemo = new wxTextCtrl(this, IDC_MEMO, wxEmptyString, wxDefaultPosition, wxSize(-1, 90),
                              wxTE_MULTILINE | wxTE_READONLY);
     pTop->Add(m_pMemo, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pTop);
     SetEscapeId(wxID_CANCEL);
 

@@ -12,6 +12,7 @@
 #include "screen/model/RosokuScript.h"
 #include "screen/model/RosokuSearchHost.h"
 #include "screen/model/ScreenCondition.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -240,7 +241,7 @@ void CDlgSerchRosoku::UpdateFuncFileButton() { m_pFuncFile->SetLabel(U(m_strFunc
 void CDlgSerchRosoku::OnSelectFuncFile()
 {
     std::string strDir = GetAppCore()->m_strAppDir;
-    wxFileDialog dlg(this, wxEmptyString, U(strDir), wxEmptyString, U("スクリプト検索用関数定義 files (*.zbf)|*.zbf"),
+    wxFileDialog dlg(this, zbui::FileChooserTitle(false), U(strDir), wxEmptyString, U("スクリプト検索用関数定義 files (*.zbf)|*.zbf"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() == wxID_OK)
         SetFuncFile(S(dlg.GetPath()));

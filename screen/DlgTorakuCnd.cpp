@@ -1,6 +1,7 @@
 #include "screen/DlgTorakuCnd.h"
 
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -48,6 +49,7 @@ CDlgTorakuCnd::CDlgTorakuCnd(wxWindow* pParent) : wxDialog(pParent, IDD, wxEmpty
     pButtons->Add(pOK, 0, wxALL, 4);
     pButtons->Add(new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ")), 0, wxALL, 4);
     pTop->Add(pButtons, 0, wxALIGN_RIGHT);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pTop);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);

@@ -9,12 +9,14 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/IconArt.h"
 #include "trade/DlgHistoryEdit.h"
 #include "trade/model/PortfolioQuery.h"
 #include "trade/model/TradeChartList.h"
 #include "trade/model/TradeListText.h"
 #include "trade/model/TradeStore.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -124,8 +126,11 @@ void CDlgHistory::CreateControls()
     for (int c = 0; c < STradeListRow::kColumns; ++c)
         m_pList->InsertColumn(c, U(headers[static_cast<size_t>(c)]), kAlign[c]);
     top->Add(m_pList, 1, wxALL | wxEXPAND, 6);
+    zbui::FitControlsToTexts(this);
     SetSizer(top);
-    SetSize(FromDIP(wxSize(720, 520)));
+    wxSize size = FromDIP(wxSize(720, 520));
+    size.IncTo(top->ComputeFittingWindowSize(this));
+    SetSize(size);
 }
 
 void CDlgHistory::BindEvents()
@@ -416,7 +421,7 @@ void CDlgHistory::OnFileOutput()
         return;
     }
     CZembraxAppCore* pCore = GetAppCore();
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, U(pCore ? pCore->m_strExportDir : ""), U("売買履歴"),
+    wxFileDialog dlg(this, zbui::FileChooserTitle(true), U(pCore ? pCore->m_strExportDir : ""), U("売買履歴"),
                      U("エクセルやﾒﾓ帳等のﾃｷｽﾄｴﾃﾞｨﾀ用 csv files (*.csv)|*.csv| IE等のブラウザ用 html files "
                        "(*.html;*.htm)|*.html;*.htm"),
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

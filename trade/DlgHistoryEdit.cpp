@@ -4,6 +4,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "trade/model/TradeStore.h"
 
 #include <wx/button.h>
@@ -108,6 +109,7 @@ void CDlgHistoryEdit::CreateControls()
     back->SetDefault();
     buttons->Add(back);
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
 }
 

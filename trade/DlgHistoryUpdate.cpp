@@ -3,6 +3,7 @@
 #include "db/HistoryNameFill.h"
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -14,6 +15,7 @@ CDlgHistoryUpdate::CDlgHistoryUpdate(wxWindow* pParent) : wxDialog(pParent, IDD,
     m_pProgress = new wxStaticText(this, IDC_PROGRESS, wxEmptyString, wxDefaultPosition, wxSize(360, -1));
     top->Add(m_pMessage, 0, wxALL, 12);
     top->Add(m_pProgress, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
 }
 

@@ -1,6 +1,7 @@
 #include "app/sheets/ProPageChart.h"
 
 #include "app/sheets/DlgHelpers.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -125,7 +126,7 @@ void CProPageChart::OnZbcFile()
     const std::string strFolder =
         strCurrent.empty() ? std::filesystem::current_path().string()
                            : std::filesystem::path(strCurrent).parent_path().string();
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, U(strFolder), "", "zbc files (*.zbc)|*.zbc",
+    wxFileDialog dlg(this, zbui::FileChooserTitle(false), U(strFolder), "", zbui::FileFilter("スクリプト", "zbc"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return;

@@ -5,6 +5,7 @@
 #include "app/sheets/ProPageGroup.h"
 #include "app/sheets/ProWebUser.h"
 #include "board/ReturnToTab.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/bookctrl.h>
@@ -25,6 +26,7 @@ CProSheetAmbi::CProSheetAmbi(wxWindow* pParent, CAmbiSheetData& data) : m_data(d
     pBook->AddPage(m_pPageChart, wxString::FromUTF8("チャート設定(色、その他)"));
     pBook->AddPage(m_pPageWeb, wxString::FromUTF8("お気に入りの登録"));
     CreateButtons(wxOK | wxCANCEL);
+    zbui::FitControlsToTexts(this);
     LayoutDialog();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
     // Return moves on to the next control; on the OK button it presses it.

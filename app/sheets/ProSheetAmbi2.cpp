@@ -3,6 +3,7 @@
 #include "app/sheets/ProPageChartSet.h"
 #include "app/sheets/ProPageIndexSet.h"
 #include "board/ReturnToTab.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/bookctrl.h>
@@ -25,6 +26,7 @@ CProSheetAmbi2::CProSheetAmbi2(wxWindow* pParent, CChartDefaultsData& data)
         pBook->AddPage(m_pIndex[p], wxString::FromUTF8(m_pIndex[p]->GetCaption()));
     }
     CreateButtons(wxOK | wxCANCEL);
+    zbui::FitControlsToTexts(this);
     LayoutDialog();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
     CReturnToTab::Install(this);

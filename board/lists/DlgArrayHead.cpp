@@ -1,6 +1,7 @@
 #include "board/lists/DlgArrayHead.h"
 
 #include "board/lists/YListCtrl.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -25,8 +26,11 @@ CDlgArrayHeadBase::CDlgArrayHeadBase(wxWindow* pParent, IColumnSet& columns)
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(m_list, 1, wxEXPAND | wxALL, 6);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxBOTTOM, 4);
+    zbui::FitControlsToTexts(this);
     SetSizer(pMain);
-    SetClientSize(ConvertDialogToPixels(wxSize(87, 206)));
+    wxSize size = ConvertDialogToPixels(wxSize(87, 206));
+    size.IncTo(pMain->GetMinSize());
+    SetClientSize(size);
     pOk->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
 }
 

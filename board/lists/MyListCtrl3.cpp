@@ -7,6 +7,7 @@
 #include "board/model/ZembraxDocData.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/filedlg.h>
 #include <wx/stattext.h>
@@ -150,7 +151,7 @@ void CMyListCtrl3::ExportFile(const std::string& strDefaultName)
         return;
     }
     CZembraxAppCore* pCore = GetAppCore();
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, U(pCore ? pCore->m_strExportDir : ""), U(strDefaultName),
+    wxFileDialog dlg(this, zbui::FileChooserTitle(true), U(pCore ? pCore->m_strExportDir : ""), U(strDefaultName),
                      U("エクセルやﾒﾓ帳等のﾃｷｽﾄｴﾃﾞｨﾀ用 csv files (*.csv)|*.csv| IE等のブラウザ用 html files "
                        "(*.html;*.htm)|*.html;*.htm"),
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

@@ -5,6 +5,7 @@
 #include "db/DownData.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -127,6 +128,7 @@ void CDlgDLJUtili2::CreateControls()
     m_pMethod[m_nMethod]->SetValue(true);
     m_pDirection[m_nDirection]->SetValue(true);
     m_pNumber[static_cast<size_t>(m_nNumber)]->SetValue(true);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     ApplyVersion();
     CentreOnParent();

@@ -6,6 +6,7 @@
 #include "core/ErrorReporter.h"
 #include "db/ZembraxDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -85,6 +86,7 @@ void CDlgHistorical::Build()
     pButtons->Add(new wxButton(this, IDC_ABORT, U("中止")), 0, wxALL, 3);
     pButtons->Add(new wxButton(this, wxID_OK, U("戻る")), 0, wxALL, 3);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 5);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
 
     const auto on = [this](int nId, auto handler) {

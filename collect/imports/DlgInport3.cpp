@@ -1,7 +1,9 @@
 #include "collect/imports/DlgInport3.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -15,7 +17,7 @@ wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 std::vector<std::string> ChooseCsvFiles(wxWindow* pParent)
 {
-    wxFileDialog dlg(pParent, wxFileSelectorPromptStr, "", "", "csv files (*.csv)|*.csv",
+    wxFileDialog dlg(pParent, zbui::FileChooserTitle(false), "", "", zbui::FileFilter("CSV", "csv"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     std::vector<std::string> files;
     if (dlg.ShowModal() != wxID_OK)
@@ -65,6 +67,7 @@ CDlgInport3::CDlgInport3(wxWindow* pParent)
     for (wxButton* b : {m_pBrowse, m_pAbort, m_pClose})
         pButtons->Add(b, 0, wxALL, 4);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 4);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
 
     m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedBpath(); });

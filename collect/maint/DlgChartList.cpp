@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -140,6 +141,7 @@ void CDlgChartList::CreateControls()
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(pTop, 1, wxEXPAND | wxALL, 8);
     pMain->Add(m_pStatus, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
 }

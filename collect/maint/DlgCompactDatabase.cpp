@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -49,6 +50,7 @@ CDlgCompactDatabase::CDlgCompactDatabase(wxWindow* pParent)
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(m_pText, 1, wxEXPAND | wxALL, 10);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
 }

@@ -9,6 +9,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -98,6 +99,7 @@ CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("ã
     pMain->Add(m_pName, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     pMain->Add(pGrid, 0, wxALL, 10);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     EnableEdits(false);
     CentreOnParent();

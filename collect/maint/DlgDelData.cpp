@@ -4,6 +4,7 @@
 #include "collect/maint/PickerDate.h"
 #include "db/hist/HistDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
@@ -67,6 +68,7 @@ CDlgDelData::CDlgDelData(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U(kCap
     pButtons->AddStretchSpacer();
     pButtons->Add(pBack, 0, wxALL, 4);
     pMain->Add(pButtons, 0, wxEXPAND | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     CentreOnParent();
 }

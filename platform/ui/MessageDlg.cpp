@@ -1,6 +1,7 @@
 #include "platform/ui/MessageDlg.h"
 
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -51,6 +52,7 @@ CMessageDlg::CMessageDlg(wxWindow* pParent, const std::string& strText, const st
     auto* pMain = new wxBoxSizer(wxVERTICAL);
     pMain->Add(pTop, 1, wxEXPAND);
     pMain->Add(pButtons, 0, wxALIGN_CENTER | wxBOTTOM, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pMain);
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 
 #include <langinfo.h>
 
@@ -10,7 +11,9 @@
 
 void CProgramLocale::SetUp()
 {
-    if (!std::setlocale(LC_ALL, ""))
+    // The toolkit's controls (date pickers, calendars) take their formats from its own locale,
+    // not from the C library's: without it they show the C locale's month/day/year.
+    if (!wxUILocale::UseDefault() && !std::setlocale(LC_ALL, ""))
         std::setlocale(LC_ALL, "C.UTF-8");
     // Text inside the program is UTF-8: a user locale of another character set keeps its
     // language but not its character set.

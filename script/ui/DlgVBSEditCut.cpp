@@ -1,5 +1,6 @@
 #include "script/ui/DlgVBSEditCut.h"
 
+#include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "script/ui/ScriptBoxText.h"
 
@@ -31,6 +32,7 @@ CDlgVBSEditCut::CDlgVBSEditCut(wxWindow* pParent)
     pButtons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
     pButtons->Add(new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ")));
     pSizer->Add(pButtons, 0, wxALIGN_RIGHT | wxALL, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(pSizer);
     Bind(wxEVT_BUTTON, &CDlgVBSEditCut::OnOK, this, wxID_OK);
 }

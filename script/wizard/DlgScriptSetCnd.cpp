@@ -1,6 +1,7 @@
 #include "script/wizard/DlgScriptSetCnd.h"
 
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "script/ui/DlgVBSEditCut.h"
 #include "script/wizard/model/ScriptWzData.h"
 #include "script/wizard/model/ScriptWzSignal.h"
@@ -88,6 +89,7 @@ void CDlgScriptSetCnd::CreateControls()
     buttons->AddButton(new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ")));
     buttons->Realize();
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
 }
 

@@ -4,9 +4,11 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ui/DialogFit.h"
 #include "script/ui/DlgVBSEditCut.h"
 #include "script/wizard/DlgScriptSetCnd.h"
 #include "script/wizard/model/ScriptWzFile.h"
+#include "platform/ui/FileChooser.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -152,6 +154,7 @@ void CDlgScriptWz::CreateControls()
     buttons->Add(new wxButton(this, IDC_EXPORT, U("zbc形式へ\n出力")), 0, wxRIGHT, 4);
     buttons->Add(new wxButton(this, wxID_CANCEL, U("閉じる")));
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
+    zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
 }
 
@@ -486,8 +489,8 @@ bool CDlgScriptWz::ReadSettings(const std::string& path)
 
 std::string CDlgScriptWz::ChooseFile(bool save, const char* name, const char* ext)
 {
-    const wxString filter = U(std::string(ext) + " files (*." + ext + ")|*." + ext);
-    wxFileDialog dlg(this, wxEmptyString, U(m_strFolder), save ? U(name) : wxString(), filter,
+    const wxString filter = zbui::FileFilter(std::string(ext) == "zbc" ? "スクリプト" : "ウィザード設定", ext);
+    wxFileDialog dlg(this, zbui::FileChooserTitle(save), U(m_strFolder), save ? U(name) : wxString(), filter,
                      save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return "";

@@ -305,7 +305,8 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
         dlg.EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(saved(), -1);
-    // With bit 4 OK, Cancel and the close box save, and the next opening takes the place.
+    // With bit 4 OK, Cancel and the close box save, and the next opening takes the place (a
+    // place wider than the dialog's texts need).
     m_board.m_pCore->m_settings.m_nWPosOpt = 4;
     int n = 0;
     for (const std::function<void(CDlgSarch&)> end :
@@ -314,22 +315,22 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
           std::function<void(CDlgSarch&)>([](CDlgSarch& dlg) { dlg.Close(); })}) {
         const int x = 40 + 10 * n++;
         Screen([&](CDlgSarch& dlg) {
-            dlg.SetSize(x, 50, 1250, 800);
+            dlg.SetSize(x, 50, 1500, 800);
             wxYield();
             end(dlg);
         });
         EXPECT_EQ(saved(), x);
-        EXPECT_EQ(store.GetInt("WPos", "S1cx", -1), 1250);
+        EXPECT_EQ(store.GetInt("WPos", "S1cx", -1), 1500);
     }
     Screen([](CDlgSarch& dlg) {
         EXPECT_EQ(dlg.GetPosition().x, 60);
-        EXPECT_EQ(dlg.GetSize(), wxSize(1250, 800));
+        EXPECT_EQ(dlg.GetSize(), wxSize(1500, 800));
         dlg.EndModal(wxID_CANCEL);
     });
     // The sign bit without Shift: nothing saved.
     m_board.m_pCore->m_settings.m_nWPosOpt = 4 | INT_MIN;
     Screen([](CDlgSarch& dlg) {
-        dlg.SetSize(200, 50, 1250, 800);
+        dlg.SetSize(200, 50, 1500, 800);
         wxYield();
         dlg.EndModal(wxID_CANCEL);
     });

@@ -1,0 +1,119 @@
+#include "platform/ui/DialogFit.h"
+
+#include <wx/anybutton.h>
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace zbui {
+
+wxSize TextFitSize(wxWindow* pControl)
+{
+    if (auto* pText = dynamic_cast<wxTextCtrl*>(pControl)) {
+        if (pText->IsMultiLine())
+            return wxSize();
+        // The text plus the edit's frame and inner margins (GTK's entries take about 20 pixels).
+        // Not its best size: an edit answers the size it was given plus its margins, so a
+        // minimum set from it would grow it each time.
+        return wxSize(pText->GetTextExtent(pText->GetValue()).x + pText->FromDIP(24), 0);
+    }
+    if (auto* pStatic = dynamic_cast<wxStaticText*>(pControl)) {
+        // An ellipsized text shortens itself to the room it gets.
+        if (pStatic->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
+            return wxSize();
+        return pStatic->GetBestSize();
+    }
+    if (dynamic_cast<wxAnyButton*>(pControl) || dynamic_cast<wxCheckBox*>(pControl) ||
+        dynamic_cast<wxRadioButton*>(pControl) || dynamic_cast<wxSpinCtrl*>(pControl) ||
+        dynamic_cast<wxSpinCtrlDouble*>(pControl) || dynamic_cast<wxChoice*>(pControl) ||
+        dynamic_cast<wxComboBox*>(pControl) || dynamic_cast<wxDatePickerCtrl*>(pControl))
+        return pControl->GetBestSize();
+    return wxSize();
+}
+
+namespace {
+
+// Raises the minimum sizes under pParent; true when one of them grew.
+bool RaiseMinSizes(wxWindow* pParent)
+{
+    bool bGrew = false;
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (pChild->IsTopLevel())
+            continue;
+        // A part of the minimum size that is not set (-1) stays so where the text needs nothing.
+        const wxSize need = TextFitSize(pChild);
+        wxSize min = pChild->GetMinSize();
+        if ((need.x > 0 && need.x > min.x) || (need.y > 0 && need.y > min.y)) {
+            if (need.x > 0)
+                min.x = std::max(min.x, need.x);
+            if (need.y > 0)
+                min.y = std::max(min.y, need.y);
+            pChild->SetMinSize(min);
+            bGrew = true;
+        }
+        // Group boxes, notebooks and panels hold controls of their own; a control's inner parts
+        // are its own.
+        if (!dynamic_cast<wxControl*>(pChild) || dynamic_cast<wxStaticBox*>(pChild) ||
+            dynamic_cast<wxBookCtrlBase*>(pChild)) {
+            if (RaiseMinSizes(pChild)) {
+                pChild->InvalidateBestSize();
+                bGrew = true;
+            }
+        }
+    }
+    return bGrew;
+}
+
+// Lays out every part of pParent anew: a notebook sizes its pages, a window with a sizer places
+// its controls.
+void LayoutParts(wxWindow* pParent)
+{
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (pChild->IsTopLevel())
+            continue;
+        if (dynamic_cast<wxBookCtrlBase*>(pChild))
+            pChild->SendSizeEvent();
+        if (pChild->GetSizer())
+            pChild->Layout();
+        LayoutParts(pChild);
+    }
+}
+
+// When the window shows: the texts the dialog set after building it (dates, list entries,
+// labels of its state) and the sizes the toolkit knows only now may need more room.
+void OnShowFit(wxShowEvent& event)
+{
+    event.Skip();
+    auto* pTop = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!event.IsShown() || !pTop || !RaiseMinSizes(pTop))
+        return;
+    pTop->InvalidateBestSize();
+    if (wxSizer* pSizer = pTop->GetSizer()) {
+        wxSize size = pTop->GetSize();
+        size.IncTo(pSizer->ComputeFittingWindowSize(pTop));
+        pTop->SetSize(size);
+        pTop->Layout();
+        LayoutParts(pTop);
+    }
+}
+
+} // namespace
+
+void FitControlsToTexts(wxWindow* pTop)
+{
+    RaiseMinSizes(pTop);
+    pTop->Unbind(wxEVT_SHOW, &OnShowFit);
+    pTop->Bind(wxEVT_SHOW, &OnShowFit);
+}
+
+} // namespace zbui

@@ -1,0 +1,22 @@
+// Dialog layouts that fit their texts in the user interface's font. Many controls keep the
+// fixed widths of their long-standing dialog templates; in another font (the desktop's Japanese
+// font, a larger size) such a width cuts a date short or hides half of a spin control's buttons.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+namespace zbui {
+
+// The size a control needs for its text: its best size; for a single-line edit the width of the
+// text it holds; (0, 0) for windows whose size is their layout's choice (lists, multi-line
+// edits, group boxes, drawn windows).
+wxSize TextFitSize(wxWindow* pControl);
+
+// Raises the minimum size of every control under pTop to TextFitSize, so that the sizers that
+// lay pTop out never give a control less. Call it after the controls are made, before fitting;
+// when pTop shows, it does so again and grows pTop for texts set since.
+void FitControlsToTexts(wxWindow* pTop);
+
+} // namespace zbui

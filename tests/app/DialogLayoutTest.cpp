@@ -1,0 +1,314 @@
+// Every dialog of the program, opened as a user opens it (the command of a menu, a toolbar
+// button or a dialog's button), fits its texts in the Japanese user-interface font: no two
+// visible sibling controls overlap, none sticks out of its parent, none is smaller than its
+// best size, and an edit is wide enough for the text it holds. Property sheets are checked on
+// every page.
+#include "board/BordWindow.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "collect/DLJShareFunc.h"
+#include "platform/ui/DialogFit.h"
+#include "res/ChartCommandIds.h"
+#include "res/CommandIds.h"
+#include "screen/DlgSarch.h"
+#include "script/wizard/DlgScriptWz.h"
+#include "trade/DlgHistory.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/bookctrl.h>
+#include <wx/propdlg.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+std::string Describe(wxWindow* pWindow)
+{
+    std::ostringstream text;
+    text << wxString(pWindow->GetClassInfo()->GetClassName()).utf8_string() << " " << pWindow->GetId();
+    const wxString label = pWindow->GetLabel();
+    if (!label.empty())
+        text << " \"" << label.utf8_string() << "\"";
+    if (auto* pText = dynamic_cast<wxTextCtrl*>(pWindow))
+        text << " [" << pText->GetValue().utf8_string() << "]";
+    const wxRect rc = pWindow->GetRect();
+    text << " at " << rc.x << "," << rc.y << " " << rc.width << "x" << rc.height;
+    return text.str();
+}
+
+// The size a control needs for its text; a group box needs the width of its title.
+wxSize NeededSize(wxWindow* pWindow)
+{
+    if (dynamic_cast<wxStaticBox*>(pWindow))
+        return wxSize(pWindow->GetBestSize().x, 0);
+    return zbui::TextFitSize(pWindow);
+}
+
+// Containers whose children are the dialog's own controls.
+bool HoldsControls(wxWindow* pWindow)
+{
+    return dynamic_cast<wxStaticBox*>(pWindow) || dynamic_cast<wxBookCtrlBase*>(pWindow) ||
+           (!dynamic_cast<wxControl*>(pWindow) && pWindow->GetChildren().GetCount() > 0 &&
+            !pWindow->IsTopLevel());
+}
+
+bool Overlap(const wxRect& a, const wxRect& b)
+{
+    return std::min(a.GetRight(), b.GetRight()) >= std::max(a.x, b.x) &&
+           std::min(a.GetBottom(), b.GetBottom()) >= std::max(a.y, b.y);
+}
+
+// A sibling drawn inside a group box's frame, below its title, is the box's contents.
+bool InsideBox(wxWindow* pBox, const wxRect& rc)
+{
+    auto* pStaticBox = dynamic_cast<wxStaticBox*>(pBox);
+    if (!pStaticBox)
+        return false;
+    int nTop = 0, nOther = 0;
+    pStaticBox->GetBordersForSizer(&nTop, &nOther);
+    wxRect inner = pBox->GetRect();
+    inner.x += nOther;
+    inner.width -= 2 * nOther;
+    inner.y += nTop;
+    inner.height -= nTop + nOther;
+    return inner.Contains(rc);
+}
+
+void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
+{
+    std::vector<wxWindow*> shown;
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (!pChild->IsTopLevel() && pChild->IsShown())
+            shown.push_back(pChild);
+    }
+    const wxSize client = pParent->GetClientSize();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        wxWindow* pChild = shown[i];
+        const wxRect rc = pChild->GetRect();
+        const wxSize need = NeededSize(pChild);
+        if (rc.width < need.x || rc.height < need.y)
+            faults.push_back("smaller than its text needs (" + std::to_string(need.x) + "x" + std::to_string(need.y) +
+                             "): " + Describe(pChild));
+        if (!dynamic_cast<wxBookCtrlBase*>(pParent) &&
+            (rc.x < 0 || rc.y < 0 || rc.GetRight() >= client.x || rc.GetBottom() >= client.y))
+            faults.push_back("outside its parent (" + std::to_string(client.x) + "x" + std::to_string(client.y) +
+                             "): " + Describe(pChild));
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            wxWindow* pOther = shown[j];
+            if (Overlap(rc, pOther->GetRect()) && !InsideBox(pChild, pOther->GetRect()) &&
+                !InsideBox(pOther, rc))
+                faults.push_back("overlaps " + Describe(pOther) + ": " + Describe(pChild));
+        }
+        if (HoldsControls(pChild))
+            CheckChildren(pChild, faults);
+    }
+}
+
+// The faults of a dialog; a property sheet's every page in turn.
+std::vector<std::string> LayoutFaults(wxDialog& dlg)
+{
+    std::vector<std::string> faults;
+    auto* pSheet = dynamic_cast<wxPropertySheetDialog*>(&dlg);
+    wxBookCtrlBase* pBook = pSheet ? pSheet->GetBookCtrl() : nullptr;
+    const size_t nPages = pBook ? pBook->GetPageCount() : 1;
+    for (size_t n = 0; n < nPages; ++n) {
+        if (pBook) {
+            pBook->ChangeSelection(n);
+            Pump(30);
+        }
+        std::vector<std::string> page;
+        CheckChildren(&dlg, page);
+        for (const std::string& fault : page)
+            faults.push_back((pBook ? "page " + std::to_string(n) + ": " : std::string()) + fault);
+    }
+    return faults;
+}
+
+std::set<wxWindow*> ShownDialogs()
+{
+    std::set<wxWindow*> dialogs;
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (dynamic_cast<wxDialog*>(pWindow) && pWindow->IsShown())
+            dialogs.insert(pWindow);
+    }
+    return dialogs;
+}
+
+void CloseDialog(wxDialog* pDlg)
+{
+    if (pDlg->IsModal())
+        pDlg->EndModal(wxID_CANCEL);
+    else
+        pDlg->Close(true);
+}
+
+// Gives `open` and checks the dialog it shows; `inside` then opens the dialogs of that dialog's
+// buttons before it is closed.
+void CheckDialogOf(const std::string& strName, const std::function<void()>& open,
+                   const std::function<void(wxDialog&)>& inside = {})
+{
+    SCOPED_TRACE(strName);
+    const std::set<wxWindow*> before = ShownDialogs();
+    bool bDone = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* pWindow : ShownDialogs()) {
+            if (bDone || before.count(pWindow))
+                continue;
+            bDone = true;
+            timer.Stop();
+            auto* pDlg = static_cast<wxDialog*>(pWindow);
+            for (const std::string& fault : LayoutFaults(*pDlg))
+                ADD_FAILURE() << strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            if (inside)
+                inside(*pDlg);
+            CloseDialog(pDlg);
+        }
+    });
+    timer.Start(100);
+    open();
+    for (int n = 0; n < 300 && !bDone; ++n)
+        Pump(10);
+    timer.Stop();
+    EXPECT_TRUE(bDone) << strName << ": no dialog came up";
+    Pump(60);
+}
+
+void Command(wxWindow* pTarget, int nId)
+{
+    wxCommandEvent event(wxEVT_MENU, nId);
+    event.SetEventObject(pTarget);
+    pTarget->GetEventHandler()->ProcessEvent(event);
+}
+
+// Presses the button of a dialog that opens another one.
+std::function<void()> Press(wxDialog& dlg, int nId)
+{
+    return [&dlg, nId] {
+        wxWindow* pButton = dlg.FindWindow(nId);
+        ASSERT_NE(pButton, nullptr) << nId;
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        click.SetEventObject(pButton);
+        pButton->GetEventHandler()->ProcessEvent(click);
+    };
+}
+
+class DialogLayoutTest : public ::testing::Test {
+protected:
+    DialogLayoutTest()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* code : {"1000", "1001"})
+                  zbtest::AddHistBars(*m_pHist, code, 120, [](int i) {
+                      const double c = 1000.0 + i;
+                      return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
+                  });
+          })
+    {
+        // The broker tool's data folder, so that the exchange dialog opens without asking.
+        std::filesystem::create_directory(m_home.File("ms"));
+        CDLJShareFunc::SetMSPath(m_home.File("ms"), "6.1.0.0");
+        m_board.ShowStocks();
+    }
+    ~DialogLayoutTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+
+    // A main-window command, given as the menu gives it.
+    std::function<void()> Main(int nId)
+    {
+        return [this, nId] { m_board.Command(nId); };
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
+{
+    // The dialogs of a dialog's buttons, opened while it shows.
+    const std::map<int, std::function<void(wxDialog&)>> inside = {
+        {cmd::ID_SEARCH, [](wxDialog& dlg) { CheckDialogOf("騰落率の基準", Press(dlg, CDlgSarch::IDC_RATE_PAIR)); }},
+        {cmd::ID_TRADE_HISTORY, [](wxDialog& dlg) { CheckDialogOf("売買履歴の編集", Press(dlg, CDlgHistory::ID_ADD)); }},
+    };
+    const struct {
+        const char* pszName;
+        int nCommand;
+    } commands[] = {
+        {"データ収集", cmd::ID_DATA_COLLECT},
+        {"Yahoo時系列データ", cmd::ID_HISTORICAL},
+        {"csvファイルのインポート", cmd::ID_CSV_IMPORT},
+        {"MarketSpeed", cmd::ID_BROKER_EXCHANGE},
+        {"銘柄リストの入出力", cmd::ID_LIST_EXCHANGE},
+        {"登録銘柄", cmd::ID_GROUP_BORD},
+        {"分割銘柄の検索", cmd::ID_SPLIT_SEARCH},
+        {"ｽｸﾘｰﾆﾝｸﾞ", cmd::ID_SEARCH},
+        {"ｽｸﾘｰﾆﾝｸﾞ[騰落率]", cmd::ID_SEARCH_RATE},
+        {"ｽｸﾘｰﾆﾝｸﾞ[ﾃｸﾆｶﾙ]", cmd::ID_SEARCH_TECHNICAL},
+        {"ｽｸﾘｰﾆﾝｸﾞ[ﾄﾚﾝﾄﾞ]", cmd::ID_SEARCH_TREND},
+        {"ｽｸﾘｰﾆﾝｸﾞ[ｽｸﾘﾌﾟﾄ]", cmd::ID_SEARCH_SCRIPT},
+        {"メモ検索", cmd::ID_SEARCH_MEMO},
+        {"売買管理", cmd::ID_TRADE_HISTORY},
+        {"収集チャートの保守", cmd::ID_COLLECT_CHARTS},
+        {"データベースの再構成", cmd::ID_COMPACT_DATABASE},
+        {"データの削除", cmd::ID_DELETE_DATA},
+        {"データーの修正", cmd::ID_CORRECT_DATA},
+        {"環境設定", cmd::ID_AMBI_PARA},
+        {"環境設定2", cmd::ID_CHART_PARA},
+    };
+    for (const auto& c : commands) {
+        const auto nested = inside.find(c.nCommand);
+        CheckDialogOf(c.pszName, Main(c.nCommand), nested == inside.end() ? nullptr : nested->second);
+    }
+
+    // The entry editor of a group, for the selected stocks.
+    m_board.Command(cmd::ID_SELECT_ALL);
+    CheckDialogOf("登録銘柄の編集", Main(cmd::kSelAllAdd[1]));
+}
+
+TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
+{
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    auto* pFrame = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 800, 600);
+    Pump(200);
+    const struct {
+        const char* pszName;
+        int nCommand;
+    } commands[] = {
+        {"領域設定の保存", cmd::ID_SAVE_AREA_SETTINGS},
+        {"オートスライド", cmd::ID_CHART_SLIDE_SHOW},
+        {"シミュレーション用スクリプトウィザード", cmd::ID_SCRIPT_WIZARD},
+    };
+    for (const auto& c : commands)
+        CheckDialogOf(c.pszName, [&] { Command(pFrame, c.nCommand); },
+                      c.nCommand != cmd::ID_SCRIPT_WIZARD ? std::function<void(wxDialog&)>() : [](wxDialog& dlg) {
+                          CheckDialogOf("テクニカル・シグナル設定", Press(dlg, CDlgScriptWz::IDC_SET2));
+                      });
+    // The company window of the chart's stock menu, with its memo and picture buttons.
+    CheckDialogOf("簡易企業情報", [&] { Command(pFrame->GetView(0), cmd::ID_CO_INFO); });
+    delete pFrame;
+    Pump(100);
+}

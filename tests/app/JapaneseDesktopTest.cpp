@@ -1,0 +1,120 @@
+// The program on a Japanese desktop (LANG=ja_JP.UTF-8): the toolkit's own controls and dialogs
+// follow the user's language, so a date picker shows year, month and day in the Japanese order
+// and a file chooser speaks Japanese, while numbers in generated texts keep the C form.
+#include "board/BordWindow.h"
+#include "board/InModal.h"
+#include "collect/imports/DlgInport3.h"
+#include "platform/ui/ProgramLocale.h"
+#include "res/CommandIds.h"
+#include "screen/DlgScreenTec.h"
+#include "support/EnvScope.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/combo.h>
+#include <wx/datectrl.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+using CEnv = zbtest::CEnvScope;
+
+namespace {
+
+// The text a date picker shows: its inner edit's.
+std::string PickerText(wxDatePickerCtrl& picker)
+{
+    for (wxWindow* pChild : picker.GetChildren()) {
+        if (auto* pCombo = dynamic_cast<wxComboCtrl*>(pChild))
+            return pCombo->GetValue().utf8_string();
+    }
+    return "(no edit)";
+}
+
+// Reads the title and filter of the file choosers shown meanwhile and cancels them. The toolkit's
+// file chooser is the desktop's own dialog, outside the toolkit's list of windows.
+class CChooserReader : public wxModalDialogHook {
+public:
+    CChooserReader() { Register(); }
+    int Enter(wxDialog* pDialog) override
+    {
+        auto* pChooser = dynamic_cast<wxFileDialog*>(pDialog);
+        if (!pChooser)
+            return wxID_NONE;
+        m_strTitle = pChooser->GetMessage().utf8_string();   // the chooser's title
+        m_strFilter = pChooser->GetWildcard().utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+    std::string m_strTitle;
+    std::string m_strFilter;
+};
+
+// Makes the Japanese locale in a folder of the test's own (the machine may have none
+// installed) and sets the program's locale up as a Japanese user's start does. The test has a
+// program of its own: the toolkit keeps the locale to the end.
+class JapaneseDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string strMake = "localedef -i ja_JP -f UTF-8 " + m_locales.Path() + "ja_JP.UTF-8 >/dev/null 2>&1";
+        if (std::system(strMake.c_str()) != 0)
+            GTEST_SKIP() << "localedef cannot make a Japanese locale here";
+        setenv("LOCPATH", m_locales.Path().c_str(), 1);
+        wxTranslations::Set(nullptr);
+        CProgramLocale::SetUp();
+    }
+
+    zbtest::CTempDir m_locales;
+    CEnv m_locPath{"LOCPATH", nullptr};
+    CEnv m_all{"LC_ALL", nullptr};
+    CEnv m_messages{"LC_MESSAGES", nullptr};
+    CEnv m_time{"LC_TIME", nullptr};
+    CEnv m_lang{"LANG", "ja_JP.UTF-8"};
+    CEnv m_language{"LANGUAGE", nullptr};
+};
+
+} // namespace
+
+TEST_F(JapaneseDesktopTest, DatePickersShowYearMonthDayAndFileChoosersSpeakJapanese)
+{
+    ASSERT_STREQ(std::setlocale(LC_TIME, nullptr), "ja_JP.UTF-8");
+
+    zbtest::CBordWindow board(4);
+    board.ShowStocks();
+
+    // The technical screening's date picker, set to 13 December 2024.
+    std::string strDate;
+    InModal<CDlgScreenTec>([&strDate](CDlgScreenTec& dlg) {
+        auto* pPicker = dynamic_cast<wxDatePickerCtrl*>(dlg.FindWindow(CDlgScreenTec::IDC_DATE));
+        if (pPicker) {
+            pPicker->SetValue(wxDateTime(13, wxDateTime::Dec, 2024));
+            strDate = PickerText(*pPicker);
+        }
+        dlg.EndModal(wxID_CANCEL);
+    });
+    board.Command(cmd::ID_SEARCH_TECHNICAL);
+    EXPECT_EQ(strDate, "2024年12月13日");
+
+    // The CSV import's file chooser, opened by its "参照" button.
+    CChooserReader chooser;
+    InModal<CDlgInport3>([](CDlgInport3& dlg) {
+        Click(dlg.FindWindow(CDlgInport3::IDC_BPATH));
+        dlg.EndModal(wxID_CANCEL);
+    });
+    board.Command(cmd::ID_CSV_IMPORT);
+    EXPECT_EQ(chooser.m_strTitle, "ファイルを開く");
+    EXPECT_EQ(chooser.m_strFilter, "CSVファイル (*.csv)|*.csv");
+
+    // Numbers the program writes keep the decimal point whatever the desktop's language.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", 1234.5);
+    EXPECT_STREQ(buf, "1234.50");
+    EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
+}
