@@ -3,6 +3,10 @@
 #include "app/HelpBook.h"
 #include "app/ToolBarArt.h"
 #include "app/ZembraxApp.h"
+#include "app/ZembraxDoc.h"
+#include "board/ZembraxView.h"
+#include "chart/ChartFrame2.h"
+#include "chart/model/ChartSlots.h"
 #include "app/model/ZembraxAppCore.h"
 #include "app/model/WindowPos.h"
 #include "platform/ProfileStore.h"
@@ -146,7 +150,11 @@ CMainFrame::CMainFrame(wxDocManager* pManager)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    if (CZembraxApp* pApp = GetZembraxApp())
+        pApp->ForgetMainFrame(this);
+}
 
 void CMainFrame::CreateMainMenu()
 {
@@ -438,14 +446,27 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    CChartSlots* pCharts = ChartSlots();
     // Chart scripts are stopped and their workers joined before the program goes.
-    if (CZembraxApp* pApp = GetZembraxApp(); event.CanVeto() && pApp && pApp->ChartSlots().StopScriptRuns()) {
+    if (event.CanVeto() && pCharts && pCharts->StopScriptRuns()) {
         event.Veto();
         CallAfter([this] { Close(); });
         return;
     }
+    // Chart windows are windows of their own: they go first, each asking about its drawings.
+    if (pCharts && !CChartFrame2::CloseAll(*pCharts, event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     SavePosition();
     event.Skip();
+}
+
+CChartSlots* CMainFrame::ChartSlots() const
+{
+    auto* pDoc = GetDocumentManager() ? dynamic_cast<CZembraxDoc*>(GetDocumentManager()->GetCurrentDocument()) : nullptr;
+    CZembraxView* pView = pDoc ? pDoc->GetBordView() : nullptr;
+    return pView ? &pView->ChartSlots() : nullptr;
 }
 
 bool CMainFrame::OpenHelp(bool bWorkArea)

@@ -12,6 +12,7 @@
 
 class wxChoice;
 class wxPanel;
+class CChartSlots;
 class CHelpBook;
 
 class CMainFrame : public wxDocParentFrame {
@@ -72,6 +73,8 @@ private:
     void SavePosition();
     void OnMove(wxMoveEvent& event);
     void OnClose(wxCloseEvent& event);
+    // The charts opened from the board; null without a board.
+    CChartSlots* ChartSlots() const;
 
     wxPanel* m_pDlgBar = nullptr;
     wxChoice* m_pBasis = nullptr;

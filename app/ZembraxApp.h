@@ -42,6 +42,12 @@ public:
     CChartSlots& ChartSlots() { return m_chartSlots; }
     bool IsChartOpen() const { return m_chartSlots.IsChartOpen(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    // The main window is going: nobody may reach it through the application any more.
+    void ForgetMainFrame(const CMainFrame* pFrame)
+    {
+        if (m_pMainFrame == pFrame)
+            m_pMainFrame = nullptr;
+    }
     CZembraxDoc* GetBordDoc() const;
 
     // Creates the chart image folders and the history folder below the program folder; an

@@ -6,6 +6,7 @@
 #include "app/ZembraxDoc.h"
 #include "chart/ChartFrame2.h"
 #include "chart/model/ChartSlots.h"
+#include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
 
 CChartSlots& CZembraxView::ChartSlots()
@@ -35,6 +36,9 @@ void CZembraxView::BindChartCommands()
 
 int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCode, bool bSelected)
 {
+    // The tile's tooltip would stay on top of the chart window (and of its questions).
+    m_pTip->HideTip();
+    m_nHoverTile = -1;
     CZembraxDoc* pDoc = GetDocument();
     CChartSlots& slots = ChartSlots();
     const int nSlot = slots.CreatChartView2(*pDoc, nReadMode, nPeriod, strCode, bSelected);
@@ -42,10 +46,14 @@ int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCo
         return -1;
     CChartDocData* pChart = slots.GetDoc(nSlot);
     if (auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame)) {
-        pFrame->InitDialogBar(*pChart, nReadMode, pDoc->m_strBordTitle);
+        if (!pFrame->InitDialogBar(*pChart, nReadMode, pDoc->m_strBordTitle)) {
+            delete pFrame;   // frees the slot
+            return -1;
+        }
         pFrame->Show();
         pFrame->UpdateViews(1);
         pFrame->Raise();
+        pFrame->FocusView();
     }
     return nSlot;
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/IconArt.h"
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -23,6 +24,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,26 @@ CWindowPos::SPlace CChartFrame2::PlaceFor(int nSlot, int nWPosOpt, const CWindow
     return place;
 }
 
+bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
+{
+    std::vector<CChartFrame2*> frames;
+    for (int n = 0; n < CChartSlots::kSlotCount; ++n) {
+        CChartDocData* pDoc = slots.GetDoc(n);
+        auto* pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+        if (pFrame && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
+            frames.push_back(pFrame);
+    }
+    // An answer "No" clears the changed mark, so the windows' own close asks nothing again.
+    if (bCanVeto)
+        for (CChartFrame2* pFrame : frames)
+            if (pFrame->m_pDoc->QuerySaveDrawData() == IDCANCEL)
+                return false;
+    for (CChartFrame2* pFrame : frames)
+        if (!pFrame->Close(!bCanVeto))
+            return false;
+    return true;
+}
+
 CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(doc.GetTitle())), m_nFrameNo(nSlot), m_pDoc(&doc)
 {
@@ -107,6 +129,8 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     SetSizer(pSizer);
 
     Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CChartFrame2::OnCharHook, this);
+    Bind(wxEVT_ACTIVATE, &CChartFrame2::OnActivate, this);
     Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
     Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
@@ -128,7 +152,9 @@ CChartFrame2::~CChartFrame2()
 
 bool CChartFrame2::InitDialogBar(CChartDocData& doc, int nReadMode, const std::string& strBordMode)
 {
-    CDlgCombo* pCombo = m_wndDlgBar->GetCombo();
+    CDlgCombo* pCombo = m_wndDlgBar ? m_wndDlgBar->GetCombo() : nullptr;
+    if (!pCombo)
+        return false;
     FillCodeCombo(doc);
     pCombo->CodeCombo()->Enable(!(strBordMode == "日中モード" || strBordMode == "日中モード(RSS)" ||
                                   nReadMode == CChartDocData::READ_FILE));
@@ -273,6 +299,29 @@ void CChartFrame2::FocusView()
 {
     if (CChartView2* pView = m_pMouseView ? m_pMouseView : GetView(0))
         pView->SetFocus();
+}
+
+void CChartFrame2::OnCharHook(wxKeyEvent& event)
+{
+    wxComboBox* pCode = m_wndDlgBar ? m_wndDlgBar->GetCombo()->CodeCombo() : nullptr;
+    wxWindow* pFocus = FindFocus();
+    const bool typing = pFocus && pCode && (pFocus == pCode || pFocus->GetParent() == pCode);
+    auto* pView = dynamic_cast<CChartView2*>(pFocus);
+    if (!pView || pView->GetParent() != m_wndSplitter)
+        pView = ActiveView();
+    if (typing || !pView || !CChartView2::IsWindowKey(event.GetKeyCode(), event.ControlDown(), event.AltDown())) {
+        event.Skip();
+        return;
+    }
+    pView->RunKey(event.GetKeyCode(), event.ShiftDown(), event.ControlDown());
+}
+
+void CChartFrame2::OnActivate(wxActivateEvent& event)
+{
+    // After the toolkit has put the focus back where it was.
+    if (event.GetActive())
+        CallAfter([this] { FocusView(); });
+    event.Skip();
 }
 
 // ---- place and closing

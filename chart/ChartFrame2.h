@@ -37,6 +37,9 @@ public:
     // Where the window of a chart slot opens: its stored place when the WPos option keeps
     // chart places, else the work area shifted by one caption height per slot.
     static CWindowPos::SPlace PlaceFor(int nSlot, int nWPosOpt, const CWindowPos::SScreen& screen);
+    // Closes the window of every open chart as the program ends. With bCanVeto every unsaved
+    // drawing is asked about first, and a cancel keeps every chart open (false).
+    static bool CloseAll(CChartSlots& slots, bool bCanVeto);
 
     // ---- what the document, the view and the scripts use
     bool InitDialogBar(CChartDocData& doc, int nReadMode, const std::string& strBordMode);
@@ -114,6 +117,10 @@ private:
     void OnDebugMode();
     void ShowDebugTitle();
     void OnClose(wxCloseEvent& event);
+    // The window's keys reach the view whichever control has the focus, except while the
+    // user types in the stock combo.
+    void OnCharHook(wxKeyEvent& event);
+    void OnActivate(wxActivateEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
     void RememberRect();

@@ -353,11 +353,9 @@ void CChartView2::OnUpdate(int nHint)
 {
     switch (nHint) {
     case 1:
+    case 2:   // a new series or a new candle width: the newest bar stays at the right edge
         Relayout();
         ScrollToLatest();
-        break;
-    case 2:
-        Relayout();
         break;
     case 3:
         m_data.LayoutPanes();

@@ -36,8 +36,8 @@ public:
 
     CChartViewData& Data() { return m_data; }
     CChartDocData& Doc() { return m_data.Doc(); }
-    // The view update hints: 1 new series (relayout, newest bar in view), 2 relayout, 3 panes
-    // and repaint, 4-9 repaint.
+    // The view update hints: 1 new series and 2 relayout (both bring the newest bar in view),
+    // 3 panes and repaint, 4-9 repaint.
     void OnUpdate(int nHint);
     long long GetScrollPos() const { return m_nScrollPos; }
     void ScrollTo(long long nPos);
@@ -59,6 +59,11 @@ public:
         int nValue = 0;   // the command, the broadcast code or the pixels
     };
     static SKeyAction KeyAction(int nKey, bool bShift, bool bCtrl, int nCandleWidth);
+    // The keys the chart window answers wherever its focus is (its accelerator table): Backspace,
+    // Up, Down, PageUp, PageDown, Space, Insert, W, D and M, plain or with Shift.
+    static bool IsWindowKey(int nKey, bool bCtrl, bool bAlt);
+    // Carries out what a key does in this view.
+    void RunKey(int nKey, bool bShift, bool bCtrl);
     // Scrolls by pixels towards newer (forward) or older bars, within 0 and the scroll width.
     void ScrollChart(bool bForward, int nPixels);
     void ScrollPage(bool bNewer);

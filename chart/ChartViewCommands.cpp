@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -95,6 +96,18 @@ CChartView2::SKeyAction CChartView2::KeyAction(int nKey, bool bShift, bool bCtrl
     case 'M': return bShift ? K{K::ALL_CHARTS, 5} : K{K::COMMAND, cmd::ID_CHART_MONTH};
     default: return {};
     }
+}
+
+bool CChartView2::IsWindowKey(int nKey, bool bCtrl, bool bAlt)
+{
+    static const int kKeys[] = {WXK_BACK, WXK_UP,     WXK_DOWN, WXK_PAGEUP, WXK_PAGEDOWN,
+                                WXK_SPACE, WXK_INSERT, 'W',      'D',        'M'};
+    return !bCtrl && !bAlt && std::find(std::begin(kKeys), std::end(kKeys), nKey) != std::end(kKeys);
+}
+
+void CChartView2::RunKey(int nKey, bool bShift, bool bCtrl)
+{
+    RunKeyAction(KeyAction(nKey, bShift, bCtrl, m_data.CandleWidth()));
 }
 
 void CChartView2::OnKeyDown(wxKeyEvent& event)

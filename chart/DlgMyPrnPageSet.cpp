@@ -12,21 +12,12 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
 
 wxString U(const char* psz) { return wxString::FromUTF8(psz); }
-
-// The papers offered, with the names the user knows them by.
-struct SPaperItem {
-    wxPaperSize id;
-    const char* pszName;
-};
-constexpr SPaperItem kPapers[] = {
-    {wxPAPER_A3, "A3"}, {wxPAPER_A4, "A4"}, {wxPAPER_A5, "A5"},         {wxPAPER_B4, "B4"},
-    {wxPAPER_B5, "B5"}, {wxPAPER_LETTER, "レター"}, {wxPAPER_LEGAL, "リーガル"}, {wxPAPER_TABLOID, "タブロイド"},
-};
 
 const char* const kHeaderPos[] = {"左(&0)", "中央(&1)", "右(&2)"};
 const char* const kFooterPos[] = {"左(&3)", "中央(&4)", "右(&5)"};
@@ -57,14 +48,18 @@ wxSizer* CDlgMyPrnPageSet::MakePaperGroup()
     wxWindow* pPanel = this;
     auto* pGrid = new wxFlexGridSizer(2, 6, 6);
     pGrid->Add(new wxStaticText(pPanel, wxID_ANY, U("用紙(&Z)")), 0, wxALIGN_CENTER_VERTICAL);
+    // Every paper the toolkit knows; the stored one stays chosen, else A4.
     m_pPaper = new wxChoice(pPanel, IDC_PAPER);
-    int nSelected = 1;
-    for (const SPaperItem& item : kPapers) {
-        if (item.id == m_printData.GetPaperId())
-            nSelected = static_cast<int>(m_pPaper->GetCount());
-        m_pPaper->Append(U(item.pszName));
+    for (size_t n = 0; n < wxThePrintPaperDatabase->GetCount(); ++n) {
+        const wxPrintPaperType* pPaper = wxThePrintPaperDatabase->Item(n);
+        m_papers.push_back(pPaper->GetId());
+        m_pPaper->Append(pPaper->GetName());
     }
-    m_pPaper->SetSelection(nSelected);
+    auto stored = std::find(m_papers.begin(), m_papers.end(), m_printData.GetPaperId());
+    if (stored == m_papers.end())
+        stored = std::find(m_papers.begin(), m_papers.end(), wxPAPER_A4);
+    if (stored != m_papers.end())
+        m_pPaper->SetSelection(static_cast<int>(stored - m_papers.begin()));
     pGrid->Add(m_pPaper);
     pGrid->Add(new wxStaticText(pPanel, wxID_ANY, U("印刷の向き")), 0, wxALIGN_CENTER_VERTICAL);
     auto* pOrient = new wxBoxSizer(wxHORIZONTAL);
@@ -78,8 +73,10 @@ wxSizer* CDlgMyPrnPageSet::MakePaperGroup()
     const int values[] = {m_margins.left, m_margins.top, m_margins.right, m_margins.bottom};
     for (int n = 0; n < 4; ++n) {
         pGrid->Add(new wxStaticText(pPanel, wxID_ANY, U(names[n])), 0, wxALIGN_CENTER_VERTICAL);
-        m_pMargin[n] = new wxSpinCtrl(pPanel, IDC_MARGIN_LEFT + n, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                      wxSP_ARROW_KEYS, 0, 100, values[n] / 100);
+        // Margins are kept in hundredths of a millimetre and set in tenths.
+        m_pMargin[n] = new wxSpinCtrlDouble(pPanel, IDC_MARGIN_LEFT + n, wxEmptyString, wxDefaultPosition,
+                                            wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, values[n] / 100.0, 0.1);
+        m_pMargin[n]->SetDigits(1);
         pGrid->Add(m_pMargin[n]);
     }
     return pGrid;
@@ -139,10 +136,14 @@ void CDlgMyPrnPageSet::ReadGroup(const SGroup& group, SBand& band)
 
 void CDlgMyPrnPageSet::OnOK(wxCommandEvent&)
 {
-    m_printData.SetPaperId(kPapers[std::max(m_pPaper->GetSelection(), 0)].id);
+    if (const int nPaper = m_pPaper->GetSelection(); nPaper >= 0 && static_cast<size_t>(nPaper) < m_papers.size())
+        m_printData.SetPaperId(m_papers[static_cast<size_t>(nPaper)]);
     m_printData.SetOrientation(m_pPortrait->GetValue() ? wxPORTRAIT : wxLANDSCAPE);
-    m_margins = {m_pMargin[0]->GetValue() * 100, m_pMargin[1]->GetValue() * 100, m_pMargin[2]->GetValue() * 100,
-                 m_pMargin[3]->GetValue() * 100};
+    const auto hundredths = [](const wxSpinCtrlDouble* pMargin) {
+        return static_cast<int>(std::lround(pMargin->GetValue() * 10)) * 10;
+    };
+    m_margins = {hundredths(m_pMargin[0]), hundredths(m_pMargin[1]), hundredths(m_pMargin[2]),
+                 hundredths(m_pMargin[3])};
     ReadGroup(m_groupHeader, m_header);
     ReadGroup(m_groupFooter, m_footer);
     EndModal(wxID_OK);

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
 class wxSizer;
 class wxSpinCtrl;
+class wxSpinCtrlDouble;
 class wxTextCtrl;
 
 class CDlgMyPrnPageSet : public wxDialog {
@@ -63,6 +65,7 @@ private:
     wxChoice* m_pPaper = nullptr;
     wxRadioButton* m_pPortrait = nullptr;
     wxRadioButton* m_pLandscape = nullptr;
-    wxSpinCtrl* m_pMargin[4] = {};
+    wxSpinCtrlDouble* m_pMargin[4] = {};
+    std::vector<wxPaperSize> m_papers;   // the paper of each entry of m_pPaper
     SGroup m_groupHeader, m_groupFooter;
 };

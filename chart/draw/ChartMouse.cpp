@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -93,6 +94,8 @@ void CChartMouse::OnPopMenuDone()
 
 void CChartMouse::SetCursorAndHover(int x, int y, long long scroll)
 {
+    // A running script changes the area kinds and scales that the hit tests read.
+    std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
     if (Doc().m_bMouseDown)
         m_wnd.SetCursorShape(DragCursor(x, y, scroll));
     else if (Doc().m_bDrawMode)
@@ -121,7 +124,8 @@ void CChartMouse::HoverDrawing(int x, int y, long long scroll)
     const int pane = m_view.HitTestPane(x + scroll, y);
     // Texts first: a text over a line wins.
     for (auto it = doc.m_texts.begin(); it != doc.m_texts.end(); ++it) {
-        if (it->m_nPane == pane && m_view.HitTestDrawnText(*it, x, y, scroll) == 4) {
+        if (it->m_nPane == pane && m_view.IsDrawnObjectShown(it->m_nPane, it->m_nKind) &&
+            m_view.HitTestDrawnText(*it, x, y, scroll) == 4) {
             doc.m_nHitKind = 4;
             doc.m_posSelText = it;
             doc.m_bSelText = true;
@@ -130,7 +134,8 @@ void CChartMouse::HoverDrawing(int x, int y, long long scroll)
         }
     }
     for (auto it = doc.m_lines.begin(); it != doc.m_lines.end(); ++it) {
-        const int hit = it->m_nPane == pane ? m_view.HitTestDrawnLine(*it, x, y, scroll) : 0;
+        const bool shown = it->m_nPane == pane && m_view.IsDrawnObjectShown(it->m_nPane, it->m_nKind);
+        const int hit = shown ? m_view.HitTestDrawnLine(*it, x, y, scroll) : 0;
         if (hit != 0) {
             doc.m_nHitKind = hit;
             doc.m_posSelLine = it;

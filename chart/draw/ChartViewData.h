@@ -92,6 +92,9 @@ public:
     SCanvasFont ChartFont() const;
     bool IsAreaShown(int area) const { return m_pDoc->GetPaneKind(static_cast<unsigned>(area)) != 0; }
     bool IsVolumeShown() const { return m_pDoc->GetPaneKind(PANE_VOLUME) == 1; }
+    // Whether a drawn line or text of a pane shows: one drawn on an indicator (panes 0-3) shows
+    // only while its area shows that indicator, and only then can the mouse take it.
+    bool IsDrawnObjectShown(int pane, int kind) const;
 
     // ---- drawing (the driver and its stages)
     void OnDraw(CCanvas& dc, const SPaintWindow& win);
@@ -165,6 +168,7 @@ public:
     bool m_bCanScaleDown = false;
     // The window of the last paint: visible left and right, drawing left and right.
     long long m_nVisLeft = 0, m_nVisRight = 0, m_nDrawLeft = 0, m_nDrawRight = 0;
+    long long m_nPaintLeft = 0, m_nPaintRight = 0;   // the window painted, in strip coordinates
 
 private:
     struct SScale {

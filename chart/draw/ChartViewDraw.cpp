@@ -20,6 +20,8 @@ void CChartViewData::OnDraw(CCanvas& dc, const SPaintWindow& win)
     std::lock_guard<std::mutex> scriptLock(m_pDoc->m_scriptMutex);
     const long long sp = win.scroll;
     const long long right = sp + win.clientWidth;
+    m_nPaintLeft = sp;
+    m_nPaintRight = right;
     m_nVisLeft = std::max(sp, 0LL);
     m_nDrawLeft = std::max<long long>(sp, m_rcPlot.left);
     m_nVisRight = std::min<long long>(m_nScrollWidth, right);
@@ -110,17 +112,15 @@ void CChartViewData::DrawBackgrounds(CCanvas& dc)
 {
     const CChartParam& param = m_pDoc->m_param;
     const CanvasColour outer = param.m_crBack;
-    const long long vl = m_nVisLeft, vr = m_nVisRight, L = m_nDrawLeft, R = m_nDrawRight;
-    dc.FillRect(Rect(vl, m_rcPlot.top, L, m_rcPlot.bottom + 1), outer);
-    dc.FillRect(Rect(R, m_rcPlot.top, vr, m_rcPlot.bottom + 1), outer);
-    dc.FillRect(Rect(vl, 0, vr, m_rcPlot.top), outer);
+    const long long L = m_nDrawLeft, R = m_nDrawRight;
+    // The whole window first: a chart narrower than the window leaves nothing of an earlier one.
+    dc.FillRect(Rect(m_nPaintLeft, 0, m_nPaintRight, m_nClientHeight), outer);
     dc.FillRect(Rect(L, m_rcPrice.top, R, m_rcPrice.bottom), param.m_crBackVal);
     for (int area = 0; area < 4; ++area)
         if (IsAreaShown(area))
             dc.FillRect(Rect(L, m_rcOpt[area].top, R, m_rcOpt[area].bottom), param.m_crBackOpt[area]);
     if (IsVolumeShown())
         dc.FillRect(Rect(L, m_rcVolume.top, R, m_rcVolume.bottom), param.m_crBackSell);
-    dc.FillRect(Rect(vl, m_rcPlot.bottom + 1, vr, m_nClientHeight), outer);
 }
 
 void CChartViewData::DrawDateAxis(CCanvas& dc, int first, int last)

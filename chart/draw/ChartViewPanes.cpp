@@ -186,6 +186,13 @@ void CChartViewData::DrawMacd(CCanvas& dc, int area, int first, int last)
 
 // ---- drawn lines and texts
 
+bool CChartViewData::IsDrawnObjectShown(int pane, int kind) const
+{
+    if (pane < 0 || pane > 3)
+        return true;
+    return m_pDoc->GetPaneKind(static_cast<unsigned>(pane)) == 1 && m_pDoc->m_param.GetAreaKind(pane) == kind;
+}
+
 void CChartViewData::DrawDrawnObjects(CCanvas& dc, int pane, int kind, int first, long long last)
 {
     for (CDrawLineData& line : m_pDoc->m_lines) {

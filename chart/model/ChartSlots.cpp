@@ -3,6 +3,7 @@
 #include "app/model/DecimalText.h"
 #include "board/model/BordLayout.h"
 #include "board/model/ZembraxDocData.h"
+#include "core/ErrorReporter.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 
@@ -202,14 +203,16 @@ bool CChartSlots::ApplyFeedQuote(CChartDocData& doc, const CDownData& entry)
 int CChartSlots::CreatChartView2(CZembraxDocData& board, int readMode, int dayMode, const std::string& code,
                                  bool selectedOnly)
 {
+    // The source position names the file as the error reporter does, from the source tree's root.
+    const std::string source = CErrorReporter::StripDrive(__FILE__);
     if (readMode < CChartDocData::READ_BOARD || readMode > CChartDocData::READ_FILE) {
-        UserServices().MessageBox(zb::Sprintf("%s(%d) : %s read_mode(%d) error\n", __FILE__, __LINE__,
-                                              kCreatChartView2, readMode));
+        UserServices().MessageBox(
+            zb::Sprintf("%s(%d) : %s read_mode(%d) error\n", source.c_str(), __LINE__, kCreatChartView2, readMode));
         return -1;
     }
     if (dayMode < CChartParam::PERIOD_DAY || dayMode > CChartParam::PERIOD_MONTH) {
-        UserServices().MessageBox(zb::Sprintf("%s(%d) : %s day_mode(%d) error\n", __FILE__, __LINE__,
-                                              kCreatChartView2, dayMode));
+        UserServices().MessageBox(
+            zb::Sprintf("%s(%d) : %s day_mode(%d) error\n", source.c_str(), __LINE__, kCreatChartView2, dayMode));
         return -1;
     }
     const int slot = FindFreeSlot();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <tuple>
 #include <climits>
 #include <cmath>
 
@@ -164,6 +167,136 @@ TEST_F(ChartDrawTest, MacdHistogramWidthAndOffset)
         EXPECT_EQ(bars[0].rc.left, double(m_view->BarLeftX(50) + c.shift)) << c.candle;
         EXPECT_EQ(bars[0].colour, m_doc->m_param.m_crMacd[2]);
         EXPECT_EQ(m_rec.Of(Prim::LINE).size(), 2u * 49u);   // MACD and signal
+    }
+}
+
+// Every element of every indicator and price-overlay stage: the series it follows, its colour
+// and its pen, from a table.
+TEST_F(ChartDrawTest, EachStageDrawsEveryElementsSeriesInItsColourAndPen)
+{
+    constexpr int kLast = 119;
+    for (int i = 0; i <= kLast; ++i) {
+        const double c = 1000 + 80 * std::sin(i / 5.0) + 3 * i;
+        AddBar(CDateTime(CDateTime(2020, 1, 1).GetDate() + i), c - 5, c + 15 + (i % 4) * 3, c - 15 - (i % 3) * 4, c,
+               1000 + (i % 9) * 300);
+    }
+    SetPriceScale(600, 1600, 100, {10, 10, 2000, 300});
+    m_view->m_rcOpt[0] = {10, 300, 2000, 500};
+    CChartParam& p = m_doc->m_param;
+    const CChartPeriodParam& cur = p.Cur();
+    p.m_dwBolinger = p.m_dwPivot = p.m_dwIchimoku = p.m_dwIdou = 0xFFFFFFFFu;
+    // No two elements share a colour.
+    CanvasColour next = 0x102030;
+    for (CanvasColour* colour :
+         {&p.m_crRci[0], &p.m_crRci[1], &p.m_crRsi[0], &p.m_crRsi[1], &p.m_crPhy[0], &p.m_crPhy[1], &p.m_crKairi[0],
+          &p.m_crKairi[1], &p.m_crVr[0], &p.m_crVr[1], &p.m_crStcK, &p.m_crStcD, &p.m_crStcSD, &p.m_crDmi[0],
+          &p.m_crDmi[1], &p.m_crDmi[2], &p.m_crMacd[0], &p.m_crMacd[1], &p.m_crMacd[2], &p.m_crBolingerAve,
+          &p.m_crBolinger[0], &p.m_crBolinger[1], &p.m_crBolinger[2], &p.m_crPivot[0], &p.m_crPivot[1],
+          &p.m_crPivot[2], &p.m_crPivot[3], &p.m_crPivot[4], &p.m_crPivot[5], &p.m_crTenkan, &p.m_crKijyun,
+          &p.m_crSpan1, &p.m_crSpan2, &p.m_crTiko, &p.m_crIdou[0], &p.m_crIdou[1], &p.m_crIdou[2]})
+        *colour = next += 0x030507;
+
+    using Series = std::deque<double>;
+    // A calculator's own output, or one of the quote series' result series after it ran.
+    const auto out = [&](auto calc) {
+        CHistQuotes2 q = m_doc->m_quotes;
+        Series s;
+        EXPECT_TRUE(calc(q, s));
+        return s;
+    };
+    const auto result = [&](auto calc, int k) {
+        CHistQuotes2 q = m_doc->m_quotes;
+        EXPECT_TRUE(calc(q));
+        return q.m_work[size_t(k)];
+    };
+    const auto stc = [&](CHistQuotes2& q) { return q.CalStochas(0, kLast, cur.m_nStcKTerm, cur.m_nStcDTerm, cur.m_nStcSDTerm); };
+    const auto dmi = [&](CHistQuotes2& q) { return q.CalDMI(0, kLast, cur.m_nDiTerm, cur.m_nAdxTerm); };
+    const auto macd = [&](CHistQuotes2& q) {
+        return q.CalMACD(0, kLast, cur.m_nEmaTerm0, cur.m_nEmaTerm1, cur.m_nSignalTerm, 0);
+    };
+    const auto bb = [&](CHistQuotes2& q) { return q.CalBB(0, kLast, cur.m_nBolingerTerm); };
+    const auto pivot = [&](CHistQuotes2& q) { return q.CalPivot(0, kLast); };
+    const auto ichimoku = [&](CHistQuotes2& q) {
+        return q.CalIchimoku(0, kLast, cur.m_nTenkanTerm, cur.m_nKijyunTerm, cur.m_nSpanTerm, cur.m_nTikoTerm,
+                             cur.m_nSenkoTerm);
+    };
+    const auto two = [&](auto calc, const int* terms, const CanvasColour* colours) {
+        return std::vector<std::tuple<std::vector<Series>, CanvasColour, int, int>>{
+            {{out([&](CHistQuotes2& q, Series& s) { return calc(q, s, terms[0]); })}, colours[0], PEN_SOLID, 1},
+            {{out([&](CHistQuotes2& q, Series& s) { return calc(q, s, terms[1]); })}, colours[1], PEN_SOLID, 1}};
+    };
+    using Elements = std::vector<std::tuple<std::vector<Series>, CanvasColour, int, int>>;   // series, colour, style, width
+    const int bold = p.m_nIchimokuBold == 1 ? 2 : 1;
+    const struct {
+        const char* what;
+        int pane;
+        std::function<void()> draw;
+        Elements elements;
+    } kStages[] = {
+        {"RCI", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_RCI, 0, kLast); },
+         two([&](CHistQuotes2& q, Series& s, int t) { return q.CalRCI(s, 0, kLast, t); }, cur.m_nRciTerm, p.m_crRci)},
+        {"RSI", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_RSI, 0, kLast); },
+         two([&](CHistQuotes2& q, Series& s, int t) { return q.CalRSI(s, 0, kLast, t); }, cur.m_nRsiTerm, p.m_crRsi)},
+        {"psychological", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_PHY, 0, kLast); },
+         two([&](CHistQuotes2& q, Series& s, int t) { return q.CalPhycholo(s, 0, kLast, t); }, cur.m_nPhyTerm, p.m_crPhy)},
+        {"deviation", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_KAIRI, 0, kLast); },
+         two([&](CHistQuotes2& q, Series& s, int t) { return q.CalKairi(s, 0, kLast, t); }, cur.m_nKairiTerm, p.m_crKairi)},
+        {"VR", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_VR, 0, kLast); },
+         two([&](CHistQuotes2& q, Series& s, int t) { return q.CalVR0(s, 0, kLast, t, 0); }, cur.m_nVrTerm, p.m_crVr)},
+        {"stochastics", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_STC, 0, kLast); },
+         {{{result(stc, 4)}, p.m_crStcK, PEN_SOLID, 1},
+          {{result(stc, 5)}, p.m_crStcD, PEN_SOLID, 1},
+          {{result(stc, 6)}, p.m_crStcSD, PEN_SOLID, 1}}},
+        {"DMI", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_DMI, 0, kLast); },
+         {{{result(dmi, 6)}, p.m_crDmi[0], PEN_SOLID, 1},     // +DI
+          {{result(dmi, 7)}, p.m_crDmi[1], PEN_SOLID, 1},     // -DI
+          {{result(dmi, 9)}, p.m_crDmi[2], PEN_SOLID, 1}}},   // ADX, not DX
+        {"MACD", 0, [&] { m_view->DrawIndicator(m_rec, 0, CChartParam::KIND_MACD, 0, kLast); },
+         {{{result(macd, 2)}, p.m_crMacd[0], PEN_SOLID, 1}, {{result(macd, 3)}, p.m_crMacd[1], PEN_SOLID, 1}}},
+        {"Bollinger", CChartViewData::PANE_PRICE, [&] { m_view->DrawBollinger(m_rec, 0, kLast); },
+         {{{result(bb, 0)}, p.m_crBolingerAve, PEN_SOLID, 1},
+          {{result(bb, 1), result(bb, 2)}, p.m_crBolinger[0], PEN_DOT, 1},
+          {{result(bb, 3), result(bb, 4)}, p.m_crBolinger[1], PEN_DOT, 1},
+          {{result(bb, 5), result(bb, 6)}, p.m_crBolinger[2], PEN_SOLID, 1}}},
+        {"pivot", CChartViewData::PANE_PRICE, [&] { m_view->DrawPivot(m_rec, 0, kLast); },
+         {{{result(pivot, 0)}, p.m_crPivot[0], PEN_SOLID, 1}, {{result(pivot, 1)}, p.m_crPivot[1], PEN_SOLID, 1},
+          {{result(pivot, 2)}, p.m_crPivot[2], PEN_SOLID, 1}, {{result(pivot, 3)}, p.m_crPivot[3], PEN_SOLID, 1},
+          {{result(pivot, 4)}, p.m_crPivot[4], PEN_SOLID, 1}, {{result(pivot, 5)}, p.m_crPivot[5], PEN_SOLID, 1}}},
+        {"Ichimoku", CChartViewData::PANE_PRICE, [&] { m_view->DrawIchimoku(m_rec, 0, kLast); },
+         {{{result(ichimoku, 0)}, p.m_crTenkan, PEN_SOLID, bold},
+          {{result(ichimoku, 1)}, p.m_crKijyun, PEN_SOLID, bold},
+          {{result(ichimoku, 3)}, p.m_crSpan1, PEN_SOLID, 1},
+          {{result(ichimoku, 4)}, p.m_crSpan2, PEN_SOLID, 1},
+          {{result(ichimoku, 5)}, p.m_crTiko, PEN_SOLID, bold}}},
+        {"moving averages", CChartViewData::PANE_PRICE, [&] { m_view->DrawMovingAverages(m_rec, 0, kLast); },
+         {{{out([&](CHistQuotes2& q, Series& s) { return q.CalMA(s, 0, kLast, cur.m_nIdouTerm[0]); })}, p.m_crIdou[0], PEN_SOLID, 1},
+          {{out([&](CHistQuotes2& q, Series& s) { return q.CalMA(s, 0, kLast, cur.m_nIdouTerm[1]); })}, p.m_crIdou[1], PEN_SOLID, 1},
+          {{out([&](CHistQuotes2& q, Series& s) { return q.CalMA(s, 0, kLast, cur.m_nIdouTerm[2]); })}, p.m_crIdou[2], PEN_SOLID, 1}}},
+    };
+    const auto onSeries = [&](int pane, const Series& s, double x, double y) {
+        const int bar = m_view->BarFromX(static_cast<long long>(x));
+        return bar >= 0 && static_cast<size_t>(bar) < s.size() && std::fabs(m_view->ValueToYD(pane, s[size_t(bar)]) - y) < 1e-6;
+    };
+    for (const auto& stage : kStages) {
+        m_rec.m_prims.clear();
+        stage.draw();
+        for (const auto& [series, colour, style, width] : stage.elements) {
+            int nLines = 0, nOff = 0, nWrongPen = 0;
+            for (const Prim& line : m_rec.Of(Prim::LINE)) {
+                if (line.pen.colour != colour)
+                    continue;
+                ++nLines;
+                nWrongPen += line.pen.style != style || line.pen.width != width;
+                const bool on = std::any_of(series.begin(), series.end(), [&](const Series& s) {
+                    return onSeries(stage.pane, s, line.rc.left, line.rc.top) && onSeries(stage.pane, s, line.rc.right, line.rc.bottom);
+                });
+                nOff += !on;
+            }
+            const std::string what = std::string(stage.what) + " colour " + std::to_string(colour);
+            EXPECT_GT(nLines, 20) << what;
+            EXPECT_EQ(nOff, 0) << what;
+            EXPECT_EQ(nWrongPen, 0) << what;
+        }
     }
 }
 

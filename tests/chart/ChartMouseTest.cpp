@@ -584,6 +584,36 @@ TEST_F(ChartMouseTest, ModeCommandsAndTheirMenuStates)
     EXPECT_EQ(std::pair(stored.m_nDrawLineBold, stored.m_crDrawLine), std::pair(0, 0x00FF00u));
 }
 
+TEST_F(ChartMouseTest, ObjectsOfAnIndicatorTheAreaNoLongerShowsCannotBeTaken)
+{
+    // Values inside the scales of both indicators, so the hidden objects lie inside the area.
+    CDrawLineData line = Line(0, 5, 7, 5, 0);
+    line.m_nKind = CChartParam::KIND_RSI;
+    CDrawTextData text = Text(5, 8, 40, 20);
+    text.m_nPane = 0;
+    text.m_nKind = CChartParam::KIND_RSI;
+    m_doc->m_lines = {line};
+    m_doc->m_texts = {text};
+    DrawingMode(1);
+    const struct {
+        int nKind;
+        bool bShown;
+    } kCases[] = {{CChartParam::KIND_MACD, false}, {CChartParam::KIND_RSI, true}};
+    for (const auto& c : kCases) {
+        m_doc->m_param.SetAreaKind(0, static_cast<unsigned>(c.nKind));
+        const int yLine = m_view->ValueToY(0, 5), yText = m_view->ValueToY(0, 8) + 5;
+        ASSERT_EQ(m_view->HitTestPane(40, yLine), 0);
+        m_mouse.OnMouseMove(40, yLine, 0);
+        EXPECT_EQ(m_doc->m_bSelLine, c.bShown) << c.nKind;
+        EXPECT_EQ(m_doc->m_nHitKind != 0, c.bShown) << c.nKind;
+        m_commands.OnCommand(CChartDrawCommands::DELETE_SELECTED);
+        EXPECT_EQ(m_doc->m_lines.size(), c.bShown ? 0u : 1u) << c.nKind;
+        m_mouse.OnMouseMove(75, yText, 0);
+        EXPECT_EQ(m_doc->m_bSelText, c.bShown) << c.nKind;
+        m_doc->m_lines = {line};
+    }
+}
+
 TEST_F(ChartMouseTest, DeleteCommandsRemoveTheObjectUnderTheMouseOrAll)
 {
     m_doc->m_lines = {Line(0, 1000, 10, 1000), Line(0, 500, 10, 500)};

@@ -220,6 +220,10 @@ TEST_F(ChartPrintTest, CtrlPPrintsAtOnceWithoutHeaderAndFooter)
 TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
 {
     ASSERT_NE(m_pFrame, nullptr);
+    // A paper and a margin the dialog must give back as they were.
+    CChartPrinting::AppPrintData().SetPaperId(wxPAPER_A6);
+    CProfileStore().WriteInt("Settings", "left", 1250);
+    m_pDoc->m_nMarginLeft = 1250;
     Command(wxID_PREVIEW);
     CMyPreviewView2* pPreview = Preview();
     ASSERT_NE(pPreview, nullptr);
@@ -236,6 +240,8 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
     const CProfileStore store;
     EXPECT_EQ(store.GetString("Settings", "Foot_str", ""), "頁 &p");
     EXPECT_EQ(m_pDoc->m_nOrientation, 1);
+    EXPECT_EQ(CChartPrinting::AppPrintData().GetPaperId(), wxPAPER_A6);
+    EXPECT_EQ(store.GetInt("Settings", "left", 0), 1250);
     // Cancelling the page setup still rebuilds the preview.
     CMyPreviewView2* pSecond = Preview();
     InModal<CDlgMyPrnPageSet>([](CDlgMyPrnPageSet& dlg) { dlg.EndModal(wxID_CANCEL); });

@@ -316,8 +316,12 @@ TEST_F(ChartSlotsTest, FailedOpensFreeTheirSlot)
     EXPECT_EQ(slots.CreatChartView2(m_board, 0, 3, "7203", false), -1);
     const auto messages = m_folder.m_ui.Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find(" : CZembraxDoc::CreatChartView2 read_mode(4) error\n"), std::string::npos);
-    EXPECT_NE(messages[1].find(" : CZembraxDoc::CreatChartView2 day_mode(3) error\n"), std::string::npos);
+    // Positions name the source file from the tree's root, as the error reporter's do.
+    for (const auto& [message, tail] : {std::pair(messages[0], " : CZembraxDoc::CreatChartView2 read_mode(4) error\n"),
+                                        std::pair(messages[1], " : CZembraxDoc::CreatChartView2 day_mode(3) error\n")}) {
+        EXPECT_EQ(message.rfind("chart/model/ChartSlots.cpp(", 0), 0u) << message;
+        EXPECT_NE(message.find(tail), std::string::npos) << message;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "chart/MySplitterWnd.h"
 #include "chart/ChartFixture.h"
 #include "db/hist/HistDB.h"
+#include "platform/ui/TipWindow.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "script/wizard/DlgScriptWz.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -39,6 +41,14 @@ void Pump(int nMs = 60)
 void XDo(const std::string& strArgs)
 {
     ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int nMs = 5000)
+{
+    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+        Pump(10);
+    return pred();
 }
 
 struct SRgb {
@@ -182,6 +192,114 @@ TEST_F(ChartWindowTest, DoubleClickEnterAndPopupOpenChartsOfTheTile)
     wxUpdateUIEvent update(cmd::ID_DAILY_CHART);
     m_board.m_pFrame->ProcessWindowEvent(update);
     EXPECT_FALSE(update.GetSetEnabled() && !update.GetEnabled());
+}
+
+// A chart opened from the board answers its keys at once: the window manager activates the new
+// window (here: the X focus given to it, as a click on it would), and nothing else is focused.
+// The tile's tooltip goes with the opening.
+TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOverIt)
+{
+    GiveXFocus(m_board.m_pFrame);
+    MoveTo(0);
+    ASSERT_TRUE(WaitFor([&] { return m_board.m_pView->GetTip()->IsShown(); }));
+    XDo("click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 1; }));
+    EXPECT_FALSE(m_board.m_pView->GetTip()->IsShown());
+    CChartFrame2* pFrame = Frame(0);
+    pFrame->SetSize(0, 0, 700, 500);
+    GiveXFocus(pFrame);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsActive(); }));
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    const auto key = [](const char* pszKey) { XDo(std::string("key ") + pszKey); };
+
+    key("space");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "1001"; })) << doc.m_strCode;
+    const struct {
+        const char* key;
+        int nPeriod;
+    } kPeriods[] = {{"w", 1}, {"m", 2}, {"d", 0}};
+    for (const auto& p : kPeriods) {
+        key(p.key);
+        EXPECT_TRUE(WaitFor([&] { return doc.m_param.GetPeriod() == p.nPeriod; })) << p.key;
+    }
+    // Up and Down move the price axis by one step.
+    const double top = doc.m_dScaleMax;
+    key("Up");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_dScaleMax == top + doc.m_dScaleStep; }));
+    key("Down");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_dScaleMax == top; }));
+    // Left and Right scroll by one candle.
+    Pump(100);
+    const long long newest = pView->GetScrollPos();
+    key("Left");
+    EXPECT_TRUE(WaitFor([&] { return pView->GetScrollPos() == newest - pView->Data().CandleWidth(); }));
+    key("Right");
+    EXPECT_TRUE(WaitFor([&] { return pView->GetScrollPos() == newest; }));
+    // Insert splits the view and joins it again.
+    key("Insert");
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) != nullptr; }));
+    key("Insert");
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
+}
+
+// A new candle width, the Ichimoku cloud and the volume pane keep the newest bar at the right.
+TEST_F(ChartWindowTest, RelayoutKeepsTheNewestBarInView)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 900, 600);
+    CChartView2* pView = pFrame->GetView(0);
+    Settle(pView);
+    CChartDocData& doc = pView->Doc();
+    const auto atNewest = [&] {
+        return pView->GetScrollPos() == std::max<long long>(pView->Data().m_nScrollWidth - pView->GetClientSize().x, 0);
+    };
+    pView->ScrollToLatest();
+    ASSERT_TRUE(atNewest());
+    wxChoice* pWidth = pFrame->GetDialogBar()->GetCombo()->WidthCombo();
+    for (int width : {10, 4}) {
+        pWidth->SetSelection(width - 3);
+        wxCommandEvent select(wxEVT_CHOICE, CDlgCombo::IDC_WIDTH_COMBO);
+        select.SetInt(width - 3);
+        select.SetEventObject(pWidth);
+        pWidth->GetEventHandler()->ProcessEvent(select);
+        ASSERT_EQ(doc.m_param.m_nCandleWidth, width);
+        EXPECT_TRUE(atNewest()) << "width " << width;
+    }
+    for (int nId : {cmd::ID_SHOW_ICHIMOKU, cmd::ID_SHOW_VOLUME, cmd::ID_SHOW_VOLUME}) {
+        wxCommandEvent command(wxEVT_MENU, nId);
+        pFrame->GetEventHandler()->ProcessEvent(command);
+        Settle(pView);
+        EXPECT_TRUE(atNewest()) << nId;
+    }
+}
+
+// Weekly and monthly charts are narrower than the daily one: nothing of it stays beside them in
+// the picture the window shows.
+TEST_F(ChartWindowTest, ANarrowerPeriodLeavesNothingOfTheWiderChartBesideIt)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 1000, 600);
+    CChartView2* pView = pFrame->GetView(0);
+    Settle(pView);
+    const SRgb outer = FromColorRef(pView->Doc().m_param.m_crBack);
+    for (int nId : {cmd::ID_CHART_WEEK, cmd::ID_CHART_MONTH}) {
+        wxCommandEvent command(wxEVT_MENU, nId);
+        pFrame->GetEventHandler()->ProcessEvent(command);
+        Settle(pView);
+        const CPixelCanvas& picture = pView->Picture();
+        const long long from = pView->Data().m_nScrollWidth - pView->GetScrollPos();
+        ASSERT_LT(from, picture.Width() - 50) << "the chart is narrower than the window";
+        int nStale = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (long long x = std::max(from, 0LL); x < picture.Width(); ++x) {
+                const std::uint32_t px = picture.Pixels()[size_t(y) * size_t(picture.Width()) + size_t(x)];
+                nStale += !(SRgb{int(px >> 16 & 0xFF), int(px >> 8 & 0xFF), int(px & 0xFF)} == outer);
+            }
+        EXPECT_EQ(nStale, 0) << nId;
+    }
 }
 
 TEST_F(ChartWindowTest, CandlesVolumeAreasAndMaskingScriptPensOnScreen)

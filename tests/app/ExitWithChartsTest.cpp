@@ -1,0 +1,199 @@
+// Ending the program while chart windows are open, run by the real application object in a
+// process of its own for each try: the question about an unsaved drawing comes first, its
+// "キャンセル" keeps both windows, "いいえ" ends the process; without a drawing the process ends
+// unasked. A process that ended has let go of the program folder, so the next try starts.
+#include "app/MainFrame.h"
+#include "app/ZembraxApp.h"
+#include "app/ZembraxDoc.h"
+#include "app/model/ZembraxAppCore.h"
+#include "board/StockFixture.h"
+#include "board/ZembraxView.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/model/ChartSlots.h"
+#include "platform/ui/MessageDlg.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/timer.h>
+#include <wx/wx.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+struct STry {
+    bool bPrepare = false;   // fill the board and the histories first
+    bool bDrawing = false;   // leave an unsaved drawing on the chart
+    bool bMenu = false;      // end through the menu, else through the close box
+};
+
+STry g_try;
+std::string g_strLog;
+
+void Log(const std::string& strLine)
+{
+    std::ofstream(g_strLog, std::ios::app) << strLine << "\n";
+}
+
+// What the try did, less the other messages (the first start's welcome).
+std::vector<std::string> ReadLog()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(g_strLog);
+    for (std::string line; std::getline(in, line);)
+        if (line != "message")
+            lines.push_back(line);
+    return lines;
+}
+
+// The program as the user runs it; a timer plays the user who answers the boxes.
+class CExitTestApp : public CZembraxApp {
+public:
+    bool OnInit() override
+    {
+        // Boxes of the start-up are answered too.
+        m_pTimer = new wxTimer(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { AnswerBoxes(); });
+        m_pTimer->Start(50);
+        if (!CZembraxApp::OnInit()) {
+            Log("refused");
+            return false;
+        }
+        CallAfter([this] { OpenChartAndExit(); });
+        return true;
+    }
+    int OnExit() override
+    {
+        Log("ended");
+        return CZembraxApp::OnExit();
+    }
+
+private:
+    void OpenChartAndExit()
+    {
+        CZembraxDoc* pBoard = GetBordDoc();
+        if (g_try.bPrepare) {
+            zbtest::FillStocks(Core().m_strMdbPath, 2);
+            for (const char* code : {"1000", "1001"})
+                zbtest::AddHistBars(*Core().m_pHistDB, code, 80, [](int i) {
+                    const double c = 1000.0 + i;
+                    return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000};
+                });
+        }
+        pBoard->ReseachNameCount();
+        pBoard->GetBordView()->SetPage(0);
+        const int nSlot = pBoard->GetBordView()->OpenChart(0, 0, "1000", false);
+        Log(nSlot >= 0 ? "chart" : "no chart");
+        if (nSlot < 0) {
+            GetMainFrame()->Close(true);
+            return;
+        }
+        m_pChart = dynamic_cast<CChartFrame2*>(ChartSlots().GetDoc(nSlot)->m_pFrame);
+        if (g_try.bDrawing) {
+            CChartDocData& doc = *ChartSlots().GetDoc(nSlot);
+            doc.m_lines.emplace_back();
+            doc.m_bDrawModified = true;
+        }
+        Exit();
+    }
+    void Exit()
+    {
+        if (g_try.bMenu) {
+            wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+            GetMainFrame()->GetEventHandler()->ProcessEvent(exit);
+        } else {
+            GetMainFrame()->Close();   // what the close box does
+        }
+    }
+    void AnswerBoxes()
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows) {
+            auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow);
+            if (!pDlg || !pDlg->IsModal())
+                continue;
+            const bool question = pDlg->GetText().rfind("図形データが変更されていますが、保存されていません。", 0) == 0;
+            Log(question ? "question" : "message");
+            // The first question is cancelled, the second answered "いいえ".
+            const int nButton = !question ? 0 : ++m_nQuestions == 1 ? 2 : 1;
+            wxWindow* pButton = pDlg->FindWindow(CMessageDlg::ButtonId(nButton));
+            wxCommandEvent click(wxEVT_BUTTON, CMessageDlg::ButtonId(nButton));
+            click.SetEventObject(pButton);
+            pButton->GetEventHandler()->ProcessEvent(click);
+            if (question && m_nQuestions == 1)
+                CallAfter([this] {
+                    const bool kept = GetMainFrame() && GetMainFrame()->IsShown() && ChartSlots().GetOpenCount() == 1 &&
+                                      m_pChart->IsShown();
+                    Log(kept ? "kept" : "lost");
+                    Exit();
+                });
+        }
+    }
+
+    wxTimer* m_pTimer = nullptr;
+    CChartFrame2* m_pChart = nullptr;
+    int m_nQuestions = 0;
+};
+
+// Runs one try in a process of its own; false when the process had not ended after a minute.
+bool RunTry(const STry& t)
+{
+    g_try = t;
+    std::remove(g_strLog.c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        wxApp::SetInstance(new CExitTestApp);
+        int argc = 1;
+        char name[] = "zembrax";
+        char* argv[] = {name, nullptr};
+        _exit(wxEntry(argc, argv));
+    }
+    for (int n = 0; n < 600; ++n) {
+        int nStatus = 0;
+        if (waitpid(child, &nStatus, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CExitTestApp);
+
+TEST(ExitWithCharts, UnsavedDrawingIsAskedAboutFirstAndCancelKeepsBothWindows)
+{
+    EXPECT_TRUE(RunTry({true, true, true})) << "the process did not end";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "question", "kept", "question", "ended"}));
+}
+
+TEST(ExitWithCharts, WithoutDrawingsTheCloseBoxEndsTheProcessUnasked)
+{
+    // Also the start after the ended process: it was not refused.
+    EXPECT_TRUE(RunTry({false, false, false})) << "the process did not end";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
+    EXPECT_TRUE(RunTry({false, false, true})) << "the process did not end";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
+}
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    ::testing::InitGoogleTest(&argc, argv);
+    zbtest::CTempDir home(true);
+    g_strLog = home.File("exit-test.log");
+    // The help pages as the program folder holds them: the first start opens them.
+    std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    return RUN_ALL_TESTS();
+}
