@@ -37,7 +37,8 @@ void CZembraxView::BindChartCommands()
 int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCode, bool bSelected)
 {
     // The tile's tooltip would stay on top of the chart window (and of its questions).
-    m_pTip->HideTip();
+    if (m_pTip)
+        m_pTip->HideTip();
     m_nHoverTile = -1;
     CZembraxDoc* pDoc = GetDocument();
     CChartSlots& slots = ChartSlots();

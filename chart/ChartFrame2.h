@@ -55,6 +55,8 @@ public:
     void FocusCodeCombo();
     void FocusViewFromCombo();
     void FocusView();
+    // Whether the labels of the axes shown now fit the label column of the views.
+    bool LabelsFit() const;
     void SetMouseView(CChartView2* pView) { m_pMouseView = pView; }
     // Toolbar buttons: pressed or released; enabled and released, or disabled and pressed.
     void CheckButton(int nId, bool bPressed);
@@ -108,7 +110,6 @@ private:
     void OnCopyToBord(bool bAppend);
     void AfterListRemoval();
     void AllCharts(int nCode);
-    bool LabelsFit() const;
     std::string ChooseExportPath(const std::string& strDefaultName);
 
     void BindScriptCommands();

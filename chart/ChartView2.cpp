@@ -87,10 +87,12 @@ void CChartView2::BindMouse()
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_mouse.OnRestTimer(); }, TIMER_MOUSE);
     BindDrawCommands();
-    if (m_pFrame)   // a cross left behind when the window goes to the back is taken away
+    if (m_pFrame)   // a cross or a tooltip left behind when the window goes to the back is taken away
         m_pFrame->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
-            if (!e.GetActive())
+            if (!e.GetActive()) {
                 OnCursorRefresh();
+                HideTip();
+            }
             e.Skip();
         });
 }

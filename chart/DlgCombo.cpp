@@ -142,7 +142,8 @@ void CDlgCombo::OnAreaSelected(int area)
     const int kind = m_pArea[size_t(area)]->GetSelection();
     param.SetAreaKind(area, static_cast<unsigned>(std::max(kind, 0)));
     const bool layoutChanges = before == CChartParam::KIND_NONE || param.GetAreaKind(area) == CChartParam::KIND_NONE;
-    m_pFrame->UpdateViews(layoutChanges ? 2 : 5 + area);
+    // Another indicator's labels ("-100") may be wider than the column the layout gave.
+    m_pFrame->UpdateViews(layoutChanges || !m_pFrame->LabelsFit() ? 2 : 5 + area);
     SetFocusToView();
 }
 

@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -180,6 +181,20 @@ TEST_F(ChartMouseWindowTest, CrossCursorAndTooltipFollowTheMouse)
     const wxImage out = Screen();
     for (int x = Data().m_rcPlot.left + 5; x < b.x - 20; x += 37)
         EXPECT_TRUE(Same(out, before, x, b.y)) << x;
+    EXPECT_FALSE(m_pView->GetTip()->IsShown());
+}
+
+// A window that opens over the desktop and takes the focus takes the chart's tooltip away.
+TEST_F(ChartMouseWindowTest, TooltipGoesWhenAnotherWindowTakesTheFocus)
+{
+    ASSERT_NE(m_pView, nullptr);
+    MoveTo(At(Last() - 10, 1300));
+    ASSERT_TRUE(m_pView->GetTip()->IsShown());
+    wxFrame other(nullptr, wxID_ANY, "other", wxPoint(1200, 900), wxSize(200, 100));
+    other.Show();
+    GiveXFocus(&other);
+    for (int n = 0; n < 100 && m_pView->GetTip()->IsShown(); ++n)
+        Pump(20);
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
 }
 

@@ -12,6 +12,7 @@
 #include "chart/MySplitterWnd.h"
 #include "chart/ChartFixture.h"
 #include "db/hist/HistDB.h"
+#include "platform/ProfileStore.h"
 #include "platform/ui/TipWindow.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
@@ -79,6 +80,12 @@ protected:
                       const double c = 1000.0 + 3 * i + (i % 7) * 4;
                       return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
                   });
+              // A low-priced, little-traded stock: its price and volume labels are narrower than
+              // some indicators' labels.
+              zbtest::AddHistBars(*m_pHist, "1003", 100, [](int i) {
+                  const double c = 40.0 + i % 10;
+                  return zbtest::SFixtureBar{c - 1, c + 2, c - 2, c, i % 10 + 1LL};
+              });
           })
     {
         m_board.ShowStocks();
@@ -300,6 +307,27 @@ TEST_F(ChartWindowTest, ANarrowerPeriodLeavesNothingOfTheWiderChartBesideIt)
             }
         EXPECT_EQ(nStale, 0) << nId;
     }
+}
+
+// An indicator chosen in the dialog bar whose labels are wider than the column ("-100" of RCI
+// after MACD's "-10") widens the column.
+TEST_F(ChartWindowTest, AnotherIndicatorsLabelsFitTheColumn)
+{
+    CProfileStore().WriteInt("Opt1", "day", CChartParam::KIND_MACD);
+    CChartFrame2* pFrame = Open("1003");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    Settle(pView);
+    ASSERT_EQ(pView->Doc().m_param.GetAreaKind(0), CChartParam::KIND_MACD);
+    wxChoice* pArea = pFrame->GetDialogBar()->GetCombo()->AreaCombo(0);
+    pArea->SetSelection(CChartParam::KIND_RCI);
+    wxCommandEvent select(wxEVT_CHOICE, CDlgCombo::IDC_AREA_COMBO0);
+    select.SetInt(CChartParam::KIND_RCI);
+    select.SetEventObject(pArea);
+    pArea->GetEventHandler()->ProcessEvent(select);
+    ASSERT_EQ(pView->Doc().m_param.GetAreaKind(0), CChartParam::KIND_RCI);
+    Settle(pView);
+    EXPECT_TRUE(pView->LabelsFit());
 }
 
 TEST_F(ChartWindowTest, CandlesVolumeAreasAndMaskingScriptPensOnScreen)
