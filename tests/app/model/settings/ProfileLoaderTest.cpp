@@ -29,6 +29,7 @@ std::map<std::string, double> Flatten(const S& s)
     put("Config/BordItem3", s.m_nBordItem3);
     put("Config/BordItem4", s.m_nBordItem4);
     put("Config/AddPasteToBord", s.m_nAddPasteToBord);
+    put("Config/ScrRosokuLimit", s.m_nScrRosokuLimit);
     put("Config/CodeSortFromGroup", s.m_nCodeSortFromGroup);
     put("Config/FirstG", s.m_nFirstG);
     put("Config/GroupCheckNoDisp", s.m_nGroupCheckNoDisp);
@@ -198,7 +199,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     EXPECT_EQ(f.Load(true), CProfileLoader::LOAD_FIRST_START);
 
     const auto golden = zbtest::GoldenDefaults();
-    ASSERT_EQ(golden.size(), 372u);
+    ASSERT_EQ(golden.size(), 373u);
     const auto members = Flatten(f.m_settings);
     CProfileStore& st = f.Store();
     size_t nMembers = 0;
@@ -222,7 +223,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     }
     // Every member maps to an entry of the list; the older Config entries have no member.
     EXPECT_EQ(nMembers, members.size());
-    EXPECT_EQ(members.size(), 322u);
+    EXPECT_EQ(members.size(), 323u);
     EXPECT_EQ(f.m_settings.m_strZbcFile1, "");
 
     EXPECT_EQ(st.GetString("Info", "Ver.", ""), "1.98y");
