@@ -342,10 +342,10 @@ void CZembraxView::SetPage(int n)
         pDoc->m_NameCount = 0;
         n = 0;
     }
-    const int nOldPage = pDoc->m_nPage;
     pDoc->m_nPage = CBordLayout::ClampPage(n, pDoc->m_NameCount);
-    // The live feed always advises the stocks of the page on show.
-    if (pDoc->m_nPage != nOldPage && m_pRssBord)
+    // The live feed always advises the stocks of the page on show: a filler may have put other
+    // stocks on the same page, and a value for the old tile would land on the new stock.
+    if (m_pRssBord)
         m_pRssBord->RestartForPage();
     if (m_pCanvas)
         m_pCanvas->Refresh(false);

@@ -10,6 +10,7 @@
 #include "app/sheets/ProSheetAmbi.h"
 #include "app/sheets/ProSheetAmbi2.h"
 #include "platform/ProfileStore.h"
+#include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "res/CommandIds.h"
@@ -25,8 +26,13 @@ void CZembraxView::OnAmbiPara()
     CAmbiSheetData data;
     data.Fill(pCore->m_settings, store);
     std::string strError;
-    if (!data.ReadTables(pCore->m_strMdbPath, strError)) {
-        UserServices().MessageBox(strError, "", MB_OK);
+    try {
+        if (!data.ReadTables(pCore->m_strMdbPath, strError)) {
+            UserServices().MessageBox(strError, "", MB_OK);
+            return;
+        }
+    } catch (const CDaoException& e) {
+        pCore->m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxView::OnAmbiPara", "");
         return;
     }
     CProSheetAmbi sheet(m_pMainFrame, data);

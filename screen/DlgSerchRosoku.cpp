@@ -7,7 +7,9 @@
 #include "platform/UserServices.h"
 #include "screen/PickerDate.h"
 #include "screen/RosokuDebugUi.h"
+#include "screen/RosokuWaitUi.h"
 #include "screen/model/RosokuDebugRun.h"
+#include "screen/model/RosokuWatch.h"
 #include "screen/model/RosokuScreen.h"
 #include "screen/model/RosokuScript.h"
 #include "screen/model/RosokuSearchHost.h"
@@ -168,7 +170,7 @@ int CDlgSerchRosoku::BarKind() const
     return static_cast<wxRadioButton*>(FindWindow(IDC_BAR_MONTH))->GetValue() ? 2 : 0;
 }
 
-bool CDlgSerchRosoku::TakeSetting(SRosokuSetting& s)
+bool CDlgSerchRosoku::TakeSetting(SRosokuSetting& s, bool bCheckNames)
 {
     s.bBoard = Universe() == EScreenUniverse::Board;
     s.nBarKind = BarKind();
@@ -186,7 +188,7 @@ bool CDlgSerchRosoku::TakeSetting(SRosokuSetting& s)
     // The names are taken last and the first bad one stops the taking, as the user reads them.
     for (int i = 0; i < kRows; ++i) {
         const std::string strName = S(m_pName[i]->GetValue());
-        if (zb::Cp932Length(strName) > SRosokuSetting::kMaxNameBytes || strName.empty()) {
+        if (bCheckNames && (zb::Cp932Length(strName) > SRosokuSetting::kMaxNameBytes || strName.empty())) {
             UserServices().MessageBox(strName.empty() ? "式名は必ず設定して下さい。" : "8 文字以内で入力してください。", "",
                                       MB_OK | MB_ICONWARNING);
             m_pName[i]->SetFocus();
@@ -323,8 +325,10 @@ bool CDlgSerchRosoku::MakeCndRow(const std::string& strName, CScrCndRow& row)
 
 void CDlgSerchRosoku::ShowCndRow(const CScrCndRow& row)
 {
+    // A loaded row replaces the names: the ones being edited are not checked (a loaded
+    // expression that the row lacks keeps the control's text).
     SRosokuSetting s;
-    TakeSetting(s);
+    TakeSetting(s, false);
     CScrCndRosoku::FromRow(row, IsBoardEnabled(), s);
     ShowSetting(s);
 }
@@ -351,10 +355,19 @@ bool CDlgSerchRosoku::Search()
     CRosokuScreen screen(host, m_pSearch->Object());
     CRosokuDebugUi ui(this);
     CRosokuDebugRun debug(&CRosokuSearchHost::Make, ui);
-    if (m_pDebug->GetValue())
+    std::unique_ptr<CRosokuWaitUi> pWaitUi;
+    std::unique_ptr<CRosokuWatch> pWatch;
+    if (m_pDebug->GetValue()) {
         screen.SetDebugStep([&](const std::string& strScript, int n, const SRosokuStock& stock, SRosokuOutcome& out) {
             return debug.Run(strScript, n, stock, out);
         });
+    } else {
+        // The expressions run on a script thread of their own, so that the window answers and
+        // an endless expression can be stopped.
+        pWaitUi = std::make_unique<CRosokuWaitUi>(this);
+        pWatch = std::make_unique<CRosokuWatch>(*pWaitUi, GetAppCore()->m_settings.m_nScrRosokuLimit * 1000);
+        screen.SetWatch(pWatch.get());
+    }
     const bool ran = RunPass([&](CDaoDatabase& db, const CScreenPass::Progress& progress, std::string& strError) {
         return screen.Pass(db, s, s.bUseFuncFile ? &strFuncText : nullptr, progress, strError);
     });

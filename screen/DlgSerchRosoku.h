@@ -40,9 +40,9 @@ public:
     explicit CDlgSerchRosoku(wxWindow* pParent);
     ~CDlgSerchRosoku() override;
 
-    // What the controls say now; false (the user told) when a name is empty or longer than
-    // eight CP932 bytes.
-    bool TakeSetting(SRosokuSetting& s);
+    // What the controls say now; with bCheckNames false (the user told) when a name is empty
+    // or longer than eight CP932 bytes.
+    bool TakeSetting(SRosokuSetting& s, bool bCheckNames = true);
     void ShowSetting(const SRosokuSetting& s);
     void SetFuncFile(const std::string& strPath);
     const std::string& GetFuncFile() const { return m_strFuncFile; }

@@ -264,8 +264,9 @@ void CDlgHistory::Refill()
 
 void CDlgHistory::MakeList()
 {
+    std::string strWarning;
     try {
-        m_rows = CTradeListModel::Build(CPortfolioQuery::ReadPortfolio(m_db), m_options);
+        m_rows = CTradeListModel::Build(CPortfolioQuery::ReadPortfolio(m_db), m_options, &strWarning);
     } catch (const CDaoException& e) {
         ReportDb(e, "CDlgHistory::MakeList");
         m_rows.clear();
@@ -295,6 +296,8 @@ void CDlgHistory::MakeList()
     m_pList->SetColorMode(1);
     m_pList->Thaw();
     SetStatus("");
+    if (!strWarning.empty())
+        UserServices().MessageBox(strWarning, "", MB_OK | MB_ICONWARNING);
 }
 
 void CDlgHistory::OnView(int nView)

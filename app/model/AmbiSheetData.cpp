@@ -171,26 +171,21 @@ void CAmbiSheetData::Fill(const CZembraxSettings& s, const CProfileStore& store)
 
 bool CAmbiSheetData::ReadTables(const std::string& strMdbPath, std::string& strError)
 {
-    try {
-        CDaoDatabase db;
-        db.Open(strMdbPath, false, true);
-        const bool bRead =
-            ReadKeyed(db, "SELECT notice, [group] FROM [group] ORDER BY notice", kGroups,
-                      [this](int n, const CJetStatement& st) { m_strGroup[n] = st.GetText(1); }) &&
-            ReadKeyed(db, "SELECT no, name FROM PortName ORDER BY no", kPorts,
-                      [this](int n, const CJetStatement& st) { m_strPort[n] = st.GetText(1); }) &&
-            ReadKeyed(db, "SELECT no, name, address, nikkei, topix, jasdaq FROM UserFavorite ORDER BY no", kFavorites,
-                      [this](int n, const CJetStatement& st) {
-                          for (int t = 0; t < kFavoriteTexts; ++t)
-                              m_strFavorite[n][t] = FromStored(st.GetText(1 + t));
-                      });
-        if (!bRead)
-            strError = kEmpty;
-        return bRead;
-    } catch (const CDaoException& e) {
-        strError = e.m_strDescription;
-        return false;
-    }
+    CDaoDatabase db;
+    db.Open(strMdbPath, false, true);
+    const bool bRead =
+        ReadKeyed(db, "SELECT notice, [group] FROM [group] ORDER BY notice", kGroups,
+                  [this](int n, const CJetStatement& st) { m_strGroup[n] = st.GetText(1); }) &&
+        ReadKeyed(db, "SELECT no, name FROM PortName ORDER BY no", kPorts,
+                  [this](int n, const CJetStatement& st) { m_strPort[n] = st.GetText(1); }) &&
+        ReadKeyed(db, "SELECT no, name, address, nikkei, topix, jasdaq FROM UserFavorite ORDER BY no", kFavorites,
+                  [this](int n, const CJetStatement& st) {
+                      for (int t = 0; t < kFavoriteTexts; ++t)
+                          m_strFavorite[n][t] = FromStored(st.GetText(1 + t));
+                  });
+    if (!bRead)
+        strError = kEmpty;
+    return bRead;
 }
 
 std::string CAmbiSheetData::CheckThreshold(int k, const double v[kThresholds])

@@ -58,8 +58,8 @@ public:
 
     // The settings' side of the sheet (the list text colours from the profile).
     void Fill(const CZembraxSettings& settings, const CProfileStore& store);
-    // The three tables, each in key order. False with the message to show ("データが空です。\n",
-    // or the database's own) when one is empty or cannot be read.
+    // The three tables, each in key order. False with the message to show ("データが空です。\n")
+    // when one is empty; a table that cannot be read throws CDaoException for the caller to report.
     bool ReadTables(const std::string& strMdbPath, std::string& strError);
 
     // The message refusing threshold k when it is not between its neighbours, or "".

@@ -453,6 +453,7 @@ void CProfileLoader::ReadFinalEntries()
     s.m_nUseIECookie = ReadProfileInt(nullptr, "Config", "UseIECookie", 0);
     s.m_nCodeSortFromGroup = ReadProfileInt(nullptr, "Config", "CodeSortFromGroup", 0);
     s.m_nAddPasteToBord = ReadProfileInt(nullptr, "Config", "AddPasteToBord", 0);
+    s.m_nScrRosokuLimit = ReadProfileInt(nullptr, "Config", "ScrRosokuLimit", 5);
 }
 
 void CProfileLoader::CommitVersion()

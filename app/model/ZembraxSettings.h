@@ -110,6 +110,8 @@ public:
     double m_dSection[8] = {};                // Config / Section0 .. Section7
     int m_nBordItem2 = 0, m_nBordItem3 = 0, m_nBordItem4 = 0;   // Config / BordItem2 .. BordItem4
     int m_nAddPasteToBord = 0;                // Config / AddPasteToBord
+    int m_nScrRosokuLimit = 5;                // Config / ScrRosokuLimit: seconds one expression of a
+                                              // script screening may run (0: no limit)
     int m_nCodeSortFromGroup = 0;             // Config / CodeSortFromGroup
     int m_nFirstG = 0;                        // Config / FirstG
     int m_nGroupCheckNoDisp = 0;              // Config / GroupCheckNoDisp

@@ -36,7 +36,8 @@ public:
 
     // The "RSS(&R)" command: turns the live mode on or off.
     void OnRss2Start();
-    // The page changed while the mode is on: advise the stocks of the new page instead.
+    // The page on show was set again while the mode is on (another page, or other stocks on
+    // the same page): advise the stocks it shows now instead.
     void RestartForPage();
     bool IsLive() const;
 

@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "platform/UserServices.h"
 #include "screen/model/RosokuScript.h"
+#include "screen/model/RosokuWatch.h"
 #include "screen/model/ScreenColumns.h"
 #include "script/host/VornScript.h"
 #include "series/HistQuotes2.h"
@@ -90,8 +91,21 @@ CRosokuScreen::CRosokuScreen(CVornScript& host, IRosokuObject& obj) : m_host(hos
 SRosokuOutcome CRosokuScreen::RunText(const std::string& strText, int n)
 {
     m_host.m_bScriptError = false;
-    m_host.RunScript0(strText);
+    if (m_pWatch)
+        m_pWatch->Run(m_host, [&] { m_host.RunScript0(strText); });
+    else
+        m_host.RunScript0(strText);
     return SRosokuOutcome::Of(m_host, m_obj, n);
+}
+
+bool CRosokuScreen::StoppedByWatch(const std::string& strExpr, int n)
+{
+    if (!m_pWatch || m_pWatch->Stopped() == CRosokuWatch::EStop::kNone)
+        return false;
+    // The user who pressed 中断 needs no word; a budget overrun happened unattended.
+    if (m_pWatch->Stopped() == CRosokuWatch::EStop::kBudget)
+        Tell(CRosokuScript::BudgetText(n, strExpr, m_stock.strCode, m_pWatch->BudgetMs()), "スクリプトエラー");
+    return true;
 }
 
 int CRosokuScreen::DoScript(const std::string& strExpr, int n)
@@ -103,6 +117,8 @@ int CRosokuScreen::DoScript(const std::string& strExpr, int n)
 int CRosokuScreen::RunNormal(const std::string& strExpr, int n)
 {
     m_outcome = RunText(CRosokuScript::Assemble(CRosokuScript::EText::Normal, n, strExpr, m_pFuncText), n);
+    if (StoppedByWatch(strExpr, n))
+        return -1;
     if (m_outcome.bScriptError) {
         Tell(CRosokuScript::ErrorText(n, m_outcome.strErrDesc, "", m_pFuncText != nullptr, m_outcome.nErrLine,
                                       m_outcome.strErrLine),
@@ -124,6 +140,8 @@ int CRosokuScreen::Retry(const std::string& strExpr, int n)
     const long nTrapped = m_outcome.nErrNumber;
     const SRosokuOutcome again =
         RunText(CRosokuScript::Assemble(CRosokuScript::EText::Retry, n, strExpr, m_pFuncText), n);
+    if (StoppedByWatch(strExpr, n))
+        return -1;
     if (again.bScriptError) {
         Tell(CRosokuScript::ErrorText(n, again.strErrDesc, again.bFuncError ? again.strFuncError : "", m_pFuncText != nullptr,
                                       again.nErrLine, again.strErrLine),

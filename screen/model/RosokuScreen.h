@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDaoDatabase;
+class CRosokuWatch;
 class CVornScript;
 
 // The state of the host and the search object after one expression ran.
@@ -65,6 +66,9 @@ public:
 
     // The debug run of the first ticked row of the first stock with data, through `step`.
     void SetDebugStep(DebugStep step) { m_debugStep = std::move(step); }
+    // A normal run's expressions run on the watch's script thread, with its stops; without
+    // one they run on the calling thread.
+    void SetWatch(CRosokuWatch* pWatch) { m_pWatch = pWatch; }
 
     // Refills the table on `db` and walks it. `pFuncText` is the function file's text (null:
     // none). A script error stops the walk with the user told: the rows so far are kept and the
@@ -82,6 +86,8 @@ public:
 
 private:
     int RunNormal(const std::string& strExpr, int n);
+    // True when the watch stopped the run (the user told of a budget overrun).
+    bool StoppedByWatch(const std::string& strExpr, int n);
     int RunDebug(const std::string& strExpr, int n);
     int Retry(const std::string& strExpr, int n);
     SRosokuOutcome RunText(const std::string& strText, int n);
@@ -91,6 +97,7 @@ private:
     CVornScript& m_host;
     IRosokuObject& m_obj;
     DebugStep m_debugStep;
+    CRosokuWatch* m_pWatch = nullptr;
     const std::string* m_pFuncText = nullptr;
     SRosokuStock m_stock;     // the stock being evaluated, its bar kind and base date
     CHistQuotes2 m_series;    // refilled per stock

@@ -27,6 +27,12 @@ std::string CRosokuScript::ErrorText(int n, const std::string& strDesc, const st
     return text;
 }
 
+std::string CRosokuScript::BudgetText(int n, const std::string& strExpr, const std::string& strCode, int nBudgetMs)
+{
+    return zb::Sprintf("式%dの計算が制限時間(%g秒)を超えたので検索を中止しました。\nコード:%s\n式%d:%s", n,
+                       nBudgetMs / 1000.0, strCode.c_str(), n, strExpr.c_str());
+}
+
 std::string CRosokuScript::CutNote(const std::string& strNote)
 {
     if (zb::Cp932Length(strNote) <= kMaxNoteBytes)

@@ -22,6 +22,9 @@ public:
     static std::string ErrorText(int n, const std::string& strDesc, const std::string& strFuncError, bool bWithLine,
                                  int nLine, const std::string& strLine);
 
+    // Row n's expression ran past the budget for the stock: the run stops with this text.
+    static std::string BudgetText(int n, const std::string& strExpr, const std::string& strCode, int nBudgetMs);
+
     // The note cut to its first kMaxNoteBytes CP932 bytes, never inside a character.
     static std::string CutNote(const std::string& strNote);
 

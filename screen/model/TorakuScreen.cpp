@@ -1,10 +1,11 @@
 #include "screen/model/TorakuScreen.h"
 
+#include "app/model/WebServices.h"
+#include "app/model/ZembraxAppCore.h"
 #include "screen/model/SameMoment.h"
 #include "screen/model/ScreenColumns.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2.h"
-#include "series/HistRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,9 @@ bool CTorakuScreen::BuildCondition(const STorakuSetting& s, CScreenCondition& co
 bool CTorakuScreen::Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScreenPass::Progress& progress,
                          std::string& strError)
 {
+    // Split adjustment knows only the configured index codes; the rounding to whole yen
+    // must spare every index ("^..." and the Shanghai ones too).
+    const CWebServices web(*GetAppCore());
     return CScreenPass::RunOverHistories(
         db, Layout(), calc.universe,
         [&](const SPassStock& stock, CHistBarStream& stream, CHistQuotes2& series, bool bAdjust,
@@ -176,7 +180,7 @@ bool CTorakuScreen::Pass(CDaoDatabase& db, const STorakuCalc& calc, const CScree
             stream.Read(series, stock.strCode, 0, calc.b1, calc.b0, bAdjust, 0);
             const SPeriodStat s2 = cal2(series, calc.nKind2, calc.nMethod2);
             if (s2.n > 0)
-                ComputeRow(s1, s2, stock.unit, zb::series::IsIndexCode(stock.strCode, false), values);
+                ComputeRow(s1, s2, stock.unit, web.IsIndexCode(stock.strCode), values);
         },
         progress, strError);
 }

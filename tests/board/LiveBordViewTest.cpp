@@ -1,6 +1,7 @@
 // The live board on the screen: the "RSS(&R)" command advises the page's stocks at the fake
 // feed bridge, pushed prices turn tiles green or red for a moment (pixel probes) and reach the
 // charts opened from the live board.
+#include "board/BoardModelFixture.h"
 #include "board/BordWindow.h"
 #include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/textctrl.h>
+
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -42,6 +46,22 @@ bool WaitAdvised(zbtest::CBordWindow& board, const CFakeFeedServer& feed, size_t
     for (int i = 0; i < 500 && feed.AdvisedCount() != n; ++i)
         Wait(board, 10);
     return feed.AdvisedCount() == n;
+}
+
+// The topics advised at the bridge now, each with how many of its items.
+std::map<std::string, int> AdvisedTopics(const CFakeFeedServer& feed)
+{
+    std::set<std::pair<std::string, std::string>> live;
+    for (const CFakeFeedServer::SAdvise& a : feed.AdviseLog()) {
+        if (a.bStart)
+            live.insert({a.topic, a.item});
+        else
+            live.erase({a.topic, a.item});
+    }
+    std::map<std::string, int> topics;
+    for (const auto& [topic, item] : live)
+        ++topics[topic];
+    return topics;
 }
 
 } // namespace
@@ -165,4 +185,74 @@ TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
         Wait(board, 10);
     EXPECT_GT(pChartView->m_nPaints, nPaints);
     delete pFrame;
+}
+
+// Every filler that ends on the page on show hands the feed the codes it now shows: a price of a
+// stock that left the page reaches no tile, and the board stays in the live mode.
+TEST(LiveBordView, EveryRefillOfThePageOnShowAdvisesItsNewStocks)
+{
+    zbtest::CTempDir home(true);
+    zbtest::CRuntimeDir runtime;
+    CFakeFeedServer feed;
+    zbtest::CFakeClipboard clip;
+    SetClipboard(&clip);
+    zbtest::CBordWindow board(60, [](CZembraxAppCore& core) {
+        CDaoDatabase db;
+        db.Open(core.m_strMdbPath);
+        for (int i : {0, 1})
+            db.Execute("INSERT INTO regist (code, notice, \"index\") VALUES (?, 3, ?)", {std::to_string(1041 + i), i});
+    });
+    board.ShowStocks();
+    board.Command(cmd::ID_RSS);
+    ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
+    ASSERT_TRUE(WaitAdvised(board, feed, 800));
+
+    struct Step {
+        const char* what;
+        std::function<void()> fill;
+        std::vector<std::string> shown;   // the board's codes afterwards
+        std::string strOld;               // a stock that was on show before and is gone now
+    };
+    const Step steps[] = {
+        {"paste", [&] { clip.m_strText = "1030\r\n"; board.Command(cmd::ID_PASTE_NEW); }, {"1030"}, "1000"},
+        {"code search",
+         [&] {
+             auto* pEdit = static_cast<wxTextCtrl*>(board.m_pFrame->GetDialogBar()->FindWindow(cmd::IDC_CODE_EDIT));
+             pEdit->SetValue("1020");
+             wxCommandEvent click(wxEVT_BUTTON, cmd::IDC_CODE_SEARCH);
+             board.m_pFrame->GetDialogBar()->FindWindow(cmd::IDC_CODE_SEARCH)->GetEventHandler()->ProcessEvent(click);
+             board.Settle();
+         },
+         {"1020"}, "1030"},
+        {"group call", [&] { board.Command(cmd::GroupCall(3)); }, {"1041", "1042"}, "1020"},
+        {"selection delete",
+         [&] {
+             board.m_pDoc->m_BordData[0].m_bSelected = true;
+             board.Command(cmd::ID_SEL_BORD_DEL);
+         },
+         {"1042"}, "1041"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.fill();
+        ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
+        EXPECT_TRUE(WaitAdvised(board, feed, 16 * step.shown.size()));
+        std::map<std::string, int> expected;
+        for (size_t t = 0; t < step.shown.size(); ++t) {
+            ASSERT_EQ(board.m_pDoc->m_BordData[t].m_code, step.shown[t]);
+            expected[step.shown[t] + ".T"] = 16;
+        }
+        EXPECT_EQ(AdvisedTopics(feed), expected);
+        EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(1), "日中モード(RSS)");
+
+        const double before = board.m_pDoc->m_BordData[0].m_valend;
+        EXPECT_EQ(feed.Push(step.strOld + ".T", "現在値", "4321"), 0);
+        feed.Push(step.shown[0] + ".T", "高値", "777");   // one value of the new stock as a marker
+        for (int n = 0; n < 200 && board.m_pDoc->m_BordData[0].m_valhight != 777; ++n)
+            Wait(board, 10);
+        EXPECT_EQ(board.m_pDoc->m_BordData[0].m_valhight, 777);
+        EXPECT_EQ(board.m_pDoc->m_BordData[0].m_valend, before);
+        EXPECT_EQ(board.m_pDoc->m_BordData[0].m_nTick, 0);
+    }
+    SetClipboard(nullptr);
 }

@@ -16,6 +16,7 @@
 #include "screen/DlgSearchToraku.h"
 #include "screen/DlgSearchTrend.h"
 #include "screen/DlgSerchRosoku.h"
+#include "screen/RosokuWaitUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -462,14 +464,19 @@ TEST_F(ComputeDialogsTest, ScriptScreenRunsNamedExpressionsFiltersAndKeepsTheCon
         EXPECT_EQ(Count(&dlg), "検索数：5");
         EXPECT_EQ(Cell(dlg, "1005", 11), "(no row)");
 
+        size_t nMessages = 0;
         SaveChangeLoad(
             &dlg, "上昇株",
             [&] {
                 SetRowText(dlg, 0, 2, "1");
                 SetRowText(dlg, 0, 3, "");
+                SetRowText(dlg, 2, 1, "");   // a name being edited does not stop the load
                 Tick(&dlg, 1);
+                nMessages = Messages().size();
             },
             [&] {
+                EXPECT_EQ(Messages().size(), nMessages) << Messages().back();
+                EXPECT_EQ(RowText(dlg, 2, 1), "式3");
                 EXPECT_EQ(RowText(dlg, 0, 2), "Up()");
                 EXPECT_EQ(RowText(dlg, 0, 3), "0.5");
                 EXPECT_TRUE(static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[1][0]))->GetValue());
@@ -483,4 +490,59 @@ TEST_F(ComputeDialogsTest, ScriptScreenRunsNamedExpressionsFiltersAndKeepsTheCon
         Click(dlg.FindWindow(wxID_OK));
     });
     EXPECT_EQ(Doc().m_strBordTitle, "スクリプト検索データ");
+}
+
+// An endless expression neither freezes the program nor runs for ever: 中断 in the window that
+// the run shows ends it, and so does the time budget when nobody is there; the next search runs
+// normally, and neither the board nor the saved conditions changed.
+TEST_F(ComputeDialogsTest, ScriptScreenStopsAnEndlessExpression)
+{
+    const std::string strFuncFile = m_home.File("endless.zbf");
+    std::ofstream(strFuncFile) << "Function Endless()\r\n  Do\r\n  Loop\r\nEnd Function\r\n";
+    const auto stored = [this] {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        return db.QueryValue("SELECT count(*) FROM ScrCnd").AsInt64();
+    };
+    const long long nStored = stored();
+    const std::string strBoardTitle = Doc().m_strBordTitle;
+    // Long enough that only 中断 can have ended the first search.
+    m_board.m_pCore->m_settings.m_nScrRosokuLimit = 600;
+    Run<CDlgSerchRosoku>(cmd::ID_SEARCH_SCRIPT, [&](CDlgSerchRosoku& dlg) {
+        Tick(&dlg, 0);
+        SetRowText(dlg, 0, 2, "Endless()");
+        static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_USE_FUNC_FILE))->SetValue(true);
+        dlg.SetFuncFile(strFuncFile);
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                if (wxWindow* pStop = pWindow->FindWindow(CRosokuWaitUi::IDC_STOP)) {
+                    timer.Stop();
+                    Click(pStop);
+                    return;
+                }
+            }
+        });
+        timer.Start(100);
+        const size_t nMessages = Messages().size();
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_FALSE(timer.IsRunning());
+        EXPECT_EQ(Messages().size(), nMessages);   // the user's own stop needs no word
+        EXPECT_TRUE(dlg.IsEnabled());
+
+        m_board.m_pCore->m_settings.m_nScrRosokuLimit = 1;
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        ASSERT_EQ(Messages().size(), nMessages + 1);
+        EXPECT_EQ(Messages().back(), "式1の計算が制限時間(1秒)を超えたので検索を中止しました。\nコード:1000\n式1:Endless()");
+
+        SetRowText(dlg, 0, 2, "ZBClose(0) - ZBClose(1)");
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        EXPECT_EQ(Messages().size(), nMessages + 1);
+        EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
+        EXPECT_EQ(Cell(dlg, "1000", 11), "+1.00");
+        dlg.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(stored(), nStored);
+    EXPECT_EQ(Doc().m_strBordTitle, strBoardTitle);
+    EXPECT_EQ(Doc().m_NameCount, kStocks);
 }

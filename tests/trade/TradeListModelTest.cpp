@@ -211,3 +211,55 @@ TEST_F(TradeListModelTest, ChartListTakesEachCodeOnceAtItsRow)
     std::vector<CDownData> small(3);
     EXPECT_EQ(CTradeChartList::Fill(Db(), rows, small), 3);
 }
+
+// Rows that older versions or other tools wrote hold values the entry dialog never gives: the
+// list computes with them as they are stored and marks them, never rounding or clamping.
+TEST_F(TradeListModelTest, StoredValuesOutsideTheEntryRangesAreListedExactlyAndMarked)
+{
+    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0, 10);
+    Trade("1301", "2024/01/11", STradeRecord::kSell, 1000, 100.05, 0, "極洋", 0.1, 0, 10, "源泉");
+    const auto rows = List({});
+    ASSERT_EQ(Column(rows, 5)[3], "売");
+    ASSERT_EQ(Column(rows, 5)[4], "買");
+    // The buy: A = -100.05 x 1,000 = -100,050; F = 100,050 x 120 % = 120,060; C = 10 % of F.
+    EXPECT_EQ(rows[4].cells[3], "※100.05");
+    EXPECT_EQ(rows[4].cells[6], "-100,050");
+    EXPECT_EQ(rows[4].cells[7], "※-120,060");
+    EXPECT_EQ(rows[4].cells[9], "-12,006");
+    EXPECT_EQ(rows[4].cells[12], "120");
+    // The sell: F = 100,050 x 0.1 % = 100 (100.05 cut); I = 100,050 x 1.05 % = 1,050 (1,050.525 cut).
+    EXPECT_EQ(rows[3].cells[3], "※100.05");
+    EXPECT_EQ(rows[3].cells[6], "100,050");
+    EXPECT_EQ(rows[3].cells[7], "-100");
+    EXPECT_EQ(rows[3].cells[8], "10");
+    EXPECT_EQ(rows[3].cells[10], "-1,050");
+    // Nothing stored changed.
+    EXPECT_DOUBLE_EQ(Db().QueryValue("SELECT coefficient1 FROM history WHERE kind = '買'").AsDouble(), 120);
+    EXPECT_DOUBLE_EQ(Db().QueryValue("SELECT price FROM history WHERE kind = '買'").AsDouble(), 100.05);
+}
+
+// Trades at the entry dialog's largest values add up beyond 64 bits: the sums are refused with a
+// word instead of showing a wrapped number.
+TEST_F(TradeListModelTest, TotalsBeyondSixtyFourBitsAreRefusedWithAMessage)
+{
+    std::vector<STradeRecord> portfolio;
+    for (int n = 0; n < 50; ++n) {
+        STradeRecord r;
+        r.index = n + 1, r.flg = 1, r.date = CDateTime(2024, 1, 10), r.code = "1301", r.kind = STradeRecord::kBuy;
+        r.price = 1000000000, r.unit = 100000000, r.coefficient1 = 100, r.coefficient2 = 10000000, r.ctaxratio = 100;
+        portfolio.push_back(r);
+    }
+    std::string warning;
+    const auto rows = CTradeListModel::Build(portfolio, {}, &warning);
+    EXPECT_EQ(warning, CTradeListModel::kOverflowWarning);
+    EXPECT_EQ(rows[2].cells[1], "全売買回数");
+    EXPECT_EQ(rows[2].cells[6], STradeListRow::kOverflow);
+    EXPECT_EQ(rows[1].cells[6], "-5,000,000,000,000,000,000");   // the amounts alone still fit
+    EXPECT_EQ(rows[1].cells[7], STradeListRow::kOverflow);        // their costs do not
+    EXPECT_EQ(rows.back().cells[6], STradeListRow::kOverflow); // 小計
+    EXPECT_EQ(rows[3].cells[6], "-100,000,000,000,000,000"); // each trade still fits
+
+    portfolio.resize(3);
+    CTradeListModel::Build(portfolio, {}, &warning);
+    EXPECT_EQ(warning, "");
+}

@@ -6,10 +6,41 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
+using Int128 = __int128;
+
 std::string Comma(int64_t v) { return CZembraxAppCore::AddComma64(v); }
+
+// A sum that may have left the 64 bits every amount of the list is shown in: such a sum is
+// refused ("桁あふれ") and the list says so once, instead of showing a wrapped number.
+struct SMoneySum {
+    Int128 v = 0;
+    bool bOverflow = false;
+    SMoneySum& operator+=(const SMoneySum& o)
+    {
+        v += o.v;
+        bOverflow = bOverflow || o.bOverflow;
+        return *this;
+    }
+    SMoneySum operator+(const SMoneySum& o) const { return SMoneySum(*this) += o; }
+    SMoneySum operator-() const { return {-v, bOverflow}; }
+};
+
+SMoneySum Money(int64_t v, bool bOverflow) { return {v, bOverflow}; }
+
+thread_local bool g_bListOverflow = false;   // set by Text while one list is built
+
+std::string Text(const SMoneySum& s)
+{
+    if (s.bOverflow || s.v < std::numeric_limits<int64_t>::min() || s.v > std::numeric_limits<int64_t>::max()) {
+        g_bListOverflow = true;
+        return STradeListRow::kOverflow;
+    }
+    return Comma(static_cast<int64_t>(s.v));
+}
 
 // "%g" in the C locale, whatever the user's numeric locale says.
 std::string FormatG(double v)
@@ -23,29 +54,33 @@ std::string Int(int64_t v) { return std::to_string(v); }
 
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
+// A stored value the entry dialog would refuse is listed as it is, marked.
+std::string Marked(const std::string& text, bool bMark) { return bMark ? STradeListRow::kMark + text : text; }
+
 bool SameDayOrLater(const CDateTime& date, const CDateTime& start)
 {
     return date.IsValid() && std::floor(date.GetDate()) >= std::floor(start.GetDate());
 }
 
 struct SSums {
-    int64_t count = 0, profit = 0, fee = 0, ctax = 0, incomeTax = 0;
-    void Add(const STradeListRow& row, const STradeMoney::SColumns& c)
+    int64_t count = 0;
+    SMoneySum profit, fee, ctax, incomeTax;
+    void Add(const STradeListRow& row, const STradeMoney& money, const STradeMoney::SColumns& c)
     {
-        profit += c.profit;
-        fee += c.fee;
-        ctax += c.ctax;
-        incomeTax += c.incomeTax;
+        profit += Money(c.profit, money.bOverflow);
+        fee += Money(c.fee, money.bOverflow);
+        ctax += Money(c.ctax, money.bOverflow);
+        incomeTax += Money(c.incomeTax, money.bOverflow);
         count += row.kind == STradeListRow::TRADE ? 1 : 0;
     }
-    int64_t Costs() const { return fee + ctax + incomeTax; }
+    SMoneySum Costs() const { return fee + ctax + incomeTax; }
     // The old format's sums of a subtotal or the total row: net amount and each cost.
     void WriteOld(STradeListRow& row) const
     {
-        row.cells[6] = CZembraxAppCore::AddComma64(profit);
-        row.cells[7] = CZembraxAppCore::AddComma64(fee);
-        row.cells[9] = CZembraxAppCore::AddComma64(ctax);
-        row.cells[10] = CZembraxAppCore::AddComma64(incomeTax);
+        row.cells[6] = Text(profit);
+        row.cells[7] = Text(fee);
+        row.cells[9] = Text(ctax);
+        row.cells[10] = Text(incomeTax);
     }
 };
 
@@ -59,8 +94,8 @@ STradeListRow SubtotalRow(const SSums& s, bool bOld)
     if (bOld) {
         s.WriteOld(row);
     } else {
-        row.cells[6] = Comma(s.profit + s.Costs());
-        row.cells[7] = "(" + Comma(s.Costs()) + ")";
+        row.cells[6] = Text(s.profit + s.Costs());
+        row.cells[7] = "(" + Text(s.Costs()) + ")";
     }
     return row;
 }
@@ -144,18 +179,22 @@ STradeListRow CTradeListModel::MakeRow(const STradeRecord& r, bool bOldFormat)
     row.record = r;
     const STradeMoney money = r.Money();
     const STradeMoney::SColumns c = money.Columns(bOldFormat);
+    // An open position's price is the latest close, not an entered value.
+    const bool bTrade = row.kind == STradeListRow::TRADE;
+    const auto money64 = [&money](int64_t v) { return Text(Money(v, money.bOverflow)); };
     auto& t = row.cells;
     t[0] = r.date.Format("%Y/%m/%d");
     t[1] = r.name;
     t[2] = r.code;
-    t[3] = CTradeMoney::FormatUnits(CTradeMoney::PriceUnits(r.price), 1, true);
-    t[4] = Comma(Abs(r.unit));
+    t[3] = Marked(CTradeMoney::FormatStored(r.price), bTrade && !CTradeMoney::IsEntryPrice(r.price));
+    t[4] = Marked(Comma(Abs(r.unit)), bTrade && !CTradeMoney::IsEntryShares(r.unit));
     t[5] = r.kind;
-    t[6] = Comma(c.profit);
-    t[7] = Comma(c.fee);
-    t[8] = FormatG(r.ctaxratio);
-    t[9] = Comma(c.ctax);
-    t[10] = money.bIncomeTax ? Comma(c.incomeTax) : std::string();
+    t[6] = money64(c.profit);
+    t[7] = Marked(money64(c.fee), bTrade && !(CTradeMoney::IsEntryRate(r.coefficient1) &&
+                                                CTradeMoney::IsEntryFixedFee(r.coefficient2)));
+    t[8] = Marked(FormatG(r.ctaxratio), bTrade && !CTradeMoney::IsEntryRate(r.ctaxratio));
+    t[9] = money64(c.ctax);
+    t[10] = money.bIncomeTax ? money64(c.incomeTax) : std::string();
     t[11] = r.tax;
     t[12] = FormatG(r.coefficient1);
     t[13] = Int(std::isfinite(r.coefficient2) ? static_cast<int64_t>(std::trunc(r.coefficient2)) : 0);
@@ -163,8 +202,10 @@ STradeListRow CTradeListModel::MakeRow(const STradeRecord& r, bool bOldFormat)
     return row;
 }
 
-std::vector<STradeListRow> CTradeListModel::Build(const std::vector<STradeRecord>& portfolio, const STradeListOptions& opt)
+std::vector<STradeListRow> CTradeListModel::Build(const std::vector<STradeRecord>& portfolio, const STradeListOptions& opt,
+                                                  std::string* pWarning)
 {
+    g_bListOverflow = false;
     std::vector<STradeRecord> records = opt.bGivenPeriod ? PeriodFilter(portfolio, opt.start) : portfolio;
     if (opt.bBulk)
         std::erase_if(records, [](const STradeRecord& r) { return r.IsOpenPosition(); });
@@ -175,6 +216,8 @@ std::vector<STradeListRow> CTradeListModel::Build(const std::vector<STradeRecord
         rows.push_back(MakeRow(r, opt.bOldFormat));
     if (!opt.bBulk && !rows.empty())
         AddTotals(rows, opt);
+    if (pWarning)
+        *pWarning = g_bListOverflow ? kOverflowWarning : "";
     return rows;
 }
 
@@ -183,7 +226,8 @@ void CTradeListModel::AddTotals(std::vector<STradeListRow>& rows, const STradeLi
     std::vector<STradeListRow> out;
     out.reserve(rows.size() * 2 + 4);
     SSums group, all;
-    int64_t boughtShares = 0, soldShares = 0, boughtAmount = 0, soldAmount = 0, openValue = 0, openCount = 0;
+    int64_t boughtShares = 0, soldShares = 0, openCount = 0;
+    SMoneySum boughtAmount, soldAmount, openValue;
     std::string prevKey;
     for (STradeListRow& row : rows) {
         const std::string key = GroupKey(row, opt.nView);
@@ -194,17 +238,17 @@ void CTradeListModel::AddTotals(std::vector<STradeListRow>& rows, const STradeLi
         prevKey = key;
         const STradeMoney money = row.record.Money();
         const STradeMoney::SColumns c = money.Columns(opt.bOldFormat);
-        group.Add(row, c);
-        all.Add(row, c);
+        group.Add(row, money, c);
+        all.Add(row, money, c);
         const int64_t shares = Abs(row.record.unit);
         if (row.record.kind == STradeRecord::kBuy) {
             boughtShares += shares;
-            boughtAmount += -money.amount;
+            boughtAmount += -Money(money.amount, money.bOverflow);
         } else if (row.record.kind == STradeRecord::kSell) {
             soldShares += shares;
-            soldAmount += money.amount;
+            soldAmount += Money(money.amount, money.bOverflow);
         } else {
-            openValue += c.profit;
+            openValue += Money(c.profit, money.bOverflow);
             ++openCount;
         }
         out.push_back(std::move(row));
@@ -218,22 +262,22 @@ void CTradeListModel::AddTotals(std::vector<STradeListRow>& rows, const STradeLi
     if (opt.bOldFormat) {
         all.WriteOld(total);
     } else {
-        total.cells[6] = Comma(all.profit + all.Costs());
+        total.cells[6] = Text(all.profit + all.Costs());
         if (openCount > 0) {
             STradeListRow open = SummaryRow("未確定分");
             open.cells[0] = " ";
             open.cells[4] = Comma(Abs(boughtShares - soldShares));
-            open.cells[6] = Comma(openValue);
+            open.cells[6] = Text(openValue);
             top.push_back(std::move(open));
         }
         STradeListRow income = SummaryRow("収入金額計");
         income.cells[4] = Comma(soldShares);
-        income.cells[6] = Comma(soldAmount);
+        income.cells[6] = Text(soldAmount);
         top.push_back(std::move(income));
         STradeListRow cost = SummaryRow("取得費,手数料 計");
         cost.cells[4] = Comma(boughtShares);
-        cost.cells[6] = Comma(-boughtAmount);
-        cost.cells[7] = Comma(all.Costs());
+        cost.cells[6] = Text(-boughtAmount);
+        cost.cells[7] = Text(all.Costs());
         top.push_back(std::move(cost));
     }
     top.push_back(std::move(total));

@@ -21,6 +21,10 @@ struct STradeListOptions {
 
 struct STradeListRow {
     static constexpr int kColumns = 15;
+    // Put before a stored value that the entry dialog would refuse (listed as it is stored).
+    static constexpr const char* kMark = "※";
+    // Shown in place of an amount or sum beyond 64 bits.
+    static constexpr const char* kOverflow = "桁あふれ";
     enum EKind { TRADE, OPEN, SUBTOTAL, SUMMARY };
 
     EKind kind = TRADE;
@@ -41,8 +45,13 @@ public:
     // the start day; an older row only while the stock's running share sum is not zero, so an
     // earlier round trip that was already closed stays out.
     static std::vector<STradeRecord> PeriodFilter(const std::vector<STradeRecord>& rows, const CDateTime& start);
-    // Every row of the list for the portfolio rows in their stored order.
-    static std::vector<STradeListRow> Build(const std::vector<STradeRecord>& portfolio, const STradeListOptions& opt);
+    static constexpr const char* kOverflowWarning =
+        "金額が大きすぎて計算できない取引または合計があります。(「桁あふれ」と表示しています)";
+
+    // Every row of the list for the portfolio rows in their stored order. pWarning gets
+    // kOverflowWarning when an amount or a sum was refused, else empty.
+    static std::vector<STradeListRow> Build(const std::vector<STradeRecord>& portfolio, const STradeListOptions& opt,
+                                            std::string* pWarning = nullptr);
 
 private:
     static void SortForView(std::vector<STradeRecord>& rows, int nView);

@@ -2,7 +2,10 @@
 
 #include "app/model/ZembraxAppCore.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -23,6 +26,67 @@ int64_t Clamp(double value, double scale, int64_t lo, int64_t hi)
     if (scaled >= static_cast<double>(hi))
         return hi;
     return static_cast<int64_t>(scaled);
+}
+
+// A stored double as the decimal it was written as: m x 10^-scale.
+struct SDecimal {
+    Int128 m = 0;
+    int scale = 0;
+};
+
+constexpr int kMaxScale = 18;             // more decimals than any stored money value has
+constexpr Int128 kMaxMantissa = Int128(1000000000000000000LL);   // 10^18
+
+Int128 Pow10(int n)
+{
+    Int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// False for values without such a form: not finite, 10^18 or more, or finer than 10^-18.
+bool ToDecimal(double value, SDecimal& d)
+{
+    if (!std::isfinite(value))
+        return false;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string text(buf, res.ptr);   // "-1.0005e+02": the shortest digits that read back
+    const size_t ePos = text.find('e');
+    const int exponent = std::atoi(text.c_str() + ePos + 1);
+    std::string digits;
+    for (size_t i = 0; i < ePos; ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            digits += text[i];
+    }
+    // digits d0.d1d2... x 10^exponent = (all digits) x 10^(exponent - (count - 1))
+    int scale = static_cast<int>(digits.size()) - 1 - exponent;
+    Int128 m = 0;
+    for (char c : digits)
+        m = m * 10 + (c - '0');
+    while (scale > 0 && m % 10 == 0) {
+        m /= 10;
+        --scale;
+    }
+    for (; scale < 0; ++scale) {
+        if (m >= kMaxMantissa)
+            return false;
+        m *= 10;
+    }
+    if (scale > kMaxScale || m >= kMaxMantissa)
+        return false;
+    d.m = value < 0 ? -m : m;
+    d.scale = scale;
+    return true;
+}
+
+bool Mul(Int128 a, Int128 b, Int128& r) { return !__builtin_mul_overflow(a, b, &r); }
+bool Add(Int128 a, Int128 b, Int128& r) { return !__builtin_add_overflow(a, b, &r); }
+Int128 Abs128(Int128 v) { return v < 0 ? -v : v; }
+bool Fits64(Int128 v)
+{
+    return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
 }
 
 } // namespace
@@ -62,9 +126,68 @@ STradeMoney CTradeMoney::Compute(int64_t priceUnits, int64_t shares, int64_t fee
 STradeMoney CTradeMoney::FromStored(double price, int64_t shares, double coefficient1, double coefficient2,
                                     double ctaxratio, const std::string& taxMode)
 {
+    STradeMoney m;
+    m.bIncomeTax = taxMode == "源泉";
+    m.bOverflow = true;   // until every step has fitted
     // Coefficient 2 is whole yen; a stored fraction is cut off as the list always showed it.
-    const int64_t fixedFee = std::isfinite(coefficient2) ? Clamp(std::trunc(coefficient2), 1.0, -kMaxFixedFee, kMaxFixedFee) : 0;
-    return Compute(PriceUnits(price), shares, RateUnits(coefficient1), fixedFee, RateUnits(ctaxratio), taxMode);
+    SDecimal p, c1, c2, r;
+    if (!ToDecimal(price, p) || !ToDecimal(coefficient1, c1) || !ToDecimal(std::trunc(coefficient2), c2) ||
+        !ToDecimal(ctaxratio, r))
+        return m;
+    // A = trunc(-p x u)
+    Int128 a = 0;
+    if (!Mul(-p.m, shares, a) || !Fits64(a /= Pow10(p.scale)))
+        return m;
+    // F = trunc(|A| x c1 / 100 + c2), over the common divisor 100 x 10^scale of c1
+    const Int128 feeDiv = 100 * Pow10(c1.scale);
+    Int128 feeNum = 0, fixed = 0;
+    if (!Mul(Abs128(a), c1.m, feeNum) || !Mul(c2.m, feeDiv, fixed) || !Add(feeNum, fixed, feeNum) ||
+        !Fits64(feeNum / feeDiv))
+        return m;
+    const Int128 fee = feeNum / feeDiv;
+    // C = |trunc(F x r / 100)|
+    Int128 ctax = 0;
+    if (!Mul(Abs128(fee), r.m, ctax) || !Fits64(ctax /= 100 * Pow10(r.scale)))
+        return m;
+    // I = |trunc(A x 0.0105)|; |A| x 105 always fits in 128 bits.
+    m.bOverflow = false;
+    m.amount = static_cast<int64_t>(a);
+    m.fee = static_cast<int64_t>(fee);
+    m.ctax = static_cast<int64_t>(Abs128(ctax));
+    if (m.bIncomeTax)
+        m.incomeTax = static_cast<int64_t>(Abs128(a) * 105 / 10000);
+    return m;
+}
+
+bool CTradeMoney::IsEntryPrice(double price)
+{
+    SDecimal d;
+    return ToDecimal(price, d) && d.scale <= 1 && d.m >= 0 && d.m <= Int128(kMaxPriceYen) * Pow10(d.scale);
+}
+
+bool CTradeMoney::IsEntryRate(double percent)
+{
+    SDecimal d;
+    return ToDecimal(percent, d) && d.scale <= 4 && d.m >= 0 && d.m <= 100 * Pow10(d.scale);
+}
+
+bool CTradeMoney::IsEntryFixedFee(double fee)
+{
+    SDecimal d;
+    return ToDecimal(fee, d) && d.scale == 0 && d.m >= 0 && d.m <= kMaxFixedFee;
+}
+
+bool CTradeMoney::IsEntryShares(int64_t shares) { return shares != 0 && Abs(shares) <= kMaxShares; }
+
+std::string CTradeMoney::FormatStored(double value)
+{
+    SDecimal d;
+    if (!ToDecimal(value, d)) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value);
+        return std::string(buf, res.ptr);
+    }
+    return FormatUnits(static_cast<int64_t>(d.m), d.scale, true);
 }
 
 bool CTradeMoney::ParseUnits(const std::string& text, int maxDecimals, int64_t& units)

@@ -1,8 +1,11 @@
 // Exact money of one trade, shared by the trade entry and the trade list, so that both show the
-// same yen for every input. Everything is whole numbers: prices in tenths of a yen, the fee
+// same yen for every input. The entry works in whole units: prices in tenths of a yen, the fee
 // rate (coefficient 1) and the consumption-tax rate in millionths (0.0001 % steps), the fixed
-// fee (coefficient 2) in yen. Products run in 128 bits and every step truncates toward zero,
-// so a sell of 1,000 @ 523.3 is exactly 523,300 and 0.29 % of 100,000 exactly 290.
+// fee (coefficient 2) in yen. Stored values are read as the decimals they were written as
+// (100.05 stays 100.05, a rate of 120 % stays 120 %), whatever their range: rows written by
+// older versions or other tools list exactly what they hold. Products run in 128 bits and
+// every step truncates toward zero, so a sell of 1,000 @ 523.3 is exactly 523,300 and 0.29 %
+// of 100,000 exactly 290.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@ struct STradeMoney {
     int64_t ctax = 0;        // C, consumption tax on the fee
     int64_t incomeTax = 0;   // I, only with tax mode "源泉"
     bool bIncomeTax = false; // whether I applies (else its cell stays empty)
+    bool bOverflow = false;  // the stored values give money beyond 64 bits: none of it holds
 
     // The four money columns of a list row: 収支, 手数料, 消費税, 所得税. The default format
     // shows the gross amount and the costs as negative numbers, the old format the net amount
@@ -32,16 +36,28 @@ public:
     static constexpr int64_t kMaxShares = 100000000;
     static constexpr int64_t kMaxFixedFee = 10000000;
 
-    // Stored doubles to exact units, rounded to the nearest unit; out-of-range or non-finite
-    // values are clamped (prices to +/-kMaxPriceYen, rates to 0..100 %).
+    // Stored doubles to the entry's units, rounded to the nearest unit; out-of-range or
+    // non-finite values are clamped (prices to +/-kMaxPriceYen, rates to 0..100 %). Only for
+    // filling the entry's edits, whose checks then tell the user.
     static int64_t PriceUnits(double price);
     static int64_t RateUnits(double percent);
+
+    // Whether a stored value is one the entry dialog accepts: a price of 0 to kMaxPriceYen with
+    // at most one decimal, a rate of 0 to 100 % with at most four, a fixed fee of 0 to
+    // kMaxFixedFee whole yen, 1 to kMaxShares shares (either sign).
+    static bool IsEntryPrice(double price);
+    static bool IsEntryRate(double percent);
+    static bool IsEntryFixedFee(double fee);
+    static bool IsEntryShares(int64_t shares);
+    // A stored value as the decimal it was written as, with thousands separators ("100.05",
+    // "1,234.5"); the shortest text that reads back as the same double.
+    static std::string FormatStored(double value);
 
     // The money of one row: signed shares (a sell negative), rates in rate units, the fixed
     // fee in yen, the tax mode text as stored.
     static STradeMoney Compute(int64_t priceUnits, int64_t shares, int64_t feeRateUnits, int64_t fixedFee,
                                int64_t ctaxRateUnits, const std::string& taxMode);
-    // The same from the stored values of a trade.
+    // The same from the stored values of a trade, computed exactly on their decimals.
     static STradeMoney FromStored(double price, int64_t shares, double coefficient1, double coefficient2,
                                   double ctaxratio, const std::string& taxMode);
     // The traded value price x shares in price units (the entry dialog shows it with its tenth).

@@ -181,3 +181,20 @@ TEST_F(AmbiSheetTest, CancelWritesNothing)
     db.Open(m_board.m_pCore->m_strMdbPath);
     EXPECT_NE(db.QueryValue("SELECT [group] FROM [group] WHERE notice = 0").AsString(), "X");
 }
+
+// A table of the sheet that cannot be read is reported under the command with the database's
+// words, and the sheet does not open.
+TEST_F(AmbiSheetTest, ATableThatCannotBeReadIsReportedUnderTheCommand)
+{
+    {
+        CDaoDatabase db;
+        db.Open(m_board.m_pCore->m_strMdbPath);
+        db.Execute("DROP TABLE PortName");
+    }
+    const size_t nReports = m_board.m_pCore->m_errReporter.m_arrReport.size();
+    OpenSheet();   // a sheet that opened would wait here for ever
+    const auto& reports = m_board.m_pCore->m_errReporter.m_arrReport;
+    ASSERT_EQ(reports.size(), nReports + 1);
+    EXPECT_NE(reports.back().find("CZembraxView::OnAmbiPara"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("PortName"), std::string::npos) << reports.back();
+}

@@ -370,6 +370,36 @@ TEST_F(ComputeScreen, RateOfChangePass)
     EXPECT_EQ(Hits(cond), "1301 ");
 }
 
+// Indices are levels, not prices in yen: every index code the program knows (the configured
+// ones, "^..." and the Shanghai indices) keeps its averages unrounded and its difference per
+// unit, whatever the unit column says.
+TEST_F(ComputeScreen, RateOfChangePassKnowsEveryKindOfIndex)
+{
+    struct Case {
+        std::string code;
+        bool bIndex;
+    };
+    const Case cases[] = {{"^DJI", true}, {"000001.SS", true}, {m_core->m_strIndexCode1, true}, {"1301", false}};
+    for (const Case& c : cases)
+        AddStock(c.code, Weekdays(CDateTime(2020, 1, 6), 10, 38000.4, 1), 100);
+    Init(CTorakuScreen::Columns(), CTorakuScreen::kTable, 2);
+    STorakuCalc calc;
+    calc.universe = EScreenUniverse::All;
+    calc.a0 = CDateTime(2020, 1, 6), calc.a1 = CDateTime(2020, 1, 10);
+    calc.b0 = CDateTime(2020, 1, 13), calc.b1 = CDateTime(2020, 1, 17);
+    ASSERT_TRUE(CTorakuScreen::Pass(*m_db, calc, [](const std::string&) {}, m_strError)) << m_strError;
+    const double ave1 = 38002.4 + 1, ave2 = 38007.4 + 0.5;   // two of each week's closes are 2.5 up
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto value = [&](const char* column) { return Value("gap_scr", "symbol", c.code, column).AsDouble(); };
+        const double diff = c.bIndex ? ave2 - ave1 : 5;
+        EXPECT_NEAR(value("ave1"), c.bIndex ? ave1 : 38003, 1e-6);
+        EXPECT_NEAR(value("ave2"), c.bIndex ? ave2 : 38008, 1e-6);
+        EXPECT_NEAR(value("diff"), diff, 1e-6);
+        EXPECT_NEAR(value("diff2"), c.bIndex ? diff : 100 * diff, 1e-6);
+    }
+}
+
 TEST(ScreenPassText, ProgressLineOfEachComputingScreen)
 {
     const std::pair<CScreenPass::SLayout, const char*> cases[] = {

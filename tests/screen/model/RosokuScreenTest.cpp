@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "screen/model/RosokuScreen.h"
 #include "screen/model/RosokuScript.h"
+#include "screen/model/RosokuWatch.h"
 
 #include <fstream>
 
@@ -64,13 +65,14 @@ protected:
         m_setting.calc[static_cast<size_t>(n - 1)].bCalc = true;
         m_setting.calc[static_cast<size_t>(n - 1)].strCalExpr = expr;
     }
-    bool Walk(const std::string* pFuncText = nullptr)
+    bool Walk(const std::string* pFuncText = nullptr, CRosokuWatch* pWatch = nullptr)
     {
         CDaoDatabase db;
         db.Open(m_core->m_strMdbPath);
         CRosokuScreen screen(m_host, m_obj);
         if (m_step)
             screen.SetDebugStep(m_step);
+        screen.SetWatch(pWatch);
         std::string strError;
         const bool ok = screen.Pass(db, m_setting, pFuncText, nullptr, strError);
         EXPECT_EQ(strError, "");
@@ -338,4 +340,67 @@ TEST_F(RosokuScreenTest, DebugRunEvaluatesOneRowOfTheFirstStockWithData)
     EXPECT_EQ(m_ui.Entries()[0].text, "式2のエラー\nZBMAClose: 期間不足");
     EXPECT_EQ(m_ui.Entries()[0].caption, "ZB関数エラー");
     EXPECT_EQ(Cell("1001", "cal2"), "null");
+}
+
+namespace {
+
+// The wait's windows: 中断 is pressed at the wait's first pump when asked for; the question
+// after the interrupt is answered as given and counted.
+class CFakeWaitUi : public IRosokuWaitUi {
+public:
+    void Pump() override { m_bStop = m_bStop || m_bPressAtPump; }
+    bool StopRequested() const override { return m_bStop; }
+    bool AskWaitMore() override
+    {
+        ++m_nAsked;
+        return false;
+    }
+    bool m_bPressAtPump = false;
+    bool m_bStop = false;
+    int m_nAsked = 0;
+};
+
+} // namespace
+
+// Expressions run on the watch's script thread: an ordinary one gives its values, an endless
+// one is ended by the budget (told, naming the expression and the stock) or by 中断, which a
+// script that traps it and loops on only outlives until the user, asked, lets it be aborted.
+TEST_F(RosokuScreenTest, TheWatchRunsExpressionsAndStopsEndlessOnes)
+{
+    const std::string endless = "Function Endless()\nDo\nLoop\nEnd Function\n";
+    // At the top, where On Error Resume Next holds: the trapped interrupt leaves the inner loop
+    // only.
+    const std::string trapped = "Do\nDo\nLoop\nLoop\n";
+    struct SCase {
+        const char* what;
+        std::string expr;
+        const std::string* pFunc;
+        int nBudgetMs;
+        bool bPress;
+        std::string message;
+        int nAsked;
+    } const cases[] = {
+        {"ordinary", "ZBClose(0)", nullptr, 60000, false, "", 0},
+        {"budget", "Endless()", &endless, 100, false,
+         "式1の計算が制限時間(0.1秒)を超えたので検索を中止しました。\nコード:1001\n式1:Endless()", 0},
+        {"中断", "Endless()", &endless, 60000, true, "", 0},
+        {"中断 trapped, then aborted", "1", &trapped, 60000, true, "", 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.Clear();
+        Tick(1, c.expr);
+        CFakeWaitUi ui;
+        ui.m_bPressAtPump = c.bPress;
+        CRosokuWatch watch(ui, c.nBudgetMs);
+        watch.m_nWaitMs = 100;
+        ASSERT_TRUE(Walk(c.pFunc, &watch));
+        const bool bStopped = c.nBudgetMs < 1000 || c.bPress;
+        EXPECT_EQ(m_ui.Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(ui.m_nAsked, c.nAsked);
+        // A stop keeps the first stock's bars but no value or note; nothing after it is walked.
+        EXPECT_EQ(Cell("1001", "cal1"), bStopped ? "null" : "110");
+        EXPECT_EQ(Cell("1001", "v_close"), "110");
+        EXPECT_EQ(Cell("1002", "v_close"), bStopped ? "null" : "100");
+    }
 }

@@ -29,6 +29,7 @@ std::map<std::string, double> Flatten(const S& s)
     put("Config/BordItem3", s.m_nBordItem3);
     put("Config/BordItem4", s.m_nBordItem4);
     put("Config/AddPasteToBord", s.m_nAddPasteToBord);
+    put("Config/ScrRosokuLimit", s.m_nScrRosokuLimit);
     put("Config/CodeSortFromGroup", s.m_nCodeSortFromGroup);
     put("Config/FirstG", s.m_nFirstG);
     put("Config/GroupCheckNoDisp", s.m_nGroupCheckNoDisp);
