@@ -170,10 +170,6 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
             view.ShowDate(rec.date);
         }
         const int result = m_hist.AddNew(&m_nReset, rec, *m_pName, &m_nMode);
-        if (result == HIST_ADD_REFUSED) {   // reported by the history layer; the import goes on
-            NoteBadLine(path, lineNo);
-            continue;
-        }
         const char* outcome = result == HIST_ADD_ADDED         ? kAdded
                               : result == HIST_ADD_SKIPPED     ? kSkipped
                               : result == HIST_ADD_OVERWRITTEN ? kOverwritten
