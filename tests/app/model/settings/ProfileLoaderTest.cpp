@@ -200,7 +200,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     EXPECT_EQ(f.Load(true), CProfileLoader::LOAD_FIRST_START);
 
     const auto golden = zbtest::GoldenDefaults();
-    ASSERT_EQ(golden.size(), 373u);
+    ASSERT_EQ(golden.size(), 374u);
     const auto members = Flatten(f.m_settings);
     CProfileStore& st = f.Store();
     size_t nMembers = 0;
@@ -224,7 +224,7 @@ TEST(ProfileLoader, EmptyProfileWithNewDatabaseWritesEveryDefault)
     }
     // Every member maps to an entry of the list; the older Config entries have no member.
     EXPECT_EQ(nMembers, members.size());
-    EXPECT_EQ(members.size(), 323u);
+    EXPECT_EQ(members.size(), 324u);
     EXPECT_EQ(f.m_settings.m_strZbcFile1, "");
 
     EXPECT_EQ(st.GetString("Info", "Ver.", ""), "1.98y");
