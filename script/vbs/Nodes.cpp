@@ -233,7 +233,13 @@ void CLocalExpr::Assign(CCtx& c, CVbsVariant& v, bool) { c.m_pFrame->vars[m_nSlo
 
 void CRefParamExpr::Eval(CCtx& c, CVbsVariant& out) { out = *c.m_pFrame->refs[m_nIndex]; }
 CVbsVariant* CRefParamExpr::Ref(CCtx& c) { return c.m_pFrame->refs[m_nIndex]; }
-void CRefParamExpr::Assign(CCtx& c, CVbsVariant& v, bool) { *c.m_pFrame->refs[m_nIndex] = std::move(v); }
+void CRefParamExpr::Assign(CCtx& c, CVbsVariant& v, bool) {
+  // A parameter bound to an array element writes into that array without copying it, so an
+  // array that holds such an element would end up inside itself (and never be freed): an array
+  // assignment takes a copy, so take it now.
+  if (v.IsArray() && v.GetArray()->nLocks > 0) v.MutableArray();
+  *c.m_pFrame->refs[m_nIndex] = std::move(v);
+}
 
 void CGlobalExpr::Eval(CCtx& c, CVbsVariant& out) {
   SGlobal* g = m_pGlobal;

@@ -107,6 +107,10 @@ const SRuleCase kElementReferences[] = {
      "Sub Swap(a, b) : Dim t : t = a : a = b : b = t : End Sub\n"
      "Dim o : Set o = New C : o.a(0) = 1 : o.a(1) = 2 : o.Swap2 : Print o.a(0) & o.a(1)",
      "21\n"},
+    // The element takes a copy of its own array as it was, never the array itself.
+    {"Dim p(1) : p(1) = 4\nSub S(a) : a = p : End Sub\nS p(0)\n"
+     "Print UBound(p(0)) & IsArray(p(0)(0)) & p(0)(1)",
+     "1False4\n"},
 };
 INSTANTIATE_TEST_SUITE_P(ElementReferences, VbsWindowsRules, ::testing::ValuesIn(kElementReferences));
 
