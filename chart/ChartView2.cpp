@@ -397,16 +397,13 @@ void CChartView2::ScrollToLatest()
 
 void CChartView2::OnScroll(wxScrollWinEvent& event)
 {
-    const int line = std::max(m_data.CandleWidth(), 1);
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_SCROLLWIN_TOP)
         ScrollTo(0);
     else if (type == wxEVT_SCROLLWIN_BOTTOM)
         ScrollToLatest();
-    else if (type == wxEVT_SCROLLWIN_LINEUP)
-        ScrollTo(m_nScrollPos - line);
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
-        ScrollTo(m_nScrollPos + line);
+    else if (type == wxEVT_SCROLLWIN_LINEUP || type == wxEVT_SCROLLWIN_LINEDOWN)
+        ScrollLine(type == wxEVT_SCROLLWIN_LINEDOWN);
     else if (type == wxEVT_SCROLLWIN_PAGEUP || type == wxEVT_SCROLLWIN_PAGEDOWN)
         ScrollPage(type == wxEVT_SCROLLWIN_PAGEDOWN);
     else

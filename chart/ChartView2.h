@@ -66,6 +66,8 @@ public:
     void RunKey(int nKey, bool bShift, bool bCtrl);
     // Scrolls by pixels towards newer (forward) or older bars, within 0 and the scroll width.
     void ScrollChart(bool bForward, int nPixels);
+    // One line (a candle width) or one page towards newer or older bars.
+    void ScrollLine(bool bNewer);
     void ScrollPage(bool bNewer);
     // Whether the price labels of the present axes still fit the label column.
     bool LabelsFit();

@@ -8,6 +8,7 @@
 #include "chart/ChartFrame2.h"
 #include "chart/model/ChartSlots.h"
 #include "platform/UserServices.h"
+#include "platform/ui/GtkInput.h"
 #include "res/ChartCommandIds.h"
 #include "script/ui/DlgVBSOutput2.h"
 
@@ -162,6 +163,12 @@ void CChartView2::ScrollChart(bool bForward, int nPixels)
     ScrollTo(std::clamp<long long>(m_nScrollPos + (bForward ? nPixels : -nPixels), 0, max));
 }
 
+void CChartView2::ScrollLine(bool bNewer)
+{
+    const int line = std::max(m_data.CandleWidth(), 1);
+    ScrollTo(m_nScrollPos + (bNewer ? line : -line));
+}
+
 void CChartView2::ScrollPage(bool bNewer)
 {
     const int page = std::max(GetClientSize().x - 20, 1);
@@ -229,7 +236,16 @@ bool CChartView2::WheelStep(int nRotation, int nDelta)
 
 void CChartView2::OnMouseWheel(wxMouseEvent& event)
 {
-    // Only the vertical wheel steps the list; a touchpad's sideways swipe does nothing.
+    // The toolkit hands the wheel over the scroll bar to the view as a sideways wheel, turned
+    // up to the left: a line towards older bars.
+    if (CGtkInput::IsFromScrollBar(this, wxHORIZONTAL)) {
+        m_nWheelSum = 0;
+        if (const int rotation = event.GetWheelRotation())
+            ScrollLine(rotation > 0);
+        return;
+    }
+    // Over the chart only the vertical wheel steps the list; a touchpad's sideways swipe does
+    // nothing.
     if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
         WheelStep(event.GetWheelRotation(), event.GetWheelDelta());
 }

@@ -2,6 +2,7 @@
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
+#include <wx/window.h>
 
 #include <dlfcn.h>
 
@@ -108,4 +109,20 @@ int CGtkInput::GetTopMargin(wxTextCtrl* pText)
     void* pWidget = TextWidget(pText);
     const auto getMargin = Lookup<GetIntFn>("gtk_text_view_get_top_margin");
     return pText->IsMultiLine() && pWidget && getMargin ? getMargin(pWidget) : 0;
+}
+
+bool CGtkInput::IsFromScrollBar(wxWindow* pWindow, int nOrient)
+{
+    const auto currentEvent = Lookup<void* (*)()>("gtk_get_current_event");
+    const auto eventWidget = Lookup<void* (*)(void*)>("gtk_get_event_widget");
+    const auto freeEvent = Lookup<void (*)(void*)>("gdk_event_free");
+    if (!pWindow || !currentEvent || !eventWidget || !freeEvent)
+        return false;
+    const void* pBar = pWindow->m_scrollBar[nOrient == wxVERTICAL ? wxWindow::ScrollDir_Vert : wxWindow::ScrollDir_Horz];
+    void* pEvent = currentEvent();   // a copy of the event
+    if (!pEvent)
+        return false;
+    const void* pWidget = eventWidget(pEvent);
+    freeEvent(pEvent);
+    return pBar && pWidget == pBar;
 }

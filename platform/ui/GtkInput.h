@@ -1,13 +1,16 @@
 // Input settings of text controls that the toolkit does not offer but GTK does: the input
 // purpose (a number field asks the input method for direct input, the counterpart of switching
 // the input method off), the top margin of a multi-line text, and the closing of a drop-down
-// list (which the toolkit reports only when the selection changed).
+// list (which the toolkit reports only when the selection changed), and which scroll bar an
+// input event came from (the toolkit hands the wheel over a window's scroll bar to the window
+// itself, as a sideways wheel).
 #pragma once
 
 #include <functional>
 
 class wxChoice;
 class wxTextCtrl;
+class wxWindow;
 
 class CGtkInput {
 public:
@@ -23,4 +26,7 @@ public:
     static bool OnPopupClosed(wxChoice* pChoice, std::function<void()> fnClosed);
     // Opens (true) or closes the control's drop-down list.
     static bool ShowPopup(wxChoice* pChoice, bool bShow);
+    // Whether the input event being delivered now came from the window's own scroll bar of that
+    // orientation (wxHORIZONTAL or wxVERTICAL).
+    static bool IsFromScrollBar(wxWindow* pWindow, int nOrient);
 };

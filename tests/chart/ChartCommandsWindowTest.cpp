@@ -186,6 +186,34 @@ TEST_F(ChartCommandsWindowTest, SpaceBackspaceAndTheWheelStepTheChartList)
     EXPECT_FALSE(pView->WheelStep(120, 120));
 }
 
+// Over the chart's scroll bar a notch of the wheel scrolls one line, up towards older bars and
+// down towards newer ones, and leaves the chart list where it is.
+TEST_F(ChartCommandsWindowTest, WheelOverTheScrollBarScrollsALine)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartDocData& doc = Doc(pFrame);
+    ASSERT_GT(doc.GetListCount(), 1);
+    CChartView2* pView = pFrame->GetView(0);
+    pView->ScrollToLatest();
+    const long long newest = pView->GetScrollPos();
+    const int line = pView->Data().CandleWidth();
+    ASSERT_GT(newest, 2 * line);
+    // The bar lies along the bottom of the view (over the chart while the pointer is near it).
+    const wxRect window = pView->GetScreenRect();
+    XDo("mousemove " + std::to_string(window.x + window.width / 2) + " " + std::to_string(window.GetBottom() - 3));
+    Pump(100);
+    struct Notch {
+        int nButton;
+        long long nPos;
+    } const kNotches[] = {{4, newest - line}, {4, newest - 2 * line}, {5, newest - line}};
+    for (const Notch& n : kNotches) {
+        XDo("click " + std::to_string(n.nButton));
+        EXPECT_TRUE(WaitFor([&] { return pView->GetScrollPos() == n.nPos; })) << n.nButton << ": " << pView->GetScrollPos();
+    }
+    EXPECT_EQ(doc.m_strCode, "1000");
+}
+
 TEST_F(ChartCommandsWindowTest, ExportCommandWritesTheGoldenCsv)
 {
     CScriptedUserServices ui;
