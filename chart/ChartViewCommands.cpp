@@ -14,6 +14,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstdlib>
 #include <iterator>
 
@@ -170,6 +171,9 @@ void CChartView2::ScrollPage(bool bNewer)
 
 bool CChartView2::LabelsFit()
 {
+    // The labels' scales come from indicators computed on the document's bars, which a running
+    // script reads meanwhile.
+    std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
     return m_data.CalcLabelWidth(m_picture) <= m_data.m_nLabelWidth;
 }
 
