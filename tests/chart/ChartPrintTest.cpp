@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -268,6 +269,35 @@ TEST_F(ChartPrintTest, PreviewShowsTwoPagesSideBySideFromItsButton)
     preview.SetZoom(50);   // as the zoom box does
     EXPECT_FALSE(preview.IsTwoPages());
     pPreview->Close();
+}
+
+// The printed chart stands inside margins kept to the tenth of a millimetre, on the printer's
+// page and on a preview's smaller picture alike.
+TEST_F(ChartPrintTest, MarginsKeepTenthsOfAMillimetre)
+{
+    ASSERT_NE(m_pDoc, nullptr);
+    m_pDoc->m_nMarginLeft = 1250;
+    m_pDoc->m_nMarginTop = 1000;
+    m_pDoc->m_nMarginRight = 1260;
+    m_pDoc->m_nMarginBottom = 510;
+    CChartPrintout printout(*m_pDoc, wxPrintData(), 96);
+    printout.SetPageSizeMM(100, 200);
+    printout.SetPageSizePixels(2000, 4000);   // 20 pixels a millimetre
+    printout.SetPaperRectPixels(wxRect(0, 0, 2000, 4000));
+    const struct {
+        wxSize picture;
+        wxRect inside;
+    } cases[] = {
+        {{2000, 4000}, wxRect(wxPoint(250, 200), wxPoint(2000 - 252 - 1, 4000 - 102 - 1))},
+        {{1000, 2000}, wxRect(wxPoint(125, 100), wxPoint(1000 - 126 - 1, 2000 - 51 - 1))},
+    };
+    for (const auto& c : cases) {
+        wxBitmap bitmap(c.picture);
+        wxMemoryDC dc(bitmap);
+        printout.SetDC(&dc);
+        EXPECT_EQ(printout.MarginsRect(), c.inside) << c.picture.x;
+        printout.SetDC(nullptr);
+    }
 }
 
 TEST_F(ChartPrintTest, CtrlPPrintsAtOnceWithoutHeaderAndFooter)
