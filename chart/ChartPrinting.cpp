@@ -1,6 +1,7 @@
 #include "chart/ChartPrinting.h"
 
 #include "chart/ChartFrame2.h"
+#include "chart/ChartPreview.h"
 #include "chart/ChartPrintout.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgMyPrnPageSet.h"
@@ -55,7 +56,7 @@ void CChartPrinting::OnFilePrintPreview(CChartView2& view)
         return;
     }
     wxPrintDialogData dialogData(data);
-    auto* pPreview = new wxPrintPreview(pPreviewOut, nullptr, &dialogData);
+    auto* pPreview = new CChartPreview(pPreviewOut, &dialogData);
     if (!pPreview->IsOk()) {
         delete pPreview;
         UserServices().MessageBox("コマンドの実行に失敗しました。", "", MB_OK | MB_ICONEXCLAMATION);

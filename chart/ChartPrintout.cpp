@@ -8,6 +8,7 @@
 #include <wx/paper.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -97,12 +98,28 @@ void CChartPrintout::DrawSlice(int nPage)
     }
     wxBitmap bitmap;
     CChartView2::ToBitmap(picture, bitmap);
-    // The margins are kept in hundredths of a millimetre.
-    wxPageSetupDialogData setup(m_printData);
-    setup.SetMarginTopLeft(wxPoint(m_doc.m_nMarginLeft / 100, m_doc.m_nMarginTop / 100));
-    setup.SetMarginBottomRight(wxPoint(m_doc.m_nMarginRight / 100, m_doc.m_nMarginBottom / 100));
-    MapPageTo(DeviceRect([&] { return GetLogicalPageMarginsRect(setup); }));
+    MapPageTo(DeviceRect([this] { return MarginsRect(); }));
     GetDC()->DrawBitmap(bitmap, 0, 0);
+}
+
+wxRect CChartPrintout::MarginsRect() const
+{
+    int pageWidth = 0, pageHeight = 0, widthMM = 0, heightMM = 0, dcWidth = 0, dcHeight = 0;
+    GetPageSizePixels(&pageWidth, &pageHeight);
+    GetPageSizeMM(&widthMM, &heightMM);
+    GetDC()->GetSize(&dcWidth, &dcHeight);
+    if (pageWidth < 1 || pageHeight < 1 || widthMM < 1 || heightMM < 1)
+        return wxRect(0, 0, dcWidth, dcHeight);
+    // The margins are kept in hundredths of a millimetre; a preview's picture is smaller than
+    // the printer's page.
+    const double x = dcWidth / (widthMM * 100.0), y = dcHeight / (heightMM * 100.0);   // per 1/100 mm
+    const double sx = static_cast<double>(dcWidth) / pageWidth, sy = static_cast<double>(dcHeight) / pageHeight;
+    const wxRect paper = GetPaperRectPixels();
+    const double left = paper.x * sx + m_doc.m_nMarginLeft * x, top = paper.y * sy + m_doc.m_nMarginTop * y;
+    const double right = paper.GetRight() * sx + sx - m_doc.m_nMarginRight * x;
+    const double bottom = paper.GetBottom() * sy + sy - m_doc.m_nMarginBottom * y;
+    return wxRect(wxPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
+                  wxPoint(static_cast<int>(std::lround(right)) - 1, static_cast<int>(std::lround(bottom)) - 1));
 }
 
 void CChartPrintout::MapPageTo(const wxRect& rcDevice)

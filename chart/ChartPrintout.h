@@ -30,6 +30,10 @@ public:
     bool HasPage(int nPage) override { return nPage >= 1 && nPage <= m_nPages; }
     void GetPageInfo(int* pMinPage, int* pMaxPage, int* pFromPage, int* pToPage) override;
 
+    // The part of the paper inside the margins, in the units of the printout's device (a
+    // preview's picture or the printer's page), to the tenth of a millimetre.
+    wxRect MarginsRect() const;
+
     // The code of the paper in the printer's terms (A4 9, B5 13, ...), 256 for a paper known
     // only by its size.
     static int PaperCode(const wxPrintData& data);

@@ -15,6 +15,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstdlib>
 #include <iterator>
 
@@ -177,6 +178,9 @@ void CChartView2::ScrollPage(bool bNewer)
 
 bool CChartView2::LabelsFit()
 {
+    // The labels' scales come from indicators computed on the document's bars, which a running
+    // script reads meanwhile.
+    std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
     return m_data.CalcLabelWidth(m_picture) <= m_data.m_nLabelWidth;
 }
 

@@ -81,11 +81,14 @@ int CChartViewData::CalcLabelWidth(CCanvas& measure)
     }
     if (IsVolumeShown())
         take(IntText(m_pDoc->GetScaleMax(PANE_VOLUME)));
+    // An indicator's labels fit wherever the chart is scrolled: its scale fitted to every bar.
+    const int last = static_cast<int>(m_pDoc->m_quotes.m_dqQuote.size()) - 1;
     for (int area = 3; area >= 0; --area) {
         if (!IsAreaShown(area))
             continue;
-        take(IntText(m_pDoc->GetScaleMax(static_cast<unsigned>(area))));
-        take(IntText(m_pDoc->GetScaleMin(static_cast<unsigned>(area))));
+        const SAreaScale whole = FitAreaScale(area, 0, last);
+        for (double v : {whole.max, whole.min, ScaleMax(area), ScaleMin(area)})
+            take(IntText(v));
     }
     return widest;
 }
@@ -173,8 +176,8 @@ int CChartViewData::SnapToBarCenter(int deviceX, long long scroll) const
 
 CChartViewData::SScale CChartViewData::PaneScale(int pane) const
 {
-    double lo = m_pDoc->GetScaleMin(static_cast<unsigned>(pane));
-    double hi = m_pDoc->GetScaleMax(static_cast<unsigned>(pane));
+    double lo = ScaleMin(pane);
+    double hi = ScaleMax(pane);
     if (!std::isfinite(lo))
         lo = std::isfinite(hi) ? hi - 1 : 0.0;
     if (!std::isfinite(hi) || !(hi > lo) || !std::isfinite(hi - lo))

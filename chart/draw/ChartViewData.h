@@ -64,6 +64,14 @@ public:
     int ValueToY(int pane, double value) const;
     double ValueToYD(int pane, double value) const;
     double YToValue(int y, int pane) const;
+    // The scale a pane draws with. An option area showing an indicator starts from the scale of
+    // its settings and, unless the user fixed that scale, grows to cover the values of the bars
+    // the last paint showed; every other pane has the document's scale.
+    double ScaleMax(int pane) const;
+    double ScaleMin(int pane) const;
+    double ScaleStep(int pane) const;
+    // Fits the option areas' scales to the bars first .. last (the driver, before it draws).
+    void FitAreaScales(int first, int last);
     SViewRect GetPaneRect(int pane) const;
     int HitTestPane(long long x, long long y) const;
     CanvasColour GetPaneBackColour(int pane) const;
@@ -118,6 +126,8 @@ public:
     void DrawVolumeBars(CCanvas& dc, int first, int last);
     void DrawVolumeAverages(CCanvas& dc, int first, int last);
     void DrawIndicator(CCanvas& dc, int area, int kind, int first, int last);
+    // Every element of an indicator that is on, computed for first .. last and drawn.
+    void DrawElements(CCanvas& dc, int area, int kind, int first, int last);
     void DrawRci(CCanvas& dc, int area, int first, int last);
     void DrawRsi(CCanvas& dc, int area, int first, int last);
     void DrawPhy(CCanvas& dc, int area, int first, int last);
@@ -170,10 +180,28 @@ public:
     long long m_nVisLeft = 0, m_nVisRight = 0, m_nDrawLeft = 0, m_nDrawRight = 0;
     long long m_nPaintLeft = 0, m_nPaintRight = 0;   // the window painted, in strip coordinates
 
+    // The scale of an option area: of what kind and period it was made, its bounds and step.
+    struct SAreaScale {
+        bool fitted = false;
+        int kind = 0, period = 0;
+        double max = 0, min = 0, step = 0;
+    };
+    // Grows a scale by whole steps to cover lo .. hi (nothing to cover: lo above hi); grown past
+    // kMaxFittedSteps steps it takes a coarser step.
+    static constexpr double kMaxFittedSteps = 10;
+    static SAreaScale CoverValues(SAreaScale scale, double lo, double hi);
+    // The scale an area shows bars first .. last with.
+    SAreaScale FitAreaScale(int area, int first, int last);
+
 private:
     struct SScale {
         double min, max;
     };
+    const SAreaScale* FittedScale(int pane) const;
+    // Each element of an indicator that is on, computed for first .. last into the work arrays:
+    // fn(series, colour, drawn as a histogram).
+    template <class Fn>
+    void ForEachElement(int kind, int first, int last, Fn fn);
     SScale PaneScale(int pane) const;
     int PaneHeight(double ratio, int height) const;
     // A grid of lines and labels from a scale: the price pane and the option and volume areas.
@@ -181,14 +209,11 @@ private:
     void DrawGridLine(CCanvas& dc, double y, long long left, long long right);
     // The first bar in first .. last dated like `date`, -1 when none.
     int FindBar(const CDateTime& date, int first, int last) const;
-    // Two lines of one indicator family, each computed into the work array.
-    template <class Calc>
-    void DrawTwoLines(CCanvas& dc, int area, int first, int last, int id0, const int* terms, const CanvasColour* colours,
-                      bool (CChartParam::*isDisp)(int) const, Calc calc);
     void DrawCloudPart(CCanvas& dc, const std::deque<double>& low, const std::deque<double>& high, int first, int last,
                        CanvasColour colour);
 
     CChartDocData* m_pDoc;
     bool m_bAreaReset = false;
     std::deque<double> m_work;      // single-output calculators write here
+    SAreaScale m_areaScale[4];
 };

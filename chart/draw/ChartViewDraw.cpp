@@ -33,6 +33,7 @@ void CChartViewData::OnDraw(CCanvas& dc, const SPaintWindow& win)
     const int first = static_cast<int>(std::clamp<long long>(static_cast<long long>(BarFromX(L)) - 1, 0, std::max(count - 1, 0)));
     const int last = count == 0 ? -1 : static_cast<int>(std::clamp<long long>(lastOpen, 0, count - 1));
 
+    FitAreaScales(first, last);
     dc.SetOrigin(static_cast<double>(sp), 0);
     dc.SetRop(ROP_COPYPEN);
     DrawBackgrounds(dc);

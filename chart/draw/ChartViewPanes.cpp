@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,8 +17,7 @@ unsigned Term(int term)
 
 void CChartViewData::DrawAreaFrame(CCanvas& dc, int area, long long left, long long right)
 {
-    const unsigned pane = static_cast<unsigned>(area);
-    const double hi = m_pDoc->GetScaleMax(pane), lo = m_pDoc->GetScaleMin(pane), step = m_pDoc->GetScaleWidth(pane);
+    const double hi = ScaleMax(area), lo = ScaleMin(area), step = ScaleStep(area);
     const bool labels = right >= m_rcPlot.right;
     const CanvasColour colour = area == PANE_VOLUME ? m_pDoc->m_param.m_crFontVol : m_pDoc->m_param.m_crFontOpt[area];
     if (labels)
@@ -74,114 +74,208 @@ void CChartViewData::DrawVolumeAverages(CCanvas& dc, int first, int last)
 
 void CChartViewData::DrawIndicator(CCanvas& dc, int area, int kind, int first, int last)
 {
-    if (last < 0)
-        return;
-    switch (kind) {
-    case CChartParam::KIND_RCI: DrawRci(dc, area, first, last); break;
-    case CChartParam::KIND_RSI: DrawRsi(dc, area, first, last); break;
-    case CChartParam::KIND_PHY: DrawPhy(dc, area, first, last); break;
-    case CChartParam::KIND_STC: DrawStc(dc, area, first, last); break;
-    case CChartParam::KIND_KAIRI: DrawKairi(dc, area, first, last); break;
-    case CChartParam::KIND_VR: DrawVr(dc, area, first, last); break;
-    case CChartParam::KIND_DMI: DrawDmi(dc, area, first, last); break;
-    case CChartParam::KIND_MACD: DrawMacd(dc, area, first, last); break;
-    default: break;
-    }
+    if (last >= 0)
+        DrawElements(dc, area, kind, first, last);
 }
 
-template <class Calc>
-void CChartViewData::DrawTwoLines(CCanvas& dc, int area, int first, int last, int id0, const int* terms,
-                                  const CanvasColour* colours, bool (CChartParam::*isDisp)(int) const, Calc calc)
+void CChartViewData::DrawElements(CCanvas& dc, int area, int kind, int first, int last)
 {
+    ForEachElement(kind, first, last, [&](const std::deque<double>& series, CanvasColour colour, bool bHistogram) {
+        if (bHistogram)
+            DrawSeriesHistogram(dc, area, series, first, last, CandleWidth() & ~1, colour);
+        else
+            DrawSeriesLine(dc, area, series, first, last, {PEN_SOLID, 1, colour});
+    });
+}
+
+template <class Fn>
+void CChartViewData::ForEachElement(int kind, int first, int last, Fn fn)
+{
+    CHistQuotes2& q = m_pDoc->m_quotes;
     const CChartParam& param = m_pDoc->m_param;
-    for (int k = 0; k < 2; ++k)
-        if ((param.*isDisp)(id0 + k) && calc(m_work, unsigned(first), unsigned(last), Term(terms[k])))
-            DrawSeriesLine(dc, area, m_work, first, last, {PEN_SOLID, 1, colours[k]});
+    const CChartPeriodParam& cur = param.Cur();
+    const unsigned a = unsigned(first), b = unsigned(last);
+    // Two lines of one family, each computed into the work array.
+    const auto two = [&](int id0, const int* terms, const CanvasColour* colours, bool (CChartParam::*isDisp)(int) const,
+                         auto calc) {
+        for (int k = 0; k < 2; ++k)
+            if ((param.*isDisp)(id0 + k) && calc(m_work, Term(terms[k])))
+                fn(m_work, colours[k], false);
+    };
+    switch (kind) {
+    case CChartParam::KIND_RCI:
+        two(2020, cur.m_nRciTerm, param.m_crRci, &CChartParam::IsDispRci,
+            [&](std::deque<double>& out, unsigned t) { return q.CalRCI(out, a, b, t); });
+        break;
+    case CChartParam::KIND_RSI:
+        two(2010, cur.m_nRsiTerm, param.m_crRsi, &CChartParam::IsDispRsi,
+            [&](std::deque<double>& out, unsigned t) { return q.CalRSI(out, a, b, t); });
+        break;
+    case CChartParam::KIND_PHY:
+        two(2030, cur.m_nPhyTerm, param.m_crPhy, &CChartParam::IsDispPhy,
+            [&](std::deque<double>& out, unsigned t) { return q.CalPhycholo(out, a, b, t); });
+        break;
+    case CChartParam::KIND_KAIRI:
+        two(2000, cur.m_nKairiTerm, param.m_crKairi, &CChartParam::IsDispKairi,
+            [&](std::deque<double>& out, unsigned t) { return q.CalKairi(out, a, b, t); });
+        break;
+    case CChartParam::KIND_VR: {
+        const int option = cur.m_nVrCalOpt;
+        // The chart's volume ratio always weighs share volume.
+        two(2050, cur.m_nVrTerm, param.m_crVr, &CChartParam::IsDispVr, [&](std::deque<double>& out, unsigned t) {
+            return option == 0 ? q.CalVR0(out, a, b, t, 0) : option == 1 ? q.CalVR1(out, a, b, t, 0)
+                                                                          : q.CalVR2(out, a, b, t, 0);
+        });
+        break;
+    }
+    case CChartParam::KIND_STC: {
+        if (!q.CalStochas(a, b, Term(cur.m_nStcKTerm), Term(cur.m_nStcDTerm), Term(cur.m_nStcSDTerm)))
+            break;
+        const CanvasColour colours[3] = {param.m_crStcK, param.m_crStcD, param.m_crStcSD};
+        for (int k = 0; k < 3; ++k)
+            if (param.IsDispStc(2040 + k))
+                fn(q.m_work[size_t(4 + k)], colours[k], false);
+        break;
+    }
+    case CChartParam::KIND_DMI: {
+        if (!q.CalDMI(a, b, Term(cur.m_nDiTerm), Term(cur.m_nAdxTerm)))
+            break;
+        static const size_t kSeries[3] = {6, 7, 9};   // +DI, -DI, ADX
+        for (int k = 0; k < 3; ++k)
+            if (param.IsDispDmi(2060 + k))
+                fn(q.m_work[kSeries[k]], param.m_crDmi[k], false);
+        break;
+    }
+    case CChartParam::KIND_MACD:
+        // Mode 0: MACD in percent of the long average. The oscillator first, under the lines.
+        if (!q.CalMACD(a, b, Term(cur.m_nEmaTerm0), Term(cur.m_nEmaTerm1), Term(cur.m_nSignalTerm), 0))
+            break;
+        if (param.IsDispMacd(2072))
+            fn(q.m_work[4], param.m_crMacd[2], true);
+        if (param.IsDispMacd(2070))
+            fn(q.m_work[2], param.m_crMacd[0], false);
+        if (param.IsDispMacd(2071))
+            fn(q.m_work[3], param.m_crMacd[1], false);
+        break;
+    default:
+        break;
+    }
 }
 
 void CChartViewData::DrawRci(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    DrawTwoLines(dc, area, first, last, 2020, m_pDoc->m_param.Cur().m_nRciTerm, m_pDoc->m_param.m_crRci,
-                 &CChartParam::IsDispRci,
-                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalRCI(out, a, b, t); });
+    DrawElements(dc, area, CChartParam::KIND_RCI, first, last);
 }
 
 void CChartViewData::DrawRsi(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    DrawTwoLines(dc, area, first, last, 2010, m_pDoc->m_param.Cur().m_nRsiTerm, m_pDoc->m_param.m_crRsi,
-                 &CChartParam::IsDispRsi,
-                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalRSI(out, a, b, t); });
+    DrawElements(dc, area, CChartParam::KIND_RSI, first, last);
 }
 
 void CChartViewData::DrawPhy(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    DrawTwoLines(dc, area, first, last, 2030, m_pDoc->m_param.Cur().m_nPhyTerm, m_pDoc->m_param.m_crPhy,
-                 &CChartParam::IsDispPhy,
-                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalPhycholo(out, a, b, t); });
+    DrawElements(dc, area, CChartParam::KIND_PHY, first, last);
 }
 
 void CChartViewData::DrawKairi(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    DrawTwoLines(dc, area, first, last, 2000, m_pDoc->m_param.Cur().m_nKairiTerm, m_pDoc->m_param.m_crKairi,
-                 &CChartParam::IsDispKairi,
-                 [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) { return q.CalKairi(out, a, b, t); });
+    DrawElements(dc, area, CChartParam::KIND_KAIRI, first, last);
 }
 
 void CChartViewData::DrawVr(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    const int option = m_pDoc->m_param.Cur().m_nVrCalOpt;
-    DrawTwoLines(dc, area, first, last, 2050, m_pDoc->m_param.Cur().m_nVrTerm, m_pDoc->m_param.m_crVr,
-                 &CChartParam::IsDispVr, [&](std::deque<double>& out, unsigned a, unsigned b, unsigned t) {
-                     // The chart's volume ratio always weighs share volume.
-                     return option == 0 ? q.CalVR0(out, a, b, t, 0) : option == 1 ? q.CalVR1(out, a, b, t, 0)
-                                                                                   : q.CalVR2(out, a, b, t, 0);
-                 });
+    DrawElements(dc, area, CChartParam::KIND_VR, first, last);
 }
 
 void CChartViewData::DrawStc(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    const CChartParam& param = m_pDoc->m_param;
-    const CChartPeriodParam& cur = param.Cur();
-    if (!q.CalStochas(unsigned(first), unsigned(last), Term(cur.m_nStcKTerm), Term(cur.m_nStcDTerm), Term(cur.m_nStcSDTerm)))
-        return;
-    const CanvasColour colours[3] = {param.m_crStcK, param.m_crStcD, param.m_crStcSD};
-    for (int k = 0; k < 3; ++k)
-        if (param.IsDispStc(2040 + k))
-            DrawSeriesLine(dc, area, q.m_work[4 + k], first, last, {PEN_SOLID, 1, colours[k]});
+    DrawElements(dc, area, CChartParam::KIND_STC, first, last);
 }
 
 void CChartViewData::DrawDmi(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
-    const CChartParam& param = m_pDoc->m_param;
-    if (!q.CalDMI(unsigned(first), unsigned(last), Term(param.Cur().m_nDiTerm), Term(param.Cur().m_nAdxTerm)))
-        return;
-    static const int kSeries[3] = {6, 7, 9};
-    for (int k = 0; k < 3; ++k)
-        if (param.IsDispDmi(2060 + k))
-            DrawSeriesLine(dc, area, q.m_work[kSeries[k]], first, last, {PEN_SOLID, 1, param.m_crDmi[k]});
+    DrawElements(dc, area, CChartParam::KIND_DMI, first, last);
 }
 
 void CChartViewData::DrawMacd(CCanvas& dc, int area, int first, int last)
 {
-    CHistQuotes2& q = m_pDoc->m_quotes;
+    DrawElements(dc, area, CChartParam::KIND_MACD, first, last);
+}
+
+// ---- the scales of the option areas
+
+CChartViewData::SAreaScale CChartViewData::CoverValues(SAreaScale scale, double lo, double hi)
+{
+    if (!(lo <= hi) || (lo >= scale.min && hi <= scale.max))
+        return scale;
+    lo = std::min(lo, scale.min);
+    hi = std::max(hi, scale.max);
+    double step = scale.step;
+    if (!(step > 0) || !std::isfinite(step) || (hi - lo) / step > kMaxFittedSteps)
+        step = CChartDocData::CalHaba(hi - lo, 5);
+    scale.min = std::floor(lo / step) * step;
+    scale.max = std::ceil(hi / step) * step;
+    scale.step = step;
+    return scale;
+}
+
+CChartViewData::SAreaScale CChartViewData::FitAreaScale(int area, int first, int last)
+{
+    const unsigned pane = static_cast<unsigned>(area);
     const CChartParam& param = m_pDoc->m_param;
-    const CChartPeriodParam& cur = param.Cur();
-    // Mode 0: MACD in percent of the long average.
-    if (!q.CalMACD(unsigned(first), unsigned(last), Term(cur.m_nEmaTerm0), Term(cur.m_nEmaTerm1), Term(cur.m_nSignalTerm), 0))
-        return;
-    if (param.IsDispMacd(2072))
-        DrawSeriesHistogram(dc, area, q.m_work[4], first, last, CandleWidth() & ~1, param.m_crMacd[2]);
-    if (param.IsDispMacd(2070))
-        DrawSeriesLine(dc, area, q.m_work[2], first, last, {PEN_SOLID, 1, param.m_crMacd[0]});
-    if (param.IsDispMacd(2071))
-        DrawSeriesLine(dc, area, q.m_work[3], first, last, {PEN_SOLID, 1, param.m_crMacd[1]});
+    const SAreaScale scale{true,
+                           param.GetAreaKind(area),
+                           param.GetPeriod(),
+                           m_pDoc->GetScaleMax(pane),
+                           m_pDoc->GetScaleMin(pane),
+                           m_pDoc->GetScaleWidth(pane)};
+    if (last < 0 || m_pDoc->GetPaneKind(pane) != 1 || param.IsOptScaleFixed(pane))
+        return scale;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    ForEachElement(scale.kind, first, last, [&](const std::deque<double>& series, CanvasColour, bool) {
+        for (size_t i = size_t(std::max(first, 0)); i <= size_t(last) && i < series.size(); ++i) {
+            if (HasValue(series[i])) {
+                lo = std::min(lo, series[i]);
+                hi = std::max(hi, series[i]);
+            }
+        }
+    });
+    return CoverValues(scale, lo, hi);
+}
+
+void CChartViewData::FitAreaScales(int first, int last)
+{
+    for (int area = 0; area < 4; ++area)
+        m_areaScale[area] = FitAreaScale(area, first, last);
+}
+
+const CChartViewData::SAreaScale* CChartViewData::FittedScale(int pane) const
+{
+    if (pane < 0 || pane > 3)
+        return nullptr;
+    const SAreaScale& scale = m_areaScale[pane];
+    const CChartParam& param = m_pDoc->m_param;
+    const bool current = scale.fitted && scale.kind == param.GetAreaKind(pane) && scale.period == param.GetPeriod() &&
+                         m_pDoc->GetPaneKind(static_cast<unsigned>(pane)) == 1;
+    return current ? &scale : nullptr;
+}
+
+double CChartViewData::ScaleMax(int pane) const
+{
+    const SAreaScale* scale = FittedScale(pane);
+    return scale ? scale->max : m_pDoc->GetScaleMax(static_cast<unsigned>(pane));
+}
+
+double CChartViewData::ScaleMin(int pane) const
+{
+    const SAreaScale* scale = FittedScale(pane);
+    return scale ? scale->min : m_pDoc->GetScaleMin(static_cast<unsigned>(pane));
+}
+
+double CChartViewData::ScaleStep(int pane) const
+{
+    const SAreaScale* scale = FittedScale(pane);
+    return scale ? scale->step : m_pDoc->GetScaleWidth(static_cast<unsigned>(pane));
 }
 
 // ---- drawn lines and texts

@@ -316,12 +316,9 @@ std::string CChartParam::GetKindName(int kind)
     return kind >= 0 && kind <= kMaxKind ? names[kind] : "";
 }
 
-const CChartPeriodParam::SScale* CChartParam::OptScale(unsigned area) const
+const CChartPeriodParam::SScale* CChartParam::ScaleOfKind(const CChartPeriodParam& rec, int kind)
 {
-    if (area > 3)
-        return nullptr;
-    const CChartPeriodParam& rec = Cur();
-    switch (rec.m_nAreaKind[area]) {
+    switch (kind) {
     case KIND_RCI: return &rec.m_Rci;
     case KIND_RSI: return &rec.m_Rsi;
     case KIND_PHY: return &rec.m_Phy;
@@ -332,6 +329,22 @@ const CChartPeriodParam::SScale* CChartParam::OptScale(unsigned area) const
     case KIND_MACD: return &rec.m_Macd;
     default: return nullptr;
     }
+}
+
+const CChartPeriodParam::SScale* CChartParam::OptScale(unsigned area) const
+{
+    return area > 3 ? nullptr : ScaleOfKind(Cur(), Cur().m_nAreaKind[area]);
+}
+
+bool CChartParam::IsOptScaleFixed(unsigned area) const
+{
+    const auto* scale = OptScale(area);
+    if (!scale)
+        return true;
+    const CChartPeriodParam defaults = CChartPeriodParam::Defaults(m_nPeriod);
+    const auto* standard = ScaleOfKind(defaults, Cur().m_nAreaKind[area]);
+    return scale->m_dMax != standard->m_dMax || scale->m_dMin != standard->m_dMin ||
+           scale->m_dWidth != standard->m_dWidth;
 }
 
 double CChartParam::GetOptScaleMax(unsigned area) const

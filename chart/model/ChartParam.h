@@ -47,6 +47,10 @@ public:
     double GetOptScaleMax(unsigned area) const;
     double GetOptScaleMin(unsigned area) const;
     double GetOptScaleWidth(unsigned area) const;
+    // Whether the user set the scale of the indicator an area shows (it differs from the
+    // period's default one): the area then keeps it whatever its values. A default scale is
+    // only where the area's scale starts; it grows to cover the values shown.
+    bool IsOptScaleFixed(unsigned area) const;
     double GetAreaRatio(int area) const;
     void SetAreaRatio(double value, int area);
     double GetVolRatio() const { return Cur().m_dVolRatio; }
@@ -156,6 +160,7 @@ private:
     int BitIndex(int id, int base, int n) const;
     bool Bit(std::uint32_t word, int id, int base, int n) const { return (word >> BitIndex(id, base, n)) & 1u; }
     void SetBit(std::uint32_t& word, bool on, int id, int base, int n) const;
+    static const CChartPeriodParam::SScale* ScaleOfKind(const CChartPeriodParam& rec, int kind);
     const CChartPeriodParam::SScale* OptScale(unsigned area) const;
     void LoadColours(const CProfileStore& store);
     void LoadPeriods(const CProfileStore& store);

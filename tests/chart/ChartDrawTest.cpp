@@ -9,6 +9,7 @@
 #include <functional>
 #include <tuple>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,87 @@ TEST_F(ChartDrawTest, MacdHistogramWidthAndOffset)
         EXPECT_EQ(bars[0].colour, m_doc->m_param.m_crMacd[2]);
         EXPECT_EQ(m_rec.Of(Prim::LINE).size(), 2u * 49u);   // MACD and signal
     }
+}
+
+TEST_F(ChartDrawTest, AScaleGrowsByWholeStepsToCoverItsValues)
+{
+    using S = CChartViewData::SAreaScale;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        S scale;
+        double lo, hi;
+        double min, max, step;
+    } cases[] = {
+        {{true, 8, 0, 10, -10, 5}, -3, 4, -10, 10, 5},          // inside: as set
+        {{true, 8, 0, 10, -10, 5}, -10, 10, -10, 10, 5},        // on the bounds
+        {{true, 8, 0, 10, -10, 5}, -14, 12.5, -15, 15, 5},      // by the step
+        {{true, 8, 0, 10, -10, 5}, -27, 31, -30, 40, 10},       // past ten steps: a coarser step
+        {{true, 8, 0, 10, -10, 5}, inf, -inf, -10, 10, 5},      // nothing shown
+        {{true, 6, 0, 100, 0, 20}, 40, 430, 0, 450, 50},        // a volume ratio far above its scale
+        {{true, 5, 0, 10, -10, 0}, -12, 3, -12.5, 10, 2.5},     // no step set
+    };
+    for (const auto& c : cases) {
+        const S out = CChartViewData::CoverValues(c.scale, c.lo, c.hi);
+        EXPECT_EQ(out.min, c.min) << c.lo << " " << c.hi;
+        EXPECT_EQ(out.max, c.max) << c.lo << " " << c.hi;
+        EXPECT_EQ(out.step, c.step) << c.lo << " " << c.hi;
+    }
+}
+
+// A MACD area over wide swings: every value it draws lies in the area and its labels fit the
+// column; over calm bars it keeps its scale as set; a scale the user set in the settings stays.
+TEST_F(ChartDrawTest, IndicatorAreasCoverTheValuesInViewUnlessTheUserFixedTheScale)
+{
+    constexpr int kCalm = 120, kBars = 220;
+    for (int i = 0; i < kBars; ++i) {
+        const double c = 1000 * (1 + (i < kCalm ? 0.01 : 0.5) * std::sin(i / 8.0));
+        AddBar(CDateTime(CDateTime(2020, 1, 1).GetDate() + i), c, c + 10, c - 10, c);
+    }
+    CChartParam& p = m_doc->m_param;
+    p.SetAreaKind(0, CChartParam::KIND_MACD);
+    p.m_crMacd[0] = 0x010203;   // colours no other stage draws with
+    p.m_crMacd[1] = 0x040506;
+    p.m_crMacd[2] = 0x070809;
+    constexpr int kWidth = 400, kHeight = 600;   // 80 bars of 5 pixels
+    CPixelCanvas picture(kWidth, kHeight);
+    m_view->RecalcLayout(kHeight, picture);
+    // The y of every MACD element drawn (the lines' ends, the oscillator's bars).
+    const auto drawn = [&](long long scroll) {
+        m_rec.m_prims.clear();
+        m_view->OnDraw(m_rec, {scroll, kWidth, kHeight});
+        std::vector<double> ys;
+        for (const Prim& prim : m_rec.m_prims) {
+            const bool line = prim.kind == Prim::LINE && (prim.pen.colour == p.m_crMacd[0] || prim.pen.colour == p.m_crMacd[1]);
+            if (line || (prim.kind == Prim::FILL && prim.colour == p.m_crMacd[2]))
+                ys.insert(ys.end(), {prim.rc.top, prim.rc.bottom});
+        }
+        return ys;
+    };
+    const auto inArea = [&](const std::vector<double>& ys) {
+        const SViewRect& rc = m_view->m_rcOpt[0];
+        return !ys.empty() && std::all_of(ys.begin(), ys.end(), [&](double y) { return y >= rc.top && y <= rc.bottom; });
+    };
+
+    EXPECT_TRUE(inArea(drawn(m_view->BarLeftX(20))));
+    EXPECT_EQ(m_view->ScaleMax(0), 10);
+    EXPECT_EQ(m_view->ScaleMin(0), -10);
+    EXPECT_EQ(m_view->ScaleStep(0), 5);
+
+    const long long end = m_view->m_nScrollWidth - kWidth;   // the newest bars and the labels
+    EXPECT_TRUE(inArea(drawn(end)));
+    EXPECT_GT(m_view->ScaleMax(0), 10);
+    EXPECT_LT(m_view->ScaleMin(0), -10);
+    EXPECT_EQ(std::fmod(m_view->ScaleMax(0), m_view->ScaleStep(0)), 0);
+    EXPECT_EQ(std::fmod(m_view->ScaleMin(0), m_view->ScaleStep(0)), 0);
+    EXPECT_LE(m_view->CalcLabelWidth(picture), m_view->m_nLabelWidth);
+    // The labels the frame draws are those of the grown scale.
+    const std::vector<std::string> labels = Texts();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), " " + CChartViewData::IntText(m_view->ScaleMin(0))), labels.end());
+
+    p.Cur().m_Macd = {10, -10, 2};   // the user's own scale
+    EXPECT_FALSE(inArea(drawn(end)));
+    EXPECT_EQ(m_view->ScaleMax(0), 10);
+    EXPECT_EQ(m_view->ScaleStep(0), 2);
 }
 
 // Every element of every indicator and price-overlay stage: the series it follows, its colour

@@ -5,18 +5,23 @@
 // pdftotext.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartPreview.h"
 #include "chart/ChartPrinting.h"
 #include "chart/ChartPrintout.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgMyPrnPageSet.h"
 #include "chart/MyPreviewView2.h"
+#include "chart/ChartScreen.h"
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -25,6 +30,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +206,98 @@ TEST_F(ChartPrintTest, PreviewPrintsThePdfWithHeaderAndFooterFromItsPrintButton)
     EXPECT_NE(text.find("令和"), std::string::npos) << text;
     EXPECT_NE(text.find("- 1/" + std::to_string(nPages) + " -"), std::string::npos) << text;
     EXPECT_NE(text.find("- " + std::to_string(nPages) + "/" + std::to_string(nPages) + " -"), std::string::npos);
+}
+
+// "2ページ(&T)" shows the current page and the next side by side, both drawn, inside the window;
+// pressed again, or a zoom chosen, the preview shows one page again.
+TEST_F(ChartPrintTest, PreviewShowsTwoPagesSideBySideFromItsButton)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    Command(wxID_PREVIEW);
+    CMyPreviewView2* pPreview = Preview();
+    ASSERT_NE(pPreview, nullptr);
+    CChartPreview& preview = *pPreview->GetPreview();
+    wxWindow* pCanvas = preview.GetCanvas();
+    auto* pButton = dynamic_cast<wxButton*>(pPreview->FindWindow(CMyPreviewView2::ID_NUMPAGE));
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_GT(m_pDoc->m_nPrintPages, 1);
+    const auto label = [&] {
+        pPreview->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return pButton->GetLabel().utf8_string();
+    };
+    const auto screen = [&] {
+        pCanvas->Refresh();
+        pCanvas->Update();
+        Pump(200);
+        return ScreenImage(wxRect(pCanvas->ClientToScreen(wxPoint(0, 0)), pCanvas->GetClientSize()));
+    };
+    const wxColour back = pCanvas->GetBackgroundColour();
+    const zbtest::SRgb kBack{back.Red(), back.Green(), back.Blue()}, kWhite{255, 255, 255};
+    const wxSize size = pCanvas->GetClientSize();
+    Pump(300);
+    EXPECT_EQ(label(), "2ページ(&T)");
+    EXPECT_TRUE(pButton->IsEnabled());
+    EXPECT_NE(zbtest::At(screen(), size.x / 2, size.y / 2), kBack);   // the one page
+
+    Click(pButton);
+    EXPECT_TRUE(preview.IsTwoPages());
+    EXPECT_EQ(label(), "1ページ(&O)");
+    wxImage shown = screen();
+    EXPECT_EQ(zbtest::At(shown, size.x / 2, size.y / 2), kBack);   // between the papers
+    wxImage pages[2];
+    for (int n = 0; n < 2; ++n) {
+        const wxRect rc = preview.PaperRect(n);
+        ASSERT_FALSE(rc.IsEmpty()) << n;
+        EXPECT_TRUE(wxRect(size).Contains(rc)) << n;
+        EXPECT_EQ(zbtest::At(shown, rc.GetRight() - 1, rc.y + rc.height / 2), kWhite) << n;   // the right margin
+        pages[n] = shown.GetSubImage(rc);
+        int nDrawn = 0;
+        for (int y = 0; y < rc.height; ++y)
+            for (int x = 0; x < rc.width; ++x)
+                nDrawn += zbtest::At(pages[n], x, y) != kWhite;
+        EXPECT_GT(nDrawn, rc.width * rc.height / 50) << n;   // a chart on it
+    }
+    EXPECT_LT(preview.PaperRect(0).GetRight(), preview.PaperRect(1).GetLeft());
+    EXPECT_EQ(pages[0].GetSize(), pages[1].GetSize());
+    EXPECT_NE(std::memcmp(pages[0].GetData(), pages[1].GetData(), size_t(pages[0].GetWidth()) * pages[0].GetHeight() * 3), 0);
+
+    Click(pButton);
+    EXPECT_FALSE(preview.IsTwoPages());
+    EXPECT_EQ(label(), "2ページ(&T)");
+    EXPECT_NE(zbtest::At(screen(), size.x / 2, size.y / 2), kBack);
+    Click(pButton);
+    preview.SetZoom(50);   // as the zoom box does
+    EXPECT_FALSE(preview.IsTwoPages());
+    pPreview->Close();
+}
+
+// The printed chart stands inside margins kept to the tenth of a millimetre, on the printer's
+// page and on a preview's smaller picture alike.
+TEST_F(ChartPrintTest, MarginsKeepTenthsOfAMillimetre)
+{
+    ASSERT_NE(m_pDoc, nullptr);
+    m_pDoc->m_nMarginLeft = 1250;
+    m_pDoc->m_nMarginTop = 1000;
+    m_pDoc->m_nMarginRight = 1260;
+    m_pDoc->m_nMarginBottom = 510;
+    CChartPrintout printout(*m_pDoc, wxPrintData(), 96);
+    printout.SetPageSizeMM(100, 200);
+    printout.SetPageSizePixels(2000, 4000);   // 20 pixels a millimetre
+    printout.SetPaperRectPixels(wxRect(0, 0, 2000, 4000));
+    const struct {
+        wxSize picture;
+        wxRect inside;
+    } cases[] = {
+        {{2000, 4000}, wxRect(wxPoint(250, 200), wxPoint(2000 - 252 - 1, 4000 - 102 - 1))},
+        {{1000, 2000}, wxRect(wxPoint(125, 100), wxPoint(1000 - 126 - 1, 2000 - 51 - 1))},
+    };
+    for (const auto& c : cases) {
+        wxBitmap bitmap(c.picture);
+        wxMemoryDC dc(bitmap);
+        printout.SetDC(&dc);
+        EXPECT_EQ(printout.MarginsRect(), c.inside) << c.picture.x;
+        printout.SetDC(nullptr);
+    }
 }
 
 TEST_F(ChartPrintTest, CtrlPPrintsAtOnceWithoutHeaderAndFooter)

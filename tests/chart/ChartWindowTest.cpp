@@ -26,6 +26,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,6 +86,11 @@ protected:
               zbtest::AddHistBars(*m_pHist, "1003", 100, [](int i) {
                   const double c = 40.0 + i % 10;
                   return zbtest::SFixtureBar{c - 1, c + 2, c - 2, c, i % 10 + 1LL};
+              });
+              // Wide swings: its MACD leaves the default scale of the MACD area far behind.
+              zbtest::AddHistBars(*m_pHist, "1004", 300, [](int i) {
+                  const double c = 1000.0 * (1 + 0.5 * std::sin(i / 8.0));
+                  return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000};
               });
           })
     {
@@ -327,6 +333,57 @@ TEST_F(ChartWindowTest, AnotherIndicatorsLabelsFitTheColumn)
     pArea->GetEventHandler()->ProcessEvent(select);
     ASSERT_EQ(pView->Doc().m_param.GetAreaKind(0), CChartParam::KIND_RCI);
     Settle(pView);
+    EXPECT_TRUE(pView->LabelsFit());
+}
+
+// A MACD area over wide swings draws every value of the bars in view inside the area, and its
+// labels fit the column.
+TEST_F(ChartWindowTest, MacdAreaDrawsEveryValueInsideItself)
+{
+    CProfileStore().WriteInt("Opt1", "day", CChartParam::KIND_MACD);
+    CChartFrame2* pFrame = Open("1004");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    const wxImage shown = Screen(pView);
+    CChartViewData& v = pView->Data();
+    CChartDocData& doc = pView->Doc();
+    ASSERT_EQ(doc.m_param.GetAreaKind(0), CChartParam::KIND_MACD);
+    CHistQuotes2 q = doc.m_quotes;
+    const CChartPeriodParam& cur = doc.m_param.Cur();
+    const int last = static_cast<int>(q.m_dqQuote.size()) - 1;
+    ASSERT_TRUE(q.CalMACD(0, unsigned(last), cur.m_nEmaTerm0, cur.m_nEmaTerm1, cur.m_nSignalTerm, 0));
+    const SRgb macd = FromColorRef(doc.m_param.m_crMacd[0]), signal = FromColorRef(doc.m_param.m_crMacd[1]);
+    const long long scroll = pView->GetScrollPos();
+    const SViewRect& rc = v.m_rcOpt[0];
+    int nBars = 0, nOutside = 0, nUnseen = 0;
+    double lo = 0, hi = 0;
+    for (int i = 0; i <= last; ++i) {
+        const long long x = v.BarCenterX(i) - scroll;
+        const double value = q.m_work[2][size_t(i)];
+        if (x < 1 || x + 1 >= std::min<long long>(shown.GetWidth(), v.m_rcPlot.right - scroll) || !CChartViewData::HasValue(value))
+            continue;
+        ++nBars;
+        lo = std::min(lo, value);
+        hi = std::max(hi, value);
+        const int y = v.ValueToY(0, value);
+        if (y < rc.top || y >= rc.bottom) {
+            ++nOutside;
+            continue;
+        }
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (y + dy >= 0 && y + dy < shown.GetHeight()) {
+                    const SRgb c = At(shown, x + dx, y + dy);
+                    seen = seen || c == macd || c == signal;
+                }
+        nUnseen += !seen;
+    }
+    EXPECT_GT(nBars, 50);
+    EXPECT_LT(lo, -10);   // beyond the default scale on both sides
+    EXPECT_GT(hi, 10);
+    EXPECT_EQ(nOutside, 0);
+    EXPECT_EQ(nUnseen, 0);
     EXPECT_TRUE(pView->LabelsFit());
 }
 
