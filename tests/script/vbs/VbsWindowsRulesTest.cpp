@@ -111,6 +111,18 @@ const SRuleCase kElementReferences[] = {
     {"Dim p(1) : p(1) = 4\nSub S(a) : a = p : End Sub\nS p(0)\n"
      "Print UBound(p(0)) & IsArray(p(0)(0)) & p(0)(1)",
      "1False4\n"},
+    // An array read while one of its elements is bound to a parameter is a copy as it was then,
+    // wherever the copy goes: another variable, the bound element, a deeper one, a dictionary.
+    {"Dim p : p = Array(Array(1, 2), 3)\nSub S(a) : a = p : End Sub\nS p(0)(1)\n"
+     "Print IsArray(p(0)(1)(0)(1)) & p(0)(1)(0)(1) & p(0)(1)(1)",
+     "False23\n"},
+    {"Dim p : p = Array(Array(1, 2), 3)\nSub S(a) : a(1) = p : End Sub\nS p(0)\n"
+     "Print IsArray(p(0)(1)(0)(1)) & p(0)(1)(0)(1)",
+     "False2\n"},
+    {"Dim p(1) : p(0) = 1\nSub S(a) : Dim q : q = p : a = 5 : Print q(0) & p(0) : End Sub\nS p(0)", "15\n"},
+    {"Dim p : p = Array(1, 2)\nSub S(a)\n Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     " d(1) = p : a = 9 : Print d(1)(0) & p(0)\nEnd Sub\nS p(0)",
+     "19\n"},
 };
 INSTANTIATE_TEST_SUITE_P(ElementReferences, VbsWindowsRules, ::testing::ValuesIn(kElementReferences));
 
@@ -260,6 +272,11 @@ const SRuleCase kSmallerRules[] = {
     {"Dim n, lone : For n = 128 To 255\n If Asc(Chr(n)) <> n Then lone = lone + 1 : If Chr(n) <> ChrW(&H30FB) Then Print n\nNext\n"
      "Print lone & \" \" & AscW(Chr(129)) & \" \" & Asc(Chr(252)) & \" \" & Chr(161) & Chr(223)",
      "60 12539 -32443 ｡ﾟ\n"},
+    // A subscript whose code changes the array's variable to a number indexes the number.
+    {"Dim g : g = Array(1, 2)\nFunction F() : g = 5 : F = 0 : End Function\nPrint g(F())", "error 13\n"},
+    {"Dim g : g = Array(1, 2)\nFunction F() : g = Empty : F = 0 : End Function\ng(F()) = 3", "error 13\n"},
+    {"Function G(x) : x = 5 : G = 0 : End Function\nSub T : Dim a : a = Array(1) : Print a(G(a)) : End Sub\nT", "error 13\n"},
+    {"Dim g : g = Array(1, 2)\nFunction F() : ReDim g(3) : g(1) = 7 : F = 1 : End Function\nPrint g(F())", "7\n"},
     {"Print Space(Null)", "error 94\n"},
     {"Print Space(-1)", "error 5\n"},
     {"Print Right(\"abc\", Null)", "error 94\n"},
