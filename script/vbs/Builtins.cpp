@@ -921,7 +921,8 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
     r = static_cast<int>(std::floor(Linear(d)) - jan1) + 1;
   } else if (iv == "d") r = p.nDay;
   else if (iv == "w") r = (p.nDayOfWeek - firstDay + 7) % 7 + 1;
-  else if (iv == "ww") r = WeekOfYear(d, p.nYear, firstDay, rule); else if (iv == "h") r = p.nHour;
+  else if (iv == "ww") r = WeekOfYear(d, p.nYear, firstDay, rule);
+  else if (iv == "h") r = p.nHour;
   else if (iv == "n") r = p.nMinute;
   else r = p.nSecond;
   out = V::Integer(static_cast<int16_t>(r));

@@ -337,9 +337,13 @@ void CUnaryExpr::Eval(CCtx& c, CVbsVariant& out) {
 
 // ---- calls ----
 void CIndexExpr::Eval(CCtx& c, CVbsVariant& out) {
-  // A variable is read in place: a copy of an array with a bound element would copy it whole.
-  if (const CVbsVariant* base = m_base->Peek(c)) {
-    IndexValue(c, *base, m_args, out);
+  // An array variable is read in place (a copy of an array with a bound element would copy it
+  // whole), found again after its subscripts, whose code may have changed or moved it.
+  if (const CVbsVariant* base = m_base->Peek(c); base && base->IsArray()) {
+    SIndexes ix(c, m_args);
+    base = m_base->Peek(c);
+    if (!base || !base->IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
+    out = base->GetArray()->At(ix.v.data(), ix.n);
     return;
   }
   CVbsVariant hold;

@@ -277,6 +277,7 @@ const SRuleCase kSmallerRules[] = {
     {"Dim g : g = Array(1, 2)\nFunction F() : g = Empty : F = 0 : End Function\ng(F()) = 3", "error 13\n"},
     {"Function G(x) : x = 5 : G = 0 : End Function\nSub T : Dim a : a = Array(1) : Print a(G(a)) : End Sub\nT", "error 13\n"},
     {"Dim g : g = Array(1, 2)\nFunction F() : ReDim g(3) : g(1) = 7 : F = 1 : End Function\nPrint g(F())", "7\n"},
+    {"Function G(x) : x = 5 : G = 0 : End Function\nSub T\n Execute \"Dim a : a = Array(1)\"\n Print a(G(a))\nEnd Sub\nT", "error 13\n"},
     {"Print Space(Null)", "error 94\n"},
     {"Print Space(-1)", "error 5\n"},
     {"Print Right(\"abc\", Null)", "error 94\n"},
