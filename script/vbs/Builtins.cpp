@@ -192,7 +192,7 @@ void FnRound(CCtx&, V* a, int n, V& out) {
   if (digits < 0) VbsThrow(VBSERR_INVALID_CALL);
   switch (v.Type()) {
     case EVbsType::Empty: out = V::Integer(0); return;
-    case EVbsType::Boolean: out = V::Integer(static_cast<int16_t>(v.IntegralValue())); return;
+    case EVbsType::Boolean:
     case EVbsType::Integer:
     case EVbsType::Long:
     case EVbsType::Byte: out = v; return;
@@ -440,10 +440,9 @@ void FnInStrRev(CCtx&, V* a, int n, V& out) {
 }
 
 void FnReplace(CCtx& c, V* a, int n, V& out) {
-  if (a[0].IsNull() || a[1].IsNull() || a[2].IsNull()) { out = V::Null(); return; }
-  std::u32string s = VbsDecodeUtf8(VbsToString(a[0]));
-  std::u32string find = VbsDecodeUtf8(VbsToString(a[1]));
-  std::u32string repl = VbsDecodeUtf8(VbsToString(a[2]));
+  std::u32string s = VbsDecodeUtf8(Str(a[0]));
+  std::u32string find = VbsDecodeUtf8(Str(a[1]));
+  std::u32string repl = VbsDecodeUtf8(Str(a[2]));
   int32_t start = IntArg(a, n, 3, 1);
   int32_t count = IntArg(a, n, 4, -1);
   bool text = TextCompare(a, n, 5);
@@ -515,8 +514,7 @@ void FnLTrim(CCtx&, V* a, int, V& out) { TrimImpl(a, out, true, false); }
 void FnRTrim(CCtx&, V* a, int, V& out) { TrimImpl(a, out, false, true); }
 
 void FnSpace(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
-  int32_t n = VbsToLong(a[0]);
+  int32_t n = IntArg(a, 1, 0, 0);
   if (n < 0) VbsThrow(VBSERR_INVALID_CALL);
   VbsCheckString(static_cast<size_t>(n));
   out = V::String(std::string(static_cast<size_t>(n), ' '));
@@ -574,8 +572,7 @@ V StringArray(std::vector<std::string>& parts) {
 }
 
 void FnSplit(CCtx& c, V* a, int n, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
-  std::u32string s = VbsDecodeUtf8(VbsToString(a[0]));
+  std::u32string s = VbsDecodeUtf8(Str(a[0]));
   std::u32string delim = n > 1 && !a[1].IsEmpty() ? VbsDecodeUtf8(Str(a[1])) : std::u32string(U" ");
   int32_t count = IntArg(a, n, 2, -1);
   bool text = TextCompare(a, n, 3);
@@ -761,6 +758,13 @@ int FirstDay(const V* a, int n, int i) {
   return f;
 }
 
+// How week 1 of a year is found (vbUseSystem 0, vbFirstJan1, vbFirstFourDays, vbFirstFullWeek).
+int WeekRule(const V* a, int n, int i) {
+  int32_t rule = IntArg(a, n, i, 1);
+  if (rule < 0 || rule > 3) VbsThrow(VBSERR_INVALID_CALL);
+  return rule;
+}
+
 void FnWeekday(CCtx&, V* a, int n, V& out) {
   SVbsDateParts p;
   if (!DateArg(a[0], p)) { out = V::Null(); return; }
@@ -779,8 +783,9 @@ void FnWeekdayName(CCtx&, V* a, int n, V& out) {
   out = V::String(ab ? abbr[idx] : full[idx]);
 }
 
-void FnMonthName(CCtx&, V* a, int, V& out) {
+void FnMonthName(CCtx&, V* a, int n, V& out) {
   int32_t m = VbsToLong(a[0]);
+  Flag(a, n, 1, false);  // the short and the long Japanese names are the same
   if (m < 1 || m > 12) VbsThrow(VBSERR_INVALID_CALL);
   out = V::String(std::to_string(m) + "月");
 }
@@ -802,7 +807,7 @@ void FnTimeSerial(CCtx&, V* a, int, V& out) {
 }
 
 void FnDateValue(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
+  if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   out = V::Date(std::trunc(VbsToDate(a[0])));
 }
 
@@ -860,6 +865,7 @@ void FnDateDiff(CCtx&, V* a, int n, V& out) {
   if (a[1].IsNull() || a[2].IsNull()) { out = V::Null(); return; }
   double d1 = VbsToDate(a[1]), d2 = VbsToDate(a[2]);
   int firstDay = FirstDay(a, n, 3);
+  WeekRule(a, n, 4);  // week counts run between week starts, whichever week is the first
   SVbsDateParts p1 = VbsSplitDate(d1), p2 = VbsSplitDate(d2);
   double l1 = Linear(d1), l2 = Linear(d2);
   double r;
@@ -903,6 +909,7 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
   if (a[1].IsNull()) { out = V::Null(); return; }
   double d = VbsToDate(a[1]);
   int firstDay = FirstDay(a, n, 2);
+  int rule = WeekRule(a, n, 3);
   SVbsDateParts p = VbsSplitDate(d);
   int r;
   if (iv == "yyyy") r = p.nYear;
@@ -914,11 +921,8 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
     r = static_cast<int>(std::floor(Linear(d)) - jan1) + 1;
   } else if (iv == "d") r = p.nDay;
   else if (iv == "w") r = (p.nDayOfWeek - firstDay + 7) % 7 + 1;
-  else if (iv == "ww") {
-    int rule = IntArg(a, n, 3, 1);
-    if (rule < 0 || rule > 3) VbsThrow(VBSERR_INVALID_CALL);
-    r = WeekOfYear(d, p.nYear, firstDay, rule);
-  } else if (iv == "h") r = p.nHour;
+  else if (iv == "ww") r = WeekOfYear(d, p.nYear, firstDay, rule);
+  else if (iv == "h") r = p.nHour;
   else if (iv == "n") r = p.nMinute;
   else r = p.nSecond;
   out = V::Integer(static_cast<int16_t>(r));

@@ -71,6 +71,7 @@ bool CondTrue(CCtx& c, CExpr* e) {
 void IndexValue(CCtx& c, const CVbsVariant& base, const ExprList& args, CVbsVariant& out) {
   if (base.IsArray()) {
     SIndexes ix(c, args);
+    if (!base.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);  // the subscripts' code changed the variable
     out = base.GetArray()->At(ix.v.data(), ix.n);
     return;
   }
@@ -100,6 +101,7 @@ void IndexAssign(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsVariant& 
   if (!base) VbsThrow(VBSERR_ILLEGAL_ASSIGN);
   if (base->IsArray()) {
     SIndexes ix(c, args);
+    if (!base->IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);  // the subscripts' code changed the variable
     base->MutableArray()->At(ix.v.data(), ix.n) = std::move(v);
     return;
   }
@@ -233,13 +235,7 @@ void CLocalExpr::Assign(CCtx& c, CVbsVariant& v, bool) { c.m_pFrame->vars[m_nSlo
 
 void CRefParamExpr::Eval(CCtx& c, CVbsVariant& out) { out = *c.m_pFrame->refs[m_nIndex]; }
 CVbsVariant* CRefParamExpr::Ref(CCtx& c) { return c.m_pFrame->refs[m_nIndex]; }
-void CRefParamExpr::Assign(CCtx& c, CVbsVariant& v, bool) {
-  // A parameter bound to an array element writes into that array without copying it, so an
-  // array that holds such an element would end up inside itself (and never be freed): an array
-  // assignment takes a copy, so take it now.
-  if (v.IsArray() && v.GetArray()->nLocks > 0) v.MutableArray();
-  *c.m_pFrame->refs[m_nIndex] = std::move(v);
-}
+void CRefParamExpr::Assign(CCtx& c, CVbsVariant& v, bool) { *c.m_pFrame->refs[m_nIndex] = std::move(v); }
 
 void CGlobalExpr::Eval(CCtx& c, CVbsVariant& out) {
   SGlobal* g = m_pGlobal;
@@ -341,6 +337,15 @@ void CUnaryExpr::Eval(CCtx& c, CVbsVariant& out) {
 
 // ---- calls ----
 void CIndexExpr::Eval(CCtx& c, CVbsVariant& out) {
+  // An array variable is read in place (a copy of an array with a bound element would copy it
+  // whole), found again after its subscripts, whose code may have changed or moved it.
+  if (const CVbsVariant* base = m_base->Peek(c); base && base->IsArray()) {
+    SIndexes ix(c, m_args);
+    base = m_base->Peek(c);
+    if (!base || !base->IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
+    out = base->GetArray()->At(ix.v.data(), ix.n);
+    return;
+  }
   CVbsVariant hold;
   m_base->Eval(c, hold);
   IndexValue(c, hold, m_args, out);

@@ -46,7 +46,22 @@ bool CVbsVariant::IsNumeric() const {
   }
 }
 
-void CVbsVariant::AddRefArray() { ++m_u.arr->nRef; }
+// An array with an element bound to a parameter is written in place through that binding, so
+// a value read from it is a copy of its own: the writes never show in the copy, and the array
+// can never come to hold itself through it. (Locked arrays within it copy themselves alike.)
+void CVbsVariant::AddRefArray() {
+  const CVbsArray* a = m_u.arr;
+  if (a->nLocks == 0) {
+    ++m_u.arr->nRef;
+    return;
+  }
+  auto copy = std::make_unique<CVbsArray>();
+  copy->dims = a->dims;
+  copy->data = a->data;
+  copy->bFixed = a->bFixed;
+  copy->Charge();
+  m_u.arr = copy.release();
+}
 
 void CVbsVariant::ReleaseSlow() {
   if (m_type == EVbsType::String) {

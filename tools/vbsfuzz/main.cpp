@@ -63,6 +63,9 @@ const char* const kCorpus[] = {
     "On Error Resume Next\nDim o, i, v\nFor i = 1 To o.x : Print i : Next\nFor Each v In o : Print v : Next\n"
     "Do While o.y : i = i + 1 : If i > 3 Then Exit Do\nLoop\nSelect Case o.z : Case 1 : Print 1 : End Select\n"
     "With o.w : .q = 1 : End With\n.r = 2\nErr.Raise 1000, \"s\", \"d\", \"h\", 1 : Err.Raise 5 : Print Err & Err.HelpFile\n",
+    "On Error Resume Next\nPrint TypeName(Split(Null)) & Replace(\"ab\", Null, \"c\") & Space(Null) & DateValue(Null) & MonthName(1, Null)\n"
+    "Print DateDiff(\"ww\", #1/1/2000#, Now, 2, 4) & DatePart(\"d\", Now, 1, 0) & InStrRev(Null, \"a\") & Round(True) & "
+    "Asc(Chr(129)) & Chr(253) & (Empty And \"7\") & Filter(Array(1), Null, True, 3)\n",
 };
 
 const char* const kTokens[] = {

@@ -111,6 +111,18 @@ const SRuleCase kElementReferences[] = {
     {"Dim p(1) : p(1) = 4\nSub S(a) : a = p : End Sub\nS p(0)\n"
      "Print UBound(p(0)) & IsArray(p(0)(0)) & p(0)(1)",
      "1False4\n"},
+    // An array read while one of its elements is bound to a parameter is a copy as it was then,
+    // wherever the copy goes: another variable, the bound element, a deeper one, a dictionary.
+    {"Dim p : p = Array(Array(1, 2), 3)\nSub S(a) : a = p : End Sub\nS p(0)(1)\n"
+     "Print IsArray(p(0)(1)(0)(1)) & p(0)(1)(0)(1) & p(0)(1)(1)",
+     "False23\n"},
+    {"Dim p : p = Array(Array(1, 2), 3)\nSub S(a) : a(1) = p : End Sub\nS p(0)\n"
+     "Print IsArray(p(0)(1)(0)(1)) & p(0)(1)(0)(1)",
+     "False2\n"},
+    {"Dim p(1) : p(0) = 1\nSub S(a) : Dim q : q = p : a = 5 : Print q(0) & p(0) : End Sub\nS p(0)", "15\n"},
+    {"Dim p : p = Array(1, 2)\nSub S(a)\n Dim d : Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     " d(1) = p : a = 9 : Print d(1)(0) & p(0)\nEnd Sub\nS p(0)",
+     "19\n"},
 };
 INSTANTIATE_TEST_SUITE_P(ElementReferences, VbsWindowsRules, ::testing::ValuesIn(kElementReferences));
 
@@ -250,6 +262,22 @@ const SRuleCase kSmallerRules[] = {
     {"Print CSng(0.001 * 0.001) = 0.000001", "True\n"},
     {"Print Rnd(0) = CSng(327680 / 16777216)", "True\n"},
     {"Dim re : Set re = New RegExp : re.Pattern = \"a\" : Print re.Replace(\"xay\", True)", "x-1y\n"},
+    {"Print VarType(Round(True)) & \" \" & Round(True) & \" \" & VarType(Round(False, 2)) & \" \" & VarType(Round(CByte(3)))",
+     "11 True 11 17\n"},
+    {"Print VarType(Empty And Empty) & VarType(Empty And Null) & VarType(Empty And True) & VarType(Empty And CInt(7)) & "
+     "VarType(Empty And CLng(7)) & VarType(Empty And \"7\") & \" \" & (Empty And -1) & (Empty Or CLng(5))",
+     "222233 05\n"},
+    // Every single byte but a lead byte comes back from Asc(Chr(n)); a lead byte alone is
+    // code page 932's stand-in character, the katakana middle dot.
+    {"Dim n, lone : For n = 128 To 255\n If Asc(Chr(n)) <> n Then lone = lone + 1 : If Chr(n) <> ChrW(&H30FB) Then Print n\nNext\n"
+     "Print lone & \" \" & AscW(Chr(129)) & \" \" & Asc(Chr(252)) & \" \" & Chr(161) & Chr(223)",
+     "60 12539 -32443 ｡ﾟ\n"},
+    // A subscript whose code changes the array's variable to a number indexes the number.
+    {"Dim g : g = Array(1, 2)\nFunction F() : g = 5 : F = 0 : End Function\nPrint g(F())", "error 13\n"},
+    {"Dim g : g = Array(1, 2)\nFunction F() : g = Empty : F = 0 : End Function\ng(F()) = 3", "error 13\n"},
+    {"Function G(x) : x = 5 : G = 0 : End Function\nSub T : Dim a : a = Array(1) : Print a(G(a)) : End Sub\nT", "error 13\n"},
+    {"Dim g : g = Array(1, 2)\nFunction F() : ReDim g(3) : g(1) = 7 : F = 1 : End Function\nPrint g(F())", "7\n"},
+    {"Function G(x) : x = 5 : G = 0 : End Function\nSub T\n Execute \"Dim a : a = Array(1)\"\n Print a(G(a))\nEnd Sub\nT", "error 13\n"},
     {"Print Space(Null)", "error 94\n"},
     {"Print Space(-1)", "error 5\n"},
     {"Print Right(\"abc\", Null)", "error 94\n"},
@@ -260,6 +288,103 @@ const SRuleCase kSmallerRules[] = {
     {"Print Join(Null)", "error 13\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallerRules, VbsWindowsRules, ::testing::ValuesIn(kSmallerRules));
+
+// Null and out-of-range arguments of the built-in functions: the type of the result, or the
+// error the call stops with.
+struct SArgumentCase {
+  const char* call;
+  const char* outcome;
+};
+
+class VbsArgumentChecks : public ::testing::TestWithParam<SArgumentCase> {};
+
+TEST_P(VbsArgumentChecks, Outcome) {
+  const SArgumentCase& c = GetParam();
+  EXPECT_EQ(Outcome(std::string("Print TypeName(") + c.call + ")"), std::string(c.outcome) + "\n") << c.call;
+}
+
+const SArgumentCase kArgumentChecks[] = {
+    {"InStrRev(Null, \"a\")", "Null"},
+    {"InStrRev(\"abc\", Null)", "Null"},
+    {"InStrRev(\"abc\", \"a\", Null)", "error 94"},
+    {"InStrRev(\"abc\", \"a\", -1, Null)", "error 94"},
+    {"InStrRev(\"abc\", \"a\", 0)", "error 5"},
+    {"InStrRev(\"abc\", \"a\", -2)", "error 5"},
+    {"InStrRev(\"abc\", \"a\", -1, 3)", "error 5"},
+    {"Mid(Null, 1)", "Null"},
+    {"Mid(\"abc\", Null)", "error 94"},
+    {"Mid(\"abc\", 1, Null)", "error 94"},
+    {"Mid(\"abc\", 0)", "error 5"},
+    {"Mid(\"abc\", 1, -1)", "error 5"},
+    {"Right(Null, 1)", "Null"},
+    {"Right(\"abc\", Null)", "error 94"},
+    {"Right(\"abc\", -1)", "error 5"},
+    {"Join(Null)", "error 13"},
+    {"Join(\"a b\")", "error 13"},
+    {"Join(Array(\"a\"), Null)", "error 94"},
+    {"Split(Null)", "error 94"},
+    {"Split(\"a b\", Null)", "error 94"},
+    {"Split(\"a b\", \" \", Null)", "error 94"},
+    {"Split(\"a b\", \" \", -1, Null)", "error 94"},
+    {"Split(\"a b\", \" \", -2)", "error 5"},
+    {"Split(\"a b\", \" \", -1, 3)", "error 5"},
+    {"Space(Null)", "error 94"},
+    {"Space(-1)", "error 5"},
+    {"Replace(Null, \"a\", \"b\")", "error 94"},
+    {"Replace(\"abc\", Null, \"b\")", "error 94"},
+    {"Replace(\"abc\", \"a\", Null)", "error 94"},
+    {"Replace(\"abc\", \"a\", \"b\", Null)", "error 94"},
+    {"Replace(\"abc\", \"a\", \"b\", 1, Null)", "error 94"},
+    {"Replace(\"abc\", \"a\", \"b\", 1, -1, Null)", "error 94"},
+    {"Replace(\"abc\", \"a\", \"b\", 0)", "error 5"},
+    {"Replace(\"abc\", \"a\", \"b\", 1, -2)", "error 5"},
+    {"Replace(\"abc\", \"a\", \"b\", 1, -1, 3)", "error 5"},
+    {"DateAdd(Null, 1, #1/1/2000#)", "error 94"},
+    {"DateAdd(\"d\", Null, #1/1/2000#)", "error 94"},
+    {"DateAdd(\"d\", 1, Null)", "error 94"},
+    {"DateAdd(\"x\", 1, #1/1/2000#)", "error 5"},
+    {"DateAdd(\"d\", 1, \"abc\")", "error 13"},
+    {"DateDiff(Null, #1/1/2000#, #1/9/2000#)", "error 94"},
+    {"DateDiff(\"d\", Null, #1/9/2000#)", "Null"},
+    {"DateDiff(\"d\", #1/1/2000#, Null)", "Null"},
+    {"DateDiff(\"x\", #1/1/2000#, #1/9/2000#)", "error 5"},
+    {"DateDiff(\"ww\", #1/1/2000#, #1/9/2000#, Null)", "error 94"},
+    {"DateDiff(\"ww\", #1/1/2000#, #1/9/2000#, 8)", "error 5"},
+    {"DateDiff(\"ww\", #1/1/2000#, #1/9/2000#, 1, Null)", "error 94"},
+    {"DateDiff(\"ww\", #1/1/2000#, #1/9/2000#, 1, 4)", "error 5"},
+    {"DateDiff(\"d\", #1/1/2000#, #1/9/2000#, 1, 3)", "Long"},
+    {"DatePart(Null, #1/1/2000#)", "error 94"},
+    {"DatePart(\"d\", Null)", "Null"},
+    {"DatePart(\"x\", #1/1/2000#)", "error 5"},
+    {"DatePart(\"w\", #1/1/2000#, Null)", "error 94"},
+    {"DatePart(\"w\", #1/1/2000#, 8)", "error 5"},
+    {"DatePart(\"w\", #1/1/2000#, -1)", "error 5"},
+    {"DatePart(\"d\", #1/1/2000#, 1, Null)", "error 94"},
+    {"DatePart(\"d\", #1/1/2000#, 1, 4)", "error 5"},
+    {"Weekday(Null)", "Null"},
+    {"Weekday(#1/1/2000#, Null)", "error 94"},
+    {"Weekday(#1/1/2000#, 8)", "error 5"},
+    {"Weekday(\"abc\")", "error 13"},
+    {"MonthName(Null)", "error 94"},
+    {"MonthName(0)", "error 5"},
+    {"MonthName(13)", "error 5"},
+    {"MonthName(1, Null)", "error 94"},
+    {"DateValue(Null)", "error 94"},
+    {"DateValue(\"abc\")", "error 13"},
+    {"TimeValue(Null)", "Null"},
+    {"TimeValue(\"abc\")", "error 13"},
+    {"Escape(Null)", "Null"},
+    {"Unescape(Null)", "Null"},
+    {"Filter(Null, \"a\")", "error 13"},
+    {"Filter(Array(\"a\"), Null)", "error 94"},
+    {"Filter(Array(\"a\"), \"a\", Null)", "error 94"},
+    {"Filter(Array(\"a\"), \"a\", True, Null)", "error 94"},
+    {"Filter(Array(\"a\"), \"a\", True, 3)", "error 5"},
+    {"ChrB(Null)", "error 94"},
+    {"ChrB(-1)", "error 5"},
+    {"ChrB(256)", "error 5"},
+};
+INSTANTIATE_TEST_SUITE_P(NullAndInvalid, VbsArgumentChecks, ::testing::ValuesIn(kArgumentChecks));
 
 }  // namespace
 }  // namespace zb::vbs::test
