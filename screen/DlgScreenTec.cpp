@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/MyEdit.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
@@ -10,7 +11,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -105,8 +105,7 @@ wxSizer* CDlgScreenTec::BuildChoices()
     auto* pDateBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U("日付"));
     auto* pNewest = new wxRadioButton(this, IDC_DATE_NEWEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_pDateGiven = new wxRadioButton(this, IDC_DATE_GIVEN, U("指定"));
-    m_pDate = new wxDatePickerCtrl(this, IDC_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pDate = new CDatePicker(this, IDC_DATE);
     m_pDate->Disable();
     for (wxWindow* pWindow : std::initializer_list<wxWindow*>{pNewest, m_pDateGiven, m_pDate})
         pDateBox->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);

@@ -13,7 +13,7 @@
 class CMyEdit2;
 class wxCheckBox;
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxSpinCtrl;
 
 class CDlgScreenTec : public CDlgScreenFrame {
@@ -66,7 +66,7 @@ private:
     std::array<std::array<wxRadioButton*, 3>, 3> m_pLine{};  // stochastics, DMI, MACD
     std::array<wxRadioButton*, 3> m_pBarKind{};
     wxRadioButton* m_pDateGiven = nullptr;
-    wxDatePickerCtrl* m_pDate = nullptr;
+    CDatePicker* m_pDate = nullptr;
     wxChoice* m_pVrCalc = nullptr;
     std::optional<STecSetting> m_lastCalc;  // set only by a computation that went through
 };

@@ -1,11 +1,11 @@
 #include "screen/DlgSearchBunkatu.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "screen/model/SplitSearchQuery.h"
 
 #include <wx/button.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,8 +25,7 @@ CDlgSearchBunkatu::CDlgSearchBunkatu(wxWindow* pParent) : wxDialog(pParent, IDD,
     pAll->SetValue(true);
     pTop->Add(pAll, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     pTop->Add(m_pSince, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    m_pDateCtrl = new wxDatePickerCtrl(this, IDC_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                       wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pDateCtrl = new CDatePicker(this, IDC_DATE);
     m_pDateCtrl->Disable();
     pTop->Add(m_pDateCtrl, 0, wxLEFT | wxTOP, 24);
     m_pSplitOldest = new wxStaticText(this, IDC_SPLIT_OLDEST, wxEmptyString);

@@ -8,7 +8,7 @@
 #include <wx/dialog.h>
 
 class wxButton;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxRadioButton;
 class wxStaticText;
 
@@ -36,7 +36,7 @@ public:
 private:
     void OnInitDialog();
 
-    wxDatePickerCtrl* m_pDateCtrl = nullptr;
+    CDatePicker* m_pDateCtrl = nullptr;
     wxRadioButton* m_pSince = nullptr;
     wxStaticText* m_pSplitOldest = nullptr;
     wxStaticText* m_pQuoteOldest = nullptr;

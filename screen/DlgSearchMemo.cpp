@@ -5,12 +5,12 @@
 #include "board/ReturnToTab.h"
 #include "board/lists/MyListCtrl2.h"
 #include "board/lists/model/InfoDao.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/IconArt.h"
 #include "screen/model/MemoSearchQuery.h"
 
 #include <wx/button.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -21,7 +21,7 @@ namespace {
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
-CDateTime FromPicker(const wxDatePickerCtrl* pPicker)
+CDateTime FromPicker(const CDatePicker* pPicker)
 {
     const wxDateTime d = pPicker->GetValue();
     return CDateTime(d.GetYear(), d.GetMonth() + 1, d.GetDay());
@@ -63,20 +63,19 @@ void CDlgSearchMemo::BuildControls()
     m_pKeyword = new wxTextCtrl(this, IDC_KEYWORD, wxEmptyString, wxDefaultPosition, wxSize(220, -1));
     pTerms->Add(m_pKeyword, 1, wxEXPAND);
     const auto period = [this, pTerms](const char* pszLabel, int nNone, int nGiven, int nPicker,
-                                       wxRadioButton*& pGiven, wxDatePickerCtrl*& pPicker) {
+                                       wxRadioButton*& pGiven, CDatePicker*& pPicker) {
         pTerms->Add(new wxStaticText(this, wxID_ANY, U(pszLabel)), 0, wxALIGN_CENTER_VERTICAL);
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
         auto* pNoneRadio =
             new wxRadioButton(this, nNone, U("指定無し"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
         pGiven = new wxRadioButton(this, nGiven, U("指定"));
-        pPicker = new wxDatePickerCtrl(this, nPicker, wxDateTime::Now(), wxDefaultPosition, wxDefaultSize,
-                                       wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        pPicker = new CDatePicker(this, nPicker, wxDateTime::Now());
         pNoneRadio->SetValue(true);
         pRow->Add(pNoneRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         pRow->Add(pGiven, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         pRow->Add(pPicker, 0, wxALIGN_CENTER_VERTICAL);
         pTerms->Add(pRow);
-        wxDatePickerCtrl* pTarget = pPicker;
+        CDatePicker* pTarget = pPicker;
         pNoneRadio->Bind(wxEVT_RADIOBUTTON, [pTarget](wxCommandEvent&) { pTarget->Disable(); });
         pGiven->Bind(wxEVT_RADIOBUTTON, [pTarget](wxCommandEvent&) { pTarget->Enable(); });
     };

@@ -13,7 +13,7 @@
 class CInfoDao;
 class CZembraxDocData;
 class CZembraxList;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxListEvent;
 class wxRadioButton;
 class wxStaticText;
@@ -61,8 +61,8 @@ private:
     wxTextCtrl* m_pKeyword = nullptr;
     wxRadioButton* m_pFrom = nullptr;
     wxRadioButton* m_pTo = nullptr;
-    wxDatePickerCtrl* m_pDateFrom = nullptr;
-    wxDatePickerCtrl* m_pDateTo = nullptr;
+    CDatePicker* m_pDateFrom = nullptr;
+    CDatePicker* m_pDateTo = nullptr;
     wxTextCtrl* m_pMemo = nullptr;
     wxStaticText* m_pCount = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -111,8 +111,7 @@ wxSizer* CDlgSearchToraku::BuildPeriod(int nPeriod)
         pGroup->Add(pDays, 0);
         auto* pDate = new wxBoxSizer(wxHORIZONTAL);
         m_pMode[b][1] = new wxRadioButton(this, ids.nDate, U("日付"));
-        m_pPicker[b] = new wxDatePickerCtrl(this, ids.nPicker, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                            wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        m_pPicker[b] = new CDatePicker(this, ids.nPicker);
         pDate->Add(m_pMode[b][1], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         pDate->Add(m_pPicker[b], 0);
         pGroup->Add(pDate, 0, wxTOP, 2);
@@ -144,7 +143,7 @@ wxSizer* CDlgSearchToraku::BuildLimits()
 bool CDlgSearchToraku::InitKindLists()
 {
     const wxDateTime newest = ToPickerDate(GetAppCore()->GetLastAccessDay());
-    for (wxDatePickerCtrl* pPicker : m_pPicker)
+    for (CDatePicker* pPicker : m_pPicker)
         pPicker->SetValue(newest);
     for (wxChoice* pChoice : {m_pKind[0], m_pKind[1], m_pMethod[0], m_pMethod[1]})
         pChoice->SetSelection(0);

@@ -12,7 +12,7 @@
 #include <optional>
 
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxSpinCtrl;
 class wxTextCtrl;
 
@@ -57,7 +57,7 @@ private:
 
     std::array<std::array<wxRadioButton*, 2>, kBoundaries> m_pMode{};
     std::array<wxSpinCtrl*, kBoundaries> m_pSpin{};
-    std::array<wxDatePickerCtrl*, kBoundaries> m_pPicker{};
+    std::array<CDatePicker*, kBoundaries> m_pPicker{};
     std::array<wxChoice*, 2> m_pKind{}, m_pMethod{};
     std::array<std::array<wxTextCtrl*, 2>, 4> m_pLimit{};
     std::optional<STorakuCalc> m_lastCalc;  // set only by a computation that went through

@@ -2,11 +2,11 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -73,8 +73,7 @@ wxSizer* CDlgSearchTrend::BuildPeriod()
     pStart->Add(pDays, 0);
     auto* pDate = new wxBoxSizer(wxHORIZONTAL);
     m_pStartDate = new wxRadioButton(this, IDC_START_DATE, U("日付指定"));
-    m_pStart = new wxDatePickerCtrl(this, IDC_START_PICKER, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                    wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pStart = new CDatePicker(this, IDC_START_PICKER);
     pDate->Add(m_pStartDate, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(m_pStart, 0);
     pStart->Add(pDate, 0, wxTOP, 2);
@@ -86,8 +85,7 @@ wxSizer* CDlgSearchTrend::BuildPeriod()
     pEnd->Add(pToday, 0);
     auto* pEndRow = new wxBoxSizer(wxHORIZONTAL);
     m_pEndDate = new wxRadioButton(this, IDC_END_DATE, U("指定"));
-    m_pEnd = new wxDatePickerCtrl(this, IDC_END_PICKER, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                  wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pEnd = new CDatePicker(this, IDC_END_PICKER);
     pEndRow->Add(m_pEndDate, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pEndRow->Add(m_pEnd, 0);
     pEnd->Add(pEndRow, 0, wxTOP, 2);

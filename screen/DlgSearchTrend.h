@@ -10,7 +10,7 @@
 #include <optional>
 
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxSpinCtrl;
 class wxTextCtrl;
 
@@ -56,8 +56,8 @@ private:
     wxRadioButton* m_pStartDate = nullptr;
     wxRadioButton* m_pEndDate = nullptr;
     wxSpinCtrl* m_pSpan = nullptr;
-    wxDatePickerCtrl* m_pStart = nullptr;
-    wxDatePickerCtrl* m_pEnd = nullptr;
+    CDatePicker* m_pStart = nullptr;
+    CDatePicker* m_pEnd = nullptr;
     wxTextCtrl* m_editTrendMax = nullptr;
     wxTextCtrl* m_editTrendMin = nullptr;
     std::optional<STrendSetting> m_lastCalc;  // set only by a computation that went through

@@ -5,6 +5,7 @@
 #include "board/lists/MyListCtrl3.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "screen/PickerDate.h"
 #include "screen/RosokuDebugUi.h"
 #include "screen/RosokuWaitUi.h"
@@ -19,7 +20,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -80,8 +80,7 @@ wxSizer* CDlgSerchRosoku::BuildOptions()
     auto* pDate = new wxStaticBoxSizer(wxHORIZONTAL, this, U("対象日"));
     auto* pLatest = new wxRadioButton(this, IDC_DATE_LATEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     auto* pGiven = new wxRadioButton(this, IDC_DATE_GIVEN, U("日付"));
-    m_pDate = new wxDatePickerCtrl(this, IDC_DATE, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pDate = new CDatePicker(this, IDC_DATE);
     pDate->Add(pLatest, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(pGiven, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(m_pDate, 0);

@@ -17,7 +17,7 @@ class CMyEdit2;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 
 class CDlgSerchRosoku : public CDlgScreenFrame {
 public:
@@ -77,7 +77,7 @@ private:
     wxCheckBox* m_pDebug = nullptr;
     wxCheckBox* m_pUseFuncFile = nullptr;
     wxButton* m_pFuncFile = nullptr;
-    wxDatePickerCtrl* m_pDate = nullptr;
+    CDatePicker* m_pDate = nullptr;
     std::array<wxCheckBox*, kRows> m_pCalc{};
     std::array<CMyEdit1*, kRows> m_pName{};
     std::array<CMyEdit1*, kRows> m_pExpr{};

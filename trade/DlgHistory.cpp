@@ -9,6 +9,7 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/IconArt.h"
 #include "trade/DlgHistoryEdit.h"
@@ -21,7 +22,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -97,8 +97,7 @@ void CDlgHistory::CreateControls()
     m_pPeriodAll = new wxRadioButton(period->GetStaticBox(), IDC_PERIOD_ALL, U("全期間"), wxDefaultPosition,
                                      wxDefaultSize, wxRB_GROUP);
     m_pPeriodGiven = new wxRadioButton(period->GetStaticBox(), IDC_PERIOD_GIVEN, U("指定期間"));
-    m_pStart = new wxDatePickerCtrl(period->GetStaticBox(), IDC_PERIOD_START, wxDefaultDateTime, wxDefaultPosition,
-                                    wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pStart = new CDatePicker(period->GetStaticBox(), IDC_PERIOD_START);
     period->Add(m_pPeriodAll, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     period->Add(m_pPeriodGiven, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     period->Add(m_pStart, 0, wxALL, 2);

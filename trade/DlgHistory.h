@@ -22,7 +22,7 @@ class CMyListCtrl;
 class CZembraxDocData;
 class wxCheckBox;
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxMenu;
 class wxRadioButton;
 class wxStaticText;
@@ -113,7 +113,7 @@ private:
     wxRadioButton* m_pView[3] = {};
     wxRadioButton* m_pPeriodAll = nullptr;
     wxRadioButton* m_pPeriodGiven = nullptr;
-    wxDatePickerCtrl* m_pStart = nullptr;
+    CDatePicker* m_pStart = nullptr;
     wxCheckBox* m_pBulk = nullptr;
     wxCheckBox* m_pOldFormat = nullptr;
     wxStaticText* m_pStatus = nullptr;

@@ -6,12 +6,12 @@
 #include "core/ErrorReporter.h"
 #include "db/ZembraxDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -60,8 +60,8 @@ void CDlgHistorical::Build()
 
     auto* pPeriod = new wxBoxSizer(wxHORIZONTAL);
     pPeriod->Add(new wxStaticText(this, wxID_ANY, U("期間")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    m_pStart = new wxDatePickerCtrl(this, IDC_START_DATE, PickerDate(m_dtStart));
-    m_pEnd = new wxDatePickerCtrl(this, IDC_END_DATE, PickerDate(m_dtEnd));
+    m_pStart = new CDatePicker(this, IDC_START_DATE, PickerDate(m_dtStart));
+    m_pEnd = new CDatePicker(this, IDC_END_DATE, PickerDate(m_dtEnd));
     pPeriod->Add(m_pStart, 0, wxALL, 3);
     pPeriod->Add(new wxStaticText(this, wxID_ANY, U("～")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     pPeriod->Add(m_pEnd, 0, wxALL, 3);

@@ -16,7 +16,7 @@
 
 class CMyListCtrl3;
 class wxCheckBox;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxStaticText;
 
 class CDlgHistorical : public wxDialog, private IHistoricalRunView, private IHttpStatusWindow {
@@ -76,8 +76,8 @@ private:
 
     CMyListCtrl3* m_pListCtrl = nullptr;
     CHistoricalRun* m_pRun = nullptr;   // the run in progress
-    wxDatePickerCtrl* m_pStart = nullptr;
-    wxDatePickerCtrl* m_pEnd = nullptr;
+    CDatePicker* m_pStart = nullptr;
+    CDatePicker* m_pEnd = nullptr;
     wxCheckBox* m_pRecent20 = nullptr;
     wxStaticText* m_pStatus = nullptr;
     int m_nRemembered = 0;   // where the search for the next added stock's row starts

@@ -7,13 +7,13 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dateevt.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -103,8 +103,7 @@ void CDlgChartList::CreateControls()
     pRemove->Add(m_pWithImages, 0, wxALL, 2);
     auto* pImages = new wxStaticBoxSizer(wxVERTICAL, this, U("指定日以前の画像整理"));
     pBox = pImages->GetStaticBox();
-    m_pDate = new wxDatePickerCtrl(pBox, IDC_DATE, wxDateTime::Now(), wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pDate = new CDatePicker(pBox, IDC_DATE, wxDateTime::Now());
     m_pDate->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { m_pList->SetFocus(); });
     pImages->Add(m_pDate, 0, wxALL, 2);
     pImages->Add(button(pBox, IDC_DEL_SELECTED_IMAGES, "選択画像の削除", [this] { OnDeleteSelectedImages(); }), 0,

@@ -16,7 +16,7 @@
 class CMyListCtrl;
 class CZembraxAppCore;
 class wxCheckBox;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxRadioButton;
 class wxStaticText;
 
@@ -79,7 +79,7 @@ private:
     CMyListCtrl* m_pList = nullptr;
     wxStaticText* m_pStatus = nullptr;
     wxCheckBox* m_pWithImages = nullptr;
-    wxDatePickerCtrl* m_pDate = nullptr;
+    CDatePicker* m_pDate = nullptr;
     std::array<wxRadioButton*, 6> m_pSite{};
     bool m_bBordHasRows = false;
     int m_nMargin = 0;

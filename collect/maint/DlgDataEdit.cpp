@@ -9,11 +9,11 @@
 #include "platform/DbException.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
-#include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -58,8 +58,7 @@ CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("�
     m_pCode = new wxTextCtrl(this, IDC_CODE, U(m_strCode), wxDefaultPosition, wxSize(120, -1));
     pKey->Add(m_pCode);
     pKey->Add(new wxStaticText(this, wxID_STATIC, U("日付")), 0, wxALIGN_CENTER_VERTICAL);
-    m_pDate = new wxDatePickerCtrl(this, IDC_DATE, PickerDate(m_date), wxDefaultPosition, wxDefaultSize,
-                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    m_pDate = new CDatePicker(this, IDC_DATE, PickerDate(m_date));
     pKey->Add(m_pDate);
     auto* pSearch = new wxButton(this, IDC_SEARCH, U("検索"));
     m_pName = new wxStaticText(this, IDC_NAME, U("銘柄名："), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);

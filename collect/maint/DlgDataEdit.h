@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -44,7 +44,7 @@ private:
     void ShowName(const std::string& text);
 
     wxTextCtrl* m_pCode = nullptr;
-    wxDatePickerCtrl* m_pDate = nullptr;
+    CDatePicker* m_pDate = nullptr;
     wxStaticText* m_pName = nullptr;
     std::array<wxStaticText*, 5> m_pShown{};
     std::array<wxTextCtrl*, 5> m_pEdit{};

@@ -4,11 +4,11 @@
 #include "collect/maint/PickerDate.h"
 #include "db/hist/HistDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 
 #include <wx/button.h>
-#include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -46,8 +46,7 @@ CDlgDelData::CDlgDelData(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U(kCap
         pBox->Add(m_pRadio[2 * g], 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         pBox->Add(m_pRadio[2 * g + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (g > 0) {
-            auto* pDate = new wxDatePickerCtrl(pParentBox, g == 1 ? IDC_START_DATE : IDC_END_DATE, wxDateTime::Now(),
-                                               wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+            auto* pDate = new CDatePicker(pParentBox, g == 1 ? IDC_START_DATE : IDC_END_DATE, wxDateTime::Now());
             (g == 1 ? m_pStart : m_pEnd) = pDate;
             pBox->Add(pDate, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         }

@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxRadioButton;
 
 class CDlgDelData : public wxDialog, public IStatusText {
@@ -37,6 +37,6 @@ private:
     void EnableDates();
 
     wxRadioButton* m_pRadio[6] = {};
-    wxDatePickerCtrl* m_pStart = nullptr;
-    wxDatePickerCtrl* m_pEnd = nullptr;
+    CDatePicker* m_pStart = nullptr;
+    CDatePicker* m_pEnd = nullptr;
 };

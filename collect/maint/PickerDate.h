@@ -6,7 +6,7 @@
 
 #include <wx/datectrl.h>
 
-inline CDateTime PickerDay(const wxDatePickerCtrl& picker)
+inline CDateTime PickerDay(const wxDatePickerCtrlBase& picker)
 {
     const wxDateTime date = picker.GetValue();
     return CDateTime(date.GetYear(), date.GetMonth() + 1, date.GetDay());

@@ -36,7 +36,7 @@ wxSize TextFitSize(wxWindow* pControl)
     if (dynamic_cast<wxAnyButton*>(pControl) || dynamic_cast<wxCheckBox*>(pControl) ||
         dynamic_cast<wxRadioButton*>(pControl) || dynamic_cast<wxSpinCtrl*>(pControl) ||
         dynamic_cast<wxSpinCtrlDouble*>(pControl) || dynamic_cast<wxChoice*>(pControl) ||
-        dynamic_cast<wxComboBox*>(pControl) || dynamic_cast<wxDatePickerCtrl*>(pControl))
+        dynamic_cast<wxComboBox*>(pControl) || dynamic_cast<wxDatePickerCtrlBase*>(pControl))
         return pControl->GetBestSize();
     return wxSize();
 }

@@ -15,6 +15,7 @@
 #include <wx/datectrl.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
@@ -26,14 +27,14 @@ using CEnv = zbtest::CEnvScope;
 
 namespace {
 
-// The text a date picker shows: its inner edit's.
-std::string PickerText(wxDatePickerCtrl& picker)
+// The edit of a date picker, where its date shows and the user types one.
+wxTextCtrl* PickerEdit(wxWindow& picker)
 {
     for (wxWindow* pChild : picker.GetChildren()) {
         if (auto* pCombo = dynamic_cast<wxComboCtrl*>(pChild))
-            return pCombo->GetValue().utf8_string();
+            return pCombo->GetTextCtrl();
     }
-    return "(no edit)";
+    return nullptr;
 }
 
 // Reads the title and filter of the file choosers shown meanwhile and cancels them. The toolkit's
@@ -89,18 +90,24 @@ TEST_F(JapaneseDesktopTest, DatePickersShowYearMonthDayAndFileChoosersSpeakJapan
     zbtest::CBordWindow board(4);
     board.ShowStocks();
 
-    // The technical screening's date picker, set to 13 December 2024.
-    std::string strDate;
-    InModal<CDlgScreenTec>([&strDate](CDlgScreenTec& dlg) {
-        auto* pPicker = dynamic_cast<wxDatePickerCtrl*>(dlg.FindWindow(CDlgScreenTec::IDC_DATE));
-        if (pPicker) {
+    // The technical screening's date picker, set to 13 December 2024, shows the short Japanese
+    // form whatever long form the C library gives; a date typed in that form is taken.
+    std::string strShown;
+    wxDateTime typed;
+    InModal<CDlgScreenTec>([&](CDlgScreenTec& dlg) {
+        auto* pPicker = dynamic_cast<wxDatePickerCtrlBase*>(dlg.FindWindow(CDlgScreenTec::IDC_DATE));
+        wxTextCtrl* pEdit = pPicker ? PickerEdit(*pPicker) : nullptr;
+        if (pEdit) {
             pPicker->SetValue(wxDateTime(13, wxDateTime::Dec, 2024));
-            strDate = PickerText(*pPicker);
+            strShown = pEdit->GetValue().utf8_string();
+            pEdit->SetValue("2025/01/06");   // as typing does, with its text events
+            typed = pPicker->GetValue();
         }
         dlg.EndModal(wxID_CANCEL);
     });
     board.Command(cmd::ID_SEARCH_TECHNICAL);
-    EXPECT_EQ(strDate, "2024年12月13日");
+    EXPECT_EQ(strShown, "2024/12/13");
+    EXPECT_EQ(typed.Format("%Y-%m-%d").utf8_string(), "2025-01-06");
 
     // The CSV import's file chooser, opened by its "参照" button.
     CChooserReader chooser;

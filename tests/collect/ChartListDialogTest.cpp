@@ -52,7 +52,7 @@ void Select(CDlgChartList& d, std::initializer_list<long> rows)
 
 void SetDay(CDlgChartList& d, int nDay)
 {
-    static_cast<wxDatePickerCtrl*>(d.FindWindow(CDlgChartList::IDC_DATE))
+    static_cast<wxDatePickerCtrlBase*>(d.FindWindow(CDlgChartList::IDC_DATE))
         ->SetValue(wxDateTime(nDay, wxDateTime::Dec, 2026));
 }
 

@@ -36,7 +36,7 @@ void SetValue(wxWindow& dlg, int nId, const std::string& text)
 }
 void SetDate(wxWindow& dlg, int nId, int y, int m, int d)
 {
-    static_cast<wxDatePickerCtrl*>(dlg.FindWindow(nId))->SetValue(wxDateTime(d, wxDateTime::Month(m - 1), y));
+    static_cast<wxDatePickerCtrlBase*>(dlg.FindWindow(nId))->SetValue(wxDateTime(d, wxDateTime::Month(m - 1), y));
 }
 void Check(wxWindow& dlg, int nId) { static_cast<wxRadioButton*>(dlg.FindWindow(nId))->SetValue(true); }
 
@@ -131,7 +131,7 @@ TEST_F(MaintDialogsTest, OneBarIsCorrectedAndAVolumeAbove2To31IsKept)
     AddBars("1001", 3000000000LL);
     InModal<CDlgDataEdit>([this](CDlgDataEdit& d) {
         EXPECT_EQ(Value(d, CDlgDataEdit::IDC_CODE), "NIKKEI_AVE");
-        const wxDateTime today = static_cast<wxDatePickerCtrl*>(d.FindWindow(CDlgDataEdit::IDC_DATE))->GetValue();
+        const wxDateTime today = static_cast<wxDatePickerCtrlBase*>(d.FindWindow(CDlgDataEdit::IDC_DATE))->GetValue();
         EXPECT_TRUE(today.IsSameDate(wxDateTime::Today()));
         EXPECT_FALSE(Enabled(d, CDlgDataEdit::IDC_UPDATE));
         d.OnSearch();

@@ -46,7 +46,7 @@ void SetText(wxWindow* pDlg, int nId, const char* text)
 
 void SetDate(wxWindow* pDlg, int nId, int y, int m, int d)
 {
-    static_cast<wxDatePickerCtrl*>(pDlg->FindWindow(nId))
+    static_cast<wxDatePickerCtrlBase*>(pDlg->FindWindow(nId))
         ->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d), static_cast<wxDateTime::Month>(m - 1), y));
 }
 

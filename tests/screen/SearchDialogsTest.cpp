@@ -124,7 +124,7 @@ TEST_F(SearchDialogsTest, SplitSearchShowsOldestDatesAndFillsTheBoard)
         EXPECT_EQ(Label(&dlg, CDlgSearchBunkatu::IDC_QUOTE_OLDEST),
                   "取得している時系列データで\n一番古い日付は[1999/12/30]です。");
         static_cast<wxRadioButton*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_SINCE))->SetValue(true);
-        static_cast<wxDatePickerCtrl*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE))
+        static_cast<wxDatePickerCtrlBase*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE))
             ->SetValue(wxDateTime(1, wxDateTime::Jan, 2004));
         Click(&dlg, wxID_OK);
     });

@@ -164,7 +164,7 @@ TEST_F(DlgHistoryTest, ListsTheTradesWithTotalsInTheirColours)
 
         // A period from the day of the sell: the closed round trip of 1001 stays, the older buy
         // of the held 1000 too.
-        auto* pStart = Ctrl<wxDatePickerCtrl>(&dlg, CDlgHistory::IDC_PERIOD_START);
+        auto* pStart = Ctrl<wxDatePickerCtrlBase>(&dlg, CDlgHistory::IDC_PERIOD_START);
         pStart->SetValue(wxDateTime(1, wxDateTime::Mar, 2024));
         Click(&dlg, CDlgHistory::IDC_PERIOD_GIVEN);
         EXPECT_EQ(Column(dlg.GetList(), 0).size(), 10u);
