@@ -138,11 +138,10 @@ bool CHistQuotes2::CalRCI(std::deque<double>& out, unsigned first, unsigned last
     return true;
 }
 
-// One pass over the bars writes the seven lines: the window's highest and lowest (lines 0, 1),
-// close - lowest and highest - lowest (2, 3), %K (4), %D as the sums of lines 2 and 3 over
-// sumTerm bars (5) and the slow %D, the mean of %D over slowTerm bars (6). The running sums
-// are summed afresh at the same bars as the window calculators do, so the values are those
-// of CalMA over the lines to the last bit.
+// Writes the seven lines a stretch of bars at a time, in plain passes: the window's highest and
+// lowest (lines 0, 1), close - lowest and highest - lowest (2, 3) with %K (4), %D as the sums of
+// lines 2 and 3 over sumTerm bars (5), and the slow %D, the mean of %D over slowTerm bars (6).
+// The running sums are taken afresh as the window calculators take theirs.
 bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsigned sumTerm,
                               unsigned slowTerm) {
     const std::string name = "CHistQuotes2::CalStochas";
@@ -168,10 +167,6 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
 
-    double* values = WorkValues(2 * size_t(sumTerm) + slowTerm);
-    Ring diffs(values, sumTerm), ranges(values + sumTerm, sumTerm);
-    Ring ratios(values + 2 * size_t(sumTerm), slowTerm);
-
     // The window's highest and lowest: kept with their bar and searched again only when that
     // bar leaves the window. A high or low of 0 means the bar traded at one price: its close
     // stands in.
@@ -189,74 +184,47 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         }
     };
     search(top, start);
-    std::deque<double>* const lines[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
-                                          &m_work[4], &m_work[5], &m_work[6]};
-    LineBlocks<7> out(lines, start);   // line 6 has no value below `first`
 
-    const size_t sumEvery = AnchorEvery(sumTerm), slowEvery = AnchorEvery(slowTerm);
-    size_t sumFresh = 0, slowFresh = 0;   // bars until the sums are taken afresh
-    CountedSum diff, range, ratio;
-    unsigned missing = 0;
-    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
-    for (size_t i = start; i <= last; ++i, out.Next()) {
-        if (i > start) {
-            const size_t from = i + 1 - term;
-            if (top < from || bottom < from) {
-                search(from, i);
-            } else {
-                if (const double h = highOf(i); h >= high) top = i, high = h;
-                if (const double l = lowOf(i); l <= low) bottom = i, low = l;
+    std::deque<double>* const series[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
+                                           &m_work[4], &m_work[5], &m_work[6]};
+    LineArrays<7> lines(series, size_t(last) + 1);
+    double *const highest = lines[0], *const lowest = lines[1], *const diff = lines[2];
+    double *const range = lines[3], *const k = lines[4], *const d = lines[5], *const slowD = lines[6];
+    WindowSum diffs(sumTerm), ranges(sumTerm), ratios(slowTerm);
+    const size_t whole = start + sumTerm - 1;   // the first %D whose window lies above `start`
+    lines.Run(start, last, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (i > start) {
+                const size_t oldest = i + 1 - term;
+                if (top < oldest || bottom < oldest) {
+                    search(oldest, i);
+                } else {
+                    if (const double h = highOf(i); h >= high) top = i, high = h;
+                    if (const double l = lowOf(i); l <= low) bottom = i, low = l;
+                }
             }
+            highest[i] = std::max(0.0, high);
+            lowest[i] = std::min(100000000.0, low);
         }
-        const double highest = std::max(0.0, high);
-        const double lowest = std::min(100000000.0, low);
-        const double d = bars[i].close - lowest, r = highest - lowest;
-        out.Put(0, highest);
-        out.Put(1, lowest);
-        out.Put(2, d);
-        out.Put(3, r);
-        out.Put(4, r == 0 ? NO_VALUE_MARK : d / r * 100);
-
-        const double goneDiff = diffs.Push(d), goneRange = ranges.Push(r);
-        const size_t inWindow = std::min(i + 1 - start, size_t(sumTerm));
-        if (sumFresh-- == 0) {
-            sumFresh = sumEvery - 1;
-            diff.Reset();
-            range.Reset();
-            diffs.Newest(inWindow, [&](double v) { diff.Add(v); });
-            ranges.Newest(inWindow, [&](double v) { range.Add(v); });
-        } else {
-            diff.Add(d);
-            range.Add(r);
-            if (i >= start + sumTerm) {
-                diff.Remove(goneDiff);
-                range.Remove(goneRange);
+        for (size_t i = from; i < to; ++i) {
+            diff[i] = bars[i].close - lowest[i];
+            range[i] = highest[i] - lowest[i];
+            k[i] = range[i] == 0 ? NO_VALUE_MARK : diff[i] / range[i] * 100;
+        }
+        for (size_t i = from; i < to; ++i) {
+            double ratio = NO_VALUE_MARK;
+            if (i >= whole) {
+                const double over = ranges.At(range, i), under = diffs.At(diff, i);
+                if (over != 0) ratio = under / over * 100;
             }
+            d[i] = ratio;
         }
-        const bool whole = inWindow == sumTerm;
-        const double slow = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
-        out.Put(5, slow);
-
-        const double goneSlow = ratios.Push(slow);
-        if (i < first) {
-            out.Put(6, NO_VALUE_MARK);
-            continue;
+        // Line 6 has no value below `first`.
+        for (size_t i = from; i < to; ++i) {
+            const double sum = i >= first ? ratios.At(d, i) : 0.0;
+            slowD[i] = i < first || ratios.Marked() ? NO_VALUE_MARK : sum / slowTerm;
         }
-        if (slowFresh-- == 0) {
-            slowFresh = slowEvery - 1;
-            ratio.Reset();
-            missing = 0;
-            ratios.Newest(slowTerm, [&](double v) {
-                ratio.Add(value(v));
-                missing += !HasValue(v);
-            });
-        } else {
-            ratio.Add(value(slow));
-            ratio.Remove(value(goneSlow));
-            missing += unsigned(!HasValue(slow)) - unsigned(!HasValue(goneSlow));
-        }
-        out.Put(6, missing ? NO_VALUE_MARK : ratio.Value() / slowTerm);
-    }
+    });
     return true;
 }
 

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#include "series/SeriesOps.h"
 
 namespace zb::series {
 
@@ -87,7 +90,7 @@ private:
 };
 
 // Work memory of the one-pass calculators, kept by each thread between calls, so that a call
-// allocates nothing but its output lines once the thread has met its widest window. A
+// allocates nothing but its output lines once the thread has met its longest series. A
 // calculator takes its values once per call.
 inline double* WorkValues(size_t count) {
     thread_local std::vector<double> values;
@@ -95,64 +98,96 @@ inline double* WorkValues(size_t count) {
     return values.data();
 }
 
-// The newest `term` values of a running window in slots the calculator keeps between calls.
-class Ring {
+// The sum of the newest `term` elements of a line held in an array indexed like the bars, bar
+// after bar, with a mark among them noted: what CalMA over a series sums, a mark counting as 0.
+// The sum is taken afresh every AnchorEvery(term) bars, and is exactly 0 when every element in
+// the window is, as a sum of zeros would be, whatever rounding the entering and leaving ones
+// left behind.
+class WindowSum {
 public:
-    Ring(double* slots, size_t term) : m_slots(slots), m_term(term) {}
-    // Puts the newest value in and returns the one it replaces, `term` pushes older.
-    double Push(double v) {
-        const double gone = m_slots[m_at];
-        m_slots[m_at] = v;
-        if (++m_at == m_term) m_at = 0;
-        return gone;
+    explicit WindowSum(size_t term) : m_term(long(term)), m_every(AnchorEvery(unsigned(term))) {}
+    // The sum of x[i - term + 1 .. i]; i grows by one from call to call.
+    double At(const double* x, size_t i) {
+        if (m_fresh-- == 0)
+            Fresh(x, i);
+        else
+            m_sum += Enter(x, i) - ValueOf(x[i - size_t(m_term)]);
+        return Sum(i);
     }
-    // Calls f with the newest `count` values (count <= term), oldest first.
-    template <class F>
-    void Newest(size_t count, F f) const {
-        size_t p = m_at + m_term - count;
-        if (p >= m_term) p -= m_term;
-        for (size_t k = 0; k < count; ++k) {
-            f(m_slots[p]);
-            if (++p == m_term) p = 0;
+    // No mark among the elements before i that the window still holds or that leaves it at i.
+    bool Clean(size_t i) const { return m_marked < long(i) - m_term; }
+    // At() for a clean window whose newest element x[i] has a value: no mark to look for.
+    double AtClean(const double* x, size_t i) {
+        if (m_fresh-- == 0) [[unlikely]] {
+            Fresh(x, i);
+        } else {
+            m_sum += x[i] - x[i - size_t(m_term)];
+            m_nonzero = IsZero(x[i]) ? m_nonzero : long(i);
+        }
+        return Sum(i);
+    }
+    // A mark was among the elements of the last sum.
+    bool Marked() const { return m_at - m_marked < m_term; }
+
+private:
+    void Fresh(const double* x, size_t i) {
+        m_fresh = m_every - 1;
+        m_sum = 0.0;
+        m_marked = m_nonzero = long(i) - m_term;
+        for (size_t k = i + 1 - size_t(m_term); k <= i; ++k) m_sum += Enter(x, k);
+    }
+    double Sum(size_t i) {
+        m_at = long(i);
+        return m_at - m_nonzero < m_term ? m_sum : 0.0;
+    }
+    static double ValueOf(double v) { return HasValue(v) ? v : 0.0; }
+    // Notes element k and returns what it adds to the sum.
+    double Enter(const double* x, size_t k) {
+        const double v = x[k];
+        m_marked = HasValue(v) ? m_marked : long(k);
+        m_nonzero = IsZero(v) ? m_nonzero : long(k);
+        return ValueOf(v);
+    }
+
+    long m_term;
+    size_t m_every;
+    size_t m_fresh = 0;   // bars until the sum is taken afresh
+    double m_sum = 0.0;
+    // The newest bar whose element is a mark; none is clean before the first sum.
+    long m_marked = std::numeric_limits<long>::max();
+    long m_nonzero = 0;   // the newest bar whose element is not 0 (a mark included)
+    long m_at = 0;
+};
+
+// Lines worked out a stretch of bars at a time, each in an array indexed like the bars that the
+// thread keeps between calls: every pass of the calculator runs over a stretch, which goes into
+// the series in one copy per line while it is still in the cache. A deque written element by
+// element costs more than the values do.
+template <size_t N>
+class LineArrays {
+public:
+    static constexpr size_t kStretch = 256;
+    // `size`: the bars up to the last one written.
+    LineArrays(std::deque<double>* const (&lines)[N], size_t size) {
+        double* block = WorkValues(N * size);
+        for (size_t k = 0; k < N; ++k) m_series[k] = lines[k], m_values[k] = block + k * size;
+    }
+    double* operator[](size_t k) const { return m_values[k]; }
+    // Calls passes(from, to) for the stretches [from, to) of first..last in order, each stored
+    // in the series when its passes are done.
+    template <class Passes>
+    void Run(size_t first, size_t last, Passes passes) {
+        for (size_t from = first; from <= last; from += kStretch) {
+            const size_t to = std::min(last + 1, from + kStretch);
+            passes(from, to);
+            for (size_t k = 0; k < N; ++k)
+                std::copy(m_values[k] + from, m_values[k] + to, m_series[k]->begin() + long(from));
         }
     }
 
 private:
-    double* m_slots;
-    size_t m_term;
-    size_t m_at = 0;
-};
-
-// Lines written a block of bars at a time: each bar's values gather in a small buffer and go
-// into the series in one copy per line and block. Writing each element through a deque
-// iterator costs a compare per element and keeps an iterator per line in registers.
-template <size_t N>
-class LineBlocks {
-public:
-    static constexpr size_t kBars = 64;
-    // The lines are written from index `first` on, one bar after another.
-    LineBlocks(std::deque<double>* const (&lines)[N], size_t first) {
-        for (size_t k = 0; k < N; ++k) m_at[k] = lines[k]->begin() + long(first);
-    }
-    ~LineBlocks() { Flush(); }
-    LineBlocks(const LineBlocks&) = delete;
-    LineBlocks& operator=(const LineBlocks&) = delete;
-    // The value of line k at the current bar.
-    void Put(size_t k, double v) { m_values[k][m_count] = v; }
-    // On to the next bar.
-    void Next() {
-        if (++m_count == kBars) Flush();
-    }
-
-private:
-    void Flush() {
-        for (size_t k = 0; k < N; ++k) m_at[k] = std::copy(m_values[k], m_values[k] + m_count, m_at[k]);
-        m_count = 0;
-    }
-
-    double m_values[N][kBars];
-    std::deque<double>::iterator m_at[N];
-    size_t m_count = 0;
+    std::deque<double>* m_series[N];
+    double* m_values[N];
 };
 
 // out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
