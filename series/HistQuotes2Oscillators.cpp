@@ -167,62 +167,66 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
 
-    // The window's highest and lowest: kept with their bar and searched again only when that
-    // bar leaves the window. A high or low of 0 means the bar traded at one price: its close
-    // stands in.
-    const CQuoteRec* bars = m_dqQuote.data();
-    auto highOf = [bars](size_t k) { return bars[k].high == 0 ? bars[k].close : bars[k].high; };
-    auto lowOf = [bars](size_t k) { return bars[k].low == 0 ? bars[k].close : bars[k].low; };
-    size_t top = start + 1 - term, bottom = top;
-    double high = highOf(top), low = lowOf(bottom);
-    auto search = [&](size_t from, size_t to) {
-        top = bottom = from;
-        high = highOf(from), low = lowOf(from);
-        for (size_t k = from + 1; k <= to; ++k) {
-            if (const double h = highOf(k); h >= high) top = k, high = h;
-            if (const double l = lowOf(k); l <= low) bottom = k, low = l;
-        }
-    };
-    search(top, start);
-
     std::deque<double>* const series[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
                                            &m_work[4], &m_work[5], &m_work[6]};
-    LineArrays<7> lines(series, size_t(last) + 1);
+    // Besides the lines: each stretch's highs and lows with the term - 1 bars before it, and the
+    // work memory of their window extremes.
+    const size_t reach = LineArrays<7>::kStretch + term - 1;
+    LineArrays<7> lines(series, size_t(last) + 1, 3 * reach);
+    const CQuoteRec* bars = m_dqQuote.data();
+    double *const highs = lines.Scratch(), *const lows = highs + reach, *const rest = lows + reach;
     double *const highest = lines[0], *const lowest = lines[1], *const diff = lines[2];
     double *const range = lines[3], *const k = lines[4], *const d = lines[5], *const slowD = lines[6];
     WindowSum diffs(sumTerm), ranges(sumTerm), ratios(slowTerm);
+    const double perSlow = 1.0 / slowTerm;
     const size_t whole = start + sumTerm - 1;   // the first %D whose window lies above `start`
+    // %D and the slow %D of bar i where something may be missing: a %D window reaching below
+    // `start`, a range sum of 0, a mark in the slow window, or line 6 not yet due (below `first`).
+    auto careful = [&](size_t i) {
+        double ratio = NO_VALUE_MARK;
+        if (i >= whole) {
+            const double over = ranges.At(range, i), under = diffs.At(diff, i);
+            if (over != 0) ratio = under / over * 100;
+        }
+        d[i] = ratio;
+        double slow = NO_VALUE_MARK;
+        if (i >= first) {
+            const double sum = ratios.At(d, i);
+            if (!ratios.Marked()) slow = sum * perSlow;
+        }
+        slowD[i] = slow;
+    };
+    // From `steady` on both sums have been taken once and the slow %D is due.
+    const size_t steady = std::max<size_t>(whole + 1, first);
     lines.Run(start, last, [&](size_t from, size_t to) {
+        // The window's highest and lowest. A high or low of 0 means the bar traded at one
+        // price: its close stands in.
+        const CQuoteRec* bar = bars + (from + 1 - term);
+        const size_t n = to - from + term - 1;
+        for (size_t j = 0; j < n; ++j) {
+            highs[j] = bar[j].high == 0 ? bar[j].close : bar[j].high;
+            lows[j] = bar[j].low == 0 ? bar[j].close : bar[j].low;
+        }
+        WindowExtremes<true>(highs, n, term, highs, rest);
+        WindowExtremes<false>(lows, n, term, lows, rest);
         for (size_t i = from; i < to; ++i) {
-            if (i > start) {
-                const size_t oldest = i + 1 - term;
-                if (top < oldest || bottom < oldest) {
-                    search(oldest, i);
-                } else {
-                    if (const double h = highOf(i); h >= high) top = i, high = h;
-                    if (const double l = lowOf(i); l <= low) bottom = i, low = l;
+            const double hi = highest[i] = std::max(0.0, highs[i + term - 1 - from]);
+            const double lo = lowest[i] = std::min(100000000.0, lows[i + term - 1 - from]);
+            const double under = diff[i] = bars[i].close - lo, over = range[i] = hi - lo;
+            k[i] = over == 0 ? NO_VALUE_MARK : under / over * 100;
+            if (i >= steady && ratios.Clean(i)) [[likely]] {
+                const double overs = ranges.AtClean(range, i), unders = diffs.AtClean(diff, i);
+                if (overs != 0) [[likely]] {
+                    d[i] = unders / overs * 100;
+                    slowD[i] = ratios.AtClean(d, i) * perSlow;
+                    continue;
                 }
+                d[i] = NO_VALUE_MARK;
+                ratios.At(d, i);
+                slowD[i] = NO_VALUE_MARK;
+                continue;
             }
-            highest[i] = std::max(0.0, high);
-            lowest[i] = std::min(100000000.0, low);
-        }
-        for (size_t i = from; i < to; ++i) {
-            diff[i] = bars[i].close - lowest[i];
-            range[i] = highest[i] - lowest[i];
-            k[i] = range[i] == 0 ? NO_VALUE_MARK : diff[i] / range[i] * 100;
-        }
-        for (size_t i = from; i < to; ++i) {
-            double ratio = NO_VALUE_MARK;
-            if (i >= whole) {
-                const double over = ranges.At(range, i), under = diffs.At(diff, i);
-                if (over != 0) ratio = under / over * 100;
-            }
-            d[i] = ratio;
-        }
-        // Line 6 has no value below `first`.
-        for (size_t i = from; i < to; ++i) {
-            const double sum = i >= first ? ratios.At(d, i) : 0.0;
-            slowD[i] = i < first || ratios.Marked() ? NO_VALUE_MARK : sum / slowTerm;
+            careful(i);
         }
     });
     return true;

@@ -167,12 +167,14 @@ template <size_t N>
 class LineArrays {
 public:
     static constexpr size_t kStretch = 256;
-    // `size`: the bars up to the last one written.
-    LineArrays(std::deque<double>* const (&lines)[N], size_t size) {
-        double* block = WorkValues(N * size);
+    // `size`: the bars up to the last one written; `scratch`: values of work memory besides.
+    LineArrays(std::deque<double>* const (&lines)[N], size_t size, size_t scratch = 0) {
+        double* block = WorkValues(N * size + scratch);
         for (size_t k = 0; k < N; ++k) m_series[k] = lines[k], m_values[k] = block + k * size;
+        m_scratch = block + N * size;
     }
     double* operator[](size_t k) const { return m_values[k]; }
+    double* Scratch() const { return m_scratch; }
     // Calls passes(from, to) for the stretches [from, to) of first..last in order, each stored
     // in the series when its passes are done.
     template <class Passes>
@@ -188,15 +190,16 @@ public:
 private:
     std::deque<double>* m_series[N];
     double* m_values[N];
+    double* m_scratch;
 };
 
 // out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
 // few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
 // two of them, takes the extreme of the rest of one block and of the start of the next.
+// `rest` is work memory of n values.
 template <bool Largest>
-void WindowExtremes(const double* x, size_t n, size_t term, double* out) {
+void WindowExtremes(const double* x, size_t n, size_t term, double* out, double* rest) {
     auto pick = [](double a, double b) { return Largest ? (a < b ? b : a) : (b < a ? b : a); };
-    const auto rest = std::make_unique_for_overwrite<double[]>(n);
     for (size_t begin = 0; begin < n; begin += term) {
         const size_t end = std::min(n, begin + term);
         rest[end - 1] = x[end - 1];
