@@ -21,6 +21,22 @@ void MarkRange(std::deque<double>& out, size_t first, size_t last) {
     std::fill(out.begin() + long(first), out.begin() + long(last) + 1, NO_VALUE_MARK);
 }
 
+// Lines 0 to 4 of the stochastics for n bars from the extremes of their windows and their
+// closes: the highest (not below 0) and lowest (not above 100000000), as a search from those
+// starting values finds them, close - lowest, highest - lowest and %K. No line overlaps
+// another, so the bars go two at a time.
+void StochasticLines(const double* __restrict highs, const double* __restrict lows,
+                     const double* __restrict closes, double* __restrict highest,
+                     double* __restrict lowest, double* __restrict diff, double* __restrict range,
+                     double* __restrict k, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const double hi = highest[i] = std::max(0.0, highs[i]);
+        const double lo = lowest[i] = std::min(100000000.0, lows[i]);
+        const double under = diff[i] = closes[i] - lo, over = range[i] = hi - lo;
+        k[i] = over == 0 ? NO_VALUE_MARK : under / over * 100;
+    }
+}
+
 }  // namespace
 
 bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
@@ -169,35 +185,35 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
 
     std::deque<double>* const series[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
                                            &m_work[4], &m_work[5], &m_work[6]};
-    // Besides the lines: each stretch's highs and lows with the term - 1 bars before it, and the
-    // work memory of their window extremes.
+    // Besides the lines: each stretch's highs, lows and closes with the term - 1 bars before
+    // it, and the work memory of the window extremes.
     const size_t reach = LineArrays<7>::kStretch + term - 1;
-    LineArrays<7> lines(series, size_t(last) + 1, 3 * reach);
+    LineArrays<7> lines(series, size_t(last) + 1, 4 * reach);
     const CQuoteRec* bars = m_dqQuote.data();
-    double *const highs = lines.Scratch(), *const lows = highs + reach, *const rest = lows + reach;
+    double *const highs = lines.Scratch(), *const lows = highs + reach;
+    double *const closes = lows + reach, *const rest = closes + reach;
     double *const highest = lines[0], *const lowest = lines[1], *const diff = lines[2];
     double *const range = lines[3], *const k = lines[4], *const d = lines[5], *const slowD = lines[6];
     WindowSum diffs(sumTerm), ranges(sumTerm), ratios(slowTerm);
     const double perSlow = 1.0 / slowTerm;
     const size_t whole = start + sumTerm - 1;   // the first %D whose window lies above `start`
-    // %D and the slow %D of bar i where something may be missing: a %D window reaching below
-    // `start`, a range sum of 0, a mark in the slow window, or line 6 not yet due (below `first`).
-    auto careful = [&](size_t i) {
-        double ratio = NO_VALUE_MARK;
-        if (i >= whole) {
-            const double over = ranges.At(range, i), under = diffs.At(diff, i);
-            if (over != 0) ratio = under / over * 100;
-        }
-        d[i] = ratio;
-        double slow = NO_VALUE_MARK;
-        if (i >= first) {
-            const double sum = ratios.At(d, i);
-            if (!ratios.Marked()) slow = sum * perSlow;
-        }
-        slowD[i] = slow;
+    // %D from the sums of lines 2 and 3, which have no marks: none while the window reaches
+    // below `start`, none for a range sum of 0.
+    auto ratioAt = [&](size_t i) {
+        if (i < whole) return NO_VALUE_MARK;
+        const bool first = i == whole;
+        const double over = first ? ranges.At(range, i) : ranges.AtClean(range, i);
+        const double under = first ? diffs.At(diff, i) : diffs.AtClean(diff, i);
+        return over == 0 ? NO_VALUE_MARK : under / over * 100;
     };
-    // From `steady` on both sums have been taken once and the slow %D is due.
-    const size_t steady = std::max<size_t>(whole + 1, first);
+    // The slow %D, due from `first`: none while a mark is in its window.
+    auto slowAt = [&](size_t i) {
+        if (i < first) return NO_VALUE_MARK;
+        if (HasValue(d[i]) && ratios.Clean(i)) [[likely]]
+            return ratios.AtClean(d, i) * perSlow;
+        const double sum = ratios.At(d, i);
+        return ratios.Marked() ? NO_VALUE_MARK : sum * perSlow;
+    };
     lines.Run(start, last, [&](size_t from, size_t to) {
         // The window's highest and lowest. A high or low of 0 means the bar traded at one
         // price: its close stands in.
@@ -206,28 +222,15 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         for (size_t j = 0; j < n; ++j) {
             highs[j] = bar[j].high == 0 ? bar[j].close : bar[j].high;
             lows[j] = bar[j].low == 0 ? bar[j].close : bar[j].low;
+            closes[j] = bar[j].close;
         }
         WindowExtremes<true>(highs, n, term, highs, rest);
         WindowExtremes<false>(lows, n, term, lows, rest);
-        for (size_t i = from; i < to; ++i) {
-            const double hi = highest[i] = std::max(0.0, highs[i + term - 1 - from]);
-            const double lo = lowest[i] = std::min(100000000.0, lows[i + term - 1 - from]);
-            const double under = diff[i] = bars[i].close - lo, over = range[i] = hi - lo;
-            k[i] = over == 0 ? NO_VALUE_MARK : under / over * 100;
-            if (i >= steady && ratios.Clean(i)) [[likely]] {
-                const double overs = ranges.AtClean(range, i), unders = diffs.AtClean(diff, i);
-                if (overs != 0) [[likely]] {
-                    d[i] = unders / overs * 100;
-                    slowD[i] = ratios.AtClean(d, i) * perSlow;
-                    continue;
-                }
-                d[i] = NO_VALUE_MARK;
-                ratios.At(d, i);
-                slowD[i] = NO_VALUE_MARK;
-                continue;
-            }
-            careful(i);
-        }
+        const size_t at = term - 1;   // bar `from` in the stretch's work values
+        StochasticLines(highs + at, lows + at, closes + at, highest + from, lowest + from,
+                        diff + from, range + from, k + from, to - from);
+        for (size_t i = from; i < to; ++i) d[i] = ratioAt(i);
+        for (size_t i = from; i < to; ++i) slowD[i] = slowAt(i);
     });
     return true;
 }

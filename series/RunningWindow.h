@@ -122,12 +122,13 @@ public:
             Fresh(x, i);
         } else {
             m_sum += x[i] - x[i - size_t(m_term)];
-            m_nonzero = IsZero(x[i]) ? m_nonzero : long(i);
+            NoteNonzero(x[i], i);
         }
         return Sum(i);
     }
     // A mark was among the elements of the last sum.
     bool Marked() const { return m_at - m_marked < m_term; }
+
 
 private:
     void Fresh(const double* x, size_t i) {
@@ -141,11 +142,16 @@ private:
         return m_at - m_nonzero < m_term ? m_sum : 0.0;
     }
     static double ValueOf(double v) { return HasValue(v) ? v : 0.0; }
+    // Zeros come and go at random in some lines (a close at the window's lowest): a mask,
+    // where a branch would be mispredicted.
+    void NoteNonzero(double v, size_t k) {
+        m_nonzero += (long(k) - m_nonzero) & -long(!IsZero(v));
+    }
     // Notes element k and returns what it adds to the sum.
     double Enter(const double* x, size_t k) {
         const double v = x[k];
         m_marked = HasValue(v) ? m_marked : long(k);
-        m_nonzero = IsZero(v) ? m_nonzero : long(k);
+        NoteNonzero(v, k);
         return ValueOf(v);
     }
 
