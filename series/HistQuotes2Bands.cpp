@@ -232,9 +232,8 @@ bool CHistQuotes2::CalHighLowMid(std::deque<double>& out, int start, int end, in
         highs[k] = high != 0 ? high : -NONE;
         lows[k] = low != 0 ? low : NONE;
     }
-    const auto rest = std::make_unique_for_overwrite<double[]>(n);
-    WindowExtremes<true>(highs.get(), n, size_t(term), highs.get(), rest.get());
-    WindowExtremes<false>(lows.get(), n, size_t(term), lows.get(), rest.get());
+    const auto rest = std::make_unique_for_overwrite<double[]>(2 * n);
+    WindowExtremes(highs.get(), lows.get(), n, size_t(term), rest.get());
     OutputBlock block(out, from, to);
     double* o = block.Begin();
     for (size_t k = from - oldest; k < n; ++k)

@@ -188,7 +188,7 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
     // Besides the lines: each stretch's highs, lows and closes with the term - 1 bars before
     // it, and the work memory of the window extremes.
     const size_t reach = LineArrays<7>::kStretch + term - 1;
-    LineArrays<7> lines(series, size_t(last) + 1, 4 * reach);
+    LineArrays<7> lines(series, size_t(last) + 1, 5 * reach);
     const CQuoteRec* bars = m_dqQuote.data();
     double *const highs = lines.Scratch(), *const lows = highs + reach;
     double *const closes = lows + reach, *const rest = closes + reach;
@@ -224,8 +224,7 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
             lows[j] = bar[j].low == 0 ? bar[j].close : bar[j].low;
             closes[j] = bar[j].close;
         }
-        WindowExtremes<true>(highs, n, term, highs, rest);
-        WindowExtremes<false>(lows, n, term, lows, rest);
+        WindowExtremes(highs, lows, n, term, rest);
         const size_t at = term - 1;   // bar `from` in the stretch's work values
         StochasticLines(highs + at, lows + at, closes + at, highest + from, lowest + from,
                         diff + from, range + from, k + from, to - from);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The pieces the window calculators share to run in time linear in the bars: a slide that
-// sums each window afresh every so many bars, a copy of a series stretch in one block, and a
-// monotonic queue for the extreme of a window.
+// sums each window afresh every so many bars, a copy of a series stretch in one block, a
+// monotonic queue and block-wise passes for the extremes of windows, a running window sum
+// over a line with marks, and lines worked out a stretch of bars at a time.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -199,21 +200,34 @@ private:
     double* m_scratch;
 };
 
-// out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
-// few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
-// two of them, takes the extreme of the rest of one block and of the start of the next.
-// `rest` is work memory of n values.
-template <bool Largest>
-void WindowExtremes(const double* x, size_t n, size_t term, double* out, double* rest) {
-    auto pick = [](double a, double b) { return Largest ? (a < b ? b : a) : (b < a ? b : a); };
+// highs[i] := the largest of highs[max(0, i - term + 1) .. i] and lows[i] := the smallest of
+// lows[...] for i < n, in place, in a few plain passes: the bars are cut into blocks of `term`,
+// and a window, reaching over at most two of them, takes the extreme of the rest of one block
+// and of the start of the next. The two run side by side, each step of one free to overlap a
+// step of the other. `rest` is work memory of 2n values.
+inline void WindowExtremes(double* highs, double* lows, size_t n, size_t term, double* rest) {
+    auto most = [](double a, double b) { return a < b ? b : a; };
+    auto least = [](double a, double b) { return b < a ? b : a; };
+    double* restHigh = rest;
+    double* restLow = rest + n;
     for (size_t begin = 0; begin < n; begin += term) {
         const size_t end = std::min(n, begin + term);
-        rest[end - 1] = x[end - 1];
-        for (size_t i = end - 1; i-- > begin;) rest[i] = pick(x[i], rest[i + 1]);
-        out[begin] = x[begin];  // x may be out: each x[i] is read before out[i] is written
-        for (size_t i = begin + 1; i < end; ++i) out[i] = pick(out[i - 1], x[i]);
+        restHigh[end - 1] = highs[end - 1];
+        restLow[end - 1] = lows[end - 1];
+        for (size_t i = end - 1; i-- > begin;) {
+            restHigh[i] = most(highs[i], restHigh[i + 1]);
+            restLow[i] = least(lows[i], restLow[i + 1]);
+        }
+        // Each value is read before its slot is written.
+        for (size_t i = begin + 1; i < end; ++i) {
+            highs[i] = most(highs[i - 1], highs[i]);
+            lows[i] = least(lows[i - 1], lows[i]);
+        }
     }
-    for (size_t i = term; i < n; ++i) out[i] = pick(rest[i + 1 - term], out[i]);
+    for (size_t i = term; i < n; ++i) {
+        highs[i] = most(restHigh[i + 1 - term], highs[i]);
+        lows[i] = least(restLow[i + 1 - term], lows[i]);
+    }
 }
 
 // The values of out[first..last], gathered in one block and copied into the series in one go
