@@ -130,7 +130,6 @@ public:
     // A mark was among the elements of the last sum.
     bool Marked() const { return m_at - m_marked < m_term; }
 
-
 private:
     void Fresh(const double* x, size_t i) {
         m_fresh = m_every - 1;
