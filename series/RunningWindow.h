@@ -6,6 +6,7 @@
 // over a line with marks, and lines worked out a stretch of bars at a time.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <deque>
@@ -101,19 +102,21 @@ inline double* WorkValues(size_t count) {
 
 // The sum of the newest `term` elements of a line held in an array indexed like the bars, bar
 // after bar, with a mark among them noted: what CalMA over a series sums, a mark counting as 0.
-// The sum is taken afresh every AnchorEvery(term) bars, and is exactly 0 when every element in
-// the window is, as a sum of zeros would be, whatever rounding the entering and leaving ones
-// left behind.
+// The sum is taken afresh every AnchorEvery(term) bars, which keeps its drift within a few
+// hundred roundings of the largest element since (`m_scale`), and whenever it comes near 0
+// next to that: a window of zeros sums to exactly 0, and a sum that cancels almost to nothing
+// keeps its relative precision.
 class WindowSum {
 public:
-    explicit WindowSum(size_t term) : m_term(long(term)), m_every(AnchorEvery(unsigned(term))) {}
+    explicit WindowSum(size_t term)
+        : m_term(long(term)), m_every(AnchorEvery(unsigned(term))), m_near(1e-4 * double(term)) {}
     // The sum of x[i - term + 1 .. i]; i grows by one from call to call.
     double At(const double* x, size_t i) {
         if (m_fresh-- == 0)
             Fresh(x, i);
         else
             m_sum += Enter(x, i) - ValueOf(x[i - size_t(m_term)]);
-        return Sum(i);
+        return Sum(x, i);
     }
     // No mark among the elements before i that the window still holds or that leaves it at i.
     bool Clean(size_t i) const { return m_marked < long(i) - m_term; }
@@ -123,9 +126,9 @@ public:
             Fresh(x, i);
         } else {
             m_sum += x[i] - x[i - size_t(m_term)];
-            NoteNonzero(x[i], i);
+            m_scale = std::max(m_scale, std::fabs(x[i]));
         }
-        return Sum(i);
+        return Sum(x, i);
     }
     // A mark was among the elements of the last sum.
     bool Marked() const { return m_at - m_marked < m_term; }
@@ -133,35 +136,36 @@ public:
 private:
     void Fresh(const double* x, size_t i) {
         m_fresh = m_every - 1;
-        m_sum = 0.0;
-        m_marked = m_nonzero = long(i) - m_term;
+        m_sum = m_scale = 0.0;
+        m_marked = long(i) - m_term;
         for (size_t k = i + 1 - size_t(m_term); k <= i; ++k) m_sum += Enter(x, k);
     }
-    double Sum(size_t i) {
+    double Sum(const double* x, size_t i) {
         m_at = long(i);
-        return m_at - m_nonzero < m_term ? m_sum : 0.0;
+        if (std::fabs(m_sum) < m_scale * m_near) [[unlikely]] {
+            const size_t fresh = m_fresh;
+            Fresh(x, i);
+            m_fresh = fresh;
+        }
+        return m_sum;
     }
     static double ValueOf(double v) { return HasValue(v) ? v : 0.0; }
-    // Zeros come and go at random in some lines (a close at the window's lowest): a mask,
-    // where a branch would be mispredicted.
-    void NoteNonzero(double v, size_t k) {
-        m_nonzero += (long(k) - m_nonzero) & -long(!IsZero(v));
-    }
     // Notes element k and returns what it adds to the sum.
     double Enter(const double* x, size_t k) {
-        const double v = x[k];
-        m_marked = HasValue(v) ? m_marked : long(k);
-        NoteNonzero(v, k);
-        return ValueOf(v);
+        const double v = ValueOf(x[k]);
+        m_marked = HasValue(x[k]) ? m_marked : long(k);
+        m_scale = std::max(m_scale, std::fabs(v));
+        return v;
     }
 
     long m_term;
     size_t m_every;
+    double m_near;        // a sum below m_near times the scale is taken afresh
     size_t m_fresh = 0;   // bars until the sum is taken afresh
     double m_sum = 0.0;
+    double m_scale = 0.0;
     // The newest bar whose element is a mark; none is clean before the first sum.
     long m_marked = std::numeric_limits<long>::max();
-    long m_nonzero = 0;   // the newest bar whose element is not 0 (a mark included)
     long m_at = 0;
 };
 
