@@ -165,5 +165,4 @@ private:
     bool VolumeRatio(int kind, std::deque<double>& out, unsigned first, unsigned last,
                      unsigned term, int basis, const char* name);
     double Weight(const CQuoteRec& rec, int basis) const;
-    void SlowRatio(unsigned start, unsigned last, unsigned sumTerm);
 };

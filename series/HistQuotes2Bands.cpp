@@ -72,11 +72,11 @@ bool CHistQuotes2::CalBB(int first, int last, int term) {
     return true;
 }
 
-// One pass over the bars writes the five lines: the two exponential averages of the closes
-// (0, 1, each seeded with the mean of its first term closes), their difference (2: in price,
-// or with mode other than 1 as a percentage of the longer-term average), the signal, its mean
-// over signalTerm bars (3), and the difference of the two (4). Each step is that of CalEMA
-// and CalMA over the lines, to the last bit.
+// Writes the five lines a stretch of bars at a time, in three plain passes: the two exponential
+// averages of the closes (0, 1, each seeded with the mean of its first term closes), their
+// difference (2: in price, or with mode other than 1 as a percentage of the longer-term
+// average), then its mean over signalTerm bars (3, the signal) with the difference of the two
+// (4). Each step is that of CalEMA and CalMA over the lines.
 bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, unsigned emaTerm1,
                            unsigned signalTerm, int mode) {
     const unsigned q = std::max({emaTerm0, emaTerm1, signalTerm}) - 1;
@@ -97,64 +97,71 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
     // An average's seed is the mean of the traded closes among its first term bars; without
     // one the seed has no value and the recursion starts from 0.
     struct Ema {
-        explicit Ema(unsigned term) : term(term), alpha(2.0 / (term + 1)), keep(1.0 - alpha) {}
-        double Step(size_t i, double close) {
-            if (i >= term) return p = p * keep + close * alpha;
-            if (close != 0) {
-                sum += close;
-                ++count;
+        Ema(const CQuoteRec* bars, unsigned term) : term(term), alpha(2.0 / (term + 1)), keep(1.0 - alpha) {
+            double sum = 0.0;
+            unsigned count = 0;
+            for (size_t k = 0; k < term; ++k) {
+                sum += bars[k].close;
+                count += bars[k].close != 0;
             }
-            if (i + 1 < term) return NO_VALUE_MARK;
-            const double seed = count == 0 ? NO_VALUE_MARK : sum / count;
+            seed = count == 0 ? NO_VALUE_MARK : sum / count;
             p = HasValue(seed) ? seed : 0.0;
-            return seed;
         }
+        double Step(size_t i, double close) {
+            if (i >= term) return Next(close);
+            return i + 1 == term ? seed : NO_VALUE_MARK;
+        }
+        // The step past the seed.
+        double Next(double close) { return p = p * keep + close * alpha; }
         size_t term;
-        double alpha, keep, p = 0.0, sum = 0.0;
-        unsigned count = 0;
-    } fast(emaTerm0), slow(emaTerm1);
+        double alpha, keep, seed, p;
+    } fast(m_dqQuote.data(), emaTerm0), slow(m_dqQuote.data(), emaTerm1);
 
-    Ring macds(WorkValues(signalTerm), signalTerm);
-    const size_t every = AnchorEvery(signalTerm);
-    size_t fresh = 0;   // bars until the signal's sum is taken afresh
-    CountedSum sum;
-    unsigned missing = 0;
-    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
+    std::deque<double>* const series[5] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3], &m_work[4]};
+    LineArrays<5> lines(series, size_t(last) + 1);
+    double *const fastLine = lines[0], *const slowLine = lines[1], *const macdLine = lines[2];
+    double *const signalLine = lines[3], *const oscLine = lines[4];
+    WindowSum macds(signalTerm);
+    const double perSignal = 1.0 / signalTerm;
+    auto difference = [mode](double a, double b) {
+        if (mode == 1) return a - b;
+        return b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;  // no percentage of an average of 0
+    };
     // Lines 2 to 4 have no value below `start`, the signal none below `signalFirst`.
-    std::deque<double>* const lines[5] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3], &m_work[4]};
-    LineBlocks<5> out(lines, 0);
+    auto careful = [&](size_t i, double a, double b) {
+        const double macd = i >= start && HasValue(a) && HasValue(b) ? difference(a, b) : NO_VALUE_MARK;
+        macdLine[i] = macd;
+        double signal = NO_VALUE_MARK;
+        if (i >= signalFirst) {
+            const double sum = macds.At(macdLine, i);
+            if (!macds.Marked()) signal = sum * perSignal;
+        }
+        signalLine[i] = signal;
+        oscLine[i] = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
+    };
+    // From `steady` on both averages are past their seeds and the signal is due: with the
+    // longer-term average not 0 and no mark in the signal's window nothing can be missing.
+    const size_t steady = std::max({signalFirst, size_t(emaTerm0), size_t(emaTerm1)});
     const CQuoteRec* bars = m_dqQuote.data();
-    for (size_t i = 0; i <= last; ++i, out.Next()) {
-        const double a = fast.Step(i, bars[i].close), b = slow.Step(i, bars[i].close);
-        out.Put(0, a);
-        out.Put(1, b);
-        double macd = NO_VALUE_MARK;
-        if (i >= start && HasValue(a) && HasValue(b))
-            macd = mode == 1 ? a - b : b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;
-        out.Put(2, macd);
-        const double gone = macds.Push(macd);
-        if (i < signalFirst) {
-            out.Put(3, NO_VALUE_MARK);
-            out.Put(4, NO_VALUE_MARK);
-            continue;
+    lines.Run(0, last, [&](size_t from, size_t to) {
+        const size_t plain = std::clamp(steady, from, to);
+        for (size_t i = from; i < plain; ++i) {
+            const double close = bars[i].close;
+            const double a = fastLine[i] = fast.Step(i, close), b = slowLine[i] = slow.Step(i, close);
+            careful(i, a, b);
         }
-        if (fresh-- == 0) {
-            fresh = every - 1;
-            sum.Reset();
-            missing = 0;
-            macds.Newest(signalTerm, [&](double v) {
-                sum.Add(value(v));
-                missing += !HasValue(v);
-            });
-        } else {
-            sum.Add(value(macd));
-            sum.Remove(value(gone));
-            missing += unsigned(!HasValue(macd)) - unsigned(!HasValue(gone));
+        for (size_t i = plain; i < to; ++i) {
+            const double close = bars[i].close;
+            const double a = fastLine[i] = fast.Next(close), b = slowLine[i] = slow.Next(close);
+            if (IsZero(b) || !macds.Clean(i)) [[unlikely]] {
+                careful(i, a, b);
+                continue;
+            }
+            const double macd = macdLine[i] = difference(a, b);
+            const double signal = signalLine[i] = macds.AtClean(macdLine, i) * perSignal;
+            oscLine[i] = macd - signal;
         }
-        const double signal = missing ? NO_VALUE_MARK : sum.Value() / signalTerm;
-        out.Put(3, signal);
-        out.Put(4, HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK);
-    }
+    });
     return true;
 }
 
@@ -225,8 +232,8 @@ bool CHistQuotes2::CalHighLowMid(std::deque<double>& out, int start, int end, in
         highs[k] = high != 0 ? high : -NONE;
         lows[k] = low != 0 ? low : NONE;
     }
-    WindowExtremes<true>(highs.get(), n, size_t(term), highs.get());
-    WindowExtremes<false>(lows.get(), n, size_t(term), lows.get());
+    const auto rest = std::make_unique_for_overwrite<double[]>(2 * n);
+    WindowExtremes(highs.get(), lows.get(), n, size_t(term), rest.get());
     OutputBlock block(out, from, to);
     double* o = block.Begin();
     for (size_t k = from - oldest; k < n; ++k)

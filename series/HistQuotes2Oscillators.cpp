@@ -21,6 +21,22 @@ void MarkRange(std::deque<double>& out, size_t first, size_t last) {
     std::fill(out.begin() + long(first), out.begin() + long(last) + 1, NO_VALUE_MARK);
 }
 
+// Lines 0 to 4 of the stochastics for n bars from the extremes of their windows and their
+// closes: the highest (not below 0) and lowest (not above 100000000), as a search from those
+// starting values finds them, close - lowest, highest - lowest and %K. No line overlaps
+// another, so the bars go two at a time.
+void StochasticLines(const double* __restrict highs, const double* __restrict lows,
+                     const double* __restrict closes, double* __restrict highest,
+                     double* __restrict lowest, double* __restrict diff, double* __restrict range,
+                     double* __restrict k, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const double hi = highest[i] = std::max(0.0, highs[i]);
+        const double lo = lowest[i] = std::min(100000000.0, lows[i]);
+        const double under = diff[i] = closes[i] - lo, over = range[i] = hi - lo;
+        k[i] = over == 0 ? NO_VALUE_MARK : under / over * 100;
+    }
+}
+
 }  // namespace
 
 bool CHistQuotes2::CalRSI(std::deque<double>& out, unsigned first, unsigned last, unsigned term) {
@@ -138,11 +154,10 @@ bool CHistQuotes2::CalRCI(std::deque<double>& out, unsigned first, unsigned last
     return true;
 }
 
-// One pass over the bars writes the seven lines: the window's highest and lowest (lines 0, 1),
-// close - lowest and highest - lowest (2, 3), %K (4), %D as the sums of lines 2 and 3 over
-// sumTerm bars (5) and the slow %D, the mean of %D over slowTerm bars (6). The running sums
-// are summed afresh at the same bars as the window calculators do, so the values are those
-// of CalMA over the lines to the last bit.
+// Writes the seven lines a stretch of bars at a time, in plain passes: the window's highest and
+// lowest (lines 0, 1), close - lowest and highest - lowest (2, 3) with %K (4), %D as the sums of
+// lines 2 and 3 over sumTerm bars (5), and the slow %D, the mean of %D over slowTerm bars (6).
+// The running sums are taken afresh as the window calculators take theirs.
 bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsigned sumTerm,
                               unsigned slowTerm) {
     const std::string name = "CHistQuotes2::CalStochas";
@@ -168,95 +183,54 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         ErrIndexMsg(int(std::min(sumTerm - 2, last)), int(std::min(sumTerm - 2, last)) + 1,
                     __FILE__, __LINE__, name);
 
-    double* values = WorkValues(2 * size_t(sumTerm) + slowTerm);
-    Ring diffs(values, sumTerm), ranges(values + sumTerm, sumTerm);
-    Ring ratios(values + 2 * size_t(sumTerm), slowTerm);
-
-    // The window's highest and lowest: kept with their bar and searched again only when that
-    // bar leaves the window. A high or low of 0 means the bar traded at one price: its close
-    // stands in.
+    std::deque<double>* const series[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
+                                           &m_work[4], &m_work[5], &m_work[6]};
+    // Besides the lines: each stretch's highs, lows and closes with the term - 1 bars before
+    // it, and the work memory of the window extremes.
+    const size_t reach = LineArrays<7>::kStretch + term - 1;
+    LineArrays<7> lines(series, size_t(last) + 1, 5 * reach);
     const CQuoteRec* bars = m_dqQuote.data();
-    auto highOf = [bars](size_t k) { return bars[k].high == 0 ? bars[k].close : bars[k].high; };
-    auto lowOf = [bars](size_t k) { return bars[k].low == 0 ? bars[k].close : bars[k].low; };
-    size_t top = start + 1 - term, bottom = top;
-    double high = highOf(top), low = lowOf(bottom);
-    auto search = [&](size_t from, size_t to) {
-        top = bottom = from;
-        high = highOf(from), low = lowOf(from);
-        for (size_t k = from + 1; k <= to; ++k) {
-            if (const double h = highOf(k); h >= high) top = k, high = h;
-            if (const double l = lowOf(k); l <= low) bottom = k, low = l;
-        }
+    double *const highs = lines.Scratch(), *const lows = highs + reach;
+    double *const closes = lows + reach, *const rest = closes + reach;
+    double *const highest = lines[0], *const lowest = lines[1], *const diff = lines[2];
+    double *const range = lines[3], *const k = lines[4], *const d = lines[5], *const slowD = lines[6];
+    WindowSum diffs(sumTerm), ranges(sumTerm), ratios(slowTerm);
+    const double perSlow = 1.0 / slowTerm;
+    const size_t whole = start + sumTerm - 1;   // the first %D whose window lies above `start`
+    // %D from the sums of lines 2 and 3, which have no marks: none while the window reaches
+    // below `start`, none for a range sum of 0.
+    auto ratioAt = [&](size_t i) {
+        if (i < whole) return NO_VALUE_MARK;
+        const bool first = i == whole;
+        const double over = first ? ranges.At(range, i) : ranges.AtClean(range, i);
+        const double under = first ? diffs.At(diff, i) : diffs.AtClean(diff, i);
+        return over == 0 ? NO_VALUE_MARK : under / over * 100;
     };
-    search(top, start);
-    std::deque<double>* const lines[7] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
-                                          &m_work[4], &m_work[5], &m_work[6]};
-    LineBlocks<7> out(lines, start);   // line 6 has no value below `first`
-
-    const size_t sumEvery = AnchorEvery(sumTerm), slowEvery = AnchorEvery(slowTerm);
-    size_t sumFresh = 0, slowFresh = 0;   // bars until the sums are taken afresh
-    CountedSum diff, range, ratio;
-    unsigned missing = 0;
-    auto value = [](double v) { return HasValue(v) ? v : 0.0; };
-    for (size_t i = start; i <= last; ++i, out.Next()) {
-        if (i > start) {
-            const size_t from = i + 1 - term;
-            if (top < from || bottom < from) {
-                search(from, i);
-            } else {
-                if (const double h = highOf(i); h >= high) top = i, high = h;
-                if (const double l = lowOf(i); l <= low) bottom = i, low = l;
-            }
+    // The slow %D, due from `first`: none while a mark is in its window.
+    auto slowAt = [&](size_t i) {
+        if (i < first) return NO_VALUE_MARK;
+        if (HasValue(d[i]) && ratios.Clean(i)) [[likely]]
+            return ratios.AtClean(d, i) * perSlow;
+        const double sum = ratios.At(d, i);
+        return ratios.Marked() ? NO_VALUE_MARK : sum * perSlow;
+    };
+    lines.Run(start, last, [&](size_t from, size_t to) {
+        // The window's highest and lowest. A high or low of 0 means the bar traded at one
+        // price: its close stands in.
+        const CQuoteRec* bar = bars + (from + 1 - term);
+        const size_t n = to - from + term - 1;
+        for (size_t j = 0; j < n; ++j) {
+            highs[j] = bar[j].high == 0 ? bar[j].close : bar[j].high;
+            lows[j] = bar[j].low == 0 ? bar[j].close : bar[j].low;
+            closes[j] = bar[j].close;
         }
-        const double highest = std::max(0.0, high);
-        const double lowest = std::min(100000000.0, low);
-        const double d = bars[i].close - lowest, r = highest - lowest;
-        out.Put(0, highest);
-        out.Put(1, lowest);
-        out.Put(2, d);
-        out.Put(3, r);
-        out.Put(4, r == 0 ? NO_VALUE_MARK : d / r * 100);
-
-        const double goneDiff = diffs.Push(d), goneRange = ranges.Push(r);
-        const size_t inWindow = std::min(i + 1 - start, size_t(sumTerm));
-        if (sumFresh-- == 0) {
-            sumFresh = sumEvery - 1;
-            diff.Reset();
-            range.Reset();
-            diffs.Newest(inWindow, [&](double v) { diff.Add(v); });
-            ranges.Newest(inWindow, [&](double v) { range.Add(v); });
-        } else {
-            diff.Add(d);
-            range.Add(r);
-            if (i >= start + sumTerm) {
-                diff.Remove(goneDiff);
-                range.Remove(goneRange);
-            }
-        }
-        const bool whole = inWindow == sumTerm;
-        const double slow = !whole || range.Value() == 0 ? NO_VALUE_MARK : diff.Value() / range.Value() * 100;
-        out.Put(5, slow);
-
-        const double goneSlow = ratios.Push(slow);
-        if (i < first) {
-            out.Put(6, NO_VALUE_MARK);
-            continue;
-        }
-        if (slowFresh-- == 0) {
-            slowFresh = slowEvery - 1;
-            ratio.Reset();
-            missing = 0;
-            ratios.Newest(slowTerm, [&](double v) {
-                ratio.Add(value(v));
-                missing += !HasValue(v);
-            });
-        } else {
-            ratio.Add(value(slow));
-            ratio.Remove(value(goneSlow));
-            missing += unsigned(!HasValue(slow)) - unsigned(!HasValue(goneSlow));
-        }
-        out.Put(6, missing ? NO_VALUE_MARK : ratio.Value() / slowTerm);
-    }
+        WindowExtremes(highs, lows, n, term, rest);
+        const size_t at = term - 1;   // bar `from` in the stretch's work values
+        StochasticLines(highs + at, lows + at, closes + at, highest + from, lowest + from,
+                        diff + from, range + from, k + from, to - from);
+        for (size_t i = from; i < to; ++i) d[i] = ratioAt(i);
+        for (size_t i = from; i < to; ++i) slowD[i] = slowAt(i);
+    });
     return true;
 }
 

@@ -44,15 +44,21 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, 
 
 namespace {
 
+// A cell that holds no number converts as a recordset would; rare, so kept out of the readers.
+__attribute__((noinline)) double ConvertedDouble(const CJetStatement& st, int col) {
+    return st.GetValue(col).AsDouble();
+}
+
 // Numbers stored as numbers are read directly; anything else converts as a recordset would.
-// One call fetches the cell (the connection serves this thread alone), then its value is read.
-double CellDouble(const CJetStatement& st, int col) {
+// One call fetches the cell (the connection serves this thread alone), then its value is read:
+// a fetch per cell, as a plain read of the cell's number makes, where asking the statement for
+// the type and then the number would make two.
+inline double CellDouble(const CJetStatement& st, int col) {
     sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
-    switch (sqlite3_value_type(cell)) {
-    case SQLITE_FLOAT: return sqlite3_value_double(cell);
-    case SQLITE_INTEGER: return double(sqlite3_value_int64(cell));
-    default: return st.GetValue(col).AsDouble();
-    }
+    const int type = sqlite3_value_type(cell);
+    if (type == SQLITE_FLOAT) [[likely]] return sqlite3_value_double(cell);
+    if (type == SQLITE_INTEGER) return double(sqlite3_value_int64(cell));
+    return ConvertedDouble(st, col);
 }
 
 void CellText(const CJetStatement& st, int col, std::string& out) {
@@ -75,9 +81,8 @@ int64_t CellInt64(const CJetStatement& st, int col) {
 
 void ReadCodeCell(const CJetStatement& st, std::string& code) { CellText(st, HistColumns::ByPosition().code, code); }
 
-CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
+void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar) {
     const HistColumns c = HistColumns::ByPosition();
-    CQuoteRec bar;
     if (withCode) CellText(st, c.code, bar.code);
     bar.date = CDateTime(CellDouble(st, c.date));
     bar.close = CellDouble(st, c.close);
@@ -85,6 +90,11 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     bar.high = CellDouble(st, c.high);
     bar.low = CellDouble(st, c.low);
     bar.volume = CellInt64(st, c.volume);
+}
+
+CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
+    CQuoteRec bar;
+    ReadCells(st, withCode, bar);
     SetTradedValue(bar, value);
     return bar;
 }

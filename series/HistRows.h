@@ -33,6 +33,8 @@ inline constexpr const char* HIST_ROW_COLUMNS =
 // The bar of the statement's current row, columns as HIST_ROW_COLUMNS (HistColumns::ByPosition);
 // values convert exactly as through a recordset.
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value);
+// The same without the traded value, which split adjustment works out anew.
+void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar);
 // The code cell of the statement's current row.
 void ReadCodeCell(const CJetStatement& st, std::string& code);
 
@@ -59,10 +61,14 @@ void WalkRows(CDaoRecordset& rs, bool forward, const HistColumns& columns, bool 
 template <class Add>
 void WalkBars(CJetStatement& st, bool newestFirst, bool withCode, BarValue value, CSplitFactor* splits,
               Add add) {
+    CQuoteRec bar;
     do {
-        CQuoteRec bar = ReadBar(st, withCode, value);
-        if (splits)
+        if (splits) {
+            ReadCells(st, withCode, bar);
             CSplitFactor::Adjust(bar, newestFirst ? splits->Next(bar.date) : splits->For(bar.date));
+        } else {
+            bar = ReadBar(st, withCode, value);
+        }
         if (!add(bar)) return;
     } while (st.Step());
 }

@@ -1,15 +1,20 @@
 #pragma once
 
 // The pieces the window calculators share to run in time linear in the bars: a slide that
-// sums each window afresh every so many bars, a copy of a series stretch in one block, and a
-// monotonic queue for the extreme of a window.
+// sums each window afresh every so many bars, a copy of a series stretch in one block, a
+// monotonic queue and block-wise passes for the extremes of windows, a running window sum
+// over a line with marks, and lines worked out a stretch of bars at a time.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#include "series/SeriesOps.h"
 
 namespace zb::series {
 
@@ -87,7 +92,7 @@ private:
 };
 
 // Work memory of the one-pass calculators, kept by each thread between calls, so that a call
-// allocates nothing but its output lines once the thread has met its widest window. A
+// allocates nothing but its output lines once the thread has met its longest series. A
 // calculator takes its values once per call.
 inline double* WorkValues(size_t count) {
     thread_local std::vector<double> values;
@@ -95,81 +100,137 @@ inline double* WorkValues(size_t count) {
     return values.data();
 }
 
-// The newest `term` values of a running window in slots the calculator keeps between calls.
-class Ring {
+// The sum of the newest `term` elements of a line held in an array indexed like the bars, bar
+// after bar, with a mark among them noted: what CalMA over a series sums, a mark counting as 0.
+// The sum is taken afresh every AnchorEvery(term) bars, which keeps its drift within a few
+// hundred roundings of the largest element since (`m_scale`), and whenever it comes near 0
+// next to that: a window of zeros sums to exactly 0, and a sum that cancels almost to nothing
+// keeps its relative precision.
+class WindowSum {
 public:
-    Ring(double* slots, size_t term) : m_slots(slots), m_term(term) {}
-    // Puts the newest value in and returns the one it replaces, `term` pushes older.
-    double Push(double v) {
-        const double gone = m_slots[m_at];
-        m_slots[m_at] = v;
-        if (++m_at == m_term) m_at = 0;
-        return gone;
+    explicit WindowSum(size_t term)
+        : m_term(long(term)), m_every(AnchorEvery(unsigned(term))), m_near(1e-4 * double(term)) {}
+    // The sum of x[i - term + 1 .. i]; i grows by one from call to call.
+    double At(const double* x, size_t i) {
+        if (m_fresh-- == 0)
+            Fresh(x, i);
+        else
+            m_sum += Enter(x, i) - ValueOf(x[i - size_t(m_term)]);
+        return Sum(x, i);
     }
-    // Calls f with the newest `count` values (count <= term), oldest first.
-    template <class F>
-    void Newest(size_t count, F f) const {
-        size_t p = m_at + m_term - count;
-        if (p >= m_term) p -= m_term;
-        for (size_t k = 0; k < count; ++k) {
-            f(m_slots[p]);
-            if (++p == m_term) p = 0;
+    // No mark among the elements before i that the window still holds or that leaves it at i.
+    bool Clean(size_t i) const { return m_marked < long(i) - m_term; }
+    // At() for a clean window whose newest element x[i] has a value: no mark to look for.
+    double AtClean(const double* x, size_t i) {
+        if (m_fresh-- == 0) [[unlikely]] {
+            Fresh(x, i);
+        } else {
+            m_sum += x[i] - x[i - size_t(m_term)];
+            m_scale = std::max(m_scale, std::fabs(x[i]));
+        }
+        return Sum(x, i);
+    }
+    // A mark was among the elements of the last sum.
+    bool Marked() const { return m_at - m_marked < m_term; }
+
+private:
+    void Fresh(const double* x, size_t i) {
+        m_fresh = m_every - 1;
+        m_sum = m_scale = 0.0;
+        m_marked = long(i) - m_term;
+        for (size_t k = i + 1 - size_t(m_term); k <= i; ++k) m_sum += Enter(x, k);
+    }
+    double Sum(const double* x, size_t i) {
+        m_at = long(i);
+        if (std::fabs(m_sum) < m_scale * m_near) [[unlikely]] {
+            const size_t fresh = m_fresh;
+            Fresh(x, i);
+            m_fresh = fresh;
+        }
+        return m_sum;
+    }
+    static double ValueOf(double v) { return HasValue(v) ? v : 0.0; }
+    // Notes element k and returns what it adds to the sum.
+    double Enter(const double* x, size_t k) {
+        const double v = ValueOf(x[k]);
+        m_marked = HasValue(x[k]) ? m_marked : long(k);
+        m_scale = std::max(m_scale, std::fabs(v));
+        return v;
+    }
+
+    long m_term;
+    size_t m_every;
+    double m_near;        // a sum below m_near times the scale is taken afresh
+    size_t m_fresh = 0;   // bars until the sum is taken afresh
+    double m_sum = 0.0;
+    double m_scale = 0.0;
+    // The newest bar whose element is a mark; none is clean before the first sum.
+    long m_marked = std::numeric_limits<long>::max();
+    long m_at = 0;
+};
+
+// Lines worked out a stretch of bars at a time, each in an array indexed like the bars that the
+// thread keeps between calls: every pass of the calculator runs over a stretch, which goes into
+// the series in one copy per line while it is still in the cache. A deque written element by
+// element costs more than the values do.
+template <size_t N>
+class LineArrays {
+public:
+    static constexpr size_t kStretch = 256;
+    // `size`: the bars up to the last one written; `scratch`: values of work memory besides.
+    LineArrays(std::deque<double>* const (&lines)[N], size_t size, size_t scratch = 0) {
+        double* block = WorkValues(N * size + scratch);
+        for (size_t k = 0; k < N; ++k) m_series[k] = lines[k], m_values[k] = block + k * size;
+        m_scratch = block + N * size;
+    }
+    double* operator[](size_t k) const { return m_values[k]; }
+    double* Scratch() const { return m_scratch; }
+    // Calls passes(from, to) for the stretches [from, to) of first..last in order, each stored
+    // in the series when its passes are done.
+    template <class Passes>
+    void Run(size_t first, size_t last, Passes passes) {
+        for (size_t from = first; from <= last; from += kStretch) {
+            const size_t to = std::min(last + 1, from + kStretch);
+            passes(from, to);
+            for (size_t k = 0; k < N; ++k)
+                std::copy(m_values[k] + from, m_values[k] + to, m_series[k]->begin() + long(from));
         }
     }
 
 private:
-    double* m_slots;
-    size_t m_term;
-    size_t m_at = 0;
+    std::deque<double>* m_series[N];
+    double* m_values[N];
+    double* m_scratch;
 };
 
-// Lines written a block of bars at a time: each bar's values gather in a small buffer and go
-// into the series in one copy per line and block. Writing each element through a deque
-// iterator costs a compare per element and keeps an iterator per line in registers.
-template <size_t N>
-class LineBlocks {
-public:
-    static constexpr size_t kBars = 64;
-    // The lines are written from index `first` on, one bar after another.
-    LineBlocks(std::deque<double>* const (&lines)[N], size_t first) {
-        for (size_t k = 0; k < N; ++k) m_at[k] = lines[k]->begin() + long(first);
-    }
-    ~LineBlocks() { Flush(); }
-    LineBlocks(const LineBlocks&) = delete;
-    LineBlocks& operator=(const LineBlocks&) = delete;
-    // The value of line k at the current bar.
-    void Put(size_t k, double v) { m_values[k][m_count] = v; }
-    // On to the next bar.
-    void Next() {
-        if (++m_count == kBars) Flush();
-    }
-
-private:
-    void Flush() {
-        for (size_t k = 0; k < N; ++k) m_at[k] = std::copy(m_values[k], m_values[k] + m_count, m_at[k]);
-        m_count = 0;
-    }
-
-    double m_values[N][kBars];
-    std::deque<double>::iterator m_at[N];
-    size_t m_count = 0;
-};
-
-// out[i] = the largest (`Largest`) or smallest of x[max(0, i - term + 1) .. i] for i < n, in a
-// few plain passes: the bars are cut into blocks of `term`, and a window, reaching over at most
-// two of them, takes the extreme of the rest of one block and of the start of the next.
-template <bool Largest>
-void WindowExtremes(const double* x, size_t n, size_t term, double* out) {
-    auto pick = [](double a, double b) { return Largest ? (a < b ? b : a) : (b < a ? b : a); };
-    const auto rest = std::make_unique_for_overwrite<double[]>(n);
+// highs[i] := the largest of highs[max(0, i - term + 1) .. i] and lows[i] := the smallest of
+// lows[...] for i < n, in place, in a few plain passes: the bars are cut into blocks of `term`,
+// and a window, reaching over at most two of them, takes the extreme of the rest of one block
+// and of the start of the next. The two run side by side, each step of one free to overlap a
+// step of the other. `rest` is work memory of 2n values.
+inline void WindowExtremes(double* highs, double* lows, size_t n, size_t term, double* rest) {
+    auto most = [](double a, double b) { return a < b ? b : a; };
+    auto least = [](double a, double b) { return b < a ? b : a; };
+    double* restHigh = rest;
+    double* restLow = rest + n;
     for (size_t begin = 0; begin < n; begin += term) {
         const size_t end = std::min(n, begin + term);
-        rest[end - 1] = x[end - 1];
-        for (size_t i = end - 1; i-- > begin;) rest[i] = pick(x[i], rest[i + 1]);
-        out[begin] = x[begin];  // x may be out: each x[i] is read before out[i] is written
-        for (size_t i = begin + 1; i < end; ++i) out[i] = pick(out[i - 1], x[i]);
+        restHigh[end - 1] = highs[end - 1];
+        restLow[end - 1] = lows[end - 1];
+        for (size_t i = end - 1; i-- > begin;) {
+            restHigh[i] = most(highs[i], restHigh[i + 1]);
+            restLow[i] = least(lows[i], restLow[i + 1]);
+        }
+        // Each value is read before its slot is written.
+        for (size_t i = begin + 1; i < end; ++i) {
+            highs[i] = most(highs[i - 1], highs[i]);
+            lows[i] = least(lows[i - 1], lows[i]);
+        }
     }
-    for (size_t i = term; i < n; ++i) out[i] = pick(rest[i + 1 - term], out[i]);
+    for (size_t i = term; i < n; ++i) {
+        highs[i] = most(restHigh[i + 1 - term], highs[i]);
+        lows[i] = least(restLow[i + 1 - term], lows[i]);
+    }
 }
 
 // The values of out[first..last], gathered in one block and copied into the series in one go

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <deque>
 
 #include "series/HistQuotes2.h"
@@ -22,6 +24,10 @@ inline void GrowAndMark(std::deque<double>& out, size_t size, size_t first) {
     MarkBelow(out, first);
 }
 
-inline bool HasValue(double v) { return v != NO_VALUE_MARK; }
+// The mark is an ordinary number, so comparing the bits says what comparing the values does;
+// the integer compare needs no branch for the unordered case.
+inline bool HasValue(double v) {
+    return std::bit_cast<uint64_t>(v) != std::bit_cast<uint64_t>(NO_VALUE_MARK);
+}
 
 }  // namespace zb::series

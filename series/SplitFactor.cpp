@@ -16,9 +16,8 @@ namespace {
 
 constexpr double HALF_SECOND = 0.5 / 86400.0;
 
-double RoundPrice(double price, double factor) {
-    return std::trunc((price / factor + 0.05) * 10) / 10.0;
-}
+// A price already divided by its factor, rounded to one decimal: 0.05 added, then truncated.
+double RoundTenth(double price) { return std::trunc((price + 0.05) * 10) / 10.0; }
 
 }  // namespace
 
@@ -170,10 +169,18 @@ double CSplitFactor::For(const CDateTime& barDate) const {
 }
 
 void CSplitFactor::Adjust(CQuoteRec& bar, double factor) {
-    bar.close = RoundPrice(bar.close, factor);
-    bar.open = RoundPrice(bar.open, factor);
-    bar.high = RoundPrice(bar.high, factor);
-    bar.low = RoundPrice(bar.low, factor);
+    // Most bars have no split after them: a price divided by 1 is the price itself.
+    if (factor == 1.0) {
+        bar.close = RoundTenth(bar.close);
+        bar.open = RoundTenth(bar.open);
+        bar.high = RoundTenth(bar.high);
+        bar.low = RoundTenth(bar.low);
+    } else {
+        bar.close = RoundTenth(bar.close / factor);
+        bar.open = RoundTenth(bar.open / factor);
+        bar.high = RoundTenth(bar.high / factor);
+        bar.low = RoundTenth(bar.low / factor);
+    }
     bar.volume = int64_t(std::trunc(double(bar.volume) * factor));
     bar.value = std::trunc(double(bar.volume) * bar.close / 1000);
 }

@@ -1,12 +1,13 @@
 // The computing screens over a generated market of 4,000 stocks with 1,600 daily bars each (a
-// little over six years, a split every 1,500 bars, split adjustment on), warm (one pass before
-// the timed rounds), medians of the rounds:
+// little over six years, a split every 1,500 bars, split adjustment on), warm (one pass of each
+// before the timed rounds), medians of the rounds:
 // - technical, five indicators on the newest 300 bars, and with MACD (every bar read);
 // - rate of change, both periods over the last five years, and trend over the same five years;
 // - a re-search with new bounds only: one query over the filled table;
 // - the screens' bar reader alone (CHistBarStream into the series, splits applied), every bar.
 // Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
-// the statement prepared once, rows stepped into a vector; and the ratio of the two.
+// the reader's statement prepared once, rows stepped into a vector; and the ratio of the two,
+// the median of the ratios of rounds taken in turns.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
@@ -19,6 +20,7 @@
 #include "screen/model/TrendScreen.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2.h"
+#include "series/HistRows.h"
 
 #include <sqlite3.h>
 
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kBars = 1600;
 constexpr int kRounds = 5;
+constexpr int kReaderRounds = 9;
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,33 +52,40 @@ double Median(std::vector<double> v)
 
 std::string Code(int i) { return MarketCode(i); }
 
-// Raw SQLite over the same rows: per file one connection and one statement, newest first.
+// Raw SQLite over the same rows: per file one connection and, per set of date bounds, one
+// statement, prepared once: the reader's own query (the columns of a history row, newest
+// first), each row's numbers stepped into a vector.
 class RawRows {
 public:
     explicit RawRows(CHistDB& hist) : m_hist(hist) {}
     ~RawRows()
     {
         for (auto& [path, file] : m_files) {
-            sqlite3_finalize(file.st);
+            for (sqlite3_stmt* st : file.st)
+                sqlite3_finalize(st);
             sqlite3_close_v2(file.db);
         }
     }
-    // Rows of `code` between the two dates (days), at most `limit` (0: all); returns the count.
+    // Rows of `code` between the two dates (days; 0: no bound), at most `limit` (0: all);
+    // returns the count.
     size_t Read(const std::string& code, double upper, double lower, int limit)
     {
-        File& f = Open(m_hist.GetHistDBPath(code));
-        sqlite3_bind_text(f.st, 1, code.data(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_double(f.st, 2, upper);
-        sqlite3_bind_double(f.st, 3, lower);
+        sqlite3_stmt* st = Statement(m_hist.GetHistDBPath(code), upper > 0, lower > 0);
+        int index = 1;
+        sqlite3_bind_text(st, index++, code.data(), int(code.size()), SQLITE_STATIC);
+        if (upper > 0)
+            sqlite3_bind_double(st, index++, upper);
+        if (lower > 0)
+            sqlite3_bind_double(st, index++, lower);
         m_rows.clear();
-        while (sqlite3_step(f.st) == SQLITE_ROW) {
-            m_rows.push_back({sqlite3_column_double(f.st, 0), sqlite3_column_double(f.st, 1),
-                              sqlite3_column_double(f.st, 2), sqlite3_column_double(f.st, 3),
-                              sqlite3_column_double(f.st, 4), sqlite3_column_int64(f.st, 5)});
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            m_rows.push_back({sqlite3_column_double(st, 1), sqlite3_column_double(st, 2),
+                              sqlite3_column_double(st, 3), sqlite3_column_double(st, 4),
+                              sqlite3_column_double(st, 5), sqlite3_column_int64(st, 6)});
             if (limit > 0 && int(m_rows.size()) == limit)
                 break;
         }
-        sqlite3_reset(f.st);
+        sqlite3_reset(st);
         return m_rows.size();
     }
 
@@ -86,19 +96,23 @@ private:
     };
     struct File {
         sqlite3* db = nullptr;
-        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt* st[4] = {};
     };
-    File& Open(const std::string& path)
+    sqlite3_stmt* Statement(const std::string& path, bool hasUpper, bool hasLower)
     {
         File& f = m_files[path];
-        if (!f.db) {
+        if (!f.db)
             sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            sqlite3_prepare_v2(f.db,
-                               "SELECT \"date\", valend, valstart, valhight, vallow, sell FROM data WHERE code = ? "
-                               "AND \"date\" <= ? AND \"date\" >= ? ORDER BY \"date\" DESC",
-                               -1, &f.st, nullptr);
+        sqlite3_stmt*& st = f.st[(hasUpper ? 2 : 0) + (hasLower ? 1 : 0)];
+        if (!st) {
+            std::string sql = std::string(zb::series::HIST_ROW_COLUMNS) + " WHERE code = ?";
+            if (hasUpper)
+                sql += " AND \"date\" <= ?";
+            if (hasLower)
+                sql += " AND \"date\" >= ?";
+            sqlite3_prepare_v2(f.db, (sql + " ORDER BY \"date\" DESC").c_str(), -1, &st, nullptr);
         }
-        return f;
+        return st;
     }
 
     CHistDB& m_hist;
@@ -106,33 +120,41 @@ private:
     std::vector<Row> m_rows;
 };
 
-// One warm-up pass, then the median of the timed rounds of `pass` and of `raw`, in turns.
-void Time(const char* pszName, const std::function<bool()>& pass, const std::function<size_t()>& raw)
+// Both warmed once (files open, statements prepared, pages cached), then `rounds` pairs of a
+// timed `pass` and a timed `raw`, in turns so that both meet the same load on a shared
+// machine: the medians of each and the median of the pairs' ratios.
+void Time(const char* pszName, const std::function<bool()>& pass, const std::function<size_t()>& raw,
+          int rounds = kRounds)
 {
     if (!pass()) {
         std::printf("%s: the pass failed\n", pszName);
         std::exit(1);
     }
-    std::vector<double> passes, raws;
+    raw();
+    std::vector<double> passes, raws, ratios;
     size_t rows = 0;
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < rounds; ++r) {
         const auto t0 = Clock::now();
         pass();
         const auto t1 = Clock::now();
         rows = raw();
         passes.push_back(Ms(t1 - t0));
         raws.push_back(Ms(Clock::now() - t1));
+        ratios.push_back(passes.back() / raws.back());
     }
-    std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)   %.2fx\n", pszName,
-                Median(passes), Median(raws), rows, Median(passes) / Median(raws));
+    std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)   %.2fx "
+                "(median of %d pairs)\n",
+                pszName, Median(passes), Median(raws), rows, Median(ratios), rounds);
 }
 
 } // namespace
 
-// Argument: the number of stocks (4,000 unless given).
+// Arguments: the number of stocks (4,000 unless given), then "reader" for the bar reader's line
+// alone.
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    const bool readerOnly = argc > 2 && std::string(argv[2]) == "reader";
     CBenchMarket market;
     market.Core().m_settings.m_nBunkatu = 1;
     if (!market.Fill(nStocks, kBars))
@@ -148,7 +170,7 @@ int main(int argc, char** argv)
         return rows;
     };
 
-    {
+    if (!readerOnly) {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTecScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTecScreen::kTable, 3);
@@ -159,12 +181,12 @@ int main(int argc, char** argv)
         calc.nKairiTerm = 300;  // the newest 300 bars
         std::printf("technical screen, newest %d bars\n", CTecScreen::Need(calc));
         Time("  five indicators", [&] { return CTecScreen::Pass(*db, calc, CDateTime(0.0), nullptr, strError); },
-             [&] { return rawAll(1e9, -1e9, CTecScreen::Need(calc)); });
+             [&] { return rawAll(0, 0, CTecScreen::Need(calc)); });
         STecSetting macd = calc;
         macd.bMacd = true;
         Time("  five indicators and MACD (every bar)",
              [&] { return CTecScreen::Pass(*db, macd, CDateTime(0.0), nullptr, strError); },
-             [&] { return rawAll(1e9, -1e9, 0); });
+             [&] { return rawAll(0, 0, 0); });
 
         // New bounds only: the list's one query over the filled table.
         std::vector<double> queries;
@@ -180,7 +202,7 @@ int main(int argc, char** argv)
         std::printf("  re-search with new bounds only: median %.2f ms, slowest %.2f ms (%d rows listed)\n",
                     Median(queries), *std::max_element(queries.begin(), queries.end()), list.m_iRowCount);
     }
-    {
+    if (!readerOnly) {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTorakuScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTorakuScreen::kTable, 2);
@@ -193,7 +215,7 @@ int main(int argc, char** argv)
              [&] { return CTorakuScreen::Pass(*db, calc, nullptr, strError); },
              [&] { return rawAll(newest, fiveYears, 0); });
     }
-    {
+    if (!readerOnly) {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTrendScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTrendScreen::kTable, 4);
@@ -215,7 +237,7 @@ int main(int argc, char** argv)
                          return false;
                  return true;
              },
-             [&] { return rawAll(1e9, -1e9, 0); });
+             [&] { return rawAll(0, 0, 0); }, kReaderRounds);
     }
     SetAppCore(nullptr);
     return 0;

@@ -138,8 +138,9 @@ __attribute__((noinline)) void TextbookRSI(const std::vector<double>& x, std::ve
     }
 }
 
-// The two exponential averages, their difference, its mean over `signal` bars and the
-// difference of the two: five lines, as the project's MACD writes them.
+// The two exponential averages, their difference as a percentage of the longer-term one (what
+// the chart and the screens ask for), its mean over `signal` bars and the difference of the
+// two: five lines, as the project's MACD writes them.
 __attribute__((noinline)) void TextbookMACD(const std::vector<double>& x, std::vector<double> (&lines)[8],
                                             size_t fast, size_t slow, size_t signal) {
     const double af = 2.0 / double(fast + 1), as = 2.0 / double(slow + 1);
@@ -147,7 +148,7 @@ __attribute__((noinline)) void TextbookMACD(const std::vector<double>& x, std::v
     for (size_t i = 0; i < x.size(); ++i) {
         ef += af * (x[i] - ef);
         es += as * (x[i] - es);
-        const double macd = ef - es;
+        const double macd = (ef - es) / es * 100;
         sum += macd;
         if (i >= signal) sum -= lines[2][i - signal];
         const double mean = sum / double(signal);

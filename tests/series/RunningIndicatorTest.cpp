@@ -185,6 +185,16 @@ TEST_P(RunningIndicators, TrendSystems) {
     }
 }
 
+// A history that opens with days without trade: the longer average stays 0, so the MACD in
+// percent has no value until trading starts, and the signal none until its window has left
+// those days behind.
+TEST_P(RunningIndicators, MacdAfterIdleStart) {
+    for (size_t i = 0; i < 40; ++i) bars[i].close = bars[i].high = bars[i].low = 0;
+    for (Range r : RangesFor(40))
+        Compare(Label("CalMACD", 26, r), false,
+                [&](auto& c, auto&) { return c.CalMACD(r.first, r.last, 12, 26, 9, 0); });
+}
+
 TEST_P(RunningIndicators, Oscillators) {
     for (unsigned term : {0u, 1u, 2u, 9u, 14u, 26u, 52u})
         for (Range r : RangesFor(term)) {
