@@ -10,6 +10,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
+#include "chart/ChartFrame2.h"
 #include "collect/model/CollectMark.h"
 #include "collect/DaytimeDoc.h"
 #include "core/ReportLog.h"
@@ -202,6 +203,8 @@ bool CZembraxApp::InitInstance()
         ShowFirstStart();
     ShowInterruptedCollection();
     m_pCore->GetGroupInfo();
+    // Once the main window is up and painted: the first chart then opens as fast as the later.
+    CallAfter([] { CChartFrame2::WarmUp(); });
     return true;
 }
 

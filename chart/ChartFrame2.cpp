@@ -13,6 +13,7 @@
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/IconArt.h"
+#include "platform/ui/TextRaster.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -101,6 +102,18 @@ bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
         if (!pFrame->Close(!bCanVeto))
             return false;
     return true;
+}
+
+void CChartFrame2::WarmUp()
+{
+    CChartDocData doc;
+    delete new CChartFrame2(doc, 0);
+    // The label fonts of a chart's usual heights.
+    for (int nPoint = 6; nPoint <= 11; ++nPoint) {
+        const SCanvasFont font{doc.m_strChartFont, nPoint};
+        CWxTextRaster::Shared().Metrics(font);
+        CWxTextRaster::Shared().Width("0123456789", font);
+    }
 }
 
 CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)

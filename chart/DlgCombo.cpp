@@ -25,27 +25,55 @@ constexpr int kGap = 4;
 CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent, 171), m_pFrame(pFrame)
 {
     SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
-    m_pCode = new wxComboBox(this, IDC_CODE_COMBO, wxEmptyString, wxDefaultPosition, wxSize(180, -1), 0, nullptr,
-                             wxTE_PROCESS_ENTER);
+    // Every bar but the first of the process is built at the sizes the first one measured.
+    const SMeasured* pKnown = Measured() ? &*Measured() : nullptr;
+    // The labels' texts never change: they keep the size they were made with.
+    const long labelStyle = wxST_NO_AUTORESIZE;
+    m_pCode = new wxComboBox(this, IDC_CODE_COMBO, wxEmptyString, wxDefaultPosition,
+                             pKnown ? pKnown->code : wxSize(180, -1), 0, nullptr, wxTE_PROCESS_ENTER);
     static const char* const kLabels[4] = {"指標1", "指標2", "指標3", "指標4"};
     for (int area = 0; area < 4; ++area) {
-        m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]));
-        m_pArea[size_t(area)] = new wxChoice(this, IDC_AREA_COMBO0 + area, wxDefaultPosition, wxSize(110, -1));
+        m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]), wxDefaultPosition,
+                                                      pKnown ? pKnown->areaLabel[size_t(area)] : wxDefaultSize,
+                                                      labelStyle);
+        m_pArea[size_t(area)] = new wxChoice(this, IDC_AREA_COMBO0 + area, wxDefaultPosition,
+                                             pKnown ? pKnown->area : wxSize(110, -1));
         m_pArea[size_t(area)]->Bind(wxEVT_CHOICE, [this, area](wxCommandEvent&) { OnAreaSelected(area); });
     }
-    m_pWidthLabel = new wxStaticText(this, IDC_WIDTH_LABEL, U("足幅"));
-    m_pWidth = new wxChoice(this, IDC_WIDTH_COMBO, wxDefaultPosition, wxSize(60, -1));
+    m_pWidthLabel = new wxStaticText(this, IDC_WIDTH_LABEL, U("足幅"), wxDefaultPosition,
+                                     pKnown ? pKnown->widthLabel : wxDefaultSize, labelStyle);
+    m_pWidth = new wxChoice(this, IDC_WIDTH_COMBO, wxDefaultPosition, pKnown ? pKnown->width : wxSize(60, -1));
     m_pCode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCodeSelected(); });
     m_pCode->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { LookupCode(); });
     m_pWidth->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnWidthSelected(); });
     Bind(wxEVT_CHAR_HOOK, &CDlgCombo::OnCharHook, this);
-    PlaceControls();
+    if (!pKnown)
+        Measured() = Measure();
+    PlaceControls(Measured()->height);
 }
 
-void CDlgCombo::PlaceControls()
+std::optional<CDlgCombo::SMeasured>& CDlgCombo::Measured()
+{
+    static std::optional<SMeasured> s_measured;
+    return s_measured;
+}
+
+CDlgCombo::SMeasured CDlgCombo::Measure() const
+{
+    SMeasured measured;
+    measured.code = m_pCode->GetSize();
+    for (size_t area = 0; area < 4; ++area)
+        measured.areaLabel[area] = m_pAreaLabel[area]->GetSize();
+    measured.area = m_pArea[0]->GetSize();
+    measured.widthLabel = m_pWidthLabel->GetSize();
+    measured.width = m_pWidth->GetSize();
+    measured.height = m_pCode->GetBestSize().y;
+    return measured;
+}
+
+void CDlgCombo::PlaceControls(int height)
 {
     int x = 0;
-    const int height = m_pCode->GetBestSize().y;
     auto place = [&](wxWindow* pWindow) {
         const wxSize best = pWindow->GetSize();
         const int y = (height - best.y) / 2;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/gdicmn.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class CChartDocData;
@@ -49,7 +51,16 @@ private:
     void OnCharHook(wxKeyEvent& event);
     // Loads list entry `index`; a failed load shows the entry of the chart on screen again.
     void ShowEntry(int index);
-    void PlaceControls();
+    // What the toolkit measured of the controls: their sizes and the bar's height. The font and
+    // the texts never change, so the first bar's measures hold for every later one.
+    struct SMeasured {
+        wxSize code, area, widthLabel, width;
+        std::array<wxSize, 4> areaLabel;
+        int height = 0;
+    };
+    static std::optional<SMeasured>& Measured();
+    SMeasured Measure() const;
+    void PlaceControls(int height);
 
     CChartFrame2* m_pFrame;
     wxComboBox* m_pCode = nullptr;

@@ -11,8 +11,11 @@ bool CMyDialogBar::CreateBar(CChartFrame2* pFrame)
 {
     if (!Create(pFrame, 172))
         return false;
-    m_pLeft = new wxButton(this, IDC_SHIFT_LEFT, "<<", wxPoint(0, 0), wxSize(28, -1), wxBU_EXACTFIT);
-    m_pRight = new wxButton(this, IDC_SHIFT_RIGHT, ">>", wxPoint(28, 0), wxSize(28, -1), wxBU_EXACTFIT);
+    // The buttons' height as the toolkit measured it for the first bar of the process.
+    static wxSize s_button(28, -1);
+    m_pLeft = new wxButton(this, IDC_SHIFT_LEFT, "<<", wxPoint(0, 0), s_button, wxBU_EXACTFIT);
+    m_pRight = new wxButton(this, IDC_SHIFT_RIGHT, ">>", wxPoint(28, 0), s_button, wxBU_EXACTFIT);
+    s_button = m_pLeft->GetSize();
     m_pLeft->SetToolTip(wxString::FromUTF8("ダイアログバーを左にスクロールします"));
     m_pRight->SetToolTip(wxString::FromUTF8("ダイアログバーを右にスクロールします"));
     m_pCombo = new CDlgCombo(this, pFrame);

@@ -1,8 +1,13 @@
-// Prints how long a chart window takes to open, as the board opens one (the frame made, its
-// dialog bar set up, shown, the stock's 6,000 daily bars read), until its view has painted:
-// the first chart of the process, which also meets the toolkit's first frame, and the later
-// ones (median and worst of 15, each window closed before the next opens). Needs an X
-// display (run it under tests/support/own-display.sh). Figures in milliseconds.
+// Prints how long a chart window takes to open, as the board opens one (the stock's 6,000 daily
+// bars read, the frame made, its dialog bar set up, shown), until its first paint: the moment
+// the view's paint handler has drawn the chart into its picture and handed the picture to the
+// window (cairo, then the X server; that handler waits when the X server is still busy with the
+// window's earlier drawing). First the warm-up that the program runs once its main window is up
+// (here it also loads the toolkit's theme, which the program's main window has loaded before),
+// then the first chart of the process and the later ones (median and worst of 15, each window
+// closed before the next opens); with --cold the first chart meets the toolkit unwarmed. Needs
+// an X display (run it under tests/support/own-display.sh). Figures in milliseconds, with the
+// machine's load average beside them.
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
@@ -16,6 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +34,15 @@ constexpr int kBars = 6000;
 constexpr int kRounds = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The 1, 5 and 15 minute load averages as the system tells them.
+std::string LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 // Opens the chart of `code` as the board's command does and waits for its first paint; the
 // milliseconds that took, or a negative figure when it did not open or paint in 10 s.
@@ -41,12 +58,9 @@ double OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::strin
     pFrame->UpdateViews(1);
     pFrame->Raise();
     CChartView2* pView = pFrame->GetView(0);
-    while (pView->m_nPaints == 0) {
-        if (Ms(Clock::now() - t0) > 10000)
-            return -1;
+    while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) <= 10000)
         wxYield();
-    }
-    const double ms = Ms(Clock::now() - t0);
+    const double ms = pView->m_nPaints > 0 ? Ms(Clock::now() - t0) : -1;
     pFrame->Close(true);
     for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
         wxYield();
@@ -71,6 +85,11 @@ int main(int argc, char** argv)
     CChartSlots slots;
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
 
+    const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
+    const Clock::time_point warm0 = Clock::now();
+    if (!cold)
+        CChartFrame2::WarmUp();
+    const double warmUp = Ms(Clock::now() - warm0);
     const double first = OpenAndPaint(slots, board, code);
     std::vector<double> later;
     for (int round = 0; round < kRounds && first >= 0; ++round) {
@@ -84,7 +103,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(later.begin(), later.end());
-    std::printf("chart window open until its first paint, %d daily bars\n", kBars);
+    std::printf("chart window open until its first paint, %d daily bars (load average %s)\n", kBars,
+                LoadAverage().c_str());
+    if (cold)
+        std::printf("  %-28s %8s\n", "warm-up at program start", "skipped");
+    else
+        std::printf("  %-28s %8.1f ms (once, after the main window is up)\n", "warm-up at program start", warmUp);
     std::printf("  %-28s %8.1f ms (target < 300)\n", "first of the process", first);
     std::printf("  %-28s median %8.1f ms  worst %8.1f ms (target < 50)\n", "later ones", later[later.size() / 2],
                 later.back());

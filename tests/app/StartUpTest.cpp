@@ -8,6 +8,7 @@
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/ZembraxAppCore.h"
+#include "chart/ChartFrame2.h"
 #include "collect/model/CollectMark.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -95,6 +96,14 @@ TEST(StartUp, EmptyProgramFolderIsPreparedAndTheBoardShown)
     EXPECT_EQ(pApp->GetBordDoc()->m_NameCount, 0);
     EXPECT_GT(pApp->m_nBarHeight, 0);
     EXPECT_GT(pApp->m_nStatusHeight, 0);
+}
+
+// The start meets a chart window's first-use costs with a hidden one: nothing of it stays.
+TEST(StartUp, TheChartWindowWarmUpLeavesNoWindowBehind)
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<CChartFrame2*>(pWindow), nullptr);
+    EXPECT_EQ(wxTheApp->GetTopWindow(), GetZembraxApp()->GetMainFrame());
 }
 
 TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)

@@ -24,6 +24,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -563,6 +564,32 @@ TEST_F(ChartWindowTest, NarrowDialogBarScrollsItsControls)
     EXPECT_EQ(pBar->GetCombo()->m_nShiftStep, 0);
     EXPECT_EQ(pBar->GetCombo()->WidthCombo()->GetPosition().x, x0);
     EXPECT_FALSE(pBar->ShiftRightButton()->IsEnabled());
+}
+
+// A later chart's bar is built from the sizes the first bar measured: its controls stand where
+// the first one's do, and each still holds its whole text.
+TEST_F(ChartWindowTest, EveryChartsDialogBarHasTheFirstOnesLayout)
+{
+    CChartFrame2* pFirst = Open("1000");
+    CChartFrame2* pSecond = Open("1001");
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    Pump(100);
+    CMyDialogBar* pBars[2] = {pFirst->GetDialogBar(), pSecond->GetDialogBar()};
+    const wxWindowList& first = pBars[0]->GetCombo()->GetChildren();
+    const wxWindowList& second = pBars[1]->GetCombo()->GetChildren();
+    ASSERT_EQ(first.size(), second.size());
+    for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b) {
+        EXPECT_EQ((*a)->GetId(), (*b)->GetId());
+        EXPECT_EQ((*a)->GetRect(), (*b)->GetRect()) << "control " << (*a)->GetId();
+        EXPECT_GE((*b)->GetSize().y, (*b)->GetBestSize().y) << "control " << (*b)->GetId();
+        if (auto* pLabel = dynamic_cast<wxStaticText*>(*b))
+            EXPECT_GE(pLabel->GetSize().x, pLabel->GetBestSize().x) << "control " << pLabel->GetId();
+    }
+    EXPECT_EQ(pBars[0]->GetCombo()->m_nShiftOffset, pBars[1]->GetCombo()->m_nShiftOffset);
+    EXPECT_EQ(pBars[0]->ShiftLeftButton()->GetRect(), pBars[1]->ShiftLeftButton()->GetRect());
+    EXPECT_EQ(pBars[0]->GetSize().y, pBars[1]->GetSize().y);
+    EXPECT_GE(pBars[1]->GetSize().y, pBars[1]->GetCombo()->CodeCombo()->GetBestSize().y);
 }
 
 TEST_F(ChartWindowTest, WindowPlacesPerSlot)
