@@ -111,6 +111,11 @@ protected:
         m_pFrame->ProcessWindowEvent(update);
         return !update.GetSetEnabled() || update.GetEnabled();
     }
+    static void PressButton(wxWindow* pDialog, int nId)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        pDialog->ProcessWindowEvent(click);
+    }
     CChartDoc2& Doc(CChartFrame2* pFrame = nullptr) { return *(pFrame ? pFrame : m_pFrame)->ScriptDoc(); }
     std::vector<CScriptedUserServices::Entry> Boxes() const
     {
@@ -278,10 +283,7 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
         CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
         if (!pDlg)
             return;
-        auto press = [pDlg](int nId) {
-            wxCommandEvent click(wxEVT_BUTTON, nId);
-            pDlg->ProcessWindowEvent(click);
-        };
+        const auto press = [pDlg](int nId) { PressButton(pDlg, nId); };
         if (step < 3 && !pDlg->IsStopped())
             return;
         switch (step++) {
@@ -325,6 +327,116 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "42");
     EXPECT_FALSE(Doc().IsScriptRunning());
+}
+
+// A debug run goes on while the user moves the mouse over the chart, across the area the script
+// keeps rescaling, and drags a price range: a drag begun before the run goes on, crosses the
+// script's area and ends during it. The cross, the hover, the tooltips and the drag's box read
+// the areas and scales the script sets meanwhile (under ThreadSanitizer: no report).
+TEST_F(ChartScriptWindow, DebugRunGoesOnWhileTheMouseMovesAndDragsOverTheChart)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pFrame->SetSize(0, 0, 700, 500);
+    CChartView2* pView = m_pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    const CChartViewData& v = pView->Data();
+    zbtest::PumpEvents(200);
+    Command(cmd::ID_SCRIPT_DEBUG);
+    Choose("ZBCreateObjStdPen 1\r\n"
+           "ZBObjStdPen(0).SetCnd ZBAreaOpt1, ZBChartLine1, ZBStyleSolid, 1, ZBModeCopypen\r\n"
+           "k = 0\r\n"
+           "Do\r\n"
+           "  k = k + 1\r\n"
+           "  ZBSetYRange ZBAreaOpt1, 100 + k Mod 50, 0, 10\r\n"
+           "  top = ZBStockMax\r\n"
+           "  If k Mod 5000 = 1 Then\r\n"
+           "    ZBObjStdPen(0).SetData ZBMaxCnt - 1, k Mod 50, k Mod 50, True, 255\r\n"
+           "    ZBDraw\r\n"
+           "  End If\r\n"
+           "Loop\r\n");
+    // Points of a pane's visible part, by fractions of its width and height.
+    const auto in = [&](const SViewRect& (*pane)(const CChartViewData&), double fx, double fy) {
+        const SViewRect& rc = pane(v);
+        const long long left = std::max<long long>(rc.left - pView->GetScrollPos(), 0);
+        const long long right = std::min<long long>(rc.right - pView->GetScrollPos(), pView->GetClientSize().x);
+        return wxPoint(int(left + (right - left) * fx), int(rc.top + rc.Height() * fy));
+    };
+    const auto price = [](const CChartViewData& d) -> const SViewRect& { return d.m_rcPrice; };
+    const auto area = [](const CChartViewData& d) -> const SViewRect& { return d.m_rcOpt[0]; };
+    struct Step {
+        enum { MOVE, UP, ABORT } kind;
+        const SViewRect& (*pane)(const CChartViewData&);
+        double fx, fy;
+    };
+    // The drag goes to and fro between the price pane and the script's area and ends in the
+    // price pane; then the mouse hovers over both the same way.
+    std::vector<Step> steps;
+    const auto toAndFro = [&](int nMoves) {
+        for (int n = 0; n < nMoves; ++n)
+            steps.push_back({Step::MOVE, n % 3 == 2 ? area : price, 0.3 + 0.4 * n / nMoves, 0.2 + 0.05 * (n % 7)});
+    };
+    toAndFro(30);
+    steps.push_back({Step::MOVE, price, 0.8, 0.6});
+    steps.push_back({Step::UP, nullptr, 0, 0});
+    toAndFro(30);
+    steps.push_back({Step::ABORT, nullptr, 0, 0});
+    // The drag begins before the run: pressed where the cross stands, moved a little.
+    ASSERT_TRUE(zbtest::PointerTo(pView, in(price, 0.3, 0.3)));
+    zbtest::PumpEvents(100);
+    ASSERT_TRUE(zbtest::XDo("mousedown 1"));
+    ASSERT_TRUE(zbtest::PointerTo(pView, in(price, 0.4, 0.4)));
+    zbtest::PumpEvents(100);
+    EXPECT_TRUE(doc.m_bMouseDown);
+
+    // One step a tick, each once the view has seen the one before, while the script runs.
+    size_t step = 0;
+    bool continued = false, aborted = false;
+    wxPoint target;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
+        if (!pDlg)
+            return;
+        const auto press = [pDlg](int nId) { PressButton(pDlg, nId); };
+        if (!continued) {   // stopped before the first statement, its window beside the chart
+            if (!pDlg->IsStopped())
+                return;
+            pDlg->Move(m_pFrame->GetScreenRect().GetRight() + 10, 0);
+            continued = true;
+            press(CDlgScriptDebug::ID_CONTINUE);
+            return;
+        }
+        if (aborted) {
+            if (!Boxes().empty())
+                pDlg->Close();
+            return;
+        }
+        const bool seen = step == 0 || (steps[step - 1].kind == Step::UP
+                                            ? !doc.m_bMouseDown
+                                            : pView->Mouse().m_ptMouse == CChartMouse::SPoint{target.x, target.y});
+        if (!seen || !doc.IsScriptRunning() || v.m_rcOpt[0].IsEmpty())
+            return;
+        const Step& s = steps[step++];
+        if (s.kind == Step::ABORT) {
+            aborted = true;
+            press(CDlgScriptDebug::ID_ABORT);
+        } else if (s.kind == Step::UP) {
+            zbtest::XDo("mouseup 1");
+        } else {
+            target = in(s.pane, s.fx, s.fy);
+            zbtest::PointerTo(pView, target);
+        }
+    });
+    timer.Start(20);
+    Command(cmd::ID_SCRIPT_FILE);
+    timer.Stop();
+    zbtest::XDo("mouseup 1");   // whatever happened, the button goes up
+    EXPECT_EQ(step, steps.size());
+    EXPECT_FALSE(doc.IsScriptRunning());
+    EXPECT_FALSE(doc.m_bMouseDown);
+    EXPECT_TRUE(doc.m_bManualScale);   // the drag ended in the price pane during the run
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().text.find("強制中断による終了"), std::string::npos) << Boxes().back().text;
 }
 
 // The back-test wizard on the stepped stock: the 5-bar deviation from the average buys above 0
