@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -330,9 +331,10 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
 }
 
 // A debug run goes on while the user moves the mouse over the chart, across the area the script
-// keeps rescaling, and drags a price range: a drag begun before the run goes on, crosses the
-// script's area and ends during it. The cross, the hover, the tooltips and the drag's box read
-// the areas and scales the script sets meanwhile (under ThreadSanitizer: no report).
+// keeps rescaling, and drags: a drag begun before the run goes on and ends during it, a price
+// range between the price pane and the script's area, or the area's top edge. The cross, the
+// hover, the tooltips, the drag's feedback and the layout after it read the areas and scales
+// the script sets meanwhile (under ThreadSanitizer: no report).
 TEST_F(ChartScriptWindow, DebugRunGoesOnWhileTheMouseMovesAndDragsOverTheChart)
 {
     ASSERT_NE(m_pFrame, nullptr);
@@ -354,89 +356,100 @@ TEST_F(ChartScriptWindow, DebugRunGoesOnWhileTheMouseMovesAndDragsOverTheChart)
            "    ZBDraw\r\n"
            "  End If\r\n"
            "Loop\r\n");
-    // Points of a pane's visible part, by fractions of its width and height.
-    const auto in = [&](const SViewRect& (*pane)(const CChartViewData&), double fx, double fy) {
-        const SViewRect& rc = pane(v);
-        const long long left = std::max<long long>(rc.left - pView->GetScrollPos(), 0);
-        const long long right = std::min<long long>(rc.right - pView->GetScrollPos(), pView->GetClientSize().x);
-        return wxPoint(int(left + (right - left) * fx), int(rc.top + rc.Height() * fy));
+    // Client points taken from the layout when they are reached: in a pane's visible part by
+    // fractions of its width and height, or above area 0's top edge by some pixels.
+    using Where = std::function<wxPoint()>;
+    const auto in = [&v, pView](int pane, double fx, double fy) -> Where {
+        return [&v, pView, pane, fx, fy] {
+            const SViewRect rc = v.GetPaneRect(pane);
+            const long long left = std::max<long long>(rc.left - pView->GetScrollPos(), 0);
+            const long long right = std::min<long long>(rc.right - pView->GetScrollPos(), pView->GetClientSize().x);
+            return wxPoint(int(left + (right - left) * fx), int(rc.top + rc.Height() * fy));
+        };
     };
-    const auto price = [](const CChartViewData& d) -> const SViewRect& { return d.m_rcPrice; };
-    const auto area = [](const CChartViewData& d) -> const SViewRect& { return d.m_rcOpt[0]; };
-    struct Step {
-        enum { MOVE, UP, ABORT } kind;
-        const SViewRect& (*pane)(const CChartViewData&);
-        double fx, fy;
+    const auto aboveEdge = [&v, pView](int dy) -> Where {
+        return [&v, pView, dy] { return wxPoint(pView->GetClientSize().x / 2, v.m_rcOpt[0].top - dy); };
     };
-    // The drag goes to and fro between the price pane and the script's area and ends in the
-    // price pane; then the mouse hovers over both the same way.
-    std::vector<Step> steps;
-    const auto toAndFro = [&](int nMoves) {
-        for (int n = 0; n < nMoves; ++n)
-            steps.push_back({Step::MOVE, n % 3 == 2 ? area : price, 0.3 + 0.4 * n / nMoves, 0.2 + 0.05 * (n % 7)});
+    constexpr int kPrice = CChartViewData::PANE_PRICE;
+    // To and fro between the price pane and the script's area.
+    std::vector<Where> toAndFro;
+    for (int n = 0; n < 30; ++n)
+        toAndFro.push_back(in(n % 3 == 2 ? 0 : kPrice, 0.3 + 0.4 * n / 30, 0.2 + 0.05 * (n % 7)));
+    const double areaRatio = doc.m_param.GetAreaRatio(0);
+    struct Case {
+        const char* name;
+        Where press, first;          // where the drag begins before the run, and its first move
+        std::vector<Where> moves;    // during the run, before the release
+        std::function<bool()> done;  // what the drag did
     };
-    toAndFro(30);
-    steps.push_back({Step::MOVE, price, 0.8, 0.6});
-    steps.push_back({Step::UP, nullptr, 0, 0});
-    toAndFro(30);
-    steps.push_back({Step::ABORT, nullptr, 0, 0});
-    // The drag begins before the run: pressed where the cross stands, moved a little.
-    ASSERT_TRUE(zbtest::PointerTo(pView, in(price, 0.3, 0.3)));
-    zbtest::PumpEvents(100);
-    ASSERT_TRUE(zbtest::XDo("mousedown 1"));
-    ASSERT_TRUE(zbtest::PointerTo(pView, in(price, 0.4, 0.4)));
-    zbtest::PumpEvents(100);
-    EXPECT_TRUE(doc.m_bMouseDown);
+    std::vector<Case> cases = {
+        {"price range", in(kPrice, 0.3, 0.3), in(kPrice, 0.4, 0.4), toAndFro, [&] { return doc.m_bManualScale; }},
+        {"area edge", aboveEdge(0), aboveEdge(4), {aboveEdge(8), aboveEdge(12), aboveEdge(6), aboveEdge(10)},
+         [&] { return doc.m_param.GetAreaRatio(0) > areaRatio; }},
+    };
+    cases[0].moves.push_back(in(kPrice, 0.8, 0.6));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pressed where the cross stands, moved a little.
+        ASSERT_TRUE(zbtest::PointerTo(pView, c.press()));
+        zbtest::PumpEvents(100);
+        ASSERT_TRUE(zbtest::XDo("mousedown 1"));
+        ASSERT_TRUE(zbtest::PointerTo(pView, c.first()));
+        zbtest::PumpEvents(100);
+        EXPECT_TRUE(doc.m_bMouseDown);
+        // The drag's moves, the release (an empty place), the hover, then the run is stopped.
+        std::vector<Where> steps = c.moves;
+        steps.push_back(nullptr);
+        steps.insert(steps.end(), toAndFro.begin(), toAndFro.end());
+        const size_t nBoxes = Boxes().size();
 
-    // One step a tick, each once the view has seen the one before, while the script runs.
-    size_t step = 0;
-    bool continued = false, aborted = false;
-    wxPoint target;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
-        if (!pDlg)
-            return;
-        const auto press = [pDlg](int nId) { PressButton(pDlg, nId); };
-        if (!continued) {   // stopped before the first statement, its window beside the chart
-            if (!pDlg->IsStopped())
+        // One step a tick, each once the view has seen the one before, while the script runs.
+        size_t step = 0;
+        bool continued = false, aborted = false;
+        wxPoint target;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
+            if (!pDlg)
                 return;
-            pDlg->Move(m_pFrame->GetScreenRect().GetRight() + 10, 0);
-            continued = true;
-            press(CDlgScriptDebug::ID_CONTINUE);
-            return;
-        }
-        if (aborted) {
-            if (!Boxes().empty())
-                pDlg->Close();
-            return;
-        }
-        const bool seen = step == 0 || (steps[step - 1].kind == Step::UP
-                                            ? !doc.m_bMouseDown
-                                            : pView->Mouse().m_ptMouse == CChartMouse::SPoint{target.x, target.y});
-        if (!seen || !doc.IsScriptRunning() || v.m_rcOpt[0].IsEmpty())
-            return;
-        const Step& s = steps[step++];
-        if (s.kind == Step::ABORT) {
-            aborted = true;
-            press(CDlgScriptDebug::ID_ABORT);
-        } else if (s.kind == Step::UP) {
-            zbtest::XDo("mouseup 1");
-        } else {
-            target = in(s.pane, s.fx, s.fy);
-            zbtest::PointerTo(pView, target);
-        }
-    });
-    timer.Start(20);
-    Command(cmd::ID_SCRIPT_FILE);
-    timer.Stop();
-    zbtest::XDo("mouseup 1");   // whatever happened, the button goes up
-    EXPECT_EQ(step, steps.size());
-    EXPECT_FALSE(doc.IsScriptRunning());
-    EXPECT_FALSE(doc.m_bMouseDown);
-    EXPECT_TRUE(doc.m_bManualScale);   // the drag ended in the price pane during the run
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_NE(Boxes().back().text.find("強制中断による終了"), std::string::npos) << Boxes().back().text;
+            if (!continued) {   // stopped before the first statement, its window beside the chart
+                if (!pDlg->IsStopped())
+                    return;
+                pDlg->Move(m_pFrame->GetScreenRect().GetRight() + 10, 0);
+                continued = true;
+                PressButton(pDlg, CDlgScriptDebug::ID_CONTINUE);
+                return;
+            }
+            if (aborted) {
+                if (Boxes().size() > nBoxes)
+                    pDlg->Close();
+                return;
+            }
+            const bool seen = step == 0 || (steps[step - 1] ? pView->Mouse().m_ptMouse == CChartMouse::SPoint{target.x, target.y}
+                                                            : !doc.m_bMouseDown);
+            if (!seen || !doc.IsScriptRunning() || v.m_rcOpt[0].IsEmpty())
+                return;
+            if (step == steps.size()) {
+                aborted = true;
+                PressButton(pDlg, CDlgScriptDebug::ID_ABORT);
+            } else if (const Where& where = steps[step++]) {
+                target = where();
+                zbtest::PointerTo(pView, target);
+            } else {
+                zbtest::XDo("mouseup 1");
+            }
+        });
+        timer.Start(20);
+        Command(cmd::ID_SCRIPT_FILE);
+        timer.Stop();
+        zbtest::XDo("mouseup 1");   // whatever happened, the button goes up
+        EXPECT_EQ(step, steps.size());
+        EXPECT_FALSE(doc.IsScriptRunning());
+        EXPECT_FALSE(doc.m_bMouseDown);
+        EXPECT_TRUE(c.done());   // the drag ended during the run
+        ASSERT_GT(Boxes().size(), nBoxes);
+        EXPECT_NE(Boxes().back().text.find("強制中断による終了"), std::string::npos) << Boxes().back().text;
+    }
 }
 
 // The back-test wizard on the stepped stock: the 5-bar deviation from the average buys above 0
