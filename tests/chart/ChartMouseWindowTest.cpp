@@ -235,8 +235,11 @@ TEST_F(ChartMouseWindowTest, MeasuringBoxGoesWhenTheDragEndsOrThePointerLeaves)
         const wxImage after = zbtest::ViewOnScreen(m_pView);
         m_pView->OnUpdate(3);
         const wxImage repainted = zbtest::ViewOnScreen(m_pView);
+        // The toolkit's overlay scroll bar fades in and out over the bottom edge once the
+        // pointer has crossed it, so that strip is left out.
+        constexpr int kScrollBarStrip = 16;
         int nDiffer = 0;
-        for (int y = 0; y < after.GetHeight(); ++y)
+        for (int y = 0; y < after.GetHeight() - kScrollBarStrip; ++y)
             for (int x = 0; x < after.GetWidth(); ++x)
                 nDiffer += !Same(after, repainted, x, y);
         EXPECT_EQ(nDiffer, 0);
