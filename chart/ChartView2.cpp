@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -359,10 +360,14 @@ void CChartView2::OnUpdate(int nHint)
         Relayout();
         ScrollToLatest();
         break;
-    case 3:
+    case 3: {
+        // The panes follow the areas a running script shows (after an edge drag, a setting).
+        std::unique_lock<std::mutex> scriptLock(Doc().m_scriptMutex);
         m_data.LayoutPanes();
+        scriptLock.unlock();
         AskAboutAreaReset();
         break;
+    }
     default:
         break;
     }

@@ -222,32 +222,42 @@ bool CChartMouse::DrawCursor(int x, int y, long long scroll)
     m_nCrossScroll = scroll;
     const bool inClient = x >= 0 && y >= 0 && x < m_wnd.ClientWidth() && y < m_wnd.ClientHeight();
     SShape shape;
-    const bool drawn = Doc().m_bMouseDown ? DragShape(x, y, scroll, inClient, shape)
-                                          : CrossShape(x, y, scroll, inClient, shape);
-    if (drawn && !shape.segments.empty())
+    EFeedback feedback;
+    {
+        // A running script sets the area kinds and scales that place the shapes. A cancelled
+        // drag redraws the views, so it ends outside the lock.
+        std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
+        feedback = Doc().m_bMouseDown ? DragShape(x, y, scroll, inClient, shape)
+                                      : CrossShape(x, y, scroll, inClient, shape);
+    }
+    if (feedback == EFeedback::CANCEL_INSIDE || feedback == EFeedback::CANCEL_OUTSIDE)
+        CancelDrag(feedback == EFeedback::CANCEL_INSIDE);
+    if (feedback != EFeedback::SHOWN)
+        return false;
+    if (!shape.segments.empty())
         Toggle(shape);
-    return drawn;
+    return true;
 }
 
-bool CChartMouse::CrossShape(int x, int y, long long scroll, bool inClient, SShape& shape)
+CChartMouse::EFeedback CChartMouse::CrossShape(int x, int y, long long scroll, bool inClient, SShape& shape)
 {
     if (!Doc().m_param.m_nMouseCross)
-        return false;
+        return EFeedback::NONE;
     if (!inClient || !m_wnd.IsChartViewAt(x, y)) {
         m_ptCross = {};
-        return false;
+        return EFeedback::NONE;
     }
     const SViewRect& plot = m_view.m_rcPlot;
     if (!plot.Contains(x + scroll, y))
-        return false;
+        return EFeedback::NONE;
     const double left = double(std::max<long long>(plot.left - scroll, 0));
     const double right = double(std::min<long long>(m_wnd.ClientWidth(), plot.right - scroll));
     const double cx = m_view.SnapToBarCenter(x, scroll);
     shape.segments = {{left, double(y), right, double(y)}, {cx, double(plot.top), cx, double(plot.bottom)}};
-    return true;
+    return EFeedback::SHOWN;
 }
 
-bool CChartMouse::DragShape(int x, int y, long long scroll, bool inClient, SShape& shape)
+CChartMouse::EFeedback CChartMouse::DragShape(int x, int y, long long scroll, bool inClient, SShape& shape)
 {
     CChartDocData& doc = Doc();
     const bool over = inClient && m_wnd.IsChartViewAt(x, y);
@@ -258,43 +268,36 @@ bool CChartMouse::DragShape(int x, int y, long long scroll, bool inClient, SShap
         return MoveTextShape(x, y, scroll, over, shape);
     const auto snapped = [&](int px) { return double(m_view.BarCenterX(m_view.BarFromX(px + scroll)) - scroll); };
     const double ax = double(m_view.BarCenterX(m_view.BarFromX(m_ptPress.x + m_nPressScroll)) - scroll);
+    const EFeedback cancel = inClient ? EFeedback::CANCEL_INSIDE : EFeedback::CANCEL_OUTSIDE;
     if (doc.m_bDrawMode) {
-        if (!over) {
-            CancelDrag(inClient);
-            return false;
-        }
+        if (!over)
+            return cancel;
         if (doc.m_nDrawTool == 1)
             shape = LineShape(ax, m_ptPress.y, snapped(x), y, doc.m_param.m_nDrawLineBold ? 2 : 1);
-        return true;
+        return EFeedback::SHOWN;
     }
     if (doc.IsEdgeHit()) {
-        if (!m_view.m_rcPlot.Contains(x + scroll, y) || !m_wnd.IsChartViewAt(x, y)) {
-            CancelDrag(inClient);
-            return false;
-        }
+        if (!m_view.m_rcPlot.Contains(x + scroll, y) || !m_wnd.IsChartViewAt(x, y))
+            return cancel;
         const double left = double(std::max<long long>(m_view.m_rcPlot.left - scroll, 0));
         const double right = double(std::min<long long>(m_wnd.ClientWidth(), m_view.m_rcPlot.right - scroll));
         shape = LineShape(left, y, right, y, 2);
-        return true;
+        return EFeedback::SHOWN;
     }
     const int pane = m_view.HitTestPane(x + scroll, y);
-    if (!over || (pane != CChartViewData::PANE_PRICE && pane != CChartViewData::PANE_VOLUME)) {
-        CancelDrag(inClient);
-        return false;
-    }
+    if (!over || (pane != CChartViewData::PANE_PRICE && pane != CChartViewData::PANE_VOLUME))
+        return cancel;
     shape = RectShape(ax, m_ptPress.y, snapped(x), y);
-    return true;
+    return EFeedback::SHOWN;
 }
 
-bool CChartMouse::MoveLineShape(int x, int y, long long scroll, bool over, SShape& shape)
+CChartMouse::EFeedback CChartMouse::MoveLineShape(int x, int y, long long scroll, bool over, SShape& shape)
 {
     CChartDocData& doc = Doc();
     const CDrawLineData& line = *doc.m_posSelLine;
     const int hit = doc.m_nHitKind;
-    if (!over || (hit == 1 && m_view.HitTestPane(x + scroll, y) != line.m_nPane)) {
-        CancelDrag(true);
-        return false;
-    }
+    if (!over || (hit == 1 && m_view.HitTestPane(x + scroll, y) != line.m_nPane))
+        return EFeedback::CANCEL_INSIDE;
     const long long d = static_cast<long long>(m_view.BarFromX(x + scroll)) - m_view.BarFromX(m_ptPress.x + scroll);
     const int dy = y - m_ptPress.y;
     long long b1 = line.m_nStartBar, b2 = line.m_nEndBar;
@@ -314,17 +317,15 @@ bool CChartMouse::MoveLineShape(int x, int y, long long scroll, bool over, SShap
     edit.m_nEndBar = ClampInt(b2);
     edit.m_dStartValue = m_view.YToValue(ClampInt(y1), line.m_nPane);
     edit.m_dEndValue = m_view.YToValue(ClampInt(y2), line.m_nPane);
-    return true;
+    return EFeedback::SHOWN;
 }
 
-bool CChartMouse::MoveTextShape(int x, int y, long long scroll, bool over, SShape& shape)
+CChartMouse::EFeedback CChartMouse::MoveTextShape(int x, int y, long long scroll, bool over, SShape& shape)
 {
     CChartDocData& doc = Doc();
     const CDrawTextData& text = *doc.m_posSelText;
-    if (!over || m_view.HitTestPane(x + scroll, y) != text.m_nPane) {
-        CancelDrag(true);
-        return false;
-    }
+    if (!over || m_view.HitTestPane(x + scroll, y) != text.m_nPane)
+        return EFeedback::CANCEL_INSIDE;
     const long long bar = text.m_nBar + static_cast<long long>(m_view.BarFromX(x + scroll)) -
                           m_view.BarFromX(m_ptPress.x + scroll);
     const double top = m_view.ValueToYD(text.m_nPane, text.m_dValue) + (y - m_ptPress.y);
@@ -335,7 +336,7 @@ bool CChartMouse::MoveTextShape(int x, int y, long long scroll, bool over, SShap
     edit.m_dValue = m_view.YToValue(ClampInt(top), text.m_nPane);
     edit.m_nWidth = text.m_nWidth;
     edit.m_nHeight = text.m_nHeight;
-    return true;
+    return EFeedback::SHOWN;
 }
 
 void CChartMouse::CancelDrag(bool inClient)
@@ -495,6 +496,7 @@ void CChartMouse::OnLButtonUp(int x, int y, long long scroll)
     EndMouseCapture();
     if (!doc.m_bMouseDown)
         return;
+    m_wnd.HideTip();   // the drag's measure goes with it; the next move shows the bar again
     if (!doc.m_bDrawMode && doc.IsEdgeHit()) {
         EndEdgeDrag(y);
         return;
@@ -530,10 +532,25 @@ void CChartMouse::EndEdgeDrag(int y)
 
 void CChartMouse::EndDrawingDrag(int x, int y, long long scroll)
 {
+    DrawCursor(x, y, scroll);
+    bool changed = false;
+    {
+        // The new places are measured on the panes' scales, which a running script may set;
+        // the views are repainted at once, so outside the lock.
+        std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
+        changed = PlaceDragged(x, y, scroll);
+    }
+    if (!changed)
+        return;
+    Doc().m_bDrawModified = true;
+    m_wnd.RefreshFrameViews();
+}
+
+bool CChartMouse::PlaceDragged(int x, int y, long long scroll)
+{
     CChartDocData& doc = Doc();
     const int hit = doc.m_nHitKind;
     const int grow = doc.m_param.m_nDrawLineBold ? 2 : 1;
-    DrawCursor(x, y, scroll);
     if (hit >= 1 && hit <= 3 && doc.m_bSelLine) {
         CDrawLineData& line = *doc.m_posSelLine;
         InvalidateLine(line, grow);
@@ -563,10 +580,9 @@ void CChartMouse::EndDrawingDrag(int x, int y, long long scroll)
         doc.m_lines.push_back(line);
         InvalidateLine(line, line.m_nWidth);
     } else {
-        return;
+        return false;
     }
-    doc.m_bDrawModified = true;
-    m_wnd.RefreshFrameViews();
+    return true;
 }
 
 void CChartMouse::EndScaleDrag(int x, int y, long long scroll)
@@ -574,10 +590,18 @@ void CChartMouse::EndScaleDrag(int x, int y, long long scroll)
     DrawCursor(x, y, scroll);
     if (y == m_ptPress.y)
         return;
-    const int pane = m_view.HitTestPane(x + scroll, y);
-    const double a = m_view.YToValue(m_ptPress.y, pane), b = m_view.YToValue(y, pane);
-    if (a != b && (pane == CChartViewData::PANE_PRICE || pane == CChartViewData::PANE_VOLUME))
+    int pane = CChartViewData::PANE_NONE;
+    {
+        // A running script reads the price scale and sets the areas' kinds meanwhile.
+        std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
+        pane = m_view.HitTestPane(x + scroll, y);
+        const double a = m_view.YToValue(m_ptPress.y, pane), b = m_view.YToValue(y, pane);
+        if (a == b || (pane != CChartViewData::PANE_PRICE && pane != CChartViewData::PANE_VOLUME))
+            return;
         SetManualScale(pane, std::min(a, b), std::max(a, b));
+    }
+    if (Doc().m_pFrame)
+        Doc().m_pFrame->UpdateViews(pane == CChartViewData::PANE_PRICE ? 4 : 9);
 }
 
 void CChartMouse::SetManualScale(int pane, double lo, double hi)
@@ -598,8 +622,6 @@ void CChartMouse::SetManualScale(int pane, double lo, double hi)
         doc.m_dManualVolume = hi;
         doc.CalcVolumeScale();
     }
-    if (doc.m_pFrame)
-        doc.m_pFrame->UpdateViews(pane == CChartViewData::PANE_PRICE ? 4 : 9);
 }
 
 void CChartMouse::InvalidateLine(const CDrawLineData& line, int grow)

@@ -67,11 +67,14 @@ private:
     void HoverDrawing(int x, int y, long long scroll);
     void HoverEdges(int y);
     int DragCursor(int x, int y, long long scroll);
-    // The feedback of a drag at a point; false when the drag's condition fails.
-    bool DragShape(int x, int y, long long scroll, bool inClient, SShape& shape);
-    bool MoveLineShape(int x, int y, long long scroll, bool over, SShape& shape);
-    bool MoveTextShape(int x, int y, long long scroll, bool over, SShape& shape);
-    bool CrossShape(int x, int y, long long scroll, bool inClient, SShape& shape);
+    // What the feedback at a point comes to: a shape, nothing, or a drag whose condition failed
+    // cancelled with the pointer inside the client area or outside it.
+    enum class EFeedback { SHOWN, NONE, CANCEL_INSIDE, CANCEL_OUTSIDE };
+    // The shapes of the cross and of a drag at a point; the caller holds the script lock.
+    EFeedback DragShape(int x, int y, long long scroll, bool inClient, SShape& shape);
+    EFeedback MoveLineShape(int x, int y, long long scroll, bool over, SShape& shape);
+    EFeedback MoveTextShape(int x, int y, long long scroll, bool over, SShape& shape);
+    EFeedback CrossShape(int x, int y, long long scroll, bool inClient, SShape& shape);
     void CancelDrag(bool inClient);
     // Inverts a shape; a shape shown already goes, any other is added.
     void Toggle(const SShape& shape);
@@ -84,6 +87,8 @@ private:
     void PlaceText(int x, int y, long long scroll);
     void EndEdgeDrag(int y);
     void EndDrawingDrag(int x, int y, long long scroll);
+    // Moves the dragged line or text, or adds the new line; false when nothing changed.
+    bool PlaceDragged(int x, int y, long long scroll);
     void EndScaleDrag(int x, int y, long long scroll);
     void InvalidateLine(const CDrawLineData& line, int grow);
     void InvalidateText(const CDrawTextData& text);

@@ -49,6 +49,7 @@ public:
     void RecalcLayout(int nClientHeight, CCanvas& measure);
     int CalcLabelWidth(CCanvas& measure);
     int CalcScrollWidth();
+    // The panes for the plot rectangle; the caller holds the document's script lock.
     void LayoutPanes();
     // True once after LayoutPanes found too little room and went back to the default area
     // heights; the window then tells the user (outside any size or paint handling).

@@ -315,6 +315,8 @@ TEST_F(ChartMouseTest, TooltipSettingHidesTheBarTipButNotTheMeasure)
     Press(35, 110);
     m_mouse.OnMouseMove(85, 105, 0);
     EXPECT_EQ(m_wnd.m_tip.at(0), "差 [5営業日, 7日, 50(+5.00%)]");
+    m_mouse.OnLButtonUp(85, 105, 0);   // the measure ends with the drag
+    EXPECT_TRUE(m_wnd.m_tip.empty());
 }
 
 TEST_F(ChartMouseTest, CursorRefreshAndMenuEndRemoveTheCross)

@@ -10,9 +10,11 @@
 #include "chart/ChartView2.h"
 #include "chart/DlgSetDrawText.h"
 #include "chart/ChartFixture.h"
+#include "chart/ChartScreen.h"
 #include "chart/draw/ChartDrawCommands.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/TipWindow.h"
+#include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
 
@@ -196,6 +198,55 @@ TEST_F(ChartMouseWindowTest, TooltipGoesWhenAnotherWindowTakesTheFocus)
     for (int n = 0; n < 100 && m_pView->GetTip()->IsShown(); ++n)
         Pump(20);
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
+}
+
+// A scale drag shows a box from the press point to the pointer and measures it in the tooltip.
+// When the drag ends, by the release or by the pointer leaving the window, neither stays: the
+// view's picture is then what a whole repaint of the chart draws.
+TEST_F(ChartMouseWindowTest, MeasuringBoxGoesWhenTheDragEndsOrThePointerLeaves)
+{
+    ASSERT_NE(m_pView, nullptr);
+    const CTipWindow* pTip = m_pView->GetTip();
+    const wxPoint outside = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+    for (const bool bLeave : {false, true}) {
+        SCOPED_TRACE(bLeave ? "the pointer leaves" : "released");
+        // Upwards, so that the tooltips below the pointer stay off the box's top edge.
+        const wxPoint from = At(Last() - 40, 1240), to = At(Last() - 15, 1300);
+        MoveTo(from);
+        const wxImage before = Screen();
+        XDo("mousedown 1");
+        Pump();
+        for (int k = 1; k <= 4; ++k)
+            MoveTo(from + (to - from) * k / 4);
+        const wxImage during = Screen();
+        // The box's top edge runs from the press bar to the pointer's bar.
+        for (int x = from.x + 4; x < to.x - 4; x += 7)
+            EXPECT_TRUE(Inverted(during, before, x, to.y)) << x;
+        ASSERT_TRUE(pTip->IsShown());
+        EXPECT_EQ(pTip->GetLines().size(), 3u);
+
+        if (bLeave)
+            MoveTo(outside);
+        XDo("mouseup 1");
+        Pump();
+        EXPECT_FALSE(Doc().m_bMouseDown);
+        EXPECT_FALSE(pTip->IsShown());
+        // The picture as the drag left it, shown whole, and the chart drawn anew.
+        const wxImage after = zbtest::ViewOnScreen(m_pView);
+        m_pView->OnUpdate(3);
+        const wxImage repainted = zbtest::ViewOnScreen(m_pView);
+        // The toolkit's overlay scroll bar fades in and out over the bottom edge once the
+        // pointer has crossed it, so that strip is left out.
+        constexpr int kScrollBarStrip = 16;
+        int nDiffer = 0;
+        for (int y = 0; y < after.GetHeight() - kScrollBarStrip; ++y)
+            for (int x = 0; x < after.GetWidth(); ++x)
+                nDiffer += !Same(after, repainted, x, y);
+        EXPECT_EQ(nDiffer, 0);
+        wxCommandEvent autoScale(wxEVT_MENU, cmd::ID_AUTO_SCALE);   // the next drag on the same scale
+        m_pFrame->ProcessWindowEvent(autoScale);
+        Pump();
+    }
 }
 
 TEST_F(ChartMouseWindowTest, TooltipDrawnInPlaceEqualsAWholePaintAndFollowsAMovedFrame)

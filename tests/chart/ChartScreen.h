@@ -9,7 +9,9 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <ostream>
+#include <string>
 
 namespace zbtest {
 
@@ -40,6 +42,18 @@ inline void PumpEvents(int nMs)
         wxYield();
         wxMilliSleep(10);
     }
+}
+
+// Real input through the X server, as the user's mouse and keys give it.
+inline bool XDo(const std::string& strArgs)
+{
+    return std::system(("xdotool " + strArgs).c_str()) == 0;
+}
+
+inline bool PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
+{
+    const wxPoint s = pWindow->ClientToScreen(ptClient);
+    return XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
 }
 
 // The view's client area after its next paint has reached the screen.

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -110,6 +111,11 @@ protected:
         wxUpdateUIEvent update(nId);
         m_pFrame->ProcessWindowEvent(update);
         return !update.GetSetEnabled() || update.GetEnabled();
+    }
+    static void PressButton(wxWindow* pDialog, int nId)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, nId);
+        pDialog->ProcessWindowEvent(click);
     }
     CChartDoc2& Doc(CChartFrame2* pFrame = nullptr) { return *(pFrame ? pFrame : m_pFrame)->ScriptDoc(); }
     std::vector<CScriptedUserServices::Entry> Boxes() const
@@ -278,10 +284,7 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
         CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
         if (!pDlg)
             return;
-        auto press = [pDlg](int nId) {
-            wxCommandEvent click(wxEVT_BUTTON, nId);
-            pDlg->ProcessWindowEvent(click);
-        };
+        const auto press = [pDlg](int nId) { PressButton(pDlg, nId); };
         if (step < 3 && !pDlg->IsStopped())
             return;
         switch (step++) {
@@ -325,6 +328,128 @@ TEST_F(ChartScriptWindow, DebuggerStopsAtABreakpointStepsAndShowsLocals)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "42");
     EXPECT_FALSE(Doc().IsScriptRunning());
+}
+
+// A debug run goes on while the user moves the mouse over the chart, across the area the script
+// keeps rescaling, and drags: a drag begun before the run goes on and ends during it, a price
+// range between the price pane and the script's area, or the area's top edge. The cross, the
+// hover, the tooltips, the drag's feedback and the layout after it read the areas and scales
+// the script sets meanwhile (under ThreadSanitizer: no report).
+TEST_F(ChartScriptWindow, DebugRunGoesOnWhileTheMouseMovesAndDragsOverTheChart)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pFrame->SetSize(0, 0, 700, 500);
+    CChartView2* pView = m_pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    const CChartViewData& v = pView->Data();
+    zbtest::PumpEvents(200);
+    Command(cmd::ID_SCRIPT_DEBUG);
+    Choose("ZBCreateObjStdPen 1\r\n"
+           "ZBObjStdPen(0).SetCnd ZBAreaOpt1, ZBChartLine1, ZBStyleSolid, 1, ZBModeCopypen\r\n"
+           "k = 0\r\n"
+           "Do\r\n"
+           "  k = k + 1\r\n"
+           "  ZBSetYRange ZBAreaOpt1, 100 + k Mod 50, 0, 10\r\n"
+           "  top = ZBStockMax\r\n"
+           "  If k Mod 5000 = 1 Then\r\n"
+           "    ZBObjStdPen(0).SetData ZBMaxCnt - 1, k Mod 50, k Mod 50, True, 255\r\n"
+           "    ZBDraw\r\n"
+           "  End If\r\n"
+           "Loop\r\n");
+    // Client points taken from the layout when they are reached: in a pane's visible part by
+    // fractions of its width and height, or above area 0's top edge by some pixels.
+    using Where = std::function<wxPoint()>;
+    const auto in = [&v, pView](int pane, double fx, double fy) -> Where {
+        return [&v, pView, pane, fx, fy] {
+            const SViewRect rc = v.GetPaneRect(pane);
+            const long long left = std::max<long long>(rc.left - pView->GetScrollPos(), 0);
+            const long long right = std::min<long long>(rc.right - pView->GetScrollPos(), pView->GetClientSize().x);
+            return wxPoint(int(left + (right - left) * fx), int(rc.top + rc.Height() * fy));
+        };
+    };
+    const auto aboveEdge = [&v, pView](int dy) -> Where {
+        return [&v, pView, dy] { return wxPoint(pView->GetClientSize().x / 2, v.m_rcOpt[0].top - dy); };
+    };
+    constexpr int kPrice = CChartViewData::PANE_PRICE;
+    // To and fro between the price pane and the script's area.
+    std::vector<Where> toAndFro;
+    for (int n = 0; n < 30; ++n)
+        toAndFro.push_back(in(n % 3 == 2 ? 0 : kPrice, 0.3 + 0.4 * n / 30, 0.2 + 0.05 * (n % 7)));
+    const double areaRatio = doc.m_param.GetAreaRatio(0);
+    struct Case {
+        const char* name;
+        Where press, first;          // where the drag begins before the run, and its first move
+        std::vector<Where> moves;    // during the run, before the release
+        std::function<bool()> done;  // what the drag did
+    };
+    std::vector<Case> cases = {
+        {"price range", in(kPrice, 0.3, 0.3), in(kPrice, 0.4, 0.4), toAndFro, [&] { return doc.m_bManualScale; }},
+        {"area edge", aboveEdge(0), aboveEdge(4), {aboveEdge(8), aboveEdge(12), aboveEdge(6), aboveEdge(10)},
+         [&] { return doc.m_param.GetAreaRatio(0) > areaRatio; }},
+    };
+    cases[0].moves.push_back(in(kPrice, 0.8, 0.6));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pressed where the cross stands, moved a little.
+        ASSERT_TRUE(zbtest::PointerTo(pView, c.press()));
+        zbtest::PumpEvents(100);
+        ASSERT_TRUE(zbtest::XDo("mousedown 1"));
+        ASSERT_TRUE(zbtest::PointerTo(pView, c.first()));
+        zbtest::PumpEvents(100);
+        EXPECT_TRUE(doc.m_bMouseDown);
+        // The drag's moves, the release (an empty place), the hover, then the run is stopped.
+        std::vector<Where> steps = c.moves;
+        steps.push_back(nullptr);
+        steps.insert(steps.end(), toAndFro.begin(), toAndFro.end());
+        const size_t nBoxes = Boxes().size();
+
+        // One step a tick, each once the view has seen the one before, while the script runs.
+        size_t step = 0;
+        bool continued = false, aborted = false;
+        wxPoint target;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            CDlgScriptDebug* pDlg = m_pFrame->GetScriptUi()->GetDebugger();
+            if (!pDlg)
+                return;
+            if (!continued) {   // stopped before the first statement, its window beside the chart
+                if (!pDlg->IsStopped())
+                    return;
+                pDlg->Move(m_pFrame->GetScreenRect().GetRight() + 10, 0);
+                continued = true;
+                PressButton(pDlg, CDlgScriptDebug::ID_CONTINUE);
+                return;
+            }
+            if (aborted) {
+                if (Boxes().size() > nBoxes)
+                    pDlg->Close();
+                return;
+            }
+            const bool seen = step == 0 || (steps[step - 1] ? pView->Mouse().m_ptMouse == CChartMouse::SPoint{target.x, target.y}
+                                                            : !doc.m_bMouseDown);
+            if (!seen || !doc.IsScriptRunning() || v.m_rcOpt[0].IsEmpty())
+                return;
+            if (step == steps.size()) {
+                aborted = true;
+                PressButton(pDlg, CDlgScriptDebug::ID_ABORT);
+            } else if (const Where& where = steps[step++]) {
+                target = where();
+                zbtest::PointerTo(pView, target);
+            } else {
+                zbtest::XDo("mouseup 1");
+            }
+        });
+        timer.Start(20);
+        Command(cmd::ID_SCRIPT_FILE);
+        timer.Stop();
+        zbtest::XDo("mouseup 1");   // whatever happened, the button goes up
+        EXPECT_EQ(step, steps.size());
+        EXPECT_FALSE(doc.IsScriptRunning());
+        EXPECT_FALSE(doc.m_bMouseDown);
+        EXPECT_TRUE(c.done());   // the drag ended during the run
+        ASSERT_GT(Boxes().size(), nBoxes);
+        EXPECT_NE(Boxes().back().text.find("強制中断による終了"), std::string::npos) << Boxes().back().text;
+    }
 }
 
 // The back-test wizard on the stepped stock: the 5-bar deviation from the average buys above 0
