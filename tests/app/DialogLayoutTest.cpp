@@ -7,6 +7,9 @@
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/MyPreviewView2.h"
+#include "chart/draw/ChartDrawCommands.h"
+#include "board/DlgCoInfo.h"
 #include "collect/DLJShareFunc.h"
 #include "platform/ui/DialogFit.h"
 #include "res/ChartCommandIds.h"
@@ -23,12 +26,20 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
 namespace {
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
 
 void Pump(int nMs = 60)
 {
@@ -150,44 +161,74 @@ std::set<wxWindow*> ShownDialogs()
     return dialogs;
 }
 
-void CloseDialog(wxDialog* pDlg)
+void CloseDialog(wxDialog* pDlg, int nResult)
 {
     if (pDlg->IsModal())
-        pDlg->EndModal(wxID_CANCEL);
+        pDlg->EndModal(nResult);
     else
         pDlg->Close(true);
 }
 
-// Gives `open` and checks the dialog it shows; `inside` then opens the dialogs of that dialog's
-// buttons before it is closed.
-void CheckDialogOf(const std::string& strName, const std::function<void()>& open,
-                   const std::function<void(wxDialog&)>& inside = {})
+// One dialog of a chain: its name, what then happens inside it (`inside` opens the dialogs of
+// its buttons), and the button that ends a modal one.
+struct SDialog {
+    std::string strName;
+    std::function<void(wxDialog&)> inside;
+    int nEnd = wxID_CANCEL;
+};
+
+// Gives `open` and checks the dialogs it shows one after the other, each ended as its step
+// says before the next comes up.
+void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void()>& open)
 {
-    SCOPED_TRACE(strName);
-    const std::set<wxWindow*> before = ShownDialogs();
-    bool bDone = false;
+    SCOPED_TRACE(chain.front().strName);
+    // The dialogs seen, until they are destroyed: the next one of a chain may be made where the
+    // last one lay (on the stack).
+    auto seen = std::make_shared<std::set<wxWindow*>>();
+    const auto see = [seen](wxWindow* pDlg) {
+        if (seen->insert(pDlg).second)
+            pDlg->Bind(wxEVT_DESTROY, [seen, pDlg](wxWindowDestroyEvent& event) {
+                if (event.GetEventObject() == pDlg)
+                    seen->erase(pDlg);
+                event.Skip();
+            });
+    };
+    for (wxWindow* pDlg : ShownDialogs())
+        see(pDlg);
+    size_t nDone = 0;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* pWindow : ShownDialogs()) {
-            if (bDone || before.count(pWindow))
+            if (nDone == chain.size() || seen->count(pWindow))
                 continue;
-            bDone = true;
+            see(pWindow);
+            // Ending a dialog may run the next one's modal loop: no tick meanwhile.
             timer.Stop();
+            const SDialog& step = chain[nDone++];
             auto* pDlg = static_cast<wxDialog*>(pWindow);
             for (const std::string& fault : LayoutFaults(*pDlg))
-                ADD_FAILURE() << strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
-            if (inside)
-                inside(*pDlg);
-            CloseDialog(pDlg);
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            if (step.inside)
+                step.inside(*pDlg);
+            if (nDone < chain.size())
+                timer.Start(100);
+            CloseDialog(pDlg, step.nEnd);
+            return;
         }
     });
     timer.Start(100);
     open();
-    for (int n = 0; n < 300 && !bDone; ++n)
+    for (int n = 0; n < 300 && nDone < chain.size(); ++n)
         Pump(10);
     timer.Stop();
-    EXPECT_TRUE(bDone) << strName << ": no dialog came up";
+    EXPECT_EQ(nDone, chain.size()) << chain[std::min(nDone, chain.size() - 1)].strName << ": no dialog came up";
     Pump(60);
+}
+
+void CheckDialogOf(const std::string& strName, const std::function<void()>& open,
+                   const std::function<void(wxDialog&)>& inside = {})
+{
+    CheckDialogsOf({{strName, inside}}, open);
 }
 
 void Command(wxWindow* pTarget, int nId)
@@ -197,11 +238,11 @@ void Command(wxWindow* pTarget, int nId)
     pTarget->GetEventHandler()->ProcessEvent(event);
 }
 
-// Presses the button of a dialog that opens another one.
-std::function<void()> Press(wxDialog& dlg, int nId)
+// Presses the button of a window that opens a dialog.
+std::function<void()> Press(wxWindow& window, int nId)
 {
-    return [&dlg, nId] {
-        wxWindow* pButton = dlg.FindWindow(nId);
+    return [&window, nId] {
+        wxWindow* pButton = window.FindWindow(nId);
         ASSERT_NE(pButton, nullptr) << nId;
         wxCommandEvent click(wxEVT_BUTTON, nId);
         click.SetEventObject(pButton);
@@ -294,6 +335,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     ASSERT_NE(pFrame, nullptr);
     pFrame->SetSize(0, 0, 800, 600);
     Pump(200);
+    CChartView2* pView = pFrame->GetView(0);
     const struct {
         const char* pszName;
         int nCommand;
@@ -307,8 +349,59 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
                       c.nCommand != cmd::ID_SCRIPT_WIZARD ? std::function<void(wxDialog&)>() : [](wxDialog& dlg) {
                           CheckDialogOf("テクニカル・シグナル設定", Press(dlg, CDlgScriptWz::IDC_SET2));
                       });
-    // The company window of the chart's stock menu, with its memo and picture buttons.
-    CheckDialogOf("簡易企業情報", [&] { Command(pFrame->GetView(0), cmd::ID_CO_INFO); });
+
+    // The compare chart of the context menu, on the bar the menu was opened over.
+    pView->m_ptMenu = wxPoint(static_cast<int>(pView->Data().BarCenterX(60) - pView->m_nMenuScroll), 100);
+    CheckDialogOf("比較チャート", [&] { Command(pFrame, cmd::ID_COMPARE_CHART); });
+
+    // A text placed with the drawing tool: a click on the chart asks for it.
+    Command(pFrame, cmd::Command(CChartDrawCommands::MODE_TEXT));
+    CheckDialogOf("描画テキストの設定", [&] {
+        const wxPoint at = pView->ClientToScreen(wxPoint(pView->GetClientSize().x / 2, pView->GetClientSize().y / 3));
+        XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        Pump(100);
+        XDo("click 1");
+    });
+    Command(pFrame, cmd::Command(CChartDrawCommands::MODE_OFF));
+
+    // A chart script's message (modal) and output (modeless) windows, and the debugger that a
+    // run in the debugging mode opens.
+    const std::string strScript = m_home.File("layout.zbc");
+    pFrame->m_fnChooseScript = [&strScript](wxWindow*) { return strScript; };
+    const struct {
+        const char* pszName;
+        const char* pszScript;
+        bool bDebug;
+    } scripts[] = {
+        {"ZBMsgBox", "ZBMsgBox \"message\"\r\n", false},
+        {"ZBMsgBox2", "ZBMsgBox2 \"output\"\r\n", false},
+        {"スクリプトデバッガ", "x = 1\r\n", true},
+    };
+    for (const auto& script : scripts) {
+        std::ofstream(strScript, std::ios::binary) << script.pszScript;
+        if (script.bDebug)
+            Command(pFrame, cmd::ID_SCRIPT_DEBUG);
+        CheckDialogOf(script.pszName, [&] { Command(pFrame, cmd::ID_SCRIPT_FILE); });
+        if (script.bDebug)
+            Command(pFrame, cmd::ID_SCRIPT_DEBUG);
+    }
+
+    // The page setup of the print preview's button.
+    Command(pFrame, wxID_PREVIEW);
+    Pump(200);
+    CMyPreviewView2* pPreview = nullptr;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<CMyPreviewView2*>(pWindow))
+            pPreview = p;
+    ASSERT_NE(pPreview, nullptr);
+    CheckDialogOf("ページ設定", Press(*pPreview, CMyPreviewView2::ID_SETTINGS));   // the preview closes after it
+    Pump(200);
+
+    // The company window of the chart's stock menu, with its memo and picture buttons; adding a
+    // memo asks first and tells what became of it.
+    CheckDialogOf("簡易企業情報", [&] { Command(pView, cmd::ID_CO_INFO); }, [](wxDialog& dlg) {
+        CheckDialogsOf({{"メモ追加の確認", {}, wxID_OK}, {"メモ追加の結果", {}, wxID_OK}}, Press(dlg, CDlgCoInfo::IDC_MEMO_ADD));
+    });
     delete pFrame;
     Pump(100);
 }
