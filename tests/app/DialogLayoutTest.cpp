@@ -4,20 +4,26 @@
 // best size, and an edit is wide enough for the text it holds. Property sheets are checked on
 // every page.
 #include "board/BordWindow.h"
+#include "board/DlgAddWarning.h"
+#include "board/DlgCoInfo.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "chart/MyPreviewView2.h"
 #include "chart/draw/ChartDrawCommands.h"
-#include "board/DlgCoInfo.h"
 #include "collect/DLJShareFunc.h"
+#include "collect/DaytimeDoc.h"
+#include "collect/DaytimeFrame.h"
+#include "collect/DaytimeHtmlView.h"
+#include "collect/imports/DlgInport3.h"
+#include "db/hist/AddWarning.h"
 #include "platform/ui/DialogFit.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "screen/DlgSarch.h"
 #include "script/wizard/DlgScriptWz.h"
-#include "trade/DlgHistory.h"
 #include "support/TempDir.h"
+#include "trade/DlgHistory.h"
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
@@ -269,8 +275,13 @@ protected:
         std::filesystem::create_directory(m_home.File("ms"));
         CDLJShareFunc::SetMSPath(m_home.File("ms"), "6.1.0.0");
         m_board.ShowStocks();
+        SetAddWarningAsk(&CDlgAddWarning::Ask);   // as the program's start installs it
     }
-    ~DialogLayoutTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+    ~DialogLayoutTest() override
+    {
+        SetAddWarningAsk({});
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
 
     // A main-window command, given as the menu gives it.
     std::function<void()> Main(int nId)
@@ -291,6 +302,16 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
     const std::map<int, std::function<void(wxDialog&)>> inside = {
         {cmd::ID_SEARCH, [](wxDialog& dlg) { CheckDialogOf("騰落率の基準", Press(dlg, CDlgSarch::IDC_RATE_PAIR)); }},
         {cmd::ID_TRADE_HISTORY, [](wxDialog& dlg) { CheckDialogOf("売買履歴の編集", Press(dlg, CDlgHistory::ID_ADD)); }},
+        // A file whose second bar is for the day of its first asks before it overwrites.
+        {cmd::ID_CSV_IMPORT,
+         [this](wxDialog& dlg) {
+             const std::string strCsv = m_home.File("twice.csv");
+             std::ofstream(strCsv) << "2024/01/05,1000,100,110,95,105,100\n2024/01/05,1000,101,111,96,106,200\n";
+             static_cast<CDlgInport3&>(dlg).m_fnChooseFiles = [strCsv](wxWindow*) {
+                 return std::vector<std::string>{strCsv};
+             };
+             CheckDialogOf("データの上書き確認", Press(dlg, CDlgInport3::IDC_BPATH));
+         }},
     };
     const struct {
         const char* pszName;
@@ -322,9 +343,22 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
         CheckDialogOf(c.pszName, Main(c.nCommand), nested == inside.end() ? nullptr : nested->second);
     }
 
-    // The entry editor of a group, for the selected stocks.
+    // The entry editor of a group, for the selected stocks; a second time, for stocks the group
+    // holds already, it asks about each.
     m_board.Command(cmd::ID_SELECT_ALL);
-    CheckDialogOf("登録銘柄の編集", Main(cmd::kSelAllAdd[1]));
+    CheckDialogsOf({{"登録銘柄の編集", {}, wxID_OK}}, Main(cmd::kSelAllAdd[1]));
+    CheckDialogsOf({{"登録銘柄の編集", {}, wxID_OK}, {"登録済み銘柄の確認"}}, Main(cmd::kSelAllAdd[1]));
+
+    // The settings of the headline window, opened from its menu.
+    CDaytimeDoc::RegisterTemplate(&m_board.m_manager);
+    m_board.Command(cmd::ID_HEADLINE_WINDOW);
+    CDaytimeDoc* pDaytime = CDaytimeDoc::Find(&m_board.m_manager);
+    ASSERT_NE(pDaytime, nullptr);
+    auto* pHeadlines = dynamic_cast<CDaytimeHtmlView*>(pDaytime->GetFirstView());
+    ASSERT_NE(pHeadlines, nullptr);
+    CheckDialogOf("日中モードの設定", [pHeadlines] { Command(pHeadlines->Frame(), cmd::ID_DAYTIME_SETTINGS); });
+    m_board.m_manager.CloseDocument(pDaytime, true);
+    Pump(100);
 }
 
 TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
