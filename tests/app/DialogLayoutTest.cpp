@@ -11,16 +11,20 @@
 #include "chart/MyPreviewView2.h"
 #include "chart/draw/ChartDrawCommands.h"
 #include "collect/DLJShareFunc.h"
+#include "collect/DlgInport0.h"
 #include "collect/DaytimeDoc.h"
 #include "collect/DaytimeFrame.h"
 #include "collect/DaytimeHtmlView.h"
 #include "collect/imports/DlgInport3.h"
+#include "core/VornHttpSettings.h"
 #include "db/hist/AddWarning.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "screen/DlgSarch.h"
 #include "script/wizard/DlgScriptWz.h"
 #include "support/TempDir.h"
+#include "tools/collectrun/MakerService.h"
+#include "tools/fakeweb/FakeWebServer.h"
 #include "trade/DlgHistory.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +247,38 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     });
     delete pFrame;
     Pump(100);
+}
+
+// The notices at the end of a data collection, against the fake maker service: too few stocks
+// arrived, and a newer version of the program is published.
+TEST(DataCollectionLayoutTest, TheNoticesOfARunFitTheirTexts)
+{
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CFakeWebServer web;
+    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
+    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
+    CVornHttpSettings::Current().strExchangeOrigin = web.Origin();
+    CMakerService maker(web);
+    maker.ServeMaster(5, 5, "2024/12/13 18:00");
+    maker.ServeDateFile("2024/12/13 18:00");
+    maker.ServeDirective("", CMakerService::kMasterPath);
+    maker.ServeText("/ZBData/jinfo.txt", "9.99\n");
+    zbtest::CTempDir home(true);
+    std::unique_ptr<CHistDB> pHist;
+    {
+        zbtest::CBordWindow board(3, [&pHist](CZembraxAppCore& core) {
+            std::filesystem::create_directories(core.m_strHistDir);
+            pHist = std::make_unique<CHistDB>();
+            pHist->MakeHistDBJ();
+            core.m_pHistDB = pHist.get();
+            core.m_settings.m_Import.m_nVerCheck = 1;
+            core.m_settings.m_Import.m_nTimer = 0;
+        });
+        board.ShowStocks();
+        CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, [](wxDialog& dlg) {
+            CheckDialogsOf({{"収集銘柄の不足"}, {"新しいバージョンの公開"}}, Press(dlg, CDlgInport0::IDC_START));
+        });
+        board.m_pCore->m_pHistDB = nullptr;
+    }
+    CVornHttpSettings::Current() = saved;
 }
