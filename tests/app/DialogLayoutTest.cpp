@@ -207,8 +207,9 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     });
     Command(pFrame, cmd::Command(CChartDrawCommands::MODE_OFF));
 
-    // A chart script's message (modal) and output (modeless) windows, and the debugger that a
-    // run in the debugging mode opens.
+    // A chart script's run window (while a long run goes on; its button ends the run), message
+    // (modal) and output (modeless) windows, and the debugger that a run in the debugging mode
+    // opens.
     const std::string strScript = m_home.File("layout.zbc");
     pFrame->m_fnChooseScript = [&strScript](wxWindow*) { return strScript; };
     const struct {
@@ -216,6 +217,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         const char* pszScript;
         bool bDebug;
     } scripts[] = {
+        {"ｽｸﾘﾌﾟﾄ実行中", "Do\r\nLoop\r\n", false},
         {"ZBMsgBox", "ZBMsgBox \"message\"\r\n", false},
         {"ZBMsgBox2", "ZBMsgBox2 \"output\"\r\n", false},
         {"スクリプトデバッガ", "x = 1\r\n", true},
