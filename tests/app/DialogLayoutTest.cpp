@@ -231,16 +231,23 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
             Command(pFrame, cmd::ID_SCRIPT_DEBUG);
     }
 
-    // The page setup of the print preview's button.
+    // The page setup of the print preview's button; the preview then opens anew, and is closed.
+    const auto preview = [] {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<CMyPreviewView2*>(pWindow); p && !p->IsBeingDeleted())
+                return p;
+        return static_cast<CMyPreviewView2*>(nullptr);
+    };
     Command(pFrame, wxID_PREVIEW);
     Pump(200);
-    CMyPreviewView2* pPreview = nullptr;
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* p = dynamic_cast<CMyPreviewView2*>(pWindow))
-            pPreview = p;
-    ASSERT_NE(pPreview, nullptr);
-    CheckDialogOf("ページ設定", Press(*pPreview, CMyPreviewView2::ID_SETTINGS));   // the preview closes after it
+    ASSERT_NE(preview(), nullptr);
+    CheckDialogOf("ページ設定", Press(*preview(), CMyPreviewView2::ID_SETTINGS));
     Pump(200);
+    for (int n = 0; n < 3 && preview(); ++n) {
+        preview()->Close(true);
+        Pump(200);
+    }
+    EXPECT_EQ(preview(), nullptr);
 
     // The company window of the chart's stock menu, with its memo and picture buttons; adding a
     // memo asks first and tells what became of it.
