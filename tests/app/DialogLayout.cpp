@@ -189,7 +189,7 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
     });
     timer.Start(100);
     open();
-    for (int n = 0; n < 300 && nDone < chain.size(); ++n)
+    for (int n = 0; n < 1000 && nDone < chain.size(); ++n)
         Pump(10);
     timer.Stop();
     EXPECT_EQ(nDone, chain.size()) << chain[std::min(nDone, chain.size() - 1)].strName << ": no dialog came up";

@@ -200,9 +200,12 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     // A text placed with the drawing tool: a click on the chart asks for it.
     Command(pFrame, cmd::Command(CChartDrawCommands::MODE_TEXT));
     CheckDialogOf("描画テキストの設定", [&] {
-        const wxPoint at = pView->ClientToScreen(wxPoint(pView->GetClientSize().x / 2, pView->GetClientSize().y / 3));
+        const wxPoint client(pView->GetClientSize().x / 2, pView->GetClientSize().y / 3);
+        const wxPoint at = pView->ClientToScreen(client);
         XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-        Pump(100);
+        // A press counts where the chart's cross is: the move first reaches the chart.
+        for (int n = 0; n < 500 && (pView->Mouse().m_ptMouse.x != client.x || pView->Mouse().m_ptMouse.y != client.y); ++n)
+            Pump(10);
         XDo("click 1");
     });
     Command(pFrame, cmd::Command(CChartDrawCommands::MODE_OFF));
