@@ -242,7 +242,8 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         return static_cast<CMyPreviewView2*>(nullptr);
     };
     Command(pFrame, wxID_PREVIEW);
-    Pump(200);
+    for (int n = 0; n < 500 && !preview(); ++n)
+        Pump(10);
     ASSERT_NE(preview(), nullptr);
     CheckDialogOf("ページ設定", Press(*preview(), CMyPreviewView2::ID_SETTINGS));
     Pump(200);
