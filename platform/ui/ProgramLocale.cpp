@@ -11,8 +11,8 @@
 
 void CProgramLocale::SetUp()
 {
-    // The toolkit's controls (date pickers, calendars) take their formats from its own locale,
-    // not from the C library's: without it they show the C locale's month/day/year.
+    // The toolkit's controls (calendars) and stock dialogs take their language and formats
+    // from its own locale, not from the C library's: without it they speak the C locale's.
     if (!wxUILocale::UseDefault() && !std::setlocale(LC_ALL, ""))
         std::setlocale(LC_ALL, "C.UTF-8");
     // Text inside the program is UTF-8: a user locale of another character set keeps its

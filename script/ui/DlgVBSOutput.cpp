@@ -20,6 +20,16 @@ const wxSize kTemplateSize(360, 240);
 
 wxString U(const char* psz) { return wxString::FromUTF8(psz); }
 
+// A button of the template's size at x, larger where the desktop's button needs more for its text.
+wxButton* AddButton(wxWindow* pParent, int nId, const wxString& label, int x)
+{
+    auto* pButton = new wxButton(pParent, nId, label, wxPoint(x, kButtonTop));
+    wxSize size = kButtonSize;
+    size.IncTo(pButton->GetBestSize());
+    pButton->SetSize(size);
+    return pButton;
+}
+
 } // namespace
 
 CDlgVBSOutput::CDlgVBSOutput(wxWindow* pParent) : CDlgVBSOutput(pParent, IDC_TEXT)
@@ -37,13 +47,10 @@ CDlgVBSOutput::CDlgVBSOutput(wxWindow* pParent, int)
 void CDlgVBSOutput::BuildControls(int nTextId, bool bModeless)
 {
     SetClientSize(kTemplateSize);
-    if (bModeless) {
-        new wxButton(this, wxID_OK, U("閉じる"), wxPoint(kMargin, kButtonTop), kButtonSize);
-    } else {
-        new wxButton(this, wxID_OK, "OK", wxPoint(kMargin, kButtonTop), kButtonSize);
-        new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ"), wxPoint(2 * kMargin + kButtonSize.x, kButtonTop), kButtonSize);
-    }
-    const int top = kButtonTop + kButtonSize.y + kMargin;
+    const wxButton* pFirst = AddButton(this, wxID_OK, bModeless ? U("閉じる") : wxString("OK"), kMargin);
+    if (!bModeless)
+        AddButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ"), pFirst->GetRect().GetRight() + 1 + kMargin);
+    const int top = pFirst->GetRect().GetBottom() + 1 + kMargin;
     m_pText = new wxTextCtrl(this, nTextId, wxEmptyString, wxPoint(kMargin, top),
                              wxSize(kTemplateSize.x - 2 * kMargin, kTemplateSize.y - top - kMargin),
                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);

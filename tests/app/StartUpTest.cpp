@@ -3,6 +3,7 @@
 // opens over the work area and the main window shows the board. A second process is refused
 // while this one runs on the same folder.
 #include "app/AboutDlg.h"
+#include "app/DialogLayout.h"
 #include "app/InstanceLock.h"
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
@@ -309,6 +310,17 @@ TEST(StartUp, AboutBoxShowsTheFactsOfThisMachine)
     EXPECT_NE(strShown.find("Path："), std::string::npos);
     EXPECT_EQ(dlg.CopyText().rfind("Zembrax ver:1.98y\r\nPath：", 0), 0u);
     EXPECT_EQ(dlg.GetTitle().utf8_string(), "Zembraxのﾊﾞｰｼﾞｮﾝ情報");
+}
+
+// The About box of the help menu fits its texts like every other dialog.
+TEST(StartUp, AboutBoxOfTheHelpMenuFitsItsTexts)
+{
+    wxFrame* pMain = GetZembraxApp()->GetMainFrame();
+    zbtest::CheckDialogOf("バージョン情報", [pMain] {
+        wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+        about.SetEventObject(pMain);
+        pMain->GetEventHandler()->ProcessEvent(about);
+    });
 }
 
 TEST(AboutBox, InformationTextLayout)

@@ -1,0 +1,205 @@
+#include "app/DialogLayout.h"
+
+#include "platform/ui/DialogFit.h"
+
+#include <gtest/gtest.h>
+#include <wx/bookctrl.h>
+#include <wx/dialog.h>
+#include <wx/propdlg.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace zbtest {
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+namespace {
+
+std::string Describe(wxWindow* pWindow)
+{
+    std::ostringstream text;
+    text << wxString(pWindow->GetClassInfo()->GetClassName()).utf8_string() << " " << pWindow->GetId();
+    const wxString label = pWindow->GetLabel();
+    if (!label.empty())
+        text << " \"" << label.utf8_string() << "\"";
+    if (auto* pText = dynamic_cast<wxTextCtrl*>(pWindow))
+        text << " [" << pText->GetValue().utf8_string() << "]";
+    const wxRect rc = pWindow->GetRect();
+    text << " at " << rc.x << "," << rc.y << " " << rc.width << "x" << rc.height;
+    return text.str();
+}
+
+// The size a control needs for its text; a group box needs the width of its title.
+wxSize NeededSize(wxWindow* pWindow)
+{
+    if (dynamic_cast<wxStaticBox*>(pWindow))
+        return wxSize(pWindow->GetBestSize().x, 0);
+    return zbui::TextFitSize(pWindow);
+}
+
+// Containers whose children are the dialog's own controls.
+bool HoldsControls(wxWindow* pWindow)
+{
+    return dynamic_cast<wxStaticBox*>(pWindow) || dynamic_cast<wxBookCtrlBase*>(pWindow) ||
+           (!dynamic_cast<wxControl*>(pWindow) && pWindow->GetChildren().GetCount() > 0 &&
+            !pWindow->IsTopLevel());
+}
+
+bool Overlap(const wxRect& a, const wxRect& b)
+{
+    return std::min(a.GetRight(), b.GetRight()) >= std::max(a.x, b.x) &&
+           std::min(a.GetBottom(), b.GetBottom()) >= std::max(a.y, b.y);
+}
+
+// A sibling drawn inside a group box's frame, below its title, is the box's contents.
+bool InsideBox(wxWindow* pBox, const wxRect& rc)
+{
+    auto* pStaticBox = dynamic_cast<wxStaticBox*>(pBox);
+    if (!pStaticBox)
+        return false;
+    int nTop = 0, nOther = 0;
+    pStaticBox->GetBordersForSizer(&nTop, &nOther);
+    wxRect inner = pBox->GetRect();
+    inner.x += nOther;
+    inner.width -= 2 * nOther;
+    inner.y += nTop;
+    inner.height -= nTop + nOther;
+    return inner.Contains(rc);
+}
+
+void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
+{
+    std::vector<wxWindow*> shown;
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (!pChild->IsTopLevel() && pChild->IsShown())
+            shown.push_back(pChild);
+    }
+    const wxSize client = pParent->GetClientSize();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        wxWindow* pChild = shown[i];
+        const wxRect rc = pChild->GetRect();
+        const wxSize need = NeededSize(pChild);
+        if (rc.width < need.x || rc.height < need.y)
+            faults.push_back("smaller than its text needs (" + std::to_string(need.x) + "x" + std::to_string(need.y) +
+                             "): " + Describe(pChild));
+        if (!dynamic_cast<wxBookCtrlBase*>(pParent) &&
+            (rc.x < 0 || rc.y < 0 || rc.GetRight() >= client.x || rc.GetBottom() >= client.y))
+            faults.push_back("outside its parent (" + std::to_string(client.x) + "x" + std::to_string(client.y) +
+                             "): " + Describe(pChild));
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            wxWindow* pOther = shown[j];
+            if (Overlap(rc, pOther->GetRect()) && !InsideBox(pChild, pOther->GetRect()) &&
+                !InsideBox(pOther, rc))
+                faults.push_back("overlaps " + Describe(pOther) + ": " + Describe(pChild));
+        }
+        if (HoldsControls(pChild))
+            CheckChildren(pChild, faults);
+    }
+}
+
+std::set<wxWindow*> ShownDialogs()
+{
+    std::set<wxWindow*> dialogs;
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (dynamic_cast<wxDialog*>(pWindow) && pWindow->IsShown())
+            dialogs.insert(pWindow);
+    }
+    return dialogs;
+}
+
+void CloseDialog(wxDialog* pDlg, int nResult)
+{
+    if (pDlg->IsModal())
+        pDlg->EndModal(nResult);
+    else
+        pDlg->Close(true);
+}
+
+
+} // namespace
+
+// The faults of a dialog; a property sheet's every page in turn.
+std::vector<std::string> LayoutFaults(wxDialog& dlg)
+{
+    std::vector<std::string> faults;
+    auto* pSheet = dynamic_cast<wxPropertySheetDialog*>(&dlg);
+    wxBookCtrlBase* pBook = pSheet ? pSheet->GetBookCtrl() : nullptr;
+    const size_t nPages = pBook ? pBook->GetPageCount() : 1;
+    for (size_t n = 0; n < nPages; ++n) {
+        if (pBook) {
+            pBook->ChangeSelection(n);
+            Pump(30);
+        }
+        std::vector<std::string> page;
+        CheckChildren(&dlg, page);
+        for (const std::string& fault : page)
+            faults.push_back((pBook ? "page " + std::to_string(n) + ": " : std::string()) + fault);
+    }
+    return faults;
+}
+
+void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void()>& open)
+{
+    SCOPED_TRACE(chain.front().strName);
+    // The dialogs seen, until they are destroyed: the next one of a chain may be made where the
+    // last one lay (on the stack).
+    auto seen = std::make_shared<std::set<wxWindow*>>();
+    const auto see = [seen](wxWindow* pDlg) {
+        if (seen->insert(pDlg).second)
+            pDlg->Bind(wxEVT_DESTROY, [seen, pDlg](wxWindowDestroyEvent& event) {
+                if (event.GetEventObject() == pDlg)
+                    seen->erase(pDlg);
+                event.Skip();
+            });
+    };
+    for (wxWindow* pDlg : ShownDialogs())
+        see(pDlg);
+    size_t nDone = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* pWindow : ShownDialogs()) {
+            if (nDone == chain.size() || seen->count(pWindow))
+                continue;
+            see(pWindow);
+            // Ending a dialog may run the next one's modal loop: no tick meanwhile.
+            timer.Stop();
+            const SDialog& step = chain[nDone++];
+            auto* pDlg = static_cast<wxDialog*>(pWindow);
+            for (const std::string& fault : LayoutFaults(*pDlg))
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            if (step.inside)
+                step.inside(*pDlg);
+            if (nDone < chain.size())
+                timer.Start(100);
+            CloseDialog(pDlg, step.nEnd);
+            return;
+        }
+    });
+    timer.Start(100);
+    open();
+    for (int n = 0; n < 1000 && nDone < chain.size(); ++n)
+        Pump(10);
+    timer.Stop();
+    EXPECT_EQ(nDone, chain.size()) << chain[std::min(nDone, chain.size() - 1)].strName << ": no dialog came up";
+    Pump(60);
+}
+
+void CheckDialogOf(const std::string& strName, const std::function<void()>& open,
+                   const std::function<void(wxDialog&)>& inside)
+{
+    CheckDialogsOf({{strName, inside}}, open);
+}
+
+} // namespace zbtest

@@ -1,0 +1,37 @@
+// Checks that dialogs fit their texts in the user interface's font: no two visible sibling
+// controls overlap, none sticks out of its parent, none is smaller than its best size, and an
+// edit is wide enough for the text it holds. Property sheets are checked on every page. The
+// dialogs are opened as a user opens them, by a command or a button given to the checker.
+#pragma once
+
+#include <wx/defs.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxDialog;
+
+namespace zbtest {
+
+// Lets the program run for about nMs milliseconds.
+void Pump(int nMs = 60);
+
+// What does not fit in dlg, one text a fault.
+std::vector<std::string> LayoutFaults(wxDialog& dlg);
+
+// One dialog of a chain: its name, what then happens inside it (`inside` opens the dialogs of
+// its buttons), and the button that ends a modal one.
+struct SDialog {
+    std::string strName;
+    std::function<void(wxDialog&)> inside;
+    int nEnd = wxID_CANCEL;
+};
+
+// Gives `open` and checks the dialogs it shows one after the other, each ended as its step
+// says before the next comes up; a fault or a dialog that never comes fails the test.
+void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void()>& open);
+void CheckDialogOf(const std::string& strName, const std::function<void()>& open,
+                   const std::function<void(wxDialog&)>& inside = {});
+
+} // namespace zbtest
