@@ -135,7 +135,7 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
         double signal = NO_VALUE_MARK;
         if (i >= signalFirst) {
             const double sum = macds.At(macdLine, i);
-            if (!macds.Marked()) signal = sum * perSignal;
+            if (!macds.Marked(i)) signal = sum * perSignal;
         }
         signalLine[i] = signal;
         oscLine[i] = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;

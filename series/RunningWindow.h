@@ -130,8 +130,8 @@ public:
         }
         return Sum(x, i);
     }
-    // A mark was among the elements of the last sum.
-    bool Marked() const { return m_at - m_marked < m_term; }
+    // A mark was among the elements of the sum at i.
+    bool Marked(size_t i) const { return long(i) - m_marked < m_term; }
 
 private:
     void Fresh(const double* x, size_t i) {
@@ -141,7 +141,6 @@ private:
         for (size_t k = i + 1 - size_t(m_term); k <= i; ++k) m_sum += Enter(x, k);
     }
     double Sum(const double* x, size_t i) {
-        m_at = long(i);
         if (std::fabs(m_sum) < m_limit) [[unlikely]] {
             const size_t fresh = m_fresh;
             Fresh(x, i);
@@ -174,7 +173,6 @@ private:
     double m_limit = 0.0;   // m_scale * m_near
     // The newest bar whose element is a mark; none is clean before the first sum.
     long m_marked = std::numeric_limits<long>::max();
-    long m_at = 0;
 };
 
 // Lines worked out a stretch of bars at a time, each in an array indexed like the bars that the
