@@ -99,6 +99,15 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     return bar;
 }
 
+void ReadNewestBar(const CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteRec& bar) {
+    bar.code.clear();
+    ReadCells(st, false, bar);
+    if (splits)
+        CSplitFactor::Adjust(bar, splits->Next(bar.date));
+    else
+        SetTradedValue(bar, value);
+}
+
 bool IsIndexCode(const std::string& code, bool ignoreCase) {
     const CZembraxAppCore* app = GetAppCore();
     if (!app) return false;

@@ -254,6 +254,17 @@ TEST_F(HistRead, StatementReadEqualsRecordsetRead) {
                         compared += n;
                     }
     EXPECT_GT(compared, 100);
+
+    // Bars read into a series that held bars with codes carry no code.
+    CHistQuotes2 reused;
+    reused.m_strCode = "1301";
+    CQuoteRec coded;
+    coded.code = "9999";
+    for (int i = 0; i < 40; ++i) reused.m_dqQuote.push_front(coded);
+    CJetStatement again = histDb.DBHistQuotesStatement("1301", 0, CDateTime(0.0), CDateTime(0.0));
+    ASSERT_GT(reused.ReadRows(&again, true, 0, 0), 5);
+    for (const CQuoteRec& q : reused.m_dqQuote) EXPECT_EQ(q.code, "");
+
     CHistQuotes2 series;
     EXPECT_EQ(series.ReadRows(nullptr, true, 0, 0), -1);
     CJetStatement none = histDb.DBHistQuotesStatement("1401", 0, CDateTime(0.0), CDateTime(0.0));
