@@ -66,16 +66,6 @@ int WeekdayNumber(const CDateTime& date) {
     return int((long(d) + 6) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
 }
 
-bool CountAdded(CQuoteBars& bars, int added, int& count, int limit) {
-    if (added == -1) return false;
-    if (added == 1 && ++count > limit && limit > 0) {
-        bars.pop_front();
-        --count;
-        return false;
-    }
-    return true;
-}
-
 int SettleFrontBar(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
                    const char* className) {
     if (bars.size() < 2) return 1;

@@ -38,7 +38,15 @@ inline int AddedAtFront(CQuoteBars& bars, int period, const std::string& code, b
 // Counts a bar that an add rule took (`added` its result) and keeps only the newest `limit`
 // bars (0 or less: all). False when reading must stop: the bar was refused, or it started a bar
 // beyond the limit, which is then removed again.
-bool CountAdded(CQuoteBars& bars, int added, int& count, int limit);
+inline bool CountAdded(CQuoteBars& bars, int added, int& count, int limit) {
+    if (added == -1) return false;
+    if (added == 1 && ++count > limit && limit > 0) {
+        bars.pop_front();
+        --count;
+        return false;
+    }
+    return true;
+}
 
 // The week of a date (Sunday to Saturday) as its weekday number 1..7, -1 when invalid.
 int WeekdayNumber(const CDateTime& date);
