@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "series/HistQuotes2.h"
@@ -134,7 +135,7 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
         double signal = NO_VALUE_MARK;
         if (i >= signalFirst) {
             const double sum = macds.At(macdLine, i);
-            if (!macds.Marked()) signal = sum * perSignal;
+            if (!macds.Marked(i)) signal = sum * perSignal;
         }
         signalLine[i] = signal;
         oscLine[i] = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
@@ -150,17 +151,24 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
             const double a = fastLine[i] = fast.Step(i, close), b = slowLine[i] = slow.Step(i, close);
             careful(i, a, b);
         }
-        for (size_t i = plain; i < to; ++i) {
-            const double close = bars[i].close;
-            const double a = fastLine[i] = fast.Next(close), b = slowLine[i] = slow.Next(close);
-            if (IsZero(b) || !macds.Clean(i)) [[unlikely]] {
-                careful(i, a, b);
-                continue;
+        // The mode is fixed for the call: a loop for each.
+        auto steadyBars = [&](auto inPrice) {
+            for (size_t i = plain; i < to; ++i) {
+                const double close = bars[i].close;
+                const double a = fastLine[i] = fast.Next(close), b = slowLine[i] = slow.Next(close);
+                if (IsZero(b) || !macds.Clean(i)) [[unlikely]] {
+                    careful(i, a, b);
+                    continue;
+                }
+                const double macd = macdLine[i] = inPrice ? a - b : (a - b) / b * 100;
+                const double signal = signalLine[i] = macds.AtClean(macdLine, i) * perSignal;
+                oscLine[i] = macd - signal;
             }
-            const double macd = macdLine[i] = difference(a, b);
-            const double signal = signalLine[i] = macds.AtClean(macdLine, i) * perSignal;
-            oscLine[i] = macd - signal;
-        }
+        };
+        if (mode == 1)
+            steadyBars(std::true_type{});
+        else
+            steadyBars(std::false_type{});
     });
     return true;
 }

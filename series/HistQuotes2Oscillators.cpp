@@ -212,7 +212,7 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         if (HasValue(d[i]) && ratios.Clean(i)) [[likely]]
             return ratios.AtClean(d, i) * perSlow;
         const double sum = ratios.At(d, i);
-        return ratios.Marked() ? NO_VALUE_MARK : sum * perSlow;
+        return ratios.Marked(i) ? NO_VALUE_MARK : sum * perSlow;
     };
     lines.Run(start, last, [&](size_t from, size_t to) {
         // The window's highest and lowest. A high or low of 0 means the bar traded at one
@@ -228,8 +228,10 @@ bool CHistQuotes2::CalStochas(unsigned first, unsigned last, unsigned term, unsi
         const size_t at = term - 1;   // bar `from` in the stretch's work values
         StochasticLines(highs + at, lows + at, closes + at, highest + from, lowest + from,
                         diff + from, range + from, k + from, to - from);
-        for (size_t i = from; i < to; ++i) d[i] = ratioAt(i);
-        for (size_t i = from; i < to; ++i) slowD[i] = slowAt(i);
+        for (size_t i = from; i < to; ++i) {
+            d[i] = ratioAt(i);
+            slowD[i] = slowAt(i);
+        }
     });
     return true;
 }

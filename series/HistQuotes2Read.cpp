@@ -62,7 +62,7 @@ int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int per
     int count = 0;
     try {
         if (!pRows->Step()) return 0;
-        m_dqQuote.clear();
+        m_dqQuote.clear_for_front();
         period = NormalPeriod(period);
         CSplitFactor splits;
         const bool adjusted = Adjusted(adjust);
@@ -73,8 +73,9 @@ int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int per
             if (rowCode != m_strCode) m_strCode = rowCode;
             splits.Load(MainDbPath(), m_strCode, CDateTime::Today());
         }
-        WalkBars(*pRows, true, false, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr,
-                 [&](const CQuoteRec& bar) { return CountAdded(m_dqQuote, AddData(bar, period), count, limit); });
+        WalkBarsToFront(*pRows, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr, m_dqQuote,
+                        [&] { return CountAdded(m_dqQuote, AddedAtFront(m_dqQuote, period, m_strCode, m_bDateMsg,
+                                                                        "CHistQuotes2"), count, limit); });
     } catch (const CDaoException& e) {
         m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRows", "");
     }

@@ -71,7 +71,7 @@ void CellText(const CJetStatement& st, int col, std::string& out) {
     out.assign(text, size_t(sqlite3_value_bytes(cell)));
 }
 
-int64_t CellInt64(const CJetStatement& st, int col) {
+inline int64_t CellInt64(const CJetStatement& st, int col) {
     sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
     if (sqlite3_value_type(cell) == SQLITE_INTEGER) return sqlite3_value_int64(cell);
     return st.GetValue(col).AsInt64();
@@ -81,9 +81,11 @@ int64_t CellInt64(const CJetStatement& st, int col) {
 
 void ReadCodeCell(const CJetStatement& st, std::string& code) { CellText(st, HistColumns::ByPosition().code, code); }
 
-void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar) {
+namespace {
+
+// Every cell of the current row but the code.
+inline void ReadNumberCells(const CJetStatement& st, CQuoteRec& bar) {
     const HistColumns c = HistColumns::ByPosition();
-    if (withCode) CellText(st, c.code, bar.code);
     bar.date = CDateTime(CellDouble(st, c.date));
     bar.close = CellDouble(st, c.close);
     bar.open = CellDouble(st, c.open);
@@ -92,11 +94,27 @@ void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar) {
     bar.volume = CellInt64(st, c.volume);
 }
 
+}  // namespace
+
+void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar) {
+    if (withCode) CellText(st, HistColumns::ByPosition().code, bar.code);
+    ReadNumberCells(st, bar);
+}
+
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     CQuoteRec bar;
     ReadCells(st, withCode, bar);
     SetTradedValue(bar, value);
     return bar;
+}
+
+void ReadNewestBar(const CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteRec& bar) {
+    bar.code.clear();
+    ReadNumberCells(st, bar);
+    if (splits)
+        CSplitFactor::Adjust(bar, splits->Next(bar.date));
+    else
+        SetTradedValue(bar, value);
 }
 
 bool IsIndexCode(const std::string& code, bool ignoreCase) {

@@ -4,6 +4,7 @@
 
 #include "platform/jet/DaoRecordset.h"
 #include "platform/jet/JetStatement.h"
+#include "series/QuoteBars.h"
 #include "series/QuoteRec.h"
 #include "series/SplitFactor.h"
 
@@ -70,6 +71,28 @@ void WalkBars(CJetStatement& st, bool newestFirst, bool withCode, BarValue value
             bar = ReadBar(st, withCode, value);
         }
         if (!add(bar)) return;
+    } while (st.Step());
+}
+
+// The statement's current row into `bar`, every field set and the code left empty: adjusted by
+// the factor `splits` carries along newest first, or, without splits, with the traded value as
+// `value` says.
+void ReadNewestBar(const CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteRec& bar);
+
+// As WalkBars newest first without the code, each bar read in place at the front of `bars`;
+// `added` then puts it through the add rule and returns false to stop.
+template <class Added>
+void WalkBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                     Added added) {
+    do {
+        CQuoteRec& bar = bars.push_front_unset();
+        try {
+            ReadNewestBar(st, value, splits, bar);
+        } catch (...) {
+            bars.pop_front();  // a row that could not be read leaves no bar behind
+            throw;
+        }
+        if (!added()) return;
     } while (st.Step());
 }
 

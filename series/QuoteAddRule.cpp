@@ -9,13 +9,11 @@
 namespace zb::series {
 namespace {
 
-constexpr double HALF_SECOND = 5.787037037037037e-6;  // in days
-
 // Whole days by which the front bar is newer than the new bar, half a second counted as a day's
 // rounding margin.
 int DaysBefore(const CQuoteRec& front, const CQuoteRec& rec) {
     double diff = front.date.GetDate() - rec.date.GetDate();
-    diff += diff >= 0 ? HALF_SECOND : -HALF_SECOND;
+    diff += diff >= 0 ? kHalfSecondDays : -kHalfSecondDays;
     return int(std::trunc(diff));
 }
 
@@ -68,28 +66,18 @@ int WeekdayNumber(const CDateTime& date) {
     return int((long(d) + 6) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
 }
 
-bool CountAdded(CQuoteBars& bars, int added, int& count, int limit) {
-    if (added == -1) return false;
-    if (added == 1 && ++count > limit && limit > 0) {
-        bars.pop_front();
-        --count;
-        return false;
-    }
-    return true;
-}
-
-int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
-                const std::string& code, bool& dateMsg, const char* className) {
-    if (bars.empty()) {
-        bars.push_front(rec);
-        return 1;
-    }
-    CQuoteRec& front = bars.front();
+int SettleFrontBar(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
+                   const char* className) {
+    if (bars.size() < 2) return 1;
+    CQuoteRec& rec = bars[0];
+    CQuoteRec& front = bars[1];
     const int days = DaysBefore(front, rec);
     if (days < 1) {
+        const CQuoteRec refused = rec;
+        bars.pop_front();
         if (dateMsg) {
             dateMsg = false;
-            ShowDateOrderMessage(period, front, rec, code, className);
+            ShowDateOrderMessage(period, bars.front(), refused, code, className);
         }
         return -1;
     }
@@ -102,10 +90,16 @@ int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
     }
     if (sameBar) {
         CHistQuotes2::SumQuote(front, rec);
+        bars.pop_front();
         return 0;
     }
-    bars.push_front(rec);
     return 1;
+}
+
+int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
+                const std::string& code, bool& dateMsg, const char* className) {
+    bars.push_front(rec);
+    return SettleFrontBar(bars, period, code, dateMsg, className);
 }
 
 }  // namespace zb::series

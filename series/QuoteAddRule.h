@@ -8,16 +8,45 @@
 // the series at the front, is merged into the front bar (same week or month) or is refused.
 namespace zb::series {
 
+// Half a second in days: the rounding margin by which two bar dates count as a day apart.
+inline constexpr double kHalfSecondDays = 5.787037037037037e-6;
+
 // period 1 weekly, 2 monthly, anything else daily. `className` names the series class in the
 // date-order message ("CHistQuotes2", "CHistQuotes2_S"); `dateMsg` is the series' flag that
 // lets the message be shown once. Returns 1 added, 0 merged, -1 refused.
 int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
                 const std::string& code, bool& dateMsg, const char* className);
 
+// The same rule for the newest bar already placed at the front of `bars` (a reader fills it
+// there): it stays (1), is merged into the bar behind it and taken out (0), or is taken out (-1).
+int SettleFrontBar(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
+                   const char* className);
+
+// SettleFrontBar, with the usual case answered inline: a daily bar a day or more older than
+// the bar behind it stays.
+inline int AddedAtFront(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
+                        const char* className) {
+    if (bars.size() < 2) return 1;
+    if (period != 1 && period != 2) {
+        const double diff = bars[1].date.GetDate() - bars[0].date.GetDate();
+        const double days = diff + kHalfSecondDays;
+        if (diff >= 0 && days >= 1 && days < 2147483648.0) return 1;
+    }
+    return SettleFrontBar(bars, period, code, dateMsg, className);
+}
+
 // Counts a bar that an add rule took (`added` its result) and keeps only the newest `limit`
 // bars (0 or less: all). False when reading must stop: the bar was refused, or it started a bar
 // beyond the limit, which is then removed again.
-bool CountAdded(CQuoteBars& bars, int added, int& count, int limit);
+inline bool CountAdded(CQuoteBars& bars, int added, int& count, int limit) {
+    if (added == -1) return false;
+    if (added == 1 && ++count > limit && limit > 0) {
+        bars.pop_front();
+        --count;
+        return false;
+    }
+    return true;
+}
 
 // The week of a date (Sunday to Saturday) as its weekday number 1..7, -1 when invalid.
 int WeekdayNumber(const CDateTime& date);

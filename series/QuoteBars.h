@@ -54,9 +54,18 @@ public:
         if (m_begin == 0) Regrow(true);
         m_store[--m_begin] = rec;
     }
+    // Room for one more bar at the front, handed out as it is (holding whatever it last held):
+    // a reader fills every field of it in place instead of copying a finished bar in.
+    CQuoteRec& push_front_unset() {
+        if (m_begin == 0) Regrow(true);
+        return m_store[--m_begin];
+    }
     void pop_front() { ++m_begin; }
     void pop_back() { --m_end; }
     void clear() { m_begin = m_end = m_store.size() / 2; }
+    // Empties the bars with all the room before the first place, for a reader that adds the
+    // older bars at the front: a series read again into its own block then never regrows.
+    void clear_for_front() { m_begin = m_end = m_store.size(); }
     void resize(size_t n) {
         while (size() > n) pop_back();
         while (size() < n) push_back(CQuoteRec());

@@ -126,23 +126,22 @@ public:
             Fresh(x, i);
         } else {
             m_sum += x[i] - x[i - size_t(m_term)];
-            m_scale = std::max(m_scale, std::fabs(x[i]));
+            Scale(x[i]);
         }
         return Sum(x, i);
     }
-    // A mark was among the elements of the last sum.
-    bool Marked() const { return m_at - m_marked < m_term; }
+    // A mark was among the elements of the sum at i.
+    bool Marked(size_t i) const { return long(i) - m_marked < m_term; }
 
 private:
     void Fresh(const double* x, size_t i) {
         m_fresh = m_every - 1;
-        m_sum = m_scale = 0.0;
+        m_sum = m_scale = m_limit = 0.0;
         m_marked = long(i) - m_term;
         for (size_t k = i + 1 - size_t(m_term); k <= i; ++k) m_sum += Enter(x, k);
     }
     double Sum(const double* x, size_t i) {
-        m_at = long(i);
-        if (std::fabs(m_sum) < m_scale * m_near) [[unlikely]] {
+        if (std::fabs(m_sum) < m_limit) [[unlikely]] {
             const size_t fresh = m_fresh;
             Fresh(x, i);
             m_fresh = fresh;
@@ -154,8 +153,15 @@ private:
     double Enter(const double* x, size_t k) {
         const double v = ValueOf(x[k]);
         m_marked = HasValue(x[k]) ? m_marked : long(k);
-        m_scale = std::max(m_scale, std::fabs(v));
+        Scale(v);
         return v;
+    }
+    // A new largest element since the last fresh sum moves the limit of a sum near 0.
+    void Scale(double v) {
+        if (std::fabs(v) > m_scale) [[unlikely]] {
+            m_scale = std::fabs(v);
+            m_limit = m_scale * m_near;
+        }
     }
 
     long m_term;
@@ -164,9 +170,9 @@ private:
     size_t m_fresh = 0;   // bars until the sum is taken afresh
     double m_sum = 0.0;
     double m_scale = 0.0;
+    double m_limit = 0.0;   // m_scale * m_near
     // The newest bar whose element is a mark; none is clean before the first sum.
     long m_marked = std::numeric_limits<long>::max();
-    long m_at = 0;
 };
 
 // Lines worked out a stretch of bars at a time, each in an array indexed like the bars that the

@@ -12,21 +12,12 @@
 #include "platform/jet/JetStatement.h"
 #include "series/ReadConnection.h"
 
-namespace {
-
-constexpr double HALF_SECOND = 0.5 / 86400.0;
-
-// A price already divided by its factor, rounded to one decimal: 0.05 added, then truncated.
-double RoundTenth(double price) { return std::trunc((price + 0.05) * 10) / 10.0; }
-
-}  // namespace
-
 void CSplitFactor::Load(const std::string& mdbPath, const std::string& code,
                         const CDateTime& today) {
     m_splits.clear();
     m_nPassed = 0;
     m_dFactor = 1.0;
-    const double upTo = today.GetDate() + HALF_SECOND;
+    const double upTo = today.GetDate() + kHalfSecond;
     if (!FromTable(mdbPath, code, upTo)) Query(mdbPath, code, upTo);
 }
 
@@ -147,11 +138,7 @@ bool CSplitFactor::FromTable(const std::string& mdbPath, const std::string& code
     return true;
 }
 
-bool CSplitFactor::Applies(const Split& split, const CDateTime& barDate) {
-    return barDate.IsValid() && split.date - barDate.GetDate() >= HALF_SECOND;
-}
-
-double CSplitFactor::Next(const CDateTime& barDate) {
+double CSplitFactor::PassSplits(const CDateTime& barDate) {
     while (m_nPassed < m_splits.size() && Applies(m_splits[m_nPassed], barDate)) {
         const Split& split = m_splits[m_nPassed++];
         m_dFactor = split.ratio2 * m_dFactor / split.ratio1;
@@ -168,19 +155,3 @@ double CSplitFactor::For(const CDateTime& barDate) const {
     return factor;
 }
 
-void CSplitFactor::Adjust(CQuoteRec& bar, double factor) {
-    // Most bars have no split after them: a price divided by 1 is the price itself.
-    if (factor == 1.0) {
-        bar.close = RoundTenth(bar.close);
-        bar.open = RoundTenth(bar.open);
-        bar.high = RoundTenth(bar.high);
-        bar.low = RoundTenth(bar.low);
-    } else {
-        bar.close = RoundTenth(bar.close / factor);
-        bar.open = RoundTenth(bar.open / factor);
-        bar.high = RoundTenth(bar.high / factor);
-        bar.low = RoundTenth(bar.low / factor);
-    }
-    bar.volume = int64_t(std::trunc(double(bar.volume) * factor));
-    bar.value = std::trunc(double(bar.volume) * bar.close / 1000);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,29 @@ public:
     void Load(const std::string& mdbPath, const std::string& code, const CDateTime& today);
 
     // For bars passed newest first: the factor carried along, growing as older splits pass.
-    double Next(const CDateTime& barDate);
+    double Next(const CDateTime& barDate) {
+        return m_nPassed < m_splits.size() && Applies(m_splits[m_nPassed], barDate) ? PassSplits(barDate)
+                                                                                   : m_dFactor;
+    }
     // For a bar of any date: the factor worked out from the newest split.
     double For(const CDateTime& barDate) const;
 
     // Divides the bar's prices by the factor and rounds them to one decimal (0.05 added, then
     // truncated), multiplies the volume and truncates it, and recomputes the traded value as a
     // whole number: every bar of an adjusted read gets this rounding, also with factor 1.
-    static void Adjust(CQuoteRec& bar, double factor);
+    static void Adjust(CQuoteRec& bar, double factor) {
+        // Most bars have no split after them: a price divided by 1 is the price itself.
+        if (factor != 1.0) {
+            bar.close /= factor;
+            bar.open /= factor;
+            bar.high /= factor;
+            bar.low /= factor;
+        }
+        RoundTenths(bar.close, bar.open);
+        RoundTenths(bar.high, bar.low);
+        bar.volume = int64_t(std::trunc(double(bar.volume) * factor));
+        bar.value = std::trunc(double(bar.volume) * bar.close / 1000);
+    }
 
     size_t Count() const { return m_splits.size(); }
 
@@ -38,7 +55,31 @@ public:
     };
 
 private:
-    static bool Applies(const Split& split, const CDateTime& barDate);
+    static constexpr double kHalfSecond = 0.5 / 86400.0;  // in days
+    static bool Applies(const Split& split, const CDateTime& barDate) {
+        return barDate.IsValid() && split.date - barDate.GetDate() >= kHalfSecond;
+    }
+    // Next past the splits that apply to the bar.
+    double PassSplits(const CDateTime& barDate);
+
+    // A price rounded to one decimal: 0.05 added, then truncated.
+    static double RoundTenth(double price) { return std::trunc((price + 0.05) * 10) / 10.0; }
+    // Two prices at once, each exactly as RoundTenth: where both scaled prices are whole-number
+    // sized and not negative, truncated side by side through 32-bit integers.
+    static void RoundTenths(double& a, double& b) {
+        using Pair = double __attribute__((vector_size(16)));
+        using WholePair = int32_t __attribute__((vector_size(8)));
+        const Pair scaled = (Pair{a, b} + 0.05) * 10;
+        if (scaled[0] >= 0 && scaled[0] < 2147483648.0 && scaled[1] >= 0 && scaled[1] < 2147483648.0) {
+            const Pair rounded = __builtin_convertvector(__builtin_convertvector(scaled, WholePair), Pair) / 10;
+            a = rounded[0];
+            b = rounded[1];
+        } else {
+            a = RoundTenth(a);
+            b = RoundTenth(b);
+        }
+    }
+
     // The splits of `code` dated up to `upTo` straight from the file.
     void Query(const std::string& mdbPath, const std::string& code, double upTo);
     // The same from the thread's copy of the table; false when no copy can answer.

@@ -160,31 +160,35 @@ __attribute__((noinline)) void TextbookMACD(const std::vector<double>& x, std::v
     }
 }
 
-// The window's highest and lowest (searched again only when the old one leaves the window),
-// %K, %D as the ratio of the sums over sumTerm bars and its mean over slowTerm bars: the seven
-// lines the project's stochastics write.
+// The window's highest and lowest (searched again only when the old one leaves the window; a
+// high or low of 0 gives way to the close, and the search starts from 0 and 100000000, as in
+// the project's formula), %K, %D as the ratio of the sums over sumTerm bars and its mean over
+// slowTerm bars: the seven lines the project's stochastics write.
 __attribute__((noinline)) void TextbookStochastics(const std::vector<double>& high, const std::vector<double>& low,
                                                    const std::vector<double>& close, std::vector<double> (&lines)[8],
                                                    size_t term, size_t sumTerm, size_t slowTerm) {
+    auto highAt = [&](size_t k) { return high[k] == 0 ? close[k] : high[k]; };
+    auto lowAt = [&](size_t k) { return low[k] == 0 ? close[k] : low[k]; };
     size_t top = 0, bottom = 0;
+    double high0 = highAt(0), low0 = lowAt(0);  // the values at top and bottom
     double diffs = 0, ranges = 0, ratios = 0;
     for (size_t i = 0; i < close.size(); ++i) {
         const size_t from = i + 1 >= term ? i + 1 - term : 0;
         if (top < from) {
-            top = from;
+            top = from, high0 = highAt(from);
             for (size_t k = from + 1; k <= i; ++k)
-                if (high[k] >= high[top]) top = k;
-        } else if (high[i] >= high[top]) {
-            top = i;
+                if (const double h = highAt(k); h >= high0) top = k, high0 = h;
+        } else if (const double h = highAt(i); h >= high0) {
+            top = i, high0 = h;
         }
         if (bottom < from) {
-            bottom = from;
+            bottom = from, low0 = lowAt(from);
             for (size_t k = from + 1; k <= i; ++k)
-                if (low[k] <= low[bottom]) bottom = k;
-        } else if (low[i] <= low[bottom]) {
-            bottom = i;
+                if (const double l = lowAt(k); l <= low0) bottom = k, low0 = l;
+        } else if (const double l = lowAt(i); l <= low0) {
+            bottom = i, low0 = l;
         }
-        const double highest = high[top], lowest = low[bottom];
+        const double highest = std::max(0.0, high0), lowest = std::min(100000000.0, low0);
         const double d = close[i] - lowest, r = highest - lowest;
         lines[0][i] = highest;
         lines[1][i] = lowest;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -254,6 +255,17 @@ TEST_F(HistRead, StatementReadEqualsRecordsetRead) {
                         compared += n;
                     }
     EXPECT_GT(compared, 100);
+
+    // Bars read into a series that held bars with codes carry no code.
+    CHistQuotes2 reused;
+    reused.m_strCode = "1301";
+    CQuoteRec coded;
+    coded.code = "9999";
+    for (int i = 0; i < 40; ++i) reused.m_dqQuote.push_front(coded);
+    CJetStatement again = histDb.DBHistQuotesStatement("1301", 0, CDateTime(0.0), CDateTime(0.0));
+    ASSERT_GT(reused.ReadRows(&again, true, 0, 0), 5);
+    for (const CQuoteRec& q : reused.m_dqQuote) EXPECT_EQ(q.code, "");
+
     CHistQuotes2 series;
     EXPECT_EQ(series.ReadRows(nullptr, true, 0, 0), -1);
     CJetStatement none = histDb.DBHistQuotesStatement("1401", 0, CDateTime(0.0), CDateTime(0.0));
@@ -513,4 +525,35 @@ TEST_F(HistRead, StreamGivesTheChartReadsBars) {
     EXPECT_EQ(stream.Read(series, "1499", 0, none, none, true, 0), 0);
     EXPECT_TRUE(series.m_dqQuote.empty());
     EXPECT_THROW(stream.Read(series, "5000", 0, none, none, true, 0), CDaoException);
+}
+
+// Every price of an adjusted bar is divided by the factor and rounded to one decimal (0.05
+// added, then truncated), bit for bit, whatever its size or sign; volume and traded value follow.
+TEST(SplitAdjust, RoundsEveryPriceByTheFormula) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const double prices[] = {0,     123.45, 99.95, 0.04,  0.05, 1234.56789, 214748364.7, 214748364.8,
+                             3e9,   1e300,  -0.1,  -0.06, -0.05, -3.27,     -1e12,       nan,
+                             inf,   -inf};
+    const auto expected = [](double price, double factor) {
+        const double divided = factor == 1.0 ? price : price / factor;
+        return std::trunc((divided + 0.05) * 10) / 10.0;
+    };
+    const auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+    };
+    for (double factor : {1.0, 2.0, 0.3})
+        for (double p : prices)
+            for (double q : {0.0, 250.0, -0.01, 3e9}) {
+                CQuoteRec bar;
+                bar.close = p, bar.open = q, bar.high = q, bar.low = p;
+                bar.volume = 1001;
+                CSplitFactor::Adjust(bar, factor);
+                const std::string what = zb::Sprintf("price %.17g, other %.17g, factor %g", p, q, factor);
+                EXPECT_TRUE(same(bar.close, expected(p, factor))) << what << ": " << bar.close;
+                EXPECT_TRUE(same(bar.low, expected(p, factor))) << what << ": " << bar.low;
+                EXPECT_TRUE(same(bar.open, expected(q, factor))) << what << ": " << bar.open;
+                EXPECT_TRUE(same(bar.high, expected(q, factor))) << what << ": " << bar.high;
+                EXPECT_EQ(bar.volume, int64_t(std::trunc(1001 * factor))) << what;
+                EXPECT_TRUE(same(bar.value, std::trunc(double(bar.volume) * bar.close / 1000))) << what;
+            }
 }
