@@ -13,6 +13,7 @@
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/IconArt.h"
+#include "platform/ui/PictureBlit.h"
 #include "platform/ui/TextRaster.h"
 
 #include <wx/app.h>
@@ -108,6 +109,8 @@ void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
     delete new CChartFrame2(doc, 0);
+    // A chart window opens over the work area unless the user placed it.
+    CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};

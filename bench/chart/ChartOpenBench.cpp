@@ -3,11 +3,12 @@
 // the view's paint handler has drawn the chart into its picture and handed the picture to the
 // window (cairo, then the X server; that handler waits when the X server is still busy with the
 // window's earlier drawing). First the warm-up that the program runs once its main window is up
-// (here it also loads the toolkit's theme, which the program's main window has loaded before),
-// then the first chart of the process and the later ones (median and worst of 15, each window
-// closed before the next opens); with --cold the first chart meets the toolkit unwarmed. Needs
-// an X display (run it under tests/support/own-display.sh). Figures in milliseconds, with the
-// machine's load average beside them.
+// (here it also loads the toolkit's theme, which the program's main window has loaded before)
+// and half a second in the event loop, as while the user looks at the board; then the first
+// chart of the process and the later ones (median and worst of 15, each window closed before
+// the next opens). With --cold the first chart meets the toolkit unwarmed. Needs an X display
+// (run it under tests/support/own-display.sh). Figures in milliseconds, with the machine's
+// load average beside them.
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
@@ -17,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +92,11 @@ int main(int argc, char** argv)
     if (!cold)
         CChartFrame2::WarmUp();
     const double warmUp = Ms(Clock::now() - warm0);
+    // The program is back in its event loop while its user looks at the board.
+    for (const Clock::time_point idle = Clock::now(); Ms(Clock::now() - idle) < 500;) {
+        wxYield();
+        wxMilliSleep(5);
+    }
     const double first = OpenAndPaint(slots, board, code);
     std::vector<double> later;
     for (int round = 0; round < kRounds && first >= 0; ++round) {

@@ -17,6 +17,7 @@ constexpr int kFormatRgb24 = 1;      // CAIRO_FORMAT_RGB24: 32 bits a pixel, the
 constexpr int kOperatorSource = 1;   // CAIRO_OPERATOR_SOURCE: the picture is opaque
 constexpr int kSurfaceXlib = 3;      // CAIRO_SURFACE_TYPE_XLIB
 constexpr int kKeeperSide = 64;      // pixels a side of the image that keeps a pool alive
+constexpr int kContentColor = 0x1000; // CAIRO_CONTENT_COLOR: an opaque surface
 
 struct SCairo {
     void* (*surfaceForData)(unsigned char*, int, int, int, int) = nullptr;
@@ -31,6 +32,12 @@ struct SCairo {
     void* (*getTarget)(void*) = nullptr;
     int (*surfaceType)(void*) = nullptr;
     void* (*similarImage)(void*, int, int, int) = nullptr;
+    void* (*create)(void*) = nullptr;
+    void (*destroy)(void*) = nullptr;
+    void (*setSourceRgb)(void*, double, double, double) = nullptr;
+    void (*paint)(void*) = nullptr;
+    void* (*rootWindow)() = nullptr;                          // GDK's, of the default screen
+    void* (*similarSurface)(void*, int, int, int) = nullptr;  // GDK's, for a window
 
     bool IsOk() const
     {
@@ -38,6 +45,10 @@ struct SCairo {
                setSourceSurface && rectangle && fill;
     }
     bool CanKeepPool() const { return getTarget && surfaceType && similarImage; }
+    bool CanDrawOffScreen() const
+    {
+        return IsOk() && create && destroy && setSourceRgb && paint && rootWindow && similarSurface;
+    }
 };
 
 template <typename F>
@@ -62,6 +73,12 @@ const SCairo& Cairo()
         Lookup(c.getTarget, "cairo_get_target");
         Lookup(c.surfaceType, "cairo_surface_get_type");
         Lookup(c.similarImage, "cairo_surface_create_similar_image");
+        Lookup(c.create, "cairo_create");
+        Lookup(c.destroy, "cairo_destroy");
+        Lookup(c.setSourceRgb, "cairo_set_source_rgb");
+        Lookup(c.paint, "cairo_paint");
+        Lookup(c.rootWindow, "gdk_get_default_root_window");
+        Lookup(c.similarSurface, "gdk_window_create_similar_surface");
         return c;
     }();
     return s_cairo;
@@ -133,4 +150,24 @@ bool CPictureBlit::Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector
     cairo.surfaceDestroy(surface);
     KeepPoolOf(cairo, cr, largest);
     return true;
+}
+
+void CPictureBlit::WarmUp(const wxSize& size)
+{
+    const SCairo& cairo = Cairo();
+    void* root = cairo.CanDrawOffScreen() ? cairo.rootWindow() : nullptr;
+    if (!root || size.x <= 0 || size.y <= 0)
+        return;
+    // Pixmaps of the display, cleared as a window's drawing is. The X server, like any program
+    // on the C library, gives a block this large back to the system when it is freed the first
+    // time and keeps such blocks from then on (its mmap threshold follows the largest freed
+    // block): after two in turn it has the pages that a window of this size draws into.
+    for (int n = 0; n < 2; ++n) {
+        void* pixmap = cairo.similarSurface(root, kContentColor, size.x, size.y);
+        void* cr = cairo.create(pixmap);
+        cairo.setSourceRgb(cr, 1, 1, 1);
+        cairo.paint(cr);
+        cairo.destroy(cr);
+        cairo.surfaceDestroy(pixmap);
+    }
 }

@@ -592,6 +592,24 @@ TEST_F(ChartWindowTest, EveryChartsDialogBarHasTheFirstOnesLayout)
     EXPECT_GE(pBars[1]->GetSize().y, pBars[1]->GetCombo()->CodeCombo()->GetBestSize().y);
 }
 
+// The start's warm-up works where nobody sees it: the screen beside the board stays as it was
+// and no window is left behind.
+TEST_F(ChartWindowTest, TheWarmUpLeavesTheScreenAsItWas)
+{
+    const wxRect corner(0, 0, 64, 64);
+    ASSERT_FALSE(m_board.m_pFrame->GetScreenRect().Intersects(corner));
+    Pump(100);
+    const wxImage before = ScreenImage(corner);
+    const size_t nWindows = wxTopLevelWindows.size();
+    CChartFrame2::WarmUp();
+    Pump(300);
+    EXPECT_EQ(wxTopLevelWindows.size(), nWindows);
+    const wxImage after = ScreenImage(corner);
+    for (int y = 0; y < corner.height; y += 8)
+        for (int x = 0; x < corner.width; x += 8)
+            EXPECT_EQ(At(after, x, y), At(before, x, y)) << x << "," << y;
+}
+
 TEST_F(ChartWindowTest, WindowPlacesPerSlot)
 {
     CWindowPos::SScreen screen;
