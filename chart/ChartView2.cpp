@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -419,6 +420,12 @@ void CChartView2::OnSize(wxSizeEvent& event)
 {
     m_bOriginKnown = false;
     Relayout();
+    // A change of width moves the position right by as much, so that a narrower window keeps
+    // the bars at its right edge (ScrollTo keeps the position inside the series).
+    const int cx = GetClientSize().x;
+    if (cx > 10 && cx != m_nClientWidth)
+        ScrollTo(m_nScrollPos + std::abs(cx - m_nClientWidth));
+    m_nClientWidth = cx;
     Refresh(false);
     event.Skip();
 }

@@ -193,6 +193,7 @@ private:
     wxWindow* m_pTopWindow = nullptr;
     mutable wxPoint m_ptScreenOrigin;
     mutable bool m_bOriginKnown = false;
+    int m_nClientWidth = 0;       // the width the last size event left
     CChartMouse m_mouse;
     CChartDrawCommands m_drawCommands;
     CTipWindow* m_pTip = nullptr;

@@ -289,6 +289,26 @@ TEST_F(ChartWindowTest, RelayoutKeepsTheNewestBarInView)
     }
 }
 
+// Narrowing the window keeps the bars at its right edge (the newest bar, when the wide window
+// showed the whole series), wherever the chart was scrolled to.
+TEST_F(ChartWindowTest, NarrowingTheWindowKeepsTheBarsAtItsRightEdge)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    const auto rightEdge = [pView] { return pView->GetScrollPos() + pView->GetClientSize().x; };
+    pFrame->SetSize(0, 0, 1600, 600);
+    Settle(pView);
+    struct SStep { long long nScrollBack; int nWidth; };
+    for (const SStep& step : {SStep{1000000, 640}, SStep{200, 500}}) {
+        pView->ScrollTo(pView->GetScrollPos() - step.nScrollBack);
+        const long long nEdge = std::min<long long>(rightEdge(), pView->Data().m_nScrollWidth);
+        pFrame->SetSize(0, 0, step.nWidth, 600);
+        Settle(pView);
+        EXPECT_EQ(rightEdge(), nEdge) << step.nWidth;
+    }
+}
+
 // Weekly and monthly charts are narrower than the daily one: nothing of it stays beside them in
 // the picture the window shows.
 TEST_F(ChartWindowTest, ANarrowerPeriodLeavesNothingOfTheWiderChartBesideIt)
