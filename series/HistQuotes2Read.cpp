@@ -73,9 +73,8 @@ int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int per
             if (rowCode != m_strCode) m_strCode = rowCode;
             splits.Load(MainDbPath(), m_strCode, CDateTime::Today());
         }
-        WalkBarsToFront(*pRows, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr, m_dqQuote,
-                        [&] { return CountAdded(m_dqQuote, AddedAtFront(m_dqQuote, period, m_strCode, m_bDateMsg,
-                                                                        "CHistQuotes2"), count, limit); });
+        ReadBarsToFront(*pRows, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr, m_dqQuote,
+                        {period, limit, m_strCode, m_bDateMsg, "CHistQuotes2"}, count);
     } catch (const CDaoException& e) {
         m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRows", "");
     }

@@ -7,6 +7,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/JetError.h"
+#include "series/QuoteAddRule.h"
 
 namespace zb::series {
 namespace {
@@ -108,13 +109,24 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     return bar;
 }
 
-void ReadNewestBar(const CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteRec& bar) {
-    bar.code.clear();
-    ReadNumberCells(st, bar);
-    if (splits)
-        CSplitFactor::Adjust(bar, splits->Next(bar.date));
-    else
-        SetTradedValue(bar, value);
+void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                     const FrontAddRule& rule, int& count) {
+    do {
+        CQuoteRec& bar = bars.push_front_unset();
+        try {
+            bar.code.clear();
+            ReadNumberCells(st, bar);
+        } catch (...) {
+            bars.pop_front();
+            throw;
+        }
+        if (splits)
+            CSplitFactor::Adjust(bar, splits->Next(bar.date));
+        else
+            SetTradedValue(bar, value);
+        const int added = AddedAtFront(bars, rule.period, rule.code, rule.dateMsg, rule.className);
+        if (!CountAdded(bars, added, count, rule.limit)) return;
+    } while (st.Step());
 }
 
 bool IsIndexCode(const std::string& code, bool ignoreCase) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "platform/jet/DaoRecordset.h"
 #include "platform/jet/JetStatement.h"
@@ -74,27 +75,22 @@ void WalkBars(CJetStatement& st, bool newestFirst, bool withCode, BarValue value
     } while (st.Step());
 }
 
-// The statement's current row into `bar`, every field set and the code left empty: adjusted by
-// the factor `splits` carries along newest first, or, without splits, with the traded value as
-// `value` says.
-void ReadNewestBar(const CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteRec& bar);
+// The add rule of a series that ReadBarsToFront applies (AddedAtFront, then CountAdded).
+struct FrontAddRule {
+    int period;
+    int limit;
+    const std::string& code;
+    bool& dateMsg;
+    const char* className;
+};
 
-// As WalkBars newest first without the code, each bar read in place at the front of `bars`;
-// `added` then puts it through the add rule and returns false to stop.
-template <class Added>
-void WalkBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
-                     Added added) {
-    do {
-        CQuoteRec& bar = bars.push_front_unset();
-        try {
-            ReadNewestBar(st, value, splits, bar);
-        } catch (...) {
-            bars.pop_front();  // a row that could not be read leaves no bar behind
-            throw;
-        }
-        if (!added()) return;
-    } while (st.Step());
-}
+// As WalkBars newest first without the code: every row from the current one to the last read
+// in place at the front of `bars` (every field set, the code left empty), adjusted by the
+// factor `splits` carries along or, without splits, with the traded value as `value` says, then
+// put through `rule`, counted in `count`, until the rule stops the walk. Throws CDaoException;
+// a row that could not be read leaves no bar behind.
+void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                     const FrontAddRule& rule, int& count);
 
 // WalkBars with the code, traded values whole.
 template <class Add>
