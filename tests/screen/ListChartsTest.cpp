@@ -265,6 +265,9 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
 TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDialogStaysOpen)
 {
     constexpr zbtest::SRgb kCover{255, 0, 255};
+    // A chart the user opened from the board before the dialog.
+    ASSERT_EQ(m_board.m_pView->OpenChart(0, 0, "1002", false), 0);
+    CChartDocData* pEarlier = Slots().GetDoc(0);
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
         static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
@@ -272,7 +275,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         CMyListCtrl3& list = *dlg.GetList();
         ASSERT_GT(list.GetItemCount(), 4);
         ASSERT_EQ(ChooseInPopup(dlg, list, 4, CMyListCtrl3::ID_DAY_CHART), kAllOn);
-        CChartDocData* pChart = Slots().GetDoc(0);
+        CChartDocData* pChart = Slots().GetDoc(1);
         ASSERT_NE(pChart, nullptr);
         auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
         ASSERT_NE(pFrame, nullptr);
@@ -282,8 +285,12 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         ASSERT_GT(pView->m_nPaints, 0);
         XDo("mousemove 1599 1199");   // nothing hovers over the chart
         const wxRect rcView(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
-        const auto differing = [&rcView](const wxImage& from) {
-            const wxImage now = ScreenImage(rcView);
+        // The chart's own picture on the screen: the toolkit's scroll bars fade in and out over
+        // its right and bottom edges.
+        wxRect rcPicture = rcView.Intersect(wxRect(wxGetDisplaySize()));
+        rcPicture.SetSize(rcPicture.GetSize() - wxSize(40, 40));
+        const auto differing = [&rcPicture](const wxImage& from) {
+            const wxImage now = ScreenImage(rcPicture);
             int n = 0;
             for (int y = 0; y < now.GetHeight(); y += 2)
                 for (int x = 0; x < now.GetWidth(); x += 2)
@@ -291,9 +298,9 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
             return n;
         };
         // The chart as it settles once opened.
-        wxImage before = ScreenImage(rcView);
+        wxImage before = ScreenImage(rcPicture);
         for (int n = 0; n < 100 && (Pump(50), differing(before) > 0); ++n)
-            before = ScreenImage(rcView);
+            before = ScreenImage(rcPicture);
         ASSERT_EQ(differing(before), 0);
 
         // A window of its own shown over the chart and hidden again, then the dialog itself moved
@@ -336,6 +343,12 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         for (int n = 0; n < 300 && pChart->m_param.GetPeriod() != CChartParam::PERIOD_WEEK; ++n)
             Pump(10);
         EXPECT_EQ(pChart->m_param.GetPeriod(), CChartParam::PERIOD_WEEK);
+        // So does the chart opened before: M shows its monthly bars.
+        GiveXFocus(dynamic_cast<CChartFrame2*>(pEarlier->m_pFrame));
+        XDo("key m");
+        for (int n = 0; n < 300 && pEarlier->m_param.GetPeriod() != CChartParam::PERIOD_MONTH; ++n)
+            Pump(10);
+        EXPECT_EQ(pEarlier->m_param.GetPeriod(), CChartParam::PERIOD_MONTH);
         EXPECT_TRUE(dlg.IsModal());
         bRan = true;
         dlg.EndModal(wxID_CANCEL);
