@@ -13,6 +13,7 @@
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/OwnerModal.h"
 #include "screen/model/ScrCndRow.h"
 #include "platform/jet/DaoDatabase.h"
 #include "screen/model/ScreenCondition.h"
@@ -119,6 +120,8 @@ void CDlgScreenFrame::FinishLayout()
 int CDlgScreenFrame::ShowModal()
 {
     OnInitDialog();
+    // The charts opened from the result list stay live beside the dialog.
+    COwnerModal modality(this);
     return wxDialog::ShowModal();
 }
 

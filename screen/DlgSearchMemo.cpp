@@ -7,6 +7,7 @@
 #include "board/lists/model/InfoDao.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/OwnerModal.h"
 #include "platform/ui/IconArt.h"
 #include "screen/model/MemoSearchQuery.h"
 
@@ -113,6 +114,8 @@ void CDlgSearchMemo::BuildControls()
 int CDlgSearchMemo::ShowModal()
 {
     OnInitDialog();
+    // The charts opened from the result list stay live beside the dialog.
+    COwnerModal modality(this);
     return wxDialog::ShowModal();
 }
 

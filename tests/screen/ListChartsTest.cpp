@@ -17,14 +17,18 @@
 #include "screen/DlgSearchMemo.h"
 #include "support/TempDir.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/chart/ChartScreen.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -42,6 +46,13 @@ void Pump(int nMs = 60)
 void XDo(const std::string& strArgs)
 {
     ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+// The GTK window group of a top-level window (of none: the common group).
+void* WindowGroup(wxWindow* pWindow)
+{
+    const auto group = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_group"));
+    return group ? group(pWindow ? pWindow->GetHandle() : nullptr) : nullptr;
 }
 
 // The middle of row n of a list, in its client coordinates.
@@ -137,6 +148,49 @@ protected:
     CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
     CZembraxDoc& Doc() { return *m_board.m_pDoc; }
 
+    // A right click on row n of the dialog's list pops its menu up, where item nId is chosen;
+    // gives the states of the items the popup showed. The popup is closed by a timer once it is
+    // open, so that the test cannot hang in it.
+    static SItems ChooseInPopup(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow, int nId)
+    {
+        struct SState {
+            SItems popped{};
+            bool bOpen = false;
+        };
+        auto state = std::make_shared<SState>();
+        list.Bind(wxEVT_MENU_OPEN, [state, nId](wxMenuEvent& event) {
+            event.Skip();
+            state->bOpen = true;
+            if (wxMenu* pPopup = event.GetMenu(); pPopup && !state->popped.bArrayHead) {
+                state->popped = Items(*pPopup);
+                pPopup->SendEvent(nId);
+            }
+        });
+        list.Bind(wxEVT_MENU_CLOSE, [state](wxMenuEvent& event) {
+            event.Skip();
+            state->bOpen = false;
+        });
+        wxTimer closer;
+        closer.Bind(wxEVT_TIMER, [state](wxTimerEvent&) {
+            if (state->bOpen)
+                std::system("xdotool key Escape");
+        });
+        closer.Start(300);
+        GiveXFocus(&dlg);
+        dlg.Raise();
+        const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+        Pump();
+        for (int nTry = 0; nTry < 3 && !state->popped.bArrayHead; ++nTry) {
+            XDo("click 3");
+            for (int n = 0; n < 100 && !state->popped.bArrayHead; ++n)
+                Pump(20);
+        }
+        closer.Stop();
+        Pump();
+        return state->popped;
+    }
+
     // What the chart of slot n shows and pages through; an empty code when there is none.
     SChart Chart(int nSlot)
     {
@@ -169,36 +223,8 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
         CMyListCtrl3& list = *dlg.GetList();
         ASSERT_EQ(list.GetItemCount(), static_cast<int>(hits.size()));
 
-        // A right click on row 4 pops the menu up; its monthly item opens that row's chart. The
-        // popup is closed by a timer once it is open, so that the test cannot hang in it.
-        SItems popped{};
-        bool bOpen = false;
-        list.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-            bOpen = true;
-            if (wxMenu* pPopup = event.GetMenu(); pPopup && !popped.bArrayHead) {
-                popped = Items(*pPopup);
-                pPopup->SendEvent(CMyListCtrl3::ID_MONTH_CHART);
-            }
-        });
-        list.Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent&) { bOpen = false; });
-        wxTimer closer;
-        closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (bOpen)
-                std::system("xdotool key Escape");
-        });
-        closer.Start(300);
-        GiveXFocus(&dlg);
-        dlg.Raise();
-        const wxPoint pt = list.ClientToScreen(RowPoint(list, 4));
-        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
-        Pump();
-        for (int nTry = 0; nTry < 3 && !popped.bArrayHead; ++nTry) {
-            XDo("click 3");
-            for (int n = 0; n < 100 && !popped.bArrayHead; ++n)
-                Pump(20);
-        }
-        closer.Stop();
-        Pump();
+        // A right click on row 4 pops the menu up; its monthly item opens that row's chart.
+        const SItems popped = ChooseInPopup(dlg, list, 4, CMyListCtrl3::ID_MONTH_CHART);
         EXPECT_EQ(popped, kAllOn);
         EXPECT_EQ(Chart(0), (SChart{"1034", CChartParam::PERIOD_MONTH, hits, 4, true}));
 
@@ -234,6 +260,102 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
     // The charts' list is apart from the board, which keeps its stocks.
     EXPECT_EQ(Doc().m_NameCount, kStocks);
     EXPECT_EQ(Doc().m_BordData[0].m_code, "1000");
+}
+
+TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDialogStaysOpen)
+{
+    constexpr zbtest::SRgb kCover{255, 0, 255};
+    // A chart the user opened from the board before the dialog.
+    ASSERT_EQ(m_board.m_pView->OpenChart(0, 0, "1002", false), 0);
+    CChartDocData* pEarlier = Slots().GetDoc(0);
+    bool bRan = false;
+    InModal<CDlgSarch>([&](CDlgSarch& dlg) {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        CMyListCtrl3& list = *dlg.GetList();
+        ASSERT_GT(list.GetItemCount(), 4);
+        ASSERT_EQ(ChooseInPopup(dlg, list, 4, CMyListCtrl3::ID_DAY_CHART), kAllOn);
+        CChartDocData* pChart = Slots().GetDoc(1);
+        ASSERT_NE(pChart, nullptr);
+        auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+        ASSERT_NE(pFrame, nullptr);
+        CChartView2* pView = pFrame->GetView(0);
+        for (int n = 0; n < 500 && pView->m_nPaints == 0; ++n)
+            Pump(10);
+        ASSERT_GT(pView->m_nPaints, 0);
+        XDo("mousemove 1599 1199");   // nothing hovers over the chart
+        const wxRect rcView(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+        // The chart's own picture on the screen: the toolkit's scroll bars fade in and out over
+        // its right and bottom edges.
+        wxRect rcPicture = rcView.Intersect(wxRect(wxGetDisplaySize()));
+        rcPicture.SetSize(rcPicture.GetSize() - wxSize(40, 40));
+        const auto differing = [&rcPicture](const wxImage& from) {
+            const wxImage now = ScreenImage(rcPicture);
+            int n = 0;
+            for (int y = 0; y < now.GetHeight(); y += 2)
+                for (int x = 0; x < now.GetWidth(); x += 2)
+                    n += zbtest::At(now, x, y) != zbtest::At(from, x, y);
+            return n;
+        };
+        // The chart as it settles once opened.
+        wxImage before = ScreenImage(rcPicture);
+        for (int n = 0; n < 100 && (Pump(50), differing(before) > 0); ++n)
+            before = ScreenImage(rcPicture);
+        ASSERT_EQ(differing(before), 0);
+
+        // A window of its own shown over the chart and hidden again, then the dialog itself moved
+        // over it and off the screen.
+        auto* pCover = new wxFrame(nullptr, wxID_ANY, "cover", rcView.GetPosition(), rcView.GetSize(),
+                                   wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        pCover->SetBackgroundColour(wxColour(kCover.r, kCover.g, kCover.b));
+        const wxPoint dialogPlace = dlg.GetPosition();
+        const struct {
+            const char* what;
+            std::function<void()> cover, uncover;
+        } kCovers[] = {
+            {"another window", [&] { pCover->Show(); }, [&] { pCover->Hide(); }},
+            {"the dialog", [&] { dlg.Move(rcView.GetPosition()); dlg.Raise(); }, [&] { dlg.Move(3000, 0); }},
+        };
+        for (const auto& c : kCovers) {
+            c.cover();
+            for (int n = 0; n < 300 && differing(before) == 0; ++n)
+                Pump(10);
+            ASSERT_GT(differing(before), 0) << c.what;
+            c.uncover();
+            for (int n = 0; n < 300 && differing(before) > 0; ++n)
+                Pump(10);
+            EXPECT_EQ(differing(before), 0) << c.what;
+        }
+        pCover->Destroy();
+        dlg.Move(dialogPlace);
+
+        // The dialog's modality holds the board's window with it (GTK's grab covers the window
+        // group), not the chart.
+        EXPECT_EQ(WindowGroup(m_board.m_pFrame), WindowGroup(&dlg));
+        EXPECT_NE(WindowGroup(pFrame), WindowGroup(&dlg));
+
+        // The chart answers the user meanwhile: a click on it and W show its weekly bars.
+        GiveXFocus(pFrame);
+        const wxPoint pt = pView->ClientToScreen(wxPoint(rcView.width / 2, rcView.height / 2));
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+        XDo("click 1");
+        XDo("key w");
+        for (int n = 0; n < 300 && pChart->m_param.GetPeriod() != CChartParam::PERIOD_WEEK; ++n)
+            Pump(10);
+        EXPECT_EQ(pChart->m_param.GetPeriod(), CChartParam::PERIOD_WEEK);
+        // So does the chart opened before: M shows its monthly bars.
+        GiveXFocus(dynamic_cast<CChartFrame2*>(pEarlier->m_pFrame));
+        XDo("key m");
+        for (int n = 0; n < 300 && pEarlier->m_param.GetPeriod() != CChartParam::PERIOD_MONTH; ++n)
+            Pump(10);
+        EXPECT_EQ(pEarlier->m_param.GetPeriod(), CChartParam::PERIOD_MONTH);
+        EXPECT_TRUE(dlg.IsModal());
+        bRan = true;
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_SEARCH);
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(WindowGroup(m_board.m_pFrame), WindowGroup(nullptr));   // the common group again
 }
 
 TEST_F(ListChartsTest, MemoSearchListOpensChartsOfItsRowsWithTheOwnersTitle)
