@@ -55,6 +55,13 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
         Refuse(strPath, "このファイルを使えません（通常のファイルではありません）。");
         return false;
     }
+    // A file with another name too (a hard link) is another file as well: it is neither locked
+    // nor truncated to our process number.
+    if (st.st_nlink > 1) {
+        close(fd);
+        Refuse(strPath, "このファイルを使えません（ほかのファイルへのハードリンクです）。");
+        return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const std::string holder = HolderOf(fd);
         close(fd);

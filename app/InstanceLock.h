@@ -15,7 +15,8 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     // Takes the lock of strName in strFolder; false when another running process holds it or
-    // the lock file cannot be used (a directory, a symbolic link): Problem() then says which.
+    // the lock file cannot be used (a directory, a symbolic link, a file with more than one hard
+    // link): Problem() then says which.
     bool Acquire(const std::string& strName, const std::string& strFolder);
     bool IsHeld() const { return m_fd >= 0; }
     void Release();

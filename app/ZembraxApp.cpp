@@ -178,7 +178,7 @@ bool CZembraxApp::InitInstance()
 
     if (!CheckProgramFolder(*m_pCore))
         return false;
-    CReportLog::Open(ReportLogPath());
+    CReportLog::Start(ReportLogPath(), m_pCore->m_errReporter);
     if (!CheckInstance())
         return false;
     if (wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL)) {
@@ -190,6 +190,7 @@ bool CZembraxApp::InitInstance()
     m_pCore->m_strBrowser = CWebServices::GetDefaultBrowser();
     if (!MakeDataFolders(*m_pCore))
         return false;
+    m_pCore->RemoveStaleTemporaries();
     if (!PrepareDatabases())
         return false;
     const int nStatus = LoadProfile();

@@ -1,6 +1,8 @@
 #include "platform/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,27 +13,74 @@
 
 namespace {
 
-// A new file "<base>.<random>" that nobody else can have chosen, created exclusively and never
-// through a link. Returns its descriptor, or -1 with errno set.
+constexpr size_t kTempDigits = 16;
+
+// A new file "<base>.<16 hex>.zbtmp" that nobody else can have chosen, created exclusively and
+// never through a link, and locked for the writer's life (which tells a sweep it is not stale).
+// Returns its descriptor, or -1 with errno set.
 int CreateUnique(const std::string& base, std::string& name)
 {
     static thread_local std::mt19937_64 rng(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        name = base + suffix;
+        char digits[kTempDigits + 1];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(rng()));
+        name = base + "." + digits + std::string(CReplacingFile::kTempSuffix);
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        // A sweep that came between the creation and the lock has taken the file as stale (it
+        // holds the lock or has already removed the name): try another name.
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
             return fd;
+        close(fd);
     }
     errno = EEXIST;
     return -1;
 }
 
-void SyncFolderOf(const std::string& path)
+// Removes the temporary strName of folder dirFd when it is this user's regular file and no
+// writer holds it.
+bool RemoveIfStale(int dirFd, const char* strName)
+{
+    const int fd = openat(dirFd, strName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {}, now {};
+    bool removed = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dirFd, strName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        removed = unlinkat(dirFd, strName, 0) == 0;
+    close(fd);
+    return removed;
+}
+
+int RemoveStaleIn(const std::string& strFolder, std::string_view strTargetName)
+{
+    DIR* dir = opendir(strFolder.empty() ? "." : strFolder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (CReplacingFile::IsTemporaryName(entry->d_name, strTargetName))
+            removed += RemoveIfStale(dirfd(dir), entry->d_name) ? 1 : 0;
+    }
+    closedir(dir);
+    return removed;
+}
+
+std::string FolderOf(const std::string& path)
 {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.empty() ? "." : folder;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     fsync(fd);
@@ -55,24 +104,72 @@ mode_t CurrentUmask()
 
 } // namespace
 
-std::string CReplacingFile::LinkTarget(const std::string& strPath)
+bool CReplacingFile::MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user)
+{
+    if ((folderMode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return linkOwner == user || linkOwner == folderOwner;
+}
+
+bool CReplacingFile::FollowLinks(const std::string& strPath, std::string& strFile)
 {
     namespace fs = std::filesystem;
     fs::path current = strPath;
     for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+        struct stat link {}, folder {};
+        if (lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             break;
+        if (stat(FolderOf(current.string()).c_str(), &folder) == 0 &&
+            !MayFollowLink(link.st_uid, folder.st_uid, folder.st_mode, geteuid())) {
+            strFile = current.string();
+            return false;
+        }
+        std::error_code ec;
         const fs::path next = fs::read_symlink(current, ec);
         if (ec)
             break;
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    return current.string();
+    strFile = current.string();
+    return true;
 }
 
-CReplacingFile::CReplacingFile(const std::string& strTarget) : m_strTarget(LinkTarget(strTarget))
+std::string CReplacingFile::LinkTarget(const std::string& strPath)
 {
+    std::string strFile;
+    FollowLinks(strPath, strFile);
+    return strFile;
+}
+
+bool CReplacingFile::IsTemporaryName(std::string_view strName, std::string_view strTargetName)
+{
+    // "<target>.<16 hex>.zbtmp"
+    const size_t tail = 1 + kTempDigits + kTempSuffix.size();
+    if (strName.size() <= tail || !strName.ends_with(kTempSuffix))
+        return false;
+    const std::string_view target = strName.substr(0, strName.size() - tail);
+    if (!strTargetName.empty() && target != strTargetName)
+        return false;
+    const std::string_view digits = strName.substr(target.size() + 1, kTempDigits);
+    return strName[target.size()] == '.' &&
+           digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+int CReplacingFile::RemoveStale(const std::string& strFolder) { return RemoveStaleIn(strFolder, {}); }
+
+void CReplacingFile::RemoveStaleOfTarget() const
+{
+    RemoveStaleIn(FolderOf(m_strTarget), std::filesystem::path(m_strTarget).filename().string());
+}
+
+CReplacingFile::CReplacingFile(const std::string& strTarget)
+{
+    if (!FollowLinks(strTarget, m_strTarget)) {
+        m_strTarget = strTarget;
+        m_nError = EACCES;
+        return;
+    }
+    RemoveStaleOfTarget();
     m_fd = CreateUnique(m_strTarget, m_strTemp);
     if (m_fd < 0) {
         m_nError = errno;
@@ -82,10 +179,10 @@ CReplacingFile::CReplacingFile(const std::string& strTarget) : m_strTarget(LinkT
 
 CReplacingFile::~CReplacingFile()
 {
-    if (m_fd >= 0)
-        close(m_fd);
     if (!m_bCommitted && !m_strTemp.empty())
         unlink(m_strTemp.c_str());
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
 bool CReplacingFile::Fail()
@@ -122,11 +219,16 @@ bool CReplacingFile::Commit()
         fchmod(m_fd, st.st_mode & 07777);
     else
         fchmod(m_fd, 0666 & ~CurrentUmask());
-    const bool synced = fsync(m_fd) == 0;
-    const int fd = m_fd;
+    // Renamed while still open: the lock then marks the temporary as in use until it has its
+    // final name, so no sweep can take it for a killed writer's.
+    const bool done = fsync(m_fd) == 0 && rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
+    const int nError = errno;
+    close(m_fd);
     m_fd = -1;
-    if (!synced || close(fd) != 0 || rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
+    if (!done) {
+        errno = nError;
         return Fail();
+    }
     m_bCommitted = true;
     SyncFolderOf(m_strTarget);
     return true;

@@ -1,15 +1,29 @@
 // A file that replaces its target in one step. The bytes go to a new file beside the file the
-// target finally names (a target that is a symbolic link stays a link and the file it names is
-// replaced), created exclusively under an unpredictable name and never through a link, so a
-// link planted in the folder cannot redirect the write. Commit renames it over the target;
-// until then the target is untouched, and a file never committed is removed.
+// target finally names, created exclusively under an unpredictable but recognisable name
+// ("<name>.<16 hex digits>.zbtmp") and never through a link, so a link planted in the folder
+// cannot redirect the write. Commit renames it over the target; until then the target is
+// untouched, and a file never committed is removed.
+//
+// A target that is a symbolic link stays a link and the file it names is replaced, but only
+// where the kernel itself would follow the link: another user's link in a sticky,
+// world-writable folder (such as /tmp) is refused (EACCES), as the kernel's protected_symlinks
+// rule refuses it, so nobody can make the program replace a file of the user's by planting a
+// link at a name it writes.
+//
+// A writer killed before its commit leaves its temporary behind. The writer holds an advisory
+// lock on its temporary while it lives, so a temporary nobody holds is stale: each write
+// removes the stale temporaries of its own target, and RemoveStale those of a whole folder.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
 class CReplacingFile {
 public:
+    static constexpr std::string_view kTempSuffix = ".zbtmp";
+
     explicit CReplacingFile(const std::string& strTarget);
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
@@ -19,7 +33,7 @@ public:
     bool Write(std::string_view bytes);
     // Flushes to the disk, keeps the old target's permissions and renames over the target.
     bool Commit();
-    // The errno of the first failure (0 when none).
+    // The errno of the first failure (0 when none); EACCES for a link that may not be followed.
     int Error() const { return m_nError; }
     // The file that is replaced: the target, or the file its links name.
     const std::string& Target() const { return m_strTarget; }
@@ -27,10 +41,25 @@ public:
     // The whole replacement in one call; false (errno set) when any step failed.
     static bool WriteWhole(const std::string& strTarget, std::string_view bytes);
     // The file a (chain of) symbolic link(s) finally names; the path itself when it is none.
+    // False (strFile then the link that stopped the walk) at a link the kernel would not follow.
+    static bool FollowLinks(const std::string& strPath, std::string& strFile);
+    // FollowLinks' file, whether or not the walk was stopped.
     static std::string LinkTarget(const std::string& strPath);
+    // The kernel's rule for following a link: always, unless the link's folder is sticky and
+    // world-writable; then only the user's own links and links owned by the folder's owner.
+    static bool MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);
+
+    // Whether strName is the name of a temporary of the file named strTargetName (both without
+    // folder); an empty strTargetName matches the temporary of any file.
+    static bool IsTemporaryName(std::string_view strName, std::string_view strTargetName);
+    // Removes the stale temporaries (nobody writing them) that this user left in strFolder;
+    // the number removed.
+    static int RemoveStale(const std::string& strFolder);
 
 private:
     bool Fail();
+    // The stale temporaries of m_strTarget.
+    void RemoveStaleOfTarget() const;
 
     std::string m_strTarget;
     std::string m_strTemp;

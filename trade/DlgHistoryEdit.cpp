@@ -126,6 +126,8 @@ int CDlgHistoryEdit::ShowModal()
     else
         ApplySellState();
     Recalc();
+    // What the user now sees is what "unchanged" means for the update.
+    m_entry.MarkShown();
     CentreOnParent();
     return wxDialog::ShowModal();
 }
@@ -206,11 +208,11 @@ void CDlgHistoryEdit::OnCodeLookup()
     m_pName->ChangeValue(U(m_entry.m_strName));
 }
 
-bool CDlgHistoryEdit::ReadTrade(STradeRecord& r)
+bool CDlgHistoryEdit::ReadTrade(STradeRecord& r, unsigned* pColumns)
 {
     FromControls();
     std::string error;
-    if (m_entry.Check(r, error))
+    if (m_entry.Check(r, error, pColumns))
         return true;
     UserServices().MessageBox(error, "入力値の確認", MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -235,14 +237,16 @@ void CDlgHistoryEdit::OnAdd()
 void CDlgHistoryEdit::OnUpdate()
 {
     STradeRecord r;
-    if (!ReadTrade(r))
+    unsigned columns = 0;
+    if (!ReadTrade(r, &columns))
         return;
     try {
-        if (!CTradeStore(m_db).Update(r)) {
+        if (!CTradeStore(m_db).Update(r, columns)) {
             UserServices().MessageBox("この売買履歴は削除されています。", "売買履歴の更新", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         m_bChanged = true;
+        m_entry.Stored(r);
         UserServices().MessageBox("売買履歴の更新を行いました。", "売買履歴の更新", MB_OK);
     } catch (const CDaoException& e) {
         UserServices().MessageBox("売買履歴の更新に失敗しました。\n" + e.m_strDescription +

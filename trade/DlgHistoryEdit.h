@@ -48,8 +48,9 @@ private:
     void FromControls();
     void ApplyBuyState();
     void ApplySellState();
-    // Reads and checks the fields; false after telling the user what is wrong.
-    bool ReadTrade(STradeRecord& r);
+    // Reads and checks the fields (pColumns: the columns to store); false after telling the
+    // user what is wrong.
+    bool ReadTrade(STradeRecord& r, unsigned* pColumns = nullptr);
 
     CDaoDatabase& m_db;
     wxTextCtrl* m_pName = nullptr;

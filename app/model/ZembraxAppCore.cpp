@@ -1,12 +1,14 @@
 #include "app/model/ZembraxAppCore.h"
 
 #include "platform/ProgramPaths.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 using zb::Sprintf;
@@ -99,6 +101,21 @@ CZembraxAppCore::~CZembraxAppCore()
 {
     CZembraxAppCore* self = this;
     g_core.compare_exchange_strong(self, nullptr);
+}
+
+int CZembraxAppCore::RemoveStaleTemporaries() const
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders = {m_strAppDir, fs::path(ProfilePath()).parent_path().string(),
+                                        m_strAppDir + "chart"};
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_strAppDir + "chart", ec))
+        if (entry.is_directory(ec) && !entry.is_symlink(ec))
+            folders.push_back(entry.path().string());
+    int removed = 0;
+    for (const std::string& folder : folders)
+        removed += CReplacingFile::RemoveStale(folder);
+    return removed;
 }
 
 // The parts major, minor, build and revision become major "." minor, then the build as a

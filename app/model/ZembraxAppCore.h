@@ -30,6 +30,9 @@ public:
     std::string m_strAppDir;   // the program folder, ending with '/'
     std::string m_strMdbPath;  // m_strAppDir + "ZembraxJ.mdb"
     std::string m_strHistDir;  // m_strAppDir + "HistDBJ", no trailing '/'
+    // Removes the temporaries that writers killed before their commit left in the program's
+    // own folders (the program folder, the chart folders, the settings folder); how many.
+    int RemoveStaleTemporaries() const;
 
     // ---- the market index codes (never split-adjusted; compared exactly)
     std::string m_strIndexCode1 = "NIKKEI_AVE";

@@ -199,6 +199,12 @@ TEST(StartUp, TheLockFileAsItIsFoundDecidesTheStart)
              std::filesystem::create_symlink(elsewhere, path);
          },
          false},
+        {"hard link of another file",
+         [](const std::string& path, const std::string& elsewhere) {
+             std::ofstream(elsewhere) << "theirs";
+             std::filesystem::create_hard_link(elsewhere, path);
+         },
+         false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

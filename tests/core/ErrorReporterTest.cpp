@@ -262,3 +262,75 @@ TEST(ReportLog, ALogThatCannotBeWrittenChangesNothingForTheReporter)
     reporter.Report(ZB_HERE, "CFoo::Bar", "not into the victim", false);
     EXPECT_EQ(ReadAll(victim), "keep");
 }
+
+TEST(ReportLog, ALogThatIsNotAPlainFileOfItsOwnIsRefusedAndSaidOnceAtStart)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(const std::string& log, const std::string& victim)> prepare;
+        const char* cause;
+    };
+    const std::vector<SCase> cases = {
+        {"symbolic link", [](const std::string& log, const std::string& victim) {
+             std::filesystem::create_symlink(victim, log);
+         }, "シンボリックリンクです"},
+        {"folder", [](const std::string& log, const std::string&) { std::filesystem::create_directory(log); },
+         "フォルダです"},
+        {"hard link", [](const std::string& log, const std::string& victim) {
+             std::filesystem::create_hard_link(victim, log);
+         }, "ほかのファイルへのハードリンクです"},
+        {"folder that is gone", [](const std::string&, const std::string&) {}, "No such file or directory"},
+        {"read-only file", [](const std::string& log, const std::string&) {
+             std::ofstream(log) << "";
+             std::filesystem::permissions(log, std::filesystem::perms::owner_read);
+         }, "Permission denied"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() == 0 && std::string(c.name) == "read-only file")
+            continue;   // root writes anyway
+        zbtest::CTempDir dir;
+        const SLogOff off;
+        const std::string victim = dir.File("victim");
+        std::ofstream(victim) << "keep";
+        const std::string log = std::string(c.name) == "folder that is gone" ? dir.File("gone/report.log")
+                                                                            : dir.File("report.log");
+        c.prepare(log, victim);
+        CScriptedUserServices ui;
+        CErrorReporter reporter;
+        CReportLog::Start(log, reporter);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_NE(ui.Messages()[0].find(log), std::string::npos) << ui.Messages()[0];
+        EXPECT_NE(ui.Messages()[0].find(c.cause), std::string::npos) << ui.Messages()[0];
+        // Later reports reach their list, never the other file, and say nothing more of the log.
+        reporter.Report(ZB_HERE, "CFoo::Bar", "later", false);
+        EXPECT_EQ(reporter.m_arrReport.size(), 2u);
+        EXPECT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ReadAll(victim), "keep");
+    }
+
+    // A log that can be written starts without a word, whether it exists yet or not.
+    zbtest::CTempDir dir;
+    const SLogOff off;
+    CScriptedUserServices ui;
+    CErrorReporter reporter;
+    CReportLog::Start(dir.File("report.log"), reporter);
+    std::ofstream(dir.File("old.log")) << "earlier\n";
+    CReportLog::Start(dir.File("old.log"), reporter);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_TRUE(reporter.m_arrReport.empty());
+}
+
+TEST(ReportLog, AHardLinkPlantedAfterTheStartIsNotWrittenInto)
+{
+    zbtest::CTempDir dir;
+    const SLogOff off;
+    const std::string log = dir.File("report.log");
+    CReportLog::Open(log);
+    const std::string victim = dir.File("victim");
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_hard_link(victim, log);
+    CErrorReporter reporter;
+    reporter.Report(ZB_HERE, "CFoo::Bar", "not into the victim", false);
+    EXPECT_EQ(ReadAll(victim), "keep");
+}

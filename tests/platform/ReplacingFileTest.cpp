@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -95,4 +100,160 @@ TEST(ReplacingFile, ANewFileGetsThePermissionsTheUserAsksFor)
     struct stat st {};
     ASSERT_EQ(stat((dir.Path() + "new.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+namespace {
+
+size_t CountFiles(const std::string& folder)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Runs fn in a child process as another user (nobody); false when this process cannot
+// change its user (not root).
+bool RunAsAnotherUser(const std::function<void()>& fn)
+{
+    if (geteuid() != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+TEST(ReplacingFile, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
+{
+    const uid_t me = 1000, other = 1001, owner = 1002;
+    struct SCase {
+        const char* name;
+        uid_t linkOwner, folderOwner;
+        mode_t folderMode;
+        bool follows;
+    };
+    const SCase cases[] = {
+        {"own link in /tmp", me, 0, 01777, true},
+        {"another user's link in /tmp", other, 0, 01777, false},
+        {"the folder owner's link in a shared folder", owner, owner, 01777, true},
+        {"another user's link in a shared folder of a third", other, owner, 01777, false},
+        {"another user's link in a world-writable folder without the sticky bit", other, owner, 0777, true},
+        {"another user's link in a sticky folder only the group may write", other, owner, 01775, true},
+        {"another user's link in the user's own folder", other, me, 0755, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CReplacingFile::MayFollowLink(c.linkOwner, c.folderOwner, c.folderMode, me), c.follows);
+    }
+}
+
+TEST(ReplacingFile, ALinkPlantedByAnotherUserInASharedFolderIsRefusedAndOwnLinksAreWrittenThrough)
+{
+    zbtest::CTempDir dir, elsewhere;
+    const std::string shared = dir.Path() + "shared";
+    fs::create_directory(shared);
+    chmod(dir.Path().c_str(), 0711);
+    chmod(shared.c_str(), 01777);
+    const std::string victim = elsewhere.Path() + "precious";
+    WriteText(victim, "precious");
+    const std::string planted = shared + "/list.csv";
+    if (!RunAsAnotherUser([&] { _exit(symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 3); }))
+        GTEST_SKIP() << "planting a link as another user needs root (uid " << geteuid() << ")";
+    struct stat st {};
+    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+    ASSERT_NE(st.st_uid, geteuid());
+
+    for (const char* how : {"whole", "in steps"}) {
+        SCOPED_TRACE(how);
+        errno = 0;
+        if (std::string(how) == "whole") {
+            EXPECT_FALSE(CReplacingFile::WriteWhole(planted, "attack"));
+            EXPECT_EQ(errno, EACCES);
+        } else {
+            CReplacingFile file(planted);
+            EXPECT_FALSE(file.IsOpen());
+            EXPECT_EQ(file.Error(), EACCES);
+            EXPECT_EQ(file.Target(), planted);   // what a report names
+            EXPECT_FALSE(file.Write("attack") || file.Commit());
+        }
+        EXPECT_EQ(ReadAll(victim), "precious");
+        EXPECT_TRUE(fs::is_symlink(planted));
+        EXPECT_EQ(CountFiles(shared), 1u);
+    }
+
+    // The user's own link in the same folder is still written through.
+    const std::string mine = elsewhere.Path() + "mine.csv";
+    WriteText(mine, "old");
+    fs::create_symlink(mine, shared + "/own.csv");
+    ASSERT_TRUE(CReplacingFile::WriteWhole(shared + "/own.csv", "new"));
+    EXPECT_EQ(ReadAll(mine), "new");
+    EXPECT_TRUE(fs::is_symlink(shared + "/own.csv"));
+}
+
+TEST(ReplacingFile, AKilledWritersTemporaryIsGoneAfterTheNextWrite)
+{
+    zbtest::CTempDir dir;
+    const std::string target = dir.Path() + "list.csv";
+    WriteText(target, "old");
+    // Names like a temporary's that are not one of this target: they stay.
+    const std::vector<std::string> foreign = {"list.csv.0123456789abcdef.zbtmp.bak", "list.csv.0123456789ABCDEF.zbtmp",
+                                              "list.csv.0123456789abcde.zbtmp", "list.csv.0123456789abcdef",
+                                              "other.csv.0123456789abcdef.zbtmp", "list.csv.0123456789abcdefg.zbtmp"};
+    for (const std::string& name : foreign)
+        WriteText(dir.Path() + name, "theirs");
+
+    for (int kill = 0; kill < 3; ++kill) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            CReplacingFile file(target);
+            (void)!file.Write(std::string(100000, 'x'));
+            (void)!write(ready[1], "1", 1);
+            pause();
+            _exit(0);
+        }
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    // Each writer removed the temporary of the one killed before it: the last one is left.
+    ASSERT_EQ(CountFiles(dir.Path()), foreign.size() + 2);
+
+    // A writer that is still at work keeps its temporary through another write of the target.
+    CReplacingFile live(target);
+    ASSERT_TRUE(live.Write("live"));
+    ASSERT_TRUE(CReplacingFile::WriteWhole(target, "new"));
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(CountFiles(dir.Path()), foreign.size() + 2);
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(ReadAll(target), "live");
+    EXPECT_EQ(CountFiles(dir.Path()), foreign.size() + 1);
+    for (const std::string& name : foreign)
+        EXPECT_EQ(ReadAll(dir.Path() + name), "theirs") << name;
+}
+
+TEST(ReplacingFile, AStartRemovesEveryStaleTemporaryOfAFolderButNoLiveOne)
+{
+    zbtest::CTempDir dir;
+    const std::string a = dir.Path() + "a.ini", b = dir.Path() + "b.dat";
+    WriteText(a + ".00000000000000ff.zbtmp", "left by a crash");
+    WriteText(b + ".0123456789abcdef.zbtmp", "left by a crash");
+    WriteText(dir.Path() + "b.dat.0123456789abcdef.tmp", "not ours");
+    CReplacingFile live(dir.Path() + "c.ini");
+    ASSERT_TRUE(live.IsOpen());
+    EXPECT_EQ(CReplacingFile::RemoveStale(dir.Path()), 2);
+    EXPECT_EQ(CountFiles(dir.Path()), 2u);   // the live temporary and the foreign file
+    ASSERT_TRUE(live.Commit());
+    EXPECT_TRUE(fs::exists(dir.Path() + "c.ini"));
+    EXPECT_EQ(CountFiles(dir.Path()), 2u);
 }

@@ -26,6 +26,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -417,4 +418,40 @@ TEST_F(DlgHistoryTest, BulkEditCopiesMovesAndDeletesInOneStep)
         ASSERT_GT(dlg.GetList()->GetItemCount(), 0);
         EXPECT_EQ(Cell(dlg.GetList(), 0, 1), "未確定分");
     });
+}
+
+// A stored 1,000 @ 100.05 with fee rate 120 % (outside the entry's ranges) corrected through the
+// list's edit button: only the date is changed, and only the date changes in the database.
+TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
+{
+    const int64_t index = AddTrade(Db(), "1000", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "", 120, 0, 10);
+    const auto stored = [this, index](const char* column) {
+        return Db().QueryValue(std::string("SELECT ") + column + " FROM history WHERE \"index\" = ?",
+                               {CJetValue(index)});
+    };
+    Open([&](CDlgHistory& dlg) {
+        const Texts indexes = Column(dlg.GetList(), 14);
+        const auto row = std::find(indexes.begin(), indexes.end(), std::to_string(index));
+        ASSERT_NE(row, indexes.end());
+        Select(dlg.GetList(), row - indexes.begin());
+        bool bShown = false;
+        InModal<CDlgHistoryEdit>([&](CDlgHistoryEdit& e) {
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_PRICE)->GetValue(), "100.05");
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_COEF1)->GetValue(), "120");
+            EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CTAX)->GetValue(), "10");
+            Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_DATE)->SetValue("2024/01/15");
+            Click(&e, CDlgHistoryEdit::ID_UPDATE);
+            bShown = true;
+            e.EndModal(wxID_OK);
+        });
+        Click(&dlg, CDlgHistory::ID_EDIT);
+        EXPECT_TRUE(bShown);
+        EXPECT_EQ(m_board.m_ui.Messages().back(), "売買履歴の更新を行いました。");
+    });
+    EXPECT_EQ(CDateTime(stored("date").AsDouble()).Format("%Y/%m/%d"), "2024/01/15");
+    EXPECT_DOUBLE_EQ(stored("price").AsDouble(), 100.05);
+    EXPECT_DOUBLE_EQ(stored("coefficient1").AsDouble(), 120);
+    EXPECT_DOUBLE_EQ(stored("coefficient2").AsDouble(), 0);
+    EXPECT_DOUBLE_EQ(stored("ctaxratio").AsDouble(), 10);
+    EXPECT_EQ(stored("unit").AsInt64(), 1000);
 }

@@ -117,3 +117,95 @@ TEST_F(TradeEntryDbTest, LookupAndRecalc)
     e.m_strPrice = "";
     EXPECT_EQ(e.Recalc().amount, "");
 }
+
+// A stored trade outside the entry's ranges (100.05 yen, fee rate 120 %) opened for editing:
+// the fields show it exactly, and only what the user changes is stored, by the entry rules.
+TEST_F(TradeEntryDbTest, EditingStoresOnlyTheFieldsTheUserChanged)
+{
+    const int64_t index = Trade("1301", "2024/01/10", STradeRecord::kSell, 1000, 100.05, 0, "極洋", 120, 100.5, 10);
+    CTradeStore store(Db());
+    const auto stored = [this, index](const char* column) {
+        return Db().QueryValue(std::string("SELECT ") + column + " FROM history WHERE \"index\" = ?",
+                               {CJetValue(index)});
+    };
+    CTradeEntry e;
+    e.SetTrade(*store.Load(static_cast<int32_t>(index)));
+    EXPECT_EQ(e.m_strPrice, "100.05");
+    EXPECT_EQ(e.m_strCoef1, "120");
+    EXPECT_EQ(e.m_strCoef2, "100.5");
+    EXPECT_EQ(e.m_strCTax, "10");
+    EXPECT_EQ(e.m_strShares, "1000");
+    EXPECT_EQ(e.m_nTaxChoice, CTradeEntry::TAX_NONE);
+
+    // The dialog shows a sell with "申告" chosen; nothing else changed: nothing is stored.
+    e.m_nTaxChoice = CTradeEntry::TAX_DECLARED;
+    e.MarkShown();
+    STradeRecord out;
+    std::string error;
+    unsigned columns = ~0u;
+    ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+    EXPECT_EQ(columns, 0u);
+    ASSERT_TRUE(store.Update(out, columns));
+    EXPECT_DOUBLE_EQ(stored("price").AsDouble(), 100.05);
+    EXPECT_EQ(stored("tax").IsNull(), true);
+
+    // Only the date changed: only the date is stored.
+    e.m_strDate = "2024/01/12";
+    ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+    EXPECT_EQ(columns, unsigned(STradeRecord::COL_DATE));
+    ASSERT_TRUE(store.Update(out, columns));
+    EXPECT_EQ(CDateTime(stored("date").AsDouble()).Format("%Y/%m/%d"), "2024/01/12");
+    EXPECT_DOUBLE_EQ(stored("price").AsDouble(), 100.05);
+    EXPECT_DOUBLE_EQ(stored("coefficient1").AsDouble(), 120);
+    EXPECT_DOUBLE_EQ(stored("coefficient2").AsDouble(), 100.5);
+    EXPECT_EQ(stored("unit").AsInt64(), -1000);
+
+    // A field the user edits follows the entry rules.
+    e.m_strCoef1 = "121";
+    EXPECT_FALSE(e.Check(out, error, &columns));
+    EXPECT_EQ(error, "係数１は0から100までの数値を小数第4位まで入力して下さい。");
+    e.m_strCoef1 = "120";   // back to what it showed: kept as stored
+    e.m_strPrice = "100.1";
+    e.m_nBuySell = CTradeEntry::BUY;
+    ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+    EXPECT_EQ(columns, unsigned(STradeRecord::COL_DATE | STradeRecord::COL_PRICE | STradeRecord::COL_UNIT |
+                                STradeRecord::COL_KIND | STradeRecord::COL_TAX));
+    ASSERT_TRUE(store.Update(out, columns));
+    EXPECT_DOUBLE_EQ(stored("price").AsDouble(), 100.1);
+    EXPECT_EQ(stored("unit").AsInt64(), 1000);
+    EXPECT_EQ(stored("kind").AsString(), "買");
+    EXPECT_DOUBLE_EQ(stored("coefficient1").AsDouble(), 120);
+}
+
+// A price stored as text is shown as it is, stays as it is through an edit of another field and
+// a copy to another table, and is replaced only by a price the user types.
+TEST_F(TradeEntryDbTest, APriceStoredAsTextIsShownAndKeptUntilEdited)
+{
+    const int64_t index = Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100, 0, "極洋");
+    Db().Execute("UPDATE history SET price = 'abc'");
+    CTradeStore store(Db());
+    const std::optional<STradeRecord> r = store.Load(static_cast<int32_t>(index));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->IsPriceUnreadable());
+    CTradeEntry e;
+    e.SetTrade(*r);
+    EXPECT_EQ(e.m_strPrice, "abc");
+    e.m_strShares = "2000";
+    STradeRecord out;
+    std::string error;
+    unsigned columns = 0;
+    ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+    ASSERT_TRUE(store.Update(out, columns));
+    ASSERT_TRUE(store.CopyToTable({static_cast<int32_t>(index)}, 1).Ok());
+    EXPECT_EQ(Db().QueryValue("SELECT count(*) FROM history WHERE typeof(price) = 'text' AND price = 'abc'").AsInt64(),
+              2);
+    EXPECT_EQ(Db().QueryValue("SELECT sum(unit) FROM history").AsInt64(), 4000);
+
+    e.m_strPrice = "abd";
+    EXPECT_FALSE(e.Check(out, error, &columns));
+    e.m_strPrice = "95.5";
+    ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+    ASSERT_TRUE(store.Update(out, columns));
+    EXPECT_DOUBLE_EQ(store.Load(static_cast<int32_t>(index))->price, 95.5);
+    EXPECT_FALSE(store.Load(static_cast<int32_t>(index))->IsPriceUnreadable());
+}

@@ -8,6 +8,7 @@
 #include "trade/model/PortfolioQuery.h"
 #include "trade/model/TradeChartList.h"
 #include "trade/model/TradeListModel.h"
+#include "platform/Text.h"
 #include "trade/model/TradeListText.h"
 
 #include <fstream>
@@ -262,4 +263,35 @@ TEST_F(TradeListModelTest, TotalsBeyondSixtyFourBitsAreRefusedWithAMessage)
     portfolio.resize(3);
     CTradeListModel::Build(portfolio, {}, &warning);
     EXPECT_EQ(warning, "");
+}
+
+// A price stored as text is listed as it is with the mark, never as 0; the file output writes
+// every number cell without the mark.
+TEST_F(TradeListModelTest, APriceStoredAsTextIsMarkedAndTheFileHoldsPlainNumbers)
+{
+    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0, 10);
+    const int64_t bad = Trade("7203", "2024/01/11", STradeRecord::kBuy, 100, 2000, 0, "トヨタ");
+    Db().Execute("UPDATE history SET price = 'abc' WHERE \"index\" = ?", {CJetValue(bad)});
+    const auto rows = List({});
+    const auto row = [&rows](const std::string& code, const char* kind) {
+        for (const STradeListRow& r : rows)
+            if (r.cells[2] == code && r.cells[5] == kind)
+                return r;
+        ADD_FAILURE() << code << kind;
+        return STradeListRow();
+    };
+    EXPECT_EQ(row("7203", "買").cells[3], "※abc");
+    EXPECT_EQ(row("7203", "買").cells[6], "0");   // its money as for a missing price
+    EXPECT_EQ(row("1301", "買").cells[3], "※100.05");
+    EXPECT_EQ(row("1301", "買").cells[7], "※-120,060");
+
+    const std::string path = m_dir.File("list.csv");
+    CTradeListText(rows, STotalsColours()).Write(path, {}, "1.98y");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string csv = zb::Cp932ToUtf8(text.str());
+    EXPECT_EQ(csv.find("※"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",abc,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",100.05,"), std::string::npos) << csv;
 }

@@ -94,9 +94,6 @@ TEST(TradeMoney, ExtremeInputsStayInRange)
     EXPECT_EQ(m.fee, 100000000000000000LL + 10000000);
     EXPECT_EQ(m.ctax, m.fee);
     EXPECT_EQ(m.incomeTax, 1050000000000000LL);
-    EXPECT_EQ(CTradeMoney::PriceUnits(1e300), 10000000000LL);
-    EXPECT_EQ(CTradeMoney::PriceUnits(std::nan("")), 0);
-    EXPECT_EQ(CTradeMoney::RateUnits(250), 1000000);
 }
 
 TEST(TradeMoney, TypedNumbers)

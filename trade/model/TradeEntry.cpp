@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "platform/jet/DaoDatabase.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -33,6 +34,7 @@ double CTradeEntry::CTaxRateOn(const CDateTime& day)
 
 void CTradeEntry::SetNewTrade(int nTable, const CDateTime& today, const std::string& code, const std::string& name)
 {
+    m_stored.reset();
     m_nIndex = 0;
     m_nTable = nTable;
     m_strDate = today.Format("%Y/%m/%d");
@@ -42,25 +44,42 @@ void CTradeEntry::SetNewTrade(int nTable, const CDateTime& today, const std::str
     m_strShares = "1";
     m_strCoef1 = "0";
     m_strCoef2 = "0";
-    m_strCTax = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(CTaxRateOn(today)), 4, false);
+    m_strCTax = CTradeMoney::FormatStored(CTaxRateOn(today), false);
     m_nTaxChoice = TAX_DECLARED;
     m_nBuySell = BUY;
+    MarkShown();
 }
 
 void CTradeEntry::SetTrade(const STradeRecord& r)
 {
+    m_stored = r;
     m_nIndex = r.index;
     m_nTable = r.group;
     m_strDate = r.date.Format("%Y/%m/%d");
     m_strCode = r.code;
     m_strName = r.name;
-    m_strPrice = CTradeMoney::FormatUnits(CTradeMoney::PriceUnits(r.price), 1, false);
+    m_strPrice = r.priceText ? *r.priceText : CTradeMoney::FormatStored(r.price, false);
     m_strShares = std::to_string(r.unit < 0 ? -static_cast<int64_t>(r.unit) : r.unit);
-    m_strCoef1 = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(r.coefficient1), 4, false);
-    m_strCoef2 = std::to_string(static_cast<int64_t>(r.coefficient2));
-    m_strCTax = CTradeMoney::FormatUnits(CTradeMoney::RateUnits(r.ctaxratio), 4, false);
+    m_strCoef1 = CTradeMoney::FormatStored(r.coefficient1, false);
+    m_strCoef2 = CTradeMoney::FormatStored(r.coefficient2, false);
+    m_strCTax = CTradeMoney::FormatStored(r.ctaxratio, false);
     m_nTaxChoice = r.tax == "源泉" ? TAX_WITHHELD : r.tax == "申告" ? TAX_DECLARED : TAX_NONE;
     m_nBuySell = r.kind == STradeRecord::kBuy ? BUY : r.kind == STradeRecord::kSell ? SELL : KIND_NONE;
+    MarkShown();
+}
+
+CTradeEntry::SFields CTradeEntry::Fields() const
+{
+    return {m_strDate, m_strCode,  m_strName, m_strPrice,   m_strShares,
+            m_strCoef1, m_strCoef2, m_strCTax, m_nTaxChoice, m_nBuySell};
+}
+
+void CTradeEntry::MarkShown() { m_shown = Fields(); }
+
+void CTradeEntry::Stored(const STradeRecord& r)
+{
+    m_stored = r;
+    MarkShown();
 }
 
 std::string CTradeEntry::NormaliseName(const std::string& name)
@@ -83,45 +102,81 @@ std::string CTradeEntry::LookupName(CDaoDatabase& db, const std::string& code)
     return name.IsNull() ? kUnknownName : name.AsString();
 }
 
-bool CTradeEntry::Check(STradeRecord& out, std::string& strError) const
+bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pColumns) const
 {
+    // A field of a stored trade that still shows its stored value keeps that value as it is,
+    // in or out of the entry's ranges; a new trade takes every field as typed.
+    const bool bNew = !m_stored;
+    const auto edited = [bNew](const std::string& now, const std::string& shown) { return bNew || now != shown; };
+    const bool bDate = edited(m_strDate, m_shown.date), bCode = edited(m_strCode, m_shown.code);
+    const bool bName = edited(m_strName, m_shown.name), bPrice = edited(m_strPrice, m_shown.price);
+    const bool bShares = edited(m_strShares, m_shown.shares), bCoef1 = edited(m_strCoef1, m_shown.coef1);
+    const bool bCoef2 = edited(m_strCoef2, m_shown.coef2), bCTax = edited(m_strCTax, m_shown.ctax);
+    const bool bKind = bNew || m_nBuySell != m_shown.buySell;
+    const bool bTax = bKind || m_nTaxChoice != m_shown.taxChoice;
+
     const CDateTime date = CDateTime::Parse(m_strDate);
     int64_t price = 0, shares = 0, coef1 = 0, coef2 = 0, rate = 0;
     const int64_t percent = 100 * CTradeMoney::kRateScale;
-    if (!date.IsValid())
+    if (bDate && !date.IsValid())
         strError = "日付が正しくありません。(例 2024/3/15)";
-    else if (m_strCode.empty() || CountChars(m_strCode) > 4)
+    else if (bCode && (m_strCode.empty() || CountChars(m_strCode) > 4))
         strError = "コードは4文字以内で入力して下さい。";
-    else if (!ParseWithin(m_strPrice, 1, 0, CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale, price))
+    else if (bPrice && !ParseWithin(m_strPrice, 1, 0, CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale, price))
         strError = "株価は0から1,000,000,000までの数値を小数第1位まで入力して下さい。";
-    else if (!ParseWithin(m_strShares, 0, 1, CTradeMoney::kMaxShares, shares))
+    else if (bShares && !ParseWithin(m_strShares, 0, 1, CTradeMoney::kMaxShares, shares))
         strError = "株数は1から100,000,000までの整数を入力して下さい。";
-    else if (!ParseWithin(m_strCoef1, 4, 0, percent, coef1))
+    else if (bCoef1 && !ParseWithin(m_strCoef1, 4, 0, percent, coef1))
         strError = "係数１は0から100までの数値を小数第4位まで入力して下さい。";
-    else if (!ParseWithin(m_strCoef2, 0, 0, CTradeMoney::kMaxFixedFee, coef2))
+    else if (bCoef2 && !ParseWithin(m_strCoef2, 0, 0, CTradeMoney::kMaxFixedFee, coef2))
         strError = "係数２は0から10,000,000までの整数を入力して下さい。";
-    else if (!ParseWithin(m_strCTax, 4, 0, percent, rate))
+    else if (bCTax && !ParseWithin(m_strCTax, 4, 0, percent, rate))
         strError = "消費税率は0から100までの数値を入力して下さい。";
-    else if (m_nBuySell != BUY && m_nBuySell != SELL)
+    else if (bKind && m_nBuySell != BUY && m_nBuySell != SELL)
         strError = "売買の区分を選んで下さい。";
     else
         strError.clear();
     if (!strError.empty())
         return false;
-    const std::string name = NormaliseName(m_strName);
-    out = STradeRecord();
+
+    out = bNew ? STradeRecord() : *m_stored;
     out.index = m_nIndex;
     out.group = m_nTable;
-    out.date = date.DatePart();
-    out.code = m_strCode;
-    out.name = name == kUnknownName ? std::string() : name;
-    out.price = static_cast<double>(price) / CTradeMoney::kPriceScale;
-    out.unit = static_cast<int32_t>(m_nBuySell == SELL ? -shares : shares);
-    out.kind = m_nBuySell == SELL ? STradeRecord::kSell : STradeRecord::kBuy;
-    out.coefficient1 = static_cast<double>(coef1) / CTradeMoney::kRateScale;
-    out.coefficient2 = static_cast<double>(coef2);
-    out.ctaxratio = static_cast<double>(rate) / CTradeMoney::kRateScale;
-    out.tax = m_nBuySell == BUY ? "" : m_nTaxChoice == TAX_WITHHELD ? "源泉" : m_nTaxChoice == TAX_DECLARED ? "申告" : "";
+    if (bDate)
+        out.date = date.DatePart();
+    if (bCode)
+        out.code = m_strCode;
+    if (bName) {
+        const std::string name = NormaliseName(m_strName);
+        out.name = name == kUnknownName ? std::string() : name;
+    }
+    if (bPrice) {
+        out.price = static_cast<double>(price) / CTradeMoney::kPriceScale;
+        out.priceText.reset();
+    }
+    const bool bSell = bKind ? m_nBuySell == SELL : out.unit < 0;
+    if (bShares || bKind) {
+        const int64_t n = bShares ? shares : std::abs(static_cast<int64_t>(out.unit));
+        out.unit = static_cast<int32_t>(bSell ? -n : n);
+    }
+    if (bKind)
+        out.kind = bSell ? STradeRecord::kSell : STradeRecord::kBuy;
+    if (bCoef1)
+        out.coefficient1 = static_cast<double>(coef1) / CTradeMoney::kRateScale;
+    if (bCoef2)
+        out.coefficient2 = static_cast<double>(coef2);
+    if (bCTax)
+        out.ctaxratio = static_cast<double>(rate) / CTradeMoney::kRateScale;
+    if (bTax)
+        out.tax = m_nBuySell == BUY ? "" : m_nTaxChoice == TAX_WITHHELD ? "源泉" : m_nTaxChoice == TAX_DECLARED ? "申告" : "";
+    if (pColumns) {
+        using R = STradeRecord;
+        *pColumns = bNew ? R::COL_ALL
+                         : (bDate ? R::COL_DATE : 0u) | (bCode ? R::COL_CODE : 0u) | (bName ? R::COL_NAME : 0u) |
+                               (bPrice ? R::COL_PRICE : 0u) | (bShares || bKind ? R::COL_UNIT : 0u) |
+                               (bKind ? R::COL_KIND : 0u) | (bCoef1 ? R::COL_COEF1 : 0u) |
+                               (bCoef2 ? R::COL_COEF2 : 0u) | (bCTax ? R::COL_CTAX : 0u) | (bTax ? R::COL_TAX : 0u);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "trade/model/TradeRecord.h"
 
+#include <optional>
 #include <string>
 
 class CDaoDatabase;
@@ -34,8 +35,15 @@ public:
     // A new trade of table nTable dated `today`: code and name as given, price 1, one share,
     // no fees, a buy, declared income tax and the rate of that day.
     void SetNewTrade(int nTable, const CDateTime& today, const std::string& code, const std::string& name);
-    // The fields of a stored trade.
+    // The fields of a stored trade, each showing exactly what is stored.
     void SetTrade(const STradeRecord& r);
+    // Remembers the fields as the dialog shows them at its opening: for a stored trade, a field
+    // the user leaves as shown keeps its stored value, unchecked, and only the fields the user
+    // changed are stored (and checked by the entry rules).
+    void MarkShown();
+    // The trade r (from Check) has been stored over the edited one: the fields as they stand
+    // now show it.
+    void Stored(const STradeRecord& r);
 
     // Empty, or only half- and full-width spaces: no name.
     static std::string NormaliseName(const std::string& name);
@@ -44,7 +52,9 @@ public:
 
     // Checks every field; on success fills the trade to store (a sell with negative shares,
     // the placeholder name stored as none), else gives the message for the first bad field.
-    bool Check(STradeRecord& out, std::string& strError) const;
+    // pColumns gets the columns to store (STradeRecord::EColumn bits): every column of a new
+    // trade, the changed ones of a stored trade.
+    bool Check(STradeRecord& out, std::string& strError, unsigned* pColumns = nullptr) const;
 
     // What the dialog shows while the user types: 約定代金, 手数料, 消費税 ("" for a field
     // that cannot be read).
@@ -52,4 +62,14 @@ public:
         std::string amount, fee, ctax;
     };
     SShown Recalc() const;
+
+private:
+    struct SFields {
+        std::string date, code, name, price, shares, coef1, coef2, ctax;
+        int taxChoice = TAX_NONE, buySell = KIND_NONE;
+    };
+    SFields Fields() const;
+
+    std::optional<STradeRecord> m_stored;   // the trade being edited
+    SFields m_shown;                        // its fields as first shown
 };

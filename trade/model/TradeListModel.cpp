@@ -186,7 +186,10 @@ STradeListRow CTradeListModel::MakeRow(const STradeRecord& r, bool bOldFormat)
     t[0] = r.date.Format("%Y/%m/%d");
     t[1] = r.name;
     t[2] = r.code;
-    t[3] = Marked(CTradeMoney::FormatStored(r.price), bTrade && !CTradeMoney::IsEntryPrice(r.price));
+    // A price that is no number is listed as stored and marked (its money is worked out as for a
+    // missing price); never as 0.
+    t[3] = r.priceText ? Marked(*r.priceText, true)
+                       : Marked(CTradeMoney::FormatStored(r.price), bTrade && !CTradeMoney::IsEntryPrice(r.price));
     t[4] = Marked(Comma(Abs(r.unit)), bTrade && !CTradeMoney::IsEntryShares(r.unit));
     t[5] = r.kind;
     t[6] = money64(c.profit);

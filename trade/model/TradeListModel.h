@@ -21,7 +21,8 @@ struct STradeListOptions {
 
 struct STradeListRow {
     static constexpr int kColumns = 15;
-    // Put before a stored value that the entry dialog would refuse (listed as it is stored).
+    // Put before a stored value that the entry dialog would refuse or that is no number (listed
+    // as it is stored). Only the list shows it: the file output writes the value alone.
     static constexpr const char* kMark = "※";
     // Shown in place of an amount or sum beyond 64 bits.
     static constexpr const char* kOverflow = "桁あふれ";

@@ -9,7 +9,12 @@ std::string CTradeListText::GetItemText(int nRow, int nCol) const
 {
     if (nRow < 0 || static_cast<size_t>(nRow) >= m_rows.size() || nCol < 0 || nCol >= STradeListRow::kColumns)
         return std::string();
-    return m_rows[static_cast<size_t>(nRow)].cells[static_cast<size_t>(nCol)];
+    const std::string& text = m_rows[static_cast<size_t>(nRow)].cells[static_cast<size_t>(nCol)];
+    // A number cell holds the number alone, for the spreadsheet that reads the file.
+    const std::string_view mark = STradeListRow::kMark;
+    if (CTradeListModel::ColumnKinds()[static_cast<size_t>(nCol)] != 0 && text.starts_with(mark))
+        return text.substr(mark.size());
+    return text;
 }
 
 CTotalsRowStyle::SRow CTradeListText::StyleRow(const STradeListRow& row)

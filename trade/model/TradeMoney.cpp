@@ -16,18 +16,6 @@ constexpr int64_t kPercentUnits = CTradeMoney::kRateScale * 100;
 
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
-int64_t Clamp(double value, double scale, int64_t lo, int64_t hi)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double scaled = std::round(value * scale);
-    if (scaled <= static_cast<double>(lo))
-        return lo;
-    if (scaled >= static_cast<double>(hi))
-        return hi;
-    return static_cast<int64_t>(scaled);
-}
-
 // A stored double as the decimal it was written as: m x 10^-scale.
 struct SDecimal {
     Int128 m = 0;
@@ -97,14 +85,6 @@ STradeMoney::SColumns STradeMoney::Columns(bool bOldFormat) const
         return {amount - incomeTax - ctax - fee, fee, ctax, incomeTax};
     return {amount, -fee, -ctax, -incomeTax};
 }
-
-int64_t CTradeMoney::PriceUnits(double price)
-{
-    const int64_t limit = kMaxPriceYen * kPriceScale;
-    return Clamp(price, static_cast<double>(kPriceScale), -limit, limit);
-}
-
-int64_t CTradeMoney::RateUnits(double percent) { return Clamp(percent, static_cast<double>(kRateScale), 0, kPercentUnits); }
 
 int64_t CTradeMoney::GrossUnits(int64_t priceUnits, int64_t shares) { return priceUnits * shares; }
 
@@ -179,7 +159,7 @@ bool CTradeMoney::IsEntryFixedFee(double fee)
 
 bool CTradeMoney::IsEntryShares(int64_t shares) { return shares != 0 && Abs(shares) <= kMaxShares; }
 
-std::string CTradeMoney::FormatStored(double value)
+std::string CTradeMoney::FormatStored(double value, bool bGroup)
 {
     SDecimal d;
     if (!ToDecimal(value, d)) {
@@ -187,7 +167,7 @@ std::string CTradeMoney::FormatStored(double value)
         const auto res = std::to_chars(buf, buf + sizeof buf, value);
         return std::string(buf, res.ptr);
     }
-    return FormatUnits(static_cast<int64_t>(d.m), d.scale, true);
+    return FormatUnits(static_cast<int64_t>(d.m), d.scale, bGroup);
 }
 
 bool CTradeMoney::ParseUnits(const std::string& text, int maxDecimals, int64_t& units)

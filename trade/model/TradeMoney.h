@@ -36,12 +36,6 @@ public:
     static constexpr int64_t kMaxShares = 100000000;
     static constexpr int64_t kMaxFixedFee = 10000000;
 
-    // Stored doubles to the entry's units, rounded to the nearest unit; out-of-range or
-    // non-finite values are clamped (prices to +/-kMaxPriceYen, rates to 0..100 %). Only for
-    // filling the entry's edits, whose checks then tell the user.
-    static int64_t PriceUnits(double price);
-    static int64_t RateUnits(double percent);
-
     // Whether a stored value is one the entry dialog accepts: a price of 0 to kMaxPriceYen with
     // at most one decimal, a rate of 0 to 100 % with at most four, a fixed fee of 0 to
     // kMaxFixedFee whole yen, 1 to kMaxShares shares (either sign).
@@ -50,8 +44,9 @@ public:
     static bool IsEntryFixedFee(double fee);
     static bool IsEntryShares(int64_t shares);
     // A stored value as the decimal it was written as, with thousands separators ("100.05",
-    // "1,234.5"); the shortest text that reads back as the same double.
-    static std::string FormatStored(double value);
+    // "1,234.5"; without separators when bGroup is false); the shortest text that reads back as
+    // the same double.
+    static std::string FormatStored(double value, bool bGroup = true);
 
     // The money of one row: signed shares (a sell negative), rates in rate units, the fixed
     // fee in yen, the tax mode text as stored.

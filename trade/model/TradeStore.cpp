@@ -13,21 +13,35 @@ const char* const kInsert = "INSERT INTO history (\"date\", code, name, price, u
 
 CJetValue TextOrNull(const std::string& s) { return s.empty() ? CJetValue() : CJetValue(s); }
 
+// The columns in the order of kInsert, with their bits.
+struct SColumn {
+    const char* name;
+    unsigned bit;
+};
+constexpr SColumn kColumns[] = {
+    {"\"date\"", STradeRecord::COL_DATE},          {"code", STradeRecord::COL_CODE},
+    {"name", STradeRecord::COL_NAME},              {"price", STradeRecord::COL_PRICE},
+    {"unit", STradeRecord::COL_UNIT},              {"kind", STradeRecord::COL_KIND},
+    {"coefficient1", STradeRecord::COL_COEF1},     {"coefficient2", STradeRecord::COL_COEF2},
+    {"tax", STradeRecord::COL_TAX},                {"ctaxratio", STradeRecord::COL_CTAX},
+    {"\"group\"", STradeRecord::COL_GROUP},
+};
+
 } // namespace
 
-void CTradeStore::Bind(CJetStatement& st, const STradeRecord& r)
+std::vector<CJetValue> CTradeStore::Values(const STradeRecord& r)
 {
-    st.Bind(1, r.date.IsValid() ? CJetValue::Date(r.date.GetDate()) : CJetValue());
-    st.Bind(2, r.code);
-    st.Bind(3, TextOrNull(r.name));
-    st.Bind(4, r.price);
-    st.Bind(5, static_cast<int64_t>(r.unit));
-    st.Bind(6, r.kind);
-    st.Bind(7, r.coefficient1);
-    st.Bind(8, r.coefficient2);
-    st.Bind(9, TextOrNull(r.tax));
-    st.Bind(10, r.ctaxratio);
-    st.Bind(11, static_cast<int64_t>(r.group));
+    return {r.date.IsValid() ? CJetValue::Date(r.date.GetDate()) : CJetValue(),
+            CJetValue(r.code),
+            TextOrNull(r.name),
+            r.priceText ? CJetValue(*r.priceText) : CJetValue(r.price),   // a text price stays as it was
+            CJetValue(static_cast<int64_t>(r.unit)),
+            CJetValue(r.kind),
+            CJetValue(r.coefficient1),
+            CJetValue(r.coefficient2),
+            TextOrNull(r.tax),
+            CJetValue(r.ctaxratio),
+            CJetValue(static_cast<int64_t>(r.group))};
 }
 
 std::optional<STradeRecord> CTradeStore::Load(int32_t index)
@@ -43,20 +57,23 @@ std::optional<STradeRecord> CTradeStore::Load(int32_t index)
 
 int64_t CTradeStore::Add(const STradeRecord& r)
 {
-    CJetStatement st = m_db.Prepare(kInsert);
-    Bind(st, r);
-    st.Execute();
+    m_db.Execute(kInsert, Values(r));
     return m_db.GetLastInsertRowId();
 }
 
-bool CTradeStore::Update(const STradeRecord& r)
+bool CTradeStore::Update(const STradeRecord& r, unsigned columns)
 {
-    CJetStatement st = m_db.Prepare("UPDATE history SET \"date\" = ?, code = ?, name = ?, price = ?, unit = ?, kind = ?, "
-                                    "coefficient1 = ?, coefficient2 = ?, tax = ?, ctaxratio = ?, \"group\" = ? "
-                                    "WHERE \"index\" = ?");
-    Bind(st, r);
-    st.Bind(12, static_cast<int64_t>(r.index));
-    return st.Execute() == 1;
+    const std::vector<CJetValue> all = Values(r);
+    std::vector<CJetValue> values;
+    std::string sql = "UPDATE history SET \"index\" = \"index\"";   // no column: only whether it is there
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        if (columns & kColumns[i].bit) {
+            sql += std::string(", ") + kColumns[i].name + " = ?";
+            values.push_back(all[i]);
+        }
+    }
+    values.emplace_back(static_cast<int64_t>(r.index));
+    return m_db.Execute(sql + " WHERE \"index\" = ?", values) == 1;
 }
 
 bool CTradeStore::Delete(int32_t index)

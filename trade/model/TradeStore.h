@@ -19,8 +19,9 @@ public:
     std::optional<STradeRecord> Load(int32_t index);
     // Stores a new trade (its index is made by the table); the new index.
     int64_t Add(const STradeRecord& r);
-    // False when the trade has vanished.
-    bool Update(const STradeRecord& r);
+    // Stores the given columns (STradeRecord::EColumn bits) of r over the trade r.index; the
+    // others keep what they hold. False when the trade has vanished.
+    bool Update(const STradeRecord& r, unsigned columns = STradeRecord::COL_ALL);
     bool Delete(int32_t index);
 
     // What a bulk command did: the number of trades it changed, or the first index that has
@@ -45,7 +46,9 @@ public:
     static std::string MissingText(int32_t index);
 
 private:
-    void Bind(CJetStatement& st, const STradeRecord& r);
+    // The values of the columns in table order (date, code, name, price, unit, kind,
+    // coefficient1, coefficient2, tax, ctaxratio, group).
+    static std::vector<CJetValue> Values(const STradeRecord& r);
 
     CDaoDatabase& m_db;
 };

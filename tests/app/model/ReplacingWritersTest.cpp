@@ -1,6 +1,6 @@
 // Every writer that replaces a file by renaming a finished temporary over it: a link planted at
-// a name its temporary might have is never written through, and a target that is a link is
-// written through the link, which stays.
+// a name its temporary might have is never written through, a target that is a link is
+// written through the link, which stays, and another user's link in a shared folder is refused.
 #include "app/model/ListExport.h"
 #include "core/ErrorReporter.h"
 #include "core/MsArchive.h"
@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -97,5 +101,35 @@ TEST(ReplacingWriters, NoWriterFollowsAPlantedLinkAndALinkedTargetIsWrittenThrou
         const std::string written = ReadAll(real);
         EXPECT_NE(written, "old");
         EXPECT_FALSE(written.empty());
+    }
+}
+
+TEST(ReplacingWriters, NoWriterWritesThroughALinkAnotherUserPlantedInASharedFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user needs root (uid " << geteuid() << ")";
+    for (const SWriter& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        zbtest::CTempDir dir, elsewhere;
+        const std::string shared = dir.Path() + "shared";
+        fs::create_directory(shared);
+        chmod(dir.Path().c_str(), 0711);
+        chmod(shared.c_str(), 01777);
+        const std::string victim = elsewhere.Path() + "precious";
+        std::ofstream(victim) << "precious";
+        const std::string target = shared + "/list.csv";
+        // The link as another user (nobody) would make it.
+        fs::create_symlink(victim, target);
+        ASSERT_EQ(lchown(target.c_str(), 65534, 65534), 0);
+
+        bool written = false;
+        try {
+            written = writer.write(target);
+        } catch (const std::system_error& e) {
+            EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadAll(victim), "precious");
+        EXPECT_TRUE(fs::is_symlink(target));
     }
 }

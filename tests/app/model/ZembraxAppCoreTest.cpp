@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 using App = CZembraxAppCore;
 
@@ -100,4 +102,27 @@ TEST(ZembraxAppCore, PadLeftCountsCp932Bytes)
     EXPECT_EQ(App::PadLeft(2, "1234"), "1234");
     EXPECT_EQ(App::PadLeft(6, "株価"), "  株価");
     EXPECT_EQ(App::PadLeft(-3, "a"), "a");
+}
+
+TEST(ZembraxAppCore, AStartRemovesWhatKilledWritersLeftInTheProgramsFolders)
+{
+    namespace fs = std::filesystem;
+    zbtest::CTempDir dir(true);
+    CZembraxAppCore core;
+    fs::create_directories(dir.Path() + "chart/1000");
+    fs::create_directories(dir.Path() + "HistDBJ");
+    const std::vector<std::string> stale = {"Zembrax.ini.0123456789abcdef.zbtmp",
+                                            "chart/1000/1301.00000000000000ff.zbtmp",
+                                            "_YHistN1301.csv.00000000000000aa.zbtmp"};
+    const std::vector<std::string> kept = {"chart/1000/1301", "notes.txt.0123456789abcdef.zbtmp.txt",
+                                           "HistDBJ/01.mdb.0123456789abcdef.zbtmp"};
+    for (const std::string& name : stale)
+        std::ofstream(dir.Path() + name) << "x";
+    for (const std::string& name : kept)
+        std::ofstream(dir.Path() + name) << "x";
+    EXPECT_EQ(core.RemoveStaleTemporaries(), 3);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(dir.Path() + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(dir.Path() + name)) << name;
 }
