@@ -351,7 +351,16 @@ void CHistoricalRun::AddPhase()
         m_view.ShowStatus(f.code + "を追加しました。");
         added.push_back(f.code);
     }
+    // One commit over every history file the phase touched: all of them, or none.
+    const bool committed = pHist->CommitBars();
     pHist->CloseDB();
+    if (!committed) {
+        m_view.ShowTitle("エラーが発生して中断しました。");
+        m_view.ShowStatus(pHist->UndoLeftForStart()
+                              ? "データの書き込みに失敗しました。履歴は次回の起動時に元に戻します。"
+                              : "データの書き込みに失敗しました。履歴は元のままです。");
+        return;
+    }
     // Marked only once they are stored for good.
     for (const std::string& code : added) m_view.StockAdded(code);
     m_view.ShowStatus("データ追加作業は終了しました。");

@@ -103,8 +103,12 @@ protected:
         EXPECT_TRUE(m_pHist->CloseDB());
         m_before1301 = Rows("1301");
         m_before9984 = Rows("9984");
-        m_files = {WriteFile("1301.csv", "2024/01/05,1301,100,110,95,105,1000\n2024/01/08,1301,101,111,96,106,1000\n"),
-                   WriteFile("9984.csv", "2024/01/05,9984,200,210,195,205,2000\n2024/01/08,9984,201,211,196,206,9\n")};
+        // Each file gets new days and an overwritten one, which its take-back must put back.
+        SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
+        m_files = {WriteFile("1301.csv", "2024/01/04,1301,9,9,9,9,9\n2024/01/05,1301,100,110,95,105,1000\n"
+                                         "2024/01/08,1301,101,111,96,106,1000\n"),
+                   WriteFile("9984.csv", "2024/01/05,9984,200,210,195,205,2000\n2024/01/08,9984,201,211,196,206,9\n"
+                                         "2024/01/04,9984,8,8,8,8,8\n")};
     }
     std::string Import()
     {
@@ -131,7 +135,8 @@ TEST_F(MultiFileImport, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
     EXPECT_EQ(Rows("9984"), m_before9984);
     // The files take the next import as usual.
     m_view.onSecondFile = nullptr;
-    EXPECT_EQ(Import(), std::string(CCsvBarImport::kDone) + "（取込4行）");
+    EXPECT_EQ(Import(), std::string(CCsvBarImport::kDone) + "（取込6行）");
+    EXPECT_EQ(Bar("9984", Day(2024, 1, 4))->close, 8);
     EXPECT_EQ(Bar("1301", Day(2024, 1, 8))->close, 106);
     EXPECT_EQ(Bar("9984", Day(2024, 1, 8))->volume, 9);
 }
