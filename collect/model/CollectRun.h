@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CDaoDatabase;
@@ -151,7 +152,8 @@ private:
     // interactive one, with the counts.
     bool AcceptDrops();
     // Takes the validity mark from every row whose bar the history files cannot hold or whose
-    // name carries control characters, each reported with code, date and field.
+    // name carries control characters, each reported with code, date and field. Their stocks
+    // keep their stored rows of table code and get no bar of the day (m_refused).
     void RefuseBadRows();
     // The chart step with its captions; true when the charts were collected.
     bool CollectCharts();
@@ -166,6 +168,7 @@ private:
     CDaoDatabase* m_pStoreDb = nullptr;
     CJetTransaction* m_pStoreTr = nullptr;
     bool m_bDayTouched = false;   // part of the day may be committed
+    std::set<std::string> m_refused;   // codes of the rows refused by RefuseBadRows
     bool m_bRunning = false;
     bool m_bStatusError = false;   // the third status line holds this run's cause
 };
