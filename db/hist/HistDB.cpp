@@ -291,12 +291,20 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
         m_journal.ForgetAll();
         return false;
     }
+    // Each file's log is flushed right after its commit, so that the journal goes only when
+    // every commit is on the disk.
     std::vector<std::optional<CDaoException>> errors(m_nHistCount);
+    std::vector<char> synced(m_nHistCount, 0);
     RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
+        const unsigned n = pending[k];
         try {
-            m_files[pending[k]]->CommitBars();
+            m_files[n]->CommitBars();
+            SyncLogs({n});
+            synced[n] = 1;
         } catch (const CDaoException& e) {
-            errors[pending[k]] = e;
+            errors[n] = e;
+        } catch (const fs::filesystem_error&) {
+            // flushed again below, where a failure is reported
         }
     });
     std::vector<unsigned> committed;
@@ -324,7 +332,11 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     m_journal.ForgetAll();
     if (bUndone) {
         try {
-            SyncLogs(committed);
+            std::vector<unsigned> unsynced;
+            for (unsigned n : committed)
+                if (!bWhole || !synced[n])
+                    unsynced.push_back(n);
+            SyncLogs(unsynced);
             m_journal.Remove();
         } catch (const fs::filesystem_error& e) {
             errno = e.code().value();

@@ -19,16 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file: the head, the steps, then the tail with the number of steps. Numbers are in the
-// machine's own byte order: the journal never leaves the machine that wrote it.
+// The file: the head, runs of steps, then the tail with the number of steps. A run is the file
+// number, the code, the number of its steps, and each step: the date, whether the row was
+// added, and for an overwritten row its old values. Numbers are in the machine's own byte
+// order: the journal never leaves the machine that wrote it.
 constexpr char kHead[8] = {'Z', 'B', 'H', 'J', '1', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
-
-template <class T>
-void Put(std::string& out, const T& value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
 
 template <class T>
 bool Get(const std::string& in, size_t& at, size_t end, T& value)
@@ -45,32 +41,67 @@ bool Get(const std::string& in, size_t& at, size_t end, T& value)
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-void WriteAll(const std::string& path, const std::string& data)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        ThrowErrno("open", path);
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t k = ::write(fd, data.data() + done, data.size() - done);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            ThrowErrno("write", path);
+// Writes a new file through a buffer and flushes it to the disk at the end.
+class CJournalWriter {
+public:
+    explicit CJournalWriter(const std::string& path) : m_strPath(path)
+    {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+            ThrowErrno("open", path);
+        m_buf.reserve(kBufSize);
+    }
+    ~CJournalWriter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CJournalWriter(const CJournalWriter&) = delete;
+    CJournalWriter& operator=(const CJournalWriter&) = delete;
+
+    template <class T>
+    void Put(const T& value)
+    {
+        Bytes(&value, sizeof value);
+    }
+    void Bytes(const void* data, size_t size)
+    {
+        if (m_buf.size() + size > kBufSize)
+            Flush();
+        m_buf.append(static_cast<const char*>(data), size);
+    }
+    void Finish()
+    {
+        Flush();
+        if (::fsync(m_fd) != 0)
+            ThrowErrno("fsync", m_strPath);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            ThrowErrno("close", m_strPath);
+    }
+
+private:
+    static constexpr size_t kBufSize = 1 << 20;
+
+    void Flush()
+    {
+        size_t done = 0;
+        while (done < m_buf.size()) {
+            const ssize_t k = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k <= 0)
+                ThrowErrno("write", m_strPath);
+            done += size_t(k);
         }
-        done += size_t(k);
+        m_buf.clear();
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        ThrowErrno("fsync", path);
-    }
-    ::close(fd);
-}
+
+    std::string m_strPath;
+    std::string m_buf;
+    int m_fd = -1;
+};
 
 CJetValue PriceValue(double value)
 {
@@ -80,57 +111,96 @@ CJetValue PriceValue(double value)
 } // namespace
 
 CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles)
-    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_steps(nFiles)
+    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_notes(nFiles)
 {
+}
+
+uint32_t CHistJournal::CodeId(const std::string& code)
+{
+    if (m_nLastCode != kAdded && m_codes[m_nLastCode] == code)
+        return m_nLastCode;
+    const auto [it, added] = m_codeIds.emplace(code, uint32_t(m_codes.size()));
+    if (added)
+        m_codes.push_back(code);
+    return m_nLastCode = it->second;
 }
 
 void CHistJournal::NoteInsert(unsigned n, const std::string& code, double date)
 {
-    m_steps[n].push_back(SStep{code, date, true, CHistBar()});
+    m_notes[n].push_back(SNote{CodeId(code), kAdded, date});
 }
 
 void CHistJournal::NoteUpdate(unsigned n, const std::string& code, double date, const CHistBar& old)
 {
-    m_steps[n].push_back(SStep{code, date, false, old});
+    m_notes[n].push_back(SNote{CodeId(code), uint32_t(m_old.size()), date});
+    m_old.push_back(old);
 }
 
 void CHistJournal::Forget(unsigned n)
 {
-    std::vector<SStep>().swap(m_steps[n]);
+    std::vector<SNote>().swap(m_notes[n]);
+    for (const auto& notes : m_notes)
+        if (!notes.empty())
+            return;
+    // Nothing is noted any more: the codes and old values go too.
+    std::vector<CHistBar>().swap(m_old);
+    std::vector<std::string>().swap(m_codes);
+    m_codeIds.clear();
+    m_nLastCode = kAdded;
 }
 
 void CHistJournal::ForgetAll()
 {
-    for (unsigned n = 0; n < m_steps.size(); ++n)
+    for (unsigned n = 0; n < m_notes.size(); ++n)
         Forget(n);
+}
+
+std::vector<CHistJournal::SStep> CHistJournal::Steps(unsigned n) const
+{
+    std::vector<SStep> steps;
+    steps.reserve(m_notes[n].size());
+    for (const SNote& note : m_notes[n])
+        steps.push_back(SStep{m_codes[note.m_nCode], note.m_dDate, note.m_nOld == kAdded,
+                              note.m_nOld == kAdded ? CHistBar() : m_old[note.m_nOld]});
+    return steps;
 }
 
 void CHistJournal::Write(const std::vector<unsigned>& files) const
 {
-    std::string out(kHead, sizeof kHead);
+    const std::string tmp = m_strPath + ".new";
+    CJournalWriter out(tmp);
+    out.Bytes(kHead, sizeof kHead);
     uint64_t count = 0;
     for (unsigned n : files) {
-        for (const SStep& s : m_steps[n]) {
-            Put(out, uint32_t(n));
-            Put(out, uint32_t(s.m_strCode.size()));
-            out += s.m_strCode;
-            Put(out, s.m_dDate);
-            Put(out, uint8_t(s.m_bAdded));
-            if (!s.m_bAdded) {
-                Put(out, s.m_old.m_dOpen);
-                Put(out, s.m_old.m_dHigh);
-                Put(out, s.m_old.m_dLow);
-                Put(out, s.m_old.m_dClose);
-                Put(out, uint8_t(s.m_old.m_bNullVolume));
-                Put(out, s.m_old.m_nVolume);
+        const std::vector<SNote>& notes = m_notes[n];
+        for (size_t i = 0, j; i < notes.size(); i = j) {
+            for (j = i + 1; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode;)
+                ++j;
+            const std::string& code = m_codes[notes[i].m_nCode];
+            out.Put(uint32_t(n));
+            out.Put(uint32_t(code.size()));
+            out.Bytes(code.data(), code.size());
+            out.Put(uint32_t(j - i));
+            for (size_t k = i; k < j; ++k) {
+                const SNote& note = notes[k];
+                out.Put(note.m_dDate);
+                out.Put(uint8_t(note.m_nOld == kAdded));
+                if (note.m_nOld != kAdded) {
+                    const CHistBar& old = m_old[note.m_nOld];
+                    out.Put(old.m_dOpen);
+                    out.Put(old.m_dHigh);
+                    out.Put(old.m_dLow);
+                    out.Put(old.m_dClose);
+                    out.Put(uint8_t(old.m_bNullVolume));
+                    out.Put(old.m_nVolume);
+                }
             }
-            ++count;
+            count += j - i;
         }
     }
-    out.append(kTail, sizeof kTail);
-    Put(out, count);
-    const std::string tmp = m_strPath + ".new";
-    WriteAll(tmp, out);
+    out.Bytes(kTail, sizeof kTail);
+    out.Put(count);
+    out.Finish();
     fs::rename(tmp, m_strPath);
     SyncPath(m_strDir, true);
 }
@@ -150,7 +220,7 @@ void CHistJournal::Remove() const
 
 bool CHistJournal::Read(std::vector<std::vector<SStep>>& steps) const
 {
-    steps.assign(m_steps.size(), {});
+    steps.assign(m_notes.size(), {});
     std::ifstream f(m_strPath, std::ios::binary);
     const std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     constexpr size_t kTailSize = sizeof kTail + sizeof(uint64_t);
@@ -164,33 +234,38 @@ bool CHistJournal::Read(std::vector<std::vector<SStep>>& steps) const
     size_t at = sizeof kHead;
     uint64_t read = 0;
     while (at < end) {
-        uint32_t n = 0, len = 0;
-        SStep s;
-        uint8_t added = 0;
+        uint32_t n = 0, len = 0, steps_in_run = 0;
         if (!Get(in, at, end, n) || n >= steps.size() || !Get(in, at, end, len) || end - at < len)
             return false;
-        s.m_strCode.assign(in, at, len);
+        const std::string code(in, at, len);
         at += len;
-        if (!Get(in, at, end, s.m_dDate) || !Get(in, at, end, added))
+        if (!Get(in, at, end, steps_in_run))
             return false;
-        s.m_bAdded = added != 0;
-        if (!s.m_bAdded) {
-            uint8_t nullVolume = 0;
-            if (!Get(in, at, end, s.m_old.m_dOpen) || !Get(in, at, end, s.m_old.m_dHigh) ||
-                !Get(in, at, end, s.m_old.m_dLow) || !Get(in, at, end, s.m_old.m_dClose) ||
-                !Get(in, at, end, nullVolume) || !Get(in, at, end, s.m_old.m_nVolume))
+        for (uint32_t k = 0; k < steps_in_run; ++k) {
+            SStep s;
+            s.m_strCode = code;
+            uint8_t added = 0;
+            if (!Get(in, at, end, s.m_dDate) || !Get(in, at, end, added))
                 return false;
-            s.m_old.m_bNullVolume = nullVolume != 0;
+            s.m_bAdded = added != 0;
+            if (!s.m_bAdded) {
+                uint8_t nullVolume = 0;
+                if (!Get(in, at, end, s.m_old.m_dOpen) || !Get(in, at, end, s.m_old.m_dHigh) ||
+                    !Get(in, at, end, s.m_old.m_dLow) || !Get(in, at, end, s.m_old.m_dClose) ||
+                    !Get(in, at, end, nullVolume) || !Get(in, at, end, s.m_old.m_nVolume))
+                    return false;
+                s.m_old.m_bNullVolume = nullVolume != 0;
+            }
+            steps[n].push_back(std::move(s));
+            ++read;
         }
-        steps[n].push_back(std::move(s));
-        ++read;
     }
     return read == count;
 }
 
 void CHistJournal::Undo(unsigned n, CDaoDatabase& db) const
 {
-    Apply(db, m_steps[n]);
+    Apply(db, Steps(n));
 }
 
 void CHistJournal::Apply(CDaoDatabase& db, const std::vector<SStep>& steps)

@@ -13,7 +13,9 @@
 
 #include "db/hist/HistBar.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDaoDatabase;
@@ -30,7 +32,7 @@ public:
     };
 
     // `strDir`: the history folder.
-    explicit CHistJournal(const std::string& strDir, unsigned nFiles);
+    CHistJournal(const std::string& strDir, unsigned nFiles);
 
     void NoteInsert(unsigned n, const std::string& code, double date);
     void NoteUpdate(unsigned n, const std::string& code, double date, const CHistBar& old);
@@ -56,7 +58,23 @@ public:
     static void Apply(CDaoDatabase& db, const std::vector<SStep>& steps);
 
 private:
+    // A noted change, small: an import notes a million of them. The code is an index into
+    // m_codes; `m_nOld` indexes m_old, kAdded for a row that was added.
+    struct SNote {
+        uint32_t m_nCode;
+        uint32_t m_nOld;
+        double m_dDate;
+    };
+    static constexpr uint32_t kAdded = UINT32_MAX;
+
+    uint32_t CodeId(const std::string& code);
+    std::vector<SStep> Steps(unsigned n) const;
+
     std::string m_strDir;
     std::string m_strPath;
-    std::vector<std::vector<SStep>> m_steps;   // per file number
+    std::vector<std::vector<SNote>> m_notes;   // per file number
+    std::vector<CHistBar> m_old;
+    std::vector<std::string> m_codes;
+    std::unordered_map<std::string, uint32_t> m_codeIds;
+    uint32_t m_nLastCode = kAdded;   // the code of the last note (runs add a stock's bars in a row)
 };
