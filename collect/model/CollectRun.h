@@ -44,6 +44,9 @@ public:
     // The notices: too few stocks collected, and a newer published version.
     virtual void ShowTooFew(int count) = 0;
     virtual void ShowNewVersion(const std::string& used, const std::string& published) = 0;
+    // Days are incomplete (`text` names them and asks): the owner may start the historical
+    // download of the stocks that lack them (CCollectMark::kLackingStocks).
+    virtual void OfferHistorical(const std::string& text) = 0;
 };
 
 class CCollectRun {
@@ -155,6 +158,7 @@ private:
     // name carries control characters, each reported with code, date and field. Their stocks
     // keep their stored rows of table code and get no bar of the day (m_refused).
     void RefuseBadRows();
+    void NameIncompleteDays(bool bOffer);
     // The chart step with its captions; true when the charts were collected.
     bool CollectCharts();
 

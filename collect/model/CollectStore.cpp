@@ -154,7 +154,7 @@ bool CCollectRun::StoreSteps()
         // A run that stopped before any of the day was committed leaves nothing to complete.
         if (ok || !m_bDayTouched) {
             if (tr.IsActive()) tr.Rollback();
-            CCollectMark::End(db);
+            CCollectMark::End(db, m_dateData);
         }
     } catch (const CDaoException& e) {
         m_pStoreDb = nullptr;

@@ -67,10 +67,11 @@ public:
     {
         m_strVersions = used + "|" + published;
     }
+    void OfferHistorical(const std::string& text) override { m_offers.push_back(text); }
     std::string Last() const { return m_captions.empty() ? "" : m_captions.back(); }
 
     CZembraxDocData m_doc;
-    std::vector<std::string> m_captions;
+    std::vector<std::string> m_captions, m_offers;
     int m_nStarted = 0, m_nEnded = 0, m_nCleared = 0, m_nReloads = 0, m_nTooFew = -1;
     std::string m_strVersions;
 };
