@@ -257,7 +257,8 @@ TEST(CollectKill, ThirtyKillsWhileStoringLeaveAWholeDayOrTheMarkedPreviousDay)
         // The next collection of the day says what happened and completes it.
         CCollectProcess rerun(home, kDay, home + "rerun-err.txt");
         EXPECT_EQ(WEXITSTATUS(rerun.Finish()), 0);
-        if (s.mark) {
+        // A day that got whole before its mark went needs no word.
+        if (s.mark && s.newest != day) {
             EXPECT_NE(ReadFile(home + "rerun-err.txt").find("前回のデータ収集は途中で終了しました（2024/12/13のデータ）"),
                       std::string::npos);
         }
