@@ -11,7 +11,9 @@
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
 #include "chart/ChartFrame2.h"
+#include "collect/imports/DlgHistorical.h"
 #include "collect/model/CollectMark.h"
+#include "platform/DbException.h"
 #include "collect/DaytimeDoc.h"
 #include "core/ReportLog.h"
 #include "core/VornHttpSettings.h"
@@ -283,8 +285,21 @@ void CZembraxApp::ShowFirstStart()
 
 void CZembraxApp::ShowInterruptedCollection()
 {
-    if (const auto day = CCollectMark::Pending(m_pCore->m_strMdbPath))
-        UserServices().MessageBox(CCollectMark::InterruptedText(*day));
+    if (!m_pCore->m_pHistDB) return;
+    std::vector<CCollectMark::SDay> days;
+    try {
+        days = CCollectMark::Survey(m_pCore->m_strMdbPath, *m_pCore->m_pHistDB);
+    } catch (const CDaoException& e) {
+        m_pCore->m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxApp::InitInstance", "CollectMark", false);
+        return;
+    }
+    if (days.empty()) return;
+    std::string text;
+    for (const CCollectMark::SDay& day : days) text += CCollectMark::InterruptedText(day) + "\n";
+    if (UserServices().MessageBox(text + CCollectMark::kOffer, "確認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    CDlgHistorical dlg(m_pMainFrame);
+    dlg.m_bLackingOnly = true;
+    dlg.ShowModal();
 }
 
 void CZembraxApp::OnAppAbout()

@@ -111,9 +111,13 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
     } else {
         finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts();
     }
-    // A commit that fails (a full disk) leaves the files as they were too.
-    if (!m_hist.CloseDB() && end != EEnd::Stop)
-        finalText = std::string(kFailed) + kUnchanged;
+    // The import commits once over every history file it touched: a commit that fails (a full
+    // disk) leaves all of them as they were, unless one that had committed could not be taken
+    // back at once; the next start does that then.
+    const bool committed = end == EEnd::Stop || m_hist.CommitBars();
+    m_hist.CloseDB();
+    if (!committed)
+        finalText = std::string(kFailed) + (m_hist.UndoLeftForStart() ? kUndoneAtStart : kUnchanged);
     ReportSummary();
     return finalText;
 }

@@ -44,6 +44,8 @@ public:
     static constexpr const char* kNothingTaken = "取り込めた行がありません。";
     // Follows the end of an import that stopped: it kept nothing.
     static constexpr const char* kUnchanged = "（履歴は元のままです）";
+    // Follows a failed commit whose take-back waits for the next start.
+    static constexpr const char* kUndoneAtStart = "（履歴は次回の起動時に元に戻します）";
     // How many skipped lines the final message names.
     static constexpr size_t kListedLines = 10;
     // A longer line is not read (it cannot be a daily bar).

@@ -4,6 +4,7 @@
 #include "board/model/ZembraxDocData.h"
 #include "collect/DlgUpDateInfo.h"
 #include "collect/DlgUpDateInfo1.h"
+#include "collect/imports/DlgHistorical.h"
 #include "core/ParamHttp.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
@@ -337,6 +338,14 @@ void CDlgInport0::ShowTooFew(int count)
 {
     CDlgUpDateInfo1 dlg(this);
     dlg.m_nCount = count;
+    dlg.ShowModal();
+}
+
+void CDlgInport0::OfferHistorical(const std::string& text)
+{
+    if (UserServices().MessageBox(text, "確認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    CDlgHistorical dlg(this);
+    dlg.m_bLackingOnly = true;
     dlg.ShowModal();
 }
 

@@ -65,6 +65,7 @@ public:
     void ReloadBoard() override;
     void ShowTooFew(int count) override;
     void ShowNewVersion(const std::string& used, const std::string& published) override;
+    void OfferHistorical(const std::string& text) override;
 
 private:
     class CStatusLine;

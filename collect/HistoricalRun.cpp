@@ -1,5 +1,7 @@
 #include "collect/HistoricalRun.h"
 
+#include "collect/model/CollectMark.h"
+
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/ErrorReporter.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -351,9 +354,24 @@ void CHistoricalRun::AddPhase()
         m_view.ShowStatus(f.code + "を追加しました。");
         added.push_back(f.code);
     }
+    // One commit over every history file the phase touched: all of them, or none.
+    const bool committed = pHist->CommitBars();
     pHist->CloseDB();
-    // Marked only once they are stored for good.
+    if (!committed) {
+        m_view.ShowTitle("エラーが発生して中断しました。");
+        m_view.ShowStatus(pHist->UndoLeftForStart()
+                              ? "データの書き込みに失敗しました。履歴は次回の起動時に元に戻します。"
+                              : "データの書き込みに失敗しました。履歴は元のままです。");
+        return;
+    }
+    // Marked only once they are stored for good; days an interrupted collection left without
+    // these stocks are whole now.
     for (const std::string& code : added) m_view.StockAdded(code);
+    try {
+        CCollectMark::ClearStored(m_core.m_strMdbPath, std::set<std::string>(added.begin(), added.end()));
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "CollectMark", false);
+    }
     m_view.ShowStatus("データ追加作業は終了しました。");
 }
 

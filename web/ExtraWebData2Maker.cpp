@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -123,6 +124,32 @@ CParamHttp ListRequest(const std::string& url, const std::string& file, const ch
     return request;
 }
 
+bool NamesUtf8(const std::string& contentType)
+{
+    std::string type = contentType;
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type.find("utf-8") != std::string::npos || type.find("utf8") != std::string::npos;
+}
+
+std::optional<std::string> DecodeStrict(std::string_view bytes, bool utf8)
+{
+    if (!utf8) return zb::Cp932ToUtf8Strict(bytes);
+    if (!zb::IsValidUtf8(bytes)) return std::nullopt;
+    return std::string(bytes);
+}
+
+// The number (from 1) of the first line that does not read in the charset.
+size_t FirstUnreadableLine(std::string_view bytes, bool utf8)
+{
+    size_t line = 1;
+    for (size_t start = 0; start <= bytes.size(); ++line) {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size());
+        if (!DecodeStrict(bytes.substr(start, end - start), utf8)) return line;
+        start = end + 1;
+    }
+    return line;
+}
+
 }  // namespace
 
 bool CExtraWebData2::IsStockCode(const std::string& code)
@@ -172,7 +199,20 @@ bool CExtraWebData2::FetchMakerText(const char* trace, const char* what, CParamH
         return false;
     }
     const size_t size = std::min<size_t>(slot.m_loadedSize, slot.m_downBuff.size());
-    return ToCharSet("shift_jis", text, std::string_view(slot.m_downBuff.data(), size));
+    const std::string_view bytes(slot.m_downBuff.data(), size);
+    // The lists are Shift_JIS unless the response names UTF-8. Bytes that do not read in that
+    // charset are refused: read anyway they would be stored as garbled names.
+    const bool utf8 = NamesUtf8(slot.m_strConType);
+    const std::optional<std::string> decoded = DecodeStrict(bytes, utf8);
+    if (!decoded) {
+        const char* charset = utf8 ? "UTF-8" : "Shift_JIS";
+        Report(trace, zb::Sprintf("%zu行: not %s: ", FirstUnreadableLine(bytes, utf8), charset)
+                          + ReportQuote(request.m_strUrl));
+        SetCause(std::string(what) + "の文字コードが不正です（" + charset + "として読めません）");
+        return false;
+    }
+    text = *decoded;
+    return true;
 }
 
 bool CExtraWebData2::CheckListArgs(const char* trace, CExtraDataBuf* pBuf, uint32_t columns, const std::string& url)

@@ -69,6 +69,7 @@ public:
     void ReloadBoard() override {}
     void ShowTooFew(int count) override { std::printf("too few: %d\n", count); }
     void ShowNewVersion(const std::string&, const std::string&) override {}
+    void OfferHistorical(const std::string&) override {}
     // The first moment the caption read `text`.
     Clock::time_point At(const std::string& text) const
     {

@@ -49,6 +49,7 @@ public:
     void ReloadBoard() override {}
     void ShowTooFew(int) override {}
     void ShowNewVersion(const std::string&, const std::string&) override {}
+    void OfferHistorical(const std::string&) override {}
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "collect/imports/DlgHistorical.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "collect/model/CollectMark.h"
 #include "board/lists/MyListCtrl3.h"
 #include "collect/maint/PickerDate.h"
 #include "core/ErrorReporter.h"
@@ -148,6 +149,10 @@ bool CDlgHistorical::OnInitDialog()
         return true;
     m_bBoardHasRows = nBoard == 1;
     EnableControls(true);
+    if (m_bLackingOnly) {
+        LoadList(CCollectMark::kLackingStocks);
+        m_pListCtrl->SelectAll(-1);
+    }
     m_pStart->Enable(!m_bRecent20);
     m_pEnd->Enable(!m_bRecent20);
     return true;

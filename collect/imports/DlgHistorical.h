@@ -52,6 +52,9 @@ public:
     bool m_bHangUp = true;
     bool m_bAdjustedClose = false;
     bool m_bRecent20 = true;
+    // Opened for the days an interrupted collection left incomplete: the list holds the stocks
+    // that lack them, all selected.
+    bool m_bLackingOnly = false;
 
     void EnableControls(bool bEnable);
     void LoadList(const std::string& strSelect);

@@ -5,6 +5,7 @@
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "collect/model/CollectMark.h"
+#include "platform/DbException.h"
 #include "core/ErrorReporter.h"
 #include "core/ParamHttp.h"
 #include "core/ReportLog.h"
@@ -101,12 +102,7 @@ void CCollectRun::RunCollect()
     ResetStatus();
     // The third line stays free for the run's errors.
     if (!awake.HoldsSleep()) SetStatus(1, "[1]:スリープ防止なしで収集します（ログインマネージャに接続できません）");
-    // An earlier run that ended while storing: this collection of that day adds what is missing.
-    if (const auto day = CCollectMark::Pending(m_core.m_strMdbPath)) {
-        const std::string text = CCollectMark::InterruptedText(*day);
-        m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", text, false);
-        StatusError(text);
-    }
+    NameIncompleteDays(false);
 
     bool ok = true;
     if (m_bStock) {
@@ -142,8 +138,34 @@ void CCollectRun::RunCollect()
     // The board shows table code again whatever the run did: the new day after a stored run,
     // the previous one after a failure or a cancel.
     if (m_bStock) m_owner.ReloadBoard();
+    if (m_bStock) NameIncompleteDays(!m_bReserved);
     m_bRunning = false;
     m_owner.RunEnded();
+}
+
+// Days that earlier runs (or this one) left incomplete stay named, with the number of stocks
+// that lack each, until they are whole; after a collection that nobody reserved their
+// historical download is offered. The third status line shows them unless it holds this run's
+// cause.
+void CCollectRun::NameIncompleteDays(bool bOffer)
+{
+    if (!m_core.m_pHistDB) return;
+    std::vector<CCollectMark::SDay> days;
+    try {
+        days = CCollectMark::Survey(m_core.m_strMdbPath, *m_core.m_pHistDB);
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, "CDlgInport0::RunCollect", "CollectMark", false);
+        return;
+    }
+    if (days.empty()) return;
+    std::string text;
+    for (const CCollectMark::SDay& day : days) {
+        const std::string line = CCollectMark::InterruptedText(day);
+        m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", line, false);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    if (!m_bStatusError) SetStatus(2, "[*]:" + text);
+    if (bOffer) m_owner.OfferHistorical(text + "\n" + CCollectMark::kOffer);
 }
 
 // Stores the collected day when enough stocks arrived. False when a storing step stopped;
@@ -231,7 +253,7 @@ bool CCollectRun::DownloadSteps()
 bool CCollectRun::DownloadFromZBData2(const std::string& data2Url, const std::string& agent)
 {
     if (!m_pExtra->BrowseZBData2(m_pResultBuf.get(), data2Url, m_nWaitSec, static_cast<int>(m_nBuffSize), agent)) {
-        m_core.m_errReporter.Report(ZB_HERE, kTrace, "BrowseZBData2:false", false);
+        m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", "BrowseZBData2:false", false);
         StatusError(Cause("コードチェックリストが取り込めませんでした"));
         return false;
     }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CDaoDatabase;
@@ -43,6 +44,9 @@ public:
     // The notices: too few stocks collected, and a newer published version.
     virtual void ShowTooFew(int count) = 0;
     virtual void ShowNewVersion(const std::string& used, const std::string& published) = 0;
+    // Days are incomplete (`text` names them and asks): the owner may start the historical
+    // download of the stocks that lack them (CCollectMark::kLackingStocks).
+    virtual void OfferHistorical(const std::string& text) = 0;
 };
 
 class CCollectRun {
@@ -151,8 +155,10 @@ private:
     // interactive one, with the counts.
     bool AcceptDrops();
     // Takes the validity mark from every row whose bar the history files cannot hold or whose
-    // name carries control characters, each reported with code, date and field.
+    // name carries control characters, each reported with code, date and field. Their stocks
+    // keep their stored rows of table code and get no bar of the day (m_refused).
     void RefuseBadRows();
+    void NameIncompleteDays(bool bOffer);
     // The chart step with its captions; true when the charts were collected.
     bool CollectCharts();
 
@@ -166,6 +172,7 @@ private:
     CDaoDatabase* m_pStoreDb = nullptr;
     CJetTransaction* m_pStoreTr = nullptr;
     bool m_bDayTouched = false;   // part of the day may be committed
+    std::set<std::string> m_refused;   // codes of the rows refused by RefuseBadRows
     bool m_bRunning = false;
     bool m_bStatusError = false;   // the third status line holds this run's cause
 };

@@ -105,6 +105,7 @@ bool CCollectRun::AcceptDrops()
     for (int i = 0; i < buf.GetNowSize(); ++i)
         if (buf.GetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i)) == "1")
             collected.insert(buf.GetData(0, static_cast<uint32_t>(i)));
+    collected.insert(m_refused.begin(), m_refused.end());   // they keep their stored rows
     int stored = 0, dropped = 0;
     try {
         CDaoDatabase db;
@@ -153,7 +154,7 @@ bool CCollectRun::StoreSteps()
         // A run that stopped before any of the day was committed leaves nothing to complete.
         if (ok || !m_bDayTouched) {
             if (tr.IsActive()) tr.Rollback();
-            CCollectMark::End(db);
+            CCollectMark::End(db, m_dateData);
         }
     } catch (const CDaoException& e) {
         m_pStoreDb = nullptr;
@@ -184,6 +185,7 @@ void CCollectRun::RefuseBadRows()
     CExtraDataBuf& buf = *m_pResultBuf;
     CErrorReporter& reporter = m_core.m_errReporter;
     const CDateTime day = m_dateData.DatePart();
+    m_refused.clear();
     for (int i = 0; i < buf.GetNowSize(); ++i) {
         const auto cell = [&](uint32_t col) { return buf.GetData(col, static_cast<uint32_t>(i)); };
         if (cell(CExtraWebData2::kValidJ) != "1") continue;
@@ -197,7 +199,9 @@ void CCollectRun::RefuseBadRows()
             refused = !CHistGuard::ReadBar(reporter, code, day, BarCell(cell(6)), BarCell(cell(7)), BarCell(cell(8)),
                                            BarCell(cell(5)), BarCell(cell(9)), bar);
         }
-        if (refused) buf.SetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i), "0");
+        if (!refused) continue;
+        buf.SetData(CExtraWebData2::kValidJ, static_cast<uint32_t>(i), "0");
+        m_refused.insert(code);
     }
 }
 
@@ -225,7 +229,17 @@ bool CCollectRun::AddList()
         CStepDb step(m_pStoreDb, m_core.m_strMdbPath);
         CDaoDatabase& db = *step;
         CJetTransaction tr(db);
-        db.Execute("DELETE FROM code");
+        // The stocks of refused rows keep their stored rows; a valid row of the same code
+        // after them is a repeat.
+        std::set<std::string> written = m_refused;
+        db.Execute("CREATE TEMP TABLE IF NOT EXISTS refused (code TEXT PRIMARY KEY COLLATE NOCASE)");
+        db.Execute("DELETE FROM temp.refused");
+        CJetStatement keep = db.Prepare("INSERT OR IGNORE INTO temp.refused (code) VALUES (?)");
+        for (const std::string& code : m_refused) {
+            keep.Bind(1, code);
+            keep.Execute();
+        }
+        db.Execute("DELETE FROM code WHERE code NOT IN (SELECT code FROM temp.refused)");
         std::map<std::string, double> splits;
         if (m_core.m_settings.m_nBunkatu2 != 0) splits = SplitFactors(db, m_dateData, reporter);
         CJetStatement ins = db.Prepare(
@@ -233,7 +247,6 @@ bool CCollectRun::AddList()
             " dividend, per, pbr, roe, roa, composition, unit, ratingL, ratingY, ser, jika, sss, sssd, sbm, sbmd)"
             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21,"
             " ?22, ?23, ?24, ?25, ?26, ?27)");
-        std::set<std::string> written;
         CExtraDataBuf& buf = *m_pResultBuf;
         for (int i = 0; i < buf.GetNowSize(); ++i) {
             if (Cancelled()) {
@@ -363,7 +376,8 @@ bool CCollectRun::AddData()
         CJetStatement st =
             db->Prepare("SELECT code, name, valstart, valhight, vallow, valend, sell FROM code ORDER BY code");
         while (st.Step())
-            bars.push_back({CHistDB::GetHistDBNo(st.GetText(0)), st.GetText(0), st.GetText(1), st.GetDouble(2),
+            if (m_refused.count(st.GetText(0)) == 0)   // a kept row holds no quote of the day
+                bars.push_back({CHistDB::GetHistDBNo(st.GetText(0)), st.GetText(0), st.GetText(1), st.GetDouble(2),
                             st.GetDouble(3), st.GetDouble(4), st.GetDouble(5), st.GetInt64(6)});
     } catch (const CDaoException& e) {
         m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kAddData, "");

@@ -13,6 +13,7 @@ struct CHistBar {
     // A stored row may hold Null in a value column (rows not written by AddNew); such a bar
     // never equals a new one.
     bool m_bHasNull = false;
+    bool m_bNullVolume = false;   // the volume is the Null (m_nVolume then 0)
 
     bool SameValues(const CHistBar& o) const
     {

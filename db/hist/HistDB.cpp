@@ -61,8 +61,10 @@ std::string PercentText(size_t k, size_t total)
 } // namespace
 
 CHistDB::CHistDB()
-    : m_strHistDir(m_strProgramFolder + "HistDBJ"), m_strMdbPath(m_strProgramFolder + "ZembraxJ.mdb")
+    : m_strHistDir(m_strProgramFolder + "HistDBJ"), m_strMdbPath(m_strProgramFolder + "ZembraxJ.mdb"),
+      m_journal(m_strHistDir, static_cast<unsigned>(GetHistDBCount()))
 {
+    m_bJournalLeft = m_journal.Exists();
     m_nHistCount = static_cast<unsigned>(GetHistDBCount());
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         m_strFileName.push_back(FormatString("%02u.mdb", n));
@@ -124,7 +126,7 @@ bool CHistDB::MakeHistDBJ()
     for (unsigned n = 0; n < m_nHistCount; ++n)
         if (!MakeOneFile(static_cast<int>(n)))
             return false;
-    return true;
+    return RecoverCommit();
 }
 
 // A missing file is made under a temporary name and renamed when complete, so that a file
@@ -202,10 +204,12 @@ bool CHistDB::OpenCheckDb(int n, int nOpenType, const char* func)
     return true;
 }
 
-// Closing a file that took bars commits them and folds its log into the file with flushes to
-// the disk; the files do that side by side, a few at a time, while this thread waits.
+// Commits what the files took as one change, then closes them: closing folds each file's log
+// into the file with flushes to the disk, which the files do side by side, a few at a time,
+// while this thread waits.
 bool CHistDB::CloseDB()
 {
+    bool bOk = CommitFiles("CHistDB::CloseDB");
     std::vector<std::optional<CDaoException>> errors(m_nHistCount);
     std::vector<unsigned> open;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
@@ -221,7 +225,6 @@ bool CHistDB::CloseDB()
             errors[open[k]] = e;
         }
     });
-    bool bOk = true;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (errors[n]) {
             ReportDaoException(&*errors[n], ZB_HERE, "CHistDB::CloseDB", m_strHistPath[n]);
@@ -233,16 +236,7 @@ bool CHistDB::CloseDB()
 
 bool CHistDB::CommitBars()
 {
-    bool bOk = true;
-    for (unsigned n = 0; n < m_nHistCount; ++n) {
-        try {
-            m_files[n]->CommitBars();
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::CommitBars", m_strHistPath[n]);
-            bOk = false;
-        }
-    }
-    return bOk;
+    return CommitFiles("CHistDB::CommitBars");
 }
 
 bool CHistDB::RollbackBars()
@@ -256,7 +250,163 @@ bool CHistDB::RollbackBars()
             bOk = false;
         }
     }
+    m_journal.ForgetAll();
     return bOk;
+}
+
+bool CHistDB::CommitFiles(const char* func)
+{
+    std::vector<unsigned> pending;
+    for (unsigned n = 0; n < m_nHistCount; ++n)
+        if (m_files[n]->IsOpen() && m_files[n]->Database().InTransaction())
+            pending.push_back(n);
+    if (pending.size() > 1)
+        return CommitSeveral(pending, func);
+    bool bOk = true;
+    for (unsigned n : pending) {
+        try {
+            m_files[n]->CommitBars();
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, func, m_strHistPath[n]);
+            RollbackFile(n, func);
+            bOk = false;
+        }
+    }
+    m_journal.ForgetAll();
+    return bOk;
+}
+
+// The journal is on the disk before the first file commits and goes when the last one is
+// flushed; the commits run side by side. A file whose commit fails makes the files that got
+// theirs through take it back.
+bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* func)
+{
+    try {
+        m_journal.Write(pending);
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, m_journal.GetPath());
+        for (unsigned n : pending)
+            RollbackFile(n, func);
+        m_journal.ForgetAll();
+        return false;
+    }
+    // Each file's log is flushed right after its commit, so that the journal goes only when
+    // every commit is on the disk.
+    std::vector<std::optional<CDaoException>> errors(m_nHistCount);
+    std::vector<char> synced(m_nHistCount, 0);
+    RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
+        const unsigned n = pending[k];
+        try {
+            m_files[n]->CommitBars();
+            SyncLogs({n});
+            synced[n] = 1;
+        } catch (const CDaoException& e) {
+            errors[n] = e;
+        } catch (const fs::filesystem_error&) {
+            // flushed again below, where a failure is reported
+        }
+    });
+    std::vector<unsigned> committed;
+    for (unsigned n : pending) {
+        if (!errors[n]) {
+            committed.push_back(n);
+            continue;
+        }
+        ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
+        RollbackFile(n, func);
+    }
+    const bool bWhole = committed.size() == pending.size();
+    bool bUndone = true;
+    if (!bWhole) {
+        for (unsigned n : committed) {
+            try {
+                m_journal.Undo(n, m_files[n]->Database());
+            } catch (const CDaoException& e) {
+                ReportDaoException(&e, ZB_HERE, func, m_strHistPath[n]);
+                RollbackFile(n, func);
+                bUndone = false;
+            }
+        }
+    }
+    m_journal.ForgetAll();
+    if (bUndone) {
+        try {
+            std::vector<unsigned> unsynced;
+            for (unsigned n : committed)
+                if (!bWhole || !synced[n])
+                    unsynced.push_back(n);
+            SyncLogs(unsynced);
+            m_journal.Remove();
+        } catch (const fs::filesystem_error& e) {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, func, m_journal.GetPath());
+            bUndone = false;
+        }
+    }
+    // A journal that stays takes the whole commit back at the next start.
+    m_bJournalLeft = !bUndone;
+    return bWhole && bUndone;
+}
+
+void CHistDB::RollbackFile(unsigned n, const char* func)
+{
+    try {
+        m_files[n]->RollbackBars();
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, func, m_strHistPath[n]);
+    }
+}
+
+void CHistDB::SyncLogs(const std::vector<unsigned>& files) const
+{
+    for (unsigned n : files) {
+        const std::string log = m_strHistPath[n] + "-wal";
+        std::error_code ec;
+        if (fs::exists(log, ec))
+            SyncPath(log, false);
+    }
+}
+
+bool CHistDB::RecoverCommit()
+{
+    if (!m_journal.Exists()) {
+        m_bJournalLeft = false;
+        return true;
+    }
+    if (!CloseDB())
+        return false;
+    std::vector<std::vector<CHistJournal::SStep>> steps;
+    // A journal that was never written whole was never published: no file committed after it.
+    if (m_journal.Read(steps)) {
+        for (unsigned n = 0; n < m_nHistCount; ++n) {
+            if (steps[n].empty())
+                continue;
+            try {
+                CDaoDatabase db;
+                zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
+                CHistJournal::Apply(db, steps[n]);
+                db.Close();
+                SyncLogs({n});
+            } catch (const CDaoException& e) {
+                ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+                return false;
+            } catch (const fs::filesystem_error& e) {
+                errno = e.code().value();
+                ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+                return false;
+            }
+        }
+    }
+    try {
+        m_journal.Remove();
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_journal.GetPath());
+        return false;
+    }
+    m_bJournalLeft = false;
+    return true;
 }
 
 bool CHistDB::OpenHistDBAll(int nOpenType, int nOptions)
@@ -281,6 +431,9 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
                     double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     PumpSometimes();
+    // A commit that could not be taken back is taken back before the next run writes.
+    if (m_bJournalLeft && !InAnyTransaction() && !RecoverCommit())
+        return HIST_ADD_FAILED;
     if (!CHistGuard::CheckBar(*this, strCode, date, dOpen, dHigh, dLow, dClose, static_cast<double>(nVolume)))
         return HIST_ADD_REFUSED;
     const int n = GetHistDBNo(strCode);
@@ -296,14 +449,17 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
     const double day = date.GetDate();
     try {
         // Most bars of a run are new: one statement adds them, and only a stored key is read.
-        if (file.InsertBarIfNew(strCode, day, bar))
+        if (file.InsertBarIfNew(strCode, day, bar)) {
+            m_journal.NoteInsert(unsigned(n), strCode, day);
             return HIST_ADD_ADDED;
+        }
         const std::optional<CHistBar> stored = file.FindBar(strCode, day);
         if (!stored)
             zb::jet::ThrowJetError(zb::jet::kErrNoCurrentRecord, file.GetPath());
         if (stored->SameValues(bar) || *pMode == HIST_ADD_SKIP_ALL)
             return HIST_ADD_SKIPPED;
         if (*pMode == HIST_ADD_OVERWRITE_ALL) {
+            m_journal.NoteUpdate(unsigned(n), strCode, day, *stored);
             file.UpdateBar(strCode, day, bar);
             return HIST_ADD_OVERWRITTEN;
         }
@@ -353,12 +509,21 @@ int CHistDB::AskOverwrite(CHistFile& file, int* pReset, int* pMode, const std::s
         if (!CHistGuard::ReadBar(*this, strCode, date, w.m_strNewOpen, w.m_strNewHigh, w.m_strNewLow,
                                  w.m_strNewClose, w.m_strNewVolume, edited))
             return HIST_ADD_REFUSED;
+        m_journal.NoteUpdate(unsigned(GetHistDBNo(strCode)), strCode, date.GetDate(), stored);
         file.UpdateBar(strCode, date.GetDate(), edited);
         return HIST_ADD_OVERWRITTEN;
     }
     default:
         return HIST_ADD_ABORTED;
     }
+}
+
+bool CHistDB::InAnyTransaction() const
+{
+    for (const auto& file : m_files)
+        if (file->IsOpen() && file->Database().InTransaction())
+            return true;
+    return false;
 }
 
 void CHistDB::PumpSometimes()

@@ -6,7 +6,8 @@
 // table `data` (code, date, valend, valstart, valhight, vallow, sell) keyed by (code, date).
 //
 // The object keeps one connection per file while a run works. Bars added by AddNew wait in one
-// transaction per file until CloseDB, CommitBars or the end of the object; queries hand out the
+// transaction per file until CloseDB, CommitBars or the end of the object, which commit every
+// file that took bars as one change (CHistJournal): all of them, or none; queries hand out the
 // file's shared recordset, which stays valid until the next call on the object for that file.
 // Every operation reports its failures through the object's own report list and never throws.
 #pragma once
@@ -14,6 +15,7 @@
 #include "core/ErrorReporter.h"
 #include "db/hist/HistBar.h"
 #include "db/hist/HistFile.h"
+#include "db/hist/HistJournal.h"
 #include "platform/DateTime.h"
 #include "platform/jet/DaoRecordset.h"
 #include "platform/jet/JetStatement.h"
@@ -70,12 +72,19 @@ public:
     // Makes file n usable for the open type, keeping what already fits.
     bool OpenCheck(int n, int nOpenType);
     bool OpenHistDBAll(int nOpenType, int nOptions);
-    // Commits pending bars and closes every file; the objects stay for reuse.
+    // Commits pending bars and closes every file; the objects stay for reuse. False when the
+    // commit failed: then no file keeps the bars (see UndoLeftForStart).
     bool CloseDB();
-    // Commits the bars added so far and keeps the files open.
+    // Commits the bars added so far and keeps the files open (false as for CloseDB).
     bool CommitBars();
     // Drops the bars added since the last commit (a cancelled run keeps none of them).
     bool RollbackBars();
+    // After a failed commit: a file that had committed could not be taken back yet; the
+    // journal stays and the next start (or the next run that adds bars) takes it back.
+    bool UndoLeftForStart() const { return m_bJournalLeft; }
+    // Takes back a commit over several files that never ended (a journal left by a killed run
+    // or a failed take-back). Run at start-up by MakeHistDBJ.
+    bool RecoverCommit();
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
@@ -140,6 +149,13 @@ private:
                      const std::string& strCode, CDateTime date, const CHistBar& newBar,
                      const CHistBar& stored);
     void PumpSometimes();
+    // Commits every file inside a transaction as one change; afterwards no file is inside one.
+    bool CommitFiles(const char* func);
+    bool InAnyTransaction() const;
+    bool CommitSeveral(const std::vector<unsigned>& pending, const char* func);
+    void RollbackFile(unsigned n, const char* func);
+    // Flushes the log of every file in `files` to the disk (throws filesystem_error).
+    void SyncLogs(const std::vector<unsigned>& files) const;
     void RequestRecordset(int n, int nOpenType, std::string strSQL, int nOptions);
 
     struct SPendingRecordset {
@@ -155,4 +171,6 @@ private:
     std::vector<std::unique_ptr<CDaoRecordset>> m_pRecordset;
     std::vector<SPendingRecordset> m_pending;
     std::chrono::steady_clock::time_point m_lastPump{};
+    CHistJournal m_journal;
+    bool m_bJournalLeft = false;
 };

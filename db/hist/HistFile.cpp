@@ -94,7 +94,7 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
     bar.m_dLow = ReadPrice(m_stFind, 2, bar.m_bHasNull);
     bar.m_dClose = ReadPrice(m_stFind, 3, bar.m_bHasNull);
     if (m_stFind.IsNull(4))
-        bar.m_bHasNull = true;
+        bar.m_bHasNull = bar.m_bNullVolume = true;
     else
         bar.m_nVolume = m_stFind.GetInt64(4);
     m_stFind.Reset();

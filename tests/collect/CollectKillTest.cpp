@@ -3,7 +3,15 @@
 // (the index bars in file 00, the program's newest day) comes last: either the whole day is
 // in, or the newest day is still the previous one and the run's mark makes the next start and
 // the next collection say so; a rerun of the day completes it.
+#include "app/model/ZembraxAppCore.h"
+#include "collect/HistoricalRun.h"
 #include "collect/model/CollectMark.h"
+#include "core/VornHttpSettings.h"
+#include "db/hist/HistDB.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/JetStatement.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "web/HistPages.h"
 #include "platform/DateTime.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/TempDir.h"
@@ -249,7 +257,8 @@ TEST(CollectKill, ThirtyKillsWhileStoringLeaveAWholeDayOrTheMarkedPreviousDay)
         // The next collection of the day says what happened and completes it.
         CCollectProcess rerun(home, kDay, home + "rerun-err.txt");
         EXPECT_EQ(WEXITSTATUS(rerun.Finish()), 0);
-        if (s.mark) {
+        // A day that got whole before its mark went needs no word.
+        if (s.mark && s.newest != day) {
             EXPECT_NE(ReadFile(home + "rerun-err.txt").find("前回のデータ収集は途中で終了しました（2024/12/13のデータ）"),
                       std::string::npos);
         }
@@ -261,4 +270,97 @@ TEST(CollectKill, ThirtyKillsWhileStoringLeaveAWholeDayOrTheMarkedPreviousDay)
         std::filesystem::remove_all(home);
     }
     std::printf("kills: %d whole days, %d marked previous days (storing %lld ms)\n", wholeDays, marked, storing);
+}
+
+// A kill while the day D is stored, then a whole collection of the next day D+1: the maker's
+// service no longer serves D, so D stays marked. The next collection names it at its start and
+// again after D+1 with the number of stocks that lack it, and offers their historical download;
+// that download (of exactly the listed stocks, from the local server) makes D whole and takes
+// the mark away.
+TEST(CollectKill, AnInterruptedDayStaysNamedAfterTheNextDayUntilItsStocksAreDownloaded)
+{
+    zbtest::CTempDir root(true);
+    const std::string home = root.Path();
+    const double day = CDateTime(2024, 12, 13).GetDate();
+    {
+        CCollectProcess run(home, kPrevious, root.File("previous-err.txt"));
+        ASSERT_EQ(WEXITSTATUS(run.Finish()), 0);
+    }
+    {
+        CCollectProcess run(home, kDay, root.File("killed-err.txt"), 1);
+        int bars = 0;
+        for (std::string line; bars < 700 && run.Next(line);)
+            if (line.rfind("bar ", 0) == 0) ++bars;
+        ASSERT_EQ(bars, 700);
+        run.Kill();
+        ASSERT_TRUE(WIFSIGNALED(run.Wait()));
+    }
+    const std::vector<int64_t> whole = WholeDay();
+    const int64_t lacking = kStocks - whole[1];   // file 01 is in, the others and file 00 are not
+    const std::string named = "前回のデータ収集は途中で終了しました（2024/12/13のデータ）。" +
+                              std::to_string(lacking) + "銘柄にこの日のデータがありません。";
+    std::vector<std::string> offers;
+    {
+        CCollectProcess next(home, "2024/12/16", root.File("next-err.txt"));
+        for (std::string line; next.Next(line);)
+            if (line.rfind("offer: ", 0) == 0) offers.push_back(line);
+        EXPECT_EQ(WEXITSTATUS(next.Wait()), 0);
+    }
+    const std::string reports = ReadFile(root.File("next-err.txt"));
+    size_t times = 0;
+    for (size_t at = 0; (at = reports.find(named, at)) != std::string::npos; at += named.size()) ++times;
+    EXPECT_EQ(times, 2u) << "named at the start and after the next day\n" << reports;
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_NE(offers[0].find(named), std::string::npos);
+    EXPECT_NE(offers[0].find(CCollectMark::kOffer), std::string::npos);
+    ASSERT_TRUE(ReadState(home, day).mark);
+
+    // The historical download of the listed stocks, as the offered dialog starts it.
+    setenv("ZEMBRAX_HOME", home.c_str(), 1);
+    CScriptedUserServices ui;
+    CZembraxAppCore core;
+    SetAppCore(&core);
+    CHistDB hist;
+    core.m_pHistDB = &hist;
+    CFakeWebServer web;
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
+    CVornHttpSettings::Current().strHistoryOrigin = web.Origin();
+    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
+    std::vector<SHistStock> stocks;
+    {
+        CDaoDatabase mdb;
+        mdb.Open(core.m_strMdbPath, false, true);
+        for (CJetStatement st = mdb.Prepare(CCollectMark::kLackingStocks); st.Step();)
+            stocks.push_back({st.GetText(0), st.GetText(1), st.GetText(2), st.GetText(3)});
+    }
+    EXPECT_EQ(int64_t(stocks.size()), lacking);
+    for (const SHistStock& s : stocks) {
+        const bool index = s.code == "TOPIX";   // the portal knows it by its number
+        const std::string page =
+            zbtest::NewerPage(zbtest::HistDays(2024, 12, 13, 1), zbtest::EPager::ButtonNext, index, web.Origin());
+        web.Route("/quote/" + (index ? std::string("998405") : s.code) + ".T/history",
+                  [page](const CFakeRequest&) { return CFakeResponse{200, "text/html; charset=utf-8", page, {}}; });
+    }
+    struct CView : IHistoricalRunView {
+        void ShowStatus(const std::string& text) override { last = text; }
+        std::string last;
+        void ShowTitle(const std::string&) override {}
+        void StockAdded(const std::string&) override {}
+        IHttpStatusWindow* StatusWindow() override { return nullptr; }
+    } view;
+    CHistoricalRun download(core, view);
+    download.m_fnKeepAwake = [] { return std::shared_ptr<void>(); };
+    download.Run(stocks);
+    CVornHttpSettings::Current() = saved;
+    core.m_pHistDB = nullptr;
+    hist.CloseDB();
+    SetAppCore(nullptr);
+    unsetenv("ZEMBRAX_HOME");
+
+    const SState after = ReadState(home, day);
+    EXPECT_FALSE(after.mark) << "the day is whole; " << view.last << "\n" << (ui.Messages().empty() ? std::string() : ui.Messages()[0]);
+    int64_t bars = 0;
+    for (int64_t n : after.barsOfDay) bars += n;
+    EXPECT_EQ(bars, kStocks);
 }

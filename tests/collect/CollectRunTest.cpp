@@ -67,10 +67,11 @@ public:
     {
         m_strVersions = used + "|" + published;
     }
+    void OfferHistorical(const std::string& text) override { m_offers.push_back(text); }
     std::string Last() const { return m_captions.empty() ? "" : m_captions.back(); }
 
     CZembraxDocData m_doc;
-    std::vector<std::string> m_captions;
+    std::vector<std::string> m_captions, m_offers;
     int m_nStarted = 0, m_nEnded = 0, m_nCleared = 0, m_nReloads = 0, m_nTooFew = -1;
     std::string m_strVersions;
 };
@@ -282,6 +283,80 @@ TEST_F(CollectRunTest, MakerRowsTheHistoryCannotHoldAreRefused)
         EXPECT_THAT(Reports(), HasSubstr("code:" + code + " 日付:2024/12/13 項目:" + std::string(b.label)));
     }
     EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+}
+
+// A refused row keeps its stock in table code with the values stored before, and gives no bar
+// of the day: the stock neither leaves the board nor gets yesterday's figures as today's bar.
+TEST_F(CollectRunTest, ARefusedMakerRowKeepsItsStockWithItsLastValues)
+{
+    {
+        CDaoDatabase db;
+        db.Open(m_core->m_strMdbPath);
+        for (int row : {1, 2})
+            db.Execute("INSERT INTO code (code, name, market, valend, sell) VALUES (?, '前日の名', '東証P', 777, 5)",
+                       {CMakerService::Code(row)});
+    }
+    std::string master = std::string(kDay) + "\r\n";
+    for (int i = 0; i < 3700; ++i) {
+        std::string line = CMakerService::MasterLine(i);
+        if (i == 1 || i == 3) {   // the close of rows 1 and 3 is negative
+            size_t at = 0;
+            for (int k = 0; k < 5; ++k) at = line.find(',', at) + 1;
+            line.replace(at, line.find(',', at) - at, "-1050");
+        }
+        master += line + "\r\n";
+    }
+    ServeTradingDate(false);
+    m_maker.ServeDirective();
+    m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+    m_maker.ServeDateFile(kDay);
+    m_maker.ServeText(CMakerService::kMasterPath, master);
+    m_run->RunCollect();
+
+    const CDateTime day(2024, 12, 13);
+    const std::string kept = CMakerService::Code(1), unknown = CMakerService::Code(3);
+    EXPECT_EQ(Count("SELECT count(*) FROM code"), 3699) << Reports();   // row 3 was never stored
+    EXPECT_EQ(Count("SELECT count(*) FROM code WHERE code = '" + kept + "' AND valend = 777 AND name = '前日の名'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM code WHERE code = '" + unknown + "'"), 0);
+    EXPECT_EQ(AllBarsOfDay(day), 3698);
+    EXPECT_EQ(m_owner->Last(), "データ収集は終了しました。");
+}
+
+// The maker's lists are Shift_JIS unless the response names another charset: a list whose
+// bytes do not read in its charset (a list written in UTF-8 and served as Shift_JIS) is refused
+// with a report and the cause, and nothing is stored; the same list that says it is UTF-8 is
+// read as such.
+TEST_F(CollectRunTest, AMakerListThatDoesNotReadInItsCharsetIsRefused)
+{
+    zbtest::FillStocks(m_core->m_strMdbPath, 3);
+    std::string master = std::string(kDay) + "\r\n";
+    for (int i = 0; i < 3700; ++i) master += CMakerService::MasterLine(i) + "\r\n";
+    for (const char* type : {"text/plain", "text/plain; charset=utf-8"}) {
+        SCOPED_TRACE(type);
+        NewRun();
+        m_ui.Clear();
+        ServeTradingDate(false);
+        m_maker.ServeDirective();
+        m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+        m_maker.ServeDateFile(kDay);
+        m_web.AddPage(CMakerService::kMasterPath, master, type);
+        m_run->RunCollect();
+        if (std::string(type) == "text/plain") {
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+            EXPECT_THAT(Reports(), HasSubstr("Shift_JIS"));
+            EXPECT_THAT(m_line[2].m_text, HasSubstr("銘柄リストの文字コードが不正です"));
+        } else {
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3700) << Reports();
+            CDaoDatabase db;
+            db.Open(m_core->m_strMdbPath);
+            const std::string line = CMakerService::MasterLine(5);
+            size_t a = 0;
+            for (int k = 0; k < 3; ++k) a = line.find(',', a) + 1;   // the name is the fourth field
+            EXPECT_EQ(db.QueryValue("SELECT name FROM code WHERE code = ?", {CMakerService::Code(5)}).AsString(),
+                      line.substr(a, line.find(',', a) - a));
+        }
+    }
 }
 
 // A list that lacks more than 2 % of the stored stocks (a list cut at a line end) does not

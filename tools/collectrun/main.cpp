@@ -48,6 +48,14 @@ public:
     {
         std::printf("%s %s\n", used.c_str(), published.c_str());
     }
+    void OfferHistorical(const std::string& text) override
+    {
+        std::string line = text;   // one line of output
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        std::printf("offer: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
     long long Elapsed() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <limits>
 #include <optional>
@@ -358,8 +359,9 @@ TEST_F(HistDBTest, FailingClosesAreReportedInFileOrder)
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // Room for the commit's journal of two bars, none for the files' logs.
     rlimit tiny = old;
-    tiny.rlim_cur = 1;
+    tiny.rlim_cur = 1024;
     ::setrlimit(RLIMIT_FSIZE, &tiny);
     const bool bClosed = m_db->CloseDB();
     ::setrlimit(RLIMIT_FSIZE, &old);
@@ -374,6 +376,21 @@ TEST_F(HistDBTest, FailingClosesAreReportedInFileOrder)
     EXPECT_EQ(CountRows(m_folder.Hist(9)), 0);
     EXPECT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
     EXPECT_TRUE(m_db->CloseDB());
+    EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
+}
+
+// A journal that was never written whole (the process died while writing it, before any file
+// committed) is dropped at the next start and changes nothing.
+TEST_F(HistDBTest, AJournalNeverWrittenWholeIsDroppedAtStart)
+{
+    int mode = HIST_ADD_ASK;
+    ASSERT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
+    ASSERT_TRUE(m_db->CloseDB());
+    const std::string journal = m_db->GetHistDir() + "/~commit.journal";
+    std::ofstream(journal, std::ios::binary) << std::string("ZBHJ1\0\0\0", 8) << "\x01\x00";
+    m_db = std::make_unique<CHistDB>();
+    ASSERT_TRUE(m_db->MakeHistDBJ());
+    EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
 }
 

@@ -1,0 +1,217 @@
+// An import or a historical add phase that touched several history files is one change of the
+// history: a commit that fails on one file, or a kill between the files' commits, leaves every
+// file as it was, and the final text says "unchanged" only when that is so.
+#include "collect/CsvBarImport.h"
+#include "collect/HistoricalRun.h"
+
+#include "HistFixture.h"
+#include "core/VornHttpSettings.h"
+#include "tools/fakeweb/FakeWebServer.h"
+#include "web/HistPages.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using zbtest::CHistFixture;
+
+namespace {
+
+CDateTime Day(int y, int m, int d) { return CDateTime(y, m, d, 0, 0, 0); }
+
+// The connection through which the history object adds bars to file n.
+sqlite3* Connection(CHistDB& hist, int n)
+{
+    EXPECT_TRUE(hist.OpenCheck(n, CDaoRecordset::dbOpenTable));
+    return hist.GetRecordset(n)->GetDatabase()->Handle();
+}
+
+// Every later commit of file n fails, as a full disk makes it fail.
+void FailCommitsOf(CHistDB& hist, int n)
+{
+    sqlite3_commit_hook(Connection(hist, n), [](void*) { return 1; }, nullptr);
+}
+
+// The process dies right after the first of these files has committed; the others never get
+// their commit through.
+std::atomic<int> g_commits{0};
+void DieAfterFirstCommitOf(CHistDB& hist, std::initializer_list<int> files)
+{
+    for (int n : files) {
+        sqlite3* db = Connection(hist, n);
+        sqlite3_commit_hook(
+            db,
+            [](void*) {
+                if (g_commits++ > 0)
+                    for (;;) pause();
+                return 0;
+            },
+            nullptr);
+        sqlite3_wal_hook(
+            db,
+            [](void*, sqlite3*, const char*, int) {
+                raise(SIGKILL);
+                return SQLITE_OK;
+            },
+            nullptr);
+    }
+}
+
+// Runs `body` in a child process; the signal that ended it (0 when it ended by itself).
+int EndingSignal(const std::function<void()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class CImportView : public ICsvImportView {
+public:
+    void ShowFile(int, int, const std::string&) override {}
+    void ShowStock(const std::string& code, const std::string&) override
+    {
+        if (code == "9984" && onSecondFile) onSecondFile();
+    }
+    void ShowDate(const CDateTime&) override {}
+    void ShowOutcome(const std::string&) override {}
+
+    std::function<void()> onSecondFile;   // the import reaches history file 18
+    std::atomic<bool> cancel{false};
+};
+
+class MultiFileImport : public CHistFixture {
+protected:
+    MultiFileImport()
+    {
+        AddStock("1301", "極洋");
+        AddStock("9984", "ソフトバンクG");
+        int mode = HIST_ADD_ASK;
+        EXPECT_EQ(m_pHist->AddNew(&mode, "極洋", "1301", Day(2024, 1, 4), 5, 5, 5, 5, 5), HIST_ADD_ADDED);
+        EXPECT_EQ(m_pHist->AddNew(&mode, "ソフトバンクG", "9984", Day(2024, 1, 4), 7, 7, 7, 7, 7), HIST_ADD_ADDED);
+        EXPECT_TRUE(m_pHist->CloseDB());
+        m_before1301 = Rows("1301");
+        m_before9984 = Rows("9984");
+        // Each file gets new days and an overwritten one, which its take-back must put back.
+        SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
+        m_files = {WriteFile("1301.csv", "2024/01/04,1301,9,9,9,9,9\n2024/01/05,1301,100,110,95,105,1000\n"
+                                         "2024/01/08,1301,101,111,96,106,1000\n"),
+                   WriteFile("9984.csv", "2024/01/05,9984,200,210,195,205,2000\n2024/01/08,9984,201,211,196,206,9\n"
+                                         "2024/01/04,9984,8,8,8,8,8\n")};
+    }
+    std::string Import()
+    {
+        CCsvBarImport import(*m_pHist, m_pCore->m_errReporter, m_pCore->m_strMdbPath);
+        return import.Run(m_files, m_view, m_view.cancel);
+    }
+    // What the history holds after the program starts again.
+    void Restart()
+    {
+        CHistDB restarted;
+        EXPECT_TRUE(restarted.MakeHistDBJ());
+    }
+
+    CImportView m_view;
+    std::vector<std::string> m_files;
+    std::string m_before1301, m_before9984;
+};
+
+TEST_F(MultiFileImport, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
+{
+    m_view.onSecondFile = [this] { FailCommitsOf(*m_pHist, 18); };
+    EXPECT_EQ(Import(), std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+    // The files take the next import as usual.
+    m_view.onSecondFile = nullptr;
+    EXPECT_EQ(Import(), std::string(CCsvBarImport::kDone) + "（取込6行）");
+    EXPECT_EQ(Bar("9984", Day(2024, 1, 4))->close, 8);
+    EXPECT_EQ(Bar("1301", Day(2024, 1, 8))->close, 106);
+    EXPECT_EQ(Bar("9984", Day(2024, 1, 8))->volume, 9);
+}
+
+TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
+{
+    m_view.onSecondFile = [this] { DieAfterFirstCommitOf(*m_pHist, {1, 18}); };
+    ASSERT_EQ(EndingSignal([this] { Import(); }), SIGKILL);
+    Restart();
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
+// ---- the historical download's add phase ---------------------------------------------------
+
+class CRunView : public IHistoricalRunView {
+public:
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowTitle(const std::string& text) override
+    {
+        if (text.rfind("更新中:9984", 0) == 0 && onSecondFile) onSecondFile();
+    }
+    void StockAdded(const std::string& code) override { added.push_back(code); }
+    IHttpStatusWindow* StatusWindow() override { return nullptr; }
+
+    std::vector<std::string> statuses, added;
+    std::function<void()> onSecondFile;
+};
+
+class MultiFileAddPhase : public MultiFileImport {
+protected:
+    MultiFileAddPhase() : m_saved(CVornHttpSettings::Current()), m_run(*m_pCore, m_view)
+    {
+        CVornHttpSettings& s = CVornHttpSettings::Current();
+        s.strPortalOrigin = m_web.Origin();
+        s.strHistoryOrigin = m_web.Origin();
+        s.strMakerOrigin = m_web.Origin();
+        m_run.m_fnKeepAwake = [] { return std::shared_ptr<void>(); };
+        for (const auto& [code, base] : {std::pair<std::string, int>{"1301", 1000}, {"9984", 2000}})
+            m_web.Route("/quote/" + code + ".T/history", [this, base](const CFakeRequest&) {
+                return CFakeResponse{200, "text/html; charset=utf-8",
+                                     zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 2, base),
+                                                       zbtest::EPager::ButtonNext, false, m_web.Origin()),
+                                     {}};
+            });
+    }
+    ~MultiFileAddPhase() override { CVornHttpSettings::Current() = m_saved; }
+    void RunBoth()
+    {
+        m_run.Run({{"1301", "極洋", "水産・農林業", "東証P"}, {"9984", "ソフトバンクG", "情報・通信業", "東証P"}});
+    }
+
+    CVornHttpSettings m_saved;
+    CFakeWebServer m_web;
+    CRunView m_view;
+    CHistoricalRun m_run;
+};
+
+TEST_F(MultiFileAddPhase, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
+{
+    m_view.onSecondFile = [this] { FailCommitsOf(*m_pHist, 18); };
+    RunBoth();
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+    EXPECT_TRUE(m_view.added.empty()) << "no list row loses its selection";
+    EXPECT_EQ(m_view.statuses.back(), "データの書き込みに失敗しました。履歴は元のままです。");
+}
+
+TEST_F(MultiFileAddPhase, AKillBetweenTheCommitsKeepsNeitherFile)
+{
+    m_view.onSecondFile = [this] { DieAfterFirstCommitOf(*m_pHist, {1, 18}); };
+    ASSERT_EQ(EndingSignal([this] { RunBoth(); }), SIGKILL);
+    Restart();
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
+} // namespace
