@@ -188,7 +188,9 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
             NoteSkipped(path, lineNo);
             continue;
         }
-        ++m_nTaken;
+        // A day kept as stored (equal, or the user's skip) was not taken.
+        if (result != HIST_ADD_SKIPPED)
+            ++m_nTaken;
         if (m_strLastOutcome != outcome) {
             m_strLastOutcome = outcome;
             view.ShowOutcome(m_strLastOutcome);

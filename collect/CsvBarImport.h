@@ -58,8 +58,9 @@ public:
     // read before every line.
     std::string Run(const std::vector<std::string>& files, ICsvImportView& view, const std::atomic<bool>& cancel);
 
-    // Counts of the last run: lines that reached the history, and lines skipped (unreadable,
-    // of an unknown code, or refused by the history).
+    // Counts of the last run: lines whose bar was added or overwrote the stored one, and lines
+    // skipped (unreadable, of an unknown code, or refused by the history). A line whose day
+    // stays as stored (equal, or skipped at the question) is neither.
     int64_t TakenLines() const { return m_nTaken; }
     int64_t BadLines() const { return m_nBadLines; }
     int64_t UnknownCodeLines() const { return m_nUnknownLines; }

@@ -92,40 +92,68 @@ DateFieldError ParseDateField(std::string_view field, CDateTime& date) {
     return date.IsValid() ? DateFieldError::None : DateFieldError::Date;
 }
 
+DateFieldError ParseWholeDateField(std::string_view field, CDateTime& date) {
+    int slashes = 0;
+    size_t digits = 0;   // of the part being read
+    for (const char c : field) {
+        if (c == '/') {
+            if (digits == 0) return DateFieldError::Date;
+            ++slashes;
+            digits = 0;
+        } else if (IsDigit(c)) {
+            ++digits;
+        } else {
+            return DateFieldError::Date;
+        }
+    }
+    if (slashes != 2 || digits == 0) return DateFieldError::Date;
+    return ParseDateField(field, date);
+}
+
 void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 }
 
-std::vector<std::string> SplitCsvFields(std::string_view line) {
-    std::vector<std::string> fields(1);
+bool CCsvFieldReader::Next(std::string_view& field) {
+    if (m_bDone) return false;
+    // Quotes only take characters out, so the field's text is written back over the line
+    // from its start and never overtakes the reading.
+    char* const text = m_line.data();
+    const size_t size = m_line.size();
+    const size_t start = m_read;
+    size_t write = start, i = start;
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    for (; i < size; ++i) {
+        const char c = text[i];
         if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
+            if (quoted && i + 1 < size && text[i + 1] == '"') {
+                text[write++] = '"';
                 ++i;
             } else {
                 quoted = !quoted;
             }
         } else if (c == ',' && !quoted) {
-            fields.emplace_back();
+            break;
         } else {
-            fields.back() += c;
+            text[write++] = c;
         }
     }
-    return fields;
+    field = std::string_view(text + start, write - start);
+    m_bDone = i >= size;
+    m_read = i + 1;
+    return true;
 }
 
 bool ReadPlainNumber(std::string_view field, double& value) {
     constexpr size_t kMaxLength = 64;
     if (field.size() > kMaxLength) return false;
-    std::string withoutSeparators;
+    char withoutSeparators[kMaxLength];
     std::string_view text = field;
     if (field.find(',') != std::string_view::npos) {
+        size_t n = 0;
         for (const char c : field)
-            if (c != ',') withoutSeparators += c;
-        text = withoutSeparators;
+            if (c != ',') withoutSeparators[n++] = c;
+        text = std::string_view(withoutSeparators, n);
     }
     size_t i = SkipBlanks(text);
     size_t end = text.size();

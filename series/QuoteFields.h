@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -23,12 +22,28 @@ enum class DateFieldError { None, NoSlash, Year, Month, Day, Date };
 // at 00:00:00. On DateFieldError::Date the date holds the invalid result.
 DateFieldError ParseDateField(std::string_view field, CDateTime& date);
 
+// The same, for a field that must be the date and nothing else: digits, "/", digits, "/",
+// digits; a blank, a sign, a letter or a NUL anywhere in it gives DateFieldError::Date.
+DateFieldError ParseWholeDateField(std::string_view field, CDateTime& date);
+
 // Removes every double quote from the line in place.
 void RemoveQuotes(std::string& line);
 
 // The fields of one comma-separated line as spreadsheets write them: a field in double quotes
-// keeps its commas ("" inside it is one quote); a quote anywhere else is dropped.
-std::vector<std::string> SplitCsvFields(std::string_view line);
+// keeps its commas ("" inside it is one quote); a quote anywhere else is dropped. The fields are
+// views into the line, which is rewritten in place as its quotes are taken out: nothing is
+// allocated, and the views stay valid while the line is not changed otherwise.
+class CCsvFieldReader {
+public:
+    explicit CCsvFieldReader(std::string& line) : m_line(line) {}
+    // The next field; false after the last one (a line has at least one field, maybe empty).
+    bool Next(std::string_view& field);
+
+private:
+    std::string& m_line;
+    size_t m_read = 0;    // where the next field starts in the line
+    bool m_bDone = false;
+};
 
 // Reads a field that must be one plain decimal number and nothing else: blanks around it, a
 // sign, digits with one decimal point, an exponent; thousands separators (commas) are dropped.

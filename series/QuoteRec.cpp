@@ -1,7 +1,5 @@
 #include "series/QuoteRec.h"
 
-#include <vector>
-
 #include "series/QuoteFields.h"
 
 using namespace zb::series;
@@ -17,24 +15,33 @@ void CQuoteRec::Init() {
     low = 0.0;
 }
 
-bool CQuoteRec::SplitLine(const std::string& line) {
-    // date, code, open, high, low, close, volume; fields after the volume are not read.
-    const std::vector<std::string> fields = SplitCsvFields(line);
-    if (fields.size() < 7) return false;
+bool CQuoteRec::SplitLine(std::string& line) {
+    // date, code, open, high, low, close, volume, then nothing but empty fields.
+    std::string_view fields[7];
+    CCsvFieldReader reader(line);
+    for (std::string_view& field : fields)
+        if (!reader.Next(field)) return false;
+    // More figures than the seven columns hold are numbers split at unquoted thousands
+    // separators (or a format this is not): no way to tell which figure is which.
+    for (std::string_view rest; reader.Next(rest);)
+        if (!rest.empty()) return false;
     CDateTime parsed;
-    if (ParseDateField(fields[0], parsed) != DateFieldError::None) return false;
+    if (ParseWholeDateField(fields[0], parsed) != DateFieldError::None) return false;
     if (parsed.GetYear() < kFirstYear || parsed.GetYear() > kLastYear) return false;
     // Every figure must be a number: text in a price column is a broken line, never a 0.
     double numbers[5];
     for (size_t k = 0; k < 5; ++k)
         if (!ReadPlainNumber(fields[k + 2], numbers[k]) || numbers[k] < 0) return false;
     if (numbers[4] >= 9223372036854775808.0) return false;
+    const double o = numbers[0], h = numbers[1], l = numbers[2], c = numbers[3];
+    // No day trades above its high or below its low.
+    if (h < o || h < l || h < c || l > o || l > c) return false;
     date = parsed;
     code = fields[1];
-    open = numbers[0];
-    high = numbers[1];
-    low = numbers[2];
-    close = numbers[3];
+    open = o;
+    high = h;
+    low = l;
+    close = c;
     volume = static_cast<int64_t>(numbers[4]);
     return true;
 }

@@ -13,10 +13,12 @@ public:
     void Init();
 
     // Parses "date,code,open,high,low,close,volume" as a CSV line (quoted fields may hold
-    // thousands separators). Fills every field but the traded value; false when the line
-    // cannot be read: a field missing, a date that is no calendar day of kFirstYear..kLastYear,
-    // a figure that is not a number or is negative.
-    bool SplitLine(const std::string& line);
+    // thousands separators); the line is used as the work buffer and left changed. Fills every
+    // field but the traded value; false when the line cannot be read: a field missing or a
+    // non-empty one too many, a date field that is not a calendar day of kFirstYear..kLastYear
+    // and nothing else, a figure that is not a number or is negative, a high below the open,
+    // low or close, or a low above the open or close.
+    bool SplitLine(std::string& line);
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2100;
 

@@ -1,10 +1,14 @@
 // Speed of getting daily bars in:
 //   - the CSV import of 1,000,000 lines (4,000 stocks x 250 days, newest last as exports are
 //     written) into empty history files, through CCsvBarImport as the dialog runs it, with the
-//     processor time beside the wall time;
+//     processor time beside the wall time; beside it its anchor, the raw parse + insert: the
+//     same file read with fgets and strtod/strtoll (no checks at all) and each bar added through
+//     the same CHistDB::AddNew into empty history files of their own;
 //   - parsing a 200-row page of the portal's history listing and of the second source's table,
 //     each padded with the markup around a real page's table.
-// Usage: bench_import [lines]; the program folder is a new one in TMPDIR, removed afterwards.
+// Usage: bench_import [lines] [csv|raw|pages] (default: all three; csv or raw alone is one side
+// of the ratio for callgrind, counted with --toggle-collect='CCsvBarImport::Run*' and
+// --toggle-collect='*RawLoop*'); the program folders are new ones in TMPDIR, removed afterwards.
 #include "app/model/ZembraxAppCore.h"
 #include "collect/CsvBarImport.h"
 #include "core/ErrorReporter.h"
@@ -12,6 +16,7 @@
 #include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTransaction.h"
 #include "tests/support/TempDir.h"
 #include "tests/web/HistPages.h"
@@ -27,6 +32,9 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -49,57 +57,139 @@ public:
     void ShowOutcome(const std::string&) override {}
 };
 
-void CsvImport(long lines)
-{
-    zbtest::CTempDir home(true);
-    CScriptedUserServices ui;
-    CZembraxAppCore core;
-    SetAppCore(&core);
-    if (!core.CheckDataBase() || !core.AddMdbTable(core.m_strMdbPath)) {
-        std::printf("csv import: the main database could not be made\n");
-        return;
-    }
-    const int stocks = 4000;
+constexpr int kStocks = 4000;
+
+std::string StockCode(int s) { return std::to_string(1300 + s * 2); }
+
+// A program folder with table code of kStocks stocks and empty history files.
+class CImportHome {
+public:
+    CImportHome() : m_home(true)
     {
+        SetAppCore(&m_core);
+        if (!m_core.CheckDataBase() || !m_core.AddMdbTable(m_core.m_strMdbPath))
+            return;
         CDaoDatabase db;
-        db.Open(core.m_strMdbPath);
+        db.Open(m_core.m_strMdbPath);
         CJetTransaction tr(db);
-        for (int s = 0; s < stocks; ++s)
-            db.Execute("INSERT INTO code (code, name) VALUES (?, ?)",
-                       {std::to_string(1300 + s * 2), "銘柄" + std::to_string(s)});
+        for (int s = 0; s < kStocks; ++s)
+            db.Execute("INSERT INTO code (code, name) VALUES (?, ?)", {StockCode(s), "銘柄" + std::to_string(s)});
         tr.Commit();
+        std::filesystem::create_directories(m_core.m_strHistDir);
+        m_hist.MakeHistDBJ();
+        m_core.m_pHistDB = &m_hist;
+        m_bReady = true;
     }
-    std::filesystem::create_directories(core.m_strHistDir);
-    CHistDB hist;
-    hist.MakeHistDBJ();
-    core.m_pHistDB = &hist;
-    const std::string path = home.File("bars.csv");
+    ~CImportHome()
     {
-        std::ofstream out(path);
-        const long days = (lines + stocks - 1) / stocks;
-        long written = 0;
-        for (int s = 0; s < stocks && written < lines; ++s) {
-            CDateTime day(2000, 1, 3, 0, 0, 0);
-            for (long d = 0; d < days && written < lines; ++d, ++written, day += 1.0)
-                out << day.Format("%Y/%m/%d") << ',' << 1300 + s * 2 << ',' << 1000 + d % 50 << ','
-                    << 1010 + d % 50 << ',' << 990 + d % 50 << ',' << 1005 + d % 50 << '.' << d % 10 << ','
-                    << 120000 + d << '\n';
-        }
+        m_core.m_pHistDB = nullptr;
+        SetAppCore(nullptr);
     }
-    CCsvBarImport import(hist, core.m_errReporter, core.m_strMdbPath);
+    bool Ready() const { return m_bReady; }
+    std::string File(const std::string& name) const { return m_home.File(name); }
+
+    zbtest::CTempDir m_home;
+    CScriptedUserServices m_ui;
+    CZembraxAppCore m_core;
+    CHistDB m_hist;
+    bool m_bReady = false;
+};
+
+void WriteBars(const std::string& path, long lines)
+{
+    std::ofstream out(path);
+    const long days = (lines + kStocks - 1) / kStocks;
+    long written = 0;
+    for (int s = 0; s < kStocks && written < lines; ++s) {
+        CDateTime day(2000, 1, 3, 0, 0, 0);
+        for (long d = 0; d < days && written < lines; ++d, ++written, day += 1.0)
+            out << day.Format("%Y/%m/%d") << ',' << StockCode(s) << ',' << 1000 + d % 50 << ',' << 1010 + d % 50
+                << ',' << 990 + d % 50 << ',' << 1005 + d % 50 << '.' << d % 10 << ',' << 120000 + d << '\n';
+    }
+}
+
+struct STimes {
+    double wall = 0, cpu = 0;
+};
+
+// The import as the dialog runs it.
+STimes CsvImport(const std::string& csv, std::string& result)
+{
+    CImportHome home;
+    if (!home.Ready())
+        return {};
+    CCsvBarImport import(home.m_hist, home.m_core.m_errReporter, home.m_core.m_strMdbPath);
     CQuietView view;
     const std::atomic<bool> cancel{false};
     const double cpu0 = CpuSeconds();
     const Clock::time_point t0 = Clock::now();
-    const std::string result = import.Run({path}, view, cancel);
-    const double s = Seconds(t0);
-    const double cpu = CpuSeconds() - cpu0;
-    const double rate = double(lines) / s;
+    result = import.Run({csv}, view, cancel);
+    return {Seconds(t0), CpuSeconds() - cpu0};
+}
+
+// The anchor: the least a reader can do with the same lines, then the same insert. Table
+// code's names are read as the import reads them.
+[[gnu::noinline]] long RawLoop(CImportHome& home, const std::string& csv)
+{
+    std::unordered_map<std::string, std::string> names;
+    {
+        CDaoDatabase db;
+        db.Open(home.m_core.m_strMdbPath, false, true);
+        CJetStatement st = db.Prepare("SELECT code, name FROM code");
+        while (st.Step())
+            names.emplace(st.GetText(0), st.GetText(1));
+    }
+    std::FILE* f = std::fopen(csv.c_str(), "rb");
+    char line[256];
+    int reset = -1, mode = -1;
+    long stored = 0;
+    std::string code;
+    while (f && std::fgets(line, sizeof line, f)) {
+        char* p = line;
+        const long y = std::strtol(p, &p, 10);
+        const long m = std::strtol(p + 1, &p, 10);
+        const long d = std::strtol(p + 1, &p, 10);
+        char* codeEnd = std::strchr(p + 1, ',');
+        code.assign(p + 1, codeEnd);
+        p = codeEnd;
+        const double o = std::strtod(p + 1, &p), h = std::strtod(p + 1, &p), l = std::strtod(p + 1, &p),
+                     c = std::strtod(p + 1, &p);
+        const long long v = std::strtoll(p + 1, &p, 10);
+        const auto it = names.find(code);
+        if (home.m_hist.AddNew(&reset, &mode, it->second, code, CDateTime(int(y), int(m), int(d), 0, 0, 0), o, l, h, c,
+                               v) == HIST_ADD_ADDED)
+            ++stored;
+    }
+    if (f)
+        std::fclose(f);
+    home.m_hist.CloseDB();
+    return stored;
+}
+
+STimes RawImport(const std::string& csv, long& stored)
+{
+    CImportHome home;
+    if (!home.Ready())
+        return {};
+    const double cpu0 = CpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    stored = RawLoop(home, csv);
+    return {Seconds(t0), CpuSeconds() - cpu0};
+}
+
+void PrintImport(long lines, const STimes& t, const std::string& result)
+{
+    const double rate = double(lines) / t.wall;
     std::printf("csv import: %ld lines in %.2f s (%.2f s processor): %.0f lines/s, %.0f lines per processor second "
                 "[limit 200000 lines/s: %s] (%s)\n",
-                lines, s, cpu, rate, double(lines) / cpu, rate >= 200000 ? "met" : "NOT met", result.c_str());
-    core.m_pHistDB = nullptr;
-    SetAppCore(nullptr);
+                lines, t.wall, t.cpu, rate, double(lines) / t.cpu, rate >= 200000 ? "met" : "NOT met", result.c_str());
+}
+
+void PrintRaw(long lines, const STimes& t, long stored)
+{
+    std::printf("anchor, raw parse + insert (fgets, strtod, CHistDB::AddNew): %ld lines in %.2f s (%.2f s processor), "
+                "%ld stored\n",
+                lines, t.wall, t.cpu, stored);
 }
 
 // Markup around the table, as the portal's pages carry it.
@@ -153,12 +243,50 @@ void PageParse()
     }
 }
 
+double LoadAverage()
+{
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-    PageParse();
-    CsvImport(lines);
+    const std::string only = argc > 2 ? argv[2] : "";
+    std::printf("load average %.2f\n", LoadAverage());
+    if (only.empty() || only == "pages")
+        PageParse();
+    if (only == "pages")
+        return 0;
+    zbtest::CTempDir dir;
+    const std::string csv = dir.File("bars.csv");
+    WriteBars(csv, lines);
+    STimes import, raw;
+    std::string result;
+    long stored = 0;
+    // Alternating rounds, so that a change of the machine's speed falls on both sides.
+    const int rounds = only.empty() ? 3 : 1;
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        if (only.empty() || only == "csv") {
+            import = CsvImport(csv, result);
+            PrintImport(lines, import, result);
+        }
+        if (only.empty() || only == "raw") {
+            raw = RawImport(csv, stored);
+            PrintRaw(lines, raw, stored);
+        }
+        if (only.empty())
+            ratios.push_back(import.cpu / raw.cpu);
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("csv import / raw parse + insert, processor time: median %.2fx of %zu rounds (%.2f..%.2f) "
+                    "[limit 1.25x: %s]; load average %.2f\n",
+                    ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back(),
+                    ratios[ratios.size() / 2] <= 1.25 ? "met" : "NOT met", LoadAverage());
+    }
     return 0;
 }

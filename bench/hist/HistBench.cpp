@@ -7,7 +7,8 @@
 //     inserting as many older bars of 1,000 other stocks into the same files (the anchor);
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
-//   - a full compaction, with the sizes before and after.
+//   - a full compaction, with the sizes before and after;
+//   - the first two days' collections after it.
 // Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one in the
 // temporary folder, TMPDIR) is removed afterwards unless it was given.
 #include "db/hist/HistDB.h"
@@ -323,6 +324,16 @@ int main(int argc, char** argv)
     std::printf("full compaction: %s in %.1f s, history files %.1f MB -> %.1f MB\n", bCompact ? "done" : "FAILED",
                 Seconds(start), before / 1e6, TotalSize(db) / 1e6);
     std::printf("%s", report.c_str());
+
+    // The first collections after the compaction: the next two days' new bars.
+    int after[2][5] = {};
+    for (int k = 0; k < 2; ++k) {
+        const SRunSplit run = Collect(db, codes, today + 1 + k, after[k]);
+        std::printf("day's collection %s after the compaction: %d AddNew in %.3f s, of which commit and close %.3f s "
+                    "(added %d)   [target < 0.3 s]\n",
+                    k == 0 ? "first " : "second", nCodes, run.Total(), run.Closing(), after[k][1]);
+        PrintSplit(run);
+    }
     if (bOwnFolder)
         fs::remove_all(folder);
     return counts[0] + again[0] == 0 && bBord && bAll && bCompact ? 0 : 1;

@@ -3,7 +3,8 @@
 // before the timed rounds), medians of the rounds:
 // - technical, five indicators on the newest 300 bars, and with MACD (every bar read);
 // - rate of change, both periods over the last five years, and trend over the same five years;
-// - a re-search with new bounds only: one query over the filled table;
+// - a re-search with new bounds only: one query over the filled table, 20 bounds (the stocks'
+//   values differ, so each listing has rows);
 // - the screens' bar reader alone (CHistBarStream into the series, splits applied), every bar.
 // Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
 // the reader's statement prepared once, rows stepped into a vector; and the ratio of the two,
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
 
         // New bounds only: the list's one query over the filled table.
         std::vector<double> queries;
+        int fewest = -1, most = -1;
         for (int r = 0; r < 20; ++r) {
             STecSetting bounded = calc;
             bounded.rsi = {std::to_string(20 + r), "80"};
@@ -198,9 +200,12 @@ int main(int argc, char** argv)
             const auto q0 = Clock::now();
             list.DoQuery(cond.Text(), cond.Params());
             queries.push_back(Ms(Clock::now() - q0));
+            fewest = fewest < 0 ? list.m_iRowCount : std::min(fewest, list.m_iRowCount);
+            most = std::max(most, list.m_iRowCount);
         }
-        std::printf("  re-search with new bounds only: median %.2f ms, slowest %.2f ms (%d rows listed)\n",
-                    Median(queries), *std::max_element(queries.begin(), queries.end()), list.m_iRowCount);
+        std::printf("  re-search with new bounds only: median %.2f ms, slowest %.2f ms (%d to %d rows listed "
+                    "of %d stocks)\n",
+                    Median(queries), *std::max_element(queries.begin(), queries.end()), fewest, most, nStocks);
     }
     if (!readerOnly) {
         CResultListModel list;

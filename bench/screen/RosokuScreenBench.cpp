@@ -1,10 +1,14 @@
 // The script screening over a generated market of 4,000 stocks with 300 daily bars each, four
-// ticked rows that call the search object's functions and a procedure of a function file of
-// about 100 functions (13 KB, as users keep them): the walk's time (median of the rounds after
-// a warm one) and how many texts the engine compiled in a walk (one per ticked row, whatever
-// the number of stocks). Then the cost of one block through the script host beside the same
-// text run on a bare engine from its cache, with the search object on one stock: what the host
-// adds around the engine for every stock and row.
+// ticked rows that call the search object's functions and a procedure of a function file (0.1,
+// 13 and 53 KB: one function, and about 100 or 400 as users keep them): the walk's time (median
+// of the rounds after a warm one) and how many texts the engine compiled in a walk (one per
+// ticked row, whatever the number of stocks). Then the cost of one block per file size: the
+// host's run of the row's program (compiled once, run by handle), the bare engine's run of the
+// same block, and the engine's run of the text from its cache (which copies, hashes and compares
+// the text: the size shows there). Beside them, when the benchmark was built with Lua 5.4
+// (liblua5.4-dev; optional, the figure is left out without it), the anchor: the same walk
+// (same table, same bar loads, same search object functions) with the four expressions as Lua
+// functions compiled once and called per stock.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
@@ -14,6 +18,14 @@
 #include "screen/model/RosokuSearchHost.h"
 #include "script/search/SearchScriptHost.h"
 #include "script/vbs/Engine.h"
+
+#include "screen/model/ScreenPass.h"
+
+#ifdef ZB_BENCH_LUA
+#include <lua.hpp>
+#endif
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,13 +41,13 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// A function file as users write them: a hundred small functions of the search object's price
-// and average functions with a few branches, about 13 KB; Gap is the one the rows call.
-std::string FunctionFile()
+// A function file as users write them: small functions of the search object's price and
+// average functions with a few branches, up to about `bytes`; Gap is the one the rows call.
+std::string FunctionFile(size_t bytes)
 {
     std::string text = "' 乖離率 (%)\nFunction Gap(n)\n"
                        "  Gap = (ZBClose(0) - ZBMAClose(0, n)) / ZBMAClose(0, n) * 100\nEnd Function\n\n";
-    for (int i = 1; text.size() < 13000; ++i) {
+    for (int i = 1; text.size() < bytes; ++i) {
         const std::string f = "Fn" + std::to_string(i);
         switch (i % 3) {
         case 0:
@@ -70,8 +82,8 @@ double NsPerCall(int calls, Run run)
     return rounds[rounds.size() / 2];
 }
 
-// One row's block on the first stock: through the host's RunScript0 and on a bare engine with
-// the same search object, in turns.
+// One row's block on the first stock, in turns: the host's run of the row's program, the bare
+// engine's run of the same block, and the bare engine's run of the text from its cache.
 void PrintBlockCost(const std::string& strFuncText)
 {
     CSearchScriptHost search;
@@ -80,19 +92,156 @@ void PrintBlockCost(const std::string& strFuncText)
         std::printf("no bars for the block cost\n");
         return;
     }
-    const std::string text = CRosokuScript::Assemble(CRosokuScript::EText::Normal, 1, "Gap(25)", &strFuncText);
+    CVornScript::CProgram program(CRosokuScript::Assemble(CRosokuScript::EText::Normal, 1, "Gap(25)", &strFuncText));
+    const std::string& text = program.Text();
     CVornScript& host = search.m_script;
     host.CreateScriptEngine(CVornScript::OBJ_SEARCH);
     zb::vbs::CVbsEngine engine;
     engine.AddNamedItem(CVornScript::kItemName, &search.m_objSearch, true);
+    const std::shared_ptr<zb::vbs::CBlockCode> block = engine.Prepare(text);
     constexpr int kCalls = 200;
-    const double hostNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); host.RunScript0(text); });
-    const double engineNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(text); });
-    std::printf("one block of %zu bytes (function file %zu bytes): host %.1f us, engine's cached run %.1f us, "
-                "%.2fx (target <= 3x); errors: host %d, engine %d\n",
-                text.size(), strFuncText.size(), hostNs / 1e3, engineNs / 1e3, hostNs / engineNs,
+    const double hostNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); host.RunScript0(program); });
+    const double blockNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(block); });
+    const double textNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(text); });
+    std::printf("one block of %zu bytes (function file %zu bytes): host's program %.2f us, engine's block %.2f us "
+                "(%.2fx, target <= 3x), engine's cached text %.2f us; errors: host %d, engine %d\n",
+                text.size(), strFuncText.size(), hostNs / 1e3, blockNs / 1e3, hostNs / blockNs, textNs / 1e3,
                 int(host.m_bScriptError), int(engine.GetError().bError));
     host.ReleaseScript();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+const char* const kExprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0, 75)", "ZBVol(0) / 1000"};
+
+// Median walk time in ms of the script screening with the function file; the stocks that got
+// cal1 and cal4 and the texts compiled.
+[[gnu::noinline]] double ScriptWalk(CDaoDatabase& db, const std::string& strFuncText, long long& nFilled, size_t& nCompiles)
+{
+    SRosokuSetting s;
+    s.bBoard = false;
+    for (int i = 0; i < 4; ++i)
+        s.calc[size_t(i)] = {kExprs[i], "式" + std::to_string(i + 1), true, {}, 2};
+    auto search = CRosokuSearchHost::Make();
+    CRosokuScreen screen(search->Host(), search->Object());
+    std::vector<double> times;
+    for (int r = 0; r <= kRounds; ++r) {
+        std::string strError;
+        const auto t1 = Clock::now();
+        if (!screen.Pass(db, s, &strFuncText, nullptr, strError)) {
+            std::printf("the walk failed: %s\n", strError.c_str());
+            return -1;
+        }
+        if (r > 0)
+            times.push_back(Ms(Clock::now() - t1));
+    }
+    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
+    st.Step();
+    nFilled = st.GetInt64(0);
+    nCompiles = screen.Compiles();
+    return Median(times);
+}
+
+#ifdef ZB_BENCH_LUA
+CVornScript::CMyScriptObject2_* g_pLuaObj = nullptr;
+
+int LuaClose(lua_State* L)
+{
+    lua_pushnumber(L, g_pLuaObj->ZBClose(int32_t(luaL_checkinteger(L, 1))));
+    return 1;
+}
+int LuaMAClose(lua_State* L)
+{
+    lua_pushnumber(L, g_pLuaObj->ZBMAClose(int32_t(luaL_checkinteger(L, 1)), int32_t(luaL_checkinteger(L, 2))));
+    return 1;
+}
+int LuaVol(lua_State* L)
+{
+    lua_pushnumber(L, g_pLuaObj->ZBVol(int32_t(luaL_checkinteger(L, 1))));
+    return 1;
+}
+
+// The anchor: the same walk over the same table, bars and search object, the rows' values
+// computed by Lua functions compiled once (Gap in a Lua function file of the same size).
+[[gnu::noinline]] double LuaWalk(CDaoDatabase& db, size_t nFileBytes, long long& nFilled)
+{
+    CSearchScriptHost search;
+    g_pLuaObj = &search.m_objSearch;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "ZBClose", LuaClose);
+    lua_register(L, "ZBMAClose", LuaMAClose);
+    lua_register(L, "ZBVol", LuaVol);
+    std::string file = "function Gap(n) return (ZBClose(0) - ZBMAClose(0, n)) / ZBMAClose(0, n) * 100 end\n";
+    for (int i = 1; file.size() < nFileBytes; ++i)
+        file += "function Fn" + std::to_string(i) + "(n)\n  local c = 0\n  for k = 0, n - 1 do\n"
+                "    if ZBClose(k) > ZBClose(k + 1) then c = c + 1 end\n  end\n  return c\nend\n";
+    luaL_dostring(L, file.c_str());
+    int rows[4];
+    for (int i = 0; i < 4; ++i) {
+        luaL_loadstring(L, ("return " + std::string(kExprs[i])).c_str());
+        rows[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    const CDateTime base = GetAppCore()->GetLastAccessDay();
+    CHistQuotes2 series;
+    std::vector<double> times;
+    for (int r = 0; r <= kRounds; ++r) {
+        const auto t1 = Clock::now();
+        CScreenPass pass(db, CRosokuScreen::Layout());
+        pass.Run(EScreenUniverse::All,
+                 [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+                     if (!search.m_objSearch.InitDBOpen(&series, stock.strCode, 0, base, CRosokuScreen::kBars) ||
+                         series.m_dqQuote.size() == 0)
+                         return;
+                     const CQuoteBars& bars = series.m_dqQuote;
+                     const CQuoteRec& newest = bars[bars.size() - 1];
+                     if (bars.size() >= 2) {
+                         const double older = bars[bars.size() - 2].close;
+                         values[0] = CJetValue(newest.close - older);
+                         if (older != 0)
+                             values[1] = CJetValue((newest.close - older) / older * 100.0);
+                     }
+                     values[2] = CJetValue(newest.close);
+                     values[3] = CJetValue(newest.open);
+                     values[4] = CJetValue(newest.high);
+                     values[5] = CJetValue(newest.low);
+                     values[6] = CJetValue(static_cast<int64_t>(newest.volume));
+                     std::string note;
+                     for (int n = 0; n < 4; ++n) {
+                         search.m_objSearch.BeginExpression();
+                         lua_rawgeti(L, LUA_REGISTRYINDEX, rows[n]);
+                         const std::string prefix = std::to_string(n + 1) + ":";
+                         if (lua_pcall(L, 0, 1, 0) == LUA_OK && !search.m_objSearch.m_bError) {
+                             values[size_t(7 + n)] = CJetValue(lua_tonumber(L, -1));
+                             note += prefix + " ";
+                         } else {
+                             note += prefix + search.m_objSearch.m_strError + " ";
+                         }
+                         lua_pop(L, 1);
+                     }
+                     values[11] = CJetValue(note);
+                 },
+                 nullptr);
+        if (r > 0)
+            times.push_back(Ms(Clock::now() - t1));
+    }
+    search.m_objSearch.EndSearch();
+    lua_close(L);
+    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
+    st.Step();
+    nFilled = st.GetInt64(0);
+    return Median(times);
+}
+#endif
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 } // namespace
@@ -109,36 +258,29 @@ int main(int argc, char** argv)
     const std::vector<SInfoFields> fields = CRosokuScreen::Columns();
     list.Init(int(fields.size()), fields.data(), CRosokuScreen::kTable, 5);
     std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
-    SRosokuSetting s;
-    s.bBoard = false;
-    const char* const exprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0, 75)", "ZBVol(0) / 1000"};
-    for (int i = 0; i < 4; ++i)
-        s.calc[size_t(i)] = {exprs[i], "式" + std::to_string(i + 1), true, {}, 2};
-    const std::string strFuncText = FunctionFile();
-
-    auto search = CRosokuSearchHost::Make();
-    CRosokuScreen screen(search->Host(), search->Object());
-    std::vector<double> times;
-    for (int r = 0; r <= kRounds; ++r) {
-        std::string strError;
-        const auto t1 = Clock::now();
-        if (!screen.Pass(*db, s, &strFuncText, nullptr, strError) || !market.Ui().Messages().empty()) {
-            std::printf("the walk failed: %s %s\n", strError.c_str(),
-                        market.Ui().Messages().empty() ? "" : market.Ui().Messages().back().c_str());
+    std::printf("load average %.2f\n", LoadAverage());
+    for (const size_t bytes : {size_t(100), size_t(13000), size_t(53000)}) {
+        const std::string strFuncText = FunctionFile(bytes);
+        long long nFilled = 0;
+        size_t nCompiles = 0;
+        const double walk = ScriptWalk(*db, strFuncText, nFilled, nCompiles);
+        if (walk < 0 || !market.Ui().Messages().empty())
             return 1;
-        }
-        if (r > 0)
-            times.push_back(Ms(Clock::now() - t1));
+        std::printf("script screening, %d stocks x 4 rows, function file %zu bytes: walk %.1f ms (median of %d), "
+                    "%.3f ms a stock; texts compiled in a walk: %zu; stocks with cal1 and cal4: %lld\n",
+                    nStocks, strFuncText.size(), walk, kRounds, walk / nStocks, nCompiles, nFilled);
+#ifdef ZB_BENCH_LUA
+        long long nLuaFilled = 0;
+        const double lua = LuaWalk(*db, strFuncText.size(), nLuaFilled);
+        std::printf("  anchor, the same walk with the rows in Lua %s: %.1f ms (median of %d; stocks with cal1 and "
+                    "cal4: %lld): script screening %.2fx Lua [limit 1.5x: %s]\n",
+                    LUA_RELEASE, lua, kRounds, nLuaFilled, walk / lua, walk / lua <= 1.5 ? "met" : "NOT met");
+#else
+        std::printf("  (anchor in Lua 5.4 left out: built without liblua5.4-dev)\n");
+#endif
+        PrintBlockCost(strFuncText);
     }
-    std::sort(times.begin(), times.end());
-    CJetStatement st = db->Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
-    st.Step();
-    std::printf("script screening, 4 rows with a function file: walk %.1f ms (median of %d, slowest %.1f ms), "
-                "%.3f ms a stock\n",
-                times[times.size() / 2], kRounds, times.back(), times[times.size() / 2] / nStocks);
-    std::printf("texts compiled in a walk: %zu (ticked rows: 4); stocks with cal1 and cal4: %lld\n", screen.Compiles(),
-                static_cast<long long>(st.GetInt64(0)));
-    PrintBlockCost(strFuncText);
+    std::printf("load average %.2f\n", LoadAverage());
     SetAppCore(nullptr);
     return 0;
 }

@@ -15,14 +15,20 @@
 #include "platform/jet/JetTransaction.h"
 
 // Weekdays backward from 2026/12/11: `count` bars of `code`, with a split every 1,500 bars.
+// Each stock has its own price level, step and share of rising days (2 to 5 of 7), so that
+// indicators and rates of change differ from stock to stock and a range lists some of them.
 inline void AddStock(CJetStatement& insertBar, CJetStatement& insertSplit, const std::string& code,
                      int count) {
+    unsigned seed = 0;
+    for (const char c : code) seed = seed * 31 + static_cast<unsigned char>(c);
+    const int rising = 2 + int(seed % 4);
+    const double step = 0.001 * (1 + seed / 4 % 5);
     double day = CDateTime(2026, 12, 11).GetDate();
-    double price = 1000;
+    double price = 200 + seed % 4800;
     for (int i = 0; i < count; --day) {
         const int weekday = int((long(day) + 6) % 7) + 1;  // day 0 was a Saturday
         if (weekday == 1 || weekday == 7) continue;
-        price *= (i % 7 < 4) ? 1.001 : 0.999;
+        price *= (int((i + seed) % 7) < rising) ? 1 + step : 1 - step;
         insertBar.Bind(1, code);
         insertBar.Bind(2, CJetValue::Date(day));
         insertBar.Bind(3, price);

@@ -68,6 +68,12 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
             db.Open(target, true, false);
             HistStep("compact:opened:" + path);
             db.VacuumInto(temp);
+            // The copy comes out in rollback-journal mode. Opening it once here switches it to
+            // write-ahead logging, which rewrites and syncs its header: otherwise the next
+            // collection's first open of every file pays that.
+            CDaoDatabase copy;
+            copy.Open(temp, true, false);
+            copy.Close();
             HistStep("compact:copied:" + path);
         }
         // The last connection folds the write-ahead log into the file and removes it; a log that

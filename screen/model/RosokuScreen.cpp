@@ -88,13 +88,14 @@ bool CRosokuScreen::BuildCondition(const SRosokuSetting& s, CScreenCondition& co
 
 CRosokuScreen::CRosokuScreen(CVornScript& host, IRosokuObject& obj) : m_host(host), m_obj(obj) {}
 
-SRosokuOutcome CRosokuScreen::RunText(const std::string& strText, int n)
+template <class TScript>
+SRosokuOutcome CRosokuScreen::RunText(TScript& script, int n)
 {
     m_host.m_bScriptError = false;
     if (m_pWatch)
-        m_pWatch->Run(m_host, [&] { m_host.RunScript0(strText); });
+        m_pWatch->Run(m_host, [&] { m_host.RunScript0(script); });
     else
-        m_host.RunScript0(strText);
+        m_host.RunScript0(script);
     return SRosokuOutcome::Of(m_host, m_obj, n);
 }
 
@@ -116,7 +117,10 @@ int CRosokuScreen::DoScript(const std::string& strExpr, int n)
 
 int CRosokuScreen::RunNormal(const std::string& strExpr, int n)
 {
-    m_outcome = RunText(CRosokuScript::Assemble(CRosokuScript::EText::Normal, n, strExpr, m_pFuncText), n);
+    std::optional<CVornScript::CProgram>& program = m_programs[static_cast<size_t>(n - 1)];
+    if (!program)
+        program.emplace(CRosokuScript::Assemble(CRosokuScript::EText::Normal, n, strExpr, m_pFuncText));
+    m_outcome = RunText(*program, n);
     if (StoppedByWatch(strExpr, n))
         return -1;
     if (m_outcome.bScriptError) {
@@ -138,8 +142,8 @@ int CRosokuScreen::RunNormal(const std::string& strExpr, int n)
 int CRosokuScreen::Retry(const std::string& strExpr, int n)
 {
     const long nTrapped = m_outcome.nErrNumber;
-    const SRosokuOutcome again =
-        RunText(CRosokuScript::Assemble(CRosokuScript::EText::Retry, n, strExpr, m_pFuncText), n);
+    const std::string strRetry = CRosokuScript::Assemble(CRosokuScript::EText::Retry, n, strExpr, m_pFuncText);
+    const SRosokuOutcome again = RunText(strRetry, n);
     if (StoppedByWatch(strExpr, n))
         return -1;
     if (again.bScriptError) {
@@ -224,6 +228,9 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
                          const CScreenPass::Progress& progress, std::string& strError)
 {
     m_pFuncText = pFuncText;
+    // A row's text is the same for every stock: assembled at its first run, then run by handle.
+    for (std::optional<CVornScript::CProgram>& program : m_programs)
+        program.reset();
     m_stock.nBarKind = s.nBarKind;
     m_stock.base = s.nDateMode == 1 ? s.date : GetAppCore()->GetLastAccessDay();
     // One engine serves every expression of every stock; a debug run makes its own.
@@ -243,6 +250,8 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
         m_nCompiles = m_host.GetCompileCount();
         m_host.ReleaseScript();
     }
+    for (std::optional<CVornScript::CProgram>& program : m_programs)
+        program.reset();
     m_obj.EndSearch();
     if (!ok)
         strError = pass.FailureText();

@@ -1,8 +1,8 @@
 // The script screening without its window: the columns of table "rosoku2", the range terms of
 // the ticked rows, and the walk that evaluates each ticked row's VBScript expression for every
 // target stock on one script engine, storing the newest bar's prices, the values cal1 to cal4
-// and a note per stock. The assembled text of a row is the same for every stock, so the
-// engine compiles it once per search.
+// and a note per stock. The assembled text of a row is the same for every stock: it is made
+// once per search and handed to the engine as a program, compiled once and run per stock.
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
@@ -10,15 +10,17 @@
 #include "screen/model/ScrCndRosoku.h"
 #include "screen/model/ScreenCondition.h"
 #include "screen/model/ScreenPass.h"
+#include "script/host/VornScript.h"
 #include "series/HistQuotes2.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CDaoDatabase;
 class CRosokuWatch;
-class CVornScript;
 
 // The state of the host and the search object after one expression ran.
 struct SRosokuOutcome {
@@ -90,7 +92,9 @@ private:
     bool StoppedByWatch(const std::string& strExpr, int n);
     int RunDebug(const std::string& strExpr, int n);
     int Retry(const std::string& strExpr, int n);
-    SRosokuOutcome RunText(const std::string& strText, int n);
+    // Runs a text or a program on the host (through the watch when there is one).
+    template <class TScript>
+    SRosokuOutcome RunText(TScript& script, int n);
     // The stock's values; false when the walk stops after it.
     bool ComputeStock(const SPassStock& stock, const SRosokuSetting& s, std::vector<CJetValue>& values);
 
@@ -99,6 +103,8 @@ private:
     DebugStep m_debugStep;
     CRosokuWatch* m_pWatch = nullptr;
     const std::string* m_pFuncText = nullptr;
+    // The normal text of each row during a walk, made at the row's first run.
+    std::array<std::optional<CVornScript::CProgram>, SRosokuSetting::kCalcs> m_programs;
     SRosokuStock m_stock;     // the stock being evaluated, its bar kind and base date
     CHistQuotes2 m_series;    // refilled per stock
     SRosokuOutcome m_outcome;

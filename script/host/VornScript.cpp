@@ -107,6 +107,7 @@ void CVornScript::Publish(std::unique_ptr<CVbsEngine> engine)
         std::lock_guard lock(m_cs);
         old = std::move(m_pEngine);
         m_pEngine = std::move(engine);
+        ++m_nEngine;
         if (m_pEngine && m_bStopAll)
             m_pEngine->Abort(m_strPendingStop);
     }
@@ -139,13 +140,14 @@ void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
     m_bScriptError = true;
 }
 
-bool CVornScript::RunBlock(CVbsEngine& engine, const std::string& text)
+template <class TBlock>
+bool CVornScript::RunBlock(CVbsEngine& engine, const TBlock& block)
 {
     // The engine says when the block compiled (or came from its cache): the state turns to
     // running there, and a syntax error leaves it parsing, as the error below reports.
     m_nState = STATE_PARSING;
     engine.SetRunStartHook([this] { m_nState = STATE_RUNNING; });
-    const bool ok = engine.Run(text);
+    const bool ok = engine.Run(block);
     if (m_nState <= STATE_DEBUG_STOPPED)
         m_nState = STATE_LEFT;
     if (!ok)
@@ -169,26 +171,54 @@ bool CVornScript::CreateScriptEngine(int kind)
     return true;
 }
 
-bool CVornScript::RunScript0(const std::string& text)
+CVbsEngine* CVornScript::EngineForBlock()
 {
-    m_strScript = text;
-    std::unique_lock lock(m_cs);
-    CVbsEngine* engine = m_pEngine.get();
+    std::lock_guard lock(m_cs);
     // Each block is a run of its own: an interrupt delivered to an earlier block (a function
     // that stopped its script) must not keep later blocks from being stopped.
     if (!m_bStopAll)
         m_bInterrupted = false;
-    lock.unlock();
-    if (!engine)
-        return false;
     // The engine stays held by this thread's owner; only ReleaseScript, on the same thread,
     // takes it away.
-    if (RunBlock(*engine, text))
-        return true;
-    if (engine->GetError().bCompile) {
+    return m_pEngine.get();
+}
+
+void CVornScript::AfterFailedBlock(CVbsEngine& engine)
+{
+    if (engine.GetError().bCompile) {
         m_reporter.Report(ZB_HERE, "CVornScript::RunScript0", "err:ParseScriptText " + m_strErrDesc, false);
         ReleaseAll(false);
     }
+}
+
+bool CVornScript::RunScript0(const std::string& text)
+{
+    m_strScript = text;
+    m_pProgramText.reset();
+    CVbsEngine* engine = EngineForBlock();
+    if (!engine)
+        return false;
+    if (RunBlock(*engine, std::string_view(text)))
+        return true;
+    AfterFailedBlock(*engine);
+    return false;
+}
+
+bool CVornScript::RunScript0(CProgram& program)
+{
+    m_pProgramText = program.m_pText;
+    CVbsEngine* engine = EngineForBlock();
+    if (!engine)
+        return false;
+    if (program.m_nEngine != m_nEngine) {
+        program.m_pCode = engine->Prepare(*program.m_pText);
+        program.m_nEngine = program.m_pCode ? m_nEngine : 0;
+    }
+    // A text that does not compile goes the way of RunScript0's: the engine reports it.
+    const bool ok = program.m_pCode ? RunBlock(*engine, program.m_pCode) : RunBlock(*engine, std::string_view(*program.m_pText));
+    if (ok)
+        return true;
+    AfterFailedBlock(*engine);
     return false;
 }
 
@@ -225,6 +255,7 @@ bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
 {
     m_bDebug = debug;
     m_strScript = text;
+    m_pProgramText.reset();
     m_bScriptError = false;
     m_bObjChartError = false;
     m_nErrLine = 0;
@@ -263,17 +294,18 @@ bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
 
 std::string CVornScript::GetScriptLine(int n) const
 {
+    const std::string& script = ScriptText();
     size_t pos = 0;
     for (int line = 1; line < n; ++line) {
-        const size_t lf = m_strScript.find('\n', pos);
+        const size_t lf = script.find('\n', pos);
         if (lf == std::string::npos)
             return {};
         pos = lf + 1;
     }
-    if (pos >= m_strScript.size())
+    if (pos >= script.size())
         return {};
-    const size_t lf = m_strScript.find('\n', pos);
-    std::string line = m_strScript.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    const size_t lf = script.find('\n', pos);
+    std::string line = script.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -412,7 +444,7 @@ void CVornScript::ApplyBreakpoints(CVbsEngine& engine)
         m_bBreaksChanged = false;
         wanted = m_breakLines;
     }
-    const std::set<int> executable = ExecutableLines(m_strScript);
+    const std::set<int> executable = ExecutableLines(ScriptText());
     // A chart run is one block on a fresh engine: block 1.
     const int block = engine.GetLastBlock() ? engine.GetLastBlock() : 1;
     for (int line : m_appliedLines)

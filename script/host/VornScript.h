@@ -51,11 +51,28 @@ public:
     // The debugger window of debug runs.
     void SetDebugView(IScriptDebugView* pView);
 
+    // A text that the engine that stays runs again and again (a screening row, for every
+    // stock): it is compiled at its first run on an engine and from then on run by its block,
+    // so no run copies, hashes or compares the text. The text stays as given.
+    class CProgram {
+    public:
+        explicit CProgram(std::string text) : m_pText(std::make_shared<const std::string>(std::move(text))) {}
+        const std::string& Text() const { return *m_pText; }
+
+    private:
+        friend class CVornScript;
+        std::shared_ptr<const std::string> m_pText;
+        std::shared_ptr<zb::vbs::CBlockCode> m_pCode;
+        unsigned m_nEngine = 0;   // the engine the block was compiled on (0: none yet)
+    };
+
     // ---- an engine that stays (screening)
     bool CreateScriptEngine(int kind);
     // Runs text as a new block on that engine: its globals stay for later blocks. False when
     // the block failed; a syntax error also releases the engine (state 0).
     bool RunScript0(const std::string& text);
+    // The same for a program: the same block, errors, lines and states as RunScript0 of its text.
+    bool RunScript0(CProgram& program);
     void ReleaseScript();
 
     // ---- one whole run (chart scripts, debug runs) on the calling thread
@@ -110,7 +127,7 @@ public:
     int m_nErrColumn = 0;               // 0-based
     long m_nErrNumber = 0;
     std::string m_strErrDesc;
-    std::string m_strScript;            // text of the current run
+    std::string m_strScript;            // text of the current run, unless it is a program's
     std::atomic<int> m_nState{STATE_IDLE};
     std::atomic<bool> m_bInterrupted{false};
     // The chart object's error flag: set by the chart's error path in debug runs, cleared
@@ -128,7 +145,14 @@ public:
 private:
     size_t m_nPassed = 0;   // reports already appended to the outer reporter
     std::unique_ptr<zb::vbs::CVbsEngine> MakeEngine(int kind);
-    bool RunBlock(zb::vbs::CVbsEngine& engine, const std::string& text);
+    template <class TBlock>
+    bool RunBlock(zb::vbs::CVbsEngine& engine, const TBlock& block);
+    // The engine that stays, with the run's stop state reset; null when there is none.
+    zb::vbs::CVbsEngine* EngineForBlock();
+    // After a failed block on the engine that stays: a syntax error releases the engine.
+    void AfterFailedBlock(zb::vbs::CVbsEngine& engine);
+    // The text of the current run: the program's, or m_strScript.
+    const std::string& ScriptText() const { return m_pProgramText ? *m_pProgramText : m_strScript; }
     void TakeError(const zb::vbs::SVbsErrorInfo& error);
     int ShowBox(const std::string& text, const std::string& caption, int style);
     void ApplyBreakpoints(zb::vbs::CVbsEngine& engine);
@@ -138,6 +162,8 @@ private:
 
     mutable std::mutex m_cs;            // guards m_pEngine and the stop request
     std::unique_ptr<zb::vbs::CVbsEngine> m_pEngine;
+    unsigned m_nEngine = 0;             // counts the engines published, so a program knows its own
+    std::shared_ptr<const std::string> m_pProgramText;   // the text of a program's run
     bool m_bInRun = false;
     std::string m_strPendingStop;       // the message of a stop that no error handler may trap
     // A stop that ends the run for good: before the first statement, while the debugger holds

@@ -116,20 +116,27 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
   }
 }
 
-bool CVbsEngine::Run(std::string_view text) {
+std::shared_ptr<CBlockCode> CVbsEngine::Prepare(std::string_view text) {
   m_error = SVbsErrorInfo();
-  std::shared_ptr<CBlockCode> block;
   try {
-    block = Compile(text);
+    return Compile(text);
   } catch (const CVbsCompileError& e) {
     SetError(e.m_nNumber, e.m_strDescription, VBS_SOURCE_COMPILE, m_nBlocks + 1, e.m_nLine, e.m_nColumn);
     m_error.bCompile = true;
-    return false;
   } catch (const std::bad_alloc&) {
     SetError(VBSERR_OUT_OF_MEMORY, VbsErrorText(VBSERR_OUT_OF_MEMORY), VBS_SOURCE_COMPILE, m_nBlocks + 1, 0, 0);
     m_error.bCompile = true;
-    return false;
   }
+  return nullptr;
+}
+
+bool CVbsEngine::Run(std::string_view text) {
+  const std::shared_ptr<CBlockCode> block = Prepare(text);
+  return block && Run(block);
+}
+
+bool CVbsEngine::Run(const std::shared_ptr<CBlockCode>& block) {
+  m_error = SVbsErrorInfo();
   m_nLastBlock = block->m_nBlock;
   if (m_runStartHook) m_runStartHook();
   if (m_bBreakAtFirst) {

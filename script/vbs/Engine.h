@@ -57,6 +57,12 @@ public:
   // Compiles text as a new block and runs it; false when a compile or run-time error (or an
   // abort) ended it, with the details in GetError().
   bool Run(std::string_view text);
+  // The two halves of Run for a text that runs again and again: Prepare compiles it (from the
+  // cache when the same text was compiled before) and gives the block, or null with the
+  // compile error in GetError(); Run(block) runs that block as Run(text) would, with no text
+  // to copy, hash or compare. A block belongs to the engine that compiled it.
+  std::shared_ptr<CBlockCode> Prepare(std::string_view text);
+  bool Run(const std::shared_ptr<CBlockCode>& block);
   // One whole run on an engine of its own.
   static bool RunOnce(std::string_view text, const std::vector<std::pair<std::string, CVbsObject*>>& items,
                       SVbsErrorInfo* error = nullptr);

@@ -87,6 +87,14 @@ SGlobal* CVbsRuntime::GetGlobal(std::string_view name) {
 void CVbsRuntime::DeclareBlock(const std::shared_ptr<CBlockCode>& block) {
   for (const SBlockDecl& d : block->m_decls) {
     SGlobal* g = d.global;
+    // Code bound over code (a function file run ahead of every screening row): the global
+    // holds no value, so only the binding changes.
+    if ((d.kind == SGlobal::Proc || d.kind == SGlobal::Class) && g->kind == d.kind && g->value.IsEmpty()) {
+      g->proc = d.proc;
+      g->cls = d.cls;
+      if (g->owner.get() != block.get()) g->owner = block;
+      continue;
+    }
     CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
     g->kind = d.kind;
     g->proc = d.proc;

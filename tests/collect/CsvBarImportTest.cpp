@@ -1,6 +1,7 @@
 #include "collect/CsvBarImport.h"
 
 #include "HistFixture.h"
+#include "series/QuoteFields.h"
 
 #include <gmock/gmock.h>
 
@@ -82,6 +83,20 @@ const SLineCase kLines[] = {
     {"year 2100", "2100/12/31,1301,100,110,95,105,12000", 2100, 12, 31},
     {"a trailing comma", "2024/01/29,1301,100,110,95,105,12000,", 2024, 1, 29},
     {"blanks around numbers", "2024/01/30,1301, 100 ,110,95,105 , 12000", 2024, 1, 30},
+    // No quote has a high below its other prices or a low above them.
+    {"high below low", "2024/02/01,1301,1000,900,1100,1000,12000", 0, 0, 0},
+    {"high below open", "2024/02/02,1301,100,99,95,98,12000", 0, 0, 0},
+    {"high below close", "2024/02/05,1301,100,104,95,105,12000", 0, 0, 0},
+    {"low above open", "2024/02/06,1301,100,110,101,105,12000", 0, 0, 0},
+    {"low above close", "2024/02/07,1301,100,110,95,94,12000", 0, 0, 0},
+    // Unquoted thousands separators split every number in two.
+    {"unquoted separators", "2024/02/09,1301,1,000,1,010,990,1,005,1,234,500", 0, 0, 0},
+    {"unquoted separators, open = high", "2024/02/13,1301,1,500,1,500,1,400,1,450,12,000", 0, 0, 0},
+    // The date field is read whole.
+    {"text after the date", "2024/02/14 junk,1301,100,110,95,105,12000", 0, 0, 0},
+    {"a letter after the day", "2024/2/15x,1301,100,110,95,105,12000", 0, 0, 0},
+    {"a NUL after the date", std::string("2024/02/16") + '\0' + "x,1301,100,110,95,105,12000", 0, 0, 0},
+    {"a sign in the month", "2024/+2/19,1301,100,110,95,105,12000", 0, 0, 0},
 };
 
 } // namespace
@@ -92,7 +107,7 @@ TEST_F(CsvBarImport, EachLineIsTakenOrPassedOverByItsOwnRule)
     for (const SLineCase& c : kLines)
         text += c.line + "\r\n";
     const std::string path = WriteFile("bars.csv", text);
-    EXPECT_THAT(Run({path}), ::testing::StartsWith(std::string(CCsvBarImport::kDone) + "（取込7行、読み飛ばし17行: bars.csv:5,"));
+    EXPECT_THAT(Run({path}), ::testing::StartsWith(std::string(CCsvBarImport::kDone) + "（取込7行、読み飛ばし28行: bars.csv:5,"));
     for (const SLineCase& c : kLines) {
         if (c.y) {
             const auto bar = Bar("1301", CDateTime(c.y, c.m, c.d, 0, 0, 0));
@@ -102,14 +117,20 @@ TEST_F(CsvBarImport, EachLineIsTakenOrPassedOverByItsOwnRule)
             EXPECT_EQ(bar->volume, 12000) << c.what;
         }
     }
+    for (const SLineCase& c : kLines) {
+        CDateTime day;
+        if (!c.y && zb::series::ParseDateField(c.line.substr(0, 10), day) == zb::series::DateFieldError::None) {
+            EXPECT_FALSE(Bar("1301", day)) << c.what;
+        }
+    }
     EXPECT_EQ(BarCount("1301"), 7);
-    EXPECT_EQ(m_nBad, 17);
+    EXPECT_EQ(m_nBad, 28);
     EXPECT_EQ(m_nTaken, 7);
     EXPECT_THAT(m_firstSkipped, ElementsAre("bars.csv:5", "bars.csv:6", "bars.csv:7", "bars.csv:8", "bars.csv:9",
                                             "bars.csv:10", "bars.csv:11", "bars.csv:12", "bars.csv:13", "bars.csv:14"));
     // One summary in the report list, no box.
     ASSERT_FALSE(m_pCore->m_errReporter.m_arrReport.empty());
-    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("読めない行を17行読み飛ばしました。\n読み飛ばした行: bars.csv:5, bars.csv:6"),
+    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("読めない行を28行読み飛ばしました。\n読み飛ばした行: bars.csv:5, bars.csv:6"),
               std::string::npos);
     EXPECT_TRUE(m_ui.Messages().empty());
 }
@@ -148,7 +169,7 @@ TEST_F(CsvBarImport, StoredDaysGoThroughTheOverwriteQuestionWhoseAnswerForAllHol
                                              "2024/01/08,1301,100,110,95,105,100\n");
     const std::string b = WriteFile("b.csv", "2024/01/08,1301,100,110,95,107,100\n");
     m_view.outcomes.clear();
-    EXPECT_EQ(Run({a, b}), std::string(CCsvBarImport::kDone) + "（取込3行）");
+    EXPECT_EQ(Run({a, b}), std::string(CCsvBarImport::kDone) + "（取込2行）");   // the equal day is not stored
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->close, 106);
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0))->close, 107);
@@ -163,6 +184,27 @@ TEST_F(CsvBarImport, StoredDaysGoThroughTheOverwriteQuestionWhoseAnswerForAllHol
     EXPECT_EQ(Run({c, a}), std::string(CCsvBarImport::kAborted) + CCsvBarImport::kUnchanged);
     EXPECT_EQ(Rows("1301"), before);
     EXPECT_EQ(m_view.files.back(), "[1/2]c.csv");
+}
+
+TEST_F(CsvBarImport, TheCountTakesOnlyTheLinesThatWereStored)
+{
+    ASSERT_EQ(Run({WriteFile("first.csv", "2024/01/05,1301,100,110,95,105,100\n2024/01/08,1301,100,110,95,105,100\n")}),
+              std::string(CCsvBarImport::kDone) + "（取込2行）");
+    // The user keeps one stored day, overwrites the other; an equal day is passed over too.
+    std::vector<int> answers{ADDWARN_SKIP, ADDWARN_OVERWRITE};
+    SetAddWarningAsk([&](CAddWarning& w) {
+        w.m_nChoice = answers.front();
+        answers.erase(answers.begin());
+    });
+    const std::string path = WriteFile("again.csv", "2024/01/05,1301,100,110,95,106,100\n"
+                                                    "2024/01/08,1301,100,110,95,107,100\n"
+                                                    "2024/01/08,1301,100,110,95,107,100\n"
+                                                    "2024/01/09,1301,100,110,95,105,100\n");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込2行）");
+    EXPECT_EQ(m_nTaken, 2);
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->close, 105);
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0))->close, 107);
+    EXPECT_EQ(BarCount("1301"), 3);
 }
 
 TEST_F(CsvBarImport, ATextPriceNeverOverwritesAStoredBar)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -91,6 +92,16 @@ TEST_F(HistCompactTest, CompactsEveryFileAndReportsOneLinePerFile)
     CRecordedText progress;
     std::string report = "old text";
     ASSERT_TRUE(db.CompactDataBase(&progress, &report, 0));
+    // Every copy is already in write-ahead-log mode (header bytes 18 and 19 are 2), so the next
+    // collection's first open need not rewrite and sync each file's header.
+    for (int n = -1; n < 19; ++n) {
+        const std::string path = n < 0 ? m_folder.File("ZembraxJ.mdb") : m_folder.Hist(n);
+        std::ifstream file(path, std::ios::binary);
+        char header[20] = {};
+        file.read(header, sizeof header);
+        EXPECT_EQ(header[18], 2) << path;
+        EXPECT_EQ(header[19], 2) << path;
+    }
 
     const std::vector<std::string> lines = Lines(report);
     ASSERT_EQ(lines.size(), 21u);

@@ -147,6 +147,42 @@ TEST(ScriptHost, PersistentEngineKeepsGlobalsAndFillsErrorsAfterEachBlock)
     EXPECT_EQ(h.host.m_nState, CVornScript::STATE_IDLE);
 }
 
+// A program is the screening's row text run for every stock by its handle: it compiles once
+// per engine and answers with the same blocks, errors and lines as its text would.
+TEST(ScriptHost, AProgramRunsLikeItsTextAndCompilesOncePerEngine)
+{
+    SHost h;
+    ASSERT_TRUE(h.host.CreateScriptEngine(CVornScript::OBJ_CHART));
+    CVornScript::CProgram count("Dim n\nn = n + 1\nPrint n\n");
+    CVornScript::CProgram fails("x = 1\n\nx = x / 0\n");
+    const size_t compiled = h.host.GetCompileCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(h.host.RunScript0(count));
+        EXPECT_EQ(h.host.m_nState, CVornScript::STATE_LEFT);
+        EXPECT_FALSE(h.host.RunScript0(fails));
+        EXPECT_EQ(h.host.m_nErrLine, 3);
+        EXPECT_EQ(h.host.GetScriptLine(h.host.m_nErrLine), "x = x / 0");
+    }
+    EXPECT_EQ(h.host.GetCompileCount(), compiled + 2);
+    EXPECT_EQ(h.item->Output(), "1\n1\n1\n");   // each run declares its block's Dim anew
+    // A text run in between takes the lines back to itself.
+    EXPECT_TRUE(h.host.RunScript0("Print 7\n"));
+    EXPECT_EQ(h.host.GetScriptLine(1), "Print 7");
+
+    // A new engine compiles the program again; a syntax error ends the engine as a text's does.
+    h.host.ReleaseScript();
+    ASSERT_TRUE(h.host.CreateScriptEngine(CVornScript::OBJ_CHART));
+    EXPECT_TRUE(h.host.RunScript0(count));
+    EXPECT_EQ(h.host.GetCompileCount(), 1u);
+    CVornScript::CProgram broken("x = 1\nIf x Then\n");
+    EXPECT_FALSE(h.host.RunScript0(broken));
+    EXPECT_TRUE(h.host.m_bScriptError);
+    EXPECT_EQ(h.host.m_nErrLine, 3);
+    EXPECT_FALSE(h.host.IsEngineCreated());
+    EXPECT_EQ(h.host.m_nState, CVornScript::STATE_IDLE);
+    EXPECT_FALSE(h.host.RunScript0(count));   // no engine: nothing runs
+}
+
 TEST(ScriptHost, MsgBoxShowsARealBoxAndAnswersWithItsButton)
 {
     SHost h;
