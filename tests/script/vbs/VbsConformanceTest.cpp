@@ -510,6 +510,11 @@ const SErrorCase kErrorCases[] = {
     {"ExpectedWend", "While True\n", 1018, 2, 0, true},
     {"ExpectedThen", "If 1 Print 1\n", 1017, 1, 5, true},
     {"ExitOutsideLoop", "Exit Do\n", 1039, 1, 0, true},
+    // An End of another block on a branch's line is an error at that line.
+    {"ElseIfLineEndsOtherBlock", "Dim x\nIf False Then\n x = 1\nElseIf True Then x = 3 End Sub\nClass C\nEnd Class\n", 1012, 4, 27, true},
+    {"WithLineEndsOtherBlock", "With o\n .v = 1 End If\nClass C\nEnd Class\n", 1029, 2, 12, true},
+    {"CaseLineEndsOtherBlock", "Select Case 1\nCase 1 x = 1 End Sub\nSub S\nEnd Sub\n", 1022, 2, 17, true},
+    {"MethodLineEndsOtherBlock", "Class C\n Sub M() x = 1 End Function\nEnd Class\n", 1016, 2, 19, true},
     {"OptionNotFirst", "Dim a\nOption Explicit\n", 1042, 2, 0, true},
     {"ExecuteDimOfParameter", "Sub S(p)\n Execute \"Dim p\"\nEnd Sub\nS 1\n", 1041, 2, 1, false},
     {"ExecuteDimTwice", "Sub S\n Execute \"Dim x\"\n Execute \"Dim x\"\nEnd Sub\nS\n", 1041, 3, 1, false},

@@ -2,6 +2,8 @@
 // one table per behaviour. A run that stops adds "error N" (the number it stopped with).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/script/vbs/VbsTestHost.h"
 
 namespace zb::vbs::test {
@@ -181,6 +183,9 @@ const SRuleCase kAcceptedForms[] = {
     {"Dim x\nIf False Then\n x = 1\nElse x = 3 End If\nPrint x", "3\n"},
     {"Dim a, b, c : c = False\nif c then a = 1 else b = 2 end if\nPrint a & b", "2\n"},
     {"Dim a : If True Then a = 1 End If\nPrint a", "1\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf true Then x = 3 End If\nClass C\nEnd Class\nSub S : End Sub\nPrint x", "3\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf true Then x = 3 : End If\nFunction F : End Function\nPrint x", "3\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf false Then x = 3 Else x = 4 End If\nPrint x", "4\n"},
     {"Select Case 1\nCase 1  Print \"one\"\nCase 2  Print \"two\"\nEnd Select", "one\n"},
     {"If False Then\nSub Hidden : Print \"hidden\" : End Sub\nEnd If\nHidden", "hidden\n"},
     {"Dim x\nSub f() x = 1 End Sub\nf : Print x", "1\n"},
@@ -192,6 +197,44 @@ const SRuleCase kAcceptedForms[] = {
     {"Print .x", "error 505\n"},
 };
 INSTANTIATE_TEST_SUITE_P(AcceptedForms, VbsWindowsRules, ::testing::ValuesIn(kAcceptedForms));
+
+// Every form that ends a block on the line of a branch's statement closes that block: a long
+// script that uses them all, each followed by a Class, a Sub and a Function, compiles and runs.
+TEST(VbsOneLineEnds, LongScriptWithClassesAndSubsAfterRuns) {
+  const char* const kForms =
+      "If False Then x = 1 Else x = x + 1 End If\n"
+      "If True Then x = x + 1 End If\n"
+      "If False Then\n x = 0\nElseIf True Then x = x + 1 End If\n"
+      "If False Then\n x = 0\nElseIf True Then x = x + 1 : End If\n"
+      "If False Then\n x = 0\nElseIf False Then\n x = 0\nElse x = x + 1 End If\n"
+      "If False Then\n x = 0\nElse:x = x + 1 End If\n"
+      "If False Then\n x = 0\nElse x = x + 1 : End If\n"
+      "Sub S1_# () x = x + 1 End Sub\n"
+      "Function F1_# () F1_# = 1 End Function\n"
+      "Class C1_# : Public v : End Class\n"
+      "Class C2_#\n Public v\n Property Get P() P = v End Property\n Property Let P(a) v = a End Property\n"
+      " Function G() G = 1 End Function\n Sub M() v = v + 1 End Sub\nEnd Class\n"
+      "Set o = New C2_# : o.P = 1 : o.M\n"
+      "With o : .v = .v + 1 : End With\n"
+      "With o\n .v = .v + 1 End With\n"
+      "Select Case x Mod 1\nCase 0 x = x + o.P - 3 + F1_# () End Select\n"
+      "Select Case 0 : Case 0 : x = x + o.G() : End Select\n"
+      "S1_#\n"
+      "Class After_#\n Sub M : End Sub\nEnd Class\n"
+      "Sub AfterSub_# : End Sub\n"
+      "Function AfterFunction_# : End Function\n"
+      "Print x\n";
+  std::string script = "Dim x, o\n";
+  std::string expected;
+  for (int i = 1; i <= 5; ++i) {
+    std::string forms = kForms;
+    for (size_t at; (at = forms.find('#')) != std::string::npos;) forms.replace(at, 1, std::to_string(i));
+    script += forms;
+    expected += std::to_string(11 * i) + "\n";
+  }
+  ASSERT_GE(std::count(script.begin(), script.end(), '\n'), 200);
+  EXPECT_EQ(Outcome(script), expected) << script;
+}
 
 // Scripting.Dictionary, the one object a script may create.
 const SRuleCase kDictionary[] = {
