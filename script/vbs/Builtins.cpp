@@ -577,26 +577,33 @@ void FnSplit(CCtx& c, V* a, int n, V& out) {
   int32_t count = IntArg(a, n, 2, -1);
   bool text = TextCompare(a, n, 3);
   if (count < -1) VbsThrow(VBSERR_INVALID_CALL);
-  std::vector<std::string> parts;
+  // The pieces are counted first, so that the array is charged before any of it is made.
+  const std::u32string hay = text ? Fold(s) : std::u32string();
+  const std::u32string needle = text ? Fold(delim) : delim;
+  const std::u32string& in = text ? hay : s;
+  auto next = [&](size_t pos) { return delim.empty() ? std::u32string::npos : in.find(needle, pos); };
+  size_t pieces = 0;
   if (!s.empty() && count != 0) {
-    if (delim.empty()) {
-      parts.push_back(VbsEncodeUtf8(s));
-    } else {
-      size_t pos = 0;
-      while (true) {
-        if (count > 0 && static_cast<int32_t>(parts.size()) == count - 1) break;
-        size_t p = Find(s, delim, pos, text);
-        if (p == std::u32string::npos) break;
-        parts.push_back(VbsEncodeUtf8(s.substr(pos, p - pos)));
-        pos = p + delim.size();
-        if ((parts.size() & 0x3FFF) == 0) c.CheckLoop();
-        if (parts.size() > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
-        VbsCheckMemory(parts.size() * sizeof(V));
-      }
-      parts.push_back(VbsEncodeUtf8(s.substr(pos)));
+    pieces = 1;
+    for (size_t pos = 0, p; (count < 0 || pieces < static_cast<size_t>(count)) && (p = next(pos)) != std::u32string::npos;
+         pos = p + delim.size()) {
+      if ((++pieces & 0x3FFF) == 0) c.CheckLoop();
+      if (pieces > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
     }
   }
-  out = StringArray(parts);
+  V made = V::Array(new CVbsArray);
+  CVbsArray* arr = made.GetArray();
+  arr->ChargeFor(1, pieces);
+  arr->dims.push_back(CVbsArray::SDim{0, static_cast<int32_t>(pieces)});
+  arr->data.resize(pieces);
+  size_t pos = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    const size_t p = i + 1 < pieces ? next(pos) : s.size();
+    arr->data[i] = V::String(VbsEncodeUtf8(std::u32string_view(s).substr(pos, p - pos)));
+    pos = p + delim.size();
+    if ((i & 0x3FFF) == 0x3FFF) c.CheckLoop();
+  }
+  out = std::move(made);
 }
 
 const CVbsArray& OneDim(const V& v) {
@@ -1000,9 +1007,9 @@ void FnUBound(CCtx&, V* a, int n, V& out) {
 void FnArray(CCtx&, V* a, int n, V& out) {
   V made = V::Array(new CVbsArray);
   CVbsArray* arr = made.GetArray();
+  arr->ChargeFor(1, static_cast<size_t>(n));
   arr->dims.push_back(CVbsArray::SDim{0, n});
   arr->data.assign(a, a + n);
-  arr->Charge();
   out = std::move(made);
 }
 
