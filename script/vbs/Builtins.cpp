@@ -400,10 +400,12 @@ void FnMid(CCtx&, V* a, int n, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
   std::string s = Str(a[0]);
   int32_t start = VbsToLong(a[1]);
+  // Both numbers are read before either is judged: a Null length is error 94 before a bad start.
+  const bool hasLen = n > 2 && !a[2].IsEmpty();
+  const int32_t len = hasLen ? VbsToLong(a[2]) : 0;
   if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
   size_t from = VbsCharOffset(s, static_cast<size_t>(start - 1));
-  if (n > 2 && !a[2].IsEmpty()) {
-    int32_t len = VbsToLong(a[2]);
+  if (hasLen) {
     if (len < 0) VbsThrow(VBSERR_INVALID_CALL);
     std::string_view rest(s);
     rest.remove_prefix(from);
@@ -607,9 +609,10 @@ void FnSplit(CCtx& c, V* a, int n, V& out) {
 }
 
 const CVbsArray& OneDim(const V& v) {
+  if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   if (!v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
   const CVbsArray& arr = *v.GetArray();
-  if (arr.dims.size() > 1) VbsThrow(VBSERR_SUBSCRIPT);
+  if (arr.dims.size() > 1) VbsThrow(VBSERR_TYPE_MISMATCH);
   return arr;
 }
 
@@ -619,6 +622,7 @@ void FnJoin(CCtx& c, V* a, int n, V& out) {
   std::string r;
   for (size_t i = 0; i < arr.data.size(); ++i) {
     if (i) r += delim;
+    if (arr.data[i].IsNull()) VbsThrow(VBSERR_TYPE_MISMATCH);
     r += VbsToText(arr.data[i]);
     if ((i & 0x3FFF) == 0x3FFF) c.CheckLoop();
     VbsCheckString(r.size());
@@ -815,11 +819,12 @@ void FnTimeSerial(CCtx&, V* a, int, V& out) {
 
 void FnDateValue(CCtx&, V* a, int, V& out) {
   if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+  if (a[0].IsNumeric()) VbsThrow(VBSERR_TYPE_MISMATCH);  // a date's text or a date, never a number
   out = V::Date(std::trunc(VbsToDate(a[0])));
 }
 
 void FnTimeValue(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
+  if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   double d = VbsToDate(a[0]);
   out = V::Date(std::fabs(d - std::trunc(d)));
 }

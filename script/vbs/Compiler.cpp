@@ -381,9 +381,9 @@ private:
       case EAstStmt::Call: {
         ExprPtr e = CompileExpr(*s.target, sc);
         // The conversions are operators rather than functions: called as a statement they
-        // stop with error 458.
+        // stop with error 458 once they have converted.
         if (auto* b = dynamic_cast<CBuiltinExpr*>(e.get()); b && IsConversion(b->m_pFn->name))
-          e = std::make_unique<CRaiseExpr>(VBSERR_UNSUPPORTED_TYPE);
+          e = std::make_unique<CConversionStmtExpr>(std::move(e));
         return std::make_unique<CCallStmt>(std::move(e));
       }
       case EAstStmt::Dim:

@@ -593,6 +593,10 @@ EFlow CSelectStmt::Exec(CCtx& c) {
           c.DefaultValue(v, d);
           v = std::move(d);
         }
+        // A number given as such never equals a text that is no number ("Case \"test\"").
+        double d;
+        if (m_subject->m_bLiteral && subject.IsNumeric() && v.IsString() && !VbsParseNumber(v.GetString(), d))
+          return false;
         return VbsCompare(subject, v, false, m_subject->m_bLiteral, e->m_bLiteral) == 0;
       }, [] { return true; });
       if (match) return m_bodies[i].Exec(c);

@@ -145,6 +145,18 @@ public:
   long m_nNumber;
 };
 
+// A conversion called as a statement: it converts (Null gives 94, Nothing 91) and only then
+// stops with error 458.
+class CConversionStmtExpr : public CExpr {
+public:
+  explicit CConversionStmtExpr(ExprPtr conversion) : m_conversion(std::move(conversion)) {}
+  void Eval(CCtx& c, CVbsVariant& out) override {
+    m_conversion->Eval(c, out);
+    VbsThrow(VBSERR_UNSUPPORTED_TYPE);
+  }
+  ExprPtr m_conversion;
+};
+
 class CObjectExpr : public CExpr {  // a named item
 public:
   explicit CObjectExpr(CVbsObject* obj) : m_pObj(obj) {}

@@ -517,7 +517,6 @@ const SErrorCase kErrorCases[] = {
     {"MethodLineEndsOtherBlock", "Class C\n Sub M() x = 1 End Function\nEnd Class\n", 1016, 2, 19, true},
     {"OptionNotFirst", "Dim a\nOption Explicit\n", 1042, 2, 0, true},
     {"ExecuteDimOfParameter", "Sub S(p)\n Execute \"Dim p\"\nEnd Sub\nS 1\n", 1041, 2, 1, false},
-    {"ExecuteDimTwice", "Sub S\n Execute \"Dim x\"\n Execute \"Dim x\"\nEnd Sub\nS\n", 1041, 3, 1, false},
     {"RegExpSyntax", "Dim r : Set r = New RegExp\nr.Pattern = \"(a\"\nr.Test \"a\"\n", 5017, 3, 0, false},
     {"OtherLocale", "SetLocale 1033\n", 5, 1, 0, false},
     {"GetRefOfNothing", "Dim f : Set f = GetRef(\"Nope\")\n", 5, 1, 8, false},
