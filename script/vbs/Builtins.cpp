@@ -941,7 +941,16 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
 }
 
 void FnIsDate(CCtx&, V* a, int, V& out) {
-  const V& v = a[0];
+  // An object is a date when its default member's value is; one without is none.
+  V value;
+  if (a[0].IsObject()) {
+    CVbsObject* o = a[0].GetObject();
+    if (!o || !o->GetDefaultValue(value)) {
+      out = V::Bool(false);
+      return;
+    }
+  }
+  const V& v = a[0].IsObject() ? value : a[0];
   double d;
   bool r = v.Type() == EVbsType::Date || (v.IsString() && VbsParseDate(v.GetString(), d));
   out = V::Bool(r);
@@ -990,8 +999,12 @@ std::string TypeNameOf(const V& v) {
 void FnTypeName(CCtx&, V* a, int, V& out) { out = V::String(TypeNameOf(a[0])); }
 void FnVarType(CCtx&, V* a, int, V& out) { out = V::Integer(static_cast<int16_t>(static_cast<int>(a[0].Type()))); }
 
-const CVbsArray& ArrayArg(const V& v, int n, const V* a, int& dim) {
-  if (v.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+// The array argument of LBound and UBound; an object gives its default member's value (kept
+// in `held`).
+const CVbsArray& ArrayArg(const V& arg, int n, const V* a, int& dim, V& held) {
+  if (arg.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+  if (arg.IsObject() && !arg.GetObject()->GetDefaultValue(held)) VbsThrow(VBSERR_TYPE_MISMATCH);
+  const V& v = arg.IsObject() ? held : arg;
   if (!v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
   const CVbsArray& arr = *v.GetArray();
   dim = IntArg(a, n, 1, 1);
@@ -1000,12 +1013,14 @@ const CVbsArray& ArrayArg(const V& v, int n, const V* a, int& dim) {
 }
 void FnLBound(CCtx&, V* a, int n, V& out) {
   int dim;
-  const CVbsArray& arr = ArrayArg(a[0], n, a, dim);
+  V held;
+  const CVbsArray& arr = ArrayArg(a[0], n, a, dim, held);
   out = V::Long(arr.dims[static_cast<size_t>(dim - 1)].nLower);
 }
 void FnUBound(CCtx&, V* a, int n, V& out) {
   int dim;
-  const CVbsArray& arr = ArrayArg(a[0], n, a, dim);
+  V held;
+  const CVbsArray& arr = ArrayArg(a[0], n, a, dim, held);
   out = V::Long(arr.UBound(dim - 1));
 }
 
@@ -1094,7 +1109,7 @@ const SBuiltin kBuiltins[] = {
     {"WeekdayName", 1, 3, FnWeekdayName}, {"MonthName", 1, 2, FnMonthName},
     {"DateSerial", 3, 3, FnDateSerial}, {"TimeSerial", 3, 3, FnTimeSerial}, {"DateValue", 1, 1, FnDateValue},
     {"TimeValue", 1, 1, FnTimeValue}, {"DateAdd", 3, 3, FnDateAdd}, {"DateDiff", 3, 5, FnDateDiff},
-    {"DatePart", 2, 4, FnDatePart}, {"IsDate", 1, 1, FnIsDate},
+    {"DatePart", 2, 4, FnDatePart}, {"IsDate", 1, 1, FnIsDate, true},
     {"IsArray", 1, 1, FnIsArray, true}, {"IsEmpty", 1, 1, FnIsEmpty, true}, {"IsNull", 1, 1, FnIsNull, true},
     {"IsNumeric", 1, 1, FnIsNumeric, true}, {"IsObject", 1, 1, FnIsObject, true}, {"TypeName", 1, 1, FnTypeName, true},
     {"VarType", 1, 1, FnVarType, true}, {"LBound", 1, 2, FnLBound, true}, {"UBound", 1, 2, FnUBound, true},

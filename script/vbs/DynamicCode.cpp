@@ -95,6 +95,10 @@ void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
     guard.pushed = true;
   }
   c.m_pFrame = &f;
+  // A second array declared for a variable that holds one already is a type mismatch.
+  for (const SBlockDecl& d : block->m_decls)
+    if (d.kind == SGlobal::Var && d.bArray && d.global->value.IsArray() && d.global->value.GetArray()->bFixed)
+      VbsThrow(VBSERR_TYPE_MISMATCH);
   c.DeclareBlock(block);
   if (local) DeclareLocals(*f.execLocals, f.vars, *block);
   block->m_body.Exec(c);

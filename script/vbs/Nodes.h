@@ -157,6 +157,16 @@ public:
   ExprPtr m_conversion;
 };
 
+// A variable named alone as a statement: an object's default member is called, any other
+// value is a type mismatch. A name that is no variable (a procedure) runs as it is.
+class CVariableStmtExpr : public CExpr {
+public:
+  explicit CVariableStmtExpr(ExprPtr name) : m_name(std::move(name)) {}
+  void Eval(CCtx& c, CVbsVariant& out) override;
+  ExprPtr m_name;
+  SMemberCache m_cache;
+};
+
 class CObjectExpr : public CExpr {  // a named item
 public:
   explicit CObjectExpr(CVbsObject* obj) : m_pObj(obj) {}

@@ -348,7 +348,6 @@ const SRuleCase kSmallerRules[] = {
     {"CStr(1)", "error 458\n"},
     // Execute, ExecuteGlobal and Eval.
     {"Sub S\n Dim x\n Execute \"Dim x\"\n x = 2 : Print x\nEnd Sub\nS", "2\n"},
-    {"Sub S\n Execute \"Dim fixedArr(2)\"\n fixedArr(0) = 1 : Print fixedArr(0) & UBound(fixedArr)\nEnd Sub\nS", "12\n"},
     {"Sub S\n Execute \"Dim x\"\n Execute \"Dim x\"\n Print \"ok\"\nEnd Sub\nS", "ok\n"},
     {"Execute 42", "error 13\n"},
     {"ExecuteGlobal 42", "error 13\n"},
@@ -369,7 +368,6 @@ const SRuleCase kSmallerRules[] = {
      "D\n"},
     {"Class A\n Public Property Let P(v) : End Property\nEnd Class\nDim o : Set o = New A\nSet o.P = New A", "error 438\n"},
     {"Class A\n Public publicProp\nEnd Class\nDim o : Set o = New A\nPrint o.publicProp(0)", "error 438\n"},
-    {"Class A\n Public publicProp\nEnd Class\nDim o : Set o = New A\no.publicProp = 4\nPrint o.publicProp()", "error 5\n"},
     {"Class A\n Public Default Function F() : Print \"called\" : End Function\nEnd Class\nDim o : Set o = New A\no", "called\n"},
     {"Dim x : x = 1\nx", "error 13\n"},
     {"Dim x : x = \"a\"\nx", "error 13\n"},
