@@ -400,10 +400,12 @@ void FnMid(CCtx&, V* a, int n, V& out) {
   if (a[0].IsNull()) { out = V::Null(); return; }
   std::string s = Str(a[0]);
   int32_t start = VbsToLong(a[1]);
+  // Both numbers are read before either is judged: a Null length is error 94 before a bad start.
+  const bool hasLen = n > 2 && !a[2].IsEmpty();
+  const int32_t len = hasLen ? VbsToLong(a[2]) : 0;
   if (start < 1) VbsThrow(VBSERR_INVALID_CALL);
   size_t from = VbsCharOffset(s, static_cast<size_t>(start - 1));
-  if (n > 2 && !a[2].IsEmpty()) {
-    int32_t len = VbsToLong(a[2]);
+  if (hasLen) {
     if (len < 0) VbsThrow(VBSERR_INVALID_CALL);
     std::string_view rest(s);
     rest.remove_prefix(from);
@@ -577,32 +579,40 @@ void FnSplit(CCtx& c, V* a, int n, V& out) {
   int32_t count = IntArg(a, n, 2, -1);
   bool text = TextCompare(a, n, 3);
   if (count < -1) VbsThrow(VBSERR_INVALID_CALL);
-  std::vector<std::string> parts;
+  // The pieces are counted first, so that the array is charged before any of it is made.
+  const std::u32string hay = text ? Fold(s) : std::u32string();
+  const std::u32string needle = text ? Fold(delim) : delim;
+  const std::u32string& in = text ? hay : s;
+  auto next = [&](size_t pos) { return delim.empty() ? std::u32string::npos : in.find(needle, pos); };
+  size_t pieces = 0;
   if (!s.empty() && count != 0) {
-    if (delim.empty()) {
-      parts.push_back(VbsEncodeUtf8(s));
-    } else {
-      size_t pos = 0;
-      while (true) {
-        if (count > 0 && static_cast<int32_t>(parts.size()) == count - 1) break;
-        size_t p = Find(s, delim, pos, text);
-        if (p == std::u32string::npos) break;
-        parts.push_back(VbsEncodeUtf8(s.substr(pos, p - pos)));
-        pos = p + delim.size();
-        if ((parts.size() & 0x3FFF) == 0) c.CheckLoop();
-        if (parts.size() > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
-        VbsCheckMemory(parts.size() * sizeof(V));
-      }
-      parts.push_back(VbsEncodeUtf8(s.substr(pos)));
+    pieces = 1;
+    for (size_t pos = 0, p; (count < 0 || pieces < static_cast<size_t>(count)) && (p = next(pos)) != std::u32string::npos;
+         pos = p + delim.size()) {
+      if ((++pieces & 0x3FFF) == 0) c.CheckLoop();
+      if (pieces > CVbsRuntime::kMaxArray) VbsThrow(VBSERR_OUT_OF_MEMORY);
     }
   }
-  out = StringArray(parts);
+  V made = V::Array(new CVbsArray);
+  CVbsArray* arr = made.GetArray();
+  arr->ChargeFor(1, pieces);
+  arr->dims.push_back(CVbsArray::SDim{0, static_cast<int32_t>(pieces)});
+  arr->data.resize(pieces);
+  size_t pos = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    const size_t p = i + 1 < pieces ? next(pos) : s.size();
+    arr->data[i] = V::String(VbsEncodeUtf8(std::u32string_view(s).substr(pos, p - pos)));
+    pos = p + delim.size();
+    if ((i & 0x3FFF) == 0x3FFF) c.CheckLoop();
+  }
+  out = std::move(made);
 }
 
 const CVbsArray& OneDim(const V& v) {
+  if (v.IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   if (!v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
   const CVbsArray& arr = *v.GetArray();
-  if (arr.dims.size() > 1) VbsThrow(VBSERR_SUBSCRIPT);
+  if (arr.dims.size() > 1) VbsThrow(VBSERR_TYPE_MISMATCH);
   return arr;
 }
 
@@ -612,6 +622,7 @@ void FnJoin(CCtx& c, V* a, int n, V& out) {
   std::string r;
   for (size_t i = 0; i < arr.data.size(); ++i) {
     if (i) r += delim;
+    if (arr.data[i].IsNull()) VbsThrow(VBSERR_TYPE_MISMATCH);
     r += VbsToText(arr.data[i]);
     if ((i & 0x3FFF) == 0x3FFF) c.CheckLoop();
     VbsCheckString(r.size());
@@ -808,11 +819,12 @@ void FnTimeSerial(CCtx&, V* a, int, V& out) {
 
 void FnDateValue(CCtx&, V* a, int, V& out) {
   if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
+  if (a[0].IsNumeric()) VbsThrow(VBSERR_TYPE_MISMATCH);  // a date's text or a date, never a number
   out = V::Date(std::trunc(VbsToDate(a[0])));
 }
 
 void FnTimeValue(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
+  if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   double d = VbsToDate(a[0]);
   out = V::Date(std::fabs(d - std::trunc(d)));
 }
@@ -929,7 +941,16 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
 }
 
 void FnIsDate(CCtx&, V* a, int, V& out) {
-  const V& v = a[0];
+  // An object is a date when its default member's value is; one without is none.
+  V value;
+  if (a[0].IsObject()) {
+    CVbsObject* o = a[0].GetObject();
+    if (!o || !o->GetDefaultValue(value)) {
+      out = V::Bool(false);
+      return;
+    }
+  }
+  const V& v = a[0].IsObject() ? value : a[0];
   double d;
   bool r = v.Type() == EVbsType::Date || (v.IsString() && VbsParseDate(v.GetString(), d));
   out = V::Bool(r);
@@ -978,8 +999,12 @@ std::string TypeNameOf(const V& v) {
 void FnTypeName(CCtx&, V* a, int, V& out) { out = V::String(TypeNameOf(a[0])); }
 void FnVarType(CCtx&, V* a, int, V& out) { out = V::Integer(static_cast<int16_t>(static_cast<int>(a[0].Type()))); }
 
-const CVbsArray& ArrayArg(const V& v, int n, const V* a, int& dim) {
-  if (v.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+// The array argument of LBound and UBound; an object gives its default member's value (kept
+// in `held`).
+const CVbsArray& ArrayArg(const V& arg, int n, const V* a, int& dim, V& held) {
+  if (arg.IsNothing()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+  if (arg.IsObject() && !arg.GetObject()->GetDefaultValue(held)) VbsThrow(VBSERR_TYPE_MISMATCH);
+  const V& v = arg.IsObject() ? held : arg;
   if (!v.IsArray()) VbsThrow(VBSERR_TYPE_MISMATCH);
   const CVbsArray& arr = *v.GetArray();
   dim = IntArg(a, n, 1, 1);
@@ -988,21 +1013,23 @@ const CVbsArray& ArrayArg(const V& v, int n, const V* a, int& dim) {
 }
 void FnLBound(CCtx&, V* a, int n, V& out) {
   int dim;
-  const CVbsArray& arr = ArrayArg(a[0], n, a, dim);
+  V held;
+  const CVbsArray& arr = ArrayArg(a[0], n, a, dim, held);
   out = V::Long(arr.dims[static_cast<size_t>(dim - 1)].nLower);
 }
 void FnUBound(CCtx&, V* a, int n, V& out) {
   int dim;
-  const CVbsArray& arr = ArrayArg(a[0], n, a, dim);
+  V held;
+  const CVbsArray& arr = ArrayArg(a[0], n, a, dim, held);
   out = V::Long(arr.UBound(dim - 1));
 }
 
 void FnArray(CCtx&, V* a, int n, V& out) {
   V made = V::Array(new CVbsArray);
   CVbsArray* arr = made.GetArray();
+  arr->ChargeFor(1, static_cast<size_t>(n));
   arr->dims.push_back(CVbsArray::SDim{0, n});
   arr->data.assign(a, a + n);
-  arr->Charge();
   out = std::move(made);
 }
 
@@ -1082,7 +1109,7 @@ const SBuiltin kBuiltins[] = {
     {"WeekdayName", 1, 3, FnWeekdayName}, {"MonthName", 1, 2, FnMonthName},
     {"DateSerial", 3, 3, FnDateSerial}, {"TimeSerial", 3, 3, FnTimeSerial}, {"DateValue", 1, 1, FnDateValue},
     {"TimeValue", 1, 1, FnTimeValue}, {"DateAdd", 3, 3, FnDateAdd}, {"DateDiff", 3, 5, FnDateDiff},
-    {"DatePart", 2, 4, FnDatePart}, {"IsDate", 1, 1, FnIsDate},
+    {"DatePart", 2, 4, FnDatePart}, {"IsDate", 1, 1, FnIsDate, true},
     {"IsArray", 1, 1, FnIsArray, true}, {"IsEmpty", 1, 1, FnIsEmpty, true}, {"IsNull", 1, 1, FnIsNull, true},
     {"IsNumeric", 1, 1, FnIsNumeric, true}, {"IsObject", 1, 1, FnIsObject, true}, {"TypeName", 1, 1, FnTypeName, true},
     {"VarType", 1, 1, FnVarType, true}, {"LBound", 1, 2, FnLBound, true}, {"UBound", 1, 2, FnUBound, true},

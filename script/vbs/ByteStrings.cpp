@@ -141,14 +141,14 @@ void VbsFnAscB(CCtx&, V* a, int, V& out) {
 
 void VbsFnChrB(CCtx&, V* a, int, V& out) {
   int32_t code = VbsToLong(a[0]);
-  if (code < 0 || code > 255) VbsThrow(VBSERR_INVALID_CALL);
+  if (code < 0 || code > 255) VbsThrow(VBSERR_OVERFLOW);
   out = V::ByteString(std::string(), code);
 }
 
 // Escape: letters, digits and @*_+-./ stay; other characters below 256 become %XX, the rest
 // %uXXXX (UTF-16 units).
 void VbsFnEscape(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
+  if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   std::string b = Utf16Bytes(Text(a[0])), r;
   char buf[8];
   for (size_t i = 0; i + 1 < b.size(); i += 2) {
@@ -164,7 +164,7 @@ void VbsFnEscape(CCtx&, V* a, int, V& out) {
 }
 
 void VbsFnUnescape(CCtx&, V* a, int, V& out) {
-  if (a[0].IsNull()) { out = V::Null(); return; }
+  if (a[0].IsNull()) VbsThrow(VBSERR_INVALID_NULL);
   std::string s = Text(a[0]), b;
   auto hex = [&](size_t at, size_t len, unsigned& v) {
     if (at + len > s.size()) return false;

@@ -96,7 +96,9 @@ private:
 
   // Dim, or ReDim of a name not known yet, in text Execute runs inside a procedure: a
   // variable of that call of the procedure. A name the procedure used without declaring it
-  // becomes its own; one it declared is a redefinition.
+  // becomes its own; one it or an earlier text declared stays as it is (a second array of
+  // that name is a type mismatch); a parameter or a name declared twice in the text is a
+  // redefinition.
   void DeclareLocal(const SAstDecl& d, bool dim) {
     const SProcCode& p = *m_pLocalFrame->proc;
     const SExecLocals* made = m_pLocalFrame->execLocals.get();
@@ -105,7 +107,12 @@ private:
     bool declared = m_localNames.count(key) || m_blockNames.count(key) || (made && made->Find(key) >= 0);
     if (!dim && (declared || slot >= 0 || DeclaredGlobal(d.name))) return;
     bool implicit = slot >= 0 && p.implicitSlots.count(slot) && !(made && made->Declares(slot));
-    if (declared || (slot >= 0 && !implicit)) Fail(VBSERR_REDEFINED, d.nLine, d.nColumn);
+    const bool parameter = slot >= 1 && slot <= p.nParams;
+    if (m_localNames.count(key) || m_blockNames.count(key) || parameter) Fail(VBSERR_REDEFINED, d.nLine, d.nColumn);
+    if (declared || (slot >= 0 && !implicit)) {
+      if (d.bArray) Fail(VBSERR_TYPE_MISMATCH, d.nLine, d.nColumn);
+      return;
+    }
     SLocalDecl ld;
     ld.nSlot = slot;
     ld.bArray = dim && d.bArray;
@@ -381,9 +388,11 @@ private:
       case EAstStmt::Call: {
         ExprPtr e = CompileExpr(*s.target, sc);
         // The conversions are operators rather than functions: called as a statement they
-        // stop with error 458.
+        // stop with error 458 once they have converted.
         if (auto* b = dynamic_cast<CBuiltinExpr*>(e.get()); b && IsConversion(b->m_pFn->name))
-          e = std::make_unique<CRaiseExpr>(VBSERR_UNSUPPORTED_TYPE);
+          e = std::make_unique<CConversionStmtExpr>(std::move(e));
+        else if (s.target->kind == EAstExpr::Name && s.target->args.empty() && !s.target->bParens)
+          e = std::make_unique<CVariableStmtExpr>(std::move(e));
         return std::make_unique<CCallStmt>(std::move(e));
       }
       case EAstStmt::Dim:

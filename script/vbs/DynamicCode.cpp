@@ -14,13 +14,20 @@ std::string TextArg(const CVbsVariant& v) {
   return VbsToString(v);
 }
 
-// Text that does not parse reaches the script as a syntax error (1002) from the compiler.
+// Code is given as text: a number, Empty or Null is a type mismatch.
+void CheckCodeText(const CVbsVariant& v) {
+  if (!v.IsString() && !v.IsObject()) VbsThrow(VBSERR_TYPE_MISMATCH);
+}
+
+// Text that does not parse reaches the script as a syntax error (1002) from the compiler, a
+// number no Double holds as error 1031.
 template <class F>
 auto Parsed(F&& parse) {
   try {
     return parse();
-  } catch (const CVbsCompileError&) {
-    throw CVbsRuntimeError(VBSERR_SYNTAX, {}, VBS_SOURCE_COMPILE);
+  } catch (const CVbsCompileError& e) {
+    throw CVbsRuntimeError(e.m_nNumber == VBSERR_INVALID_NUMBER ? VBSERR_INVALID_NUMBER : VBSERR_SYNTAX, {},
+                           VBS_SOURCE_COMPILE);
   }
 }
 
@@ -88,12 +95,17 @@ void RunBlock(CCtx& c, const std::shared_ptr<CBlockCode>& block, bool local) {
     guard.pushed = true;
   }
   c.m_pFrame = &f;
+  // A second array declared for a variable that holds one already is a type mismatch.
+  for (const SBlockDecl& d : block->m_decls)
+    if (d.kind == SGlobal::Var && d.bArray && d.global->value.IsArray() && d.global->value.GetArray()->bFixed)
+      VbsThrow(VBSERR_TYPE_MISMATCH);
   c.DeclareBlock(block);
   if (local) DeclareLocals(*f.execLocals, f.vars, *block);
   block->m_body.Exec(c);
 }
 
 void Run(CCtx& c, const CVbsVariant& text, bool global) {
+  CheckCodeText(text);
   std::string code = TextArg(text);
   SFrame* caller = c.m_pFrame;
   bool local = !global && caller && caller->proc;
@@ -140,6 +152,11 @@ private:
 }  // namespace
 
 void VbsFnEval(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  // Null and Empty evaluate to themselves.
+  if (a[0].IsNull() || a[0].IsEmpty()) {
+    out = a[0];
+    return;
+  }
   std::string code = TextArg(a[0]);
   SFrame* caller = c.m_pFrame;
   CVbsCharge compiled;
@@ -160,6 +177,7 @@ void VbsFnExecuteGlobal(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
 }
 
 void VbsFnGetRef(CCtx& c, CVbsVariant* a, int, CVbsVariant& out) {
+  CheckCodeText(a[0]);
   SGlobal* g = c.FindGlobal(TextArg(a[0]));
   if (!g || g->kind != SGlobal::Proc) VbsThrow(VBSERR_INVALID_CALL);
   auto* ref = new CVbsProcRef(&c, *g);

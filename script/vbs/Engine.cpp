@@ -12,6 +12,10 @@ namespace zb::vbs {
 CVbsEngine::CVbsEngine()
     : m_rt(std::make_unique<CVbsRuntime>()), m_pMeter(new CVbsMemoryMeter(kDefaultMemoryBudget)) {
   m_rt->m_pEngine = this;
+  m_outOfMemory.nNumber = VBSERR_OUT_OF_MEMORY;
+  m_outOfMemory.strDescription = VbsErrorText(VBSERR_OUT_OF_MEMORY);
+  m_outOfMemory.strSource = VBS_SOURCE_RUNTIME;
+  m_strCompileSource = VBS_SOURCE_COMPILE;
 }
 
 CVbsEngine::~CVbsEngine() {
@@ -31,7 +35,7 @@ bool CVbsEngine::RunOnce(std::string_view text, const std::vector<std::pair<std:
   CVbsEngine engine;
   for (const auto& it : items) engine.AddNamedItem(it.first, it.second, true);
   bool ok = engine.Run(text);
-  if (error) *error = engine.GetError();
+  if (error) *error = std::move(engine.m_error);  // a copy could fail after a shortage of memory
   return ok;
 }
 
@@ -44,6 +48,34 @@ void CVbsEngine::SetError(long number, const std::string& desc, const std::strin
   m_error.nBlock = block;
   m_error.nLine = line;
   m_error.nColumn = col;
+}
+
+void CVbsEngine::SetOutOfMemory(bool compile, int block, int line, int col) noexcept {
+  if (!m_bOutOfMemoryShown) {
+    std::swap(m_error, m_outOfMemory);
+    m_bOutOfMemoryShown = true;
+  }
+  if (compile != m_bCompileSourceShown) {
+    m_error.strSource.swap(m_strCompileSource);
+    m_bCompileSourceShown = compile;
+  }
+  m_error.bError = true;
+  m_error.bCompile = compile;
+  m_error.bAborted = false;
+  m_error.nBlock = block;
+  m_error.nLine = line;
+  m_error.nColumn = col;
+}
+
+void CVbsEngine::ClearError() noexcept {
+  if (m_bCompileSourceShown) m_error.strSource.swap(m_strCompileSource);
+  if (m_bOutOfMemoryShown) std::swap(m_error, m_outOfMemory);
+  m_bOutOfMemoryShown = m_bCompileSourceShown = false;
+  m_error.bError = m_error.bCompile = m_error.bAborted = false;
+  m_error.nNumber = 0;
+  m_error.strDescription.clear();
+  m_error.strSource.clear();
+  m_error.nBlock = m_error.nLine = m_error.nColumn = 0;
 }
 
 std::shared_ptr<CBlockCode> CVbsEngine::Compile(std::string_view text) {
@@ -94,8 +126,12 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
       e.m_nLine = f.cur->m_nLine;
       e.m_nColumn = f.cur->m_nColumn;
     }
-    rt.m_err.Set(e);
-    SetError(e.m_nNumber, e.m_strDescription, e.m_strSource, e.m_nBlock, e.m_nLine, e.m_nColumn);
+    try {
+      rt.m_err.Set(e);
+      SetError(e.m_nNumber, e.m_strDescription, e.m_strSource, e.m_nBlock, e.m_nLine, e.m_nColumn);
+    } catch (const std::bad_alloc&) {
+      SetOutOfMemory(false, e.m_nBlock, e.m_nLine, e.m_nColumn);
+    }
   } catch (CVbsAbort& e) {
     if (!e.m_bHasPos && f.cur) {
       e.m_bHasPos = true;
@@ -103,29 +139,35 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
       e.m_nLine = f.cur->m_nLine;
       e.m_nColumn = f.cur->m_nColumn;
     }
-    std::string desc;
-    {
-      std::lock_guard<std::mutex> lock(rt.m_mutex);
-      desc = rt.m_strAbortDesc;
+    try {
+      std::string desc;
+      {
+        std::lock_guard<std::mutex> lock(rt.m_mutex);
+        desc = rt.m_strAbortDesc;
+      }
+      SetError(VBSERR_INTERRUPT_DEFAULT, desc, VBS_SOURCE_RUNTIME, e.m_nBlock, e.m_nLine, e.m_nColumn);
+    } catch (const std::bad_alloc&) {
+      SetOutOfMemory(false, e.m_nBlock, e.m_nLine, e.m_nColumn);
     }
-    SetError(VBSERR_INTERRUPT_DEFAULT, desc, VBS_SOURCE_RUNTIME, e.m_nBlock, e.m_nLine, e.m_nColumn);
     m_error.bAborted = true;
   } catch (const std::bad_alloc&) {
-    int line = f.cur ? f.cur->m_nLine : 0, col = f.cur ? f.cur->m_nColumn : 0;
-    SetError(VBSERR_OUT_OF_MEMORY, VbsErrorText(VBSERR_OUT_OF_MEMORY), VBS_SOURCE_RUNTIME, f.nBlock, line, col);
+    SetOutOfMemory(false, f.nBlock, f.cur ? f.cur->m_nLine : 0, f.cur ? f.cur->m_nColumn : 0);
   }
 }
 
 std::shared_ptr<CBlockCode> CVbsEngine::Prepare(std::string_view text) {
-  m_error = SVbsErrorInfo();
+  ClearError();
   try {
     return Compile(text);
   } catch (const CVbsCompileError& e) {
-    SetError(e.m_nNumber, e.m_strDescription, VBS_SOURCE_COMPILE, m_nBlocks + 1, e.m_nLine, e.m_nColumn);
+    try {
+      SetError(e.m_nNumber, e.m_strDescription, VBS_SOURCE_COMPILE, m_nBlocks + 1, e.m_nLine, e.m_nColumn);
+    } catch (const std::bad_alloc&) {
+      SetOutOfMemory(true, m_nBlocks + 1, e.m_nLine, e.m_nColumn);
+    }
     m_error.bCompile = true;
   } catch (const std::bad_alloc&) {
-    SetError(VBSERR_OUT_OF_MEMORY, VbsErrorText(VBSERR_OUT_OF_MEMORY), VBS_SOURCE_COMPILE, m_nBlocks + 1, 0, 0);
-    m_error.bCompile = true;
+    SetOutOfMemory(true, m_nBlocks + 1, 0, 0);
   }
   return nullptr;
 }
@@ -136,7 +178,7 @@ bool CVbsEngine::Run(std::string_view text) {
 }
 
 bool CVbsEngine::Run(const std::shared_ptr<CBlockCode>& block) {
-  m_error = SVbsErrorInfo();
+  ClearError();
   m_nLastBlock = block->m_nBlock;
   if (m_runStartHook) m_runStartHook();
   if (m_bBreakAtFirst) {

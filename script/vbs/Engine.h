@@ -107,10 +107,18 @@ private:
   std::shared_ptr<CBlockCode> Compile(std::string_view text);
   void Execute(const std::shared_ptr<CBlockCode>& block);
   void SetError(long number, const std::string& desc, const std::string& source, int block, int line, int col);
+  // Error 7 from the texts made when the engine was, so that reporting a shortage of memory
+  // allocates nothing; ClearError takes them back for the next shortage.
+  void SetOutOfMemory(bool compile, int block, int line, int col) noexcept;
+  void ClearError() noexcept;
   std::vector<SVbsVariableInfo> Describe(const std::vector<std::string>& names, const SFrame* f) const;
 
   std::unique_ptr<CVbsRuntime> m_rt;
   SVbsErrorInfo m_error;
+  SVbsErrorInfo m_outOfMemory;        // error 7's record while m_error does not hold it
+  std::string m_strCompileSource;     // its source as a compile error, likewise
+  bool m_bOutOfMemoryShown = false;   // m_error holds the record (and m_bCompileSourceShown its source)
+  bool m_bCompileSourceShown = false;
   std::atomic<bool> m_bRunning{false};
   bool m_bBreakAtFirst = false;
   int m_nBlocks = 0;

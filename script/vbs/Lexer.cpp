@@ -42,10 +42,12 @@ public:
     out.clear();
     while (true) {
       size_t before = m_i;
+      m_bContinued = false;
       SkipBlanks();
       if (m_i >= m_s.size()) break;
       SToken t;
-      t.bSpaceBefore = m_i > before;
+      // A dot that starts a continued line goes on with the member chain before it.
+      t.bSpaceBefore = m_i > before && !(m_bContinued && m_s[m_i] == '.');
       t.nLine = m_line;
       t.nColumn = Column();
       unsigned char c = static_cast<unsigned char>(m_s[m_i]);
@@ -119,6 +121,7 @@ private:
         while (m_s[m_i] != '\n') ++m_i;
         ++m_i;
         NewLine();
+        m_bContinued = true;
       } else if (static_cast<unsigned char>(c) == 0xE3 && m_s.substr(m_i, 3) == "\u3000") {
         m_i += 3;  // a full-width blank counts as a blank
       } else {
@@ -196,9 +199,17 @@ private:
     for (; k < m_s.size() && IsIdentChar(static_cast<unsigned char>(m_s[k])); ++k) {
       const char c = m_s[k];
       const bool digit = (c >= '0' && c <= (hex ? '9' : '7')) || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-      if (!digit) return false;
+      if (!digit) break;
     }
-    return k > m_i + 2;
+    if (k == m_i + 2) return false;
+    // The digits may run into an operator word: "&h01or&h02".
+    size_t end = k;
+    while (end < m_s.size() && IsIdentChar(static_cast<unsigned char>(m_s[end]))) ++end;
+    if (end == k) return true;
+    const std::string_view word = m_s.substr(k, end - k);
+    for (const char* op : {"and", "or", "xor", "eqv", "imp", "mod", "is"})
+      if (VbsNameEquals(word, op)) return true;
+    return false;
   }
 
   void ScanRadix(SToken& t) {
@@ -223,9 +234,13 @@ private:
       forceLong = true;
       ++m_i;
     }
+    // Up to four digits are 16 bits, "&" makes them 32; the value is an Integer when it fits one,
+    // -32768 excepted (as for decimal literals).
     t.kind = ETok::Literal;
-    if (!forceLong && v <= 0xFFFF) t.value = CVbsVariant::Integer(static_cast<int16_t>(static_cast<uint16_t>(v)));
-    else t.value = CVbsVariant::Long(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    const int32_t value = !forceLong && v <= 0xFFFF ? static_cast<int16_t>(static_cast<uint16_t>(v))
+                                                    : static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (value > -32768 && value <= 32767) t.value = CVbsVariant::Integer(static_cast<int16_t>(value));
+    else t.value = CVbsVariant::Long(value);
   }
 
   void ScanDate(SToken& t) {
@@ -312,6 +327,7 @@ private:
 
   std::string_view m_s;
   size_t m_i = 0;
+  bool m_bContinued = false;  // the blanks just skipped held a line continuation
   size_t m_lineStart = 0;
   int m_line = 1;
   size_t m_colPos = 0;  // column cache: characters up to m_colPos of the current line

@@ -106,7 +106,7 @@ void IndexAssign(CCtx& c, CVbsVariant* base, const ExprList& args, CVbsVariant& 
     return;
   }
   if (base->IsObject()) {
-    if (!base->GetObject()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+    if (!base->GetObject()) VbsThrow(VBSERR_TYPE_MISMATCH);  // Nothing has no elements
     CVbsVariant hold = *base, dummy;
     SMemberCache cache;
     c.InvokeMember(hold.GetObject(), std::string_view(), cache, isSet ? EVbsInvoke::Set : EVbsInvoke::Let,
@@ -320,6 +320,7 @@ void CNewExpr::Eval(CCtx& c, CVbsVariant& out) {
     re->Release();
     return;
   }
+  if (m_pGlobal->kind == SGlobal::Undeclared) VbsThrow(VBSERR_UNDEFINED);
   if (m_pGlobal->kind != SGlobal::Class) VbsThrow(506);
   out = c.NewInstance(m_pGlobal->cls, m_pGlobal->owner);
 }
@@ -467,6 +468,18 @@ void CHostCallExpr::Eval(CCtx& c, CVbsVariant& out) {
   m_pObj->Invoke(m_nId, EVbsInvoke::Get, vals.Args(), out);
 }
 
+void CVariableStmtExpr::Eval(CCtx& c, CVbsVariant& out) {
+  const CVbsVariant* v = m_name->Peek(c);
+  if (!v) {
+    m_name->Eval(c, out);
+    return;
+  }
+  if (!v->IsObject()) VbsThrow(VBSERR_TYPE_MISMATCH);
+  if (!v->GetObject()) VbsThrow(VBSERR_OBJECT_NOT_SET);
+  CVbsVariant hold = *v;
+  c.InvokeMember(hold.GetObject(), std::string_view(), m_cache, EVbsInvoke::Get, nullptr, 0, nullptr, out);
+}
+
 void CBuiltinExpr::Eval(CCtx& c, CVbsVariant& out) {
   int n = static_cast<int>(m_args.size());
   if (n < m_pFn->nMin || n > m_pFn->nMax) VbsThrow(VBSERR_WRONG_ARGS);
@@ -490,7 +503,8 @@ EFlow CAssignStmt::Exec(CCtx& c) {
   m_value->Eval(c, v);
   if (m_bSet) {
     if (!v.IsObject()) VbsThrow(VBSERR_OBJECT_REQUIRED);
-  } else if (v.IsObject()) {
+  } else if (v.IsObject() && !dynamic_cast<CMemberExpr*>(m_target.get())) {
+    // A member takes the object itself: a Property Let receives it, other members its value.
     CVbsVariant d;
     c.DefaultValue(v, d);
     v = std::move(d);
@@ -593,6 +607,10 @@ EFlow CSelectStmt::Exec(CCtx& c) {
           c.DefaultValue(v, d);
           v = std::move(d);
         }
+        // A number given as such never equals a text that is no number ("Case \"test\"").
+        double d;
+        if (m_subject->m_bLiteral && subject.IsNumeric() && v.IsString() && !VbsParseNumber(v.GetString(), d))
+          return false;
         return VbsCompare(subject, v, false, m_subject->m_bLiteral, e->m_bLiteral) == 0;
       }, [] { return true; });
       if (match) return m_bodies[i].Exec(c);

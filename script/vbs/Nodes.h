@@ -145,6 +145,28 @@ public:
   long m_nNumber;
 };
 
+// A conversion called as a statement: it converts (Null gives 94, Nothing 91) and only then
+// stops with error 458.
+class CConversionStmtExpr : public CExpr {
+public:
+  explicit CConversionStmtExpr(ExprPtr conversion) : m_conversion(std::move(conversion)) {}
+  void Eval(CCtx& c, CVbsVariant& out) override {
+    m_conversion->Eval(c, out);
+    VbsThrow(VBSERR_UNSUPPORTED_TYPE);
+  }
+  ExprPtr m_conversion;
+};
+
+// A variable named alone as a statement: an object's default member is called, any other
+// value is a type mismatch. A name that is no variable (a procedure) runs as it is.
+class CVariableStmtExpr : public CExpr {
+public:
+  explicit CVariableStmtExpr(ExprPtr name) : m_name(std::move(name)) {}
+  void Eval(CCtx& c, CVbsVariant& out) override;
+  ExprPtr m_name;
+  SMemberCache m_cache;
+};
+
 class CObjectExpr : public CExpr {  // a named item
 public:
   explicit CObjectExpr(CVbsObject* obj) : m_pObj(obj) {}

@@ -110,10 +110,13 @@ void Logical(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVariant&
     const CVbsVariant& o = an ? b : a;
     if (an && bn) { out = CVbsVariant::Null(); return; }
     int64_t ov = VbsToLong(o);
-    if (op == EVbsOp::And && ov == 0) { out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(false) : VbsIntegralResult(0, R_INTEGER); return; }
-    if (op == EVbsOp::Or && ov == -1) { out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(true) : VbsIntegralResult(-1, R_INTEGER); return; }
+    // A Byte implies Null bit by bit as it implies 0: its complement.
+    if (op == EVbsOp::Imp && bn && o.Type() == EVbsType::Byte) { out = CVbsVariant::Byte(static_cast<uint8_t>(~ov)); return; }
+    const int rank = o.IsEmpty() ? R_LONG : R_INTEGER;
+    if (op == EVbsOp::And && ov == 0) { out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(false) : VbsIntegralResult(0, rank); return; }
+    if (op == EVbsOp::Or && ov == -1) { out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(true) : VbsIntegralResult(-1, rank); return; }
     if (op == EVbsOp::Imp && ((an && ov == -1) || (bn && ov == 0))) {
-      out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(true) : VbsIntegralResult(-1, R_INTEGER);
+      out = o.Type() == EVbsType::Boolean ? CVbsVariant::Bool(true) : VbsIntegralResult(-1, rank);
       return;
     }
     out = CVbsVariant::Null();
@@ -140,7 +143,8 @@ void Logical(EVbsOp op, const CVbsVariant& a, const CVbsVariant& b, CVbsVariant&
     case EVbsOp::Eqv: r = ~(x ^ y); break;
     default: r = ~x | y; break;
   }
-  int rank = IntRank(a, b);
+  // Empty takes part in the bitwise operators as a Long.
+  int rank = a.IsEmpty() || b.IsEmpty() ? R_LONG : IntRank(a, b);
   if (rank == R_BYTE) r &= 0xFF;
   out = OfRank(r, rank);
 }
@@ -349,8 +353,18 @@ void VbsUnary(EVbsOp op, const CVbsVariant& a, CVbsVariant& out) {
     switch (a.Type()) {
       case EVbsType::Boolean: out = CVbsVariant::Bool(!a.GetBool()); return;
       case EVbsType::Byte: out = CVbsVariant::Byte(static_cast<uint8_t>(~a.GetByte())); return;
-      case EVbsType::Empty: out = CVbsVariant::Integer(-1); return;
+      case EVbsType::Empty: out = CVbsVariant::Long(-1); return;
       case EVbsType::Integer: out = CVbsVariant::Integer(static_cast<int16_t>(~a.GetInteger())); return;
+      case EVbsType::String: {
+        // A text that is no number may still be a Boolean's ("#FALSE#", "True").
+        double d;
+        if (!VbsParseNumber(a.GetString(), d)) {
+          out = CVbsVariant::Bool(!VbsToBool(a));
+          return;
+        }
+        out = CVbsVariant::Long(~VbsToLong(a));
+        return;
+      }
       default: out = CVbsVariant::Long(~VbsToLong(a)); return;
     }
   }

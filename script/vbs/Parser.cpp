@@ -433,7 +433,7 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseConst() {
   return s;
 }
 
-void CVbsParser::ParseInlineStatements(AstBody& body, bool stopAtElse) {
+void CVbsParser::ParseInlineStatements(AstBody& body, bool stopAtElse, bool inBlock) {
   while (true) {
     if (Is(ETok::Newline) || Is(ETok::Eof)) return;
     if (IsKw(EKw::Else)) {
@@ -443,7 +443,7 @@ void CVbsParser::ParseInlineStatements(AstBody& body, bool stopAtElse) {
     if (Accept(ETok::Colon)) continue;
     if (IsKw(EKw::End)) {
       // "If c Then a Else b End If" on one line: the End If closes it.
-      if (Peek().kind == ETok::Keyword && Peek().kw == EKw::If) m_p += 2;
+      if (!inBlock && Peek().kind == ETok::Keyword && Peek().kw == EKw::If) m_p += 2;
       return;
     }
     SDepthGuard guard(m_nDepth, Cur());
@@ -461,10 +461,10 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseIf() {
   ExpectKw(EKw::Then, VBSERR_EXPECT_THEN);
   if (!Is(ETok::Newline) && !Is(ETok::Eof)) {
     s->bodies.emplace_back();
-    ParseInlineStatements(s->bodies.back(), true);
+    ParseInlineStatements(s->bodies.back(), true, false);
     if (AcceptKw(EKw::Else)) {
       s->bodies.emplace_back();
-      ParseInlineStatements(s->bodies.back(), false);
+      ParseInlineStatements(s->bodies.back(), false, false);
     }
     return s;
   }
@@ -476,8 +476,9 @@ std::unique_ptr<SAstStmt> CVbsParser::ParseIf() {
       ExpectKw(EKw::Then, VBSERR_EXPECT_THEN);
       s->bodies.emplace_back();
       if (!Is(ETok::Newline) && !Is(ETok::Colon)) {
-        // "ElseIf c Then stmt" on one line, then the block goes on.
-        ParseInlineStatements(s->bodies.back(), false);
+        // "ElseIf c Then stmt" on one line, then the block goes on; an End If on that line
+        // closes the block.
+        ParseInlineStatements(s->bodies.back(), true, true);
       }
       ParseStatements(s->bodies.back(), &CVbsParser::AtElseOrEnd, false);
     } else if (AcceptKw(EKw::Else)) {

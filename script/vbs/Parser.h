@@ -37,7 +37,9 @@ private:
   // Statements.
   void ParseStatements(AstBody& body, bool (CVbsParser::*atEnd)() const, bool topLevel);
   std::unique_ptr<SAstStmt> ParseStatement(bool topLevel, bool inClassOrProc);
-  void ParseInlineStatements(AstBody& body, bool stopAtElse);
+  // Statements after Then or Else on the branch's own line; `inBlock`: the branch belongs to a
+  // block If, whose End If the caller takes.
+  void ParseInlineStatements(AstBody& body, bool stopAtElse, bool inBlock);
   std::unique_ptr<SAstStmt> ParseSimpleStatement();
   std::unique_ptr<SAstStmt> ParseAssignOrCall();
   std::unique_ptr<SAstStmt> ParseDim(EAstStmt kind);

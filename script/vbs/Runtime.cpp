@@ -285,6 +285,8 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
     if (!m) VbsThrow(VBSERR_NO_MEMBER);
     if (!m->bPublic && !(m_pFrame && m_pFrame->me && m_pFrame->me->m_pClass == inst->m_pClass))
       VbsThrow(VBSERR_NO_MEMBER);
+    CVbsVariant letValue;
+    if (kind == EVbsInvoke::Let && m->kind != SClassMember::Property) LetValue(extra, letValue);
     switch (m->kind) {
       case SClassMember::Field: {
         CVbsVariant& fv = inst->m_fields[static_cast<size_t>(m->nField)];
@@ -300,7 +302,7 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
             }
             out = inst->m_fields[static_cast<size_t>(m->nField)].GetArray()->At(ix.data(), n);
           } else {
-            VbsThrow(VBSERR_TYPE_MISMATCH);
+            VbsThrow(VBSERR_NO_MEMBER);  // a field is no method: it takes no arguments
           }
           return;
         }
@@ -327,7 +329,7 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
         const SProcCode* p = kind == EVbsInvoke::Get   ? m->get
                              : kind == EVbsInvoke::Let ? (m->let ? m->let : nullptr)
                                                        : (m->set ? m->set : nullptr);
-        if (!p) VbsThrow(kind == EVbsInvoke::Get ? VBSERR_NO_MEMBER : VBSERR_ILLEGAL_ASSIGN);
+        if (!p) VbsThrow(kind == EVbsInvoke::Let ? VBSERR_ILLEGAL_ASSIGN : VBSERR_NO_MEMBER);
         CallProc(p, inst, args, n, kind == EVbsInvoke::Get ? nullptr : extra, kind == EVbsInvoke::Get ? &out : nullptr);
         return;
       }
@@ -344,8 +346,16 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
     cache.id = id;
   }
   if (id < 0) VbsThrow(VBSERR_NO_MEMBER);
+  CVbsVariant letValue;
+  if (kind == EVbsInvoke::Let) LetValue(extra, letValue);
   CArgValues vals(*this, args, n, kind == EVbsInvoke::Get ? nullptr : extra);
   obj->Invoke(id, kind, vals.Args(), out);
+}
+
+void CVbsRuntime::LetValue(const CVbsVariant*& value, CVbsVariant& held) {
+  if (!value || !value->IsObject()) return;
+  DefaultValue(*value, held);
+  value = &held;
 }
 
 void CVbsRuntime::DefaultValue(const CVbsVariant& obj, CVbsVariant& out) {

@@ -317,6 +317,9 @@ public:
                     const ExprPtr* args, int n, const CVbsVariant* extra, CVbsVariant& out);
   // The value of an object used where a value is needed (its default member).
   void DefaultValue(const CVbsVariant& obj, CVbsVariant& out);
+  // The value a Let gives a member that is no Property Let: an object's default value (kept
+  // in `held`, `value` then pointing there).
+  void LetValue(const CVbsVariant*& value, CVbsVariant& held);
 
   // Pending requests from other threads and the debugger.
   std::atomic<uint32_t> m_pending{0};

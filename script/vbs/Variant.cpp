@@ -56,10 +56,10 @@ void CVbsVariant::AddRefArray() {
     return;
   }
   auto copy = std::make_unique<CVbsArray>();
+  copy->ChargeFor(a->dims.size(), a->data.size());
   copy->dims = a->dims;
   copy->data = a->data;
   copy->bFixed = a->bFixed;
-  copy->Charge();
   m_u.arr = copy.release();
 }
 
@@ -81,10 +81,10 @@ CVbsArray* CVbsVariant::MutableArray() {
   // Locks keep the array for the element they hold; they do not make it shared.
   if (m_u.arr->nRef - m_u.arr->nLocks > 1) {
     auto copy = std::make_unique<CVbsArray>();
+    copy->ChargeFor(m_u.arr->dims.size(), m_u.arr->data.size());
     copy->dims = m_u.arr->dims;
     copy->data = m_u.arr->data;
     copy->bFixed = m_u.arr->bFixed;
-    copy->Charge();
     --m_u.arr->nRef;
     m_u.arr = copy.release();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The VBScript Variant: a subtype tag and a value. Strings and arrays are shared by reference
 // count; an array is copied before it is changed while shared, so arrays behave as values.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -190,8 +191,17 @@ public:
   CVbsCharge charge;    // the array and its elements' slots, on the engine's meter
   CVbsArray* pNextRelease = nullptr;  // while its release waits
 
-  // Charges what the array now takes (error 7 past the engine's budget).
-  void Charge() { charge.Set(sizeof(CVbsArray) + data.size() * sizeof(CVbsVariant)); }
+  // What an array of `nDims` dimensions and `nSlots` elements takes, the allocator's share of
+  // its three blocks included.
+  static constexpr size_t Bytes(size_t nDims, size_t nSlots) {
+    return kVbsHeapBlock + sizeof(CVbsArray) + (nDims ? kVbsHeapBlock + std::max<size_t>(nDims * sizeof(SDim), 16) : 0) +
+           (nSlots ? kVbsHeapBlock + nSlots * sizeof(CVbsVariant) : 0);
+  }
+  // Charges what the array will take once it has that shape, before it is built (error 7 past
+  // the engine's budget, the array then unchanged).
+  void ChargeFor(size_t nDims, size_t nSlots) { charge.Set(Bytes(nDims, nSlots)); }
+  // Charges what the array now takes.
+  void Charge() { ChargeFor(dims.size(), data.size()); }
 
   // Element by subscripts; raises 9 when out of range or the count of subscripts differs.
   CVbsVariant& At(const int32_t* idx, int n);

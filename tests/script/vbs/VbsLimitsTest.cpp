@@ -198,6 +198,36 @@ TEST(VbsLimits, WhatTheEngineKeepsIsChargedUnderAnAddressLimit) {
   }
 }
 
+// Arrays made by Array (nested in one another) and by Split are charged, with what the
+// allocator adds to their blocks, before they are built: the process stops near the default
+// budget, not far beyond it. Runs in a child process so that its peak memory is the script's.
+TEST(VbsLimits, ArraysAreChargedBeforeTheyAreBuilt) {
+  const char* const scripts[] = {
+      "Dim x : x = Array(1, 2, 3, 4) : Do : x = Array(x, x) : Loop\n",
+      "Dim x : x = Array(1) : Do : x = Array(x) : Loop\n",
+      "Dim s, a : s = String(20000000, \",\") : a = Split(s, \",\")\n",
+  };
+  for (const char* script : scripts) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = false;
+      {
+        CVbsEngine engine;
+        ok = !engine.Run(script) && engine.GetError().nNumber == VBSERR_OUT_OF_MEMORY;
+      }
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      const bool near = usage.ru_maxrss < 320 * 1024;  // KiB: the 256 MiB budget and the process itself
+      _exit((ok ? 0 : 1) | (near ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << script << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << script << " (bits: 1 no error 7, 2 peak above 320 MiB)";
+  }
+}
+
 // A value the host keeps is refunded wherever it is freed: on another thread while the engine
 // lives (the engine's total drops by it), and after the engine is gone (the engine's meter then
 // goes with the last such value).

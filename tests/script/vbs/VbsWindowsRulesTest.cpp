@@ -2,6 +2,8 @@
 // one table per behaviour. A run that stops adds "error N" (the number it stopped with).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/script/vbs/VbsTestHost.h"
 
 namespace zb::vbs::test {
@@ -181,6 +183,9 @@ const SRuleCase kAcceptedForms[] = {
     {"Dim x\nIf False Then\n x = 1\nElse x = 3 End If\nPrint x", "3\n"},
     {"Dim a, b, c : c = False\nif c then a = 1 else b = 2 end if\nPrint a & b", "2\n"},
     {"Dim a : If True Then a = 1 End If\nPrint a", "1\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf true Then x = 3 End If\nClass C\nEnd Class\nSub S : End Sub\nPrint x", "3\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf true Then x = 3 : End If\nFunction F : End Function\nPrint x", "3\n"},
+    {"Dim x\nIf false Then\n x = 2\nElseIf false Then x = 3 Else x = 4 End If\nPrint x", "4\n"},
     {"Select Case 1\nCase 1  Print \"one\"\nCase 2  Print \"two\"\nEnd Select", "one\n"},
     {"If False Then\nSub Hidden : Print \"hidden\" : End Sub\nEnd If\nHidden", "hidden\n"},
     {"Dim x\nSub f() x = 1 End Sub\nf : Print x", "1\n"},
@@ -189,9 +194,52 @@ const SRuleCase kAcceptedForms[] = {
     {"Print (1 >< 2) & (1 >< 1)", "TrueFalse\n"},
     {"Dim Property : Property = 4 : Print Property + 1", "5\n"},
     {"On Error Resume Next\n.x = 1\nPrint Err.Number", "505\n"},
+    {"Print (&h01or&h02) & (&h0Cxor&h05)", "39\n"},
+    {"Class K\n Function Ret() : Set Ret = Me : End Function\nEnd Class\nDim chainObj : Set chainObj = New K\nchainObj.Ret() _\n.Ret()\nPrint \"ok\"", "ok\n"},
+    {"Class K\n Function Ret() : Set Ret = Me : End Function\nEnd Class\nDim chainObj : Set chainObj = New K\nchainObj _\n.Ret() _\n.Ret()\nPrint \"ok\"", "ok\n"},
+    {"If (Not \"#FALSE#\") Then Print \"yes\" Else Print \"no\"", "yes\n"},
+    {"Select Case 3\nCase \"test\" : Print \"text\"\nCase 3 : Print \"three\"\nEnd Select", "three\n"},
     {"Print .x", "error 505\n"},
 };
 INSTANTIATE_TEST_SUITE_P(AcceptedForms, VbsWindowsRules, ::testing::ValuesIn(kAcceptedForms));
+
+// Every form that ends a block on the line of a branch's statement closes that block: a long
+// script that uses them all, each followed by a Class, a Sub and a Function, compiles and runs.
+TEST(VbsOneLineEnds, LongScriptWithClassesAndSubsAfterRuns) {
+  const char* const kForms =
+      "If False Then x = 1 Else x = x + 1 End If\n"
+      "If True Then x = x + 1 End If\n"
+      "If False Then\n x = 0\nElseIf True Then x = x + 1 End If\n"
+      "If False Then\n x = 0\nElseIf True Then x = x + 1 : End If\n"
+      "If False Then\n x = 0\nElseIf False Then\n x = 0\nElse x = x + 1 End If\n"
+      "If False Then\n x = 0\nElse:x = x + 1 End If\n"
+      "If False Then\n x = 0\nElse x = x + 1 : End If\n"
+      "Sub S1_# () x = x + 1 End Sub\n"
+      "Function F1_# () F1_# = 1 End Function\n"
+      "Class C1_# : Public v : End Class\n"
+      "Class C2_#\n Public v\n Property Get P() P = v End Property\n Property Let P(a) v = a End Property\n"
+      " Function G() G = 1 End Function\n Sub M() v = v + 1 End Sub\nEnd Class\n"
+      "Set o = New C2_# : o.P = 1 : o.M\n"
+      "With o : .v = .v + 1 : End With\n"
+      "With o\n .v = .v + 1 End With\n"
+      "Select Case x Mod 1\nCase 0 x = x + o.P - 3 + F1_# () End Select\n"
+      "Select Case 0 : Case 0 : x = x + o.G() : End Select\n"
+      "S1_#\n"
+      "Class After_#\n Sub M : End Sub\nEnd Class\n"
+      "Sub AfterSub_# : End Sub\n"
+      "Function AfterFunction_# : End Function\n"
+      "Print x\n";
+  std::string script = "Dim x, o\n";
+  std::string expected;
+  for (int i = 1; i <= 5; ++i) {
+    std::string forms = kForms;
+    for (size_t at; (at = forms.find('#')) != std::string::npos;) forms.replace(at, 1, std::to_string(i));
+    script += forms;
+    expected += std::to_string(11 * i) + "\n";
+  }
+  ASSERT_GE(std::count(script.begin(), script.end(), '\n'), 200);
+  EXPECT_EQ(Outcome(script), expected) << script;
+}
 
 // Scripting.Dictionary, the one object a script may create.
 const SRuleCase kDictionary[] = {
@@ -255,7 +303,10 @@ const SRuleCase kSmallerRules[] = {
     {"On Error Resume Next\nExecute \"Dim q, q\"\nPrint Err.Number & \" \" & Err.Source", "1041 Microsoft VBScript 実行時エラー\n"},
     {"Option Explicit\nSub S\n Execute \"Dim v\"\n v = 5\n Print v\nEnd Sub\nS", "5\n"},
     {"Call CInt(1)", "error 458\n"},
-    {"Print VarType(&h10&) & \" \" & VarType(&H8000) & \" \" & &H8000 & \" \" & VarType(vbSystemModal)", "3 2 -32768 3\n"},
+    // A literal is an Integer when it fits one, -32768 excepted; & takes the hex digits as 32 bits.
+    {"Print VarType(&h10&) & \" \" & VarType(&H8000) & \" \" & &H8000 & \" \" & VarType(vbSystemModal)", "2 3 -32768 3\n"},
+    {"Print VarType(&hFFF&) & \" \" & VarType(&hFFFFFFFF&) & \" \" & &hFFFFFFFF& & \" \" & VarType(&hFFFF&) & \" \" & &hFFFF& & \" \" & VarType(&hFFFF)",
+     "2 2 -1 3 65535 2\n"},
     {"Print vbMsgBoxHelpButton & \" \" & vbMsgBoxSetForeground & \" \" & vbMsgBoxRight & \" \" & vbMsgBoxRtlReading",
      "16384 65536 524288 1048576\n"},
     {"Print Join(Array(\"a\", \"b\"), Empty) & \" \" & CBool(\"#TRUE#\") & CBool(\"#FALSE#\") & \" \" & CByte(True)", "ab TrueFalse 255\n"},
@@ -266,7 +317,11 @@ const SRuleCase kSmallerRules[] = {
      "11 True 11 17\n"},
     {"Print VarType(Empty And Empty) & VarType(Empty And Null) & VarType(Empty And True) & VarType(Empty And CInt(7)) & "
      "VarType(Empty And CLng(7)) & VarType(Empty And \"7\") & \" \" & (Empty And -1) & (Empty Or CLng(5))",
-     "222233 05\n"},
+     "333333 05\n"},
+    {"Print VarType(Empty Or 1) & VarType(Empty Xor 1) & VarType(Empty Eqv 1) & VarType(Empty Imp 1) & VarType(Not Empty) & \" \" & Not Empty",
+     "33333 -1\n"},
+    {"Print VarType(CByte(0) Imp Null) & \" \" & (CByte(0) Imp Null) & \" \" & (CByte(170) Imp Null) & \" \" & (CByte(255) Imp Null)",
+     "17 255 85 0\n"},
     // Every single byte but a lead byte comes back from Asc(Chr(n)); a lead byte alone is
     // code page 932's stand-in character, the katakana middle dot.
     {"Dim n, lone : For n = 128 To 255\n If Asc(Chr(n)) <> n Then lone = lone + 1 : If Chr(n) <> ChrW(&H30FB) Then Print n\nNext\n"
@@ -285,7 +340,41 @@ const SRuleCase kSmallerRules[] = {
     {"Print MonthName(13)", "error 5\n"},
     {"Print MonthName(Null)", "error 94\n"},
     {"Print DateAdd(\"x\", 1, Date)", "error 5\n"},
-    {"Print Join(Null)", "error 13\n"},
+    {"Print Join(Null)", "error 94\n"},
+    // Conversions called as statements convert first.
+    {"Call CInt(Null)", "error 94\n"},
+    {"CStr(Null)", "error 94\n"},
+    {"Call CInt(Nothing)", "error 91\n"},
+    {"CStr(1)", "error 458\n"},
+    // Execute, ExecuteGlobal and Eval.
+    {"Sub S\n Dim x\n Execute \"Dim x\"\n x = 2 : Print x\nEnd Sub\nS", "2\n"},
+    {"Sub S\n Execute \"Dim x\"\n Execute \"Dim x\"\n Print \"ok\"\nEnd Sub\nS", "ok\n"},
+    {"Execute 42", "error 13\n"},
+    {"ExecuteGlobal 42", "error 13\n"},
+    {"Execute 123", "error 13\n"},
+    {"Execute Null", "error 13\n"},
+    {"Execute Empty", "error 13\n"},
+    {"Print TypeName(Eval(Null))", "Null\n"},
+    {"Print TypeName(Eval(Empty))", "Empty\n"},
+    {"On Error Resume Next\nExecute \"x = 1e309\"\nPrint Err.Number\nExecute \"x = -1e309\"\nPrint Err.Number\nExecute \"x = 1.8e308\"\nPrint Err.Number",
+     "1031\n1031\n1031\n"},
+    {"Dim a(2)\nExecute \"Dim a(3)\"", "error 13\n"},
+    // Objects and properties.
+    {"Class EmptyClass\nEnd Class\nPrint IsDate(New EmptyClass)", "False\n"},
+    {"Class A\n Public Default Property Get V() : V = Array(1, 2) : End Property\nEnd Class\nDim o : Set o = New A\nPrint LBound(o) & UBound(o)",
+     "01\n"},
+    {"Class D\n Public Default Property Get V() : V = 3 : End Property\nEnd Class\n"
+     "Class A\n Public Property Let P(v) : Print TypeName(v) : End Property\nEnd Class\nDim o : Set o = New A\no.P = New D",
+     "D\n"},
+    {"Class A\n Public Property Let P(v) : End Property\nEnd Class\nDim o : Set o = New A\nSet o.P = New A", "error 438\n"},
+    {"Class A\n Public publicProp\nEnd Class\nDim o : Set o = New A\nPrint o.publicProp(0)", "error 438\n"},
+    {"Class A\n Public Default Function F() : Print \"called\" : End Function\nEnd Class\nDim o : Set o = New A\no", "called\n"},
+    {"Dim x : x = 1\nx", "error 13\n"},
+    {"Dim x : x = \"a\"\nx", "error 13\n"},
+    {"Dim x\nx", "error 13\n"},
+    {"Dim x : x = True\nx", "error 13\n"},
+    {"Dim x : Set x = Nothing\nx(0) = 5", "error 13\n"},
+    {"Dim o : Set o = New Undeclared", "error 500\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallerRules, VbsWindowsRules, ::testing::ValuesIn(kSmallerRules));
 
@@ -300,7 +389,8 @@ class VbsArgumentChecks : public ::testing::TestWithParam<SArgumentCase> {};
 
 TEST_P(VbsArgumentChecks, Outcome) {
   const SArgumentCase& c = GetParam();
-  EXPECT_EQ(Outcome(std::string("Print TypeName(") + c.call + ")"), std::string(c.outcome) + "\n") << c.call;
+  const std::string array2D = "Function Array2D() : Dim a(1, 1) : Array2D = a : End Function\n";
+  EXPECT_EQ(Outcome(array2D + "Print TypeName(" + c.call + ")"), std::string(c.outcome) + "\n") << c.call;
 }
 
 const SArgumentCase kArgumentChecks[] = {
@@ -319,7 +409,7 @@ const SArgumentCase kArgumentChecks[] = {
     {"Right(Null, 1)", "Null"},
     {"Right(\"abc\", Null)", "error 94"},
     {"Right(\"abc\", -1)", "error 5"},
-    {"Join(Null)", "error 13"},
+    {"Join(Null)", "error 94"},
     {"Join(\"a b\")", "error 13"},
     {"Join(Array(\"a\"), Null)", "error 94"},
     {"Split(Null)", "error 94"},
@@ -371,18 +461,26 @@ const SArgumentCase kArgumentChecks[] = {
     {"MonthName(1, Null)", "error 94"},
     {"DateValue(Null)", "error 94"},
     {"DateValue(\"abc\")", "error 13"},
-    {"TimeValue(Null)", "Null"},
+    {"TimeValue(Null)", "error 94"},
     {"TimeValue(\"abc\")", "error 13"},
-    {"Escape(Null)", "Null"},
-    {"Unescape(Null)", "Null"},
-    {"Filter(Null, \"a\")", "error 13"},
+    {"Escape(Null)", "error 94"},
+    {"Unescape(Null)", "error 94"},
+    {"Filter(Null, \"a\")", "error 94"},
     {"Filter(Array(\"a\"), Null)", "error 94"},
     {"Filter(Array(\"a\"), \"a\", Null)", "error 94"},
     {"Filter(Array(\"a\"), \"a\", True, Null)", "error 94"},
     {"Filter(Array(\"a\"), \"a\", True, 3)", "error 5"},
     {"ChrB(Null)", "error 94"},
-    {"ChrB(-1)", "error 5"},
-    {"ChrB(256)", "error 5"},
+    {"ChrB(-1)", "error 6"},
+    {"ChrB(256)", "error 6"},
+    {"Join(Array(1, Null))", "error 13"},
+    {"Join(Array2D())", "error 13"},
+    {"Mid(\"abc\", 0, Null)", "error 94"},
+    {"Mid(\"abc\", -1, Null)", "error 94"},
+    {"DateValue(5)", "error 13"},
+    {"GetRef(5)", "error 13"},
+    {"GetRef(Null)", "error 13"},
+    {"GetRef(Empty)", "error 13"},
 };
 INSTANTIATE_TEST_SUITE_P(NullAndInvalid, VbsArgumentChecks, ::testing::ValuesIn(kArgumentChecks));
 
