@@ -139,7 +139,7 @@ TEST(StartUp, AnInterruptedCollectionIsToldWithItsDay)
     {
         CDaoDatabase db;
         db.Open(core.m_strMdbPath);
-        CCollectMark::End(db);
+        CCollectMark::End(db, CDateTime(2024, 12, 13));
     }
     g_shownTexts.clear();
     GetZembraxApp()->ShowInterruptedCollection();
