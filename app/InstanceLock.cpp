@@ -24,6 +24,21 @@ std::string HolderOf(int fd)
 
 } // namespace
 
+std::string CInstanceLock::OpenFailureText(int nError)
+{
+    switch (nError) {
+    case ELOOP: return "シンボリックリンクです";
+    case EISDIR: return "フォルダです";
+    case EACCES:
+    case EPERM: return "読み書きする権限がありません";
+    case EROFS: return "読み取り専用の場所にあります";
+    case ENOENT:
+    case ENOTDIR: return "フォルダがありません";
+    case ENOSPC: return "ディスクに空きがありません";
+    default: return "開けません（エラー番号 " + std::to_string(nError) + "）";
+    }
+}
+
 CInstanceLock::~CInstanceLock()
 {
     Release();
@@ -38,6 +53,7 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
 {
     Release();
     m_strProblem.clear();
+    m_bHeldElsewhere = false;
     std::string strPath = strFolder;
     if (!strPath.empty() && strPath.back() != '/')
         strPath += '/';
@@ -46,13 +62,14 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     // (and written) in place of ours.
     const int fd = open(strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Refuse(strPath, std::string("このファイルを使えません（") + std::strerror(errno) + "）。");
+        Refuse(strPath, "このファイルを使えません（" + OpenFailureText(errno) + "）。");
         return false;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        Refuse(strPath, "このファイルを使えません（通常のファイルではありません）。");
+        Refuse(strPath, S_ISFIFO(st.st_mode) ? "このファイルを使えません（名前付きパイプ（FIFO）です）。"
+                                             : "このファイルを使えません（通常のファイルではありません）。");
         return false;
     }
     // A file with another name too (a hard link) is another file as well: it is neither locked
@@ -65,6 +82,7 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const std::string holder = HolderOf(fd);
         close(fd);
+        m_bHeldElsewhere = true;
         Refuse(strPath, holder.empty() ? "このフォルダを使用中のプロセスがあります。"
                                        : "このフォルダを使用中のプロセス: " + holder);
         return false;

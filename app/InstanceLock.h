@@ -24,10 +24,16 @@ public:
     // Why the last Acquire failed, naming the lock file (and the holder's process number when
     // the file tells it); empty after a success.
     const std::string& Problem() const { return m_strProblem; }
+    // The last Acquire failed because another process holds the lock (not because the lock
+    // file cannot be used).
+    bool HeldElsewhere() const { return m_bHeldElsewhere; }
+    // The cause, in words, of a lock file that cannot be opened (errno of the attempt).
+    static std::string OpenFailureText(int nError);
 
 private:
     void Refuse(const std::string& strPath, const std::string& strWhy);
 
     int m_fd = -1;
     std::string m_strProblem;
+    bool m_bHeldElsewhere = false;
 };

@@ -99,8 +99,16 @@ bool CZembraxApp::CheckInstance()
     const std::string strName = MutexName(*m_pCore);
     if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
         return true;
-    UserServices().MessageBox(AlreadyRunningText(strName) + m_instanceLock.Problem());
+    UserServices().MessageBox(InstanceLockText(strName, m_instanceLock));
     return false;
+}
+
+std::string CZembraxApp::InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock)
+{
+    if (lock.HeldElsewhere())
+        return AlreadyRunningText(strMutexName) + lock.Problem();
+    return "起動の確認に使うロックファイルを使えないため、起動できません。\n" + lock.Problem() +
+           "\nこのファイルを取り除いてから、もう一度起動してください。";
 }
 
 bool CZembraxApp::CheckProgramFolder(const CZembraxAppCore& core)

@@ -59,6 +59,9 @@ public:
     static std::string ReadOnlyFolderText(const std::string& strFolder);
     // The refusal of a second start while the program runs on the same folder.
     static std::string AlreadyRunningText(const std::string& strMutexName);
+    // What the user reads when the lock is not taken: another copy runs, or the lock file
+    // cannot be used (its own words, naming the file and the cause).
+    static std::string InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock);
     // The name of the single-instance lock: "Zembrax" + the market letter.
     static std::string MutexName(const CZembraxAppCore& core) { return "Zembrax" + MarketOf(core); }
 

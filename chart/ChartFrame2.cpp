@@ -319,13 +319,14 @@ void CChartFrame2::FocusView()
 
 void CChartFrame2::OnCharHook(wxKeyEvent& event)
 {
-    wxComboBox* pCode = m_wndDlgBar ? m_wndDlgBar->GetCombo()->CodeCombo() : nullptr;
     wxWindow* pFocus = FindFocus();
-    const bool typing = pFocus && pCode && (pFocus == pCode || pFocus->GetParent() == pCode);
+    // A control of the dialog bar that uses the key has it first; the window's keys act from
+    // anywhere else in the window.
+    const bool barKey = m_wndDlgBar && m_wndDlgBar->UsesKey(pFocus, event.GetKeyCode());
     auto* pView = dynamic_cast<CChartView2*>(pFocus);
     if (!pView || pView->GetParent() != m_wndSplitter)
         pView = ActiveView();
-    if (typing || !pView || !CChartView2::IsWindowKey(event.GetKeyCode(), event.ControlDown(), event.AltDown())) {
+    if (barKey || !pView || !CChartView2::IsWindowKey(event.GetKeyCode(), event.ControlDown(), event.AltDown())) {
         event.Skip();
         return;
     }
@@ -334,9 +335,16 @@ void CChartFrame2::OnCharHook(wxKeyEvent& event)
 
 void CChartFrame2::OnActivate(wxActivateEvent& event)
 {
-    // After the toolkit has put the focus back where it was.
+    // After the toolkit has put the focus back where it was: a control of the dialog bar the
+    // user was in (its list just closed) keeps it; the first activation gives the chart its keys.
     if (event.GetActive())
-        CallAfter([this] { FocusView(); });
+        CallAfter([this] {
+            wxWindow* pFocus = FindFocus();
+            const bool inBar = pFocus && m_wndDlgBar && m_wndDlgBar->IsDescendant(pFocus);
+            if (!inBar || !m_bActivated)
+                FocusView();
+            m_bActivated = true;
+        });
     event.Skip();
 }
 

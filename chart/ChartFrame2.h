@@ -81,6 +81,7 @@ public:
 
     CMySplitterWnd* m_wndSplitter = nullptr;
     CMyDialogBar* m_wndDlgBar = nullptr;
+    bool m_bActivated = false;   // the window has been active before
     CWindowPos::SRect m_rcWindow;
     int m_nFrameNo = 0;
     bool m_bSizing = false;

@@ -186,6 +186,20 @@ void CDlgCombo::OnWidthSelected()
     SetFocusToView();
 }
 
+bool CDlgCombo::UsesKey(const wxWindow* pFocus, int nKey) const
+{
+    if (!pFocus)
+        return false;
+    if (pFocus == m_pCode || pFocus->GetParent() == m_pCode)
+        return true;
+    const bool list = pFocus == m_pWidth || std::find(m_pArea.begin(), m_pArea.end(), pFocus) != m_pArea.end();
+    static const int kListKeys[] = {WXK_UP,       WXK_DOWN,        WXK_PAGEUP,         WXK_PAGEDOWN,
+                                    WXK_HOME,     WXK_END,         WXK_SPACE,          WXK_RETURN,
+                                    WXK_NUMPAD_UP, WXK_NUMPAD_DOWN, WXK_NUMPAD_PAGEUP, WXK_NUMPAD_PAGEDOWN,
+                                    WXK_NUMPAD_HOME, WXK_NUMPAD_END, WXK_NUMPAD_ENTER};
+    return list && std::find(std::begin(kListKeys), std::end(kListKeys), nKey) != std::end(kListKeys);
+}
+
 void CDlgCombo::OnCharHook(wxKeyEvent& event)
 {
     wxWindow* pFocus = FindFocus();

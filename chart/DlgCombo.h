@@ -34,6 +34,10 @@ public:
     void SetFocusToView();
     // Enter in the stock combo.
     void LookupCode();
+    // The focused window is one of the bar's controls and acts on the key itself: the stock
+    // combo on every key (it takes typed codes), a drop-down list on the keys that move or open
+    // its choice.
+    bool UsesKey(const wxWindow* pFocus, int nKey) const;
 
     wxComboBox* CodeCombo() const { return m_pCode; }
     wxChoice* AreaCombo(int area) const { return m_pArea[static_cast<size_t>(area)]; }

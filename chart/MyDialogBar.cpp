@@ -47,6 +47,13 @@ void CMyDialogBar::UpdateScrollButtons()
     m_pRight->Enable(m_pCombo->m_nShiftStep > 0);
 }
 
+bool CMyDialogBar::UsesKey(const wxWindow* pFocus, int nKey) const
+{
+    if (pFocus && (pFocus == m_pLeft || pFocus == m_pRight))
+        return nKey == WXK_SPACE || nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER;
+    return m_pCombo && m_pCombo->UsesKey(pFocus, nKey);
+}
+
 void CMyDialogBar::OnCharHook(wxKeyEvent& event)
 {
     wxWindow* pFocus = FindFocus();

@@ -19,6 +19,10 @@ public:
     // edge; ">>" while the controls are shifted.
     void UpdateScrollButtons();
 
+    // A control of the bar has the focus and acts on the key itself (a button on Space and
+    // Return, the chart controls as CDlgCombo::UsesKey says).
+    bool UsesKey(const wxWindow* pFocus, int nKey) const;
+
     CDlgCombo* GetCombo() const { return m_pCombo; }
     wxButton* ShiftLeftButton() const { return m_pLeft; }
     wxButton* ShiftRightButton() const { return m_pRight; }

@@ -117,8 +117,11 @@ void CDlgInport0::Build()
     pMain->Add(pTop, 0, wxEXPAND);
 
     for (int i = 0; i < 3; ++i) {
+        // The first line holds a second one after a failed run: what to check.
+        const int nLines = i == 0 ? 2 : 1;
         m_pStatus[i] = new wxStaticText(this, IDC_STATUS1 + i, wxString::Format("[%d]", i), wxDefaultPosition,
-                                        wxSize(460, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+                                        wxSize(460, GetCharHeight() * nLines + FromDIP(2)),
+                                        wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
         pMain->Add(m_pStatus[i], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
     }
 

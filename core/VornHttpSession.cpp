@@ -1,5 +1,7 @@
 #include "core/VornHttpSession.h"
 
+#include "core/ErrorReporter.h"
+
 #include "core/GzipDecoder.h"
 #include "core/ParamHttp.h"
 #include "core/VornHttpText.h"
@@ -595,8 +597,9 @@ void CVornHttpSession::AddLogLocked(const char* file, int line, const char* func
                                     const std::string& memo, const std::string& url)
 {
     if (!m_strLog.empty()) m_strLog += '\n';
-    m_strLog += text.empty() ? VornFormat("%s(%d) : %s", file, line, func)
-                             : VornFormat("%s(%d) : [%s] ", file, line, func) + text;
+    const std::string where = CErrorReporter::StripDrive(file);
+    m_strLog += text.empty() ? VornFormat("%s(%d) : %s", where.c_str(), line, func)
+                             : VornFormat("%s(%d) : [%s] ", where.c_str(), line, func) + text;
     m_strLog += "\n  [" + LocalTimeText() + "] " + url;
     if (!memo.empty()) m_strLog += "\n///memo///\n" + memo + "\n";
     if (m_strLog.back() != '\n') m_strLog += '\n';

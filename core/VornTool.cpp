@@ -13,6 +13,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <vector>
 
 using zb::Sprintf;
@@ -256,12 +257,27 @@ void CVornTool::TimeMeasureEnd(const std::string& file, int line, const std::str
     m_pErr->Report(ZB_HERE, "CVornTool::TimeMeasureEnd", message, showBox);
 }
 
+// The probes ask often (every client text, the about box); a package list that cannot be read
+// is told once a run for each file.
+bool CVornTool::PackageListReadable(const char* pszFunc)
+{
+    if (zb::CanReadPackageList())
+        return true;
+    static std::mutex s_mutex;
+    static std::set<std::string> s_told;
+    const std::string path = zb::SystemFilePaths().dpkgStatus;
+    std::lock_guard lock(s_mutex);
+    if (s_told.insert(path).second)
+        m_pErr->Report(ZB_HERE, pszFunc, "インストール済みパッケージの一覧 " + path + " を読めません。", false);
+    return false;
+}
+
 bool CVornTool::GetEdgeVersion(std::string& strVersion)
 {
     const std::string version = zb::InstalledPackageVersion(kEdgePackage);
     if (version.empty()) {
-        m_pErr->Report(ZB_HERE, "CVornTool::GetEdgeVersion",
-                       std::string(kEdgePackage) + " がインストールされていません。", false);
+        // A browser that is not installed is the usual answer, not a failure.
+        PackageListReadable("CVornTool::GetEdgeVersion");
         return false;
     }
     strVersion = "Edg/" + version;
@@ -275,6 +291,8 @@ bool CVornTool::GetIEVersion(std::string& strFull, std::string& strShort)
         if (version.empty())
             version = zb::InstalledPackageVersion(package);
     if (version.empty()) {
+        if (!PackageListReadable("CVornTool::GetIEVersion"))
+            return false;
         // Asked by the about box and by every client text: a missing engine is told once a run,
         // in the log, not by a box each time.
         static std::atomic<bool> s_bReported{false};

@@ -64,5 +64,7 @@ public:
     uint32_t m_dwStartTick = 0;
 
 private:
+    // False, told once a run per file, when the list of installed packages cannot be read.
+    bool PackageListReadable(const char* pszFunc);
     std::unique_ptr<CErrorReporter> m_pOwnErr;
 };

@@ -1,5 +1,8 @@
 #include "platform/ScriptedUserServices.h"
 
+#include <chrono>
+#include <thread>
+
 CScriptedUserServices::CScriptedUserServices(bool install) : m_bInstalled(install)
 {
     if (install)
@@ -18,6 +21,23 @@ void CScriptedUserServices::QueueAnswer(int answer)
     m_answers.push_back(answer);
 }
 
+void CScriptedUserServices::SetAnswerDelay(int nMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_nAnswerDelayMs = nMs;
+}
+
+void CScriptedUserServices::WaitToAnswer() const
+{
+    int nMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        nMs = m_nAnswerDelayMs;
+    }
+    if (nMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+}
+
 int CScriptedUserServices::NextAnswer(int fallback)
 {
     if (m_answers.empty())
@@ -31,6 +51,7 @@ void CScriptedUserServices::Add(Entry e) { m_entries.push_back(std::move(e)); }
 
 int CScriptedUserServices::MessageBox(const std::string& text, const std::string& caption, int style)
 {
+    WaitToAnswer();
     std::lock_guard lock(m_mutex);
     Add({"message", text, caption, style});
     return NextAnswer(MessageBoxDefault(style));
@@ -39,6 +60,7 @@ int CScriptedUserServices::MessageBox(const std::string& text, const std::string
 int CScriptedUserServices::AskButtons(const std::string& text, const std::string& caption,
                                       const std::vector<std::string>& buttons)
 {
+    WaitToAnswer();
     std::lock_guard lock(m_mutex);
     Add({"ask", text, caption, static_cast<int>(buttons.size())});
     return NextAnswer(buttons.empty() ? -1 : 0);

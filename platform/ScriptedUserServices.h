@@ -26,6 +26,9 @@ public:
     // The next MessageBox or AskButtons returns this answer (an ID or a button index). Without
     // a queued answer MessageBox returns the style's default button and AskButtons 0.
     void QueueAnswer(int answer);
+    // Each MessageBox and AskButtons answers only after this many milliseconds, as a user
+    // who reads the box first (0: at once).
+    void SetAnswerDelay(int nMs);
 
     int MessageBox(const std::string& text, const std::string& caption = "", int style = MB_OK) override;
     int AskButtons(const std::string& text, const std::string& caption,
@@ -46,6 +49,7 @@ public:
 
 private:
     int NextAnswer(int fallback);
+    void WaitToAnswer() const;
     void Add(Entry e);
 
     mutable std::mutex m_mutex;
@@ -54,6 +58,7 @@ private:
     std::string m_strStatus;
     int m_nPumps = 0;
     int m_nBusy = 0;
+    int m_nAnswerDelayMs = 0;
     bool m_bInstalled = false;
     IUserServices* m_pPrevious = nullptr;
 };

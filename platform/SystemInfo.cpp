@@ -137,4 +137,9 @@ std::string InstalledPackageVersion(const std::string& package)
     return match() ? UpstreamVersion(version) : std::string();
 }
 
+bool CanReadPackageList()
+{
+    return std::ifstream(SystemFilePaths().dpkgStatus).is_open();
+}
+
 } // namespace zb

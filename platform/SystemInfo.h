@@ -35,5 +35,7 @@ uint64_t TotalMemoryBytes();
 // The upstream version ("2.42.2" of "2.42.2-1~deb12u1") of an installed Debian package;
 // empty when it is not installed.
 std::string InstalledPackageVersion(const std::string& package);
+// False when the list of installed packages cannot be read: then no package counts as installed.
+bool CanReadPackageList();
 
 } // namespace zb

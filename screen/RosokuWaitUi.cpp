@@ -13,6 +13,17 @@ wxString U(const char* psz) { return wxString::FromUTF8(psz); }
 
 } // namespace
 
+int CRosokuWaitUi::TitleWidth(wxWindow* pWindow)
+{
+    // Title bars draw their text in a bold face, at most a fifth larger than the window's.
+    wxFont font = pWindow->GetFont().Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
+    const wxString title = pWindow->GetLabel();
+    int nWidth = 0;
+    pWindow->GetTextExtent(title, &nWidth, nullptr, nullptr, nullptr, &font);
+    return nWidth + pWindow->FromDIP(kTitleButtonsWidth);
+}
+
 CRosokuWaitUi::CRosokuWaitUi(wxWindow* pOwner)
     : m_pWindow(new wxDialog(pOwner, wxID_ANY, U("ｽｸﾘﾌﾟﾄ実行中･･"), wxDefaultPosition, wxDefaultSize,
                              wxCAPTION))
@@ -22,6 +33,9 @@ CRosokuWaitUi::CRosokuWaitUi(wxWindow* pOwner)
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(pStop, 0, wxALL | wxALIGN_CENTER, 12);
     m_pWindow->SetSizerAndFit(pSizer);
+    // The title bar holds the whole title beside the window manager's buttons.
+    m_pWindow->SetMinClientSize(wxSize(TitleWidth(m_pWindow), -1));
+    m_pWindow->Fit();
     m_pWindow->CentreOnParent();
     m_pWindow->Show();
 }

@@ -23,6 +23,9 @@ public:
     bool AskWaitMore() override;
 
     wxDialog* GetWindow() const { return m_pWindow; }
+    // The width a window needs to show its whole title in its title bar.
+    static int TitleWidth(wxWindow* pWindow);
+    static constexpr int kTitleButtonsWidth = 80;   // the title bar's buttons and margins
 
 private:
     wxDialog* m_pWindow;

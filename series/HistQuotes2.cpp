@@ -1,5 +1,7 @@
 #include "series/HistQuotes2.h"
 
+#include "core/ErrorReporter.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -67,7 +69,7 @@ void CHistQuotes2::SetErr(const char* file, int line, const std::string& name, c
     va_start(args, fmt);
     std::vsnprintf(rest, sizeof rest, fmt, args);
     va_end(args);
-    m_strErr = zb::Sprintf("%s(%d) : %s", file, line, name.c_str()) + rest;
+    m_strErr = zb::Sprintf("%s(%d) : %s", CErrorReporter::StripDrive(file).c_str(), line, name.c_str()) + rest;
 }
 
 bool CHistQuotes2::CheckRange(int& first, int& last, int term, unsigned size,

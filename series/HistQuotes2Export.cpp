@@ -1,6 +1,7 @@
 // Writing a series as a CSV file or an HTML table, in CP932 with CRLF line ends. The file is
 // written under a temporary name and renamed over the target when complete.
 #include <cerrno>
+#include "core/ErrorReporter.h"
 #include <system_error>
 
 #include "app/model/ZembraxAppCore.h"
@@ -98,7 +99,7 @@ bool CHistQuotes2::Export(const std::string& path, int* rowCount, bool oldestFir
     *rowCount = 0;
     if (m_dqQuote.empty()) {
         UserServices().MessageBox(
-            zb::Sprintf("データがありません。[%s(%d) : %s]\n", __FILE__, __LINE__, name), "", MB_OK);
+            zb::Sprintf("データがありません。[%s(%d) : %s]\n", CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__, name), "", MB_OK);
         return false;
     }
     ExportFile file(path);

@@ -1,5 +1,7 @@
 #include "series/QuoteAddRule.h"
 
+#include "core/ErrorReporter.h"
+
 #include <cmath>
 
 #include "platform/UserServices.h"
@@ -25,14 +27,14 @@ void ShowDateOrderMessage(int period, const CQuoteRec& front, const CQuoteRec& r
     if (period == 1 || period == 2) {
         const std::string method =
             std::string(className) + (period == 1 ? "::AddDataWeek" : "::AddDataMonth");
-        text = zb::Sprintf("日付が昇順ではありません。[%s(%d) : %s]\n", __FILE__, __LINE__,
+        text = zb::Sprintf("日付が昇順ではありません。[%s(%d) : %s]\n", CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__,
                          method.c_str());
         text += "旧:" + FormatDate(front.date) + "\n";
         text += "新:" + FormatDate(rec.date);
     } else {
         const std::string method = std::string(className) + "::AddDataDay";
         text = zb::Sprintf("[%s]日付が昇順ではありません。\n[%s(%d) : %s]\n", code.c_str(),
-                         __FILE__, __LINE__, method.c_str());
+                         CErrorReporter::StripDrive(__FILE__).c_str(), __LINE__, method.c_str());
         text += "新:" + FormatDate(front.date) + "\n";
         text += "旧:" + FormatDate(rec.date);
     }

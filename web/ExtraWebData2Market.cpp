@@ -262,6 +262,6 @@ void CExtraWebData2::ShortName(const std::string& code, std::string& name, const
     const std::string old = name;
     name = zb::CutCp932(old, kNameCap);
     Report("CExtraWebData2::ShortName",
-           zb::Sprintf("呼出元: %s(%d) : %s\n", file, line, func) + "code:" + ReportQuote(code) + ", " +
+           zb::Sprintf("呼出元: %s(%d) : %s\n", CErrorReporter::StripDrive(file).c_str(), line, func) + "code:" + ReportQuote(code) + ", " +
                ReportQuote(old) + " -> " + name);
 }

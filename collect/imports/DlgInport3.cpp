@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -39,7 +40,8 @@ CDlgInport3::CDlgInport3(wxWindow* pParent)
     auto* pHelp = new wxStaticBoxSizer(new wxStaticBox(this, IDC_GROUP, U("csvファイルを[参照]ボタンで選択指定して下さい")),
                                        wxVERTICAL);
     for (const char* line : {"◎読込むことが出来るcsvファイルの形式は以下の通りです。", "・データの区切りは「,」(カンマ)",
-                             "・データの並び順は、[日付],[コード],[始値],[高値],[安値],[終値],[出来高]"})
+                             "・データの並び順は、[日付],[コード],[始値],[高値],[安値],[終値],[出来高]",
+                             "・日付は 年/月/日 の形（2024/01/05 または 24/1/5。2桁の年は50未満が2000年代、50以上が1900年代）"})
         pHelp->Add(new wxStaticText(pHelp->GetStaticBox(), wxID_ANY, U(line)), 0, wxALL, 2);
     pMain->Add(pHelp, 0, wxEXPAND | wxALL, 8);
 
@@ -57,7 +59,10 @@ CDlgInport3::CDlgInport3(wxWindow* pParent)
     pStock->Add(new wxStaticText(this, wxID_ANY, U("日付")), 0, wxALL, 3);
     pStock->Add(text(IDC_DATE, 80), 0, wxALL, 3);
     pMain->Add(pStock, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    pMain->Add(text(IDC_RESULT, 400), 0, wxEXPAND | wxLEFT | wxRIGHT, 11);
+    // The outcome with its counts and the lines skipped: every word of it readable, however long.
+    m_pResult = new wxTextCtrl(this, IDC_RESULT, "", wxDefaultPosition, wxSize(400, GetCharHeight() * 4 + FromDIP(12)),
+                               wxTE_MULTILINE | wxTE_READONLY);
+    pMain->Add(m_pResult, 0, wxEXPAND | wxLEFT | wxRIGHT, 11);
 
     m_pBrowse = new wxButton(this, IDC_BPATH, U("参照"));
     m_pAbort = new wxButton(this, IDC_ABORT, U("中止"));
@@ -114,12 +119,18 @@ void CDlgInport3::OnBnClickedBpath()
 
 std::string CDlgInport3::Text(int nId) const
 {
+    if (nId == IDC_RESULT)
+        return m_pResult->GetValue().utf8_string();
     const wxWindow* pWnd = FindWindow(nId);
     return pWnd ? pWnd->GetLabel().utf8_string() : std::string();
 }
 
 void CDlgInport3::SetText(int nId, const std::string& text)
 {
+    if (nId == IDC_RESULT) {
+        m_pResult->ChangeValue(U(text));
+        return;
+    }
     if (wxWindow* pWnd = FindWindow(nId))
         pWnd->SetLabel(U(text));
 }

@@ -15,6 +15,7 @@
 
 class wxButton;
 class wxStaticText;
+class wxTextCtrl;
 
 class CDlgInport3 : public wxDialog, private ICsvImportView {
 public:
@@ -56,4 +57,5 @@ private:
     wxButton* m_pClose = nullptr;
     wxButton* m_pBrowse = nullptr;
     wxButton* m_pAbort = nullptr;
+    wxTextCtrl* m_pResult = nullptr;
 };

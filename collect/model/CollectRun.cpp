@@ -1,6 +1,8 @@
 // The collection run, its quote download and the version check.
 #include "collect/model/CollectRun.h"
 
+#include "platform/ProgramPaths.h"
+
 #include "app/model/BunkatuStore.h"
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
@@ -69,7 +71,7 @@ void CCollectRun::ShowFailure()
 {
     const std::string log = CReportLog::Path();
     SetStatus(0, "[*]:データ収集に失敗しました。詳しくはレポート" + (log.empty() ? std::string() : "（" + log + "）")
-                     + "をご覧ください");
+                     + "をご覧ください\n確認：ネットワークの接続、設定ファイル（" + ProfilePath() + "）の[Services]にある接続先");
 }
 
 void CCollectRun::Abort()

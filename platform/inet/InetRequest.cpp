@@ -100,6 +100,8 @@ struct CInetRequest::Exchange {
     std::string contentEncoding;
     std::set<std::string> firstPeers;   // "address port" of the first request's connections
     bool redirectRefused = false;
+    std::string refusedTarget{};        // the address of the refused redirect
+    bool refusedAsLocal = false;
     bool refused = false;
     bool aborted = false;
     bool receiving = false;
@@ -177,6 +179,10 @@ curl_socket_t CInetRequest::OnOpenSocket(void* opaque, curlsocktype purpose, cur
     } else if (!exchange.info.localRedirects && exchange.firstPeers.count(peer) == 0 &&
                IsLocalAddress(peer.substr(0, peer.rfind(' ')))) {
         exchange.redirectRefused = true;
+        exchange.refusedAsLocal = true;
+        const char* url = nullptr;
+        curl_easy_getinfo(exchange.easy, CURLINFO_EFFECTIVE_URL, &url);
+        exchange.refusedTarget = url && *url ? url : peer;
         return CURL_SOCKET_BAD;
     }
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
@@ -190,6 +196,9 @@ int CInetRequest::OnPrereq(void* opaque, char* ip, char*, int, int)
     curl_easy_getinfo(exchange.easy, CURLINFO_REDIRECT_COUNT, &redirects);
     if (redirects > 0 && !RedirectAllowed(exchange)) {
         exchange.redirectRefused = true;
+        const char* url = nullptr;
+        curl_easy_getinfo(exchange.easy, CURLINFO_EFFECTIVE_URL, &url);
+        exchange.refusedTarget = url ? url : "";
         return CURL_PREREQFUNC_ABORT;
     }
     exchange.events.OnPhase(EInetPhase::Connected, ip ? ip : "");
@@ -235,6 +244,11 @@ void CInetRequest::Configure(const CInetRequestInfo& info, Exchange& exchange, c
 
 std::string InetFailureText(const CInetResult& result, const std::string& host)
 {
+    // A refused redirect is the program's own refusal: it names where the page led and why.
+    if (result.outcome == EInetOutcome::RedirectFailed && !result.refusedTarget.empty())
+        return "転送先を拒否しました（" + result.refusedTarget +
+               (result.bRefusedAsLocal ? "：このコンピュータか内部ネットワークのアドレスです）"
+                                       : "：許可されていない転送先です）");
     const char* what = "通信に失敗しました";
     switch (result.code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -278,8 +292,11 @@ CInetResult CInetRequest::Classify(CURL* easy, CURLcode code, const Exchange& ex
 
     long redirects = 0;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    if (exchange.redirectRefused)
+    if (exchange.redirectRefused) {
         result.outcome = EInetOutcome::RedirectFailed;
+        result.refusedTarget = exchange.refusedTarget;
+        result.bRefusedAsLocal = exchange.refusedAsLocal;
+    }
     else if (exchange.aborted)
         result.outcome = EInetOutcome::Aborted;
     else if (exchange.refused)

@@ -61,6 +61,10 @@ struct CInetResult {
     std::string contentType;          // empty when the server sent none
     std::string contentEncoding;
     std::string rawHeaders;           // status line and header lines of the final answer, CR LF each
+    // A redirect the program refused: where it led (the address, or the address and port) and
+    // whether it was refused as a local address.
+    std::string refusedTarget;
+    bool bRefusedAsLocal = false;
 };
 
 // What failed, as the user reads it: Japanese, naming the host ("ホストが見つかりません（example.jp）").

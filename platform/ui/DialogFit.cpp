@@ -13,9 +13,40 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace zbui {
+
+namespace {
+
+// The width a group box needs to show its whole title, as GTK measures its frame: the title's
+// text with the frame's borders and paddings. 0 when GTK cannot be asked.
+int BoxTitleWidth(wxStaticBox* pBox)
+{
+    using PreferredFn = void (*)(void*, int*, int*);
+    static const auto preferred = reinterpret_cast<PreferredFn>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    if (!preferred || !pBox->GetHandle() || pBox->GetLabel().empty())
+        return 0;
+    int nMin = 0, nNatural = 0;
+    preferred(pBox->GetHandle(), &nMin, &nNatural);
+    return nNatural;
+}
+
+// A group box's sizer asks the box for its best width only, which leaves the title out: the
+// sizer is given the title's width as its minimum. True when that grew.
+bool FitBoxTitle(wxStaticBox* pBox)
+{
+    wxSizer* pSizer = pBox->GetContainingSizer();
+    const int nNeed = BoxTitleWidth(pBox);
+    if (!pSizer || nNeed <= pSizer->GetMinSize().x)
+        return false;
+    pSizer->SetMinSize(wxSize(nNeed, -1));
+    return true;
+}
+
+} // namespace
 
 wxSize TextFitSize(wxWindow* pControl)
 {
@@ -61,6 +92,8 @@ bool RaiseMinSizes(wxWindow* pParent)
             pChild->SetMinSize(min);
             bGrew = true;
         }
+        if (auto* pBox = dynamic_cast<wxStaticBox*>(pChild); pBox && FitBoxTitle(pBox))
+            bGrew = true;
         // Group boxes, notebooks and panels hold controls of their own; a control's inner parts
         // are its own.
         if (!dynamic_cast<wxControl*>(pChild) || dynamic_cast<wxStaticBox*>(pChild) ||

@@ -14,8 +14,9 @@ namespace zbui {
 // edits, group boxes, drawn windows).
 wxSize TextFitSize(wxWindow* pControl);
 
-// Raises the minimum size of every control under pTop to TextFitSize, so that the sizers that
-// lay pTop out never give a control less. Call it after the controls are made, before fitting;
+// Raises the minimum size of every control under pTop to TextFitSize, and of every group box's
+// sizer to the width of the box's title, so that the sizers that lay pTop out never give a
+// control less. Call it after the controls are made, before fitting;
 // when pTop shows, it does so again and grows pTop for texts set since.
 void FitControlsToTexts(wxWindow* pTop);
 

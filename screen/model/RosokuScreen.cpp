@@ -103,7 +103,7 @@ bool CRosokuScreen::StoppedByWatch(const std::string& strExpr, int n)
 {
     if (!m_pWatch || m_pWatch->Stopped() == CRosokuWatch::EStop::kNone)
         return false;
-    // The user who pressed 中断 needs no word; a budget overrun happened unattended.
+    // A budget overrun happened unattended; the user who pressed 中断 is told once the pass ends.
     if (m_pWatch->Stopped() == CRosokuWatch::EStop::kBudget)
         Tell(CRosokuScript::BudgetText(n, strExpr, m_stock.strCode, m_pWatch->BudgetMs()), "スクリプトエラー");
     return true;
@@ -239,13 +239,19 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
         return false;
     }
     CScreenPass pass(db, Layout());
+    m_nDone = 0;
     const bool ok = pass.Run(
         s.bBoard ? EScreenUniverse::Board : EScreenUniverse::All,
         [&](const SPassStock& stock, std::vector<CJetValue>& values) {
             if (!ComputeStock(stock, s, values))
                 pass.StopAfterThisStock();
+            else
+                ++m_nDone;
         },
         progress);
+    // The user who pressed 中断 sees that the search stopped and how far it came.
+    if (ok && m_pWatch && m_pWatch->Stopped() == CRosokuWatch::EStop::kUser)
+        UserServices().MessageBox(CRosokuScript::StoppedText(pass.Total(), m_nDone), "", MB_OK | MB_ICONINFORMATION);
     if (!m_debugStep) {
         m_nCompiles = m_host.GetCompileCount();
         m_host.ReleaseScript();

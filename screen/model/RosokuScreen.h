@@ -109,4 +109,5 @@ private:
     CHistQuotes2 m_series;    // refilled per stock
     SRosokuOutcome m_outcome;
     size_t m_nCompiles = 0;
+    int m_nDone = 0;          // stocks walked to their end in this pass
 };

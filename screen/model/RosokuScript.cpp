@@ -27,6 +27,11 @@ std::string CRosokuScript::ErrorText(int n, const std::string& strDesc, const st
     return text;
 }
 
+std::string CRosokuScript::StoppedText(int nTotal, int nDone)
+{
+    return zb::Sprintf("検索を中断しました。%d銘柄中%d銘柄を検索しました。", nTotal, nDone);
+}
+
 std::string CRosokuScript::BudgetText(int n, const std::string& strExpr, const std::string& strCode, int nBudgetMs)
 {
     return zb::Sprintf("式%dの計算が制限時間(%g秒)を超えたので検索を中止しました。\nコード:%s\n式%d:%s", n,

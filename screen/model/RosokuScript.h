@@ -23,6 +23,8 @@ public:
                                  int nLine, const std::string& strLine);
 
     // Row n's expression ran past the budget for the stock: the run stops with this text.
+    // A search stopped by 中断 after nDone of nTotal stocks.
+    static std::string StoppedText(int nTotal, int nDone);
     static std::string BudgetText(int n, const std::string& strExpr, const std::string& strCode, int nBudgetMs);
 
     // The note cut to its first kMaxNoteBytes CP932 bytes, never inside a character.

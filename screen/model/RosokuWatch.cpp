@@ -70,14 +70,17 @@ CRosokuWatch::EStop CRosokuWatch::Run(CVornScript& host, const std::function<voi
         m_bDone = false;
     }
     m_cv.notify_all();
+    // The budget is the script's own running time: a box it shows waits for the user.
     const Clock::time_point start = Clock::now();
+    const Clock::duration waitedBefore = host.UserWaitTime();
+    const auto ran = [&] { return Clock::now() - start - (host.UserWaitTime() - waitedBefore); };
     while (!WaitDone(kSliceMs)) {
         m_ui.Pump();
         if (Stopped() == EStop::kUser) {
             StopByUser(host);
             break;
         }
-        if (m_nBudgetMs > 0 && Clock::now() - start > std::chrono::milliseconds(m_nBudgetMs)) {
+        if (m_nBudgetMs > 0 && ran() > std::chrono::milliseconds(m_nBudgetMs)) {
             // Nobody is there to be asked: the script cannot trap this stop.
             m_stop = EStop::kBudget;
             host.AbortScript(kBudgetStop);

@@ -1,6 +1,7 @@
 // The normal run of the script screening keeps the program responsive: each expression runs on
 // a script thread of the search while the interface thread waits for it, letting window events
-// through. An expression that runs past its time budget is aborted; the user's 中断 interrupts
+// through. An expression that runs past its time budget is aborted (the time its boxes wait for
+// the user's answer does not count); the user's 中断 interrupts
 // the script (which may see it as an error), and when the script still runs after a while the
 // user is asked whether to abort it. Either way the walk stops after that expression.
 #pragma once

@@ -87,6 +87,7 @@ bool CScreenPass::Run(EScreenUniverse universe, const Compute& compute, const Pr
     m_strFailedCode.clear();
     m_strError.clear();
     m_bStop = false;
+    m_nTotal = 0;
     std::string strCode;
     try {
         CJetTransaction tr(m_db);
@@ -96,6 +97,7 @@ bool CScreenPass::Run(EScreenUniverse universe, const Compute& compute, const Pr
         const std::vector<SPassStock> stocks = Stocks(rowids);
         CJetStatement update = m_db.Prepare(UpdateSql());
         const int nTotal = static_cast<int>(stocks.size());
+        m_nTotal = nTotal;
         const int nValues = static_cast<int>(m_layout.computed.size());
         std::vector<CJetValue> values(m_layout.computed.size());
         for (int i = 0; i < nTotal; ++i) {

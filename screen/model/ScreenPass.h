@@ -61,6 +61,8 @@ public:
     void StopAfterThisStock() { m_bStop = true; }
 
     const std::string& FailedCode() const { return m_strFailedCode; }
+    // The stocks of the universe in the last Run.
+    int Total() const { return m_nTotal; }
     // The message for the user after a failed Run, naming the stock when one failed.
     std::string FailureText() const;
     const std::string& Error() const { return m_strError; }
@@ -82,4 +84,5 @@ private:
     std::string m_strError;
     std::chrono::steady_clock::time_point m_lastShown;
     bool m_bStop = false;
+    int m_nTotal = 0;
 };

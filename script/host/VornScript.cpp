@@ -81,9 +81,23 @@ void CVornScript::SetDebugView(IScriptDebugView* pView)
 
 int CVornScript::ShowBox(const std::string& text, const std::string& caption, int style)
 {
-    if (m_pMarshaller)
-        return m_pMarshaller->MessageBox(text, caption, style);
-    return UserServices().MessageBox(text, caption, style);
+    using Clock = std::chrono::steady_clock;
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_boxShown = Clock::now();
+    }
+    const int answer =
+        m_pMarshaller ? m_pMarshaller->MessageBox(text, caption, style) : UserServices().MessageBox(text, caption, style);
+    std::lock_guard lock(m_waitMutex);
+    m_userWait += Clock::now() - *m_boxShown;
+    m_boxShown.reset();
+    return answer;
+}
+
+std::chrono::steady_clock::duration CVornScript::UserWaitTime() const
+{
+    std::lock_guard lock(m_waitMutex);
+    return m_userWait + (m_boxShown ? std::chrono::steady_clock::now() - *m_boxShown : std::chrono::steady_clock::duration{});
 }
 
 std::unique_ptr<CVbsEngine> CVornScript::MakeEngine(int kind)

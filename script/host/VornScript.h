@@ -17,9 +17,11 @@
 #include "script/vbs/Engine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -50,6 +52,10 @@ public:
     void SetMarshaller(IScriptMarshaller* pMarshaller) { m_pMarshaller = pMarshaller; }
     // The debugger window of debug runs.
     void SetDebugView(IScriptDebugView* pView);
+    // How long the scripts of this host have waited, in all, for the user to answer one of
+    // their boxes, the box still open included: time that is the user's, not the script's.
+    // Any thread.
+    std::chrono::steady_clock::duration UserWaitTime() const;
 
     // A text that the engine that stays runs again and again (a screening row, for every
     // stock): it is compiled at its first run on an engine and from then on run by its block,
@@ -173,6 +179,11 @@ private:
 
     IScriptMarshaller* m_pMarshaller = nullptr;
     IScriptDebugView* m_pDebugView = nullptr;
+
+    // The user's time: the answered boxes' waits, and when the open box (if any) was shown.
+    mutable std::mutex m_waitMutex;
+    std::chrono::steady_clock::duration m_userWait{};
+    std::optional<std::chrono::steady_clock::time_point> m_boxShown;
 
     // The debugger's wait: one condition, signalled by the window's answers and every stop.
     mutable std::mutex m_debugMutex;

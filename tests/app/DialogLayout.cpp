@@ -7,8 +7,11 @@
 #include <wx/dialog.h>
 #include <wx/propdlg.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +50,43 @@ wxSize NeededSize(wxWindow* pWindow)
     if (dynamic_cast<wxStaticBox*>(pWindow))
         return wxSize(pWindow->GetBestSize().x, 0);
     return zbui::TextFitSize(pWindow);
+}
+
+// GTK is loaded with the toolkit; its functions are looked up by name (no GTK headers).
+template <typename F>
+F Gtk(const char* pszName)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, pszName));
+}
+
+// The GTK label that shows a window's text: a static text's own widget, a group box's title.
+void* LabelWidget(wxWindow* pWindow)
+{
+    if (dynamic_cast<wxStaticText*>(pWindow))
+        return pWindow->GetHandle();
+    if (dynamic_cast<wxStaticBox*>(pWindow)) {
+        const auto getLabel = Gtk<void* (*)(void*)>("gtk_frame_get_label_widget");
+        return getLabel && pWindow->GetHandle() ? getLabel(pWindow->GetHandle()) : nullptr;
+    }
+    return nullptr;
+}
+
+// A text cut short where it is shown: the width the toolkit gave its label is less than its
+// whole text needs (an ellipsis or a clipped end). Empty when the text shows in full.
+std::string CutText(wxWindow* pWindow)
+{
+    void* pLabel = LabelWidget(pWindow);
+    const auto allocated = Gtk<int (*)(void*)>("gtk_widget_get_allocated_width");
+    const auto preferred = Gtk<void (*)(void*, int*, int*)>("gtk_widget_get_preferred_width");
+    const auto visible = Gtk<int (*)(void*)>("gtk_widget_get_visible");
+    if (!pLabel || !allocated || !preferred || (visible && !visible(pLabel)))
+        return {};
+    int nMin = 0, nNatural = 0;
+    preferred(pLabel, &nMin, &nNatural);
+    const int nShown = allocated(pLabel);
+    if (nShown >= nNatural)
+        return {};
+    return "text cut (" + std::to_string(nShown) + " of " + std::to_string(nNatural) + " pixels shown)";
 }
 
 // Containers whose children are the dialog's own controls.
@@ -94,6 +134,8 @@ void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
         if (rc.width < need.x || rc.height < need.y)
             faults.push_back("smaller than its text needs (" + std::to_string(need.x) + "x" + std::to_string(need.y) +
                              "): " + Describe(pChild));
+        if (const std::string cut = CutText(pChild); !cut.empty())
+            faults.push_back(cut + ": " + Describe(pChild));
         if (!dynamic_cast<wxBookCtrlBase*>(pParent) &&
             (rc.x < 0 || rc.y < 0 || rc.GetRight() >= client.x || rc.GetBottom() >= client.y))
             faults.push_back("outside its parent (" + std::to_string(client.x) + "x" + std::to_string(client.y) +

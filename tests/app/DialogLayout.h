@@ -1,6 +1,7 @@
 // Checks that dialogs fit their texts in the user interface's font: no two visible sibling
-// controls overlap, none sticks out of its parent, none is smaller than its best size, and an
-// edit is wide enough for the text it holds. Property sheets are checked on every page. The
+// controls overlap, none sticks out of its parent, none is smaller than its best size, an
+// edit is wide enough for the text it holds, and no static text or group box title is cut
+// short where the toolkit shows it. Property sheets are checked on every page. The
 // dialogs are opened as a user opens them, by a command or a button given to the checker.
 #pragma once
 

@@ -113,3 +113,20 @@ TEST(HelpBook, JapaneseContentsIndexAndSearch)
     }
     wxYield();
 }
+
+// The help tells what the program does: a result list opens a chart through its right-click menu,
+// not by a double click on a row.
+TEST(HelpBook, ResultListsOpenChartsAsThePagesSay)
+{
+    for (const std::string& page : BookPages()) {
+        std::ifstream in(ZB_SOURCE_DIR "/res/help/" + page);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find("行をダブルクリック"), std::string::npos) << page;
+    }
+    std::ifstream in(ZB_SOURCE_DIR "/res/help/screening.html");
+    std::stringstream screening;
+    screening << in.rdbuf();
+    EXPECT_NE(screening.str().find("右クリック"), std::string::npos);
+    EXPECT_NE(screening.str().find("「日足チャート」"), std::string::npos);
+}

@@ -25,7 +25,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +180,7 @@ TEST(StartUp, TheLockFileAsItIsFoundDecidesTheStart)
         const char* name;
         std::function<void(const std::string& path, const std::string& elsewhere)> prepare;
         bool starts;
+        const char* cause = "";   // a file that cannot be used: the cause the message names
     };
     const std::vector<SCase> cases = {
         {"no file", [](const std::string&, const std::string&) {}, true},
@@ -192,19 +195,21 @@ TEST(StartUp, TheLockFileAsItIsFoundDecidesTheStart)
          },
          true},
         {"directory", [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); },
-         false},
+         false, "フォルダです"},
         {"link elsewhere",
          [](const std::string& path, const std::string& elsewhere) {
              std::ofstream(elsewhere) << "theirs";
              std::filesystem::create_symlink(elsewhere, path);
          },
-         false},
+         false, "シンボリックリンクです"},
         {"hard link of another file",
          [](const std::string& path, const std::string& elsewhere) {
              std::ofstream(elsewhere) << "theirs";
              std::filesystem::create_hard_link(elsewhere, path);
          },
-         false},
+         false, "ハードリンクです"},
+        {"fifo", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); }, false,
+         "名前付きパイプ（FIFO）です"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +233,13 @@ TEST(StartUp, TheLockFileAsItIsFoundDecidesTheStart)
             EXPECT_TRUE(second.Acquire("ZembraxJ", folder.Path()));
         } else {
             EXPECT_NE(lock.Problem().find(path), std::string::npos) << lock.Problem();
+            // Told in its own words: not as a second start, not in the system's English.
+            const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
+            EXPECT_EQ(text.find("既に"), std::string::npos) << text;
+            EXPECT_NE(text.find(path), std::string::npos) << text;
+            EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+            for (const int nError : {EISDIR, ELOOP, ENXIO})
+                EXPECT_EQ(text.find(std::strerror(nError)), std::string::npos) << text;
         }
         if (std::filesystem::exists(other.Path() + "theirs")) {
             std::ifstream theirs(other.Path() + "theirs");

@@ -257,6 +257,86 @@ TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOve
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
 }
 
+// The dialog bar's controls have the keys they use before the window does: Up and Down move the
+// indicator and candle-width lists, not the price axis; the stock combo takes typed letters,
+// Backspace and Return. A key that a focused list has no use for still acts on the chart.
+TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 1200, 500);
+    GiveXFocus(pFrame);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsActive(); }));
+    CChartView2* pView = pFrame->GetView(0);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+    CChartDocData& doc = pView->Doc();
+    CDlgCombo* pBar = pFrame->GetDialogBar()->GetCombo();
+    const auto key = [](const std::string& keys) { XDo("key --delay 60 " + keys); };
+    const auto inCode = [&] {
+        wxWindow* pFocus = wxWindow::FindFocus();
+        return pFocus && (pFocus == pBar->CodeCombo() || pFocus->GetParent() == pBar->CodeCombo());
+    };
+    // The list is focused as keyboard navigation leaves it (a click on a bare X server leaves the
+    // focus with the list's popup).
+    const auto focusControl = [&](wxWindow* pControl) {
+        pControl->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pControl; }));
+    };
+
+    doc.m_param.SetAreaKind(0, 2);
+    pFrame->UpdateIndicatorCombos(doc);
+    pFrame->UpdateViews(2);
+    Settle(pView);
+    const double top = doc.m_dScaleMax;
+    // Up and Down keep the area (the price pane keeps its height and scale); the Page keys go to
+    // the list's ends.
+    const struct {
+        const char* key;
+        int nKind;
+        bool bSameLayout;
+    } kAreaKeys[] = {{"Down", 3, true}, {"Up", 2, true}, {"Page_Down", 8, true}, {"Page_Up", 0, false}};
+    for (const auto& c : kAreaKeys) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NO_FATAL_FAILURE(focusControl(pBar->AreaCombo(0)));
+        key(c.key);
+        EXPECT_TRUE(WaitFor([&] { return doc.m_param.GetAreaKind(0) == c.nKind; })) << doc.m_param.GetAreaKind(0);
+        EXPECT_EQ(pBar->AreaCombo(0)->GetSelection(), c.nKind);
+        // The choice made, the chart has the keys again.
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+        Pump(100);
+        if (c.bSameLayout)
+            EXPECT_EQ(doc.m_dScaleMax, top);
+    }
+
+    const int width = doc.m_param.m_nCandleWidth;
+    ASSERT_NO_FATAL_FAILURE(focusControl(pBar->WidthCombo()));
+    key("Down");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_param.m_nCandleWidth == width + 1; })) << doc.m_param.m_nCandleWidth;
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+
+    // Typing into the stock combo (Tab from the chart enters it): "w" and BackSpace are text
+    // there, not the weekly chart and the previous chart; Return looks the typed code up.
+    key("Tab");
+    ASSERT_TRUE(WaitFor(inCode));
+    key("w");
+    EXPECT_TRUE(WaitFor([&] { return pBar->CodeCombo()->GetValue() == "w"; })) << pBar->CodeCombo()->GetValue();
+    key("BackSpace 1 0 0 2");
+    EXPECT_TRUE(WaitFor([&] { return pBar->CodeCombo()->GetValue() == "1002"; })) << pBar->CodeCombo()->GetValue();
+    EXPECT_EQ(doc.m_param.GetPeriod(), 0);
+    EXPECT_EQ(doc.m_strCode, "1000");
+    key("Return");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "1002"; })) << doc.m_strCode;
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+
+    // Insert means nothing to a list: it splits the chart as from the chart itself.
+    ASSERT_NO_FATAL_FAILURE(focusControl(pBar->AreaCombo(0)));
+    key("Insert");
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) != nullptr; }));
+    EXPECT_EQ(wxWindow::FindFocus(), pBar->AreaCombo(0));
+    key("Insert");
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
+}
+
 // A new candle width, the Ichimoku cloud and the volume pane keep the newest bar at the right.
 TEST_F(ChartWindowTest, RelayoutKeepsTheNewestBarInView)
 {

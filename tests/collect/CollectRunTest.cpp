@@ -7,10 +7,12 @@
 #include "board/StockFixture.h"
 #include "board/model/ZembraxDocData.h"
 #include "core/ParamHttp.h"
+#include "core/SystemFixture.h"
 #include "core/ReportLog.h"
 #include "core/VornHttpSettings.h"
 #include "db/hist/AddWarning.h"
 #include "db/hist/HistDB.h"
+#include "platform/ProgramPaths.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/Text.h"
 #include "platform/jet/DaoDatabase.h"
@@ -879,6 +881,9 @@ TEST_F(CollectRunTest, SaveChartAddsThenUpdates)
 // stored and the split table is kept.
 TEST_F(CollectRunTest, EachFailingStepSaysWhy)
 {
+    // A machine with the program's browser engine and without Microsoft Edge.
+    CSystemFixture system;
+    system.Packages({{"libwebkit2gtk-4.1-0", "2.44.0-1"}});
     zbtest::CTempDir logDir;
     const std::string log = logDir.File("report.log");
     CReportLog::Open(log);
@@ -957,12 +962,17 @@ TEST_F(CollectRunTest, EachFailingStepSaysWhy)
             continue;
         }
         EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
-        EXPECT_EQ(m_line[0].m_text, "[*]:データ収集に失敗しました。詳しくはレポート（" + log + "）をご覧ください");
+        // What to look at: the network, the service's origin in the profile, the report log.
+        EXPECT_EQ(m_line[0].m_text, "[*]:データ収集に失敗しました。詳しくはレポート（" + log + "）をご覧ください\n"
+                                    "確認：ネットワークの接続、設定ファイル（" + ProfilePath() + "）の[Services]にある接続先");
         EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
         EXPECT_EQ(AllBarsOfDay(day), 0);
         std::ifstream in(log);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_THAT(text, HasSubstr(std::string(c.status3).substr(4)));
+        // The log names sources from the project's root and tells nothing about an absent browser.
+        EXPECT_EQ(text.find("../"), std::string::npos) << text;
+        EXPECT_EQ(text.find("microsoft-edge"), std::string::npos) << text;
     }
     EXPECT_TRUE(m_ui.Messages().empty()) << m_ui.Messages()[0];
 }

@@ -199,16 +199,22 @@ TEST_F(DlgInport0Test, AProfileEntryPointsTheRunAtAnotherService)
     ASSERT_EQ(CVornHttpSettings::Current().strMakerOrigin, "http://127.0.0.1:1");
     CVornHttpSettings::Current().nSendFailPauseMs = 10;
     std::string title, line1, line3;
+    int nLine1Height = 0, nCharHeight = 0;
     InModal<CDlgInport0>([&](CDlgInport0& dlg) {
         Click(dlg.FindWindow(CDlgInport0::IDC_START));
         title = dlg.GetTitle().utf8_string();
         line1 = Label(dlg, CDlgInport0::IDC_STATUS1);
+        nLine1Height = dlg.FindWindow(CDlgInport0::IDC_STATUS1)->GetSize().y;
+        nCharHeight = dlg.FindWindow(CDlgInport0::IDC_STATUS1)->GetCharHeight();
         line3 = Label(dlg, CDlgInport0::IDC_STATUS3);
         dlg.EndModal(CDlgInport0::IDC_BACK);
     });
     m_window->Command(cmd::ID_DATA_COLLECT);
     EXPECT_EQ(title, "データ収集に失敗しました。");
     EXPECT_EQ(line1.rfind("[*]:データ収集に失敗しました。詳しくはレポート", 0), 0u) << line1;
+    // The line of what to check shows under it.
+    EXPECT_NE(line1.find("\n確認：ネットワークの接続、設定ファイル（"), std::string::npos) << line1;
+    EXPECT_GE(nLine1Height, 2 * nCharHeight);
     EXPECT_EQ(line3, "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1）");
     EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3);
 

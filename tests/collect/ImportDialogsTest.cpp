@@ -1,5 +1,6 @@
 // The import dialogs reached from the main window's menu under the virtual display: the bars
 // they add can be read back as a quote series.
+#include "app/DialogLayout.h"
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "collect/imports/DlgHistorical.h"
@@ -61,11 +62,16 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
                            "not a line\n"
                            "2024/01/09,1000,abc,112,101,110,1300\n"
                            "2024/01/08,1001,50,51,49,50.5,10\n";
-    std::string counter, code, date, result;
+    std::string counter, code, date, result, help;
+    std::vector<std::string> faults;
     bool bCloseEnabled = false;
     InModal<CDlgInport3>([&](CDlgInport3& d) {
+        for (wxWindow* pText : d.FindWindow(CDlgInport3::IDC_GROUP)->GetChildren())
+            help += pText->GetLabel().utf8_string() + "\n";
         d.m_fnChooseFiles = [&](wxWindow*) { return std::vector<std::string>{path}; };
         Click(d.FindWindow(CDlgInport3::IDC_BPATH));
+        // The outcome, with its counts and the lines skipped, is there to be read in full.
+        faults = zbtest::LayoutFaults(d);
         counter = d.Text(CDlgInport3::IDC_COUNTER);
         code = d.Text(CDlgInport3::IDC_CODE) + " " + d.Text(CDlgInport3::IDC_NAME);
         date = d.Text(CDlgInport3::IDC_DATE);
@@ -80,6 +86,9 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
     // Three lines taken; the two that could not be read are counted and named.
     EXPECT_EQ(result, "データの追加は終了しました。（取込3行、読み飛ばし2行: bars.csv:3, bars.csv:4）");
     EXPECT_TRUE(bCloseEnabled);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    // The help says which dates the import reads.
+    EXPECT_NE(help.find("・日付は 年/月/日 の形"), std::string::npos) << help;
     EXPECT_EQ(Closes("1000"), (std::vector<double>{105, 110}));
     EXPECT_EQ(Closes("1001"), (std::vector<double>{50.5}));
 }

@@ -99,8 +99,9 @@ TEST(VornTool, BrowserProbesReadTheInstalledPackages)
     system.Packages({{"libwebkit2gtk-4.0-37", "2.42.2-1~deb12u1"}});
     EXPECT_FALSE(tool.GetEdgeVersion(edge));
     EXPECT_EQ(edge, "keep");
-    EXPECT_EQ(reporter.m_arrReport.size(), 1u);
-    EXPECT_TRUE(svc.Messages().empty()); // Edge not found: no box
+    // A browser that is not installed is nothing to report.
+    EXPECT_TRUE(reporter.m_arrReport.empty()) << reporter.m_arrReport[0];
+    EXPECT_TRUE(svc.Messages().empty());
     EXPECT_TRUE(tool.GetIEVersion(full, shortForm));
     EXPECT_EQ(full, "2.42.2");
     EXPECT_EQ(shortForm, "MSIE 2.42");
@@ -117,13 +118,33 @@ TEST(VornTool, BrowserProbesReadTheInstalledPackages)
     shortForm = "";
     EXPECT_FALSE(tool.GetIEVersion(full, shortForm));
     EXPECT_EQ(full, ""); // start-up reads the full version whatever the result
-    // The browser engine missing: told once a run in the log, without a box.
-    ASSERT_EQ(reporter.m_arrReport.size(), 2u);
-    EXPECT_NE(reporter.m_arrReport[1].find("WebKitGTK"), std::string::npos) << reporter.m_arrReport[1];
-    EXPECT_EQ(reporter.m_arrReport[1].find("Reg"), std::string::npos);
+    // The program's own browser engine missing: told once a run in the log, without a box.
+    ASSERT_EQ(reporter.m_arrReport.size(), 1u);
+    EXPECT_NE(reporter.m_arrReport[0].find("WebKitGTK"), std::string::npos) << reporter.m_arrReport[0];
+    EXPECT_EQ(reporter.m_arrReport[0].find("Reg"), std::string::npos);
     CVornTool again(&reporter);
     EXPECT_FALSE(again.GetIEVersion(full, shortForm));
-    EXPECT_EQ(reporter.m_arrReport.size(), 2u);
+    EXPECT_FALSE(again.GetEdgeVersion(edge));
+    EXPECT_EQ(reporter.m_arrReport.size(), 1u);
+    EXPECT_TRUE(svc.Messages().empty());
+}
+
+// A package list that cannot be read is a failure of the probe, told once a run with the file;
+// the probes then answer as for a browser that is not there.
+TEST(VornTool, AnUnreadablePackageListIsToldOnce)
+{
+    CSystemFixture system;
+    CScriptedUserServices svc;
+    CErrorReporter reporter;
+    CVornTool tool(&reporter);
+    zb::SystemFilePaths().dpkgStatus = "/nonexistent/dpkg/status";
+    std::string edge, full, shortForm;
+    EXPECT_FALSE(tool.GetEdgeVersion(edge));
+    EXPECT_FALSE(tool.GetEdgeVersion(edge));
+    EXPECT_EQ(edge, "");
+    ASSERT_EQ(reporter.m_arrReport.size(), 1u);
+    EXPECT_NE(reporter.m_arrReport[0].find("/nonexistent/dpkg/status"), std::string::npos) << reporter.m_arrReport[0];
+    EXPECT_EQ(reporter.m_arrReport[0].find("microsoft-edge"), std::string::npos) << reporter.m_arrReport[0];
     EXPECT_TRUE(svc.Messages().empty());
 }
 

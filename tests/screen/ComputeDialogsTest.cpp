@@ -514,10 +514,15 @@ TEST_F(ComputeDialogsTest, ScriptScreenStopsAnEndlessExpression)
         static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_USE_FUNC_FILE))->SetValue(true);
         dlg.SetFuncFile(strFuncFile);
         wxTimer timer;
+        int nWidth = 0, nTitleWidth = 0;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             for (wxWindow* pWindow : wxTopLevelWindows) {
                 if (wxWindow* pStop = pWindow->FindWindow(CRosokuWaitUi::IDC_STOP)) {
                     timer.Stop();
+                    // Wide enough for its title in a bold face and the title bar's buttons.
+                    nWidth = pWindow->GetSize().x;
+                    wxFont font = pWindow->GetFont().Bold();
+                    pWindow->GetTextExtent(pWindow->GetLabel(), &nTitleWidth, nullptr, nullptr, nullptr, &font);
                     Click(pStop);
                     return;
                 }
@@ -527,17 +532,20 @@ TEST_F(ComputeDialogsTest, ScriptScreenStopsAnEndlessExpression)
         const size_t nMessages = Messages().size();
         Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
         EXPECT_FALSE(timer.IsRunning());
-        EXPECT_EQ(Messages().size(), nMessages);   // the user's own stop needs no word
+        EXPECT_GE(nWidth, nTitleWidth + 64);
+        // The user's own stop is told with the stocks searched before it.
+        ASSERT_EQ(Messages().size(), nMessages + 1);
+        EXPECT_EQ(Messages().back(), "検索を中断しました。" + std::to_string(kStocks) + "銘柄中0銘柄を検索しました。");
         EXPECT_TRUE(dlg.IsEnabled());
 
         m_board.m_pCore->m_settings.m_nScrRosokuLimit = 1;
         Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
-        ASSERT_EQ(Messages().size(), nMessages + 1);
+        ASSERT_EQ(Messages().size(), nMessages + 2);
         EXPECT_EQ(Messages().back(), "式1の計算が制限時間(1秒)を超えたので検索を中止しました。\nコード:1000\n式1:Endless()");
 
         SetRowText(dlg, 0, 2, "ZBClose(0) - ZBClose(1)");
         Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
-        EXPECT_EQ(Messages().size(), nMessages + 1);
+        EXPECT_EQ(Messages().size(), nMessages + 2);
         EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
         EXPECT_EQ(Cell(dlg, "1000", 11), "+1.00");
         dlg.EndModal(wxID_CANCEL);

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -407,6 +409,49 @@ TEST_F(VornHttpTest, OnlyOriginsConfiguredAsLocalMayRedirectToLocalServices)
     EXPECT_EQ(m_owner.m_deliveries[0].body, kPage);
     EXPECT_TRUE(CVornHttpSettings::Current().IsLocalOrigin(m_web.Url("/any/path?q=1")));
     EXPECT_FALSE(CVornHttpSettings::Current().IsLocalOrigin(local.Url("/status.html")));
+}
+
+// Every report and session log line names its source by its path in the project, however the
+// build tree or the compiler cache spelled the file to the compiler.
+TEST_F(VornHttpTest, ReportsNameTheirSourceFromTheProjectRoot)
+{
+    m_web.AddRedirectLoop("/loop");
+    m_web.AddStatus("/404", 404);
+    CParamHttp refused = Req("/x");
+    refused.m_strUrl = "http://127.0.0.1:1/x";
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_FALSE(RunAll(engine, {Req("/loop")}));
+    }
+    {
+        CVornHttp engine(&m_owner, &m_status, &m_reporter);
+        EXPECT_FALSE(RunAll(engine, {Req("/404"), refused}));
+    }
+    const std::string all = AllReports();
+    EXPECT_THAT(all, HasSubstr("core/VornHttp.cpp("));
+    EXPECT_THAT(all, HasSubstr("core/VornHttpSession.cpp("));
+    EXPECT_EQ(all.find("../"), std::string::npos) << all;
+    const std::regex position(R"(([^\s(]+)\.cpp\(\d+\))");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), position); it != std::sregex_iterator(); ++it) {
+        const std::string file = (*it)[1];
+        EXPECT_TRUE(file.rfind("core/", 0) == 0) << file;
+    }
+}
+
+// A redirect the program refuses names the refused target and the reason, not the page's own
+// server as unreachable.
+TEST_F(VornHttpTest, ARefusedRedirectNamesItsTargetAndWhy)
+{
+    CFakeWebServer local;
+    local.AddPage("/status.html", kPage);
+    m_web.AddRedirect("/spoofed", local.Url("/status.html"));
+    CVornHttpSettings::Current().localOrigins.clear();
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    EXPECT_FALSE(RunAll(engine, {Req("/spoofed")}));
+    const std::string failure = engine.GetSlot(0).m_strFailure;
+    const std::string target = local.Url("/status.html");
+    EXPECT_EQ(failure, "転送先を拒否しました（" + target + "：このコンピュータか内部ネットワークのアドレスです）");
+    EXPECT_EQ(failure.find("接続できません"), std::string::npos);
 }
 
 TEST_F(VornHttpTest, OwnerRetryCodes)

@@ -363,43 +363,51 @@ public:
 } // namespace
 
 // Expressions run on the watch's script thread: an ordinary one gives its values, an endless
-// one is ended by the budget (told, naming the expression and the stock) or by 中断, which a
-// script that traps it and loops on only outlives until the user, asked, lets it be aborted.
+// one is ended by the budget (told, naming the expression and the stock) or by 中断 (told, with
+// the stocks done), which a script that traps it and loops on only outlives until the user,
+// asked, lets it be aborted. The time a box of the script waits for the user's answer is not
+// the script's: a box answered after 2 s does not overrun a budget of 1 s.
 TEST_F(RosokuScreenTest, TheWatchRunsExpressionsAndStopsEndlessOnes)
 {
     const std::string endless = "Function Endless()\nDo\nLoop\nEnd Function\n";
     // At the top, where On Error Resume Next holds: the trapped interrupt leaves the inner loop
     // only.
     const std::string trapped = "Do\nDo\nLoop\nLoop\n";
+    const std::string stopped = "検索を中断しました。4銘柄中0銘柄を検索しました。";
     struct SCase {
         const char* what;
         std::string expr;
         const std::string* pFunc;
         int nBudgetMs;
         bool bPress;
-        std::string message;
+        int nAnswerMs;
+        std::vector<std::string> messages;
         int nAsked;
+        std::string cal;   // cal1 of the first stock; "null": the walk stopped there
     } const cases[] = {
-        {"ordinary", "ZBClose(0)", nullptr, 60000, false, "", 0},
-        {"budget", "Endless()", &endless, 100, false,
-         "式1の計算が制限時間(0.1秒)を超えたので検索を中止しました。\nコード:1001\n式1:Endless()", 0},
-        {"中断", "Endless()", &endless, 60000, true, "", 0},
-        {"中断 trapped, then aborted", "1", &trapped, 60000, true, "", 1},
+        {"ordinary", "ZBClose(0)", nullptr, 60000, false, 0, {}, 0, "110"},
+        {"budget", "Endless()", &endless, 100, false, 0,
+         {"式1の計算が制限時間(0.1秒)を超えたので検索を中止しました。\nコード:1001\n式1:Endless()"}, 0, "null"},
+        {"中断", "Endless()", &endless, 60000, true, 0, {stopped}, 0, "null"},
+        {"中断 trapped, then aborted", "1", &trapped, 60000, true, 0, {stopped}, 1, "null"},
+        {"a box answered after 2 s", "MsgBox(\"確認\")", nullptr, 1000, false, 2000, {"確認", "確認", "確認"}, 0, "1"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         m_ui.Clear();
+        m_ui.SetAnswerDelay(c.nAnswerMs);
         Tick(1, c.expr);
         CFakeWaitUi ui;
         ui.m_bPressAtPump = c.bPress;
         CRosokuWatch watch(ui, c.nBudgetMs);
         watch.m_nWaitMs = 100;
         ASSERT_TRUE(Walk(c.pFunc, &watch));
-        const bool bStopped = c.nBudgetMs < 1000 || c.bPress;
-        EXPECT_EQ(m_ui.Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        m_ui.SetAnswerDelay(0);
+        const bool bStopped = c.cal == "null";
+        EXPECT_EQ(m_ui.Messages(), c.messages);
         EXPECT_EQ(ui.m_nAsked, c.nAsked);
         // A stop keeps the first stock's bars but no value or note; nothing after it is walked.
-        EXPECT_EQ(Cell("1001", "cal1"), bStopped ? "null" : "110");
+        EXPECT_EQ(Cell("1001", "cal1"), c.cal);
         EXPECT_EQ(Cell("1001", "v_close"), "110");
         EXPECT_EQ(Cell("1002", "v_close"), bStopped ? "null" : "100");
     }
