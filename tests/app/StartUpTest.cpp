@@ -39,13 +39,15 @@ bool g_bStarted = false;
 
 bool Exists(const std::string& strPath) { return std::filesystem::exists(strPath); }
 
-// Answers every message box with its first button, remembering its text.
+int g_nButton = 0;  // the button that answers them
+
+// Answers every message box with the chosen button, remembering its text.
 void AnswerBoxes()
 {
     for (wxWindow* pWindow : wxTopLevelWindows) {
         if (auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow); pDlg && pDlg->IsModal()) {
             g_shownTexts.push_back(pDlg->GetText());
-            pDlg->EndModal(0);
+            pDlg->EndModal(g_nButton);
         }
     }
 }
@@ -125,17 +127,20 @@ TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)
 }
 
 // A collection that was storing its day when the program ended leaves its mark: the start
-// says so with the day.
+// says so with the day while a listed stock lacks it.
 TEST(StartUp, AnInterruptedCollectionIsToldWithItsDay)
 {
     CZembraxAppCore& core = GetZembraxApp()->Core();
     {
         CDaoDatabase db;
         db.Open(core.m_strMdbPath);
+        db.Execute("INSERT INTO code (code, name, field, market) VALUES ('1301', '極洋', '水産・農林業', '東証P')");
         CCollectMark::Begin(db, CDateTime(2024, 12, 13));
     }
     g_shownTexts.clear();
+    g_nButton = 1;  // いいえ: no download now
     GetZembraxApp()->ShowInterruptedCollection();
+    g_nButton = 0;
     ASSERT_EQ(g_shownTexts.size(), 1u);
     EXPECT_EQ(g_shownTexts[0].rfind("前回のデータ収集は途中で終了しました（2024/12/13のデータ）。", 0), 0u) << g_shownTexts[0];
     {
