@@ -74,6 +74,7 @@ public:
     void SetButtonIcon(int command, int icon) override;
     void SetChoiceButton(int command, bool active) override;
     void UpdateViews(int hint) override;
+    void ShowTitle(const std::string& title) override { SetTitle(wxString::FromUTF8(title)); }
 
     CChartView2* GetView(int n) const;
     CMyDialogBar* GetDialogBar() const { return m_wndDlgBar; }

@@ -6,14 +6,19 @@
 // (here it also loads the toolkit's theme, which the program's main window has loaded before)
 // and half a second in the event loop, as while the user looks at the board; then the first
 // chart of the process and the later ones (median and worst of 15, each window closed before
-// the next opens). With --cold the first chart meets the toolkit unwarmed. Needs an X display
-// (run it under tests/support/own-display.sh). Figures in milliseconds, with the machine's
-// load average beside them.
+// the next opens). Each time runs until the X server has carried out the paint; then, outside
+// the time, the view's pixels are read back from the server (through a connection of their
+// own, as a screenshot reads them) and compared with the picture the view drew: a time counts
+// only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed.
+// Needs an X display (run it under tests/support/own-display.sh, whose server has the
+// shared-memory extension). Figures in milliseconds, with the machine's load average beside
+// them.
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/chart/ChartScreen.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -46,14 +51,19 @@ std::string LoadAverage()
     return one + " " + five + " " + fifteen;
 }
 
-// Opens the chart of `code` as the board's command does and waits for its first paint; the
-// milliseconds that took, or a negative figure when it did not open or paint in 10 s.
-double OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+struct SOpen {
+    double ms = -1;   // negative: it did not open or paint in 10 s
+    int nOff = 0;     // pixels the server shows otherwise than the picture
+};
+
+// Opens the chart of `code` as the board's command does and waits until the X server has
+// carried out its first paint; then reads the pixels back.
+SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     const Clock::time_point t0 = Clock::now();
     const int slot = slots.CreatChartView2(board, CChartDocData::READ_BOARD, 0, code, false);
     if (slot < 0)
-        return -1;
+        return {};
     auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
     pFrame->InitDialogBar(*slots.GetDoc(slot), CChartDocData::READ_BOARD, "");
     pFrame->Show();
@@ -62,11 +72,17 @@ double OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::strin
     CChartView2* pView = pFrame->GetView(0);
     while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) <= 10000)
         wxYield();
-    const double ms = pView->m_nPaints > 0 ? Ms(Clock::now() - t0) : -1;
+    SOpen result;
+    if (pView->m_nPaints > 0) {
+        SyncServer();
+        result.ms = Ms(Clock::now() - t0);
+        const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+        result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc)).nCount;
+    }
     pFrame->Close(true);
     for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
         wxYield();
-    return ms;
+    return result;
 }
 
 }  // namespace
@@ -97,27 +113,32 @@ int main(int argc, char** argv)
         wxYield();
         wxMilliSleep(5);
     }
-    const double first = OpenAndPaint(slots, board, code);
+    const SOpen first = OpenAndPaint(slots, board, code);
     std::vector<double> later;
-    for (int round = 0; round < kRounds && first >= 0; ++round) {
-        const double ms = OpenAndPaint(slots, board, code);
-        if (ms < 0)
+    int nArrived = first.nOff == 0, nWorstOff = first.nOff;
+    for (int round = 0; round < kRounds && first.ms >= 0; ++round) {
+        const SOpen open = OpenAndPaint(slots, board, code);
+        if (open.ms < 0)
             break;
-        later.push_back(ms);
+        later.push_back(open.ms);
+        nArrived += open.nOff == 0;
+        nWorstOff = std::max(nWorstOff, open.nOff);
     }
-    if (first < 0 || later.size() != size_t(kRounds)) {
+    if (first.ms < 0 || later.size() != size_t(kRounds)) {
         std::printf("the chart did not open or paint\n");
         return 1;
     }
     std::sort(later.begin(), later.end());
-    std::printf("chart window open until its first paint, %d daily bars (load average %s)\n", kBars,
-                LoadAverage().c_str());
+    std::printf("chart window open until its first paint is on the X server (%s), %d daily bars (load average %s)\n",
+                ServerHasShm() ? "with MIT-SHM" : "without MIT-SHM", kBars, LoadAverage().c_str());
     if (cold)
         std::printf("  %-28s %8s\n", "warm-up at program start", "skipped");
     else
         std::printf("  %-28s %8.1f ms (once, after the main window is up)\n", "warm-up at program start", warmUp);
-    std::printf("  %-28s %8.1f ms (target < 300)\n", "first of the process", first);
+    std::printf("  %-28s %8.1f ms (target < 300)\n", "first of the process", first.ms);
     std::printf("  %-28s median %8.1f ms  worst %8.1f ms (target < 50)\n", "later ones", later[later.size() / 2],
                 later.back());
-    return 0;
+    std::printf("  %-28s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
+                "pixels on screen", nArrived, kRounds + 1, nWorstOff);
+    return nArrived == kRounds + 1 ? 0 : 1;
 }

@@ -59,6 +59,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     // The pens hold one entry per bar of the series they were made for.
     DropScriptPens();
     m_strTitle = MakeTitle(readMode == READ_FILE ? code : listCode + " " + GetListName(index));
+    if (m_pFrame)
+        m_pFrame->ShowTitle(m_strTitle);
     if (grouped)
         CommitRegist(regist);
     m_bManualScale = false;

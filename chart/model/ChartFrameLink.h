@@ -2,6 +2,8 @@
 // views. A document without a window (being opened, or headless) has none and skips these.
 #pragma once
 
+#include <string>
+
 class IChartFrameLink {
 public:
     virtual ~IChartFrameLink() = default;
@@ -18,4 +20,6 @@ public:
     // Update every view with a hint (1 new series, 2 relayout, 3 relayout and repaint,
     // 4 price pane, 5-8 option areas 0-3, 9 volume pane).
     virtual void UpdateViews(int hint) = 0;
+    // Show the chart's title (the stock shown) on the window.
+    virtual void ShowTitle(const std::string& title) = 0;
 };

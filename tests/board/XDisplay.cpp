@@ -47,23 +47,23 @@ void GiveXFocus(wxTopLevelWindow* pWindow)
     }
 }
 
-wxImage ScreenImage(const wxRect& rc)
+namespace {
+
+wxImage RootImage(void* pRoot, const wxRect& rc)
 {
-    using RootFn = void* (*)();
     using FromWindowFn = void* (*)(void*, int, int, int, int);
     using PixelsFn = unsigned char* (*)(void*);
     using IntFn = int (*)(void*);
     using UnrefFn = void (*)(void*);
-    const auto root = reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
     const auto fromWindow = reinterpret_cast<FromWindowFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
     const auto pixels = reinterpret_cast<PixelsFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
     const auto rowstride = reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
     const auto channels = reinterpret_cast<IntFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
     const auto unref = reinterpret_cast<UnrefFn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
     wxImage img(rc.GetWidth(), rc.GetHeight());
-    if (!root || !fromWindow || !pixels || !rowstride || !channels || !unref)
+    if (!pRoot || !fromWindow || !pixels || !rowstride || !channels || !unref)
         return img;
-    void* pPixbuf = fromWindow(root(), rc.GetX(), rc.GetY(), rc.GetWidth(), rc.GetHeight());
+    void* pPixbuf = fromWindow(pRoot, rc.GetX(), rc.GetY(), rc.GetWidth(), rc.GetHeight());
     if (!pPixbuf)
         return img;
     const unsigned char* pData = pixels(pPixbuf);
@@ -77,6 +77,54 @@ wxImage ScreenImage(const wxRect& rc)
     }
     unref(pPixbuf);
     return img;
+}
+
+} // namespace
+
+wxImage ScreenImage(const wxRect& rc)
+{
+    using RootFn = void* (*)();
+    const auto root = reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    return RootImage(root ? root() : nullptr, rc);
+}
+
+wxImage ServerImage(const wxRect& rc)
+{
+    using DefaultFn = void* (*)();
+    using NameFn = const char* (*)(void*);
+    using OpenFn = void* (*)(const char*);
+    using ObjectFn = void* (*)(void*);
+    static void* s_pRoot = [] () -> void* {
+        const auto getDefault = reinterpret_cast<DefaultFn>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+        const auto getName = reinterpret_cast<NameFn>(dlsym(RTLD_DEFAULT, "gdk_display_get_name"));
+        const auto open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "gdk_display_open"));
+        const auto getScreen = reinterpret_cast<ObjectFn>(dlsym(RTLD_DEFAULT, "gdk_display_get_default_screen"));
+        const auto getRoot = reinterpret_cast<ObjectFn>(dlsym(RTLD_DEFAULT, "gdk_screen_get_root_window"));
+        if (!getDefault || !getName || !open || !getScreen || !getRoot || !getDefault())
+            return nullptr;
+        void* pDisplay = open(getName(getDefault()));
+        return pDisplay ? getRoot(getScreen(pDisplay)) : nullptr;
+    }();
+    return RootImage(s_pRoot, rc);
+}
+
+bool ServerHasShm()
+{
+    using QueryFn = int (*)(void*);
+    using GetDisplayFn = void* (*)();
+    const auto query = reinterpret_cast<QueryFn>(dlsym(RTLD_DEFAULT, "XShmQueryExtension"));
+    const auto getDisplay = reinterpret_cast<GetDisplayFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    return query && getDisplay && query(getDisplay()) != 0;
+}
+
+void SyncServer()
+{
+    using SyncFn = int (*)(void*, int);
+    using GetDisplayFn = void* (*)();
+    const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+    const auto getDisplay = reinterpret_cast<GetDisplayFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    if (sync && getDisplay)
+        sync(getDisplay(), 0);
 }
 
 bool AsksMaximized(wxTopLevelWindow* pWindow)

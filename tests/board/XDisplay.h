@@ -10,5 +10,13 @@ class wxTopLevelWindow;
 void GiveXFocus(wxTopLevelWindow* pWindow);
 // A screenshot of a rectangle of the screen, as the X server holds it now.
 wxImage ScreenImage(const wxRect& rc);
+// The same, read through a connection of its own, as another program (a user's screenshot)
+// reads it: what the program left unsent in its own connection does not show.
+wxImage ServerImage(const wxRect& rc);
 // True when the window asks to be shown maximised (both of its _NET_WM_STATE flags).
 bool AsksMaximized(wxTopLevelWindow* pWindow);
+// True when the X server offers the shared-memory extension (MIT-SHM), through which the
+// toolkit may hand pictures to it.
+bool ServerHasShm();
+// Returns once the X server has carried out every request the program sent so far.
+void SyncServer();

@@ -27,6 +27,7 @@ public:
     void SetButtonIcon(int, int) override {}
     void SetChoiceButton(int, bool) override {}
     void UpdateViews(int hint) override { m_calls.push_back("update " + std::to_string(hint)); }
+    void ShowTitle(const std::string&) override {}
     std::vector<std::string> Take() { return std::exchange(m_calls, {}); }
     std::vector<std::string> m_calls;
 };

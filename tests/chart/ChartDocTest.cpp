@@ -23,6 +23,7 @@ public:
         m_calls.push_back("choice " + std::to_string(command) + (active ? " on" : " off"));
     }
     void UpdateViews(int hint) override { m_calls.push_back("update " + std::to_string(hint)); }
+    void ShowTitle(const std::string&) override {}
     std::vector<std::string> m_calls;
 };
 

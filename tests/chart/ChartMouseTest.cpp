@@ -74,6 +74,7 @@ public:
     void SetButtonIcon(int, int) override {}
     void SetChoiceButton(int command, bool active) override { m_choices.push_back({command, active}); }
     void UpdateViews(int hint) override { m_hints.push_back(hint); }
+    void ShowTitle(const std::string&) override {}
     std::vector<int> m_hints;
     std::vector<std::pair<int, bool>> m_choices;
 };

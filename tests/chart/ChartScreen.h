@@ -9,6 +9,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -54,6 +56,44 @@ inline bool PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
 {
     const wxPoint s = pWindow->ClientToScreen(ptClient);
     return XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
+}
+
+// How the pixels the X server shows of a view differ from the picture the view drew.
+struct SOffPicture {
+    int nCount = 0;
+    wxPoint ptFirst;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SOffPicture& off)
+{
+    return os << off.nCount << " pixels differ from the picture, the first at (" << off.ptFirst.x << ","
+              << off.ptFirst.y << ")";
+}
+
+// Compares the view's client area as read back from the server with the picture, leaving out
+// a rectangle (client coordinates) that another window covers and the toolkit's own marks over
+// the view's edges: its scroll bar along the bottom and the glow at the left or right edge
+// after a scroll to an end of the strip.
+inline SOffPicture OffPicture(const CPixelCanvas& picture, const wxImage& screen, const wxRect& rcCovered = wxRect())
+{
+    constexpr int kSideGlow = 64, kBottomBar = 8;
+    SOffPicture off;
+    const int w = std::min(picture.Width(), screen.GetWidth());
+    const int h = std::min(picture.Height(), screen.GetHeight());
+    const unsigned char* rgb = screen.GetData();
+    for (int y = 0; y < h - kBottomBar; ++y) {
+        for (int x = kSideGlow; x < w - kSideGlow; ++x) {
+            if (rcCovered.Contains(x, y))
+                continue;
+            const std::uint32_t px = picture.Pixels()[size_t(y) * size_t(picture.Width()) + size_t(x)];
+            const unsigned char* p = rgb + 3 * (size_t(y) * size_t(screen.GetWidth()) + size_t(x));
+            if (p[0] == ((px >> 16) & 0xFF) && p[1] == ((px >> 8) & 0xFF) && p[2] == (px & 0xFF))
+                continue;
+            if (off.nCount++ == 0)
+                off.ptFirst = wxPoint(x, y);
+        }
+    }
+    return off;
 }
 
 // The view's client area after its next paint has reached the screen.

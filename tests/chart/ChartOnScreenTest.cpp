@@ -1,0 +1,294 @@
+// What the X server shows of a chart opened from the board, read back after every step a user
+// takes: each paint of the view must reach the window, whatever way the toolkit hands pixels to
+// the server (the test's own server has the shared-memory extension), and a menu or a tooltip
+// that goes leaves nothing of itself behind. The keys also keep the window's title on the stock
+// shown.
+#include "board/BordWindow.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartScreen.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgCombo.h"
+#include "chart/MyDialogBar.h"
+#include "db/hist/HistDB.h"
+#include "platform/ui/TipWindow.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int nMs = 5000)
+{
+    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+        Pump(10);
+    return pred();
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+void PointerAt(const wxPoint& ptScreen)
+{
+    XDo("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
+}
+
+class ChartOnScreenTest : public ::testing::Test {
+protected:
+    ChartOnScreenTest()
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              // Two stocks of different shapes: stepping from one to the other changes the picture.
+              zbtest::AddHistBars(*m_pHist, "1000", 400, [](int i) {
+                  const double c = 1000.0 + 3 * i + (i % 7) * 4;
+                  return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
+              });
+              zbtest::AddHistBars(*m_pHist, "1001", 400, [](int i) {
+                  const double c = 1000.0 * (1 + 0.4 * std::sin(i / 9.0));
+                  return zbtest::SFixtureBar{c + 5, c + 15, c - 15, c, 500LL * (i % 5 + 1)};
+              });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~ChartOnScreenTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = Slots().GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+
+    // The chart of tile 0 as a user opens it: a double click on the tile.
+    CChartFrame2* OpenByDoubleClick()
+    {
+        GiveXFocus(m_board.m_pFrame);
+        const SBordRect rc = CBordLayout::InnerRect(0);
+        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
+        Pump(60);
+        XDo("click --repeat 2 --delay 80 1");
+        if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
+            return nullptr;
+        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
+    }
+
+    // Waits until the view has painted since `nPaints` and nothing more is pending. The test
+    // asks for no paint of its own: what the screen shows must come from the program's paints.
+    static bool PaintedSince(CChartView2* pView, int nPaints)
+    {
+        const bool bPainted = WaitFor([&] { return pView->m_nPaints > nPaints; });
+        Pump(150);
+        return bPainted;
+    }
+
+    static wxRect ScreenRect(CChartView2* pView)
+    {
+        return wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+    }
+
+    // The view's client area as the X server shows it once the toolkit's own fades over it
+    // (the scroll bar's indicator, the glow at a scrolled-to edge) have ended: two reads in a
+    // row alike.
+    static wxImage OnScreen(CChartView2* pView)
+    {
+        wxImage last = ServerImage(ScreenRect(pView));
+        for (int n = 0; n < 40; ++n) {
+            Pump(100);
+            wxImage now = ServerImage(ScreenRect(pView));
+            if (Changed(last, now) == 0)
+                break;
+            last = now;
+        }
+        return last;
+    }
+
+    static int Changed(const wxImage& before, const wxImage& after)
+    {
+        if (before.GetSize() != after.GetSize())
+            return after.GetWidth() * after.GetHeight();
+        int nChanged = 0;
+        const unsigned char* a = before.GetData();
+        const unsigned char* b = after.GetData();
+        for (size_t i = 0; i < size_t(after.GetWidth()) * after.GetHeight(); ++i)
+            nChanged += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
+        return nChanged;
+    }
+
+    // The tooltip's place in the view's client coordinates, empty while it is hidden.
+    static wxRect TipRect(CChartView2* pView)
+    {
+        const CTipWindow* pTip = pView->GetTip();
+        if (!pTip || !pTip->IsShown())
+            return wxRect();
+        return wxRect(pView->ScreenToClient(pTip->GetScreenPosition()), pTip->GetSize());
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+// Open, W, M, D, Space, a candle width, a context menu, a tooltip and a resize: after each the
+// server shows a changed view, pixel for pixel the picture the view drew.
+TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
+{
+    SCOPED_TRACE(ServerHasShm() ? "X server with MIT-SHM" : "X server without MIT-SHM");
+    const wxRect rcBefore(wxPoint(0, 0), wxSize(900, 600));
+    const wxImage desktop = ServerImage(rcBefore);
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    // Small enough to leave a corner of the screen free for the pointer, out of the chart.
+    pFrame->SetSize(0, 0, 900, 600);
+    ASSERT_TRUE(PaintedSince(pView, 0));
+    const wxPoint ptAway(1590, 5);
+    PointerAt(ptAway);
+    GiveXFocus(pFrame);
+    Pump(100);
+    wxImage last = OnScreen(pView);
+    const zbtest::SOffPicture opened = zbtest::OffPicture(pView->Picture(), last);
+    EXPECT_EQ(opened.nCount, 0) << "open: " << opened;
+    EXPECT_GT(Changed(desktop.GetSubImage(wxRect(ScreenRect(pView).GetSize())), last), 1000) << "open";
+
+    // Checks the screen after a step that repaints the view.
+    const auto expectShown = [&](const std::string& strStep, int nPaints) {
+        EXPECT_TRUE(PaintedSince(pView, nPaints)) << strStep << ": no paint";
+        const wxImage now = OnScreen(pView);
+        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now);
+        EXPECT_EQ(m.nCount, 0) << strStep << ": " << m;
+        EXPECT_GT(Changed(last, now), 1000) << strStep << ": the screen did not change";
+        last = now;
+    };
+    const struct {
+        const char* key;
+        bool (*done)(const CChartDocData&);
+    } kKeys[] = {
+        {"w", [](const CChartDocData& d) { return d.m_param.GetPeriod() == 1; }},
+        {"m", [](const CChartDocData& d) { return d.m_param.GetPeriod() == 2; }},
+        {"d", [](const CChartDocData& d) { return d.m_param.GetPeriod() == 0; }},
+        {"space", [](const CChartDocData& d) { return d.m_strCode == "1001"; }},
+    };
+    for (const auto& step : kKeys) {
+        const int nPaints = pView->m_nPaints;
+        XDo(std::string("key ") + step.key);
+        EXPECT_TRUE(WaitFor([&] { return step.done(doc); })) << step.key;
+        expectShown(step.key, nPaints);
+    }
+
+    // A new candle width chosen in the dialog bar.
+    {
+        wxChoice* pWidth = pFrame->GetDialogBar()->GetCombo()->WidthCombo();
+        const int nPaints = pView->m_nPaints;
+        const int nEntry = doc.m_param.m_nCandleWidth == 10 ? 2 : 7;
+        pWidth->SetSelection(nEntry);
+        wxCommandEvent select(wxEVT_CHOICE, CDlgCombo::IDC_WIDTH_COMBO);
+        select.SetInt(nEntry);
+        select.SetEventObject(pWidth);
+        pWidth->GetEventHandler()->ProcessEvent(select);
+        ASSERT_EQ(doc.m_param.m_nCandleWidth, nEntry + 3);
+        expectShown("candle width", nPaints);
+    }
+
+    // The stock menu opened over the view and closed with Escape: it covers the view while open
+    // and leaves nothing of itself.
+    const CChartViewData& data = pView->Data();
+    const wxPoint ptMenu(data.m_rcPlot.left + 200, (data.m_rcPlot.top + data.m_rcPlot.bottom) / 2);
+    PointerAt(pView->ClientToScreen(ptMenu));
+    Pump(100);
+    bool bMenuSeen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (bMenuSeen)
+            return;
+        const wxRect rcMenu(ptMenu, wxSize(100, 60));
+        const wxImage now = OnScreen(pView);
+        if (Changed(last.GetSubImage(rcMenu), now.GetSubImage(rcMenu)) > 1000) {
+            bMenuSeen = true;
+            std::system("xdotool key Escape");
+        }
+    });
+    timer.Start(150);
+    XDo("click 3");
+    EXPECT_TRUE(WaitFor([&] { return bMenuSeen; })) << "the menu never showed over the view";
+    timer.Stop();
+    Pump(300);
+    {
+        const wxImage now = OnScreen(pView);
+        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now, TipRect(pView));
+        EXPECT_EQ(m.nCount, 0) << "menu closed: " << m;
+    }
+
+    // A tooltip over the plot, then the pointer out of the window: the tip and the cross go.
+    PointerAt(pView->ClientToScreen(ptMenu + wxPoint(60, 30)));
+    EXPECT_TRUE(WaitFor([&] { return TipRect(pView).GetWidth() > 0; })) << "no tooltip";
+    const wxRect rcTip = TipRect(pView);
+    PointerAt(ptAway);
+    EXPECT_TRUE(WaitFor([&] { return TipRect(pView).IsEmpty(); })) << "the tooltip stays";
+    Pump(300);
+    {
+        const wxImage now = OnScreen(pView);
+        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now);
+        EXPECT_EQ(m.nCount, 0) << "tooltip gone: " << m;
+        EXPECT_FALSE(rcTip.Intersect(wxRect(now.GetSize())).IsEmpty()) << "the tooltip was not over the view";
+        last = now;
+    }
+
+    // A resize.
+    {
+        const int nPaints = pView->m_nPaints;
+        pFrame->SetSize(0, 0, 1100, 700);
+        expectShown("resize", nPaints);
+    }
+}
+
+// Space and BackSpace step through the board's stocks; the window's title names the stock shown.
+TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
+{
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 700, 500);
+    GiveXFocus(pFrame);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsActive(); }));
+    CChartDocData& doc = pFrame->GetView(0)->Doc();
+    const auto title = [&] { return std::string(pFrame->GetTitle().utf8_str()); };
+    EXPECT_EQ(title().rfind("1000 ", 0), 0u) << title();
+    const struct {
+        const char* key;
+        const char* code;
+    } kSteps[] = {{"space", "1001"}, {"BackSpace", "1000"}};
+    for (const auto& step : kSteps) {
+        XDo(std::string("key ") + step.key);
+        ASSERT_TRUE(WaitFor([&] { return doc.m_strCode == step.code; })) << step.key;
+        Pump(50);
+        EXPECT_EQ(title().rfind(std::string(step.code) + " ", 0), 0u) << step.key << ": " << title();
+        EXPECT_EQ(title(), doc.GetTitle()) << step.key;
+    }
+}
+
+}  // namespace
