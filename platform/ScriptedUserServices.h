@@ -5,6 +5,7 @@
 #include "platform/UserServices.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // The next MessageBox or AskButtons returns this answer (an ID or a button index). Without
     // a queued answer MessageBox returns the style's default button and AskButtons 0.
     void QueueAnswer(int answer);
+    // What PumpEvents runs besides counting: a window test gives it the program's own pump, so
+    // that work which waits on windows while it pumps (a debugger window, a progress window)
+    // gets their events. Without one a pump only counts.
+    void SetPump(std::function<void()> pump);
 
     int MessageBox(const std::string& text, const std::string& caption = "", int style = MB_OK) override;
     int AskButtons(const std::string& text, const std::string& caption,
@@ -52,6 +57,7 @@ private:
     std::vector<Entry> m_entries;
     std::deque<int> m_answers;
     std::string m_strStatus;
+    std::function<void()> m_pump;
     int m_nPumps = 0;
     int m_nBusy = 0;
     bool m_bInstalled = false;

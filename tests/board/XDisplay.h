@@ -6,9 +6,16 @@
 #include <wx/image.h>
 
 class wxTopLevelWindow;
+class wxWindow;
 
 void GiveXFocus(wxTopLevelWindow* pWindow);
+// The same at once, without letting events run: false when the window is not on the screen.
+bool SetXFocus(wxTopLevelWindow* pWindow);
 // A screenshot of a rectangle of the screen, as the X server holds it now.
 wxImage ScreenImage(const wxRect& rc);
 // True when the window asks to be shown maximised (both of its _NET_WM_STATE flags).
 bool AsksMaximized(wxTopLevelWindow* pWindow);
+// True when the window is mapped on the X server and all its ancestors are: on the screen.
+bool IsMappedOnScreen(wxWindow* pWindow);
+// True when the X server's keyboard focus is the window itself.
+bool HoldsXFocus(wxTopLevelWindow* pWindow);
