@@ -672,7 +672,7 @@ TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsIt
         EXPECT_EQ(Cell(dlg, "1000", 11), "+1.00");
         EXPECT_EQ(Cell(dlg, "1000", 12), "N/A");
         EXPECT_EQ(Cell(dlg, "1001", 11), "N/A");
-        EXPECT_EQ(Cell(dlg, "1000", 15), "");
+        EXPECT_EQ(Cell(dlg, "1000", 15), "N/A");   // no note in a debug run
         dlg.EndModal(wxID_CANCEL);
     });
 }
