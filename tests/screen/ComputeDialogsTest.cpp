@@ -76,8 +76,6 @@ protected:
     {
         m_board.ShowStocks();
         CDlgInputScrCnd::Install();
-        // The screens pump as the program does: waiting events run, user input waits.
-        m_board.m_ui.SetPump([this] { m_programPump.PumpEvents(); });
     }
     ~ComputeDialogsTest() override
     {
@@ -138,7 +136,6 @@ protected:
     zbtest::CTempDir m_home;
     std::unique_ptr<CHistDB> m_pHist;
     zbtest::CBordWindow m_board;
-    CWxUserServices m_programPump;   // not installed: only its pump is used
 };
 
 } // namespace
@@ -591,6 +588,10 @@ TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsIt
 {
     const std::string strFuncFile = m_home.File("up.zbf");
     std::ofstream(strFuncFile) << "Function Up()\r\n  Dim d\r\n  d = ZBClose(0) - ZBClose(1)\r\n  Up = d\r\nEnd Function\r\n";
+    // The run pumps as the program does: waiting events run, user input to the program's
+    // windows waits.
+    CWxUserServices programPump;   // not installed: only its pump is used
+    m_board.m_ui.SetPump([&programPump] { programPump.PumpEvents(); });
     Run<CDlgSerchRosoku>(cmd::ID_SEARCH_SCRIPT, [&](CDlgSerchRosoku& dlg) {
         Tick(&dlg, 0);
         Tick(&dlg, 1);
@@ -675,4 +676,5 @@ TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsIt
         EXPECT_EQ(Cell(dlg, "1000", 15), "N/A");   // no note in a debug run
         dlg.EndModal(wxID_CANCEL);
     });
+    m_board.m_ui.SetPump({});
 }
