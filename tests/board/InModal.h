@@ -38,7 +38,7 @@ inline void AnswerModal(wxDialog& dlg, const std::function<void()>& answer)
         if (!event.IsShown() && pOwner)
             SetXFocus(pOwner.get());
     });
-    GiveXFocus(&dlg);
+    SetXFocus(&dlg);   // at once: letting events run here would run the test's later answers early
     answer();
 }
 
