@@ -79,10 +79,23 @@ void CScriptedUserServices::SetProgress(const std::string& text, long long done,
     Add({"progress", text + " " + std::to_string(done) + "/" + std::to_string(total), "", 0});
 }
 
-void CScriptedUserServices::PumpEvents()
+void CScriptedUserServices::SetPump(std::function<void()> pump)
 {
     std::lock_guard lock(m_mutex);
-    ++m_nPumps;
+    m_pump = std::move(pump);
+}
+
+void CScriptedUserServices::PumpEvents()
+{
+    std::function<void()> pump;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_nPumps;
+        pump = m_pump;
+    }
+    // Outside the lock: the events it runs may ask or tell the user.
+    if (pump)
+        pump();
 }
 
 void CScriptedUserServices::BeginBusy()

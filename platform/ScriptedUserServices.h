@@ -5,6 +5,7 @@
 #include "platform/UserServices.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     // Each MessageBox and AskButtons answers only after this many milliseconds, as a user
     // who reads the box first (0: at once).
     void SetAnswerDelay(int nMs);
+    // What PumpEvents runs besides counting: a window test gives it the program's own pump, so
+    // that work which waits on windows while it pumps (a debugger window, a progress window)
+    // gets their events. Without one a pump only counts.
+    void SetPump(std::function<void()> pump);
 
     int MessageBox(const std::string& text, const std::string& caption = "", int style = MB_OK) override;
     int AskButtons(const std::string& text, const std::string& caption,
@@ -56,6 +61,7 @@ private:
     std::vector<Entry> m_entries;
     std::deque<int> m_answers;
     std::string m_strStatus;
+    std::function<void()> m_pump;
     int m_nPumps = 0;
     int m_nBusy = 0;
     int m_nAnswerDelayMs = 0;

@@ -3,6 +3,7 @@
 #include "chart/DlgScriptDebug.h"
 #include "platform/UserServices.h"
 
+#include <wx/app.h>
 #include <wx/toplevel.h>
 
 #include <chrono>
@@ -10,10 +11,14 @@
 
 CRosokuDebugUi::~CRosokuDebugUi() { CloseDebugger(); }
 
+// The screening dialog is disabled and the other windows wait for it, so every event may run:
+// the debugger window is where the user works meanwhile, and the program's own pump would keep
+// its clicks from it.
 void CRosokuDebugUi::Pump()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    UserServices().PumpEvents();
+    if (wxTheApp)
+        wxTheApp->Yield(true);
 }
 
 IScriptDebugView* CRosokuDebugUi::OpenDebugger(CVornScript& host, const std::string& strScript)

@@ -9,7 +9,17 @@
 
 namespace {
 
-// The calendar that drops down from the picker's edit: a day chosen there is the picker's.
+// The keys that close an open calendar and do nothing else: the dialog around the picker must
+// not take them as its own cancel or default button.
+bool ClosesCalendar(const wxKeyEvent& event)
+{
+    const int nKey = event.GetKeyCode();
+    return !event.HasModifiers() && (nKey == WXK_ESCAPE || nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER);
+}
+
+// The calendar that drops down from the picker's edit: a day chosen there is the picker's. It
+// calls the picker only for the user's choice; what the combo asks of it while it closes it
+// answers by itself, since the combo may close it while the picker is going.
 class CDatePopup : public wxCalendarCtrl, public wxComboPopup {
 public:
     explicit CDatePopup(CDatePicker& picker) : m_picker(picker) {}
@@ -25,8 +35,7 @@ public:
             Dismiss();
         });
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-            const int nKey = event.GetKeyCode();
-            if (!event.HasModifiers() && (nKey == WXK_ESCAPE || nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER))
+            if (ClosesCalendar(event))
                 Dismiss();
             else
                 event.Skip();
@@ -37,13 +46,15 @@ public:
     wxSize GetAdjustedSize(int, int, int) override { return GetBestSize(); }
 
     // The combo hands the edit's text over when the calendar drops down, and writes back the
-    // calendar's day when it closes.
+    // calendar's day when it closes. The calendar always shows the picker's day (the picker
+    // sets it back after every choice), so a text that is no day leaves it there.
     void SetStringValue(const wxString& strText) override
     {
         const wxDateTime day = CDatePicker::ParseDay(strText);
-        SetDate(day.IsValid() ? day : m_picker.GetValue());
+        if (day.IsValid())
+            SetDate(day);
     }
-    wxString GetStringValue() const override { return m_picker.GetValue().Format(CDatePicker::kFormat); }
+    wxString GetStringValue() const override { return GetDate().Format(CDatePicker::kFormat); }
 
 private:
     CDatePicker& m_picker;
@@ -63,9 +74,20 @@ CDatePicker::CDatePicker(wxWindow* pParent, wxWindowID id, const wxDateTime& dat
     ShowDay();
 
     Bind(wxEVT_TEXT, &CDatePicker::OnText, this);
+    Bind(wxEVT_CHAR_HOOK, &CDatePicker::OnCharHook, this);
     m_pCombo->GetTextCtrl()->Bind(wxEVT_KILL_FOCUS, &CDatePicker::OnEditKillFocus, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { m_pCombo->SetSize(GetClientSize()); });
     SetInitialSize();
+}
+
+CDatePicker::~CDatePicker()
+{
+    // The dialog may go with the calendar open (closed, cancelled): the calendar closes now,
+    // while the picker is whole, and nothing the edit does while it goes reaches the picker.
+    m_pCombo->GetTextCtrl()->Unbind(wxEVT_KILL_FOCUS, &CDatePicker::OnEditKillFocus, this);
+    Unbind(wxEVT_TEXT, &CDatePicker::OnText, this);
+    if (!m_pCombo->IsPopupWindowState(wxComboCtrl::Hidden))
+        m_pCombo->HidePopup();
 }
 
 wxDateTime CDatePicker::ParseDay(const wxString& strText)
@@ -157,6 +179,15 @@ void CDatePicker::TakeDay(const wxDateTime& day)
     m_day = day;
     wxDateEvent changed(this, m_day, wxEVT_DATE_CHANGED);
     GetEventHandler()->ProcessEvent(changed);
+}
+
+// Escape, Return or Enter with the calendar open close the calendar only.
+void CDatePicker::OnCharHook(wxKeyEvent& event)
+{
+    if (ClosesCalendar(event) && !m_pCombo->IsPopupWindowState(wxComboCtrl::Hidden))
+        m_pCombo->HidePopup(true);
+    else
+        event.Skip();
 }
 
 // A day typed whole is taken at once; the text in between is left to the user.

@@ -16,6 +16,7 @@ class CDatePicker : public wxCompositeWindow<wxNavigationEnabled<wxDatePickerCtr
 public:
     // An invalid date shows today.
     CDatePicker(wxWindow* pParent, wxWindowID id, const wxDateTime& date = wxDefaultDateTime);
+    ~CDatePicker() override;
 
     // The form a day shows in and is typed in.
     static constexpr const char* kFormat = "%Y/%m/%d";
@@ -44,6 +45,7 @@ private:
     void TakeDay(const wxDateTime& day);
     void ShowDay();
     void OnText(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnEditKillFocus(wxFocusEvent& event);
 
     wxComboCtrl* m_pCombo = nullptr;

@@ -204,6 +204,8 @@ TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectio
     board.Command(cmd::kRegistToGroup[6]);
     EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(0).rfind("ｸﾞﾙｰﾌﾟ[6]に1004:", 0), 0u);
     EXPECT_EQ(board.m_pCore->m_nGroupCount[6], 1);
+    // The board has the keyboard again once the editor is gone, as on a desktop.
+    EXPECT_TRUE(HoldsXFocus(board.m_pFrame));
 
     board.m_pDoc->m_BordData[30].m_bSelected = true;
     ids = PopupAt(board, 4);
@@ -252,8 +254,10 @@ TEST_F(BordEditViewTest, GroupChosenFromTheMenuFillsTheBoard)
         for (wxWindow* pWindow : wxTopLevelWindows) {
             auto* pDlg = dynamic_cast<CDlgGroup*>(pWindow);
             if (pDlg && pDlg->IsModal()) {
-                pDlg->m_lstGroup->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-                pDlg->OnOK();
+                AnswerModal(*pDlg, [pDlg] {
+                    pDlg->m_lstGroup->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                    pDlg->OnOK();
+                });
             }
         }
     });

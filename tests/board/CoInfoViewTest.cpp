@@ -8,6 +8,7 @@
 #include "board/CompositionPie.h"
 #include "board/DlgCoInfo.h"
 #include "board/DlgYes.h"
+#include "board/InModal.h"
 #include "board/XDisplay.h"
 #include "platform/ProfileStore.h"
 #include "platform/jet/DaoDatabase.h"
@@ -61,8 +62,10 @@ private:
             // An answered dialog is no longer modal (the next one may take its place in memory).
             if (!pDlg || !pDlg->IsModal() || m_texts.size() >= m_answers.size())
                 continue;
-            m_texts.push_back(pDlg->m_strText);
-            pDlg->EndModal(m_answers[m_texts.size() - 1]);
+            AnswerModal(*pDlg, [&] {
+                m_texts.push_back(pDlg->m_strText);
+                pDlg->EndModal(m_answers[m_texts.size() - 1]);
+            });
             return;
         }
     }

@@ -3,12 +3,14 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <X11/Xlib.h>   // the types only: the functions are looked up in the toolkit's X library
+
 #include <dlfcn.h>
 
 namespace {
 
 // The X display and window of a top-level window; false when it has none yet.
-bool XWindowOf(wxTopLevelWindow* pWindow, void*& pDisplay, unsigned long& xid)
+bool XWindowOf(wxWindow* pWindow, void*& pDisplay, unsigned long& xid)
 {
     using GetWindowFn = void* (*)(void*);
     using GetXidFn = unsigned long (*)(void*);
@@ -28,7 +30,7 @@ bool XWindowOf(wxTopLevelWindow* pWindow, void*& pDisplay, unsigned long& xid)
 
 } // namespace
 
-void GiveXFocus(wxTopLevelWindow* pWindow)
+bool SetXFocus(wxTopLevelWindow* pWindow)
 {
     using SetFocusFn = int (*)(void*, unsigned long, int, unsigned long);
     using SyncFn = int (*)(void*, int);
@@ -36,11 +38,24 @@ void GiveXFocus(wxTopLevelWindow* pWindow)
     const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
     void* pDisplay = nullptr;
     unsigned long xid = 0;
-    if (!setFocus || !sync || !XWindowOf(pWindow, pDisplay, xid))
-        return;
+    // The server refuses the focus to a window that is not on the screen, and the toolkit ends
+    // the program on that refusal.
+    if (!setFocus || !sync || !IsMappedOnScreen(pWindow) || !XWindowOf(pWindow, pDisplay, xid))
+        return false;
     constexpr int kRevertToParent = 2;
     setFocus(pDisplay, xid, kRevertToParent, 0);
     sync(pDisplay, 0);
+    return true;
+}
+
+void GiveXFocus(wxTopLevelWindow* pWindow)
+{
+    for (int n = 0; n < 100 && !IsMappedOnScreen(pWindow); ++n) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    if (!SetXFocus(pWindow))
+        return;
     for (int n = 0; n < 5; ++n) {
         wxMilliSleep(10);
         wxYield();
@@ -158,4 +173,30 @@ bool AsksMaximized(wxTopLevelWindow* pWindow)
     }
     xfree(pData);
     return bVert && bHorz;
+}
+
+bool IsMappedOnScreen(wxWindow* pWindow)
+{
+    using AttributesFn = int (*)(Display*, Window, XWindowAttributes*);
+    const auto attributesOf = reinterpret_cast<AttributesFn>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"));
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!attributesOf || !XWindowOf(pWindow, pDisplay, xid))
+        return false;
+    XWindowAttributes attributes{};
+    return attributesOf(static_cast<Display*>(pDisplay), xid, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool HoldsXFocus(wxTopLevelWindow* pWindow)
+{
+    using FocusFn = int (*)(Display*, Window*, int*);
+    const auto getFocus = reinterpret_cast<FocusFn>(dlsym(RTLD_DEFAULT, "XGetInputFocus"));
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!getFocus || !XWindowOf(pWindow, pDisplay, xid))
+        return false;
+    Window focus = 0;
+    int nRevert = 0;
+    getFocus(static_cast<Display*>(pDisplay), &focus, &nRevert);
+    return focus == xid;
 }

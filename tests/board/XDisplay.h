@@ -6,8 +6,11 @@
 #include <wx/image.h>
 
 class wxTopLevelWindow;
+class wxWindow;
 
 void GiveXFocus(wxTopLevelWindow* pWindow);
+// The same at once, without letting events run: false when the window is not on the screen.
+bool SetXFocus(wxTopLevelWindow* pWindow);
 // A screenshot of a rectangle of the screen, as the X server holds it now.
 wxImage ScreenImage(const wxRect& rc);
 // The same, read through a connection of its own, as another program (a user's screenshot)
@@ -20,3 +23,7 @@ bool AsksMaximized(wxTopLevelWindow* pWindow);
 bool ServerHasShm();
 // Returns once the X server has carried out every request the program sent so far.
 void SyncServer();
+// True when the window is mapped on the X server and all its ancestors are: on the screen.
+bool IsMappedOnScreen(wxWindow* pWindow);
+// True when the X server's keyboard focus is the window itself.
+bool HoldsXFocus(wxTopLevelWindow* pWindow);

@@ -4,6 +4,7 @@
 // move to its point, as a user's does (a press away from the cross is ignored). The drawing
 // tools show their own pointers; the cross goes when the window goes to the back.
 #include "board/BordWindow.h"
+#include "board/InModal.h"
 #include "board/XDisplay.h"
 #include "chart/ChartCursorArt.h"
 #include "chart/ChartFrame2.h"
@@ -359,8 +360,7 @@ TEST_F(ChartMouseWindowTest, TextIsPlacedThroughTheDialogAndMoved)
             return;
         ++nTick;
         if (nTick == 3) {
-            GiveXFocus(pDlg);
-            pDlg->GetEdit()->SetFocus();
+            AnswerModal(*pDlg, [pDlg] { pDlg->GetEdit()->SetFocus(); });
         } else if (nTick == 5) {
             std::system("xdotool type --delay 30 Memo");
         } else if (nTick >= 8 && pDlg->GetEdit()->GetValue() == "Memo") {
@@ -384,7 +384,6 @@ TEST_F(ChartMouseWindowTest, TextIsPlacedThroughTheDialogAndMoved)
     EXPECT_TRUE(Doc().m_bDrawModified);
 
     // Picked up inside its box and moved two bars left.
-    GiveXFocus(m_pFrame);
     const wxPoint inside = At(text.m_nBar, text.m_dValue) + wxPoint(3, 3);
     MoveTo(inside);
     EXPECT_EQ(Doc().m_nHitKind, 4);

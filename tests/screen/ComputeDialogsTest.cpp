@@ -5,6 +5,7 @@
 // file, errors and saved condition; the target radios of all five screenings.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/PickerCalendar.h"
 #include "board/lists/MyListCtrl3.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -17,6 +18,8 @@
 #include "screen/DlgSearchTrend.h"
 #include "screen/DlgSerchRosoku.h"
 #include "screen/RosokuWaitUi.h"
+#include "chart/DlgScriptDebug.h"
+#include "platform/ui/WxUserServices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -360,6 +365,34 @@ TEST_F(ComputeDialogsTest, TargetRadiosOfEachScreeningAndTheSourceTheyKeep)
     }
 }
 
+// The given date's calendar, dropped down by a click, closes by Escape, Return or a click
+// elsewhere and leaves the dialog open (Return does not press 結果をボードへ); Escape then cancels
+// the dialog. Closing the dialog with the calendar still open ends it as well. Neither touches
+// the picker once the dialog is gone.
+TEST_F(ComputeDialogsTest, TheDateCalendarClosesByEscapeReturnOrAClickAndTheDialogCancelsAfterIt)
+{
+    using zbtest::ECalendarClose;
+    const std::string strTitle = Doc().m_strBordTitle;
+    for (ECalendarClose how : {ECalendarClose::Escape, ECalendarClose::Return, ECalendarClose::ClickOutside}) {
+        SCOPED_TRACE(zbtest::NameOf(how));
+        bool bRan = false;
+        Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [&](CDlgScreenTec& dlg) {
+            Choose(&dlg, CDlgScreenTec::IDC_DATE_GIVEN);
+            zbtest::CloseCalendarThenCancel(dlg, dlg.FindWindow(CDlgScreenTec::IDC_DATE), how);
+            bRan = true;
+        });
+        EXPECT_TRUE(bRan);
+        EXPECT_EQ(Doc().m_strBordTitle, strTitle);
+    }
+    bool bRan = false;
+    Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [&](CDlgScreenTec& dlg) {
+        Choose(&dlg, CDlgScreenTec::IDC_DATE_GIVEN);
+        zbtest::CloseWithCalendarOpen(dlg, dlg.FindWindow(CDlgScreenTec::IDC_DATE));
+        bRan = true;
+    });
+    EXPECT_TRUE(bRan);
+}
+
 // ---- the script screening, through command 32956
 
 namespace {
@@ -553,4 +586,103 @@ TEST_F(ComputeDialogsTest, ScriptScreenStopsAnEndlessExpression)
     EXPECT_EQ(stored(), nStored);
     EXPECT_EQ(Doc().m_strBordTitle, strBoardTitle);
     EXPECT_EQ(Doc().m_NameCount, kStocks);
+}
+
+// The debug run of 32956 with デバッグモード ticked: the debugger window stops before the
+// expression, a click on ステップ goes into the function file's procedure, 続行 runs the script
+// to its end, and closing the window ends the run with the first stock's value listed; the
+// dialog's caption is marked meanwhile and restored after.
+TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsItsResult)
+{
+    const std::string strFuncFile = m_home.File("up.zbf");
+    std::ofstream(strFuncFile) << "Function Up()\r\n  Dim d\r\n  d = ZBClose(0) - ZBClose(1)\r\n  Up = d\r\nEnd Function\r\n";
+    // The run pumps as the program does: waiting events run, user input to the program's
+    // windows waits.
+    CWxUserServices programPump;   // not installed: only its pump is used
+    m_board.m_ui.SetPump([&programPump] { programPump.PumpEvents(); });
+    Run<CDlgSerchRosoku>(cmd::ID_SEARCH_SCRIPT, [&](CDlgSerchRosoku& dlg) {
+        Tick(&dlg, 0);
+        Tick(&dlg, 1);
+        SetRowText(dlg, 0, 2, "Up()");
+        SetRowText(dlg, 1, 2, "ZBClose(0) * 2");   // a debug run evaluates the first ticked row only
+        static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_USE_FUNC_FILE))->SetValue(true);
+        dlg.SetFuncFile(strFuncFile);
+        static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_DEBUG))->SetValue(true);
+
+        // The user at the debugger window, with real clicks on its buttons.
+        const auto click = [](wxWindow* pButton) {
+            const wxRect rc = pButton->GetScreenRect();
+            return zbtest::XInput("mousemove " + std::to_string(rc.x + rc.width / 2) + " " +
+                                  std::to_string(rc.y + rc.height / 2) + " click 1");
+        };
+        int nStep = 0;
+        std::vector<int> stops;
+        std::string strCaption;
+        const wxLongLong start = wxGetLocalTimeMillis();
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (wxGetLocalTimeMillis() - start > 60000) {
+                // The run no longer answers: end the test here rather than hang the suite.
+                std::fprintf(stderr, "the debug run did not end: step %d, %zu stops\n", nStep, stops.size());
+                std::_Exit(3);
+            }
+            CDlgScriptDebug* pDebugger = nullptr;
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (auto* p = dynamic_cast<CDlgScriptDebug*>(pWindow); p && p->IsShown())
+                    pDebugger = p;
+            if (!pDebugger || !IsMappedOnScreen(pDebugger))
+                return;
+            const auto ended = [pDebugger] {
+                for (wxWindow* pChild : pDebugger->GetChildren())
+                    if (pChild->GetLabel() == wxString::FromUTF8("スクリプトは終了しました。"))
+                        return true;
+                return false;
+            };
+            switch (nStep) {
+            case 0:   // stopped before the expression: one step
+                if (!pDebugger->IsStopped())
+                    return;
+                stops.push_back(pDebugger->GetCurrentLine());
+                strCaption = dlg.GetTitle().utf8_string();
+                ++nStep;
+                click(pDebugger->FindWindow(CDlgScriptDebug::ID_STEP));
+                return;
+            case 1:   // stopped inside Up: on to the end
+                if (!pDebugger->IsStopped() || pDebugger->GetCurrentLine() == stops.back())
+                    return;
+                stops.push_back(pDebugger->GetCurrentLine());
+                ++nStep;
+                click(pDebugger->FindWindow(CDlgScriptDebug::ID_CONTINUE));
+                return;
+            case 2:   // the script has ended; the window stays until the user closes it
+                if (!ended())
+                    return;
+                ++nStep;
+                pDebugger->Close();   // what its close box does
+                return;
+            default:
+                return;
+            }
+        });
+        timer.Start(50);
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        timer.Stop();
+
+        EXPECT_EQ(nStep, 3);
+        EXPECT_EQ(strCaption, "スクリプト検索[デバッグモード]");
+        ASSERT_EQ(stops.size(), 2u);
+        EXPECT_LT(stops[1], stops[0]) << "the step went into Up, above the expression";
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "スクリプト検索");
+        EXPECT_TRUE(dlg.IsEnabled());
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            EXPECT_FALSE(dynamic_cast<CDlgScriptDebug*>(pWindow) && pWindow->IsShown()) << "the debugger window stays";
+        // Only the first stock with data was evaluated, by row 1 only.
+        EXPECT_EQ(Count(&dlg), "検索数：" + std::to_string(kStocks));
+        EXPECT_EQ(Cell(dlg, "1000", 11), "+1.00");
+        EXPECT_EQ(Cell(dlg, "1000", 12), "N/A");
+        EXPECT_EQ(Cell(dlg, "1001", 11), "N/A");
+        EXPECT_EQ(Cell(dlg, "1000", 15), "N/A");   // no note in a debug run
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.m_ui.SetPump({});
 }

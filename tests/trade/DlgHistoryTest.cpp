@@ -3,6 +3,7 @@
 // trade entry dialog, an empty history, and bulk-edit mode.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/PickerCalendar.h"
 #include "board/lists/ListCtrlBase.h"
 #include "board/lists/MyListCtrl.h"
 #include "chart/ChartFrame2.h"
@@ -454,4 +455,29 @@ TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
     EXPECT_DOUBLE_EQ(stored("coefficient2").AsDouble(), 0);
     EXPECT_DOUBLE_EQ(stored("ctaxratio").AsDouble(), 10);
     EXPECT_EQ(stored("unit").AsInt64(), 1000);
+}
+
+// The period start's calendar, dropped down by a click, closes by Escape, Return or a click
+// elsewhere and leaves the dialog open; Escape then cancels the dialog. Closing the dialog with
+// the calendar still open ends it as well. Neither touches the picker once the dialog is gone.
+TEST_F(DlgHistoryTest, ThePeriodCalendarClosesByEscapeReturnOrAClickAndTheDialogCancelsAfterIt)
+{
+    using zbtest::ECalendarClose;
+    for (ECalendarClose how : {ECalendarClose::Escape, ECalendarClose::Return, ECalendarClose::ClickOutside}) {
+        SCOPED_TRACE(zbtest::NameOf(how));
+        bool bRan = false;
+        InModal<CDlgHistory>([&](CDlgHistory& dlg) {
+            zbtest::CloseCalendarThenCancel(dlg, dlg.FindWindow(CDlgHistory::IDC_PERIOD_START), how);
+            bRan = true;
+        });
+        m_board.Command(cmd::ID_TRADE_HISTORY);
+        EXPECT_TRUE(bRan);
+    }
+    bool bRan = false;
+    InModal<CDlgHistory>([&](CDlgHistory& dlg) {
+        zbtest::CloseWithCalendarOpen(dlg, dlg.FindWindow(CDlgHistory::IDC_PERIOD_START));
+        bRan = true;
+    });
+    m_board.Command(cmd::ID_TRADE_HISTORY);
+    EXPECT_TRUE(bRan);
 }

@@ -160,3 +160,26 @@ TEST_F(DatePickerTest, TheCalendarChoosesADayInsideTheRange)
     m_pPicker->SetRange(Day(2025, wxDateTime::Jan, 1), wxInvalidDateTime);
     EXPECT_EQ(Edit().GetValue().utf8_string(), "2025/01/01");
 }
+
+// A window that goes while the picker's calendar is open (a dialog cancelled or closed with it
+// dropped down) takes the picker and its calendar with it, with the edit focused too; the
+// calendar answers the combo by itself meanwhile.
+TEST(DatePickerGoing, AWindowClosedWithTheCalendarOpenTakesThePickerCleanly)
+{
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "picker");
+    auto* pPicker = new CDatePicker(pFrame, wxID_ANY, Day(2024, wxDateTime::Dec, 13));
+    pFrame->Show();
+    wxYield();
+    wxComboCtrl* pCombo = nullptr;
+    for (wxWindow* pChild : pPicker->GetChildren())
+        if (auto* p = dynamic_cast<wxComboCtrl*>(pChild))
+            pCombo = p;
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->GetTextCtrl()->SetFocus();
+    pCombo->Popup();
+    wxYield();
+    ASSERT_TRUE(pCombo->IsPopupShown());
+    EXPECT_EQ(pCombo->GetPopupControl()->GetStringValue().utf8_string(), "2024/12/13");
+    delete pFrame;
+    wxYield();
+}
