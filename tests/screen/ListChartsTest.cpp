@@ -358,6 +358,115 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
     EXPECT_EQ(WindowGroup(m_board.m_pFrame), WindowGroup(nullptr));   // the common group again
 }
 
+// While the screening dialog stays open, a chart opened from its result list is a chart like one
+// opened from the board: its close box, ﾌｧｲﾙ→チャートを閉じる and Ctrl+W close it, and its
+// 作画 menu turns the line tool on, so that a drag draws a line. The list's menu, chosen with
+// the keys as a user does, leaves the screen when its command has run.
+TEST_F(ListChartsTest, ChartFromTheResultListClosesAndDrawsWhileTheDialogStaysOpenAndTheMenuGoes)
+{
+    bool bRan = false;
+    InModal<CDlgSarch>([&](CDlgSarch& dlg) {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        CMyListCtrl3& list = *dlg.GetList();
+        ASSERT_GT(list.GetItemCount(), 4);
+        ASSERT_EQ(MappedPopupCount(), 0);
+
+        // The first item of the row's menu (日足チャート), with the keys, opens the row's chart.
+        const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
+            auto bOpen = std::make_shared<bool>(false);
+            list.Bind(wxEVT_MENU_OPEN, [bOpen](wxMenuEvent& e) {
+                *bOpen = true;
+                e.Skip();
+            });
+            GiveXFocus(&dlg);
+            const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
+            XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+            Pump();
+            XDo("click 3");
+            for (int n = 0; n < 100 && !*bOpen; ++n)
+                Pump(20);
+            EXPECT_TRUE(*bOpen) << "no menu on row " << nRow;
+            XDo("key Down Return");
+            for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
+                Pump(10);
+            CChartDocData* pChart = Slots().GetDoc(0);
+            if (!pChart)
+                return nullptr;
+            EXPECT_EQ(pChart->m_strCode, list.GetItemText(nRow).utf8_string());
+            Pump(200);
+            EXPECT_EQ(MappedPopupCount(), 0) << "the list's menu is still on the screen";
+            return dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+        };
+        const auto closed = [&] {
+            for (int n = 0; n < 200 && Slots().GetOpenCount() > 0; ++n)
+                Pump(10);
+            return Slots().GetOpenCount() == 0;
+        };
+        const struct {
+            const char* what;
+            std::function<void(CChartFrame2*)> close;
+        } kCloses[] = {
+            {"the close box", [](CChartFrame2* pFrame) { SendCloseRequest(pFrame); }},
+            {"ﾌｧｲﾙ→チャートを閉じる", [](CChartFrame2* pFrame) {
+                 GiveXFocus(pFrame);
+                 XDo("key alt+f");
+                 Pump(200);
+                 XDo("key x");
+             }},
+            {"Ctrl+W", [](CChartFrame2* pFrame) {
+                 GiveXFocus(pFrame);
+                 XDo("key ctrl+w");
+             }},
+        };
+        for (const auto& c : kCloses) {
+            CChartFrame2* pFrame = openFromMenu(2);
+            ASSERT_NE(pFrame, nullptr) << c.what;
+            c.close(pFrame);
+            EXPECT_TRUE(closed()) << c.what;
+            if (Slots().GetOpenCount() > 0)
+                delete pFrame;
+        }
+
+        // 作画→作画モード ON 直線, then a drag over the price pane: a line.
+        CChartFrame2* pFrame = openFromMenu(3);
+        ASSERT_NE(pFrame, nullptr);
+        CChartDocData& chart = *Slots().GetDoc(0);
+        GiveXFocus(pFrame);
+        XDo("key alt+d");
+        Pump(200);
+        XDo("key l");
+        for (int n = 0; n < 100 && !chart.m_bDrawMode; ++n)
+            Pump(10);
+        EXPECT_TRUE(chart.m_bDrawMode);
+        const double dScaleMax = chart.m_dScaleMax;
+        CChartView2* pView = pFrame->GetView(0);
+        const wxSize size = pView->GetClientSize();
+        const wxPoint from = pView->ClientToScreen(wxPoint(size.x / 3, size.y / 5));
+        const wxPoint to = pView->ClientToScreen(wxPoint(size.x / 2, size.y / 3));
+        XDo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+        Pump(100);
+        XDo("mousedown 1");
+        Pump(100);
+        for (int step = 1; step <= 4; ++step) {
+            const wxPoint at = from + (to - from) * step / 4;
+            XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+            Pump(50);
+        }
+        XDo("mouseup 1");
+        for (int n = 0; n < 100 && chart.m_lines.empty(); ++n)
+            Pump(10);
+        EXPECT_EQ(chart.m_lines.size(), 1u);
+        EXPECT_EQ(chart.m_dScaleMax, dScaleMax) << "the drag rescaled the price axis";
+        EXPECT_TRUE(dlg.IsModal());
+        chart.m_bDrawModified = false;
+        bRan = true;
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_SEARCH);
+    EXPECT_TRUE(bRan);
+}
+
 TEST_F(ListChartsTest, MemoSearchListOpensChartsOfItsRowsWithTheOwnersTitle)
 {
     {
