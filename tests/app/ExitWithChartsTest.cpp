@@ -36,7 +36,7 @@ namespace {
 constexpr int kNo = 1, kCancel = 2;
 
 struct STry {
-    bool bPrepare = false;     // fill the board and the histories first
+    bool bPrepare = false;     // fill the board and the histories first (once for all tries)
     bool bDrawing = false;     // leave an unsaved drawing on each chart
     bool bMenu = false;        // end through the menu, else through the close box
     std::vector<int> answers;  // the buttons pressed on the questions in turn
@@ -89,7 +89,9 @@ private:
     void OpenChartAndExit()
     {
         CZembraxDoc* pBoard = GetBordDoc();
-        if (g_try.bPrepare) {
+        const std::string strFilled = g_strLog + ".filled";
+        if (g_try.bPrepare && !std::filesystem::exists(strFilled)) {
+            std::ofstream{strFilled};
             zbtest::FillStocks(Core().m_strMdbPath, 2);
             for (const char* code : {"1000", "1001"})
                 zbtest::AddHistBars(*Core().m_pHistDB, code, 80, [](int i) {
@@ -163,7 +165,8 @@ private:
                     ChartSlots().GetOpenCount() == static_cast<int>(m_charts.size());
         std::string marks;
         for (CChartDocData* pDoc : m_charts) {
-            kept = kept && pDoc->m_pFrame && pDoc->m_pFrame->IsShown();
+            const auto* pFrame = dynamic_cast<const CChartFrame2*>(pDoc->m_pFrame);
+            kept = kept && pFrame && pFrame->IsShown();
             marks += pDoc->m_bDrawModified ? "1" : "0";
         }
         Log(kept ? "kept " + marks : "lost");
