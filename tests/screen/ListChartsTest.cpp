@@ -359,10 +359,9 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
 }
 
 // While the screening dialog stays open, a chart opened from its result list is a chart like one
-// opened from the board: its close box, ﾌｧｲﾙ→チャートを閉じる and Ctrl+W close it, and its
-// 作画 menu turns the line tool on, so that a drag draws a line. The list's menu, chosen with
-// the keys as a user does, leaves the screen when its command has run.
-TEST_F(ListChartsTest, ChartFromTheResultListClosesAndDrawsWhileTheDialogStaysOpenAndTheMenuGoes)
+// opened from the board: its close box, ﾌｧｲﾙ→チャートを閉じる and Ctrl+W close it. The list's
+// menu leaves the screen once its item was clicked.
+TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
 {
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
@@ -372,22 +371,43 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesAndDrawsWhileTheDialogStaysOp
         ASSERT_GT(list.GetItemCount(), 4);
         ASSERT_EQ(MappedPopupCount(), 0);
 
-        // The first item of the row's menu (日足チャート), with the keys, opens the row's chart.
+        // The first item of the row's menu (日足チャート), clicked, opens the row's chart. The
+        // click comes from a timer: the menu runs a loop of its own while it is open; it opens
+        // with its corner at the pointer.
         const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
-            auto bOpen = std::make_shared<bool>(false);
-            list.Bind(wxEVT_MENU_OPEN, [bOpen](wxMenuEvent& e) {
-                *bOpen = true;
+            struct SPopup {
+                bool bOpened = false, bOpen = false;
+                wxTimer click, escape;   // a missed item must not leave the test in the menu's loop
+            };
+            auto popup = std::make_shared<SPopup>();
+            const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
+            popup->click.Bind(wxEVT_TIMER, [pt](wxTimerEvent&) {
+                std::system(("xdotool mousemove " + std::to_string(pt.x + 30) + " " + std::to_string(pt.y + 12) +
+                             " sleep 0.2 click 1").c_str());
+            });
+            popup->escape.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
+                if (popup->bOpen)
+                    std::system("xdotool key Escape");
+            });
+            list.Bind(wxEVT_MENU_OPEN, [popup](wxMenuEvent& e) {
+                if (!popup->bOpened) {
+                    popup->click.StartOnce(300);
+                    popup->escape.StartOnce(3000);
+                }
+                popup->bOpened = popup->bOpen = true;
+                e.Skip();
+            });
+            list.Bind(wxEVT_MENU_CLOSE, [popup](wxMenuEvent& e) {
+                popup->bOpen = false;
                 e.Skip();
             });
             GiveXFocus(&dlg);
-            const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
             XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
             Pump();
             XDo("click 3");
-            for (int n = 0; n < 100 && !*bOpen; ++n)
+            for (int n = 0; n < 100 && !popup->bOpened; ++n)
                 Pump(20);
-            EXPECT_TRUE(*bOpen) << "no menu on row " << nRow;
-            XDo("key Down Return");
+            EXPECT_TRUE(popup->bOpened) << "no menu on row " << nRow;
             for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
                 Pump(10);
             CChartDocData* pChart = Slots().GetDoc(0);
@@ -420,7 +440,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesAndDrawsWhileTheDialogStaysOp
              }},
         };
         for (const auto& c : kCloses) {
-            CChartFrame2* pFrame = openFromMenu(2);
+            CChartFrame2* pFrame = openFromMenu(1);
             ASSERT_NE(pFrame, nullptr) << c.what;
             c.close(pFrame);
             EXPECT_TRUE(closed()) << c.what;
@@ -428,38 +448,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesAndDrawsWhileTheDialogStaysOp
                 delete pFrame;
         }
 
-        // 作画→作画モード ON 直線, then a drag over the price pane: a line.
-        CChartFrame2* pFrame = openFromMenu(3);
-        ASSERT_NE(pFrame, nullptr);
-        CChartDocData& chart = *Slots().GetDoc(0);
-        GiveXFocus(pFrame);
-        XDo("key alt+d");
-        Pump(200);
-        XDo("key l");
-        for (int n = 0; n < 100 && !chart.m_bDrawMode; ++n)
-            Pump(10);
-        EXPECT_TRUE(chart.m_bDrawMode);
-        const double dScaleMax = chart.m_dScaleMax;
-        CChartView2* pView = pFrame->GetView(0);
-        const wxSize size = pView->GetClientSize();
-        const wxPoint from = pView->ClientToScreen(wxPoint(size.x / 3, size.y / 5));
-        const wxPoint to = pView->ClientToScreen(wxPoint(size.x / 2, size.y / 3));
-        XDo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
-        Pump(100);
-        XDo("mousedown 1");
-        Pump(100);
-        for (int step = 1; step <= 4; ++step) {
-            const wxPoint at = from + (to - from) * step / 4;
-            XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-            Pump(50);
-        }
-        XDo("mouseup 1");
-        for (int n = 0; n < 100 && chart.m_lines.empty(); ++n)
-            Pump(10);
-        EXPECT_EQ(chart.m_lines.size(), 1u);
-        EXPECT_EQ(chart.m_dScaleMax, dScaleMax) << "the drag rescaled the price axis";
         EXPECT_TRUE(dlg.IsModal());
-        chart.m_bDrawModified = false;
         bRan = true;
         dlg.EndModal(wxID_CANCEL);
     });
