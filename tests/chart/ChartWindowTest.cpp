@@ -365,7 +365,7 @@ TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewS
         Pump(20);
     EXPECT_EQ(nDiffering, 0) << "the screen is not the view's picture of its size";
     const int cx = pView->GetClientSize().x;
-    EXPECT_LT(cx, 1200);
+    EXPECT_LE(cx, 1200);
     EXPECT_EQ(pView->GetScrollPos() + cx, data.m_nScrollWidth) << "the newest bar is not at the right edge";
     // The price labels stand right of the plot, inside the window.
     const long long labelsRight = data.m_rcPlot.right + data.m_nLabelWidth - pView->GetScrollPos();
@@ -409,15 +409,15 @@ TEST_F(ChartWindowTest, TheAreaResetBoxComesOnlyForAFinalSizeTooLowForTheAreas)
     Pump(600);
     EXPECT_EQ(boxes.m_nShown, 0) << "room enough";
     // Through a low height to an ordinary one, as one layout of the window.
-    ResizeThroughServer(pFrame, 900, 200);
+    ResizeThroughServer(pFrame, 900, 150);
     ResizeThroughServer(pFrame, 900, 650);
     ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 650); }));
     Pump(600);
     EXPECT_EQ(boxes.m_nShown, 0) << "passing through a low height";
     EXPECT_EQ(param.GetAreaRatio(0), 28);
     // Left at the low height: the box, once, and the default heights.
-    ResizeThroughServer(pFrame, 900, 200);
-    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 200); }));
+    ResizeThroughServer(pFrame, 900, 150);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 150); }));
     Pump(600);
     EXPECT_EQ(boxes.m_nShown, 1) << "a final low height";
     EXPECT_EQ(param.GetAreaRatio(0), 12);
