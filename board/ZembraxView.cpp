@@ -236,6 +236,8 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
 
 bool CZembraxView::OnClose(bool bDeleteWindow)
 {
+    if (!m_pMainFrame)
+        SetFrame(nullptr);   // the frame went first: nothing may reach it through the view
     if (!wxView::OnClose(bDeleteWindow))
         return false;
     Activate(false);

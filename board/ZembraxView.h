@@ -14,6 +14,7 @@
 
 #include <wx/docview.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <memory>
@@ -149,7 +150,7 @@ private:
     void BindCommands();
     void BindMouse();
     void BindChartCommands();
-    CDlgAutoPage* m_pSlideShow = nullptr;
+    wxWeakRef<CDlgAutoPage> m_pSlideShow;
     std::unique_ptr<CAutoPageStepper::ITarget> m_pSlideTarget;
     void OnChartCommand(int nPeriod, bool bSelected);
     void OnLButtonDblClk(wxMouseEvent& event);
@@ -198,10 +199,12 @@ private:
 
     void OnTimer(wxTimerEvent& event);
 
-    CMainFrame* m_pMainFrame = nullptr;
-    wxWindow* m_pCanvas = nullptr;
+    // The windows the view works with may go before it (a program that ends its windows first):
+    // each reference is cleared when its window is destroyed.
+    wxWeakRef<CMainFrame> m_pMainFrame;
+    wxWeakRef<wxWindow> m_pCanvas;
     std::unique_ptr<CBordPainter> m_pPainter;
-    CTipWindow* m_pTip = nullptr;
+    wxWeakRef<CTipWindow> m_pTip;
     int m_nHoverTile = -1;
     int m_nDragMode = 0;
     wxPoint m_ptMouse{0, 0};
@@ -209,7 +212,7 @@ private:
     int m_nMenuEntry = -1;          // the entry of the popup last opened
     wxMenu* m_pOpenMenu = nullptr;
     CPopMenu m_PopMenu;
-    CDlgCoInfo* m_pCoInfo = nullptr;
+    wxWeakRef<CDlgCoInfo> m_pCoInfo;
     std::unique_ptr<CRssBord> m_pRssBord;
     std::array<wxTimer, CBordLayout::kTiles> m_tickTimers;
     std::unique_ptr<CChartSlots> m_pOwnSlots;

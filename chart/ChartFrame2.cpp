@@ -94,14 +94,27 @@ bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
         if (pFrame && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
             frames.push_back(pFrame);
     }
-    // An answer "No" clears the changed mark, so the windows' own close asks nothing again.
+    // An answer "No" clears the changed mark, so the windows' own close asks nothing again; an
+    // end given up later leaves every chart as it was, its drawing still unsaved and marked.
+    std::vector<CChartDocData*> declined;
+    const auto giveUp = [&declined] {
+        for (CChartDocData* pDoc : declined)
+            pDoc->m_bDrawModified = true;
+        return false;
+    };
     if (bCanVeto)
-        for (CChartFrame2* pFrame : frames)
-            if (pFrame->m_pDoc->QuerySaveDrawData() == IDCANCEL)
-                return false;
+        for (CChartFrame2* pFrame : frames) {
+            CChartDocData& doc = *pFrame->m_pDoc;
+            const bool bModified = doc.m_bDrawModified;
+            const int answer = doc.QuerySaveDrawData();
+            if (answer == IDCANCEL)
+                return giveUp();
+            if (answer == IDNO && bModified)
+                declined.push_back(&doc);
+        }
     for (CChartFrame2* pFrame : frames)
         if (!pFrame->Close(!bCanVeto))
-            return false;
+            return giveUp();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -30,6 +31,9 @@ constexpr int kDrawCommands[] = {
     CChartDrawCommands::MODE_LINE, CChartDrawCommands::LINE_BOLD, CChartDrawCommands::LINE_COLOUR,
     CChartDrawCommands::DELETE_LINES, CChartDrawCommands::DELETE_TEXTS,
 };
+
+// A size that stays this long is the window's final one.
+constexpr int kAreaRoomDelayMs = 250;
 
 // The tooltip stands below and right of the pointer, never under it.
 const wxPoint kTipOffset(14, 20);
@@ -332,25 +336,49 @@ void CChartView2::OnCursorRefresh()
 void CChartView2::Relayout()
 {
     const wxSize size = GetClientSize();
-    m_data.m_bSizingFrame = m_pFrame && m_pFrame->m_bSizing;
+    // Laid out as a size the user drags through: the areas keep their heights for now.
+    m_data.m_bSizingFrame = true;
     m_data.RecalcLayout(std::max(size.y, 1), m_picture);
     UpdateScrollbar();
     m_bDirty = true;
-    AskAboutAreaReset();
+    CheckAreaRoomLater();
 }
 
-void CChartView2::AskAboutAreaReset()
+void CChartView2::CheckAreaRoomLater()
 {
-    // Never from inside a size or paint handler: the dialog follows once the layout is done.
-    if (!m_data.TakeAreaResetNotice() || m_bAreaDialogQueued)
+    m_timerAreaRoom.StartOnce(kAreaRoomDelayMs);
+}
+
+void CChartView2::CheckAreaRoom()
+{
+    if (!IsShownOnScreen())
+        return;   // showing it lays it out again
+    if (wxGetMouseState().LeftIsDown() && m_pFrame && m_pFrame->m_bSizing) {
+        CheckAreaRoomLater();   // the border is still held
         return;
-    m_bAreaDialogQueued = true;
-    CallAfter([this] {
-        m_bAreaDialogQueued = false;
-        CDlgAreaReset dlg(this);
-        if (dlg.ShowModal() == wxID_OK)
-            Doc().m_param.SaveCurrent();
-    });
+    }
+    const CChartParam& param = Doc().m_param;
+    const auto ratios = [&param] {
+        return std::array<double, 5>{param.GetAreaRatio(0), param.GetAreaRatio(1), param.GetAreaRatio(2),
+                                     param.GetAreaRatio(3), param.GetVolRatio()};
+    };
+    const std::array<double, 5> before = ratios();
+    m_data.m_bSizingFrame = false;
+    {
+        std::lock_guard<std::mutex> scriptLock(Doc().m_scriptMutex);
+        m_data.LayoutPanes();
+    }
+    m_data.m_bSizingFrame = true;
+    // A window too low even for the default heights is told once, when they replace the user's.
+    if (!m_data.TakeAreaResetNotice() || ratios() == before)
+        return;
+    if (m_pFrame)
+        m_pFrame->UpdateViews(3);
+    else
+        OnUpdate(3);
+    CDlgAreaReset dlg(this);
+    if (dlg.ShowModal() == wxID_OK)
+        Doc().m_param.SaveCurrent();
 }
 
 void CChartView2::OnUpdate(int nHint)
@@ -364,9 +392,10 @@ void CChartView2::OnUpdate(int nHint)
     case 3: {
         // The panes follow the areas a running script shows (after an edge drag, a setting).
         std::unique_lock<std::mutex> scriptLock(Doc().m_scriptMutex);
+        m_data.m_bSizingFrame = true;
         m_data.LayoutPanes();
         scriptLock.unlock();
-        AskAboutAreaReset();
+        CheckAreaRoomLater();
         break;
     }
     default:

@@ -96,8 +96,8 @@ public:
     CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
     CDlgVBSOutput2* GetScriptOutput() const { return m_pVBSOutput; }
     // Timer 1 releases the mouse after it rested; timer 2 refreshes the toolbar icons for the
-    // first ten seconds (timer 3 stops it).
-    enum { TIMER_MOUSE = 1, TIMER_ICONS = 2, TIMER_ICONS_END = 3 };
+    // first ten seconds (timer 3 stops it); timer 4 comes once the size has stayed a while.
+    enum { TIMER_MOUSE = 1, TIMER_ICONS = 2, TIMER_ICONS_END = 3, TIMER_AREA_ROOM = 4 };
     wxPoint m_ptMenu;
     long long m_nMenuScroll = 0;
     int m_nWheelSum = 0;
@@ -178,7 +178,10 @@ private:
     // The newest shown top-level window whose rectangle holds a screen point.
     static wxWindow* TopWindowAt(const wxPoint& ptScreen);
     void UpdateScrollbar();
-    void AskAboutAreaReset();
+    // Whether the areas fit is decided on the size that stays, not on the sizes the window
+    // passes through while it opens or is laid out or dragged.
+    void CheckAreaRoomLater();
+    void CheckAreaRoom();
     void RunWizardScript(const std::string& strScript);
 
     CChartFrame2* m_pFrame;
@@ -186,7 +189,6 @@ private:
     CPixelCanvas m_picture;
     wxBitmap m_bitmap;
     bool m_bDirty = true;
-    bool m_bAreaDialogQueued = false;
     long long m_nScrollPos = 0;
     bool m_bRendering = false;
     std::vector<wxRect> m_overlayRects;   // changed by the feedback, not yet on the screen
@@ -207,4 +209,5 @@ private:
     CDlgScriptWz* m_pScriptWz = nullptr;
     wxTimer m_timerIcons{this, TIMER_ICONS};
     wxTimer m_timerIconsEnd{this, TIMER_ICONS_END};
+    wxTimer m_timerAreaRoom{this, TIMER_AREA_ROOM};
 };

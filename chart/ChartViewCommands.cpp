@@ -266,6 +266,10 @@ void CChartView2::OnTimer(wxTimerEvent& event)
         m_timerIcons.Stop();
         return;
     }
+    if (event.GetId() == TIMER_AREA_ROOM) {
+        CheckAreaRoom();
+        return;
+    }
     CChartDocData& doc = Doc();
     doc.UpdatePeriodIcon();
     doc.UpdateDrawIcon();

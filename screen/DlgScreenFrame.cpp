@@ -13,7 +13,6 @@
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
-#include "platform/ui/OwnerModal.h"
 #include "screen/model/ScrCndRow.h"
 #include "platform/jet/DaoDatabase.h"
 #include "screen/model/ScreenCondition.h"
@@ -48,7 +47,7 @@ private:
 } // namespace
 
 CDlgScreenFrame::CDlgScreenFrame(wxWindow* pParent, const SKind& kind)
-    : wxDialog(pParent, wxID_ANY, U(kind.pszCaption), wxDefaultPosition, wxDefaultSize,
+    : COwnerModalDialog(pParent, wxID_ANY, U(kind.pszCaption), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
       m_nType(kind.nType),
       m_kind(kind),
@@ -120,9 +119,8 @@ void CDlgScreenFrame::FinishLayout()
 int CDlgScreenFrame::ShowModal()
 {
     OnInitDialog();
-    // The charts opened from the result list stay live beside the dialog.
-    COwnerModal modality(this);
-    return wxDialog::ShowModal();
+    // The charts opened from the result list stay whole windows beside the dialog.
+    return COwnerModalDialog::ShowModal();
 }
 
 bool CDlgScreenFrame::OnInitDialog()

@@ -12,6 +12,7 @@
 #include "board/lists/model/InfoFields.h"
 #include "db/ScrCndUi.h"
 #include "platform/ui/IconArt.h"
+#include "platform/ui/OwnerModalDialog.h"
 #include "screen/model/ScreenPass.h"
 
 #include <wx/dialog.h>
@@ -35,7 +36,7 @@ class wxRadioButton;
 class wxSizer;
 class wxStaticText;
 
-class CDlgScreenFrame : public wxDialog, public IScrCndDialog {
+class CDlgScreenFrame : public COwnerModalDialog, public IScrCndDialog {
 public:
     // A kind's two target radios: their texts and ids, and whether "all stocks" stands first.
     struct STarget {

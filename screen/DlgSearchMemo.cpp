@@ -7,7 +7,6 @@
 #include "board/lists/model/InfoDao.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
-#include "platform/ui/OwnerModal.h"
 #include "platform/ui/IconArt.h"
 #include "screen/model/MemoSearchQuery.h"
 
@@ -31,7 +30,7 @@ CDateTime FromPicker(const CDatePicker* pPicker)
 } // namespace
 
 CDlgSearchMemo::CDlgSearchMemo(wxWindow* pParent)
-    : wxDialog(pParent, IDD, U("メモの検索"), wxDefaultPosition, wxDefaultSize,
+    : COwnerModalDialog(pParent, IDD, U("メモの検索"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
       m_pInfoDao(std::make_unique<CInfoDao>(CMemoSearchQuery::kColumns))
 {
@@ -114,9 +113,8 @@ void CDlgSearchMemo::BuildControls()
 int CDlgSearchMemo::ShowModal()
 {
     OnInitDialog();
-    // The charts opened from the result list stay live beside the dialog.
-    COwnerModal modality(this);
-    return wxDialog::ShowModal();
+    // The charts opened from the result list stay whole windows beside the dialog.
+    return COwnerModalDialog::ShowModal();
 }
 
 void CDlgSearchMemo::OnInitDialog()

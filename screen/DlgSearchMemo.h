@@ -4,6 +4,8 @@
 // opens charts that page through the listed stocks.
 #pragma once
 
+#include "platform/ui/OwnerModalDialog.h"
+
 #include <wx/dialog.h>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
-class CDlgSearchMemo : public wxDialog {
+class CDlgSearchMemo : public COwnerModalDialog {
 public:
     enum {
         IDD = 212,

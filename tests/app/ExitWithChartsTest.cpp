@@ -1,7 +1,8 @@
 // Ending the program while chart windows are open, run by the real application object in a
 // process of its own for each try: the question about an unsaved drawing comes first, its
-// "キャンセル" keeps both windows, "いいえ" ends the process; without a drawing the process ends
-// unasked. A process that ended has let go of the program folder, so the next try starts.
+// "キャンセル" keeps every window with its drawing still marked changed, "いいえ" ends the process;
+// without a drawing the process ends unasked. A program whose windows all went before its end
+// ends cleanly too. A process that ended has let go of the program folder, so the next try starts.
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
@@ -31,10 +32,16 @@
 
 namespace {
 
+// The buttons of the question about an unsaved drawing.
+constexpr int kNo = 1, kCancel = 2;
+
 struct STry {
-    bool bPrepare = false;   // fill the board and the histories first
-    bool bDrawing = false;   // leave an unsaved drawing on the chart
-    bool bMenu = false;      // end through the menu, else through the close box
+    bool bPrepare = false;     // fill the board and the histories first (once for all tries)
+    bool bDrawing = false;     // leave an unsaved drawing on each chart
+    bool bMenu = false;        // end through the menu, else through the close box
+    std::vector<int> answers;  // the buttons pressed on the questions in turn
+    int nCharts = 1;           // the charts opened, of stocks 1000, 1001
+    bool bWindowsFirst = false;   // the windows are deleted before the program ends
 };
 
 STry g_try;
@@ -82,7 +89,9 @@ private:
     void OpenChartAndExit()
     {
         CZembraxDoc* pBoard = GetBordDoc();
-        if (g_try.bPrepare) {
+        const std::string strFilled = g_strLog + ".filled";
+        if (g_try.bPrepare && !std::filesystem::exists(strFilled)) {
+            std::ofstream{strFilled};
             zbtest::FillStocks(Core().m_strMdbPath, 2);
             for (const char* code : {"1000", "1001"})
                 zbtest::AddHistBars(*Core().m_pHistDB, code, 80, [](int i) {
@@ -92,19 +101,30 @@ private:
         }
         pBoard->ReseachNameCount();
         pBoard->GetBordView()->SetPage(0);
-        const int nSlot = pBoard->GetBordView()->OpenChart(0, 0, "1000", false);
-        Log(nSlot >= 0 ? "chart" : "no chart");
-        if (nSlot < 0) {
-            GetMainFrame()->Close(true);
-            return;
-        }
-        m_pChart = dynamic_cast<CChartFrame2*>(ChartSlots().GetDoc(nSlot)->m_pFrame);
-        if (g_try.bDrawing) {
+        for (int n = 0; n < g_try.nCharts; ++n) {
+            const int nSlot = pBoard->GetBordView()->OpenChart(0, 0, n == 0 ? "1000" : "1001", false);
+            Log(nSlot >= 0 ? "chart" : "no chart");
+            if (nSlot < 0) {
+                GetMainFrame()->Close(true);
+                return;
+            }
             CChartDocData& doc = *ChartSlots().GetDoc(nSlot);
-            doc.m_lines.emplace_back();
-            doc.m_bDrawModified = true;
+            m_charts.push_back(&doc);
+            if (g_try.bDrawing) {
+                doc.m_lines.emplace_back();
+                doc.m_bDrawModified = true;
+            }
         }
-        Exit();
+        if (g_try.bWindowsFirst)
+            DeleteWindows();
+        else
+            Exit();
+    }
+    // Every window goes, the board's frame among them, before the program object ends.
+    static void DeleteWindows()
+    {
+        while (!wxTopLevelWindows.empty())
+            delete wxTopLevelWindows.GetFirst()->GetData();
     }
     void Exit()
     {
@@ -123,28 +143,42 @@ private:
                 continue;
             const bool question = pDlg->GetText().rfind("図形データが変更されていますが、保存されていません。", 0) == 0;
             Log(question ? "question" : "message");
-            // The first question is cancelled, the second answered "いいえ".
-            const int nButton = !question ? 0 : ++m_nQuestions == 1 ? 2 : 1;
+            const size_t nQuestion = question ? m_nQuestions++ : 0;
+            const int nButton = !question ? 0 : nQuestion < g_try.answers.size() ? g_try.answers[nQuestion] : kNo;
             wxWindow* pButton = pDlg->FindWindow(CMessageDlg::ButtonId(nButton));
             wxCommandEvent click(wxEVT_BUTTON, CMessageDlg::ButtonId(nButton));
             click.SetEventObject(pButton);
             pButton->GetEventHandler()->ProcessEvent(click);
-            if (question && m_nQuestions == 1)
+            if (question && nButton == kCancel)
                 CallAfter([this] {
-                    const bool kept = GetMainFrame() && GetMainFrame()->IsShown() && ChartSlots().GetOpenCount() == 1 &&
-                                      m_pChart->IsShown();
-                    Log(kept ? "kept" : "lost");
+                    LogKept();
                     Exit();
                 });
         }
     }
 
+    // After a cancelled end: whether the board and every chart still show, and which charts
+    // still have their drawing marked changed ("1" each).
+    void LogKept()
+    {
+        bool kept = GetMainFrame() && GetMainFrame()->IsShown() &&
+                    ChartSlots().GetOpenCount() == static_cast<int>(m_charts.size());
+        std::string marks;
+        for (CChartDocData* pDoc : m_charts) {
+            const auto* pFrame = dynamic_cast<const CChartFrame2*>(pDoc->m_pFrame);
+            kept = kept && pFrame && pFrame->IsShown();
+            marks += pDoc->m_bDrawModified ? "1" : "0";
+        }
+        Log(kept ? "kept " + marks : "lost");
+    }
+
     wxTimer* m_pTimer = nullptr;
-    CChartFrame2* m_pChart = nullptr;
-    int m_nQuestions = 0;
+    std::vector<CChartDocData*> m_charts;
+    size_t m_nQuestions = 0;
 };
 
-// Runs one try in a process of its own; false when the process had not ended after a minute.
+// Runs one try in a process of its own; false when the process had not ended after a minute
+// or ended otherwise than by returning from its main.
 bool RunTry(const STry& t)
 {
     g_try = t;
@@ -159,8 +193,10 @@ bool RunTry(const STry& t)
     }
     for (int n = 0; n < 600; ++n) {
         int nStatus = 0;
-        if (waitpid(child, &nStatus, WNOHANG) == child)
-            return true;
+        if (waitpid(child, &nStatus, WNOHANG) == child) {
+            EXPECT_TRUE(WIFEXITED(nStatus)) << "ended by signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+            return WIFEXITED(nStatus);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     kill(child, SIGKILL);
@@ -174,16 +210,31 @@ wxIMPLEMENT_APP_NO_MAIN(CExitTestApp);
 
 TEST(ExitWithCharts, UnsavedDrawingIsAskedAboutFirstAndCancelKeepsBothWindows)
 {
-    EXPECT_TRUE(RunTry({true, true, true})) << "the process did not end";
-    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "question", "kept", "question", "ended"}));
+    EXPECT_TRUE(RunTry({true, true, true, {kCancel, kNo}})) << "the process did not end";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "question", "kept 1", "question", "ended"}));
+}
+
+TEST(ExitWithCharts, CancelOnTheSecondChartKeepsTheFirstChartsAnsweredDrawingChanged)
+{
+    // "いいえ" for the first chart, "キャンセル" for the second: nothing ends and both drawings are
+    // still unsaved, so the next end asks about the first chart again, then the second.
+    EXPECT_TRUE(RunTry({true, true, false, {kNo, kCancel, kNo, kNo}, 2})) << "the process did not end";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "chart", "question", "question", "kept 11", "question",
+                                                   "question", "ended"}));
+}
+
+TEST(ExitWithCharts, AProgramWhoseWindowsWentFirstEndsCleanly)
+{
+    EXPECT_TRUE(RunTry({true, false, false, {}, 2, true})) << "the process did not end cleanly";
+    EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "chart", "ended"}));
 }
 
 TEST(ExitWithCharts, WithoutDrawingsTheCloseBoxEndsTheProcessUnasked)
 {
     // Also the start after the ended process: it was not refused.
-    EXPECT_TRUE(RunTry({false, false, false})) << "the process did not end";
+    EXPECT_TRUE(RunTry({false, false, false, {}})) << "the process did not end";
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
-    EXPECT_TRUE(RunTry({false, false, true})) << "the process did not end";
+    EXPECT_TRUE(RunTry({false, false, true, {}})) << "the process did not end";
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
 }
 

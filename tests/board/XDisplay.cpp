@@ -200,3 +200,73 @@ bool HoldsXFocus(wxTopLevelWindow* pWindow)
     getFocus(static_cast<Display*>(pDisplay), &focus, &nRevert);
     return focus == xid;
 }
+
+void SendCloseRequest(wxTopLevelWindow* pWindow)
+{
+    using InternFn = Atom (*)(Display*, const char*, Bool);
+    using SendFn = Status (*)(Display*, Window, Bool, long, XEvent*);
+    using SyncFn = int (*)(Display*, Bool);
+    const auto intern = reinterpret_cast<InternFn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+    const auto send = reinterpret_cast<SendFn>(dlsym(RTLD_DEFAULT, "XSendEvent"));
+    const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!intern || !send || !sync || !XWindowOf(pWindow, pDisplay, xid))
+        return;
+    auto* display = static_cast<Display*>(pDisplay);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = intern(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    send(display, xid, False, NoEventMask, &event);
+    sync(display, False);
+}
+
+int MappedPopupCount()
+{
+    using DefaultFn = Display* (*)();
+    using TreeFn = Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*);
+    using AttributesFn = Status (*)(Display*, Window, XWindowAttributes*);
+    using FreeFn = int (*)(void*);
+    using RootFn = Window (*)(Display*, int);
+    using ScreenFn = int (*)(Display*);
+    const auto display = reinterpret_cast<DefaultFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    const auto tree = reinterpret_cast<TreeFn>(dlsym(RTLD_DEFAULT, "XQueryTree"));
+    const auto attributes = reinterpret_cast<AttributesFn>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"));
+    const auto release = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "XFree"));
+    const auto root = reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "XRootWindow"));
+    const auto screen = reinterpret_cast<ScreenFn>(dlsym(RTLD_DEFAULT, "XDefaultScreen"));
+    if (!display || !tree || !attributes || !release || !root || !screen)
+        return -1;
+    Display* pDisplay = display();
+    Window rootWindow = 0, parent = 0, *pChildren = nullptr;
+    unsigned int nChildren = 0;
+    if (!tree(pDisplay, root(pDisplay, screen(pDisplay)), &rootWindow, &parent, &pChildren, &nChildren))
+        return -1;
+    int nMapped = 0;
+    for (unsigned int n = 0; n < nChildren; ++n) {
+        XWindowAttributes attr{};
+        if (attributes(pDisplay, pChildren[n], &attr) && attr.override_redirect && attr.map_state == IsViewable)
+            ++nMapped;
+    }
+    if (pChildren)
+        release(pChildren);
+    return nMapped;
+}
+
+void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight)
+{
+    using ResizeFn = int (*)(Display*, Window, unsigned int, unsigned int);
+    using SyncFn = int (*)(Display*, Bool);
+    const auto resize = reinterpret_cast<ResizeFn>(dlsym(RTLD_DEFAULT, "XResizeWindow"));
+    const auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!resize || !sync || !XWindowOf(pWindow, pDisplay, xid))
+        return;
+    resize(static_cast<Display*>(pDisplay), xid, static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
+    sync(static_cast<Display*>(pDisplay), False);
+}

@@ -27,3 +27,12 @@ void SyncServer();
 bool IsMappedOnScreen(wxWindow* pWindow);
 // True when the X server's keyboard focus is the window itself.
 bool HoldsXFocus(wxTopLevelWindow* pWindow);
+// Asks a top-level window to close as a window manager does when its close box is clicked
+// (the WM_DELETE_WINDOW message of the window manager protocols).
+void SendCloseRequest(wxTopLevelWindow* pWindow);
+// The windows that stand over the others without a window manager (menus, tooltips) and are
+// mapped on the screen now, as the X server has them.
+int MappedPopupCount();
+// Gives a top-level window a new size at the X server, as a window manager does when the user
+// drags its border; the toolkit learns of it from the server.
+void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight);

@@ -7,6 +7,7 @@
 #include "board/XDisplay.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/DlgAreaReset.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
 #include "chart/MySplitterWnd.h"
@@ -24,6 +25,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -387,6 +389,118 @@ TEST_F(ChartWindowTest, NarrowingTheWindowKeepsTheBarsAtItsRightEdge)
         Settle(pView);
         EXPECT_EQ(rightEdge(), nEdge) << step.nWidth;
     }
+}
+
+// Counts the "表示領域の調整" boxes and answers each "この初期値は今回一時的に使用" unseen.
+class CAreaResetCounter : public wxModalDialogHook {
+public:
+    CAreaResetCounter() { Register(); }
+    int m_nShown = 0;
+
+protected:
+    int Enter(wxDialog* pDialog) override
+    {
+        if (!dynamic_cast<CDlgAreaReset*>(pDialog))
+            return wxID_NONE;
+        ++m_nShown;
+        return wxID_CANCEL;
+    }
+};
+
+// Made smaller through its window, as a user drags its border, the chart lays itself out for
+// the new size: what the server shows is the view's picture of that size, with the price labels
+// whole inside it and the newest bar at its right edge. No paint is asked for by the test.
+TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewSize)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    pFrame->SetSize(0, 0, 1500, 1100);
+    Settle(pView);
+    const CChartViewData& data = pView->Data();
+    ASSERT_EQ(pView->GetScrollPos() + pView->GetClientSize().x, data.m_nScrollWidth);
+    XDo("mousemove 1599 1199");   // nothing hovers over the chart
+    ResizeThroughServer(pFrame, 1200, 800);
+    // The screen without the bottom strip, where the toolkit's scroll bar fades in and out.
+    const auto onScreen = [pView] {
+        const wxSize size = pView->GetClientSize();
+        return ScreenImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), wxSize(size.x, size.y - 40)));
+    };
+    const auto differing = [pView](const wxImage& screen) {
+        const CPixelCanvas& picture = pView->Picture();
+        if (picture.Width() != pView->GetClientSize().x || picture.Height() != pView->GetClientSize().y)
+            return -1;
+        int n = 0;
+        for (int y = 0; y < screen.GetHeight(); ++y)
+            for (int x = 0; x < screen.GetWidth(); ++x) {
+                const std::uint32_t px = picture.Pixels()[static_cast<size_t>(y) * picture.Width() + x];
+                n += At(screen, x, y) != SRgb{int(px >> 16 & 0xFF), int(px >> 8 & 0xFF), int(px & 0xFF)};
+            }
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(1200, 800); })) << pFrame->GetSize().x;
+    Pump(300);
+    int nDiffering = -1;
+    for (int n = 0; n < 100 && (nDiffering = differing(onScreen())) != 0; ++n)
+        Pump(20);
+    EXPECT_EQ(nDiffering, 0) << "the screen is not the view's picture of its size";
+    const int cx = pView->GetClientSize().x;
+    EXPECT_LE(cx, 1200);
+    EXPECT_EQ(pView->GetScrollPos() + cx, data.m_nScrollWidth) << "the newest bar is not at the right edge";
+    // The price labels stand right of the plot, inside the window.
+    const long long labelsRight = data.m_rcPlot.right + data.m_nLabelWidth - pView->GetScrollPos();
+    EXPECT_LE(labelsRight, cx);
+    EXPECT_GT(data.m_rcPlot.right - pView->GetScrollPos(), cx / 2);
+}
+
+// The box "表示領域の調整" belongs to a final size that cannot hold the areas: a chart opening at
+// an ordinary size, and a window that passes through a low height on its way to an ordinary one,
+// keep their area heights and show no box; a window left at that low height shows it once.
+TEST_F(ChartWindowTest, TheAreaResetBoxComesOnlyForAFinalSizeTooLowForTheAreas)
+{
+    CAreaResetCounter boxes;
+    // Each opening at a size of its own (the window places kept per chart), and over the work area.
+    m_board.m_pCore->m_settings.m_nWPosOpt = CChartFrame2::kWPosMask;
+    CProfileStore store;
+    for (const wxSize size : {wxSize(640, 480), wxSize(1200, 800), wxSize(900, 500), wxSize(-1, -1)}) {
+        store.WriteInt("WPos", "C0cx", size.x);
+        store.WriteInt("WPos", "C0cy", size.y);
+        CChartFrame2* pFrame = Open("1001");
+        ASSERT_NE(pFrame, nullptr);
+        Pump(600);
+        EXPECT_EQ(boxes.m_nShown, 0) << "opening at " << pFrame->GetSize().x << "x" << pFrame->GetSize().y;
+        delete pFrame;
+        Pump(100);
+    }
+
+    // Two indicator areas and the volume pane take 84 % of the height.
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartParam& param = pView->Doc().m_param;
+    for (int area = 0; area < 2; ++area) {
+        param.SetAreaKind(area, CChartParam::KIND_RCI);
+        param.SetAreaRatio(28, area);
+    }
+    param.SetVolRatio(28);
+    ResizeThroughServer(pFrame, 900, 700);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 700); }));
+    pFrame->UpdateViews(3);
+    Pump(600);
+    EXPECT_EQ(boxes.m_nShown, 0) << "room enough";
+    // Through a low height to an ordinary one, as one layout of the window.
+    ResizeThroughServer(pFrame, 900, 150);
+    ResizeThroughServer(pFrame, 900, 650);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 650); }));
+    Pump(600);
+    EXPECT_EQ(boxes.m_nShown, 0) << "passing through a low height";
+    EXPECT_EQ(param.GetAreaRatio(0), 28);
+    // Left at the low height: the box, once, and the default heights.
+    ResizeThroughServer(pFrame, 900, 150);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 150); }));
+    Pump(600);
+    EXPECT_EQ(boxes.m_nShown, 1) << "a final low height";
+    EXPECT_EQ(param.GetAreaRatio(0), 12);
 }
 
 // Weekly and monthly charts are narrower than the daily one: nothing of it stays beside them in

@@ -358,6 +358,104 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
     EXPECT_EQ(WindowGroup(m_board.m_pFrame), WindowGroup(nullptr));   // the common group again
 }
 
+// While the screening dialog stays open, a chart opened from its result list is a chart like one
+// opened from the board: its close box, ﾌｧｲﾙ→チャートを閉じる and Ctrl+W close it. The list's
+// menu leaves the screen once its item was clicked.
+TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
+{
+    bool bRan = false;
+    InModal<CDlgSarch>([&](CDlgSarch& dlg) {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        CMyListCtrl3& list = *dlg.GetList();
+        ASSERT_GT(list.GetItemCount(), 4);
+        ASSERT_EQ(MappedPopupCount(), 0);
+
+        // The first item of the row's menu (日足チャート), clicked, opens the row's chart. The
+        // click comes from a timer: the menu runs a loop of its own while it is open; it opens
+        // with its corner at the pointer.
+        const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
+            struct SPopup {
+                bool bOpened = false, bOpen = false;
+                wxTimer click, escape;   // a missed item must not leave the test in the menu's loop
+            };
+            auto popup = std::make_shared<SPopup>();
+            const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
+            popup->click.Bind(wxEVT_TIMER, [pt](wxTimerEvent&) {
+                std::system(("xdotool mousemove " + std::to_string(pt.x + 30) + " " + std::to_string(pt.y + 12) +
+                             " sleep 0.2 click 1").c_str());
+            });
+            popup->escape.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
+                if (popup->bOpen)
+                    std::system("xdotool key Escape");
+            });
+            list.Bind(wxEVT_MENU_OPEN, [popup](wxMenuEvent& e) {
+                if (!popup->bOpened) {
+                    popup->click.StartOnce(300);
+                    popup->escape.StartOnce(3000);
+                }
+                popup->bOpened = popup->bOpen = true;
+                e.Skip();
+            });
+            list.Bind(wxEVT_MENU_CLOSE, [popup](wxMenuEvent& e) {
+                popup->bOpen = false;
+                e.Skip();
+            });
+            GiveXFocus(&dlg);
+            XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+            Pump();
+            XDo("click 3");
+            for (int n = 0; n < 100 && !popup->bOpened; ++n)
+                Pump(20);
+            EXPECT_TRUE(popup->bOpened) << "no menu on row " << nRow;
+            for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
+                Pump(10);
+            CChartDocData* pChart = Slots().GetDoc(0);
+            if (!pChart)
+                return nullptr;
+            EXPECT_EQ(pChart->m_strCode, list.GetItemText(nRow).utf8_string());
+            Pump(200);
+            EXPECT_EQ(MappedPopupCount(), 0) << "the list's menu is still on the screen";
+            return dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+        };
+        const auto closed = [&] {
+            for (int n = 0; n < 200 && Slots().GetOpenCount() > 0; ++n)
+                Pump(10);
+            return Slots().GetOpenCount() == 0;
+        };
+        const struct {
+            const char* what;
+            std::function<void(CChartFrame2*)> close;
+        } kCloses[] = {
+            {"the close box", [](CChartFrame2* pFrame) { SendCloseRequest(pFrame); }},
+            {"ﾌｧｲﾙ→チャートを閉じる", [](CChartFrame2* pFrame) {
+                 GiveXFocus(pFrame);
+                 XDo("key alt+f");
+                 Pump(200);
+                 XDo("key x");
+             }},
+            {"Ctrl+W", [](CChartFrame2* pFrame) {
+                 GiveXFocus(pFrame);
+                 XDo("key ctrl+w");
+             }},
+        };
+        for (const auto& c : kCloses) {
+            CChartFrame2* pFrame = openFromMenu(1);
+            ASSERT_NE(pFrame, nullptr) << c.what;
+            c.close(pFrame);
+            EXPECT_TRUE(closed()) << c.what;
+            if (Slots().GetOpenCount() > 0)
+                delete pFrame;
+        }
+
+        EXPECT_TRUE(dlg.IsModal());
+        bRan = true;
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_SEARCH);
+    EXPECT_TRUE(bRan);
+}
+
 TEST_F(ListChartsTest, MemoSearchListOpensChartsOfItsRowsWithTheOwnersTitle)
 {
     {
