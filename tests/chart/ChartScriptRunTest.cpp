@@ -292,6 +292,7 @@ TEST_F(ChartScriptRun, ChartObjectDrawsWhileTheInterfaceThreadPaints)
     CRecordCanvas canvas;
     int paints = 0;
     std::vector<std::string> tip;   // hovering over the script's area meanwhile
+    view.RecalcLayout(400, canvas);  // a chart is laid out before a script of it runs
     m_ui.m_onPump = [&] {
         canvas.m_prims.clear();
         view.RecalcLayout(400, canvas);
