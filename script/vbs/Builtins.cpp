@@ -940,20 +940,19 @@ void FnDatePart(CCtx&, V* a, int n, V& out) {
   out = V::Integer(static_cast<int16_t>(r));
 }
 
+// The value the Is* inspections judge: an object's default member's value (stored in value), the
+// argument itself otherwise; null for an object without a default member, which is neither.
+const V* InspectedValue(const V& arg, V& value) {
+  if (!arg.IsObject()) return &arg;
+  CVbsObject* o = arg.GetObject();
+  return o && o->GetDefaultValue(value) ? &value : nullptr;
+}
+
 void FnIsDate(CCtx&, V* a, int, V& out) {
-  // An object is a date when its default member's value is; one without is none.
   V value;
-  if (a[0].IsObject()) {
-    CVbsObject* o = a[0].GetObject();
-    if (!o || !o->GetDefaultValue(value)) {
-      out = V::Bool(false);
-      return;
-    }
-  }
-  const V& v = a[0].IsObject() ? value : a[0];
+  const V* v = InspectedValue(a[0], value);
   double d;
-  bool r = v.Type() == EVbsType::Date || (v.IsString() && VbsParseDate(v.GetString(), d));
-  out = V::Bool(r);
+  out = V::Bool(v && (v->Type() == EVbsType::Date || (v->IsString() && VbsParseDate(v->GetString(), d))));
 }
 
 // ---- inspection ----
@@ -963,18 +962,9 @@ void FnIsNull(CCtx&, V* a, int, V& out) { out = V::Bool(a[0].IsNull()); }
 void FnIsObject(CCtx&, V* a, int, V& out) { out = V::Bool(a[0].IsObject()); }
 void FnIsNumeric(CCtx&, V* a, int, V& out) {
   V value;
-  if (a[0].IsObject()) {
-    // An object is numeric when its default member's value is.
-    CVbsObject* o = a[0].GetObject();
-    if (!o || !o->GetDefaultValue(value)) {
-      out = V::Bool(false);
-      return;
-    }
-  }
-  const V& v = a[0].IsObject() ? value : a[0];
+  const V* v = InspectedValue(a[0], value);
   double d;
-  bool r = v.IsNumeric() || v.IsEmpty() || (v.IsString() && VbsParseNumber(v.GetString(), d));
-  out = V::Bool(r);
+  out = V::Bool(v && (v->IsNumeric() || v->IsEmpty() || (v->IsString() && VbsParseNumber(v->GetString(), d))));
 }
 
 std::string TypeNameOf(const V& v) {
