@@ -38,6 +38,7 @@ struct SCairo {
     void (*paint)(void*) = nullptr;
     void* (*rootWindow)() = nullptr;                          // GDK's, of the default screen
     void* (*similarSurface)(void*, int, int, int) = nullptr;  // GDK's, for a window
+    void (*surfaceFlush)(void*) = nullptr;
 
     bool IsOk() const
     {
@@ -79,6 +80,7 @@ const SCairo& Cairo()
         Lookup(c.paint, "cairo_paint");
         Lookup(c.rootWindow, "gdk_get_default_root_window");
         Lookup(c.similarSurface, "gdk_window_create_similar_surface");
+        Lookup(c.surfaceFlush, "cairo_surface_flush");
         return c;
     }();
     return s_cairo;
@@ -117,6 +119,19 @@ void KeepPoolOf(const SCairo& cairo, void* cr, long long area)
     s_keptArea = area;
 }
 
+// With shared memory, cairo may draw into a copy of the window held in the program's memory and
+// send it to the server only when the surface is flushed. A window of its own at the X server
+// (which the toolkit makes for a view as soon as an input method such as XIM serves it, as on a
+// Japanese desktop) is not flushed by the toolkit after its paint: the picture stayed in that
+// copy and the screen kept the old one.
+void SendToServer(const SCairo& cairo, void* cr)
+{
+    if (!cairo.getTarget || !cairo.surfaceFlush)
+        return;
+    if (void* target = cairo.getTarget(cr))
+        cairo.surfaceFlush(target);
+}
+
 }  // namespace
 
 bool CPictureBlit::Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector<wxRect>& rects)
@@ -148,6 +163,7 @@ bool CPictureBlit::Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector
     }
     cairo.restore(cr);
     cairo.surfaceDestroy(surface);
+    SendToServer(cairo, cr);
     KeepPoolOf(cairo, cr, largest);
     return true;
 }

@@ -187,6 +187,14 @@ bool IsMappedOnScreen(wxWindow* pWindow)
     return attributesOf(static_cast<Display*>(pDisplay), xid, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+bool HasOwnXWindow(wxWindow* pWindow)
+{
+    using HasNativeFn = int (*)(void*);
+    const auto hasNative = reinterpret_cast<HasNativeFn>(dlsym(RTLD_DEFAULT, "gdk_window_has_native"));
+    void* pGdkWindow = pWindow->GTKGetDrawingWindow();
+    return hasNative && pGdkWindow && hasNative(pGdkWindow) != 0;
+}
+
 bool HoldsXFocus(wxTopLevelWindow* pWindow)
 {
     using FocusFn = int (*)(Display*, Window*, int*);

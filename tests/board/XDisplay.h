@@ -25,6 +25,9 @@ bool ServerHasShm();
 void SyncServer();
 // True when the window is mapped on the X server and all its ancestors are: on the screen.
 bool IsMappedOnScreen(wxWindow* pWindow);
+// True when the toolkit gave the window's drawing an X window of its own (as an input method
+// such as XIM does for the window it serves) rather than a part of its top-level window.
+bool HasOwnXWindow(wxWindow* pWindow);
 // True when the X server's keyboard focus is the window itself.
 bool HoldsXFocus(wxTopLevelWindow* pWindow);
 // Asks a top-level window to close as a window manager does when its close box is clicked

@@ -2,7 +2,8 @@
 // takes: each paint of the view must reach the window, whatever way the toolkit hands pixels to
 // the server (the test's own server has the shared-memory extension), and a menu or a tooltip
 // that goes leaves nothing of itself behind. The keys also keep the window's title on the stock
-// shown.
+// shown. The suite runs a second time under XIM, the input method of a Japanese X desktop, which
+// gives the focused view an X window of its own.
 #include "board/BordWindow.h"
 #include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -171,6 +173,8 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     PointerAt(ptAway);
     GiveXFocus(pFrame);
     Pump(100);
+    if (const char* pszIm = std::getenv("GTK_IM_MODULE"); pszIm && std::string(pszIm) == "xim")
+        EXPECT_TRUE(HasOwnXWindow(pView)) << "XIM gave the focused view no X window of its own";
     wxImage last = OnScreen(pView);
     const zbtest::SOffPicture opened = zbtest::OffPicture(pView->Picture(), last);
     EXPECT_EQ(opened.nCount, 0) << "open: " << opened;
