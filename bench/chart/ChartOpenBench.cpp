@@ -11,8 +11,10 @@
 // own, as a screenshot reads them) and compared with the picture the view drew: a time counts
 // only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed.
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
-// shared-memory extension). Figures in milliseconds, with the machine's load average beside
-// them.
+// shared-memory extension). The pointer rests where the chart window opens, so that the window
+// takes the X focus as on a desktop; with GTK_IM_MODULE=xim (a Japanese desktop's input method)
+// the focused view then draws through an X window of its own, and the figures are that path's.
+// Figures in milliseconds, with the machine's load average beside them.
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -54,6 +57,7 @@ std::string LoadAverage()
 struct SOpen {
     double ms = -1;   // negative: it did not open or paint in 10 s
     int nOff = 0;     // pixels the server shows otherwise than the picture
+    bool bOwnWindow = false;   // the view drew through an X window of its own
 };
 
 // Opens the chart of `code` as the board's command does and waits until the X server has
@@ -78,6 +82,7 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
         result.ms = Ms(Clock::now() - t0);
         const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
         result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc)).nCount;
+        result.bOwnWindow = HasOwnXWindow(pView);
     }
     pFrame->Close(true);
     for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
@@ -104,6 +109,9 @@ int main(int argc, char** argv)
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
 
     const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
+    // Where the user's double click on the board was: the chart window opens over it.
+    if (std::system("xdotool mousemove 400 400") != 0)
+        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
     const Clock::time_point warm0 = Clock::now();
     if (!cold)
         CChartFrame2::WarmUp();
@@ -115,7 +123,7 @@ int main(int argc, char** argv)
     }
     const SOpen first = OpenAndPaint(slots, board, code);
     std::vector<double> later;
-    int nArrived = first.nOff == 0, nWorstOff = first.nOff;
+    int nArrived = first.nOff == 0, nWorstOff = first.nOff, nOwnWindow = first.bOwnWindow;
     for (int round = 0; round < kRounds && first.ms >= 0; ++round) {
         const SOpen open = OpenAndPaint(slots, board, code);
         if (open.ms < 0)
@@ -123,6 +131,7 @@ int main(int argc, char** argv)
         later.push_back(open.ms);
         nArrived += open.nOff == 0;
         nWorstOff = std::max(nWorstOff, open.nOff);
+        nOwnWindow += open.bOwnWindow;
     }
     if (first.ms < 0 || later.size() != size_t(kRounds)) {
         std::printf("the chart did not open or paint\n");
@@ -140,5 +149,7 @@ int main(int argc, char** argv)
                 later.back());
     std::printf("  %-28s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
                 "pixels on screen", nArrived, kRounds + 1, nWorstOff);
+    std::printf("  %-28s %d of %d opens (GTK_IM_MODULE=%s)\n", "view's own X window", nOwnWindow, kRounds + 1,
+                std::getenv("GTK_IM_MODULE") ? std::getenv("GTK_IM_MODULE") : "unset");
     return nArrived == kRounds + 1 ? 0 : 1;
 }
