@@ -400,7 +400,9 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
         };
         for (const auto& c : kCloses) {
             CChartFrame2* pFrame = openFromMenu(1);
-            ASSERT_NE(pFrame, nullptr) << c.what;
+            EXPECT_NE(pFrame, nullptr) << c.what;
+            if (!pFrame)
+                break;   // on to the dialog's end: the test must not stay in its loop
             c.close(pFrame);
             EXPECT_TRUE(closed()) << c.what;
             if (Slots().GetOpenCount() > 0)
