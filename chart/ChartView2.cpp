@@ -336,9 +336,15 @@ void CChartView2::OnCursorRefresh()
 void CChartView2::Relayout()
 {
     const wxSize size = GetClientSize();
+    // A view that showed the end of the strip goes on showing it when the layout changes the
+    // strip's width (the price labels widen with the font of a taller window): the newest bar
+    // and the labels stay whole at the right edge.
+    const bool bAtEnd = m_nClientWidth > 0 && m_nScrollPos + m_nClientWidth >= m_data.m_nScrollWidth;
     // Laid out as a size the user drags through: the areas keep their heights for now.
     m_data.m_bSizingFrame = true;
     m_data.RecalcLayout(std::max(size.y, 1), m_picture);
+    if (bAtEnd)
+        m_nScrollPos = std::max<long long>(m_data.m_nScrollWidth - m_nClientWidth, 0);
     UpdateScrollbar();
     m_bDirty = true;
     CheckAreaRoomLater();

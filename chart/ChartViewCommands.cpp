@@ -114,6 +114,11 @@ void CChartView2::RunKey(int nKey, bool bShift, bool bCtrl)
 
 void CChartView2::OnKeyDown(wxKeyEvent& event)
 {
+    // A key with Alt belongs to the menu bar (Alt+D opens 作画, not the daily chart).
+    if (event.AltDown()) {
+        event.Skip();
+        return;
+    }
     const SKeyAction action =
         KeyAction(event.GetKeyCode(), event.ShiftDown(), event.ControlDown(), m_data.CandleWidth());
     if (action.kind == SKeyAction::NONE || (action.kind == SKeyAction::FOCUS_BAR && Doc().m_bMouseDown)) {

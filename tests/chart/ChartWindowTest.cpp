@@ -151,6 +151,21 @@ protected:
         Frame(nSlot)->SetSize(0, 0, 320, 240);
         Pump(100);
     }
+    // A size the window manager gives the window and the chart takes (the view laid out for
+    // it) before the next one comes: no time of its own is left to it.
+    static bool PassThrough(CChartFrame2* pFrame, int nWidth, int nHeight)
+    {
+        CChartView2* pView = pFrame->GetView(0);
+        ResizeThroughServer(pFrame, nWidth, nHeight);
+        for (int n = 0; n < 500; ++n) {
+            wxYield();
+            if (pFrame->GetSize() == wxSize(nWidth, nHeight) &&
+                pView->Data().m_nClientHeight == std::max(pView->GetClientSize().y, 1))
+                return true;
+            wxMilliSleep(2);
+        }
+        return false;
+    }
     // A chart of a board stock opened as the popup's daily item does.
     CChartFrame2* Open(const std::string& code)
     {
@@ -407,11 +422,14 @@ protected:
     }
 };
 
-// Made smaller through its window, as a user drags its border, the chart lays itself out for
-// the new size: what the server shows is the view's picture of that size, with the price labels
-// whole inside it and the newest bar at its right edge. No paint is asked for by the test.
+// Made smaller through its window, as a window manager does it, passing through the sizes of its
+// layout on the way, the chart lays itself out for the new size: what the server shows (read
+// as another program reads it) is the view's picture of that size, with the price labels whole
+// inside it and the newest bar at its right edge, and no box about the areas' room came. No
+// paint is asked for by the test.
 TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewSize)
 {
+    CAreaResetCounter boxes;
     CChartFrame2* pFrame = Open("1000");
     ASSERT_NE(pFrame, nullptr);
     CChartView2* pView = pFrame->GetView(0);
@@ -420,11 +438,12 @@ TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewS
     const CChartViewData& data = pView->Data();
     ASSERT_EQ(pView->GetScrollPos() + pView->GetClientSize().x, data.m_nScrollWidth);
     XDo("mousemove 1599 1199");   // nothing hovers over the chart
+    ASSERT_TRUE(PassThrough(pFrame, 1200, 120));
     ResizeThroughServer(pFrame, 1200, 800);
     // The screen without the bottom strip, where the toolkit's scroll bar fades in and out.
     const auto onScreen = [pView] {
         const wxSize size = pView->GetClientSize();
-        return ScreenImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), wxSize(size.x, size.y - 40)));
+        return ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), wxSize(size.x, size.y - 40)));
     };
     const auto differing = [pView](const wxImage& screen) {
         const CPixelCanvas& picture = pView->Picture();
@@ -451,6 +470,7 @@ TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewS
     const long long labelsRight = data.m_rcPlot.right + data.m_nLabelWidth - pView->GetScrollPos();
     EXPECT_LE(labelsRight, cx);
     EXPECT_GT(data.m_rcPlot.right - pView->GetScrollPos(), cx / 2);
+    EXPECT_EQ(boxes.m_nShown, 0) << "a box for a size the window passed through";
 }
 
 // The box "表示領域の調整" belongs to a final size that cannot hold the areas: a chart opening at
@@ -488,8 +508,8 @@ TEST_F(ChartWindowTest, TheAreaResetBoxComesOnlyForAFinalSizeTooLowForTheAreas)
     pFrame->UpdateViews(3);
     Pump(600);
     EXPECT_EQ(boxes.m_nShown, 0) << "room enough";
-    // Through a low height to an ordinary one, as one layout of the window.
-    ResizeThroughServer(pFrame, 900, 150);
+    // Through a low height, laid out, to an ordinary one, as one layout of the window.
+    ASSERT_TRUE(PassThrough(pFrame, 900, 150));
     ResizeThroughServer(pFrame, 900, 650);
     ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(900, 650); }));
     Pump(600);

@@ -18,9 +18,14 @@
 #include "screen/DlgSearchTrend.h"
 #include "screen/DlgSerchRosoku.h"
 #include "screen/RosokuWaitUi.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "chart/DlgScriptDebug.h"
+#include "chart/model/ChartSlots.h"
 #include "platform/ui/WxUserServices.h"
 #include "support/TempDir.h"
+#include "tests/chart/ChartScreen.h"
+#include "tests/screen/RowMenu.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -685,4 +690,137 @@ TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsIt
         dlg.EndModal(wxID_CANCEL);
     });
     m_board.m_ui.SetPump({});
+}
+
+// ---- a chart opened from the result list, while the dialog stays open
+
+namespace {
+
+// How many of seven points spread along the segment from `a` to `b` have a changed pixel within
+// two pixels of them.
+int ChangedAlong(const wxImage& before, const wxImage& now, const wxPoint& a, const wxPoint& b)
+{
+    int nChanged = 0;
+    for (int k = 1; k <= 7; ++k) {
+        const wxPoint at = a + (b - a) * k / 8;
+        bool bChanged = false;
+        for (int y = at.y - 2; y <= at.y + 2; ++y)
+            for (int x = at.x - 2; x <= at.x + 2; ++x)
+                bChanged = bChanged || zbtest::At(before, x, y) != zbtest::At(now, x, y);
+        nChanged += bChanged;
+    }
+    return nChanged;
+}
+
+void PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
+{
+    const wxPoint s = pWindow->ClientToScreen(ptClient);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(s.x) + " " + std::to_string(s.y)).c_str()), 0);
+    zbtest::PumpEvents(60);
+}
+
+// Opens the chart of row 1 of the dialog's result list through the row's menu, turns on
+// 作画モード ON 直線 from the chart's own 作画 menu and drags over its price pane: the chart
+// takes the line, drawn on the screen as the pointer goes, and keeps its price axis.
+void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, CChartSlots& slots)
+{
+    CMyListCtrl3& list = *dlg.GetList();
+    ASSERT_EQ(list.GetItemCount(), 5);
+    ASSERT_TRUE(ClickFirstRowMenuItem(dlg, list, 1));
+    for (int n = 0; n < 300 && slots.GetOpenCount() == 0; ++n)
+        zbtest::PumpEvents(10);
+    CChartDocData* pChart = slots.GetDoc(0);
+    ASSERT_NE(pChart, nullptr);
+    CChartDocData& chart = *pChart;
+    auto* pFrame = dynamic_cast<CChartFrame2*>(chart.m_pFrame);
+    ASSERT_NE(pFrame, nullptr);
+    zbtest::PumpEvents(200);
+    EXPECT_EQ(MappedPopupCount(), 0) << "the list's menu is still on the screen";
+
+    GiveXFocus(pFrame);
+    ASSERT_TRUE(zbtest::XDo("key alt+d"));
+    zbtest::PumpEvents(200);
+    ASSERT_TRUE(zbtest::XDo("key l"));
+    for (int n = 0; n < 100 && !chart.m_bDrawMode; ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_TRUE(chart.m_bDrawMode) << "作画モード ON 直線 did not reach the chart";
+    EXPECT_EQ(MappedPopupCount(), 0) << "the 作画 menu is still on the screen";
+
+    // From an older bar's close to a newer one's, in steps as a hand moves.
+    CChartView2* pView = pFrame->GetView(0);
+    const CChartViewData& data = pView->Data();
+    const int nLast = static_cast<int>(chart.m_quotes.m_dqQuote.size()) - 1;
+    const auto at = [&](int nBar) {
+        const double close = chart.m_quotes.m_dqQuote[size_t(nBar)].close;
+        return wxPoint(static_cast<int>(data.BarCenterX(nBar) - pView->GetScrollPos()), data.ValueToY(4, close));
+    };
+    const wxPoint from = at(nLast - 20), to = at(nLast - 5);
+    const wxRect rcView(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+    const double dScaleMax = chart.m_dScaleMax, dScaleMin = chart.m_dScaleMin;
+    PointerTo(pView, from);
+    zbtest::PumpEvents(200);
+    const wxImage before = ServerImage(rcView);
+    ASSERT_TRUE(zbtest::XDo("mousedown 1"));
+    zbtest::PumpEvents(60);
+    for (int k = 1; k <= 4; ++k)
+        PointerTo(pView, from + (to - from) * k / 4);
+    zbtest::PumpEvents(100);
+    const wxImage during = ServerImage(rcView);
+    ASSERT_TRUE(zbtest::XDo("mouseup 1"));
+    for (int n = 0; n < 100 && chart.m_lines.empty(); ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_EQ(chart.m_lines.size(), 1u);
+    EXPECT_EQ(chart.m_dScaleMax, dScaleMax) << "the drag rescaled the price axis";
+    EXPECT_EQ(chart.m_dScaleMin, dScaleMin) << "the drag rescaled the price axis";
+    PointerTo(pView, wxPoint(from.x, -15));   // onto the dialog bar: no cross, no tooltip
+    zbtest::PumpEvents(300);
+    const wxImage after = ServerImage(rcView);
+    // The line follows the pointer while the button is held, and stays drawn.
+    EXPECT_EQ(ChangedAlong(before, during, from, to), 7) << "the screen did not follow the drag";
+    EXPECT_EQ(ChangedAlong(before, after, from, to), 7) << "the line is not on the screen";
+    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), after);
+    EXPECT_EQ(off.nCount, 0) << off;
+    EXPECT_TRUE(dlg.IsModal());
+    chart.m_bDrawModified = false;   // nothing to ask about when the chart goes
+}
+
+} // namespace
+
+// A chart opened from the result list of the technical or the script screening takes a line
+// drawn with the mouse, as a chart opened from the board does, while the dialog stays open. The
+// list's menu is gone once its command ran.
+TEST_F(ComputeDialogsTest, ChartFromAResultListTakesADrawnLineWhileTheDialogStaysOpen)
+{
+    const struct {
+        const char* what;
+        int nCommand;
+        std::function<void(CDlgScreenFrame&)> search;
+    } kKinds[] = {
+        {"technical", cmd::ID_SEARCH_TECHNICAL,
+         [](CDlgScreenFrame& dlg) { SetText(&dlg, 2111, "50"); }},   // RSI at least 50: the rising five
+        {"script", cmd::ID_SEARCH_SCRIPT,
+         [](CDlgScreenFrame& dlg) {
+             auto& script = dynamic_cast<CDlgSerchRosoku&>(dlg);
+             Tick(&dlg, 0);
+             SetRowText(script, 0, 2, "ZBClose(0) - ZBClose(1)");
+             SetRowText(script, 0, 3, "0.5");
+         }},
+    };
+    CChartSlots& slots = m_board.m_pView->ChartSlots();
+    for (const auto& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        bool bRan = false;
+        Run<CDlgScreenFrame>(kind.nCommand, [&](CDlgScreenFrame& dlg) {
+            kind.search(dlg);
+            Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+            DrawOnAChartFromTheList(dlg, slots);
+            if (CChartDocData* pChart = slots.GetDoc(0)) {
+                pChart->m_bDrawModified = false;
+                delete dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+            }
+            bRan = true;
+            dlg.EndModal(wxID_CANCEL);
+        });
+        EXPECT_TRUE(bRan);
+    }
 }

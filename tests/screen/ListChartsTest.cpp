@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/ChartScreen.h"
+#include "tests/screen/RowMenu.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -53,14 +54,6 @@ void* WindowGroup(wxWindow* pWindow)
 {
     const auto group = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_group"));
     return group ? group(pWindow ? pWindow->GetHandle() : nullptr) : nullptr;
-}
-
-// The middle of row n of a list, in its client coordinates.
-wxPoint RowPoint(wxListCtrl& list, long nRow)
-{
-    wxRect rc;
-    EXPECT_TRUE(list.GetItemRect(nRow, rc));
-    return {rc.x + rc.width / 2, rc.y + rc.height / 2};
 }
 
 // A point of the list's client area below its last row.
@@ -371,43 +364,9 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
         ASSERT_GT(list.GetItemCount(), 4);
         ASSERT_EQ(MappedPopupCount(), 0);
 
-        // The first item of the row's menu (日足チャート), clicked, opens the row's chart. The
-        // click comes from a timer: the menu runs a loop of its own while it is open; it opens
-        // with its corner at the pointer.
+        // The first item of the row's menu (日足チャート), clicked, opens the row's chart.
         const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
-            struct SPopup {
-                bool bOpened = false, bOpen = false;
-                wxTimer click, escape;   // a missed item must not leave the test in the menu's loop
-            };
-            auto popup = std::make_shared<SPopup>();
-            const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
-            popup->click.Bind(wxEVT_TIMER, [pt](wxTimerEvent&) {
-                std::system(("xdotool mousemove " + std::to_string(pt.x + 30) + " " + std::to_string(pt.y + 12) +
-                             " sleep 0.2 click 1").c_str());
-            });
-            popup->escape.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
-                if (popup->bOpen)
-                    std::system("xdotool key Escape");
-            });
-            list.Bind(wxEVT_MENU_OPEN, [popup](wxMenuEvent& e) {
-                if (!popup->bOpened) {
-                    popup->click.StartOnce(300);
-                    popup->escape.StartOnce(3000);
-                }
-                popup->bOpened = popup->bOpen = true;
-                e.Skip();
-            });
-            list.Bind(wxEVT_MENU_CLOSE, [popup](wxMenuEvent& e) {
-                popup->bOpen = false;
-                e.Skip();
-            });
-            GiveXFocus(&dlg);
-            XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
-            Pump();
-            XDo("click 3");
-            for (int n = 0; n < 100 && !popup->bOpened; ++n)
-                Pump(20);
-            EXPECT_TRUE(popup->bOpened) << "no menu on row " << nRow;
+            EXPECT_TRUE(ClickFirstRowMenuItem(dlg, list, nRow)) << "no menu on row " << nRow;
             for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
                 Pump(10);
             CChartDocData* pChart = Slots().GetDoc(0);
@@ -441,7 +400,9 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
         };
         for (const auto& c : kCloses) {
             CChartFrame2* pFrame = openFromMenu(1);
-            ASSERT_NE(pFrame, nullptr) << c.what;
+            EXPECT_NE(pFrame, nullptr) << c.what;
+            if (!pFrame)
+                break;   // on to the dialog's end: the test must not stay in its loop
             c.close(pFrame);
             EXPECT_TRUE(closed()) << c.what;
             if (Slots().GetOpenCount() > 0)

@@ -1,0 +1,84 @@
+#include "tests/screen/RowMenu.h"
+
+#include "board/XDisplay.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+std::string PointArgs(const wxPoint& pt)
+{
+    return std::to_string(pt.x) + " " + std::to_string(pt.y);
+}
+
+} // namespace
+
+wxPoint RowPoint(wxListCtrl& list, long nRow)
+{
+    wxRect rc;
+    EXPECT_TRUE(list.GetItemRect(nRow, rc));
+    return {rc.x + rc.width / 2, rc.y + rc.height / 2};
+}
+
+bool ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow)
+{
+    // The click comes from a timer: the menu runs a loop of its own while it is open. It opens
+    // with its corner at the pointer, so its first item lies just right of and below it.
+    struct SPopup {
+        bool bDone = false;   // the handlers stay bound to the list: they ignore later menus
+        bool bOpened = false, bOpen = false;
+        wxTimer click, escape;
+    };
+    auto popup = std::make_shared<SPopup>();
+    const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
+    popup->click.Bind(wxEVT_TIMER, [pt](wxTimerEvent&) {
+        std::system(("xdotool mousemove " + PointArgs(pt + wxPoint(30, 12)) + " sleep 0.2 click 1").c_str());
+    });
+    popup->escape.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
+        if (popup->bOpen)
+            std::system("xdotool key Escape");
+    });
+    list.Bind(wxEVT_MENU_OPEN, [popup](wxMenuEvent& e) {
+        e.Skip();
+        if (popup->bDone)
+            return;
+        if (!popup->bOpened) {
+            popup->click.StartOnce(300);
+            popup->escape.StartOnce(3000);
+        }
+        popup->bOpened = popup->bOpen = true;
+    });
+    list.Bind(wxEVT_MENU_CLOSE, [popup](wxMenuEvent& e) {
+        e.Skip();
+        popup->bOpen = false;
+    });
+    GiveXFocus(&dlg);
+    std::system(("xdotool mousemove " + PointArgs(pt)).c_str());
+    Pump(60);
+    std::system("xdotool click 3");
+    for (int n = 0; n < 100 && !popup->bOpened; ++n)
+        Pump(20);
+    for (int n = 0; n < 400 && popup->bOpen; ++n)
+        Pump(10);
+    popup->bDone = true;
+    popup->click.Stop();
+    popup->escape.Stop();
+    return popup->bOpened;
+}
