@@ -580,7 +580,9 @@ private:
         if (t.kind == EAstExpr::Name) return CompileName(t, sc, &args);
         if (t.kind == EAstExpr::Member) {
           ExprPtr obj = t.a ? CompileExpr(*t.a, sc) : WithObject(t, sc);
-          return std::make_unique<CMemberExpr>(std::move(obj), t.name, std::move(args));
+          auto member = std::make_unique<CMemberExpr>(std::move(obj), t.name, std::move(args));
+          member->m_bEmptyParens = e.bParens && e.args.empty();
+          return member;
         }
         return std::make_unique<CIndexExpr>(CompileExpr(t, sc), std::move(args));
       }

@@ -377,22 +377,38 @@ CVbsVariant* CIndexExpr::ElementRef(CCtx& c, CVbsArrayLocks& locks) {
   return LockedElement(c, base, m_args, locks);
 }
 
+// A variable of this name that Execute text declared in the running call: a new one, or a
+// slot of the procedure's undeclared names that the Dim made its own.
+CVbsVariant* CCallGlobalExpr::ExecLocal(CCtx& c) const {
+  SFrame* f = c.m_pFrame;
+  SExecLocals* made = f ? f->execLocals.get() : nullptr;
+  if (!made) return nullptr;
+  if (int i = made->Find(m_strKey); i >= 0) return &made->values[static_cast<size_t>(i)];
+  for (int slot : made->declaredSlots)
+    if (VbsNameEquals(f->proc->slotNames[static_cast<size_t>(slot)], m_strKey)) return &f->vars[slot];
+  return nullptr;
+}
+
 CVbsVariant* CCallGlobalExpr::ElementRef(CCtx& c, CVbsArrayLocks& locks) {
+  if (CVbsVariant* local = ExecLocal(c)) return LockedElement(c, local, m_args, locks);
   return m_pGlobal->kind == SGlobal::Var ? LockedElement(c, &m_pGlobal->value, m_args, locks) : nullptr;
 }
 
 void CCallGlobalExpr::Call(CCtx& c, CVbsVariant* out) {
+  CVbsVariant tmp;
+  if (const CVbsVariant* local = ExecLocal(c)) {
+    IndexValue(c, *local, m_args, out ? *out : tmp);
+    return;
+  }
   SGlobal* g = m_pGlobal;
   switch (g->kind) {
     case SGlobal::Proc:
       c.CallProc(g->proc, nullptr, m_args.data(), static_cast<int>(m_args.size()), nullptr, out);
       return;
     case SGlobal::Var:
-    case SGlobal::Const: {
-      CVbsVariant tmp;
+    case SGlobal::Const:
       IndexValue(c, g->value, m_args, out ? *out : tmp);
       return;
-    }
     case SGlobal::Undeclared:
       if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
       VbsThrow(VBSERR_TYPE_MISMATCH);
@@ -405,6 +421,10 @@ void CCallGlobalExpr::Eval(CCtx& c, CVbsVariant& out) { Call(c, &out); }
 void CCallGlobalExpr::Exec(CCtx& c) { Call(c, nullptr); }
 
 void CCallGlobalExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
+  if (CVbsVariant* local = ExecLocal(c)) {
+    IndexAssign(c, local, m_args, v, isSet);
+    return;
+  }
   SGlobal* g = m_pGlobal;
   if (g->kind == SGlobal::Undeclared) {
     if (m_bExplicit) VbsThrowUndefined(m_pGlobal->name);
@@ -454,6 +474,16 @@ void CMemberExpr::Eval(CCtx& c, CVbsVariant& out) {
   CVbsVariant hold;
   CVbsObject* obj = Target(c, hold);
   c.InvokeMember(obj, m_strName, m_cache, EVbsInvoke::Get, m_args.data(), static_cast<int>(m_args.size()), nullptr, out);
+  // A field that holds no array is no method: "obj.field()" calls it with no arguments.
+  if (m_bEmptyParens && !out.IsArray() && WasPlainField(obj)) VbsThrow(VBSERR_INVALID_CALL);
+}
+
+// The member just read is a field of a script class (the cache names the member of the
+// object's class).
+bool CMemberExpr::WasPlainField(const CVbsObject* obj) const {
+  if (!obj->IsScriptClass()) return false;
+  const auto* inst = static_cast<const CVbsClassInstance*>(obj);
+  return m_cache.cls == inst->m_pClass && m_cache.member && m_cache.member->kind == SClassMember::Field;
 }
 
 void CMemberExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {

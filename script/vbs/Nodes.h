@@ -209,10 +209,12 @@ public:
   ExprList m_args;
 };
 
-class CCallGlobalExpr : public CExpr {  // name(args) of a global: procedure or array
+// name(args) of a global: procedure or array; in a procedure, an array of that name that
+// Execute text declared in the running call comes first.
+class CCallGlobalExpr : public CExpr {
 public:
   CCallGlobalExpr(SGlobal* g, ExprList args, bool bExplicit)
-      : m_pGlobal(g), m_args(std::move(args)), m_bExplicit(bExplicit) {}
+      : m_pGlobal(g), m_args(std::move(args)), m_bExplicit(bExplicit), m_strKey(VbsLowerName(g->name)) {}
   void Eval(CCtx& c, CVbsVariant& out) override;
   void Exec(CCtx& c) override;
   void Assign(CCtx& c, CVbsVariant& v, bool isSet) override;
@@ -223,6 +225,8 @@ public:
 
 private:
   void Call(CCtx& c, CVbsVariant* out);
+  CVbsVariant* ExecLocal(CCtx& c) const;
+  std::string m_strKey;  // lower-case name
 };
 
 class CMeCallExpr : public CExpr {  // a method or property of the class, by bare name
@@ -244,9 +248,11 @@ public:
   ExprPtr m_obj;
   std::string m_strName;
   ExprList m_args;
+  bool m_bEmptyParens = false;  // "obj.name()"
 
 private:
   CVbsObject* Target(CCtx& c, CVbsVariant& hold);
+  bool WasPlainField(const CVbsObject* obj) const;
   SMemberCache m_cache;
 };
 

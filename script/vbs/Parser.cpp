@@ -850,6 +850,11 @@ AstExprPtr CVbsParser::ParsePower() {
 
 AstExprPtr CVbsParser::ParsePostfix() {
   AstExprPtr base = ParsePrimary();
+  // "(f)(x)": parentheses around a name followed by arguments group the name only, so the name
+  // is called or indexed with them (a procedure gets its arguments by reference).
+  if (Is(ETok::LParen))
+    while (base->kind == EAstExpr::Paren && (base->a->kind == EAstExpr::Paren || base->a->kind == EAstExpr::Name))
+      base = std::move(base->a);
   if (base->kind == EAstExpr::Name || base->kind == EAstExpr::Me || base->kind == EAstExpr::Member ||
       base->kind == EAstExpr::Paren)
     return ParseChain(std::move(base), false, nullptr);

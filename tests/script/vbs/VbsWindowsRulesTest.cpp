@@ -375,6 +375,34 @@ const SRuleCase kSmallerRules[] = {
     {"Dim x : x = True\nx", "error 13\n"},
     {"Dim x : Set x = Nothing\nx(0) = 5", "error 13\n"},
     {"Dim o : Set o = New Undeclared", "error 500\n"},
+    // A parenthesised name followed by arguments is that name called or indexed with them.
+    {"Function seta0(arr)\n arr(0) = 2\n seta0 = 1\nEnd Function\nDim x, y : x = Array(Array(3))\n"
+     "y = (seta0)(x)\nPrint y & \" \" & ((x))(0)",
+     "1 2\n"},
+    {"Function Dbl(n) : Dbl = n * 2 : End Function\nDim y : y = ((Dbl))(4) + (Dbl)(1) : Print y", "10\n"},
+    {"Dim a, y : a = Array(5, 6) : y = (a)(1) & ((a))(0) : Print y", "65\n"},
+    {"Dim d, y : Set d = CreateObject(\"Scripting.Dictionary\") : d(1) = \"v\" : y = (d)(1) : Print y", "v\n"},
+    // Empty parentheses after a plain field call it as a method.
+    {"Class A\n Public publicProp\nEnd Class\nDim o : Set o = New A\nPrint o.publicProp()", "error 5\n"},
+    {"Class A\n Public publicProp\nEnd Class\nDim o : Set o = New A\no.publicProp = 4\nPrint o.publicProp & \" \" & o.publicProp()",
+     "error 5\n"},
+    // An array Execute text declares inside a procedure is the procedure's own, whatever the
+    // first use of it is.
+    {"Sub S\n Execute \"Dim fixedArr(2)\"\n fixedArr(0) = 1\n Print fixedArr(0) & UBound(fixedArr)\nEnd Sub\nS\nPrint IsEmpty(fixedArr)",
+     "12\nTrue\n"},
+    {"Sub S\n Execute \"Dim fixedArr(2)\"\n Print IsEmpty(fixedArr(1))\n fixedArr(1) = 3 : Print fixedArr(1)\nEnd Sub\nS", "True\n3\n"},
+    {"Sub Bump(n) : n = n + 1 : End Sub\nSub S\n Execute \"Dim fixedArr(2)\"\n fixedArr(2) = 4 : Bump fixedArr(2) : Print fixedArr(2)\nEnd Sub\nS\nS",
+     "5\n5\n"},
+    {"Option Explicit\nSub S\n Execute \"Dim fixedArr(2)\"\n fixedArr(0) = 1 : Print fixedArr(0)\nEnd Sub\nS", "1\n"},
+    {"Option Explicit\nSub S\n fixedArr(0) = 1\nEnd Sub\nS", "error 500\n"},
+    // Code page 932 gives the byte 255 the private-use U+F8F3, not U+00FF; U+00FF goes back to a
+    // byte by the code page's best fit, "y".
+    {"Print AscW(Chr(255)) & \" \" & AscW(ChrW(255)) & \" \" & Asc(Chr(255)) & \" \" & (Chr(255) = ChrW(255)) & \" \" & "
+     "(ChrW(255) = \"ÿ\") & \" \" & Asc(ChrW(255))",
+     "-1805 255 255 False True 121\n"},
+    {"Print Asc(ChrW(&HE9)) & \" \" & Asc(ChrW(&HC6)) & \" \" & Asc(ChrW(&HA9)) & \" \" & Asc(ChrW(&HA5)) & \" \" & "
+     "Asc(ChrW(&HB0)) & \" \" & Asc(ChrW(&HAB)) & \" \" & Asc(ChrW(&HA4)) & \" \" & Asc(ChrW(&HA0)) & \" \" & Asc(ChrW(&HBC))",
+     "101 65 99 92 -32373 -32287 63 63 63\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallerRules, VbsWindowsRules, ::testing::ValuesIn(kSmallerRules));
 
