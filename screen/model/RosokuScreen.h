@@ -2,7 +2,9 @@
 // the ticked rows, and the walk that evaluates each ticked row's VBScript expression for every
 // target stock on one script engine, storing the newest bar's prices, the values cal1 to cal4
 // and a note per stock. The assembled text of a row is the same for every stock: it is made
-// once per search and handed to the engine as a program, compiled once and run per stock.
+// once per search and handed to the engine as a program, compiled once and run per stock; the
+// function file ahead of the rows is compiled once per search and its procedures bound once,
+// each row's own line running after it.
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
