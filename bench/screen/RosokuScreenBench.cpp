@@ -1,11 +1,14 @@
 // The script screening over a generated market of 4,000 stocks with 300 daily bars each, four
 // ticked rows that call the search object's functions and a procedure of a function file (0.1,
 // 13 and 53 KB: one function, and about 100 or 400 as users keep them): the walk's time (median
-// of the rounds after a warm one) and how many texts the engine compiled in a walk (one per
-// ticked row, whatever the number of stocks). Then the cost of one block per file size: the
-// host's run of the row's program (compiled once, run by handle), the bare engine's run of the
-// same block, and the engine's run of the text from its cache (which copies, hashes and compares
-// the text: the size shows there). Beside them, when the benchmark was built with Lua 5.4
+// of the rounds after a warm one), how many texts the engine compiled in a walk (the function
+// file once, then each ticked row's line, whatever the number of stocks) and how many procedures
+// it bound to their names (the file's, once). Then the cost of one block per file size: the
+// host's run of the row's program (the row's line after the file, compiled and bound once, run
+// by handle), the bare engine's run of the same block, and, for comparison, the engine's run of
+// the joined text compiled as one block (which declares every procedure of the file again on
+// each run) and from its text cache (which also copies, hashes and compares the text: the size
+// shows in both). Beside them, when the benchmark was built with Lua 5.4
 // (liblua5.4-dev; optional, the figure is left out without it), the anchor: the same walk
 // (same table, same bar loads, same search object functions) with the four expressions as Lua
 // functions compiled once and called per stock.
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -82,31 +86,42 @@ double NsPerCall(int calls, Run run)
     return rounds[rounds.size() / 2];
 }
 
-// One row's block on the first stock, in turns: the host's run of the row's program, the bare
-// engine's run of the same block, and the bare engine's run of the text from its cache.
+// One row's block on the first stock, in turns: the host's run of the row's program after the
+// file, the bare engine's run of the same block, and the bare engine's runs of the joined text
+// compiled as one block and from its text cache.
 void PrintBlockCost(const std::string& strFuncText)
 {
+    using EText = CRosokuScript::EText;
     CSearchScriptHost search;
     CHistQuotes2 series;
     if (!search.m_objSearch.InitDBOpen(&series, MarketCode(0), 0, GetAppCore()->GetLastAccessDay(), kBars)) {
         std::printf("no bars for the block cost\n");
         return;
     }
-    CVornScript::CProgram program(CRosokuScript::Assemble(CRosokuScript::EText::Normal, 1, "Gap(25)", &strFuncText));
+    const std::string strTail = CRosokuScript::Tail(EText::Normal, 1, "Gap(25)");
+    auto head = std::make_shared<CVornScript::CProgram>(CRosokuScript::Head(EText::Normal, &strFuncText));
+    CVornScript::CProgram program(head, strTail);
     const std::string& text = program.Text();
     CVornScript& host = search.m_script;
     host.CreateScriptEngine(CVornScript::OBJ_SEARCH);
     zb::vbs::CVbsEngine engine;
     engine.AddNamedItem(CVornScript::kItemName, &search.m_objSearch, true);
-    const std::shared_ptr<zb::vbs::CBlockCode> block = engine.Prepare(text);
+    const std::shared_ptr<zb::vbs::CBlockCode> block = engine.PrepareAfter(engine.Prepare(head->Text()), strTail);
+    const std::shared_ptr<zb::vbs::CBlockCode> joined = engine.Prepare(text);
+    if (!block || !joined) {
+        std::printf("the row did not compile\n");
+        return;
+    }
     constexpr int kCalls = 200;
     const double hostNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); host.RunScript0(program); });
     const double blockNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(block); });
+    const double joinedNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(joined); });
     const double textNs = NsPerCall(kCalls, [&] { search.m_objSearch.BeginExpression(); engine.Run(text); });
-    std::printf("one block of %zu bytes (function file %zu bytes): host's program %.2f us, engine's block %.2f us "
-                "(%.2fx, target <= 3x), engine's cached text %.2f us; errors: host %d, engine %d\n",
-                text.size(), strFuncText.size(), hostNs / 1e3, blockNs / 1e3, hostNs / blockNs, textNs / 1e3,
-                int(host.m_bScriptError), int(engine.GetError().bError));
+    std::printf("one block of %zu bytes (function file %zu bytes): host's row after the file %.2f us, engine's row "
+                "after the file %.2f us (%.2fx, target <= 3x); for comparison the joined text as one block %.2f us, "
+                "from the engine's text cache %.2f us; errors: host %d, engine %d\n",
+                text.size(), strFuncText.size(), hostNs / 1e3, blockNs / 1e3, hostNs / blockNs, joinedNs / 1e3,
+                textNs / 1e3, int(host.m_bScriptError), int(engine.GetError().bError));
     host.ReleaseScript();
 }
 
@@ -119,8 +134,9 @@ double Median(std::vector<double> v)
 const char* const kExprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0, 75)", "ZBVol(0) / 1000"};
 
 // Median walk time in ms of the script screening with the function file; the stocks that got
-// cal1 and cal4 and the texts compiled.
-[[gnu::noinline]] double ScriptWalk(CDaoDatabase& db, const std::string& strFuncText, long long& nFilled, size_t& nCompiles)
+// cal1 and cal4, the texts compiled and the procedures bound in a walk.
+[[gnu::noinline]] double ScriptWalk(CDaoDatabase& db, const std::string& strFuncText, long long& nFilled, size_t& nCompiles,
+                                    size_t& nBinds)
 {
     SRosokuSetting s;
     s.bBoard = false;
@@ -143,6 +159,7 @@ const char* const kExprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0
     st.Step();
     nFilled = st.GetInt64(0);
     nCompiles = screen.Compiles();
+    nBinds = screen.Binds();
     return Median(times);
 }
 
@@ -246,10 +263,16 @@ double LoadAverage()
 
 } // namespace
 
-// Argument: the number of stocks (4,000 unless given).
+// Arguments: the number of stocks (4,000 unless given), then the function files' sizes in bytes
+// (100, 13000 and 53000 unless given; one size alone suits a run under callgrind).
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    std::vector<size_t> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(size_t(std::atol(argv[i])));
+    if (sizes.empty())
+        sizes = {100, 13000, 53000};
     CBenchMarket market;
     if (!market.Fill(nStocks, kBars))
         return 1;
@@ -259,16 +282,17 @@ int main(int argc, char** argv)
     list.Init(int(fields.size()), fields.data(), CRosokuScreen::kTable, 5);
     std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
     std::printf("load average %.2f\n", LoadAverage());
-    for (const size_t bytes : {size_t(100), size_t(13000), size_t(53000)}) {
+    for (const size_t bytes : sizes) {
         const std::string strFuncText = FunctionFile(bytes);
         long long nFilled = 0;
-        size_t nCompiles = 0;
-        const double walk = ScriptWalk(*db, strFuncText, nFilled, nCompiles);
+        size_t nCompiles = 0, nBinds = 0;
+        const double walk = ScriptWalk(*db, strFuncText, nFilled, nCompiles, nBinds);
         if (walk < 0 || !market.Ui().Messages().empty())
             return 1;
         std::printf("script screening, %d stocks x 4 rows, function file %zu bytes: walk %.1f ms (median of %d), "
-                    "%.3f ms a stock; texts compiled in a walk: %zu; stocks with cal1 and cal4: %lld\n",
-                    nStocks, strFuncText.size(), walk, kRounds, walk / nStocks, nCompiles, nFilled);
+                    "%.3f ms a stock; texts compiled in a walk: %zu; procedures bound in a walk: %zu; stocks with "
+                    "cal1 and cal4: %lld\n",
+                    nStocks, strFuncText.size(), walk, kRounds, walk / nStocks, nCompiles, nBinds, nFilled);
 #ifdef ZB_BENCH_LUA
         long long nLuaFilled = 0;
         const double lua = LuaWalk(*db, strFuncText.size(), nLuaFilled);

@@ -119,7 +119,7 @@ int CRosokuScreen::RunNormal(const std::string& strExpr, int n)
 {
     std::optional<CVornScript::CProgram>& program = m_programs[static_cast<size_t>(n - 1)];
     if (!program)
-        program.emplace(CRosokuScript::Assemble(CRosokuScript::EText::Normal, n, strExpr, m_pFuncText));
+        program.emplace(MakeProgram(n, strExpr));
     m_outcome = RunText(*program, n);
     if (StoppedByWatch(strExpr, n))
         return -1;
@@ -135,6 +135,23 @@ int CRosokuScreen::RunNormal(const std::string& strExpr, int n)
     if (m_outcome.nErrNumber == kErrOverflow || m_outcome.nErrNumber == kErrDivByZero)
         return 0;
     return Retry(strExpr, n);
+}
+
+CVornScript::CProgram CRosokuScreen::MakeProgram(int n, const std::string& strExpr)
+{
+    using EText = CRosokuScript::EText;
+    if (!m_pFuncText)
+        return CVornScript::CProgram(CRosokuScript::Assemble(EText::Normal, n, strExpr, nullptr));
+    if (!m_pHead)
+        m_pHead = std::make_shared<CVornScript::CProgram>(CRosokuScript::Head(EText::Normal, m_pFuncText));
+    return CVornScript::CProgram(m_pHead, CRosokuScript::Tail(EText::Normal, n, strExpr));
+}
+
+void CRosokuScreen::ResetPrograms()
+{
+    for (std::optional<CVornScript::CProgram>& program : m_programs)
+        program.reset();
+    m_pHead.reset();
 }
 
 // Any other trapped error is shown by running the row once more without the trap, so that the
@@ -229,8 +246,7 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
 {
     m_pFuncText = pFuncText;
     // A row's text is the same for every stock: assembled at its first run, then run by handle.
-    for (std::optional<CVornScript::CProgram>& program : m_programs)
-        program.reset();
+    ResetPrograms();
     m_stock.nBarKind = s.nBarKind;
     m_stock.base = s.nDateMode == 1 ? s.date : GetAppCore()->GetLastAccessDay();
     // One engine serves every expression of every stock; a debug run makes its own.
@@ -254,10 +270,10 @@ bool CRosokuScreen::Pass(CDaoDatabase& db, const SRosokuSetting& s, const std::s
         UserServices().MessageBox(CRosokuScript::StoppedText(pass.Total(), m_nDone), "", MB_OK | MB_ICONINFORMATION);
     if (!m_debugStep) {
         m_nCompiles = m_host.GetCompileCount();
+        m_nBinds = m_host.GetBindCount();
         m_host.ReleaseScript();
     }
-    for (std::optional<CVornScript::CProgram>& program : m_programs)
-        program.reset();
+    ResetPrograms();
     m_obj.EndSearch();
     if (!ok)
         strError = pass.FailureText();

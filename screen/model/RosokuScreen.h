@@ -2,7 +2,9 @@
 // the ticked rows, and the walk that evaluates each ticked row's VBScript expression for every
 // target stock on one script engine, storing the newest bar's prices, the values cal1 to cal4
 // and a note per stock. The assembled text of a row is the same for every stock: it is made
-// once per search and handed to the engine as a program, compiled once and run per stock.
+// once per search and handed to the engine as a program, compiled once and run per stock; the
+// function file ahead of the rows is compiled once per search and its procedures bound once,
+// each row's own line running after it.
 #pragma once
 
 #include "board/lists/model/InfoFields.h"
@@ -85,6 +87,8 @@ public:
     const SRosokuOutcome& Outcome() const { return m_outcome; }
     // Texts the engine compiled during the last normal walk.
     size_t Compiles() const { return m_nCompiles; }
+    // Procedures and classes the engine bound to their names during the last normal walk.
+    size_t Binds() const { return m_nBinds; }
 
 private:
     int RunNormal(const std::string& strExpr, int n);
@@ -103,11 +107,19 @@ private:
     DebugStep m_debugStep;
     CRosokuWatch* m_pWatch = nullptr;
     const std::string* m_pFuncText = nullptr;
-    // The normal text of each row during a walk, made at the row's first run.
+    // Row n's normal text, a program after the walk's shared head when a function file is used.
+    CVornScript::CProgram MakeProgram(int n, const std::string& strExpr);
+    // Forgets the programs of a walk.
+    void ResetPrograms();
+
+    // The normal text of each row during a walk, made at the row's first run; with a function
+    // file, each after the head that holds the file, compiled and bound once per walk.
     std::array<std::optional<CVornScript::CProgram>, SRosokuSetting::kCalcs> m_programs;
+    std::shared_ptr<CVornScript::CProgram> m_pHead;
     SRosokuStock m_stock;     // the stock being evaluated, its bar kind and base date
     CHistQuotes2 m_series;    // refilled per stock
     SRosokuOutcome m_outcome;
     size_t m_nCompiles = 0;
+    size_t m_nBinds = 0;
     int m_nDone = 0;          // stocks walked to their end in this pass
 };

@@ -5,12 +5,22 @@
 
 std::string CRosokuScript::Assemble(EText kind, int n, const std::string& strExpr, const std::string* pFuncText)
 {
+    return Head(kind, pFuncText) + Tail(kind, n, strExpr);
+}
+
+std::string CRosokuScript::Head(EText kind, const std::string* pFuncText)
+{
     std::string text = "Option Explicit\n";
     if (kind == EText::Normal)
         text += "On Error Resume Next\n";
     if (pFuncText)
         text += *pFuncText;
-    text += "Cal" + std::to_string(n) + " " + strExpr + "\n";
+    return text;
+}
+
+std::string CRosokuScript::Tail(EText kind, int n, const std::string& strExpr)
+{
+    std::string text = "Cal" + std::to_string(n) + " " + strExpr + "\n";
     if (kind == EText::Normal)
         text += "GetErrInfo Err.Number, Err.Description, Err.Source\n";
     return text;

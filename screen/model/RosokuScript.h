@@ -16,6 +16,9 @@ public:
     // "Option Explicit", the trap, the function file's text (null: none), "Cal<n> <expr>" and
     // the GetErrInfo line, each ending in a line feed; line numbers of errors count in this text.
     static std::string Assemble(EText kind, int n, const std::string& strExpr, const std::string* pFuncText);
+    // Its two parts: the head, up to the function file, is the same for every row of a run.
+    static std::string Head(EText kind, const std::string* pFuncText);
+    static std::string Tail(EText kind, int n, const std::string& strExpr);
 
     // "式<n>のエラー\n" with the description, then "\n" and the function error when given, then,
     // with the function file in use, "\n" and the line as "%03d:%s".

@@ -145,6 +145,12 @@ size_t CVornScript::GetCompileCount() const
     return m_pEngine ? m_pEngine->GetCompileCount() : 0;
 }
 
+size_t CVornScript::GetBindCount() const
+{
+    std::lock_guard lock(m_cs);
+    return m_pEngine ? m_pEngine->GetBindCount() : 0;
+}
+
 void CVornScript::TakeError(const zb::vbs::SVbsErrorInfo& error)
 {
     m_nErrLine = error.nLine;        // the engine's lines already count from 1
@@ -225,7 +231,7 @@ bool CVornScript::RunScript0(CProgram& program)
     if (!engine)
         return false;
     if (program.m_nEngine != m_nEngine) {
-        program.m_pCode = engine->Prepare(*program.m_pText);
+        program.m_pCode = Compile(*engine, program);
         program.m_nEngine = program.m_pCode ? m_nEngine : 0;
     }
     // A text that does not compile goes the way of RunScript0's: the engine reports it.
@@ -234,6 +240,20 @@ bool CVornScript::RunScript0(CProgram& program)
         return true;
     AfterFailedBlock(*engine);
     return false;
+}
+
+std::shared_ptr<zb::vbs::CBlockCode> CVornScript::Compile(CVbsEngine& engine, CProgram& program)
+{
+    if (CProgram* head = program.m_pHead.get()) {
+        if (head->m_nEngine != m_nEngine) {
+            head->m_pCode = engine.Prepare(head->Text());
+            head->m_nEngine = m_nEngine;   // null: the head does not compile alone on this engine
+        }
+        if (head->m_pCode)
+            if (auto code = engine.PrepareAfter(head->m_pCode, std::string_view(program.Text()).substr(program.m_nTail)))
+                return code;
+    }
+    return engine.Prepare(program.Text());
 }
 
 void CVornScript::ReleaseScript()

@@ -63,11 +63,22 @@ public:
     class CProgram {
     public:
         explicit CProgram(std::string text) : m_pText(std::make_shared<const std::string>(std::move(text))) {}
+        // The head's text followed by `tail` (the function file and a screening row): the head,
+        // shared by the programs that follow it, is compiled once on an engine and its
+        // procedures bound once; each program compiles only its tail. Runs, errors and lines are
+        // those of the joined text, and so is the compile when the tail cannot go on alone.
+        CProgram(std::shared_ptr<CProgram> pHead, const std::string& tail)
+            : m_pText(std::make_shared<const std::string>(pHead->Text() + tail)), m_pHead(std::move(pHead)),
+              m_nTail(m_pHead->Text().size())
+        {
+        }
         const std::string& Text() const { return *m_pText; }
 
     private:
         friend class CVornScript;
         std::shared_ptr<const std::string> m_pText;
+        std::shared_ptr<CProgram> m_pHead;
+        size_t m_nTail = 0;       // where the tail starts in the text
         std::shared_ptr<zb::vbs::CBlockCode> m_pCode;
         unsigned m_nEngine = 0;   // the engine the block was compiled on (0: none yet)
     };
@@ -93,6 +104,8 @@ public:
     bool IsScriptRunning() const;
     // Texts the engine that stays has compiled so far (a text run again is not compiled again).
     size_t GetCompileCount() const;
+    // Procedures and classes that engine has bound to their names so far.
+    size_t GetBindCount() const;
 
     // Line n (from 1; 1 or less gives the first) of the current text, without its line end;
     // also the last line when no line feed ends it; empty beyond the end.
@@ -153,6 +166,9 @@ private:
     std::unique_ptr<zb::vbs::CVbsEngine> MakeEngine(int kind);
     template <class TBlock>
     bool RunBlock(zb::vbs::CVbsEngine& engine, const TBlock& block);
+    // The program's block on the engine: its tail after its head when it has one and the tail
+    // goes on alone, else its whole text; null when that does not compile.
+    std::shared_ptr<zb::vbs::CBlockCode> Compile(zb::vbs::CVbsEngine& engine, CProgram& program);
     // The engine that stays, with the run's stop state reset; null when there is none.
     zb::vbs::CVbsEngine* EngineForBlock();
     // After a failed block on the engine that stays: a syntax error releases the engine.

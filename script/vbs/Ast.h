@@ -106,6 +106,9 @@ struct SAstStmt {
 struct SAstBlock {
   bool bOptionExplicit = false;
   AstBody body;
+  // The line a text joined behind this one starts on, when this one ends with a line feed
+  // that ends its last statement; 0 when a joined text would run on into this one's last line.
+  int nNextLine = 0;
 };
 
 }  // namespace zb::vbs

@@ -38,9 +38,26 @@ public:
     m_bExplicit = ast.bOptionExplicit;
   }
 
+  // The text continues the head's: the head's names and Option Explicit are this text's own, and
+  // its hidden slots come after the head's.
+  void After(const std::shared_ptr<CBlockCode>& head) {
+    m_block->m_pHead = head;
+    m_block->m_bExplicit = m_bExplicit = head->m_bExplicit;
+    m_block->m_nSlots = head->m_nSlots;
+    for (const SBlockDecl& d : head->m_decls) {
+      std::string key = VbsLowerName(d.global->name);
+      if (d.kind == SGlobal::Const) m_blockConsts[key] = d.value;
+      m_headNames.emplace(std::move(key), d.global);
+    }
+  }
+
   std::shared_ptr<CBlockCode> Run(const SFrame* frame) {
     if (frame && frame->proc) m_pLocalFrame = frame;
+    m_block->m_nNextLine = m_ast.nNextLine;
     DeclareBlock(m_ast.body);
+    for (size_t i = 0; i < m_block->m_decls.size(); ++i)
+      if (m_block->m_decls[i].kind == SGlobal::Var || m_block->m_decls[i].kind == SGlobal::Const)
+        m_block->m_valueDecls.push_back(i);
     for (auto& pc : m_pendingProcs) CompileProcBody(*pc.ast, *pc.code, pc.cls);
     SScope top;
     top.pSlots = &m_block->m_nSlots;
@@ -147,7 +164,7 @@ private:
         case EAstStmt::ReDim:
           for (const SAstDecl& d : s.decls)
             if (m_pLocalFrame) DeclareLocal(d, false);
-            else if (!m_blockNames.count(VbsLowerName(d.name)) && !DeclaredGlobal(d.name)) AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
+            else if (!OwnGlobal(VbsLowerName(d.name)) && !DeclaredGlobal(d.name)) AddDecl(d.name, SGlobal::Var, d.nLine, d.nColumn);
           break;
         case EAstStmt::Const:
           for (const SAstDecl& d : s.decls) {
@@ -164,6 +181,13 @@ private:
           break;
       }
     }
+  }
+
+  // A name this block declares (or the head it continues), or null.
+  SGlobal* OwnGlobal(const std::string& key) const {
+    if (auto it = m_blockNames.find(key); it != m_blockNames.end()) return m_block->m_decls[it->second].global;
+    auto it = m_headNames.find(key);
+    return it == m_headNames.end() ? nullptr : it->second;
   }
 
   SGlobal* DeclaredGlobal(const std::string& name) {
@@ -236,7 +260,7 @@ private:
     if (auto it = sc.consts.find(key); it != sc.consts.end()) { out = it->second; return true; }
     if (sc.locals.count(key) || sc.refParams.count(key) || sc.execLocals.count(key)) return false;
     if (auto it = m_blockConsts.find(key); it != m_blockConsts.end()) { out = it->second; return true; }
-    if (m_blockNames.count(key)) return false;
+    if (OwnGlobal(key)) return false;
     if (SGlobal* g = DeclaredGlobal(name)) {
       if (g->kind != SGlobal::Const) return false;
       out = g->value;
@@ -544,7 +568,7 @@ private:
   ExprPtr CompileVariable(const std::string& name, int line, int col, SScope& sc, bool declare) {
     std::string key = VbsLowerName(name);
     if (declare && sc.proc && !sc.locals.count(key) && !sc.refParams.count(key) &&
-        !(sc.cls && sc.cls->Find(name)) && !m_blockNames.count(key) && !DeclaredGlobal(name)) {
+        !(sc.cls && sc.cls->Find(name)) && !OwnGlobal(key) && !DeclaredGlobal(name)) {
       int slot = sc.NewSlot(name);
       sc.locals[key] = slot;
       return std::make_unique<CLocalExpr>(slot);
@@ -640,11 +664,11 @@ private:
     }
     if (auto it = m_blockConsts.find(key); it != m_blockConsts.end())
       return index(std::make_unique<CLiteralExpr>(it->second, false));
-    SGlobal* g = nullptr;
-    if (auto it = m_blockNames.find(key); it != m_blockNames.end()) g = m_block->m_decls[it->second].global;
-    else g = DeclaredGlobal(e.name);
+    SGlobal* g = OwnGlobal(key);
+    const bool own = g != nullptr;
+    if (!own) g = DeclaredGlobal(e.name);
     if (g) {
-      if (g->kind == SGlobal::Const && !m_blockNames.count(key)) return index(std::make_unique<CLiteralExpr>(g->value, false));
+      if (g->kind == SGlobal::Const && !own) return index(std::make_unique<CLiteralExpr>(g->value, false));
       if (args) return std::make_unique<CCallGlobalExpr>(g, std::move(*args), m_bExplicit);
       return std::make_unique<CGlobalExpr>(g, m_bExplicit);
     }
@@ -675,6 +699,7 @@ private:
   bool m_bExplicit = false;
   std::unordered_map<std::string, size_t> m_blockNames;  // lower-case name -> index in m_decls
   std::unordered_map<std::string, CVbsVariant> m_blockConsts;
+  std::unordered_map<std::string, SGlobal*> m_headNames;  // lower-case name -> global, of the head
   std::vector<SPendingProc> m_pendingProcs;
   // Text Execute runs inside a procedure: that procedure's frame, and the names the text
   // declares in it (lower-case -> index of a new variable, -1 for one of the procedure's slots).
@@ -687,6 +712,13 @@ private:
 
 std::shared_ptr<CBlockCode> CVbsCompiler::Compile(CVbsRuntime& rt, const SAstBlock& ast, int nBlock) {
   return CCompiler(rt, ast, nBlock).Run(nullptr);
+}
+
+std::shared_ptr<CBlockCode> CVbsCompiler::CompileAfter(CVbsRuntime& rt, const SAstBlock& ast, int nBlock,
+                                                       const std::shared_ptr<CBlockCode>& head) {
+  CCompiler compiler(rt, ast, nBlock);
+  compiler.After(head);
+  return compiler.Run(nullptr);
 }
 
 std::shared_ptr<CBlockCode> CVbsCompiler::CompileInFrame(CVbsRuntime& rt, const SAstBlock& ast, int nBlock,

@@ -15,6 +15,10 @@ class CVbsCompiler {
 public:
   // Throws CVbsCompileError (redefinitions, invalid Exit, Me outside a class, ...).
   static std::shared_ptr<CBlockCode> Compile(CVbsRuntime& rt, const SAstBlock& ast, int nBlock);
+  // Text that goes on after the head's text, as the two joined would compile: the head's names,
+  // constants and Option Explicit hold in it. Runs the head's statements first (CBlockCode::m_pHead).
+  static std::shared_ptr<CBlockCode> CompileAfter(CVbsRuntime& rt, const SAstBlock& ast, int nBlock,
+                                                  const std::shared_ptr<CBlockCode>& head);
   // Code that runs in the frame of a running procedure (Execute, Eval): the names of its
   // variables and parameters mean them, other names mean globals.
   static std::shared_ptr<CBlockCode> CompileInFrame(CVbsRuntime& rt, const SAstBlock& ast, int nBlock, const SFrame& f);

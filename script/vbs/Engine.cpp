@@ -117,6 +117,10 @@ void CVbsEngine::Execute(const std::shared_ptr<CBlockCode>& block) {
   rt.m_pFrame = &f;
   rt.m_nCurBlock = block->m_nBlock;
   try {
+    if (const std::shared_ptr<CBlockCode>& head = block->m_pHead) {
+      rt.DeclareHead(head);
+      head->m_body.Exec(rt);
+    }
     rt.DeclareBlock(block);
     block->m_body.Exec(rt);
   } catch (CVbsRuntimeError& e) {
@@ -168,6 +172,23 @@ std::shared_ptr<CBlockCode> CVbsEngine::Prepare(std::string_view text) {
     m_error.bCompile = true;
   } catch (const std::bad_alloc&) {
     SetOutOfMemory(true, m_nBlocks + 1, 0, 0);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<CBlockCode> CVbsEngine::PrepareAfter(const std::shared_ptr<CBlockCode>& head, std::string_view tail) {
+  ClearError();
+  if (!head->m_nNextLine || head->m_pHead) return nullptr;
+  try {
+    SAstBlock ast = CVbsParser::Parse(tail, head->m_nNextLine);
+    if (ast.bOptionExplicit) return nullptr;  // only the joined text can tell what that means
+    std::shared_ptr<CBlockCode> block = CVbsCompiler::CompileAfter(*m_rt, ast, m_nBlocks + 1, head);
+    if (!block->m_decls.empty()) return nullptr;
+    ++m_nBlocks;
+    ++m_nCompiles;
+    return block;
+  } catch (const CVbsCompileError&) {
+  } catch (const std::bad_alloc&) {
   }
   return nullptr;
 }

@@ -63,6 +63,16 @@ public:
   // to copy, hash or compare. A block belongs to the engine that compiled it.
   std::shared_ptr<CBlockCode> Prepare(std::string_view text);
   bool Run(const std::shared_ptr<CBlockCode>& block);
+  // A text that goes on after a head's text and runs again and again (a screening row after the
+  // function file, for every stock): compiled as the continuation of the head (a block from
+  // Prepare), its lines counted on from the head's; its block runs the head's statements and
+  // then its own in one frame, as the joined text would. The head's procedures and classes are
+  // bound to their names at its first run and stay bound while no other block declares
+  // anything; its variables and constants start anew on every run. Null, with no error
+  // recorded, when the tail does not compile on its own, declares names of its own, or the
+  // head does not end with a line of its own: the joined text, given to Prepare, then tells
+  // its error or runs as one block.
+  std::shared_ptr<CBlockCode> PrepareAfter(const std::shared_ptr<CBlockCode>& head, std::string_view tail);
   // One whole run on an engine of its own.
   static bool RunOnce(std::string_view text, const std::vector<std::pair<std::string, CVbsObject*>>& items,
                       SVbsErrorInfo* error = nullptr);
@@ -102,6 +112,8 @@ public:
   // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
   void SetCacheLimit(size_t blocks) { m_nCacheLimit = blocks; }
   size_t GetCompileCount() const { return m_nCompiles; }
+  // Procedures and classes bound to their names so far, by the blocks that declare them.
+  size_t GetBindCount() const { return m_rt->m_nBinds; }
 
 private:
   std::shared_ptr<CBlockCode> Compile(std::string_view text);

@@ -36,7 +36,7 @@ bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= 
 
 class CScanner {
 public:
-  explicit CScanner(std::string_view text) : m_s(text) {}
+  CScanner(std::string_view text, int firstLine) : m_s(text), m_line(firstLine) {}
 
   void Run(std::vector<SToken>& out) {
     out.clear();
@@ -338,11 +338,13 @@ private:
 
 std::vector<SToken> CVbsLexer::Tokenize(std::string_view text) {
   std::vector<SToken> out;
-  CScanner(text).Run(out);
+  CScanner(text, 1).Run(out);
   return out;
 }
 
-void CVbsLexer::Tokenize(std::string_view text, std::vector<SToken>& out) { CScanner(text).Run(out); }
+void CVbsLexer::Tokenize(std::string_view text, std::vector<SToken>& out, int firstLine) {
+  CScanner(text, firstLine).Run(out);
+}
 
 bool CVbsLexer::IsSoftKeyword(EKw kw) {
   switch (kw) {

@@ -38,8 +38,9 @@ class CVbsLexer {
 public:
   // Throws CVbsCompileError on a malformed literal or character.
   static std::vector<SToken> Tokenize(std::string_view text);
-  // The same into a caller's vector, which keeps its capacity between texts.
-  static void Tokenize(std::string_view text, std::vector<SToken>& out);
+  // The same into a caller's vector, which keeps its capacity between texts; the text's first
+  // line has the number firstLine.
+  static void Tokenize(std::string_view text, std::vector<SToken>& out, int firstLine = 1);
   // Keywords that may also serve as names (contextual words).
   static bool IsSoftKeyword(EKw kw);
 };

@@ -40,16 +40,23 @@ std::unique_ptr<SAstStmt> NewStmt(EAstStmt kind, const SToken& at) {
 }
 }  // namespace
 
-SAstBlock CVbsParser::Parse(std::string_view text) {
+SAstBlock CVbsParser::Parse(std::string_view text, int firstLine) {
   // The token buffer keeps its capacity from one text to the next on a thread.
   thread_local std::vector<SToken> tokens;
-  CVbsLexer::Tokenize(text, tokens);
+  CVbsLexer::Tokenize(text, tokens, firstLine);
   struct SClear {
     std::vector<SToken>& t;
     ~SClear() { t.clear(); }
   } clear{tokens};
   CVbsParser p(tokens);
-  return p.ParseBlock();
+  SAstBlock block = p.ParseBlock();
+  // The last line feed ends a statement on the line before the end, so nothing of a text put
+  // behind this one can join what stands here.
+  const SToken& eof = tokens.back();
+  if (!text.empty() && text.back() == '\n' && tokens.size() >= 2 && tokens[tokens.size() - 2].kind == ETok::Newline &&
+      tokens[tokens.size() - 2].nLine == eof.nLine - 1)
+    block.nNextLine = eof.nLine;
+  return block;
 }
 
 AstExprPtr CVbsParser::ParseExpression(std::string_view text) {

@@ -11,7 +11,8 @@ namespace zb::vbs {
 
 class CVbsParser {
 public:
-  static SAstBlock Parse(std::string_view text);
+  // The text's first line has the number firstLine.
+  static SAstBlock Parse(std::string_view text, int firstLine = 1);
   // One expression and nothing after it (Eval).
   static AstExprPtr ParseExpression(std::string_view text);
 

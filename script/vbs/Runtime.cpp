@@ -84,29 +84,45 @@ SGlobal* CVbsRuntime::GetGlobal(std::string_view name) {
   return g;
 }
 
-void CVbsRuntime::DeclareBlock(const std::shared_ptr<CBlockCode>& block) {
-  for (const SBlockDecl& d : block->m_decls) {
-    SGlobal* g = d.global;
-    // Code bound over code (a function file run ahead of every screening row): the global
-    // holds no value, so only the binding changes.
-    if ((d.kind == SGlobal::Proc || d.kind == SGlobal::Class) && g->kind == d.kind && g->value.IsEmpty()) {
-      g->proc = d.proc;
-      g->cls = d.cls;
-      if (g->owner.get() != block.get()) g->owner = block;
-      continue;
-    }
-    CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
-    g->kind = d.kind;
+void CVbsRuntime::Declare(const SBlockDecl& d, const std::shared_ptr<CBlockCode>& block) {
+  SGlobal* g = d.global;
+  if (d.kind == SGlobal::Proc || d.kind == SGlobal::Class) ++m_nBinds;
+  // Code bound over code (a function file run ahead of every screening row): the global
+  // holds no value, so only the binding changes.
+  if ((d.kind == SGlobal::Proc || d.kind == SGlobal::Class) && g->kind == d.kind && g->value.IsEmpty()) {
     g->proc = d.proc;
     g->cls = d.cls;
-    g->owner = (d.proc || d.cls) ? block : nullptr;
-    g->value.Clear();
-    if (d.kind == SGlobal::Const) {
-      g->value = d.value;
-    } else if (d.kind == SGlobal::Var && d.bArray) {
-      g->value = VbsDimArray(d.uppers);
-    }
+    if (g->owner.get() != block.get()) g->owner = block;
+    return;
   }
+  CVbsVariant old = std::move(g->value);  // released after the entry is consistent again
+  g->kind = d.kind;
+  g->proc = d.proc;
+  g->cls = d.cls;
+  g->owner = (d.proc || d.cls) ? block : nullptr;
+  g->value.Clear();
+  if (d.kind == SGlobal::Const) {
+    g->value = d.value;
+  } else if (d.kind == SGlobal::Var && d.bArray) {
+    g->value = VbsDimArray(d.uppers);
+  }
+}
+
+void CVbsRuntime::DeclareBlock(const std::shared_ptr<CBlockCode>& block) {
+  if (block->m_decls.empty()) return;
+  ++m_nScopeChanges;
+  for (const SBlockDecl& d : block->m_decls) Declare(d, block);
+}
+
+void CVbsRuntime::DeclareHead(const std::shared_ptr<CBlockCode>& head) {
+  if (head->m_nBoundAt == m_nScopeChanges) {
+    for (size_t i : head->m_valueDecls) Declare(head->m_decls[i], head);
+    return;
+  }
+  // Counted before the entries change: a declaration made while they do (by a Class_Terminate
+  // of a value let go) binds the head again next time.
+  head->m_nBoundAt = ++m_nScopeChanges;
+  for (const SBlockDecl& d : head->m_decls) Declare(d, head);
 }
 
 bool SExecLocals::Declares(int slot) const {

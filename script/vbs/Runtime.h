@@ -2,6 +2,7 @@
 // Internals of the engine shared by the compiler, the executable nodes and the built-ins:
 // global entries, compiled procedures and classes, call frames and the run-time context.
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -148,10 +149,18 @@ struct SLocalDecl {
 
 class CBlockCode {
 public:
+  static constexpr uint64_t kUnbound = ~uint64_t(0);
+
   int m_nBlock = 0;
   bool m_bExplicit = false;
-  int m_nSlots = 0;  // hidden slots of the block's own code (With objects)
+  int m_nSlots = 0;  // hidden slots of the block's own code (With objects), a head's included
   std::vector<SBlockDecl> m_decls;
+  std::vector<size_t> m_valueDecls;  // the variables and constants among m_decls
+  // Text that continues another runs the head's statements before its own, in one frame.
+  std::shared_ptr<CBlockCode> m_pHead;
+  int m_nNextLine = 0;  // the line a continuing text starts on; 0: none can follow this text
+  // As a head: the count of scope changes at which its procedures and classes were bound.
+  uint64_t m_nBoundAt = kUnbound;
   std::vector<SLocalDecl> m_localDecls;
   std::vector<std::unique_ptr<SProcCode>> m_procs;
   std::vector<std::unique_ptr<SClassCode>> m_classes;
@@ -280,6 +289,13 @@ public:
   std::vector<SNamedItem> m_namedItems;
   // Enters what a block declares into the shared scope.
   void DeclareBlock(const std::shared_ptr<CBlockCode>& block);
+  // The same for the head of continuing text, run again and again: its procedures and classes
+  // are bound once and stay bound while no other block declares anything; its variables and
+  // constants start anew every time, as DeclareBlock gives them.
+  void DeclareHead(const std::shared_ptr<CBlockCode>& head);
+  uint64_t m_nScopeChanges = 0;  // blocks that declared something so far
+  size_t m_nBinds = 0;           // procedures and classes bound to their names so far
+  void Declare(const SBlockDecl& d, const std::shared_ptr<CBlockCode>& block);
 
   // Frames and the slot stack.
   SFrame* m_pFrame = nullptr;

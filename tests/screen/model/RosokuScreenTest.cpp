@@ -77,6 +77,7 @@ protected:
         const bool ok = screen.Pass(db, m_setting, pFuncText, nullptr, strError);
         EXPECT_EQ(strError, "");
         m_nCompiles = screen.Compiles();
+        m_nBinds = screen.Binds();
         return ok;
     }
     // One column of the stock's row as text ("null" for Null).
@@ -98,6 +99,7 @@ protected:
     SRosokuSetting m_setting;
     CRosokuScreen::DebugStep m_step;
     size_t m_nCompiles = 0;
+    size_t m_nBinds = 0;
 };
 
 } // namespace
@@ -195,6 +197,64 @@ TEST_F(RosokuScreenTest, GoodRowsGiveValuesBarsAndNotes)
     EXPECT_EQ(Cell("1004", "v_close"), "null");
     EXPECT_EQ(Cell("1004", "e_memo"), "null");
     EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// The function file is compiled once per walk and its procedures bound to their names once,
+// whatever the number of rows and stocks; each row's own line is compiled once.
+TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
+{
+    const std::string func = "Function Twice(x)\nTwice = x * 2\nEnd Function\n"
+                             "Function Half(x)\nHalf = x / 2\nEnd Function\n"
+                             "Class CBox\nPublic v\nEnd Class\n\n";
+    Tick(1, "Twice(ZBClose(0))");
+    Tick(2, "Half(ZBClose(0))");
+    for (int walk = 0; walk < 2; ++walk) {
+        ASSERT_TRUE(Walk(&func));
+        EXPECT_EQ(m_nBinds, 3u);     // Twice, Half and CBox, for three stocks with bars and two rows
+        EXPECT_EQ(m_nCompiles, 3u);  // the function file, then each row's line
+        EXPECT_EQ(Cell("1001", "cal1"), "220");
+        EXPECT_EQ(Cell("1002", "cal2"), "50");
+        EXPECT_EQ(Cell("1003", "cal1"), "100");
+    }
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// Every row of every stock starts from the state the function file gives: its variables,
+// arrays and constants as declared and set by its own statements, its procedures as written
+// (even after code the script made replaced one); only globals that code made outside the
+// file live on from row to row.
+TEST_F(RosokuScreenTest, EachRowStartsFromTheStateTheFunctionFileGives)
+{
+    struct SCase {
+        const char* what;
+        std::string func, expr1, expr2;
+        std::vector<std::string> cal1, cal2;  // of 1001, 1002, 1003
+    } const cases[] = {
+        {"a variable the row changed", "Dim counter\nFunction Bump()\ncounter = counter + 1\nBump = counter\nEnd Function\n\n",
+         "Bump()", "Bump() + Bump()", {"1", "1", "1"}, {"3", "3", "3"}},
+        {"a variable the file's statements set", "Dim base\nbase = 10\nFunction Grow()\nbase = base * 2\nGrow = base\nEnd Function\n\n",
+         "Grow()", "Grow() + base", {"20", "20", "20"}, {"40", "40", "40"}},
+        {"an array and a constant", "Const K = 5\nDim a(1)\nFunction Add()\na(0) = a(0) + K\nAdd = a(0)\nEnd Function\n\n",
+         "Add()", "Add() + Add()", {"5", "5", "5"}, {"15", "15", "15"}},
+        {"a procedure replaced while a row ran",
+         "Function F()\nF = 1\nExecuteGlobal \"Function F() : F = 2 : End Function\"\nEnd Function\n\n", "F() + F()",
+         "F()", {"3", "3", "3"}, {"1", "1", "1"}},
+        {"a global made by code the script made",
+         "Function Seen()\nExecuteGlobal \"made = made + 1\"\nSeen = Eval(\"made\")\nEnd Function\n\n", "Seen()",
+         "Seen()", {"1", "3", "5"}, {"2", "4", "6"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tick(1, c.expr1);
+        Tick(2, c.expr2);
+        ASSERT_TRUE(Walk(&c.func));
+        const char* const codes[] = {"1001", "1002", "1003"};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(Cell(codes[i], "cal1"), c.cal1[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+            EXPECT_EQ(Cell(codes[i], "cal2"), c.cal2[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+        }
+        EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(RosokuScreenTest, VolumeAboveTwoToThe31IsKept)

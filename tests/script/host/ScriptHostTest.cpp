@@ -183,6 +183,45 @@ TEST(ScriptHost, AProgramRunsLikeItsTextAndCompilesOncePerEngine)
     EXPECT_FALSE(h.host.RunScript0(count));   // no engine: nothing runs
 }
 
+// Programs after one head (the screening rows after the function file): the head compiles once
+// per engine and its procedures are bound once; each program's own part compiles once; errors
+// and lines are those of the joined text, and a part that cannot go on alone runs as the joined
+// text does, a syntax error ending the engine.
+TEST(ScriptHost, ProgramsAfterOneHeadShareItsCompileAndBinding)
+{
+    SHost h;
+    auto head = std::make_shared<CVornScript::CProgram>("Dim n\nFunction Twice(v)\nTwice = v * 2\nEnd Function\n\n");
+    CVornScript::CProgram count(head, "n = n + 1\nPrint Twice(n)\n");
+    CVornScript::CProgram fails(head, "x = 1 / 0\n");
+    CVornScript::CProgram declares(head, "Dim m : m = 3 : Print Twice(m)\n");
+    EXPECT_EQ(count.Text(), head->Text() + "n = n + 1\nPrint Twice(n)\n");
+    for (int engine = 0; engine < 2; ++engine) {
+        ASSERT_TRUE(h.host.CreateScriptEngine(CVornScript::OBJ_CHART));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(h.host.RunScript0(count));
+            EXPECT_FALSE(h.host.RunScript0(fails));
+            EXPECT_EQ(h.host.m_nErrLine, 6);
+            EXPECT_EQ(h.host.GetScriptLine(h.host.m_nErrLine), "x = 1 / 0");
+            EXPECT_TRUE(h.host.RunScript0(declares));
+        }
+        EXPECT_EQ(h.host.GetCompileCount(), 4u);  // the head, two tails, and the joined text that declares
+        // Twice, bound by each joined run and by the head at its first run and after each joined one.
+        EXPECT_EQ(h.host.GetBindCount(), 6u);
+        h.host.ReleaseScript();
+    }
+    std::string out;
+    for (int i = 0; i < 6; ++i)
+        out += "2\n6\n";   // n starts anew every run
+    EXPECT_EQ(h.item->Output(), out);
+
+    ASSERT_TRUE(h.host.CreateScriptEngine(CVornScript::OBJ_CHART));
+    CVornScript::CProgram broken(head, "Print (\n");
+    EXPECT_FALSE(h.host.RunScript0(broken));
+    EXPECT_TRUE(h.host.m_bScriptError);
+    EXPECT_EQ(h.host.m_nErrLine, 6);
+    EXPECT_FALSE(h.host.IsEngineCreated());
+}
+
 TEST(ScriptHost, MsgBoxShowsARealBoxAndAnswersWithItsButton)
 {
     SHost h;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "script/vbs/Engine.h"
@@ -150,6 +151,106 @@ TEST(VbsScreening, SyntaxErrorRunsNothing) {
   // The engine stays usable for the next stock.
   EXPECT_TRUE(engine.Run(ScreeningText("Spread", true)));
   EXPECT_DOUBLE_EQ(search.m_dCal1, 1);
+}
+
+// A row after the function file: the header and file compiled once as a head, each row's line
+// as its tail. Values, trapped errors and the lines of untrapped ones are those of the joined
+// text; the head's procedures are bound once for every stock and row.
+TEST(VbsScreening, ARowAfterTheFunctionFileRunsAsTheJoinedText) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  const std::shared_ptr<CBlockCode> head = engine.Prepare(std::string("Option Explicit\nOn Error Resume Next\n") + kFuncFile);
+  ASSERT_TRUE(head);
+  const std::string trap = "GetErrInfo Err.Number, Err.Description, Err.Source\n";
+  const std::shared_ptr<CBlockCode> ratio = engine.PrepareAfter(head, "Cal1 Ratio(ZBGetClose(0), ZBGetClose(1))\n" + trap);
+  const std::shared_ptr<CBlockCode> spread = engine.PrepareAfter(head, "Cal1 Spread\n" + trap);
+  ASSERT_TRUE(ratio && spread);
+  struct SStock {
+    double close, prev;
+  };
+  const std::vector<SStock> stocks = {{110, 100}, {90, 0}, {50, 40}, {0, 0}};
+  std::vector<int32_t> errors;
+  std::vector<double> values;
+  for (const SStock& s : stocks) {
+    search.NextStock(s.close, s.prev);
+    ASSERT_TRUE(engine.Run(spread));
+    EXPECT_DOUBLE_EQ(search.m_dCal1, s.close - s.prev);
+    search.NextStock(s.close, s.prev);
+    ASSERT_TRUE(engine.Run(ratio));
+    errors.push_back(search.m_nErr);
+    values.push_back(search.m_bCal1 ? search.m_dCal1 : -999);
+  }
+  EXPECT_EQ(errors, (std::vector<int32_t>{0, 11, 0, 6}));
+  EXPECT_EQ(values, (std::vector<double>{10, -999, 25, -999}));
+  EXPECT_EQ(engine.GetCompileCount(), 3u);  // the head, then each row's line
+  EXPECT_EQ(engine.GetBindCount(), 2u);     // Ratio and Spread, once
+
+  // Untrapped, an error's line counts in the joined text: inside Ratio in the file's lines, or
+  // the row's line after the file's.
+  const std::shared_ptr<CBlockCode> plain = engine.Prepare(std::string("Option Explicit\n") + kFuncFile);
+  for (const auto& [tail, number, line] : {std::tuple{"Cal1 Ratio(1, 0) + Foo\n", 11L, 3}, {"Cal1 Undeclared1 + 1\n", 500L, 9}}) {
+    EXPECT_FALSE(engine.Run(engine.PrepareAfter(plain, tail))) << tail;
+    EXPECT_EQ(engine.GetError().nNumber, number) << tail;
+    EXPECT_EQ(engine.GetError().nLine, line) << tail;
+  }
+}
+
+// A tail that cannot go on alone gives no block and records no error: the joined text, compiled
+// whole, tells the error or runs as one block.
+TEST(VbsScreening, WhatCannotGoOnAfterAHeadIsLeftToTheJoinedText) {
+  CMockSearch search;
+  CVbsEngine engine;
+  engine.AddNamedItem("ZembraxScript", &search, true);
+  const std::shared_ptr<CBlockCode> head = engine.Prepare(std::string("Option Explicit\n") + kFuncFile);
+  const struct {
+    const char* what;
+    std::shared_ptr<CBlockCode> head;
+    const char* tail;
+  } cases[] = {
+      {"a syntax error", head, "Cal1 Ratio(1, 2\n"},
+      {"a declaration", head, "Cal1 1 : Dim q\n"},
+      {"a procedure", head, "Function G() : G = 1 : End Function\n"},
+      {"Option Explicit", head, "Option Explicit\nCal1 1\n"},
+      {"a head whose last line runs on", engine.Prepare("Dim a\na = 1 _\n"), "a = 2\n"},
+      {"a head without a line feed at its end", engine.Prepare("Dim a"), "\na = 1\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.head) << c.what;
+    EXPECT_FALSE(engine.PrepareAfter(c.head, c.tail)) << c.what;
+    EXPECT_FALSE(engine.GetError().bError) << c.what;
+  }
+  EXPECT_TRUE(engine.PrepareAfter(head, "Cal1 Ratio(1, 2)\n"));
+}
+
+// A head's procedures stay bound while no other block declares anything: code that declares
+// (a block, ExecuteGlobal with a definition) makes the next run bind them again; its variables
+// start anew every run, globals made elsewhere live on.
+TEST(VbsPersistentScope, AHeadsProceduresStayBoundUntilAnotherBlockDeclares) {
+  CVbsTestHost host;
+  CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  const std::shared_ptr<CBlockCode> head = engine.Prepare("Dim n\nFunction F() : F = 1 : End Function\n");
+  const std::shared_ptr<CBlockCode> tail = engine.PrepareAfter(head, "n = n + 1 : Print F() & n & kept\n");
+  ASSERT_TRUE(head && tail);
+  const struct {
+    const char* between;  // run on the engine before the tail
+    size_t binds;         // after the tail ran
+  } steps[] = {
+      {"", 1},
+      {"kept = \"k\"\n", 1},                                   // no declaration
+      {"Function F() : F = 2 : End Function\nPrint F()\n", 3},  // F bound again by both
+      {"ExecuteGlobal \"Function F() : F = 3 : End Function\"\n", 5},
+      {"", 5},
+  };
+  for (const auto& step : steps) {
+    if (*step.between) {
+      ASSERT_TRUE(engine.Run(step.between)) << step.between;
+    }
+    ASSERT_TRUE(engine.Run(tail)) << step.between;
+    EXPECT_EQ(engine.GetBindCount(), step.binds) << step.between;
+  }
+  EXPECT_EQ(host.Output(), "11\n11k\n2\n11k\n11k\n11k\n");
 }
 
 TEST(VbsPersistentScope, LaterBlocksReplaceDefinitions) {
