@@ -118,7 +118,7 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
                      const FrontAddRule& rule, int& count) {
     const bool daily = rule.period != 1 && rule.period != 2;
-    do {
+    for (;;) {
         CQuoteRec& bar = bars.push_front_unset();
         try {
             bar.code.clear();
@@ -138,7 +138,7 @@ void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQ
         if (!CountAdded(bars, added, count, rule.limit)) return;
         const int rc = sqlite3_step(st.Handle());
         if (rc != SQLITE_ROW && !st.Stepped(rc)) return;
-    } while (true);
+    }
 }
 
 bool IsIndexCode(const std::string& code, bool ignoreCase) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cmath>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cstdint>
 #include <string>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/DateTime.h"
 #include "series/QuoteRec.h"
