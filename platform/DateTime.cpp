@@ -39,10 +39,6 @@ int DaysInMonth(int y, int m)
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-// The range that dates may take: 100-01-01 to 9999-12-31 23:59:59.
-constexpr double kMinDate = -657434.0;
-constexpr double kMaxDate = 2958465.99999;
-
 // Reads an unsigned number of 1 to maxDigits digits.
 bool ReadNumber(std::string_view& s, int maxDigits, int& value)
 {
@@ -75,10 +71,6 @@ std::string_view Trim(std::string_view s)
 }
 
 } // namespace
-
-CDateTime::CDateTime(double date) : m_dt(date), m_bValid(std::isfinite(date) && date >= kMinDate && date <= kMaxDate)
-{
-}
 
 CDateTime::CDateTime(int year, int month, int day, int hour, int minute, int second)
 {

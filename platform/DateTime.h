@@ -10,7 +10,9 @@
 class CDateTime {
 public:
     CDateTime() = default;
-    explicit CDateTime(double date);
+    // Valid from 100/1/1 to 9999/12/31 23:59:59; NaN and the infinities fall outside. Inline:
+    // the bar readers make one for every row they read.
+    explicit CDateTime(double date) : m_dt(date), m_bValid(date >= kMinDate && date <= kMaxDate) {}
     // Invalid when a part is out of range (year 100 to 9999, month 1 to 12, a real day of the
     // month, hour 0 to 23, minute and second 0 to 59).
     CDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
@@ -58,6 +60,9 @@ public:
     bool operator>=(const CDateTime& o) const { return !(*this < o); }
 
 private:
+    static constexpr double kMinDate = -657434.0;
+    static constexpr double kMaxDate = 2958465.99999;
+
     struct Parts {
         int year, month, day, hour, minute, second, dayOfWeek, dayOfYear;
     };

@@ -50,15 +50,20 @@ __attribute__((noinline)) double ConvertedDouble(const CJetStatement& st, int co
     return st.GetValue(col).AsDouble();
 }
 
+__attribute__((noinline)) int64_t ConvertedInt64(const CJetStatement& st, int col) {
+    return st.GetValue(col).AsInt64();
+}
+
 // Numbers stored as numbers are read directly; anything else converts as a recordset would.
 // One call fetches the cell (the connection serves this thread alone), then its value is read:
 // a fetch per cell, as a plain read of the cell's number makes, where asking the statement for
-// the type and then the number would make two.
-inline double CellDouble(const CJetStatement& st, int col) {
-    sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
+// the type and then the number would make two. `rows` is the handle of `st`, held by the caller
+// across the row's cells.
+inline double CellDouble(sqlite3_stmt* rows, const CJetStatement& st, int col) {
+    sqlite3_value* cell = sqlite3_column_value(rows, col);
     const int type = sqlite3_value_type(cell);
-    if (type == SQLITE_FLOAT) [[likely]] return sqlite3_value_double(cell);
-    if (type == SQLITE_INTEGER) return double(sqlite3_value_int64(cell));
+    // SQLite reads an integer as a double exactly as double(int64) does.
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) [[likely]] return sqlite3_value_double(cell);
     return ConvertedDouble(st, col);
 }
 
@@ -72,10 +77,10 @@ void CellText(const CJetStatement& st, int col, std::string& out) {
     out.assign(text, size_t(sqlite3_value_bytes(cell)));
 }
 
-inline int64_t CellInt64(const CJetStatement& st, int col) {
-    sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
-    if (sqlite3_value_type(cell) == SQLITE_INTEGER) return sqlite3_value_int64(cell);
-    return st.GetValue(col).AsInt64();
+inline int64_t CellInt64(sqlite3_stmt* rows, const CJetStatement& st, int col) {
+    sqlite3_value* cell = sqlite3_column_value(rows, col);
+    if (sqlite3_value_type(cell) == SQLITE_INTEGER) [[likely]] return sqlite3_value_int64(cell);
+    return ConvertedInt64(st, col);
 }
 
 }  // namespace
@@ -87,12 +92,13 @@ namespace {
 // Every cell of the current row but the code.
 inline void ReadNumberCells(const CJetStatement& st, CQuoteRec& bar) {
     const HistColumns c = HistColumns::ByPosition();
-    bar.date = CDateTime(CellDouble(st, c.date));
-    bar.close = CellDouble(st, c.close);
-    bar.open = CellDouble(st, c.open);
-    bar.high = CellDouble(st, c.high);
-    bar.low = CellDouble(st, c.low);
-    bar.volume = CellInt64(st, c.volume);
+    sqlite3_stmt* rows = st.Handle();
+    bar.date = CDateTime(CellDouble(rows, st, c.date));
+    bar.close = CellDouble(rows, st, c.close);
+    bar.open = CellDouble(rows, st, c.open);
+    bar.high = CellDouble(rows, st, c.high);
+    bar.low = CellDouble(rows, st, c.low);
+    bar.volume = CellInt64(rows, st, c.volume);
 }
 
 }  // namespace
@@ -111,7 +117,8 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
 
 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
                      const FrontAddRule& rule, int& count) {
-    do {
+    const bool daily = rule.period != 1 && rule.period != 2;
+    for (;;) {
         CQuoteRec& bar = bars.push_front_unset();
         try {
             bar.code.clear();
@@ -124,9 +131,14 @@ void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQ
             CSplitFactor::Adjust(bar, splits->Next(bar.date));
         else
             SetTradedValue(bar, value);
-        const int added = AddedAtFront(bars, rule.period, rule.code, rule.dateMsg, rule.className);
+        // The bar behind the new front bar sits right after it in the series' block.
+        const int added = daily && bars.size() >= 2 && IsDayBefore(bar, (&bar)[1])
+                              ? 1
+                              : SettleFrontBar(bars, rule.period, rule.code, rule.dateMsg, rule.className);
         if (!CountAdded(bars, added, count, rule.limit)) return;
-    } while (st.Step());
+        const int rc = sqlite3_step(st.Handle());
+        if (rc != SQLITE_ROW && !st.Stepped(rc)) return;
+    }
 }
 
 bool IsIndexCode(const std::string& code, bool ignoreCase) {

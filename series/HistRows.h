@@ -75,7 +75,7 @@ void WalkBars(CJetStatement& st, bool newestFirst, bool withCode, BarValue value
     } while (st.Step());
 }
 
-// The add rule of a series that ReadBarsToFront applies (AddedAtFront, then CountAdded).
+// The add rule of a series that ReadBarsToFront applies (SettleFrontBar, then CountAdded).
 struct FrontAddRule {
     int period;
     int limit;

@@ -22,17 +22,12 @@ int AddQuoteBar(CQuoteBars& bars, const CQuoteRec& rec, int period,
 int SettleFrontBar(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
                    const char* className);
 
-// SettleFrontBar, with the usual case answered inline: a daily bar a day or more older than
-// the bar behind it stays.
-inline int AddedAtFront(CQuoteBars& bars, int period, const std::string& code, bool& dateMsg,
-                        const char* className) {
-    if (bars.size() < 2) return 1;
-    if (period != 1 && period != 2) {
-        const double diff = bars[1].date.GetDate() - bars[0].date.GetDate();
-        const double days = diff + kHalfSecondDays;
-        if (diff >= 0 && days >= 1 && days < 2147483648.0) return 1;
-    }
-    return SettleFrontBar(bars, period, code, dateMsg, className);
+// True when the daily bar `older` is a day or more older than `newer`: it then stays in front
+// of it (SettleFrontBar's usual answer, worked out without a call).
+inline bool IsDayBefore(const CQuoteRec& older, const CQuoteRec& newer) {
+    const double diff = newer.date.GetDate() - older.date.GetDate();
+    const double days = diff + kHalfSecondDays;
+    return diff >= 0 && days >= 1 && days < 2147483648.0;
 }
 
 // Counts a bar that an add rule took (`added` its result) and keeps only the newest `limit`

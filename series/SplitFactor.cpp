@@ -15,10 +15,16 @@
 void CSplitFactor::Load(const std::string& mdbPath, const std::string& code,
                         const CDateTime& today) {
     m_splits.clear();
-    m_nPassed = 0;
-    m_dFactor = 1.0;
+    Restart();
     const double upTo = today.GetDate() + kHalfSecond;
     if (!FromTable(mdbPath, code, upTo)) Query(mdbPath, code, upTo);
+    Restart();
+}
+
+void CSplitFactor::Restart() {
+    m_nPassed = 0;
+    m_dFactor = 1.0;
+    m_dNextDate = m_splits.empty() ? -HUGE_VAL : m_splits.front().date;
 }
 
 void CSplitFactor::Query(const std::string& mdbPath, const std::string& code, double upTo) {
@@ -143,6 +149,7 @@ double CSplitFactor::PassSplits(const CDateTime& barDate) {
         const Split& split = m_splits[m_nPassed++];
         m_dFactor = split.ratio2 * m_dFactor / split.ratio1;
     }
+    m_dNextDate = m_nPassed < m_splits.size() ? m_splits[m_nPassed].date : -HUGE_VAL;
     return m_dFactor;
 }
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/DateTime.h"
 #include "series/QuoteRec.h"
@@ -23,8 +26,8 @@ public:
 
     // For bars passed newest first: the factor carried along, growing as older splits pass.
     double Next(const CDateTime& barDate) {
-        return m_nPassed < m_splits.size() && Applies(m_splits[m_nPassed], barDate) ? PassSplits(barDate)
-                                                                                   : m_dFactor;
+        return barDate.IsValid() && m_dNextDate - barDate.GetDate() >= kHalfSecond ? PassSplits(barDate)
+                                                                                  : m_dFactor;
     }
     // For a bar of any date: the factor worked out from the newest split.
     double For(const CDateTime& barDate) const;
@@ -33,15 +36,7 @@ public:
     // truncated), multiplies the volume and truncates it, and recomputes the traded value as a
     // whole number: every bar of an adjusted read gets this rounding, also with factor 1.
     static void Adjust(CQuoteRec& bar, double factor) {
-        // Most bars have no split after them: a price divided by 1 is the price itself.
-        if (factor != 1.0) {
-            bar.close /= factor;
-            bar.open /= factor;
-            bar.high /= factor;
-            bar.low /= factor;
-        }
-        RoundTenths(bar.close, bar.open);
-        RoundTenths(bar.high, bar.low);
+        RoundPrices(bar, factor);
         bar.volume = int64_t(std::trunc(double(bar.volume) * factor));
         bar.value = std::trunc(double(bar.volume) * bar.close / 1000);
     }
@@ -64,20 +59,45 @@ private:
 
     // A price rounded to one decimal: 0.05 added, then truncated.
     static double RoundTenth(double price) { return std::trunc((price + 0.05) * 10) / 10.0; }
-    // Two prices at once, each exactly as RoundTenth: where both scaled prices are whole-number
-    // sized and not negative, truncated side by side through 32-bit integers.
-    static void RoundTenths(double& a, double& b) {
-        using Pair = double __attribute__((vector_size(16)));
-        using WholePair = int32_t __attribute__((vector_size(8)));
-        const Pair scaled = (Pair{a, b} + 0.05) * 10;
-        if (scaled[0] >= 0 && scaled[0] < 2147483648.0 && scaled[1] >= 0 && scaled[1] < 2147483648.0) {
-            const Pair rounded = __builtin_convertvector(__builtin_convertvector(scaled, WholePair), Pair) / 10;
-            a = rounded[0];
-            b = rounded[1];
-        } else {
-            a = RoundTenth(a);
-            b = RoundTenth(b);
+    // The four prices of the bar divided by the factor and each rounded exactly as RoundTenth.
+    // Where every scaled price is whole-number sized and not negative (any real price), all four
+    // are truncated side by side through 32-bit integers.
+    static void RoundPrices(CQuoteRec& bar, double factor) {
+#ifdef __SSE2__
+        __m128d closeOpen = _mm_set_pd(bar.open, bar.close);
+        __m128d highLow = _mm_set_pd(bar.low, bar.high);
+        // Most bars have no split after them: a price divided by 1 is the price itself.
+        if (factor != 1.0) {
+            const __m128d by = _mm_set1_pd(factor);
+            closeOpen = _mm_div_pd(closeOpen, by);
+            highLow = _mm_div_pd(highLow, by);
         }
+        const __m128d half = _mm_set1_pd(0.05), ten = _mm_set1_pd(10), limit = _mm_set1_pd(2147483648.0);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d a = _mm_mul_pd(_mm_add_pd(closeOpen, half), ten);
+        const __m128d b = _mm_mul_pd(_mm_add_pd(highLow, half), ten);
+        const __m128d inA = _mm_and_pd(_mm_cmpge_pd(a, zero), _mm_cmplt_pd(a, limit));
+        const __m128d inB = _mm_and_pd(_mm_cmpge_pd(b, zero), _mm_cmplt_pd(b, limit));
+        if (_mm_movemask_pd(_mm_and_pd(inA, inB)) == 3) {
+            closeOpen = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(a)), ten);
+            _mm_storel_pd(&bar.close, closeOpen);
+            _mm_storeh_pd(&bar.open, closeOpen);
+            highLow = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(b)), ten);
+            _mm_storel_pd(&bar.high, highLow);
+            _mm_storeh_pd(&bar.low, highLow);
+            return;
+        }
+#endif
+        if (factor != 1.0) {
+            bar.close /= factor;
+            bar.open /= factor;
+            bar.high /= factor;
+            bar.low /= factor;
+        }
+        bar.close = RoundTenth(bar.close);
+        bar.open = RoundTenth(bar.open);
+        bar.high = RoundTenth(bar.high);
+        bar.low = RoundTenth(bar.low);
     }
 
     // The splits of `code` dated up to `upTo` straight from the file.
@@ -85,7 +105,13 @@ private:
     // The same from the thread's copy of the table; false when no copy can answer.
     bool FromTable(const std::string& mdbPath, const std::string& code, double upTo);
 
+    // Next's state back at the newest split.
+    void Restart();
+
     std::vector<Split> m_splits;  // newest first
     size_t m_nPassed = 0;
     double m_dFactor = 1.0;
+    // The date of the split Next passes next; minus infinity, which no bar date is half a second
+    // before, when none is left.
+    double m_dNextDate = -HUGE_VAL;
 };

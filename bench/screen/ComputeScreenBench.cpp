@@ -8,7 +8,12 @@
 // - the screens' bar reader alone (CHistBarStream into the series, splits applied), every bar.
 // Beside each pass, raw SQLite reading the same rows: one read-only connection per history file,
 // the reader's statement prepared once, rows stepped into a vector; and the ratio of the two,
-// the median of the ratios of rounds taken in turns.
+// the median of the ratios of rounds taken in turns. Each line ends with the load average of the
+// last minute, taken when its rounds are done.
+// Where the machine is busy, count instructions instead: run "bench_screen_compute 100 reader"
+// under callgrind with --toggle-collect='CHistBarStream::Read*' and
+// --toggle-collect='main::{lambda(double, double, int)#1}*'; the inclusive counts of the two
+// (callgrind_annotate --inclusive=yes) are the reader and the raw read of the same rows.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
@@ -121,6 +126,12 @@ private:
     std::vector<Row> m_rows;
 };
 
+double LoadAverage()
+{
+    double load[1];
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 // Both warmed once (files open, statements prepared, pages cached), then `rounds` pairs of a
 // timed `pass` and a timed `raw`, in turns so that both meet the same load on a shared
 // machine: the medians of each and the median of the pairs' ratios.
@@ -144,8 +155,8 @@ void Time(const char* pszName, const std::function<bool()>& pass, const std::fun
         ratios.push_back(passes.back() / raws.back());
     }
     std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)   %.2fx "
-                "(median of %d pairs)\n",
-                pszName, Median(passes), Median(raws), rows, Median(ratios), rounds);
+                "(median of %d pairs), load average %.2f\n",
+                pszName, Median(passes), Median(raws), rows, Median(ratios), rounds, LoadAverage());
 }
 
 } // namespace

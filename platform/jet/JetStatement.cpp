@@ -135,6 +135,11 @@ int CJetStatement::GetParameterCount() const { return sqlite3_bind_parameter_cou
 bool CJetStatement::Step()
 {
     const int rc = sqlite3_step(m_stmt);
+    return rc == SQLITE_ROW || Stepped(rc);
+}
+
+bool CJetStatement::Stepped(int rc)
+{
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

@@ -58,6 +58,9 @@ public:
 
     // Runs one step: true when a row is ready, false when the statement is done.
     bool Step();
+    // What Step answers for a step's result code other than SQLITE_ROW, for a reader that calls
+    // sqlite3_step itself: false when the statement is done; throws for a failure.
+    bool Stepped(int rc);
     // Steps to the end (a statement without rows) and resets; answers the number of changed rows.
     int64_t Execute();
     void Reset();

@@ -273,6 +273,49 @@ TEST_F(HistRead, StatementReadEqualsRecordsetRead) {
     EXPECT_TRUE(series.m_errReporter.m_arrReport.empty());
 }
 
+// Cells that hold no double (whole numbers, text that is no number, empty cells) come out of the
+// streamed read exactly as out of the recordset, adjusted or not, across a split.
+TEST_F(HistRead, StreamReadsCellsWithoutDoublesAsTheRecordset) {
+    AddTenDays("1301");
+    const struct {
+        int day;
+        CJetValue close, open, high, low, volume;
+    } odd[] = {
+        {8, CJetValue(int64_t(250)), CJetValue(int64_t(240)), CJetValue(int64_t(260)), CJetValue(int64_t(230)),
+         CJetValue(int64_t(4000))},
+        {9, CJetValue("1,234.5"), CJetValue(), CJetValue("abc"), CJetValue(""), CJetValue("12abc")},
+        {10, CJetValue(251.37), CJetValue(250.0), CJetValue(" 252.5"), CJetValue(249.95), CJetValue(2.5)},
+        {11, CJetValue(), CJetValue(), CJetValue(), CJetValue(), CJetValue()},
+    };
+    for (const auto& r : odd)
+        hist.Execute("INSERT INTO data VALUES ('1301', ?, ?, ?, ?, ?, ?)",
+                     {CJetValue(int64_t(CDateTime(2020, 6, r.day).GetDate())), r.close, r.open, r.high, r.low,
+                      r.volume});
+    AddSplit("1301", CDateTime(2020, 6, 10), 1, 2);
+    const CDateTime none(0.0);
+    CHistBarStream stream;
+    for (const bool adjust : {false, true}) {
+        SCOPED_TRACE(zb::Sprintf("adjust %d", adjust));
+        CHistQuotes2 chart, streamed;
+        chart.m_strCode = "1301";
+        const int n = chart.ReadMdb(histDb.DBHistQuotesOpen("1301", 0, none, none), adjust, 0, 0);
+        ASSERT_EQ(n, 14);
+        ASSERT_EQ(stream.Read(streamed, "1301", 0, none, none, adjust, 0), n);
+        for (int i = 0; i < n; ++i) {
+            const CQuoteRec &a = chart.m_dqQuote[size_t(i)], &b = streamed.m_dqQuote[size_t(i)];
+            SCOPED_TRACE(zb::Sprintf("bar %d", i));
+            EXPECT_EQ(a.date, b.date);
+            EXPECT_EQ(a.close, b.close);
+            EXPECT_EQ(a.open, b.open);
+            EXPECT_EQ(a.high, b.high);
+            EXPECT_EQ(a.low, b.low);
+            EXPECT_EQ(a.volume, b.volume);
+            EXPECT_EQ(a.value, b.value);
+        }
+        EXPECT_TRUE(streamed.m_errReporter.m_arrReport.empty());
+    }
+}
+
 TEST_F(HistRead, RoundingSixtyFourBitsAndIndexCodes) {
     Add({"1301", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
     Add({"1302", 2020, 6, 1, 123.45, 123.44, 99.99, 123.45, 3000000000LL});
