@@ -116,11 +116,24 @@ uint64_t TotalSize(const CHistDB& db)
     return total;
 }
 
+// Bytes in the files' write-ahead logs (none between runs: the last close folds them in).
+uint64_t LogSize(const CHistDB& db)
+{
+    uint64_t total = 0;
+    std::error_code ec;
+    for (const std::string& path : db.m_strHistPath) {
+        const auto size = fs::file_size(path + "-wal", ec);
+        total += ec ? 0 : size;
+    }
+    return total;
+}
+
 // Where the wall time of a collection run goes: seconds and page faults of each step.
 struct SRunSplit {
     enum { kOpen, kAdds, kCommit, kClose, kSteps };
     double m_dSeconds[kSteps] = {};
     long m_nFaults[kSteps] = {};
+    uint64_t m_nLogBytes = 0; // the files' write-ahead logs after the commit: the pages the run wrote
     double Closing() const { return m_dSeconds[kCommit] + m_dSeconds[kClose]; }
     double Total() const { return m_dSeconds[kOpen] + m_dSeconds[kAdds] + Closing(); }
     // Runs one step and records its time and page faults.
@@ -150,6 +163,7 @@ SRunSplit Collect(CHistDB& db, const std::vector<std::string>& codes, double day
         }
     });
     split.Time(SRunSplit::kCommit, [&] { db.CommitBars(); });
+    split.m_nLogBytes = LogSize(db);
     split.Time(SRunSplit::kClose, [&] { db.CloseDB(); });
     const SCpu cpuEnd = CpuSeconds();
     std::printf("  (processor: user %.3f s, system %.3f s)\n", cpuEnd.m_dUser - cpu.m_dUser,
@@ -160,11 +174,11 @@ SRunSplit Collect(CHistDB& db, const std::vector<std::string>& codes, double day
 void PrintSplit(const SRunSplit& split)
 {
     std::printf("  (open %.3f s, adds %.3f s, commit %.3f s, checkpoint and close %.3f s;"
-                " page faults %ld / %ld / %ld / %ld)\n",
+                " page faults %ld / %ld / %ld / %ld; %.1f MB written to the logs)\n",
                 split.m_dSeconds[SRunSplit::kOpen], split.m_dSeconds[SRunSplit::kAdds],
                 split.m_dSeconds[SRunSplit::kCommit], split.m_dSeconds[SRunSplit::kClose],
                 split.m_nFaults[SRunSplit::kOpen], split.m_nFaults[SRunSplit::kAdds],
-                split.m_nFaults[SRunSplit::kCommit], split.m_nFaults[SRunSplit::kClose]);
+                split.m_nFaults[SRunSplit::kCommit], split.m_nFaults[SRunSplit::kClose], split.m_nLogBytes / 1e6);
 }
 
 // Historical import: the older bars of the first `count` stocks, stock after stock, through
