@@ -8,7 +8,8 @@
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
 //   - a full compaction, with the sizes before and after;
-//   - the first two days' collections after it.
+//   - the first four days' collections after it: the first beside the median of the later ones,
+//     with the load average.
 // Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one in the
 // temporary folder, TMPDIR) is removed afterwards unless it was given.
 #include "db/hist/HistDB.h"
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,11 +118,30 @@ uint64_t TotalSize(const CHistDB& db)
     return total;
 }
 
+double LoadAverage()
+{
+    double load[1] = {};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Bytes in the files' write-ahead logs (none between runs: the last close folds them in).
+uint64_t LogSize(const CHistDB& db)
+{
+    uint64_t total = 0;
+    std::error_code ec;
+    for (const std::string& path : db.m_strHistPath) {
+        const auto size = fs::file_size(path + "-wal", ec);
+        total += ec ? 0 : size;
+    }
+    return total;
+}
+
 // Where the wall time of a collection run goes: seconds and page faults of each step.
 struct SRunSplit {
     enum { kOpen, kAdds, kCommit, kClose, kSteps };
     double m_dSeconds[kSteps] = {};
     long m_nFaults[kSteps] = {};
+    uint64_t m_nLogBytes = 0; // the files' write-ahead logs after the commit: the pages the run wrote
     double Closing() const { return m_dSeconds[kCommit] + m_dSeconds[kClose]; }
     double Total() const { return m_dSeconds[kOpen] + m_dSeconds[kAdds] + Closing(); }
     // Runs one step and records its time and page faults.
@@ -150,6 +171,7 @@ SRunSplit Collect(CHistDB& db, const std::vector<std::string>& codes, double day
         }
     });
     split.Time(SRunSplit::kCommit, [&] { db.CommitBars(); });
+    split.m_nLogBytes = LogSize(db);
     split.Time(SRunSplit::kClose, [&] { db.CloseDB(); });
     const SCpu cpuEnd = CpuSeconds();
     std::printf("  (processor: user %.3f s, system %.3f s)\n", cpuEnd.m_dUser - cpu.m_dUser,
@@ -160,11 +182,11 @@ SRunSplit Collect(CHistDB& db, const std::vector<std::string>& codes, double day
 void PrintSplit(const SRunSplit& split)
 {
     std::printf("  (open %.3f s, adds %.3f s, commit %.3f s, checkpoint and close %.3f s;"
-                " page faults %ld / %ld / %ld / %ld)\n",
+                " page faults %ld / %ld / %ld / %ld; %.1f MB written to the logs)\n",
                 split.m_dSeconds[SRunSplit::kOpen], split.m_dSeconds[SRunSplit::kAdds],
                 split.m_dSeconds[SRunSplit::kCommit], split.m_dSeconds[SRunSplit::kClose],
                 split.m_nFaults[SRunSplit::kOpen], split.m_nFaults[SRunSplit::kAdds],
-                split.m_nFaults[SRunSplit::kCommit], split.m_nFaults[SRunSplit::kClose]);
+                split.m_nFaults[SRunSplit::kCommit], split.m_nFaults[SRunSplit::kClose], split.m_nLogBytes / 1e6);
 }
 
 // Historical import: the older bars of the first `count` stocks, stock after stock, through
@@ -325,15 +347,24 @@ int main(int argc, char** argv)
                 Seconds(start), before / 1e6, TotalSize(db) / 1e6);
     std::printf("%s", report.c_str());
 
-    // The first collections after the compaction: the next two days' new bars.
-    int after[2][5] = {};
-    for (int k = 0; k < 2; ++k) {
-        const SRunSplit run = Collect(db, codes, today + 1 + k, after[k]);
-        std::printf("day's collection %s after the compaction: %d AddNew in %.3f s, of which commit and close %.3f s "
-                    "(added %d)   [target < 0.3 s]\n",
-                    k == 0 ? "first " : "second", nCodes, run.Total(), run.Closing(), after[k][1]);
-        PrintSplit(run);
+    // The collections after the compaction: the next days' new bars, the first one beside the
+    // median of the later ones, whose pages have the room that earlier days' splits left.
+    constexpr int kDaysAfter = 4;
+    int after[kDaysAfter][5] = {};
+    std::vector<SRunSplit> runs;
+    for (int k = 0; k < kDaysAfter; ++k) {
+        runs.push_back(Collect(db, codes, today + 1 + k, after[k]));
+        std::printf("day's collection %d after the compaction: %d AddNew in %.3f s, of which commit and close %.3f s "
+                    "(added %d)\n", k + 1, nCodes, runs[k].Total(), runs[k].Closing(), after[k][1]);
+        PrintSplit(runs[k]);
     }
+    std::vector<SRunSplit> later(runs.begin() + 1, runs.end());
+    std::sort(later.begin(), later.end(), [](const SRunSplit& a, const SRunSplit& b) { return a.Total() < b.Total(); });
+    const SRunSplit& median = later[later.size() / 2];
+    std::printf("first collection after the compaction %.3f s (%.1f MB to the logs) beside the median later day %.3f s "
+                "(%.1f MB): %.2fx; load average %.2f   [target first < 0.3 s]\n",
+                runs[0].Total(), runs[0].m_nLogBytes / 1e6, median.Total(), median.m_nLogBytes / 1e6,
+                runs[0].Total() / median.Total(), LoadAverage());
     if (bOwnFolder)
         fs::remove_all(folder);
     return counts[0] + again[0] == 0 && bBord && bAll && bCompact ? 0 : 1;

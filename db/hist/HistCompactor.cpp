@@ -2,6 +2,7 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
+#include "db/hist/HistFile.h"
 #include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* kMainName = "ZembraxJ.mdb";
 constexpr const char* kMainTmp = "~ZembraxJ.tmp";
 constexpr const char* kHistTmp = "HistDBJ/~HistDB.tmp";
+// Bars of room a compacted history file keeps after each stock's last bar: about a month of
+// collections before a stock's next bar has to split a page again.
+constexpr int kRoomBars = 20;
 
 std::string Elapsed(const CDateTime& start, const CDateTime& end)
 {
@@ -51,7 +55,7 @@ void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string*
         *pReport += "\n" + text;
 }
 
-void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp)
+void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp, bool bHistFile)
 {
     // A file reached through a link is compacted where it lives, so that the link keeps
     // naming the current file.
@@ -73,6 +77,8 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
             // collection's first open of every file pays that.
             CDaoDatabase copy;
             copy.Open(temp, true, false);
+            if (bHistFile)
+                CHistFile::LeaveRoomAfterLastBars(copy, kRoomBars);
             copy.Close();
             HistStep("compact:copied:" + path);
         }
@@ -137,7 +143,7 @@ bool CHistCompactor::CompactOne(const std::string& name, const std::string& path
     const std::string note = position == 1 ? std::string() : path;
     bool bFailed = true;
     try {
-        CompactFile(path, tmp);
+        CompactFile(path, tmp, position > 1);
         bFailed = false;
     } catch (const CDaoException& e) {
         m_histDB.ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);

@@ -22,7 +22,8 @@ public:
     static void AppendFailures(const CErrorReporter& reporter, std::string* pReport);
     // Replaces `path` by a compacted copy made under `tmp` (throws CDaoException when the
     // file is in use or the engine fails, std::filesystem::filesystem_error on file errors).
-    static void CompactFile(const std::string& path, const std::string& tmp);
+    // The copy of a history file keeps room for the next bars of every stock.
+    static void CompactFile(const std::string& path, const std::string& tmp, bool bHistFile = false);
 
 private:
     bool RemoveLeftovers();

@@ -190,3 +190,54 @@ TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
     EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
     EXPECT_EQ(Census(), before);
 }
+
+// A compaction packs every page full. The next day's bar of each stock goes right after the
+// stock's last bar, in the middle of the file: were that page still full, each stock would split
+// it and the first collection after a compaction would write several pages per stock to the log.
+TEST_F(HistCompactTest, TheDaysAfterACompactionWriteOnePagePerStockAndTheFileStaysPacked)
+{
+    // Stocks of file 02 with a year of bars each: a few pages per stock.
+    std::vector<std::string> codes;
+    for (int i = 0; i < 60; ++i)
+        codes.push_back(std::to_string(1501 + 8 * i));
+    const std::string path = m_folder.Hist(2);
+    {
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        for (const std::string& code : codes)
+            for (int day = 0; day < 250; ++day)
+                ASSERT_EQ(db.AddNew(&mode, "", code, CDateTime(41000.0 + day), 100.1 + day, 99.3, 101.7 + day,
+                                    100.9, 123456 + day),
+                          HIST_ADD_ADDED);
+        ASSERT_TRUE(db.CloseDB());
+    }
+    const std::vector<long> before = Census();
+    CHistDB db;
+    std::string report;
+    ASSERT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+    EXPECT_EQ(Census(), before);
+
+    // A packed copy of the compacted file: the compaction leaves at most a page per stock more.
+    const std::string packed = m_folder.File("packed.db");
+    int64_t pageSize = 0;
+    {
+        CDaoDatabase file;
+        file.Open(path);
+        file.VacuumInto(packed);
+        pageSize = file.QueryValue("PRAGMA page_size").AsInt64();
+        EXPECT_EQ(file.QueryValue("SELECT max(\"date\") FROM data").AsDouble(), 41249.0);
+    }
+    EXPECT_LE(fs::file_size(path), fs::file_size(packed) + codes.size() * pageSize);
+
+    // Each day's new bars change one page per stock.
+    for (int day = 0; day < 10; ++day) {
+        int mode = HIST_ADD_ASK;
+        for (const std::string& code : codes)
+            ASSERT_EQ(db.AddNew(&mode, "", code, CDateTime(41250.0 + day), 200.1, 199.3, 201.7, 200.9, 654321),
+                      HIST_ADD_ADDED);
+        ASSERT_TRUE(db.CommitBars());
+        const int64_t pages = (static_cast<int64_t>(fs::file_size(path + "-wal")) - 32) / (pageSize + 24);
+        EXPECT_LE(pages, static_cast<int64_t>(codes.size()) + 1) << "day " << day + 1 << " after the compaction";
+        ASSERT_TRUE(db.CloseDB());
+    }
+}
