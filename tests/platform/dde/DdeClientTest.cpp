@@ -190,6 +190,33 @@ TEST_F(DdeClientTest, TheServiceGoingAwayEndsEveryConversationFirst)
     EXPECT_EQ(m_events[2].broken, "");
 }
 
+TEST_F(DdeClientTest, ABridgeThatHasClosedTheConnectionOpensNoConversationAndItsOldOnesStillEnd)
+{
+    CFakeFeedServer feed;
+    const HCONV first = Connect("7203.T");
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(feed.WaitForClients(1));
+    feed.Shutdown();
+    // Asked at once, before the client has read the bridge's goodbye: the closed connection is
+    // not used for a new conversation, and no other bridge listens.
+    EXPECT_EQ(Connect("6758.T"), 0u);
+    EXPECT_EQ(DdeGetLastError(m_dde.Id()), DMLERR_NO_CONV_ESTABLISHED);
+    // What the bridge said before it closed still reaches the owner.
+    ASSERT_TRUE(WaitEvents(2));
+    EXPECT_EQ(m_events[0].type, DdeEvent::Disconnect);
+    EXPECT_EQ(m_events[0].conv, first);
+    EXPECT_EQ(m_events[1].type, DdeEvent::Unregister);
+    EXPECT_EQ(m_events[1].data, "RSS");
+    EXPECT_EQ(m_events.size(), 2u);
+
+    // A bridge that comes back is connected anew.
+    CFakeFeedServer again;
+    const HCONV conv = Connect("6758.T");
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(m_dde.AdviseStart(conv, m_dde.CreateStringHandle("現在値")));
+    ASSERT_TRUE(Advised(again, 1));
+}
+
 TEST_F(DdeClientTest, ABrokenFrameCutsTheServerOffWithAReason)
 {
     CFakeFeedServer feed;
