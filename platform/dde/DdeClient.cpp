@@ -3,6 +3,7 @@
 #include "platform/DdeLastError.h"
 #include "platform/dde/FeedWire.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ struct CDdeInstance::SWire {
     bool closing = false;             // the owner closes the link: send what is queued, then stop
     bool broken = false;              // nothing goes out any more
     bool writerDone = false;
+    bool readerDone = false;          // the owner has been told everything the link will tell
     std::string why;                  // why the link was given up
     uint32_t lastReq = 0;
     std::map<uint32_t, SPending> pending;                      // sent, not answered yet
@@ -282,6 +284,20 @@ public:
         std::lock_guard lock(m_pWire->mutex);
         return m_pWire->broken;
     }
+    // No new conversation can go over the link: it was given up here, or the bridge has closed
+    // its end even if the reader has not come to that yet.
+    bool Gone()
+    {
+        if (Closed())
+            return true;
+        pollfd peer{m_pWire->fd, POLLRDHUP, 0};
+        return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
+    bool ReaderDone()
+    {
+        std::lock_guard lock(m_pWire->mutex);
+        return m_pWire->readerDone;
+    }
 
 private:
     void WriteLoop()
@@ -330,6 +346,7 @@ private:
         std::lock_guard lock(wire.mutex);
         const bool wasGivenUp = wire.broken && !wire.why.empty();
         wire.GiveUpLocked(why);
+        wire.readerDone = true;
         if (unregistered || m_bClosing)
             return;
         SArrival gone;
@@ -436,6 +453,7 @@ bool CDdeInstance::Uninitialize()
     m_pState->alive = false;
     m_pState->callback = nullptr;
     m_links.clear();   // joins the readers
+    m_retired.clear();
     m_pState.reset();
     return true;
 }
@@ -480,11 +498,16 @@ bool CDdeInstance::QueryString(HSZ hsz, std::string& text) const
 
 CDdeInstance::CLink* CDdeInstance::LinkFor(const std::string& service)
 {
+    std::erase_if(m_retired, [](const std::unique_ptr<CLink>& pLink) { return pLink->ReaderDone(); });
     auto it = m_links.find(service);
-    if (it != m_links.end() && !it->second->Closed())
-        return it->second.get();
-    if (it != m_links.end())
+    if (it != m_links.end()) {
+        if (!it->second->Gone())
+            return it->second.get();
+        // Its reader goes on until it has handed over what the bridge sent last and the end of
+        // the link's conversations.
+        m_retired.push_back(std::move(it->second));
         m_links.erase(it);
+    }
     if (!IsValidServiceName(service))
         return nullptr;
     const int fd = OpenSocket(service);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zb::dde {
 
@@ -71,7 +72,7 @@ public:
     bool QueryString(HSZ hsz, std::string& text) const;
 
     // A conversation with the service on the topic; 0 when no bridge of the service can be
-    // reached. A bridge that refuses the topic ends the conversation later (a Disconnect event
+    // reached (a connection its bridge has closed is not used for it). A bridge that refuses the topic ends the conversation later (a Disconnect event
     // that says why).
     HCONV Connect(HSZ hszService, HSZ hszTopic);
     bool Disconnect(HCONV conv);
@@ -95,6 +96,7 @@ private:
     uint32_t m_nextLink = 1;
     std::map<HSZ, std::pair<std::string, int>> m_strings;   // handle -> text, reference count
     std::map<std::string, std::unique_ptr<CLink>> m_links;   // by service
+    std::vector<std::unique_ptr<CLink>> m_retired;           // gone links whose reader still reports
 };
 
 } // namespace zb::dde

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ long ResidentKiB()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+size_t OpenFiles()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
 class DdeClientTest : public ::testing::Test {
@@ -188,6 +194,48 @@ TEST_F(DdeClientTest, TheServiceGoingAwayEndsEveryConversationFirst)
     EXPECT_EQ(m_events[2].type, DdeEvent::Unregister);
     EXPECT_EQ(m_events[2].data, "RSS");
     EXPECT_EQ(m_events[2].broken, "");
+}
+
+TEST_F(DdeClientTest, ABridgeThatHasClosedTheConnectionOpensNoConversationAndItsOldOnesStillEnd)
+{
+    CFakeFeedServer feed;
+    const HCONV first = Connect("7203.T");
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(feed.WaitForClients(1));
+    feed.Shutdown();
+    // Asked at once, before the client has read the bridge's goodbye: the closed connection is
+    // not used for a new conversation, and no other bridge listens.
+    EXPECT_EQ(Connect("6758.T"), 0u);
+    EXPECT_EQ(DdeGetLastError(m_dde.Id()), DMLERR_NO_CONV_ESTABLISHED);
+    // What the bridge said before it closed still reaches the owner.
+    ASSERT_TRUE(WaitEvents(2));
+    EXPECT_EQ(m_events[0].type, DdeEvent::Disconnect);
+    EXPECT_EQ(m_events[0].conv, first);
+    EXPECT_EQ(m_events[1].type, DdeEvent::Unregister);
+    EXPECT_EQ(m_events[1].data, "RSS");
+    EXPECT_EQ(m_events.size(), 2u);
+
+    // A bridge that comes back is connected anew.
+    CFakeFeedServer again;
+    const HCONV conv = Connect("6758.T");
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(m_dde.AdviseStart(conv, m_dde.CreateStringHandle("現在値")));
+    ASSERT_TRUE(Advised(again, 1));
+}
+
+TEST_F(DdeClientTest, ABridgeThatComesAndGoesLeavesNoConnectionsOpen)
+{
+    const size_t before = OpenFiles();
+    for (int n = 0; n < 20; ++n) {
+        CFakeFeedServer feed;
+        ASSERT_NE(Connect("7203.T"), 0u);
+        ASSERT_TRUE(feed.WaitForClients(1));
+        feed.Shutdown();
+        ASSERT_TRUE(m_queue.RunUntil([&] { return !m_events.empty() && m_events.back().type == DdeEvent::Unregister; }));
+        m_events.clear();
+    }
+    // The last bridge's connection, and the one before it if its reader was still finishing.
+    EXPECT_LE(OpenFiles(), before + 2);
 }
 
 TEST_F(DdeClientTest, ABrokenFrameCutsTheServerOffWithAReason)
