@@ -221,9 +221,13 @@ void CChartView2::SetCursorShape(int nShape)
     SetCursor(m_cursors[nShape]);
 }
 
+// The toolkit tells the view when the pointer leaves it, so the pointer is held only while a
+// button is down (and the toolkit holds it then as well). Held for a mere hover, it made the
+// toolkit hand the view, once it had an X window of its own (as XIM gives it), moves that were
+// meant for the board after the pointer had gone there.
 void CChartView2::Capture(bool bOn)
 {
-    if (bOn && !HasCapture())
+    if (bOn && !HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         CaptureMouse();
     else if (!bOn && HasCapture())
         ReleaseMouse();

@@ -55,6 +55,15 @@ function(zb_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 600)
 endfunction()
 
+# Runs a window test a second time as on a Japanese X desktop, whose input method (XIM) gives
+# the focused custom window an X window of its own: the toolkit draws into it and hands it the
+# pointer differently.
+function(zb_test_under_xim name)
+  get_test_property(${name} LABELS labels)
+  add_test(NAME ${name}_xim COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_xim PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT GTK_IM_MODULE=xim)
+endfunction()
+
 function(zb_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
