@@ -72,8 +72,8 @@ public:
     bool QueryString(HSZ hsz, std::string& text) const;
 
     // A conversation with the service on the topic; 0 when no bridge of the service can be
-    // reached (a connection its bridge has closed is not used for it). A bridge that refuses the topic ends the conversation later (a Disconnect event
-    // that says why).
+    // reached (a connection its bridge has closed is not used for it). A bridge that refuses the
+    // topic ends the conversation later (a Disconnect event that says why).
     HCONV Connect(HSZ hszService, HSZ hszTopic);
     bool Disconnect(HCONV conv);
     bool AdviseStart(HCONV conv, HSZ hszItem);
