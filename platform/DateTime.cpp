@@ -124,13 +124,6 @@ CDateTime CDateTime::Parse(std::string_view text)
     return CDateTime(y, mo, d, h, mi, sec);
 }
 
-double CDateTime::Linear() const
-{
-    // The integer part counts days (signed), the fraction is always the forward time of day.
-    const double day = std::trunc(m_dt);
-    return day + std::fabs(m_dt - day);
-}
-
 CDateTime CDateTime::FromLinear(double linear)
 {
     const double day = std::floor(linear);
@@ -225,5 +218,3 @@ CDateTime CDateTime::operator+(double days) const
 }
 
 CDateTime CDateTime::operator-(double days) const { return *this + -days; }
-
-double CDateTime::operator-(const CDateTime& other) const { return Linear() - other.Linear(); }

@@ -3,6 +3,7 @@
 // day (-1.25 is 1899-12-29 06:00), as stored dates have always been read.
 #pragma once
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -50,7 +51,7 @@ public:
     CDateTime operator-(double days) const;
     CDateTime& operator+=(double days) { return *this = *this + days; }
     CDateTime& operator-=(double days) { return *this = *this - days; }
-    double operator-(const CDateTime& other) const; // difference in days
+    double operator-(const CDateTime& other) const { return Linear() - other.Linear(); } // in days
 
     bool operator==(const CDateTime& o) const { return m_bValid == o.m_bValid && m_dt == o.m_dt; }
     bool operator!=(const CDateTime& o) const { return !(*this == o); }
@@ -67,7 +68,14 @@ private:
         int year, month, day, hour, minute, second, dayOfWeek, dayOfYear;
     };
     bool Split(Parts& p) const;
-    double Linear() const;
+    // Days on a line without the automation date's jump before 1899-12-30: the integer part
+    // counts days (signed), the fraction is always the forward time of day. Inline, as screens
+    // compare and subtract the dates of millions of bars.
+    double Linear() const
+    {
+        const double day = std::trunc(m_dt);
+        return day + std::fabs(m_dt - day);
+    }
     static CDateTime FromLinear(double linear);
 
     double m_dt = 0.0;

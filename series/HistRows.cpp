@@ -6,6 +6,7 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
+#include "platform/jet/CellNumber.h"
 #include "platform/jet/JetError.h"
 #include "series/QuoteAddRule.h"
 
@@ -33,39 +34,18 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& c, bool withCode, 
     const CJetValue* row = rs.GetRowRef();
     CQuoteRec bar;
     if (withCode) bar.code = row[c.code].AsString();
-    bar.date = CDateTime(row[c.date].AsDouble());
-    bar.close = row[c.close].AsDouble();
-    bar.open = row[c.open].AsDouble();
-    bar.high = row[c.high].AsDouble();
-    bar.low = row[c.low].AsDouble();
-    bar.volume = row[c.volume].AsInt64();
+    // Cells convert as SQLite reads them, as in the statement readers below.
+    bar.date = CDateTime(zb::jet::CellDouble(row[c.date]));
+    bar.close = zb::jet::CellDouble(row[c.close]);
+    bar.open = zb::jet::CellDouble(row[c.open]);
+    bar.high = zb::jet::CellDouble(row[c.high]);
+    bar.low = zb::jet::CellDouble(row[c.low]);
+    bar.volume = zb::jet::CellInt64(row[c.volume]);
     SetTradedValue(bar, value);
     return bar;
 }
 
 namespace {
-
-// A cell that holds no number converts as a recordset would; rare, so kept out of the readers.
-__attribute__((noinline)) double ConvertedDouble(const CJetStatement& st, int col) {
-    return st.GetValue(col).AsDouble();
-}
-
-__attribute__((noinline)) int64_t ConvertedInt64(const CJetStatement& st, int col) {
-    return st.GetValue(col).AsInt64();
-}
-
-// Numbers stored as numbers are read directly; anything else converts as a recordset would.
-// One call fetches the cell (the connection serves this thread alone), then its value is read:
-// a fetch per cell, as a plain read of the cell's number makes, where asking the statement for
-// the type and then the number would make two. `rows` is the handle of `st`, held by the caller
-// across the row's cells.
-inline double CellDouble(sqlite3_stmt* rows, const CJetStatement& st, int col) {
-    sqlite3_value* cell = sqlite3_column_value(rows, col);
-    const int type = sqlite3_value_type(cell);
-    // SQLite reads an integer as a double exactly as double(int64) does.
-    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) [[likely]] return sqlite3_value_double(cell);
-    return ConvertedDouble(st, col);
-}
 
 void CellText(const CJetStatement& st, int col, std::string& out) {
     sqlite3_value* cell = sqlite3_column_value(st.Handle(), col);
@@ -77,28 +57,23 @@ void CellText(const CJetStatement& st, int col, std::string& out) {
     out.assign(text, size_t(sqlite3_value_bytes(cell)));
 }
 
-inline int64_t CellInt64(sqlite3_stmt* rows, const CJetStatement& st, int col) {
-    sqlite3_value* cell = sqlite3_column_value(rows, col);
-    if (sqlite3_value_type(cell) == SQLITE_INTEGER) [[likely]] return sqlite3_value_int64(cell);
-    return ConvertedInt64(st, col);
-}
-
 }  // namespace
 
 void ReadCodeCell(const CJetStatement& st, std::string& code) { CellText(st, HistColumns::ByPosition().code, code); }
 
 namespace {
 
-// Every cell of the current row but the code.
+// Every cell of the current row but the code, each read with one call: SQLite converts a cell
+// that holds no number (text, a blob, Null) as the recordset readers convert it.
 inline void ReadNumberCells(const CJetStatement& st, CQuoteRec& bar) {
     const HistColumns c = HistColumns::ByPosition();
     sqlite3_stmt* rows = st.Handle();
-    bar.date = CDateTime(CellDouble(rows, st, c.date));
-    bar.close = CellDouble(rows, st, c.close);
-    bar.open = CellDouble(rows, st, c.open);
-    bar.high = CellDouble(rows, st, c.high);
-    bar.low = CellDouble(rows, st, c.low);
-    bar.volume = CellInt64(rows, st, c.volume);
+    bar.date = CDateTime(sqlite3_column_double(rows, c.date));
+    bar.close = sqlite3_column_double(rows, c.close);
+    bar.open = sqlite3_column_double(rows, c.open);
+    bar.high = sqlite3_column_double(rows, c.high);
+    bar.low = sqlite3_column_double(rows, c.low);
+    bar.volume = sqlite3_column_int64(rows, c.volume);
 }
 
 }  // namespace
@@ -115,18 +90,20 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
     return bar;
 }
 
-void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
-                     const FrontAddRule& rule, int& count) {
+// Built twice on x86-64, the processor picks at start: with SSE4.1 each price of a split-adjusted
+// bar rounds in one instruction.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZB_BUILT_FOR_SSE41 __attribute__((target_clones("sse4.1", "default")))
+#else
+#define ZB_BUILT_FOR_SSE41
+#endif
+ZB_BUILT_FOR_SSE41 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                                        const FrontAddRule& rule, int& count) {
     const bool daily = rule.period != 1 && rule.period != 2;
     for (;;) {
         CQuoteRec& bar = bars.push_front_unset();
-        try {
-            bar.code.clear();
-            ReadNumberCells(st, bar);
-        } catch (...) {
-            bars.pop_front();
-            throw;
-        }
+        bar.code.clear();
+        ReadNumberCells(st, bar);
         if (splits)
             CSplitFactor::Adjust(bar, splits->Next(bar.date));
         else

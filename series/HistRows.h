@@ -23,7 +23,9 @@ struct HistColumns {
 
 enum class BarValue { Exact, Whole };  // volume x close / 1000 as is, or truncated
 
-// The bar of the current row; the code only when `withCode`.
+// The bar of the current row; the code only when `withCode`. A cell that holds no number converts
+// as SQLite reads it (zb::jet::CellDouble), so that this reader and the statement readers below
+// give the same bars.
 CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& columns, bool withCode,
                   BarValue value);
 
@@ -33,7 +35,7 @@ inline constexpr const char* HIST_ROW_COLUMNS =
     "SELECT code, \"date\", valend, valstart, valhight, vallow, sell FROM data";
 
 // The bar of the statement's current row, columns as HIST_ROW_COLUMNS (HistColumns::ByPosition);
-// values convert exactly as through a recordset.
+// values convert as the recordset reader above converts them.
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value);
 // The same without the traded value, which split adjustment works out anew.
 void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar);
@@ -87,8 +89,8 @@ struct FrontAddRule {
 // As WalkBars newest first without the code: every row from the current one to the last read
 // in place at the front of `bars` (every field set, the code left empty), adjusted by the
 // factor `splits` carries along or, without splits, with the traded value as `value` says, then
-// put through `rule`, counted in `count`, until the rule stops the walk. Throws CDaoException;
-// a row that could not be read leaves no bar behind.
+// put through `rule`, counted in `count`, until the rule stops the walk. Throws CDaoException
+// when stepping to the next row fails.
 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
                      const FrontAddRule& rule, int& count);
 

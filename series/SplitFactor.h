@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/DateTime.h"
 #include "series/QuoteRec.h"
@@ -59,35 +56,11 @@ private:
 
     // A price rounded to one decimal: 0.05 added, then truncated.
     static double RoundTenth(double price) { return std::trunc((price + 0.05) * 10) / 10.0; }
-    // The four prices of the bar divided by the factor and each rounded exactly as RoundTenth.
-    // Where every scaled price is whole-number sized and not negative (any real price), all four
-    // are truncated side by side through 32-bit integers.
+    // The four prices of the bar divided by the factor and each rounded as RoundTenth. Plain
+    // arithmetic, so that a reader built for SSE4.1 rounds each price in one instruction.
     static void RoundPrices(CQuoteRec& bar, double factor) {
-#ifdef __SSE2__
-        __m128d closeOpen = _mm_set_pd(bar.open, bar.close);
-        __m128d highLow = _mm_set_pd(bar.low, bar.high);
-        // Most bars have no split after them: a price divided by 1 is the price itself.
-        if (factor != 1.0) {
-            const __m128d by = _mm_set1_pd(factor);
-            closeOpen = _mm_div_pd(closeOpen, by);
-            highLow = _mm_div_pd(highLow, by);
-        }
-        const __m128d half = _mm_set1_pd(0.05), ten = _mm_set1_pd(10), limit = _mm_set1_pd(2147483648.0);
-        const __m128d zero = _mm_setzero_pd();
-        const __m128d a = _mm_mul_pd(_mm_add_pd(closeOpen, half), ten);
-        const __m128d b = _mm_mul_pd(_mm_add_pd(highLow, half), ten);
-        const __m128d inA = _mm_and_pd(_mm_cmpge_pd(a, zero), _mm_cmplt_pd(a, limit));
-        const __m128d inB = _mm_and_pd(_mm_cmpge_pd(b, zero), _mm_cmplt_pd(b, limit));
-        if (_mm_movemask_pd(_mm_and_pd(inA, inB)) == 3) {
-            closeOpen = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(a)), ten);
-            _mm_storel_pd(&bar.close, closeOpen);
-            _mm_storeh_pd(&bar.open, closeOpen);
-            highLow = _mm_div_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(b)), ten);
-            _mm_storel_pd(&bar.high, highLow);
-            _mm_storeh_pd(&bar.low, highLow);
-            return;
-        }
-#endif
+        // Most bars have no split after them; a price divided by 1 is the price itself, and a
+        // division is slow.
         if (factor != 1.0) {
             bar.close /= factor;
             bar.open /= factor;

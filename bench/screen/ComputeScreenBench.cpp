@@ -12,8 +12,11 @@
 // last minute, taken when its rounds are done.
 // Where the machine is busy, count instructions instead: run "bench_screen_compute 100 reader"
 // under callgrind with --toggle-collect='CHistBarStream::Read*' and
-// --toggle-collect='main::{lambda(double, double, int)#1}*'; the inclusive counts of the two
-// (callgrind_annotate --inclusive=yes) are the reader and the raw read of the same rows.
+// --toggle-collect='*RawRows::ReadAll*'; the inclusive counts of the two
+// (callgrind_annotate --inclusive=yes) are the reader and the raw read of the same rows. The
+// second argument "technical", "macd" (its MACD line alone), "change" or "trend" runs that
+// screen's lines alone, to count its pass the same way (--toggle-collect='CTecScreen::Pass*', 'CTorakuScreen::Pass*',
+// 'CTrendScreen::Pass*').
 #include "app/model/ZembraxAppCore.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
@@ -71,6 +74,15 @@ public:
                 sqlite3_finalize(st);
             sqlite3_close_v2(file.db);
         }
+    }
+    // Rows of the first `stocks` codes of the market between the two dates (days; 0: no bound),
+    // at most `limit` of each (0: all); returns the count.
+    __attribute__((noinline)) size_t ReadAll(int stocks, double upper, double lower, int limit)
+    {
+        size_t rows = 0;
+        for (int i = 0; i < stocks; ++i)
+            rows += Read(Code(i), upper, lower, limit);
+        return rows;
     }
     // Rows of `code` between the two dates (days; 0: no bound), at most `limit` (0: all);
     // returns the count.
@@ -161,12 +173,13 @@ void Time(const char* pszName, const std::function<bool()>& pass, const std::fun
 
 } // namespace
 
-// Arguments: the number of stocks (4,000 unless given), then "reader" for the bar reader's line
-// alone.
+// Arguments: the number of stocks (4,000 unless given), then "reader", "technical", "macd",
+// "change" or "trend" for those lines alone.
 int main(int argc, char** argv)
 {
     const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
-    const bool readerOnly = argc > 2 && std::string(argv[2]) == "reader";
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&](const char* name) { return only.empty() || only == name; };
     CBenchMarket market;
     market.Core().m_settings.m_nBunkatu = 1;
     if (!market.Fill(nStocks, kBars))
@@ -175,14 +188,9 @@ int main(int argc, char** argv)
     std::string strError;
     RawRows raw(market.Hist());
     const double newest = CDateTime(2026, 12, 11).GetDate(), fiveYears = CDateTime(2021, 12, 11).GetDate();
-    const auto rawAll = [&](double upper, double lower, int limit) {
-        size_t rows = 0;
-        for (int i = 0; i < nStocks; ++i)
-            rows += raw.Read(Code(i), upper, lower, limit);
-        return rows;
-    };
+    const auto rawAll = [&](double upper, double lower, int limit) { return raw.ReadAll(nStocks, upper, lower, limit); };
 
-    if (!readerOnly) {
+    if (runs("technical") || only == "macd") {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTecScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTecScreen::kTable, 3);
@@ -192,8 +200,9 @@ int main(int argc, char** argv)
         calc.bKairi2 = calc.bPsy = calc.bStc = calc.bDmi = calc.bMacd = false;  // five left
         calc.nKairiTerm = 300;  // the newest 300 bars
         std::printf("technical screen, newest %d bars\n", CTecScreen::Need(calc));
-        Time("  five indicators", [&] { return CTecScreen::Pass(*db, calc, CDateTime(0.0), nullptr, strError); },
-             [&] { return rawAll(0, 0, CTecScreen::Need(calc)); });
+        if (only != "macd")
+            Time("  five indicators", [&] { return CTecScreen::Pass(*db, calc, CDateTime(0.0), nullptr, strError); },
+                 [&] { return rawAll(0, 0, CTecScreen::Need(calc)); });
         STecSetting macd = calc;
         macd.bMacd = true;
         Time("  five indicators and MACD (every bar)",
@@ -218,7 +227,7 @@ int main(int argc, char** argv)
                     "of %d stocks)\n",
                     Median(queries), *std::max_element(queries.begin(), queries.end()), fewest, most, nStocks);
     }
-    if (!readerOnly) {
+    if (runs("change")) {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTorakuScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTorakuScreen::kTable, 2);
@@ -231,7 +240,7 @@ int main(int argc, char** argv)
              [&] { return CTorakuScreen::Pass(*db, calc, nullptr, strError); },
              [&] { return rawAll(newest, fiveYears, 0); });
     }
-    if (!readerOnly) {
+    if (runs("trend")) {
         CResultListModel list;
         const std::vector<SInfoFields> fields = CTrendScreen::Columns();
         list.Init(int(fields.size()), fields.data(), CTrendScreen::kTable, 4);
@@ -243,7 +252,7 @@ int main(int argc, char** argv)
         Time("trend over 5 years", [&] { return CTrendScreen::Pass(*db, calc, nullptr, strError); },
              [&] { return rawAll(newest, fiveYears, 0); });
     }
-    {
+    if (runs("reader")) {
         CHistBarStream stream;
         CHistQuotes2 series;
         Time("bar reader alone, every bar",

@@ -273,8 +273,8 @@ TEST_F(HistRead, StatementReadEqualsRecordsetRead) {
     EXPECT_TRUE(series.m_errReporter.m_arrReport.empty());
 }
 
-// Cells that hold no double (whole numbers, text that is no number, empty cells) come out of the
-// streamed read exactly as out of the recordset, adjusted or not, across a split.
+// Cells that hold no double (whole numbers, text that is no number, bytes, empty cells) come out of
+// the streamed read exactly as out of the recordset, adjusted or not, across a split.
 TEST_F(HistRead, StreamReadsCellsWithoutDoublesAsTheRecordset) {
     AddTenDays("1301");
     const struct {
@@ -286,6 +286,10 @@ TEST_F(HistRead, StreamReadsCellsWithoutDoublesAsTheRecordset) {
         {9, CJetValue("1,234.5"), CJetValue(), CJetValue("abc"), CJetValue(""), CJetValue("12abc")},
         {10, CJetValue(251.37), CJetValue(250.0), CJetValue(" 252.5"), CJetValue(249.95), CJetValue(2.5)},
         {11, CJetValue(), CJetValue(), CJetValue(), CJetValue(), CJetValue()},
+        // Where C's number reading and SQLite's part: hexadecimal, infinity, bytes, an exponent
+        // in a whole number, a real beyond the 64-bit range.
+        {12, CJetValue("0x10"), CJetValue("inf"), CJetValue::Blob("12.5"), CJetValue(" 1e2x"), CJetValue("1e3x")},
+        {15, CJetValue(251.0), CJetValue("-infinity"), CJetValue(252.0), CJetValue(250.0), CJetValue(1e19)},
     };
     for (const auto& r : odd)
         hist.Execute("INSERT INTO data VALUES ('1301', ?, ?, ?, ?, ?, ?)",
@@ -299,7 +303,7 @@ TEST_F(HistRead, StreamReadsCellsWithoutDoublesAsTheRecordset) {
         CHistQuotes2 chart, streamed;
         chart.m_strCode = "1301";
         const int n = chart.ReadMdb(histDb.DBHistQuotesOpen("1301", 0, none, none), adjust, 0, 0);
-        ASSERT_EQ(n, 14);
+        ASSERT_EQ(n, 16);
         ASSERT_EQ(stream.Read(streamed, "1301", 0, none, none, adjust, 0), n);
         for (int i = 0; i < n; ++i) {
             const CQuoteRec &a = chart.m_dqQuote[size_t(i)], &b = streamed.m_dqQuote[size_t(i)];
