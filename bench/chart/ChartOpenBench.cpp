@@ -28,6 +28,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,14 @@ constexpr int kRounds = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Pages the process has taken from the system so far: each costs a page fault.
+long PagesTaken()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // The 1, 5 and 15 minute load averages as the system tells them.
 std::string LoadAverage()
 {
@@ -60,6 +70,7 @@ struct SOpen {
     // Where the time went: chart made (bars read, frame built), dialog bar, shown, until the
     // first paint, until the server has it; and the close of the window afterwards.
     double made = 0, bar = 0, shown = 0, painted = 0, synced = 0, closed = 0;
+    long nPagesTaken = 0;   // minor page faults until the server had the paint
     int nOff = 0;     // pixels the server shows otherwise than the picture
     bool bOwnWindow = false;   // the view drew through an X window of its own
 };
@@ -69,6 +80,7 @@ struct SOpen {
 SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     const Clock::time_point t0 = Clock::now();
+    const long nPages0 = PagesTaken();
     const auto since = [t0] { return Ms(Clock::now() - t0); };
     SOpen result;
     const int slot = slots.CreatChartView2(board, CChartDocData::READ_BOARD, 0, code, false);
@@ -90,6 +102,7 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
         SyncServer();
         result.ms = since();
         result.synced = result.ms;
+        result.nPagesTaken = PagesTaken() - nPages0;
         const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
         result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc)).nCount;
         result.bOwnWindow = HasOwnXWindow(pView);
@@ -104,8 +117,9 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
 
 void PrintPhases(const char* pszName, const SOpen& open)
 {
-    std::printf("  %-10s made %6.1f  bar %6.1f  shown %6.1f  painted %6.1f  on server %6.1f ms  (then closed in %5.1f ms)\n",
-                pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.closed);
+    std::printf("  %-10s made %6.1f  bar %6.1f  shown %6.1f  painted %6.1f  on server %6.1f ms  %5ld page faults"
+                "  (then closed in %5.1f ms)\n",
+                pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.nPagesTaken, open.closed);
 }
 
 }  // namespace
