@@ -10,7 +10,8 @@
 // the time, the view's pixels are read back from the server (through a connection of their
 // own, as a screenshot reads them) and compared with the picture the view drew: a time counts
 // only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed; with
-// --verbose each open prints when its phases ended (milliseconds from the open's start).
+// --verbose each open prints when its phases ended (milliseconds from the open's start) and
+// how many page faults it took.
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
 // shared-memory extension). The pointer rests where the chart window opens, so that the window
 // takes the X focus as on a desktop; with GTK_IM_MODULE=xim (a Japanese desktop's input method)
