@@ -94,6 +94,7 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
     pFrame->Show();
     pFrame->UpdateViews(1);
     pFrame->Raise();
+    pFrame->FocusView();
     result.shown = since();
     CChartView2* pView = pFrame->GetView(0);
     while (pView->m_nPaints == 0 && since() <= 10000)
@@ -138,7 +139,8 @@ int main(int argc, char** argv)
     const std::string code = "1300";
     folder.AddBars(code, kBars, zbbench::WaveBar);
     board.m_BordData[0].m_code = code;
-    CChartSlots slots;
+    // The board's charts: each with the script host of its document, as the board makes them.
+    CChartSlots slots(CChartFrame2::DocMaker());
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
 
     bool cold = false, verbose = false;
