@@ -124,6 +124,7 @@ void CChartFrame2::WarmUp()
     delete new CChartFrame2(doc, 0);
     // A chart window opens over the work area unless the user placed it.
     CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
+    CChartView2::WarmUp(CScreenMetrics::WorkArea().GetSize());
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};

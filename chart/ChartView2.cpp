@@ -469,13 +469,32 @@ void CChartView2::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
+// A picture the size of a chart window is megabytes of memory. The C library gives a block that
+// large back to the system when the first one is freed, and a later window's picture then came
+// from pages the process had never touched, with a page fault for each 4 KB of them (some 1,700
+// for a full-screen chart, 20 ms and more of its open). The memory of the picture that went last
+// is kept here for the next window's.
+std::vector<std::uint32_t>& CChartView2::SparePixels()
+{
+    static std::vector<std::uint32_t> s_pixels;
+    return s_pixels;
+}
+
+void CChartView2::WarmUp(const wxSize& size)
+{
+    const size_t nPixels = static_cast<size_t>(std::max(size.x, 0)) * static_cast<size_t>(std::max(size.y, 0));
+    std::vector<std::uint32_t>& spare = SparePixels();
+    if (spare.capacity() < nPixels)
+        spare.assign(nPixels, 0xFFFFFFu);   // written once: the pages are the process's from now on
+}
+
 void CChartView2::Render()
 {
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
     if (m_picture.Width() != size.x || m_picture.Height() != size.y)
-        m_picture.Resize(size.x, size.y);
+        m_picture.Resize(size.x, size.y, SparePixels());
     m_data.OnDraw(m_picture, {m_nScrollPos, size.x, size.y});
     m_bRendering = true;
     m_mouse.OnPictureRepainted(m_nScrollPos);

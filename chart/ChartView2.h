@@ -46,6 +46,8 @@ public:
     void Relayout();
 
     const CPixelCanvas& Picture() const { return m_picture; }
+    // Readies the pixel memory of a picture of this size for the first chart window.
+    static void WarmUp(const wxSize& size);
     // Copies the picture into the bitmap the window shows (made anew when its size differs).
     static void ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap);
     int m_nPaints = 0;
@@ -162,6 +164,8 @@ private:
     void AllCharts(int nCode);
     void TrackStockMenu(const wxPoint& ptClient);
     void Render();
+    // The pixel memory of the last chart picture that went with its window.
+    static std::vector<std::uint32_t>& SparePixels();
     // The picture's rectangle into the top left of a bitmap at least that large.
     static void CopyRect(const CPixelCanvas& picture, const wxRect& rc, wxBitmap& bitmap);
     void BindMouse();

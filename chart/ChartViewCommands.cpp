@@ -51,6 +51,7 @@ CChartView2::~CChartView2()
         m_pCoInfo->Destroy();
     if (m_pVBSOutput)
         m_pVBSOutput->Destroy();
+    m_picture.GiveMemoryTo(SparePixels());
 }
 
 void CChartView2::BindCommands()

@@ -9,7 +9,9 @@
 // the next opens). Each time runs until the X server has carried out the paint; then, outside
 // the time, the view's pixels are read back from the server (through a connection of their
 // own, as a screenshot reads them) and compared with the picture the view drew: a time counts
-// only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed.
+// only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed; with
+// --verbose each open prints when its phases ended (milliseconds from the open's start) and
+// how many page faults it took.
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
 // shared-memory extension). The pointer rests where the chart window opens, so that the window
 // takes the X focus as on a desktop; with GTK_IM_MODULE=xim (a Japanese desktop's input method)
@@ -26,6 +28,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +49,14 @@ constexpr int kRounds = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Pages the process has taken from the system so far: each costs a page fault.
+long PagesTaken()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // The 1, 5 and 15 minute load averages as the system tells them.
 std::string LoadAverage()
 {
@@ -56,6 +68,10 @@ std::string LoadAverage()
 
 struct SOpen {
     double ms = -1;   // negative: it did not open or paint in 10 s
+    // Where the time went: chart made (bars read, frame built), dialog bar, shown, until the
+    // first paint, until the server has it; and the close of the window afterwards.
+    double made = 0, bar = 0, shown = 0, painted = 0, synced = 0, closed = 0;
+    long nPagesTaken = 0;   // minor page faults until the server had the paint
     int nOff = 0;     // pixels the server shows otherwise than the picture
     bool bOwnWindow = false;   // the view drew through an X window of its own
 };
@@ -65,29 +81,47 @@ struct SOpen {
 SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     const Clock::time_point t0 = Clock::now();
+    const long nPages0 = PagesTaken();
+    const auto since = [t0] { return Ms(Clock::now() - t0); };
+    SOpen result;
     const int slot = slots.CreatChartView2(board, CChartDocData::READ_BOARD, 0, code, false);
     if (slot < 0)
         return {};
+    result.made = since();
     auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
     pFrame->InitDialogBar(*slots.GetDoc(slot), CChartDocData::READ_BOARD, "");
+    result.bar = since();
     pFrame->Show();
     pFrame->UpdateViews(1);
     pFrame->Raise();
+    pFrame->FocusView();
+    result.shown = since();
     CChartView2* pView = pFrame->GetView(0);
-    while (pView->m_nPaints == 0 && Ms(Clock::now() - t0) <= 10000)
+    while (pView->m_nPaints == 0 && since() <= 10000)
         wxYield();
-    SOpen result;
     if (pView->m_nPaints > 0) {
+        result.painted = since();
         SyncServer();
-        result.ms = Ms(Clock::now() - t0);
+        result.ms = since();
+        result.synced = result.ms;
+        result.nPagesTaken = PagesTaken() - nPages0;
         const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
         result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc)).nCount;
         result.bOwnWindow = HasOwnXWindow(pView);
     }
+    const Clock::time_point close0 = Clock::now();
     pFrame->Close(true);
     for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
         wxYield();
+    result.closed = Ms(Clock::now() - close0);
     return result;
+}
+
+void PrintPhases(const char* pszName, const SOpen& open)
+{
+    std::printf("  %-10s made %6.1f  bar %6.1f  shown %6.1f  painted %6.1f  on server %6.1f ms  %5ld page faults"
+                "  (then closed in %5.1f ms)\n",
+                pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.nPagesTaken, open.closed);
 }
 
 }  // namespace
@@ -105,10 +139,15 @@ int main(int argc, char** argv)
     const std::string code = "1300";
     folder.AddBars(code, kBars, zbbench::WaveBar);
     board.m_BordData[0].m_code = code;
-    CChartSlots slots;
+    // The board's charts: each with the script host of its document, as the board makes them.
+    CChartSlots slots(CChartFrame2::DocMaker());
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
 
-    const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
+    bool cold = false, verbose = false;
+    for (int n = 1; n < argc; ++n) {
+        cold = cold || std::strcmp(argv[n], "--cold") == 0;
+        verbose = verbose || std::strcmp(argv[n], "--verbose") == 0;
+    }
     // Where the user's double click on the board was: the chart window opens over it.
     if (std::system("xdotool mousemove 400 400") != 0)
         std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
@@ -122,6 +161,8 @@ int main(int argc, char** argv)
         wxMilliSleep(5);
     }
     const SOpen first = OpenAndPaint(slots, board, code);
+    if (verbose)
+        PrintPhases("first", first);
     std::vector<double> later;
     int nArrived = first.nOff == 0, nWorstOff = first.nOff, nOwnWindow = first.bOwnWindow;
     for (int round = 0; round < kRounds && first.ms >= 0; ++round) {
@@ -129,6 +170,8 @@ int main(int argc, char** argv)
         if (open.ms < 0)
             break;
         later.push_back(open.ms);
+        if (verbose)
+            PrintPhases(("later " + std::to_string(round + 1)).c_str(), open);
         nArrived += open.nOff == 0;
         nWorstOff = std::max(nWorstOff, open.nOff);
         nOwnWindow += open.bOwnWindow;

@@ -95,6 +95,22 @@ void CPixelCanvas::Resize(int nWidth, int nHeight)
     ResetClip();
 }
 
+void CPixelCanvas::Resize(int nWidth, int nHeight, std::vector<std::uint32_t>& spare)
+{
+    if (spare.capacity() > m_pixels.capacity())
+        m_pixels.swap(spare);
+    Resize(nWidth, nHeight);
+}
+
+void CPixelCanvas::GiveMemoryTo(std::vector<std::uint32_t>& spare)
+{
+    if (m_pixels.capacity() > spare.capacity())
+        m_pixels.swap(spare);
+    m_pixels.clear();
+    m_nWidth = m_nHeight = 0;
+    ResetClip();
+}
+
 std::uint32_t CPixelCanvas::ToPixel(CanvasColour c)
 {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);

@@ -14,6 +14,12 @@ public:
     CPixelCanvas(int nWidth, int nHeight, ITextRaster* pText = nullptr);
 
     void Resize(int nWidth, int nHeight);
+    // The same, drawing into the memory of `spare` when it holds more pixels than the canvas's
+    // own; the smaller memory is left in `spare`.
+    void Resize(int nWidth, int nHeight, std::vector<std::uint32_t>& spare);
+    // Leaves the pixel memory in `spare` when it holds more pixels than spare's own; the canvas
+    // is then empty (0 x 0) until the next Resize.
+    void GiveMemoryTo(std::vector<std::uint32_t>& spare);
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     const std::uint32_t* Pixels() const { return m_pixels.data(); }

@@ -29,6 +29,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -842,6 +844,42 @@ TEST_F(ChartWindowTest, TheWarmUpLeavesTheScreenAsItWas)
     for (int y = 0; y < corner.height; y += 8)
         for (int x = 0; x < corner.width; x += 8)
             EXPECT_EQ(At(after, x, y), At(before, x, y)) << x << "," << y;
+}
+
+namespace {
+
+// Pages the process has taken from the system so far (minor page faults).
+long PagesTaken()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+}  // namespace
+
+// A chart opened after another has closed draws its picture into memory the program already
+// has: a fresh page for each 4 KB of a window-sized picture made every later open slow. The
+// windows span two screens' width, larger than any window before them in the process.
+TEST_F(ChartWindowTest, ALaterChartDrawsIntoMemoryAnEarlierOneHad)
+{
+    const char* const codes[] = {"1000", "1001", "1002"};
+    for (int n = 0; n < 3; ++n) {
+        CChartFrame2* pFrame = Open(codes[n]);
+        ASSERT_NE(pFrame, nullptr);
+        pFrame->SetSize(0, 0, 3000, 1100);
+        CChartView2* pView = pFrame->GetView(0);
+        const long nBefore = PagesTaken();
+        pFrame->Show();
+        ASSERT_TRUE(WaitFor([&] { return pView->m_nPaints > 0; })) << codes[n];
+        const long nTaken = PagesTaken() - nBefore;
+        const long nPicturePages = long(pView->Picture().Width()) * pView->Picture().Height() * 4 / 4096;
+        ASSERT_GT(nPicturePages, 2000) << "a picture wider than the screen";
+        if (n > 0)   // the first one takes its memory from the system
+            EXPECT_LT(nTaken, nPicturePages / 4) << codes[n] << ": " << nTaken << " pages for a picture of " << nPicturePages;
+        pFrame->Close(true);
+        ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << codes[n];
+    }
 }
 
 TEST_F(ChartWindowTest, WindowPlacesPerSlot)

@@ -110,6 +110,32 @@ TEST(PixelCanvas, ClipAndShapes)
     EXPECT_EQ(CountColour(tri, 0), 55 - 10 + 0);
 }
 
+// A picture handed on to a later one: the later one draws into the same memory, starts white,
+// and a clip of the earlier one does not hold for it.
+TEST(PixelCanvas, ALaterPictureTakesTheMemoryAnEarlierOneGaveUp)
+{
+    std::vector<std::uint32_t> spare;
+    CPixelCanvas earlier(40, 30);
+    earlier.SetClip({0, 0, 5, 5});
+    earlier.FillRect({0, 0, 40, 30}, 0);
+    const std::uint32_t* pMemory = earlier.Pixels();
+    earlier.GiveMemoryTo(spare);
+    EXPECT_EQ(earlier.Width(), 0);
+    EXPECT_EQ(earlier.Height(), 0);
+
+    CPixelCanvas later(1, 1);
+    later.Resize(30, 20, spare);
+    EXPECT_EQ(later.Pixels(), pMemory);
+    EXPECT_EQ(CountColour(later, kWhite), 30 * 20);
+    later.FillRect({0, 0, 30, 20}, 0xFF);
+    EXPECT_EQ(CountColour(later, 0xFF), 30 * 20);
+    // Memory smaller than the picture's own stays where it is.
+    CPixelCanvas small(2, 2);
+    small.GiveMemoryTo(spare);
+    later.Resize(40, 30, spare);
+    EXPECT_EQ(later.Pixels(), pMemory);
+}
+
 TEST(RecordCanvas, KeepsPrimitivesAndMeasuresFixed)
 {
     CRecordCanvas rec;
