@@ -6,6 +6,7 @@
 #include "chart/DlgAreaReset.h"
 #include "chart/DlgSetDrawText.h"
 #include "chart/MySplitterWnd.h"
+#include "platform/ui/GtkInput.h"
 #include "platform/ui/PictureBlit.h"
 #include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
@@ -56,6 +57,13 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
       m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &CWxTextRaster::Shared()), m_mouse(m_data, *this), m_drawCommands(m_data, *this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // An X window of its own from the start: on an XIM desktop the view gets one when it first
+    // takes the focus, mostly after its first paint, and is then drawn a second time in full.
+    Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& e) {
+        if (e.GetWindow() == this)
+            CGtkInput::GiveOwnXWindow(this);
+        e.Skip();
+    });
     Bind(wxEVT_PAINT, &CChartView2::OnPaint, this);
     Bind(wxEVT_SIZE, &CChartView2::OnSize, this);
     Bind(wxEVT_SCROLLWIN_TOP, &CChartView2::OnScroll, this);

@@ -14,8 +14,9 @@
 // how many page faults it took.
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
 // shared-memory extension). The pointer rests where the chart window opens, so that the window
-// takes the X focus as on a desktop; with GTK_IM_MODULE=xim (a Japanese desktop's input method)
-// the focused view then draws through an X window of its own, and the figures are that path's.
+// takes the X focus as on a desktop, and the view's tooltip may show under it. The view draws
+// through an X window of its own, with or without GTK_IM_MODULE=xim (a Japanese desktop's input
+// method, which gives the focused view one): the last line counts the opens where it did.
 // Figures in milliseconds, with the machine's load average beside them.
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
@@ -106,7 +107,8 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
         result.synced = result.ms;
         result.nPagesTaken = PagesTaken() - nPages0;
         const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
-        result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc)).nCount;
+        // The pointer rests over the view, so its tooltip may show there: what it covers is left out.
+        result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc), zbtest::TipRect(pView)).nCount;
         result.bOwnWindow = HasOwnXWindow(pView);
     }
     const Clock::time_point close0 = Clock::now();

@@ -126,3 +126,10 @@ bool CGtkInput::IsFromScrollBar(wxWindow* pWindow, int nOrient)
     freeEvent(pEvent);
     return pBar && pWidget == pBar;
 }
+
+bool CGtkInput::GiveOwnXWindow(wxWindow* pWindow)
+{
+    static const auto ensureNative = Lookup<GetIntFn>("gdk_window_ensure_native");
+    void* pGdkWindow = pWindow->GTKGetDrawingWindow();
+    return ensureNative && pGdkWindow && ensureNative(pGdkWindow) != 0;
+}

@@ -3,7 +3,7 @@
 // the input method off), the top margin of a multi-line text, and the closing of a drop-down
 // list (which the toolkit reports only when the selection changed), and which scroll bar an
 // input event came from (the toolkit hands the wheel over a window's scroll bar to the window
-// itself, as a sideways wheel).
+// itself, as a sideways wheel), and an X window of a window's own.
 #pragma once
 
 #include <functional>
@@ -29,4 +29,9 @@ public:
     // Whether the input event being delivered now came from the window's own scroll bar of that
     // orientation (wxHORIZONTAL or wxVERTICAL).
     static bool IsFromScrollBar(wxWindow* pWindow, int nOrient);
+    // Gives the realized window an X window of its own now, as an X input method (XIM, GTK's
+    // choice for a Japanese desktop) does when the window first takes the focus. Done up front,
+    // the window never changes its X window after its first paint, which would draw it all
+    // again. False when GTK could not be asked.
+    static bool GiveOwnXWindow(wxWindow* pWindow);
 };

@@ -142,14 +142,6 @@ protected:
     }
 
     // The tooltip's place in the view's client coordinates, empty while it is hidden.
-    static wxRect TipRect(CChartView2* pView)
-    {
-        const CTipWindow* pTip = pView->GetTip();
-        if (!pTip || !pTip->IsShown())
-            return wxRect();
-        return wxRect(pView->ScreenToClient(pTip->GetScreenPosition()), pTip->GetSize());
-    }
-
     zbtest::CTempDir m_home;
     std::unique_ptr<CHistDB> m_pHist;
     zbtest::CBordWindow m_board;
@@ -169,12 +161,14 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     // Small enough to leave a corner of the screen free for the pointer, out of the chart.
     pFrame->SetSize(0, 0, 900, 600);
     ASSERT_TRUE(PaintedSince(pView, 0));
+    // The view has its X window before it takes the focus: nothing is drawn again when it does.
+    EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
+    const int nPaintsBeforeFocus = pView->m_nPaints;
     const wxPoint ptAway(1590, 5);
     PointerAt(ptAway);
     GiveXFocus(pFrame);
     Pump(100);
-    if (const char* pszIm = std::getenv("GTK_IM_MODULE"); pszIm && std::string(pszIm) == "xim")
-        EXPECT_TRUE(HasOwnXWindow(pView)) << "XIM gave the focused view no X window of its own";
+    EXPECT_EQ(pView->m_nPaints, nPaintsBeforeFocus) << "the focus drew the view again";
     wxImage last = OnScreen(pView);
     const zbtest::SOffPicture opened = zbtest::OffPicture(pView->Picture(), last);
     EXPECT_EQ(opened.nCount, 0) << "open: " << opened;
@@ -244,16 +238,16 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     Pump(300);
     {
         const wxImage now = OnScreen(pView);
-        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now, TipRect(pView));
+        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now, zbtest::TipRect(pView));
         EXPECT_EQ(m.nCount, 0) << "menu closed: " << m;
     }
 
     // A tooltip over the plot, then the pointer out of the window: the tip and the cross go.
     PointerAt(pView->ClientToScreen(ptMenu + wxPoint(60, 30)));
-    EXPECT_TRUE(WaitFor([&] { return TipRect(pView).GetWidth() > 0; })) << "no tooltip";
-    const wxRect rcTip = TipRect(pView);
+    EXPECT_TRUE(WaitFor([&] { return zbtest::TipRect(pView).GetWidth() > 0; })) << "no tooltip";
+    const wxRect rcTip = zbtest::TipRect(pView);
     PointerAt(ptAway);
-    EXPECT_TRUE(WaitFor([&] { return TipRect(pView).IsEmpty(); })) << "the tooltip stays";
+    EXPECT_TRUE(WaitFor([&] { return zbtest::TipRect(pView).IsEmpty(); })) << "the tooltip stays";
     Pump(300);
     {
         const wxImage now = OnScreen(pView);

@@ -4,6 +4,7 @@
 
 #include "board/XDisplay.h"
 #include "chart/ChartView2.h"
+#include "platform/ui/TipWindow.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -94,6 +95,15 @@ inline SOffPicture OffPicture(const CPixelCanvas& picture, const wxImage& screen
         }
     }
     return off;
+}
+
+// Where the view's tooltip covers it (client coordinates); empty while no tooltip shows.
+inline wxRect TipRect(CChartView2* pView)
+{
+    const CTipWindow* pTip = pView->GetTip();
+    if (!pTip || !pTip->IsShown())
+        return wxRect();
+    return wxRect(pView->ScreenToClient(pTip->GetScreenPosition()), pTip->GetSize());
 }
 
 // The view's client area after its next paint has reached the screen.
