@@ -2,9 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <string>
+#include <memory>
 
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetStatement.h"
 
 namespace zb::jet {
 namespace {
@@ -14,37 +15,27 @@ namespace {
 class CEchoStatement {
 public:
     CEchoStatement() {
-        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(m_db, "SELECT ?1", -1, &m_st, nullptr) != SQLITE_OK)
-            m_st = nullptr;
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        m_db.reset(db);
+        if (rc != SQLITE_OK) ThrowJetError(kErrReserved, "no memory to convert a cell");
+        m_st = CJetStatement(m_db.get(), "SELECT ?1");
     }
-    ~CEchoStatement() {
-        sqlite3_finalize(m_st);
-        sqlite3_close_v2(m_db);
-    }
-    CEchoStatement(const CEchoStatement&) = delete;
-    CEchoStatement& operator=(const CEchoStatement&) = delete;
 
-    template <class Read>
-    auto Echo(const CJetValue& cell, Read read) {
-        if (!m_st) ThrowJetError(kErrReserved, "no memory to convert a cell");
-        const std::string bytes = cell.AsString();
-        const int rc = cell.GetKind() == CJetValue::Kind::Blob
-                           ? sqlite3_bind_blob(m_st, 1, bytes.data(), int(bytes.size()), SQLITE_STATIC)
-                           : sqlite3_bind_text(m_st, 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
-        if (rc != SQLITE_OK || sqlite3_step(m_st) != SQLITE_ROW) {
-            sqlite3_reset(m_st);
-            ThrowJetError(kErrReserved, "no memory to convert a cell");
-        }
-        const auto value = read(m_st);
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-        return value;
+    // The statement on the row that holds `cell`.
+    const CJetStatement& Echo(const CJetValue& cell) {
+        m_st.Reset();
+        m_st.Bind(1, cell);
+        m_st.Step();
+        return m_st;
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_st = nullptr;
+    struct SClose {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    std::unique_ptr<sqlite3, SClose> m_db;
+    CJetStatement m_st;  // finalized before its connection closes
 };
 
 CEchoStatement& Echo() {
@@ -56,7 +47,7 @@ CEchoStatement& Echo() {
 
 double CellDouble(const CJetValue& cell) {
     if (cell.IsNumber() || cell.IsNull()) return cell.AsDouble();
-    return Echo().Echo(cell, [](sqlite3_stmt* st) { return sqlite3_column_double(st, 0); });
+    return Echo().Echo(cell).GetDouble(0);
 }
 
 int64_t CellInt64(const CJetValue& cell) {
@@ -70,7 +61,7 @@ int64_t CellInt64(const CJetValue& cell) {
         if (real >= 9223372036854775807.0) return INT64_MAX;
         return int64_t(real);
     }
-    default: return Echo().Echo(cell, [](sqlite3_stmt* st) { return sqlite3_column_int64(st, 0); });
+    default: return Echo().Echo(cell).GetInt64(0);
     }
 }
 

@@ -109,6 +109,23 @@ std::string Closes(const CQuoteBars& bars) {
     return out;
 }
 
+// Every field of every bar the two series hold, the chart's read beside the streamed one.
+void ExpectSameBars(const CHistQuotes2& chart, const CHistQuotes2& streamed) {
+    ASSERT_EQ(streamed.m_dqQuote.size(), chart.m_dqQuote.size());
+    for (size_t i = 0; i < chart.m_dqQuote.size(); ++i) {
+        const CQuoteRec &a = chart.m_dqQuote[i], &b = streamed.m_dqQuote[i];
+        SCOPED_TRACE(zb::Sprintf("bar %zu", i));
+        EXPECT_EQ(a.date, b.date);
+        EXPECT_EQ(a.code, b.code);
+        EXPECT_EQ(a.close, b.close);
+        EXPECT_EQ(a.open, b.open);
+        EXPECT_EQ(a.high, b.high);
+        EXPECT_EQ(a.low, b.low);
+        EXPECT_EQ(a.volume, b.volume);
+        EXPECT_EQ(a.value, b.value);
+    }
+}
+
 }  // namespace
 
 TEST_F(HistRead, EmptyAndMissingRecordsets) {
@@ -305,17 +322,7 @@ TEST_F(HistRead, StreamReadsCellsWithoutDoublesAsTheRecordset) {
         const int n = chart.ReadMdb(histDb.DBHistQuotesOpen("1301", 0, none, none), adjust, 0, 0);
         ASSERT_EQ(n, 16);
         ASSERT_EQ(stream.Read(streamed, "1301", 0, none, none, adjust, 0), n);
-        for (int i = 0; i < n; ++i) {
-            const CQuoteRec &a = chart.m_dqQuote[size_t(i)], &b = streamed.m_dqQuote[size_t(i)];
-            SCOPED_TRACE(zb::Sprintf("bar %d", i));
-            EXPECT_EQ(a.date, b.date);
-            EXPECT_EQ(a.close, b.close);
-            EXPECT_EQ(a.open, b.open);
-            EXPECT_EQ(a.high, b.high);
-            EXPECT_EQ(a.low, b.low);
-            EXPECT_EQ(a.volume, b.volume);
-            EXPECT_EQ(a.value, b.value);
-        }
+        ExpectSameBars(chart, streamed);
         EXPECT_TRUE(streamed.m_errReporter.m_arrReport.empty());
     }
 }
@@ -552,17 +559,7 @@ TEST_F(HistRead, StreamGivesTheChartReadsBars) {
                                             c.limit, c.period);
                 ASSERT_EQ(stream.Read(streamed, code, c.period, c.upper, c.lower, adjust, c.limit), n);
                 ASSERT_EQ(streamed.m_dqQuote.size(), chart.m_dqQuote.size());
-                for (size_t i = 0; i < chart.m_dqQuote.size(); ++i) {
-                    const CQuoteRec &a = chart.m_dqQuote[i], &b = streamed.m_dqQuote[i];
-                    EXPECT_EQ(a.date, b.date);
-                    EXPECT_EQ(a.code, b.code);
-                    EXPECT_EQ(a.open, b.open);
-                    EXPECT_EQ(a.high, b.high);
-                    EXPECT_EQ(a.low, b.low);
-                    EXPECT_EQ(a.close, b.close);
-                    EXPECT_EQ(a.volume, b.volume);
-                    EXPECT_EQ(a.value, b.value);
-                }
+                ExpectSameBars(chart, streamed);
             }
         }
     }
