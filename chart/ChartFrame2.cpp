@@ -6,6 +6,7 @@
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
 #include "chart/MySplitterWnd.h"
+#include "chart/SpareChartFrame.h"
 #include "chart/model/ChartDocData.h"
 #include "chart/script/ChartDoc2.h"
 #include "res/ChartCommandIds.h"
@@ -65,7 +66,10 @@ wxString U(const char* text)
 CChartSlots::FrameMaker CChartFrame2::Maker(CChartSlots& slots)
 {
     return [&slots](CChartDocData& doc, int nSlot) {
-        auto* pFrame = new CChartFrame2(doc, nSlot);
+        CChartFrame2* pFrame = CSpareChartFrame::Take();
+        if (!pFrame)
+            pFrame = new CChartFrame2;
+        pFrame->Attach(doc, nSlot);
         pFrame->m_fnClosed = [&slots, nSlot] { slots.CloseChart(nSlot); };
         pFrame->m_pSlots = &slots;
         slots.m_fnViewAction = &CChartView2::ApplyToChart;
@@ -86,6 +90,15 @@ CWindowPos::SPlace CChartFrame2::PlaceFor(int nSlot, int nWPosOpt, const CWindow
 }
 
 bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
+{
+    // The program is ending: no window is made for a next chart.
+    s_bClosingAll = true;
+    const bool bClosed = CloseEvery(slots, bCanVeto);
+    s_bClosingAll = false;
+    return bClosed;
+}
+
+bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
 {
     std::vector<CChartFrame2*> frames;
     for (int n = 0; n < CChartSlots::kSlotCount; ++n) {
@@ -118,6 +131,8 @@ bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
     return true;
 }
 
+bool CChartFrame2::s_bClosingAll = false;
+
 void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
@@ -133,13 +148,8 @@ void CChartFrame2::WarmUp()
     }
 }
 
-CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(doc.GetTitle())), m_nFrameNo(nSlot), m_pDoc(&doc)
+CChartFrame2::CChartFrame2() : wxFrame(nullptr, wxID_ANY, wxEmptyString), m_pDoc(nullptr)
 {
-    const CWindowPos::SPlace place = PlaceFor(nSlot, WPosOpt(), ScreenNow());
-    SetSize(place.x, place.y, place.cx, place.cy);
-    m_rcWindow = {place.x, place.y, place.x + place.cx, place.y + place.cy};
-
     CreateStatusBar(5);
     const int widths[5] = {-1, 60, 40, 40, 40};
     GetStatusBar()->SetStatusWidths(5, widths);
@@ -153,8 +163,6 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     m_wndDlgBar->CreateBar(this);
     pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
     m_wndSplitter = new CMySplitterWnd(this);
-    m_pView = new CChartView2(m_wndSplitter, doc, this);
-    m_wndSplitter->Initialize(m_pView);
     pSizer->Add(m_wndSplitter, 1, wxEXPAND);
     SetSizer(pSizer);
 
@@ -164,15 +172,40 @@ CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot)
     Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
     Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
+}
+
+CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot) : CChartFrame2()
+{
+    Attach(doc, nSlot);
+}
+
+void CChartFrame2::Attach(CChartDocData& doc, int nSlot)
+{
+    m_pDoc = &doc;
+    m_nFrameNo = nSlot;
+    SetTitle(wxString::FromUTF8(doc.GetTitle()));
+    const CWindowPos::SPlace place = PlaceFor(nSlot, WPosOpt(), ScreenNow());
+    SetSize(place.x, place.y, place.cx, place.cy);
+    m_rcWindow = {place.x, place.y, place.x + place.cx, place.y + place.cy};
+    m_pView = new CChartView2(m_wndSplitter, doc, this);
+    m_wndSplitter->Initialize(m_pView);
     doc.m_pFrame = this;
     BindScriptCommands();
+}
+
+void CChartFrame2::OnInternalIdle()
+{
+    // A window made ahead has no chart yet for its commands to look at.
+    if (m_pDoc)
+        wxFrame::OnInternalIdle();
 }
 
 CChartFrame2::~CChartFrame2()
 {
     if (CChartDoc2* pScriptDoc = ScriptDoc())
         pScriptDoc->SetRunUi(nullptr);
-    m_pDoc->m_pFrame = nullptr;
+    if (m_pDoc)
+        m_pDoc->m_pFrame = nullptr;
     DestroyChildren();   // the views go before their document
     if (m_fnClosed)
         m_fnClosed();
@@ -406,6 +439,10 @@ void CChartFrame2::SavePlace()
 
 void CChartFrame2::OnClose(wxCloseEvent& event)
 {
+    if (!m_pDoc) {   // a window made ahead goes with the program
+        Destroy();
+        return;
+    }
     // A running script is stopped first; the window closes once its worker has ended.
     if (CChartDoc2* pScriptDoc = ScriptDoc(); pScriptDoc && pScriptDoc->CloseDuringRun()) {
         event.Veto();
@@ -417,4 +454,7 @@ void CChartFrame2::OnClose(wxCloseEvent& event)
     }
     SavePlace();
     Destroy();
+    // The next chart opens in a window made now, while the user turns to something else.
+    if (!s_bClosingAll)
+        CSpareChartFrame::Prepare();
 }

@@ -28,8 +28,15 @@ public:
     // highest menu id.
     enum { ID_TOOLBAR1 = 30396, ID_TOOLBAR2 = 30392, ID_STATUSBAR = 30393 };
 
+    // A window without a chart: its menu, toolbar, dialog bar and status bar, hidden.
+    CChartFrame2();
     CChartFrame2(CChartDocData& doc, int nSlot);
     ~CChartFrame2() override;
+    // Makes the window the window of a chart in a slot: its view, its title and its place.
+    void Attach(CChartDocData& doc, int nSlot);
+    // Only a window with a chart keeps the program running.
+    bool ShouldPreventAppExit() const override { return m_pDoc != nullptr; }
+    void OnInternalIdle() override;
 
     // The window maker of a set of chart slots: a hidden frame for a loaded chart, which frees
     // its slot when it closes.
@@ -106,6 +113,7 @@ public:
     std::function<std::string(wxWindow*)> m_fnChooseScript;
 
 private:
+    static bool CloseEvery(CChartSlots& slots, bool bCanVeto);
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
     void CreateMenu();
     void CreateChartToolBar();
@@ -135,7 +143,10 @@ private:
     void RememberRect();
     void SavePlace();
 
-    CChartDocData* m_pDoc;
+    // True while every chart closes as the program ends.
+    static bool s_bClosingAll;
+
+    CChartDocData* m_pDoc;   // null until the window is attached to a chart
     CChartView2* m_pView = nullptr;
     CChartView2* m_pMouseView = nullptr;
     std::unique_ptr<CChartScriptUi> m_pScriptUi;

@@ -42,6 +42,7 @@ struct STry {
     std::vector<int> answers;  // the buttons pressed on the questions in turn
     int nCharts = 1;           // the charts opened, of stocks 1000, 1001
     bool bWindowsFirst = false;   // the windows are deleted before the program ends
+    bool bClosedLast = false;     // one more chart opened and closed by its user before the end
 };
 
 STry g_try;
@@ -114,6 +115,12 @@ private:
                 doc.m_lines.emplace_back();
                 doc.m_bDrawModified = true;
             }
+        }
+        if (g_try.bClosedLast) {
+            // Its window leaves one without a chart, waiting for the next chart.
+            const int nSlot = pBoard->GetBordView()->OpenChart(0, 0, "1001", false);
+            auto* pFrame = nSlot >= 0 ? dynamic_cast<CChartFrame2*>(ChartSlots().GetDoc(nSlot)->m_pFrame) : nullptr;
+            Log(pFrame && pFrame->Close() ? "closed" : "not closed");
         }
         if (g_try.bWindowsFirst)
             DeleteWindows();
@@ -227,6 +234,20 @@ TEST(ExitWithCharts, AProgramWhoseWindowsWentFirstEndsCleanly)
 {
     EXPECT_TRUE(RunTry({true, false, false, {}, 2, true})) << "the process did not end cleanly";
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "chart", "ended"}));
+}
+
+// A window left waiting for a next chart neither keeps the program running nor stops its end.
+TEST(ExitWithCharts, AWindowWaitingForTheNextChartEndsWithTheProgram)
+{
+    const struct {
+        bool bMenu, bWindowsFirst;
+    } kEnds[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& e : kEnds) {
+        STry t{true, false, e.bMenu, {}, 1, e.bWindowsFirst};
+        t.bClosedLast = true;
+        EXPECT_TRUE(RunTry(t)) << "the process did not end, menu " << e.bMenu << " windows first " << e.bWindowsFirst;
+        EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "closed", "ended"}));
+    }
 }
 
 TEST(ExitWithCharts, WithoutDrawingsTheCloseBoxEndsTheProcessUnasked)

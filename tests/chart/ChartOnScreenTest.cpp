@@ -2,8 +2,9 @@
 // takes: each paint of the view must reach the window, whatever way the toolkit hands pixels to
 // the server (the test's own server has the shared-memory extension), and a menu or a tooltip
 // that goes leaves nothing of itself behind. The keys also keep the window's title on the stock
-// shown. The suite runs a second time under XIM, the input method of a Japanese X desktop, which
-// gives the focused view an X window of its own.
+// shown, and a chart opened after one was closed shows in the window the closed one left ready.
+// The suite runs a second time under XIM, the input method of a Japanese X desktop, which gives
+// the focused view an X window of its own.
 #include "board/BordWindow.h"
 #include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,6 +290,55 @@ TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
         EXPECT_EQ(title().rfind(std::string(step.code) + " ", 0), 0u) << step.key << ": " << title();
         EXPECT_EQ(title(), doc.GetTitle()) << step.key;
     }
+}
+
+// The chart windows the program holds that are neither shown nor going.
+std::vector<CChartFrame2*> HiddenChartWindows()
+{
+    std::vector<CChartFrame2*> hidden;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
+            pFrame && !pFrame->IsShown() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
+            hidden.push_back(pFrame);
+    return hidden;
+}
+
+// A chart closed by its user leaves a window without a chart, hidden; the next chart opens in
+// it and shows as the first did: same place and size, its title, its pictures on the screen,
+// the view in an X window of its own. Opening it leaves no window waiting until it closes.
+TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
+{
+    CChartFrame2* pFirst = OpenByDoubleClick();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(PaintedSince(pFirst->GetView(0), 0));
+    const wxRect rcFirst = pFirst->GetRect();
+    const wxSize viewFirst = pFirst->GetView(0)->GetClientSize();
+    const std::string strTitle(pFirst->GetTitle().utf8_str());
+    // The pointer goes to the window's close box, away from the view.
+    PointerAt(wxPoint(1590, 5));
+    Pump(100);
+    SendCloseRequest(pFirst);
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; }));
+    Pump(200);
+    const std::vector<CChartFrame2*> ready = HiddenChartWindows();
+    ASSERT_EQ(ready.size(), 1u) << "no window waits for the next chart";
+
+    CChartFrame2* pNext = OpenByDoubleClick();
+    ASSERT_NE(pNext, nullptr);
+    EXPECT_EQ(pNext, ready[0]) << "the chart was given a window made anew";
+    EXPECT_TRUE(HiddenChartWindows().empty());
+    CChartView2* pView = pNext->GetView(0);
+    ASSERT_TRUE(PaintedSince(pView, 0));
+    EXPECT_TRUE(pNext->IsShown());
+    EXPECT_EQ(pNext->GetRect(), rcFirst);
+    EXPECT_EQ(pView->GetClientSize(), viewFirst);
+    EXPECT_EQ(std::string(pNext->GetTitle().utf8_str()), strTitle);
+    EXPECT_EQ(pNext->GetDialogBar()->GetCombo()->CodeCombo()->GetValue().utf8_string().rfind("1000:", 0), 0u);
+    EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
+    PointerAt(wxPoint(1590, 5));
+    Pump(300);
+    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    EXPECT_EQ(off.nCount, 0) << off;
 }
 
 }  // namespace
