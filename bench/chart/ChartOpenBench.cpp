@@ -7,10 +7,10 @@
 // and half a second in the event loop, as while the user looks at the board; then the first
 // chart of the process and the later ones (median and worst of 15, each window closed before
 // the next opens, as its user closes it: the close leaves a window made ahead, without a chart,
-// that the next chart opens in; --verbose counts its making in the close's time). Each time runs until the X server has carried out the paint; then, outside
-// the time, the view's pixels are read back from the server (through a connection of their
-// own, as a screenshot reads them) and compared with the picture the view drew: a time counts
-// only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed; with
+// that the next chart opens in; --verbose counts its making in the close's time). Each time
+// runs until the X server has carried out the paint; then, outside the time, the view's pixels
+// are read back from the server (through a connection of their own, as a screenshot reads them)
+// and compared with the picture the view drew: a time counts only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed; with
 // --verbose each open prints when its phases ended (milliseconds from the open's start) and
 // how many page faults it took.
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the

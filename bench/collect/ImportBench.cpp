@@ -10,6 +10,7 @@
 // of the ratio for callgrind, counted with --toggle-collect='CCsvBarImport::Run*' and
 // --toggle-collect='*RawLoop*'); the program folders are new ones in TMPDIR, removed afterwards.
 #include "app/model/ZembraxAppCore.h"
+#include "bench/LoadAverage.h"
 #include "collect/CsvBarImport.h"
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSettings.h"
@@ -243,19 +244,13 @@ void PageParse()
     }
 }
 
-double LoadAverage()
-{
-    double load[1] = {0};
-    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
     const std::string only = argc > 2 ? argv[2] : "";
-    std::printf("load average %.2f\n", LoadAverage());
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     if (only.empty() || only == "pages")
         PageParse();
     if (only == "pages")
@@ -286,7 +281,7 @@ int main(int argc, char** argv)
         std::printf("csv import / raw parse + insert, processor time: median %.2fx of %zu rounds (%.2f..%.2f) "
                     "[limit 1.25x: %s]; load average %.2f\n",
                     ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back(),
-                    ratios[ratios.size() / 2] <= 1.25 ? "met" : "NOT met", LoadAverage());
+                    ratios[ratios.size() / 2] <= 1.25 ? "met" : "NOT met", zbbench::LoadAverage());
     }
     return 0;
 }

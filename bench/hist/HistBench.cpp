@@ -12,6 +12,7 @@
 //     with the load average.
 // Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one in the
 // temporary folder, TMPDIR) is removed afterwards unless it was given.
+#include "bench/LoadAverage.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
@@ -116,12 +117,6 @@ uint64_t TotalSize(const CHistDB& db)
     for (const std::string& path : db.m_strHistPath)
         total += fs::file_size(path);
     return total;
-}
-
-double LoadAverage()
-{
-    double load[1] = {};
-    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // Bytes in the files' write-ahead logs (none between runs: the last close folds them in).
@@ -364,7 +359,7 @@ int main(int argc, char** argv)
     std::printf("first collection after the compaction %.3f s (%.1f MB to the logs) beside the median later day %.3f s "
                 "(%.1f MB): %.2fx; load average %.2f   [target first < 0.3 s]\n",
                 runs[0].Total(), runs[0].m_nLogBytes / 1e6, median.Total(), median.m_nLogBytes / 1e6,
-                runs[0].Total() / median.Total(), LoadAverage());
+                runs[0].Total() / median.Total(), zbbench::LoadAverage());
     if (bOwnFolder)
         fs::remove_all(folder);
     return counts[0] + again[0] == 0 && bBord && bAll && bCompact ? 0 : 1;

@@ -8,12 +8,12 @@
 // shared with other work, 8 sessions can fetch fewer pages a second than 3, and the switches
 // per page then rise with the sessions. Compare session counts only within one run.
 
+#include "bench/LoadAverage.h"
 #include "core/VornHttp.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "tests/support/TempDir.h"
 
 #include <sched.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -101,13 +101,11 @@ int main()
     });
 
     constexpr int kPages = 4000;
-    double load[1] = {0};
-    getloadavg(load, 1);
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);
     std::printf("%d pages of %zu bytes from 127.0.0.1; %d processors for this process, load average %.2f\n", kPages,
-                page.size(), CPU_COUNT(&cpus), load[0]);
+                page.size(), CPU_COUNT(&cpus), zbbench::LoadAverage());
     std::printf("%-10s %-8s %10s %12s %16s %16s %14s\n", "body", "sessions", "seconds", "pages/s", "UI CPU s (%)",
                 "process us/page", "preempts/page");
     for (const char* target : {"/page.html", "/page.gz"}) {

@@ -15,9 +15,10 @@
 // --toggle-collect='*RawRows::ReadAll*'; the inclusive counts of the two
 // (callgrind_annotate --inclusive=yes) are the reader and the raw read of the same rows. The
 // second argument "technical", "macd" (its MACD line alone), "change" or "trend" runs that
-// screen's lines alone, to count its pass the same way (--toggle-collect='CTecScreen::Pass*', 'CTorakuScreen::Pass*',
-// 'CTrendScreen::Pass*').
+// screen's lines alone, to count its pass the same way (--toggle-collect='CTecScreen::Pass*',
+// 'CTorakuScreen::Pass*', 'CTrendScreen::Pass*').
 #include "app/model/ZembraxAppCore.h"
+#include "bench/LoadAverage.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
 #include "db/ZembraxDB.h"
@@ -138,12 +139,6 @@ private:
     std::vector<Row> m_rows;
 };
 
-double LoadAverage()
-{
-    double load[1];
-    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 // Both warmed once (files open, statements prepared, pages cached), then `rounds` pairs of a
 // timed `pass` and a timed `raw`, in turns so that both meet the same load on a shared
 // machine: the medians of each and the median of the pairs' ratios.
@@ -168,7 +163,7 @@ void Time(const char* pszName, const std::function<bool()>& pass, const std::fun
     }
     std::printf("%-44s pass %8.1f ms   raw SQLite read of the same rows %8.1f ms (%zu rows)   %.2fx "
                 "(median of %d pairs), load average %.2f\n",
-                pszName, Median(passes), Median(raws), rows, Median(ratios), rounds, LoadAverage());
+                pszName, Median(passes), Median(raws), rows, Median(ratios), rounds, zbbench::LoadAverage());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // (same table, same bar loads, same search object functions) with the four expressions as Lua
 // functions compiled once and called per stock.
 #include "app/model/ZembraxAppCore.h"
+#include "bench/LoadAverage.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
 #include "db/ZembraxDB.h"
@@ -255,12 +256,6 @@ int LuaVol(lua_State* L)
 }
 #endif
 
-double LoadAverage()
-{
-    double load[1] = {0};
-    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 } // namespace
 
 // Arguments: the number of stocks (4,000 unless given), then the function files' sizes in bytes
@@ -281,7 +276,7 @@ int main(int argc, char** argv)
     const std::vector<SInfoFields> fields = CRosokuScreen::Columns();
     list.Init(int(fields.size()), fields.data(), CRosokuScreen::kTable, 5);
     std::shared_ptr<CDaoDatabase> db = list.m_pDB->GetConnection();
-    std::printf("load average %.2f\n", LoadAverage());
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     for (const size_t bytes : sizes) {
         const std::string strFuncText = FunctionFile(bytes);
         long long nFilled = 0;
@@ -304,7 +299,7 @@ int main(int argc, char** argv)
 #endif
         PrintBlockCost(strFuncText);
     }
-    std::printf("load average %.2f\n", LoadAverage());
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     SetAppCore(nullptr);
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "platform/jet/CellNumber.h"
 
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetStatement.h"
+
 #include <sqlite3.h>
 
 #include <memory>
-
-#include "platform/jet/JetError.h"
-#include "platform/jet/JetStatement.h"
 
 namespace zb::jet {
 namespace {
@@ -14,16 +14,19 @@ namespace {
 // back as a result cell, which SQLite's column readers convert exactly as a stored one.
 class CEchoStatement {
 public:
-    CEchoStatement() {
+    CEchoStatement()
+    {
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         m_db.reset(db);
-        if (rc != SQLITE_OK) ThrowJetError(kErrReserved, "no memory to convert a cell");
+        if (rc != SQLITE_OK)
+            ThrowJetError(kErrReserved, "no memory to convert a cell");
         m_st = CJetStatement(m_db.get(), "SELECT ?1");
     }
 
     // The statement on the row that holds `cell`.
-    const CJetStatement& Echo(const CJetValue& cell) {
+    const CJetStatement& Echo(const CJetValue& cell)
+    {
         m_st.Reset();
         m_st.Bind(1, cell);
         m_st.Step();
@@ -35,34 +38,42 @@ private:
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
     };
     std::unique_ptr<sqlite3, SClose> m_db;
-    CJetStatement m_st;  // finalized before its connection closes
+    CJetStatement m_st;   // finalized before its connection closes
 };
 
-CEchoStatement& Echo() {
+CEchoStatement& Echo()
+{
     thread_local CEchoStatement echo;
     return echo;
 }
 
-}  // namespace
+} // namespace
 
-double CellDouble(const CJetValue& cell) {
-    if (cell.IsNumber() || cell.IsNull()) return cell.AsDouble();
+double CellDouble(const CJetValue& cell)
+{
+    if (cell.IsNumber() || cell.IsNull())
+        return cell.AsDouble();
     return Echo().Echo(cell).GetDouble(0);
 }
 
-int64_t CellInt64(const CJetValue& cell) {
+int64_t CellInt64(const CJetValue& cell)
+{
     switch (cell.GetKind()) {
     case CJetValue::Kind::Null:
-    case CJetValue::Kind::Integer: return cell.AsInt64();
+    case CJetValue::Kind::Integer:
+        return cell.AsInt64();
     case CJetValue::Kind::Real: {
         // As SQLite: beyond the range the nearest end of it, else truncated.
         const double real = cell.AsDouble();
-        if (!(real > -9223372036854775808.0)) return INT64_MIN;
-        if (real >= 9223372036854775807.0) return INT64_MAX;
+        if (!(real > -9223372036854775808.0))
+            return INT64_MIN;
+        if (real >= 9223372036854775807.0)
+            return INT64_MAX;
         return int64_t(real);
     }
-    default: return Echo().Echo(cell).GetInt64(0);
+    default:
+        return Echo().Echo(cell).GetInt64(0);
     }
 }
 
-}  // namespace zb::jet
+} // namespace zb::jet

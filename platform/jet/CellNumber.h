@@ -4,9 +4,9 @@
 // the same numbers from any cell, also from text or a blob where a number belongs.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/jet/JetValue.h"
+
+#include <cstdint>
 
 namespace zb::jet {
 
@@ -18,4 +18,4 @@ double CellDouble(const CJetValue& cell);
 // work with memory.
 int64_t CellInt64(const CJetValue& cell);
 
-}  // namespace zb::jet
+} // namespace zb::jet

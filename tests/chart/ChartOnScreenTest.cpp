@@ -144,7 +144,6 @@ protected:
         return nChanged;
     }
 
-    // The tooltip's place in the view's client coordinates, empty while it is hidden.
     zbtest::CTempDir m_home;
     std::unique_ptr<CHistDB> m_pHist;
     zbtest::CBordWindow m_board;
