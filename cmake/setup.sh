@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libglib2.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libre2-dev libpcre2-dev
-  xvfb xauth xdotool fonts-ipafont-gothic fonts-ipafont-mincho locales wx3.2-i18n poppler-utils
+  xvfb xauth xdotool openbox x11-utils libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho locales wx3.2-i18n poppler-utils
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one window test on an X server of its own: no window of a test running beside it can
-# cover what it reads off the screen or take its keyboard focus. The server picks a free display
-# number itself and names it once it accepts connections.
+# Runs one window test on an X server of its own, under a window manager as every desktop has:
+# no window of a test running beside it can cover what it reads off the screen or take its
+# keyboard focus, and stacking, focus and ownership are what the window manager makes of them.
+# The server picks a free display number itself and names it once it accepts connections.
 set -u
 numberFile="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -ac 3>"$numberFile" 2>/dev/null &
@@ -18,8 +19,30 @@ if [ -z "$display" ]; then
   kill "$server" 2>/dev/null
   exit 1
 fi
-DISPLAY=":$display" "$@"
+export DISPLAY=":$display"
+
+# The window manager has taken the screen once it names itself on the root window.
+openbox --sm-disable >/dev/null 2>&1 &
+manager=$!
+managed=
+for _ in $(seq 1 400); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    managed=1
+    break
+  fi
+  kill -0 "$manager" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$managed" ]; then
+  echo "own-display: the window manager did not start" >&2
+  kill "$manager" "$server" 2>/dev/null
+  exit 1
+fi
+
+"$@"
 status=$?
+kill "$manager" 2>/dev/null
+wait "$manager" 2>/dev/null
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit "$status"
