@@ -63,8 +63,9 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
     const std::string temp =
         target == path ? tmp : (fs::path(target).parent_path() / fs::path(tmp).filename()).string();
     // A copy left by an interrupted run is never the only copy of anything: the rename that
-    // publishes a copy is atomic.
-    fs::remove(temp);
+    // publishes a copy is atomic. Its log goes with it: the engine would read an old log into
+    // the next copy made under the same name.
+    RemoveCopy(temp);
     try {
         {
             // Exclusive: nobody else may have the file open while it is replaced.
@@ -79,23 +80,41 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
             copy.Open(temp, true, false);
             if (bHistFile)
                 CHistFile::LeaveRoomAfterLastBars(copy, kRoomBars);
-            copy.Close();
+            // The copy is published alone: its log must be back in it, or (on a full disk) the
+            // copy stays unpublished.
+            copy.CloseFolded();
             HistStep("compact:copied:" + path);
         }
         // The last connection folds the write-ahead log into the file and removes it; a log that
         // is still there belongs to another connection, whose work the new file would lose.
         if (fs::exists(target + "-wal"))
             zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
+        if (fs::exists(temp + "-wal"))
+            zb::jet::ThrowJetError(zb::jet::kErrDiskFull, temp + "-wal");
         SyncPath(temp, false);
         HistStep("compact:synced:" + path);
     } catch (...) {
         std::error_code ec;
-        fs::remove(temp, ec);
+        RemoveCopy(temp, &ec);
         throw;
     }
     fs::rename(temp, target);
     SyncPath(fs::path(target).parent_path().string(), true);
     HistStep("compact:renamed:" + path);
+}
+
+void CHistCompactor::RemoveCopy(const std::string& temp, std::error_code* pError)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (!pError) {
+            fs::remove(temp + suffix);
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(temp + suffix, ec);
+        if (ec && !*pError)
+            *pError = ec;
+    }
 }
 
 bool CHistCompactor::Run()
@@ -123,7 +142,7 @@ bool CHistCompactor::RemoveLeftovers()
     const std::string folder = m_histDB.m_strProgramFolder;
     for (const std::string& path : {folder + kMainTmp, folder + kHistTmp}) {
         std::error_code ec;
-        fs::remove(path, ec);
+        RemoveCopy(path, &ec);
         if (ec) {
             errno = ec.value();
             m_histDB.ReportLastError(ZB_HERE, "CHistDB::CompactDataBase", "");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 class CDateTime;
 class CErrorReporter;
@@ -26,6 +27,8 @@ public:
     static void CompactFile(const std::string& path, const std::string& tmp, bool bHistFile = false);
 
 private:
+    // A copy with its log and journal; throws on the first failure unless `pError` takes it.
+    static void RemoveCopy(const std::string& temp, std::error_code* pError = nullptr);
     bool RemoveLeftovers();
     bool CompactOne(const std::string& name, const std::string& path, const std::string& tmp, int position);
     std::string Header(const std::string& name, int position, const std::string& start) const;

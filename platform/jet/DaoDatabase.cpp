@@ -184,6 +184,35 @@ void CDaoDatabase::Close()
     m_bReadOnly = false;
 }
 
+void CDaoDatabase::CloseFolded()
+{
+    RequireOpen();
+    const std::string path = m_strPath;
+    try {
+        if (!m_bReadOnly) {
+            CJetStatement st = Prepare("PRAGMA wal_checkpoint(TRUNCATE)", true);
+            // One row: busy, frames in the log, frames folded back (-1, -1 outside WAL mode).
+            if (!st.Step() || st.GetInt64(0) != 0 || st.GetInt64(1) != st.GetInt64(2))
+                ThrowJetError(kErrLocked, path);
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (m_statements) {
+        m_statements->Clear(true);
+        m_statements.reset();
+    }
+    sqlite3* db = m_db;
+    m_db = nullptr;
+    Close();
+    const int rc = sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        ThrowSqliteError(nullptr, rc, path);
+    }
+}
+
 void CDaoDatabase::SetBusyTimeout(int milliseconds)
 {
     RequireOpen();

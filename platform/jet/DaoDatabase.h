@@ -70,6 +70,11 @@ public:
     // Creates a new, empty database file (3204 when the file exists) and leaves it open.
     void Create(const std::string& path);
     void Close();
+    // Close for a connection whose file is about to be handed on: first folds the write-ahead
+    // log back into the file and empties it, then closes, and throws when either fails (the
+    // connection is closed all the same). Without it a log that cannot be folded back (a full
+    // disk) stays beside the file unnoticed, and the file alone is not the database.
+    void CloseFolded();
     bool IsOpen() const { return m_db != nullptr; }
     bool IsReadOnly() const { return m_bReadOnly; }
     const std::string& GetName() const { return m_strPath; }

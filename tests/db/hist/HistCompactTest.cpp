@@ -1,6 +1,7 @@
 // Compaction of every database file: the report and the progress texts keep their layout, the
 // files keep their rows under their own names, and a process killed at any step of the run
 // leaves every database openable with all its data.
+#include "FailingWrites.h"
 #include "HistKill.h"
 #include "HistTestFolder.h"
 #include "RecordedText.h"
@@ -14,6 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +79,32 @@ protected:
                     names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Gives file 02 a year of bars for 60 stocks: a file of a few hundred KB.
+    void FillFile2()
+    {
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        for (int i = 0; i < 60; ++i)
+            for (int day = 0; day < 250; ++day)
+                ASSERT_EQ(db.AddNew(&mode, "", std::to_string(1501 + 8 * i), CDateTime(41000.0 + day), 100.1 + day,
+                                    99.3, 101.7 + day, 100.9, 123456 + day),
+                          HIST_ADD_ADDED);
+        ASSERT_TRUE(db.CloseDB());
+    }
+    // What a failed run must leave: every original with its rows, no copy or log of a copy, a
+    // report that names the file and the cause, and a result that says so.
+    void ExpectFailedRunKeptEverything(const std::vector<long>& before, const CHistDB& db, const std::string& report,
+                                       const std::string& why)
+    {
+        EXPECT_EQ(Census(), before) << why;
+        for (const char* left : {"HistDBJ/~HistDB.tmp", "HistDBJ/~HistDB.tmp-wal", "HistDBJ/~HistDB.tmp-shm",
+                                 "~ZembraxJ.tmp", "~ZembraxJ.tmp-wal", "~ZembraxJ.tmp-shm"})
+            EXPECT_FALSE(fs::exists(m_folder.File(left))) << left << " " << why;
+        ASSERT_FALSE(db.m_arrReport.empty()) << why;
+        EXPECT_NE(report.find(db.m_arrReport.back()), std::string::npos) << why;
+        EXPECT_NE(db.m_arrReport.back().find(m_folder.Hist(2)), std::string::npos) << db.m_arrReport.back() << why;
     }
 
     CHistTestFolder m_folder;
@@ -189,6 +219,64 @@ TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
     std::string report;
     EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
     EXPECT_EQ(Census(), before);
+}
+
+// A disk that fills while a history file's copy is made or finished: wherever the limit falls,
+// a run that says it succeeded has every file whole, and one that failed kept every original.
+TEST_F(HistCompactTest, ADiskThatFillsDuringACopyKeepsEveryOriginalAndSaysWhichFile)
+{
+    FillFile2();
+    const std::vector<long> before = Census();
+    const auto size = static_cast<rlim_t>(fs::file_size(m_folder.Hist(2)));
+    int failures = 0;
+    for (const double part : {0.5, 0.9, 0.97, 1.0, 1.02, 1.05, 1.1, 1.2, 1.4, 3.0}) {
+        const std::string why = "limit " + std::to_string(part) + " of the file";
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(static_cast<double>(size) * part);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        CHistDB db;
+        std::string report;
+        const bool bDone = db.CompactDataBase(nullptr, &report, 0);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        if (bDone) {
+            EXPECT_EQ(Census(), before) << why;
+            EXPECT_TRUE(db.m_arrReport.empty()) << why;
+        } else {
+            ++failures;
+            ExpectFailedRunKeptEverything(before, db, report, why);
+        }
+    }
+    EXPECT_GT(failures, 0);
+    CHistDB db;
+    std::string report;
+    EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+    EXPECT_EQ(Census(), before);
+}
+
+// The copy's log cannot be folded back into it when it is closed (its writes fail from the
+// moment the copy is opened to be finished): the file that was being compacted stays as it was.
+TEST_F(HistCompactTest, ACopyWhoseLogCannotBeFoldedBackIsNeverPublished)
+{
+    FillFile2();
+    const std::vector<long> before = Census();
+    const auto written = fs::last_write_time(m_folder.Hist(2));
+    CHistDB db;
+    std::string report;
+    bool bDone = true;
+    {
+        // Every copy is opened twice: once by the engine that writes it, once to finish it.
+        // Copies of 00 and 01 come first.
+        CFailingWrites failing("~HistDB.tmp", 6);
+        bDone = db.CompactDataBase(nullptr, &report, 0);
+        EXPECT_GE(CFailingWrites::Opens(), 6);
+    }
+    EXPECT_FALSE(bDone);
+    ExpectFailedRunKeptEverything(before, db, report, "");
+    EXPECT_EQ(fs::last_write_time(m_folder.Hist(2)), written);
 }
 
 // A compaction packs every page full. The next day's bar of each stock goes right after the
