@@ -15,9 +15,14 @@ namespace {
 
 constexpr size_t kTempDigits = 16;
 
+// Whether a failed flock says that the file system keeps no locks at all (an NFS mount without
+// its lock service, some FUSE file systems) rather than that someone holds the lock.
+bool NoLocksHere(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL; }
+
 // A new file "<base>.<16 hex>.zbtmp" that nobody else can have chosen, created exclusively and
 // never through a link, and locked for the writer's life (which tells a sweep it is not stale).
-// Returns its descriptor, or -1 with errno set.
+// On a file system without locks it stays unlocked: no sweep can lock it either, so none
+// removes it. Returns its descriptor, or -1 with errno set and nothing left behind.
 int CreateUnique(const std::string& base, std::string& name)
 {
     static thread_local std::mt19937_64 rng(std::random_device{}());
@@ -31,10 +36,18 @@ int CreateUnique(const std::string& base, std::string& name)
                 return -1;
             continue;
         }
+        const bool bLocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int lockError = errno;
+        if (!bLocked && lockError != EWOULDBLOCK && !NoLocksHere(lockError)) {
+            unlink(name.c_str());
+            close(fd);
+            errno = lockError;
+            return -1;
+        }
         // A sweep that came between the creation and the lock has taken the file as stale (it
         // holds the lock or has already removed the name): try another name.
         struct stat st {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if ((bLocked || lockError != EWOULDBLOCK) && fstat(fd, &st) == 0 && st.st_nlink > 0)
             return fd;
         close(fd);
     }

@@ -13,6 +13,8 @@
 // A writer killed before its commit leaves its temporary behind. The writer holds an advisory
 // lock on its temporary while it lives, so a temporary nobody holds is stale: each write
 // removes the stale temporaries of its own target, and RemoveStale those of a whole folder.
+// On a file system that keeps no locks the writer writes all the same, and no temporary is
+// ever taken for stale there.
 #pragma once
 
 #include <sys/types.h>

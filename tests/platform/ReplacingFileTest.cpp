@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,26 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The error every advisory lock of this process fails with while not 0, as on a file system
+// without locks (an NFS home without its lock service).
+int g_nFlockError = 0;
+
+} // namespace
+
+// Stands in for the C library's flock in this test program, so a test can take the locks away.
+extern "C" int flock(int fd, int operation)
+{
+    if (g_nFlockError != 0) {
+        errno = g_nFlockError;
+        return -1;
+    }
+    using Flock = int (*)(int, int);
+    static const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    return real(fd, operation);
+}
 
 namespace {
 
@@ -88,6 +111,31 @@ TEST(ReplacingFile, AnUncommittedOrFailedWriteLeavesTheTargetAndNoTemporary)
     EXPECT_FALSE(nowhere.Write("x"));
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_EQ(nowhere.Error(), ENOENT);
+}
+
+// Without locks the writer cannot mark its temporary as live; it writes as before. A lock that
+// fails for another reason fails the write with that reason. Either way no temporary stays.
+TEST(ReplacingFile, WithoutFileLocksAWriteReplacesItsTargetAndLeavesNoTemporary)
+{
+    const struct {
+        int nLockError;
+        bool bWritten;
+    } cases[] = {{ENOLCK, true}, {EIO, false}};
+    for (const auto& c : cases) {
+        zbtest::CTempDir dir;
+        const std::string target = dir.Path() + "Zembrax.ini";
+        WriteText(target, "old");
+        g_nFlockError = c.nLockError;
+        const bool bWritten = CReplacingFile::WriteWhole(target, "new");
+        const int nError = errno;
+        g_nFlockError = 0;
+        EXPECT_EQ(bWritten, c.bWritten) << std::strerror(c.nLockError);
+        EXPECT_EQ(ReadAll(target), c.bWritten ? "new" : "old");
+        if (!c.bWritten)
+            EXPECT_EQ(nError, c.nLockError) << std::strerror(nError);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+            << std::strerror(c.nLockError);
+    }
 }
 
 TEST(ReplacingFile, ANewFileGetsThePermissionsTheUserAsksFor)
