@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zb::series {
@@ -92,30 +93,68 @@ DateFieldError ParseDateField(std::string_view field, CDateTime& date) {
     return date.IsValid() ? DateFieldError::None : DateFieldError::Date;
 }
 
-DateFieldError ParseWholeDateField(std::string_view field, CDateTime& date) {
-    int slashes = 0;
-    size_t digits = 0;   // of the part being read
-    for (const char c : field) {
-        if (c == '/') {
-            if (digits == 0) return DateFieldError::Date;
-            ++slashes;
-            digits = 0;
-        } else if (IsDigit(c)) {
-            ++digits;
-        } else {
-            return DateFieldError::Date;
-        }
-    }
-    if (slashes != 2 || digits == 0) return DateFieldError::Date;
-    return ParseDateField(field, date);
+namespace {
+
+// Reads the digits at p, up to end; their value is kept below 10^6 (more is out of every range
+// read here). Returns how many there were.
+size_t ReadDigits(const char*& p, const char* end, int& value)
+{
+    const char* const start = p;
+    value = 0;
+    for (; p < end && IsDigit(*p); ++p)
+        if (value < 1000000) value = value * 10 + (*p - '0');
+    return size_t(p - start);
+}
+
+// " h:mm" or " h:mm:ss", the whole of [p, end).
+bool IsTimeOfDay(const char* p, const char* end)
+{
+    int hour = 0, minute = 0, second = 0;
+    if (p == end || *p++ != ' ') return false;
+    const size_t hourDigits = ReadDigits(p, end, hour);
+    if (hourDigits < 1 || hourDigits > 2 || hour > 23) return false;
+    if (p == end || *p++ != ':' || ReadDigits(p, end, minute) != 2 || minute > 59) return false;
+    if (p == end) return true;
+    return *p++ == ':' && ReadDigits(p, end, second) == 2 && second <= 59 && p == end;
+}
+
+}  // namespace
+
+bool ReadDayField(std::string_view field, int& year, int& month, int& day)
+{
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const size_t yearDigits = ReadDigits(p, end, year);
+    if (yearDigits == 2)
+        year += year < 50 ? 2000 : 1900;
+    else if (yearDigits != 4)
+        return false;
+    if (p == end || *p++ != '/' || ReadDigits(p, end, month) == 0) return false;
+    if (p == end || *p++ != '/' || ReadDigits(p, end, day) == 0) return false;
+    if (p != end && !IsTimeOfDay(p, end)) return false;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 }
 
+CCsvFieldReader::CCsvFieldReader(std::string& line)
+    : m_line(line), m_bQuotes(std::memchr(line.data(), '"', line.size()) != nullptr) {}
+
 bool CCsvFieldReader::Next(std::string_view& field) {
     if (m_bDone) return false;
+    if (!m_bQuotes) {
+        // Most lines: the fields are the text between the commas.
+        const char* const from = m_line.data() + m_read;
+        const size_t left = m_line.size() - m_read;
+        const char* const comma = static_cast<const char*>(std::memchr(from, ',', left));
+        const size_t length = comma ? size_t(comma - from) : left;
+        field = std::string_view(from, length);
+        m_bDone = !comma;
+        m_read += length + 1;
+        return true;
+    }
     // Quotes only take characters out, so the field's text is written back over the line
     // from its start and never overtakes the reading.
     char* const text = m_line.data();
@@ -144,7 +183,38 @@ bool CCsvFieldReader::Next(std::string_view& field) {
     return true;
 }
 
+namespace {
+
+// The common field: digits with at most one point, 15 digits at most. The digits and the power
+// of ten are both exact doubles, so the one division rounds as from_chars does.
+bool ReadSimpleNumber(std::string_view field, double& value) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr size_t kMaxDigits = 15;
+    if (field.empty() || field.size() > kMaxDigits + 1) return false;
+    uint64_t digits = 0;
+    size_t count = 0, decimals = 0;
+    bool point = false;
+    for (const char c : field) {
+        if (IsDigit(c)) {
+            digits = digits * 10 + uint64_t(c - '0');
+            ++count;
+            decimals += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > kMaxDigits) return false;
+    value = double(digits) / kPow10[decimals];
+    return true;
+}
+
+}  // namespace
+
 bool ReadPlainNumber(std::string_view field, double& value) {
+    if (ReadSimpleNumber(field, value)) return true;
     constexpr size_t kMaxLength = 64;
     if (field.size() > kMaxLength) return false;
     char withoutSeparators[kMaxLength];

@@ -22,9 +22,12 @@ enum class DateFieldError { None, NoSlash, Year, Month, Day, Date };
 // at 00:00:00. On DateFieldError::Date the date holds the invalid result.
 DateFieldError ParseDateField(std::string_view field, CDateTime& date);
 
-// The same, for a field that must be the date and nothing else: digits, "/", digits, "/",
-// digits; a blank, a sign, a letter or a NUL anywhere in it gives DateFieldError::Date.
-DateFieldError ParseWholeDateField(std::string_view field, CDateTime& date);
+// Reads a field that must be a day and nothing else: digits, "/", digits, "/", digits (a year of
+// two digits as ParseDateField reads it, else of four), optionally followed by one blank and a
+// time of day "h:mm" or "h:mm:ss" as spreadsheets write a date; the time is checked, not kept.
+// False for anything else (a sign, a letter, a NUL), a month outside 1..12 or a day outside
+// 1..31; whether the day is on the calendar is left to the caller.
+bool ReadDayField(std::string_view field, int& year, int& month, int& day);
 
 // Removes every double quote from the line in place.
 void RemoveQuotes(std::string& line);
@@ -35,7 +38,7 @@ void RemoveQuotes(std::string& line);
 // allocated, and the views stay valid while the line is not changed otherwise.
 class CCsvFieldReader {
 public:
-    explicit CCsvFieldReader(std::string& line) : m_line(line) {}
+    explicit CCsvFieldReader(std::string& line);
     // The next field; false after the last one (a line has at least one field, maybe empty).
     bool Next(std::string_view& field);
 
@@ -43,6 +46,7 @@ private:
     std::string& m_line;
     size_t m_read = 0;    // where the next field starts in the line
     bool m_bDone = false;
+    bool m_bQuotes;       // whether the line holds a quote at all
 };
 
 // Reads a field that must be one plain decimal number and nothing else: blanks around it, a

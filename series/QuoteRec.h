@@ -13,11 +13,13 @@ public:
     void Init();
 
     // Parses "date,code,open,high,low,close,volume" as a CSV line (quoted fields may hold
-    // thousands separators); the line is used as the work buffer and left changed. Fills every
-    // field but the traded value; false when the line cannot be read: a field missing or a
-    // non-empty one too many, a date field that is not a calendar day of kFirstYear..kLastYear
-    // and nothing else, a figure that is not a number or is negative, a high below the open,
-    // low or close, or a low above the open or close.
+    // thousands separators); the line is used as the work buffer and left changed. The date may
+    // carry a time of day, an empty volume is 0, and figures after the volume (a traded value)
+    // are passed over. Fills every field but the traded value; false when the line cannot be
+    // read: a field missing, a date field that is not a calendar day of kFirstYear..kLastYear,
+    // a figure that is not a number or is negative, text after the volume, among the prices
+    // that are not 0 a high below another or a low above another, or figures that also read as
+    // a bar when their commas are taken for unquoted thousands separators.
     bool SplitLine(std::string& line);
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2100;

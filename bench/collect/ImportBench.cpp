@@ -7,8 +7,9 @@
 //   - parsing a 200-row page of the portal's history listing and of the second source's table,
 //     each padded with the markup around a real page's table.
 // Usage: bench_import [lines] [csv|raw|pages] (default: all three; csv or raw alone is one side
-// of the ratio for callgrind, counted with --toggle-collect='CCsvBarImport::Run*' and
-// --toggle-collect='*RawLoop*'); the program folders are new ones in TMPDIR, removed afterwards.
+// of the ratio in instructions: bench/collect/count-import-instructions.sh runs each under
+// callgrind and prints both with the ratio); the program folders are new ones in TMPDIR,
+// removed afterwards.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/LoadAverage.h"
 #include "collect/CsvBarImport.h"

@@ -56,6 +56,8 @@ struct SLineCase {
     const char* what;
     std::string line;
     int y, m, d;   // the stored day; 0: the line is passed over
+    double open = 100, high = 110, low = 95, close = 105;   // the stored bar
+    int64_t volume = 12000;
 };
 
 const SLineCase kLines[] = {
@@ -97,6 +99,22 @@ const SLineCase kLines[] = {
     {"a letter after the day", "2024/2/15x,1301,100,110,95,105,12000", 0, 0, 0},
     {"a NUL after the date", std::string("2024/02/16") + '\0' + "x,1301,100,110,95,105,12000", 0, 0, 0},
     {"a sign in the month", "2024/+2/19,1301,100,110,95,105,12000", 0, 0, 0},
+    // Figures after the volume (a traded value) are not the volume's.
+    {"a traded value after the volume", "2024/03/04,1301,100,110,95,105,12000,1260000", 2024, 3, 4},
+    {"two figures after the volume", "2024/03/05,1301,100,110,95,105,12000,1260000,3.5", 2024, 3, 5},
+    {"text after the volume", "2024/03/06,1301,100,110,95,105,12000,abc", 0, 0, 0},
+    {"separators in the volume alone", "2024/03/06,1301,100,110,95,105,12,000", 0, 0, 0},
+    // A date as spreadsheets write it, with a time of day.
+    {"a time of day", "2024/03/07 0:00,1301,100,110,95,105,12000", 2024, 3, 7},
+    {"a time with seconds", "\"2024/03/08 15:00:00\",1301,100,110,95,105,12000", 2024, 3, 8},
+    {"hour 24", "2024/03/09 24:00,1301,100,110,95,105,12000", 0, 0, 0},
+    {"minutes of one digit", "2024/03/09 9:0,1301,100,110,95,105,12000", 0, 0, 0},
+    {"an empty volume", "2024/03/11,1301,100,110,95,105,", 2024, 3, 11, 100, 110, 95, 105, 0},
+    // A day without trades has only its close (the collection stores such bars too); the other
+    // checks hold among the prices that are not 0.
+    {"a no-trade day", "2024/03/12,1301,0,0,0,105,0", 2024, 3, 12, 0, 0, 0, 105, 0},
+    {"a close above the high, open 0", "2024/03/13,1301,0,110,95,120,12000", 0, 0, 0},
+    {"high below low, open 0", "2024/03/14,1301,0,90,95,0,12000", 0, 0, 0},
 };
 
 } // namespace
@@ -107,14 +125,16 @@ TEST_F(CsvBarImport, EachLineIsTakenOrPassedOverByItsOwnRule)
     for (const SLineCase& c : kLines)
         text += c.line + "\r\n";
     const std::string path = WriteFile("bars.csv", text);
-    EXPECT_THAT(Run({path}), ::testing::StartsWith(std::string(CCsvBarImport::kDone) + "（取込7行、読み飛ばし28行: bars.csv:5,"));
+    EXPECT_THAT(Run({path}), ::testing::StartsWith(std::string(CCsvBarImport::kDone) + "（取込13行、読み飛ばし34行: bars.csv:5,"));
     for (const SLineCase& c : kLines) {
         if (c.y) {
             const auto bar = Bar("1301", CDateTime(c.y, c.m, c.d, 0, 0, 0));
             ASSERT_TRUE(bar) << c.what;
-            EXPECT_EQ(bar->close, 105) << c.what;
-            EXPECT_EQ(bar->open, 100) << c.what;
-            EXPECT_EQ(bar->volume, 12000) << c.what;
+            EXPECT_EQ(bar->open, c.open) << c.what;
+            EXPECT_EQ(bar->high, c.high) << c.what;
+            EXPECT_EQ(bar->low, c.low) << c.what;
+            EXPECT_EQ(bar->close, c.close) << c.what;
+            EXPECT_EQ(bar->volume, c.volume) << c.what;
         }
     }
     for (const SLineCase& c : kLines) {
@@ -123,14 +143,14 @@ TEST_F(CsvBarImport, EachLineIsTakenOrPassedOverByItsOwnRule)
             EXPECT_FALSE(Bar("1301", day)) << c.what;
         }
     }
-    EXPECT_EQ(BarCount("1301"), 7);
-    EXPECT_EQ(m_nBad, 28);
-    EXPECT_EQ(m_nTaken, 7);
+    EXPECT_EQ(BarCount("1301"), 13);
+    EXPECT_EQ(m_nBad, 34);
+    EXPECT_EQ(m_nTaken, 13);
     EXPECT_THAT(m_firstSkipped, ElementsAre("bars.csv:5", "bars.csv:6", "bars.csv:7", "bars.csv:8", "bars.csv:9",
                                             "bars.csv:10", "bars.csv:11", "bars.csv:12", "bars.csv:13", "bars.csv:14"));
     // One summary in the report list, no box.
     ASSERT_FALSE(m_pCore->m_errReporter.m_arrReport.empty());
-    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("読めない行を28行読み飛ばしました。\n読み飛ばした行: bars.csv:5, bars.csv:6"),
+    EXPECT_NE(m_pCore->m_errReporter.m_arrReport.back().find("読めない行を34行読み飛ばしました。\n読み飛ばした行: bars.csv:5, bars.csv:6"),
               std::string::npos);
     EXPECT_TRUE(m_ui.Messages().empty());
 }
@@ -212,7 +232,7 @@ TEST_F(CsvBarImport, ATextPriceNeverOverwritesAStoredBar)
     SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
     const std::string path = WriteFile("bars.csv", "2024/01/05,1301,100,110,95,105,1000\n"
                                                    "2024/01/05,1301,abc,abc,abc,abc,abc\n"
-                                                   "2024/01/05,1301,101,111,96,106,\n");
+                                                   "2024/01/05,1301,101,111,96,106,many\n");
     EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし2行: bars.csv:2, bars.csv:3）");
     const auto bar = Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0));
     ASSERT_TRUE(bar);

@@ -96,13 +96,15 @@ TEST(CsvLine, SplitLineWithCode) {
                             "2020/1/5,7203,100,90,95,105,1",    // high below low
                             "2020/1/5,7203,100,110,101,105,1",  // low above open
                             "2020/1/5,7203,1,500,1,500,1,400,1,450,12,000",  // unquoted separators
-                            "2020/1/5x,7203,100,110,95,105,1", "2020/1/5 9:00,7203,100,110,95,105,1",
+                            "2020/1/5x,7203,100,110,95,105,1", "2020/1/5 9:00x,7203,100,110,95,105,1",
                             "2020/-1/5,7203,100,110,95,105,1", "2020//5,7203,100,110,95,105,1"}) {
         std::string text = bad;
         EXPECT_FALSE(rec.SplitLine(text)) << bad;
     }
-    // A bar that did not move, and empty fields after the volume, still read.
+    // A bar that did not move, empty fields or figures after the volume, a time of day and a
+    // day without trades still read.
     for (const char* good : {"2020/1/5,7203,100,100,100,100,0", "2020/1/5,7203,0,0,0,0,0", "2020/1/5,7203,100,110,95,105,1,,",
+                             "2020/1/5 9:00,7203,100,110,95,105,1", "2020/1/5,7203,0,0,0,105,1000,105000",
                              "\"2020/1/5\",\"7203\",\"1,500\",\"1,500\",\"1,400\",\"1,450\",\"12,000\""}) {
         std::string text = good;
         EXPECT_TRUE(rec.SplitLine(text)) << good;
