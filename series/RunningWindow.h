@@ -209,6 +209,25 @@ private:
     double* m_scratch;
 };
 
+// Lines written straight into their series, for calculators whose passes read back none of the
+// values they wrote: the bars first..last are cut into runs over which every line's elements lie
+// side by side in one block of its deque (libstdc++'s iterator knows where its block ends), and
+// passes(from, to, at) gets each run [from, to) with at[k] pointing at element `from` of line k.
+template <size_t N, class Passes>
+void RunInBlocks(std::deque<double>* const (&lines)[N], size_t first, size_t last, Passes passes) {
+    for (size_t from = first; from <= last;) {
+        double* at[N];
+        size_t to = last + 1;
+        for (size_t k = 0; k < N; ++k) {
+            const auto it = lines[k]->begin() + long(from);
+            at[k] = it._M_cur;
+            to = std::min(to, from + size_t(it._M_last - it._M_cur));
+        }
+        passes(from, to, at);
+        from = to;
+    }
+}
+
 // highs[i] := the largest of highs[max(0, i - term + 1) .. i] and lows[i] := the smallest of
 // lows[...] for i < n, in place, in a few plain passes: the bars are cut into blocks of `term`,
 // and a window, reaching over at most two of them, takes the extreme of the rest of one block
