@@ -198,42 +198,57 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
             const double a = fastOut[j] = fast.Step(i, close), b = slowOut[j] = slow.Step(i, close);
             careful(i, a, b, macdOut + j, signalOut + j, oscOut + j);
         }
-        // The mode is fixed for the call: a loop for each. Two passes over the bars up to the
-        // next longer-term average of 0 (rare; that bar then goes the careful way): the averages
-        // with their difference, then the signal, whose window holds no mark once it is clean.
-        // The running values are copies for the loops: the lines' stores could otherwise be
-        // taken to change them, and each would be read back from memory every bar.
+        // The mode is fixed for the call: a loop for each. From a bar whose signal window is
+        // clean, one plain loop runs up to the next longer-term average of 0 (rare; that bar
+        // goes the careful way): the signal's window is summed afresh at its start, which a
+        // block's length of bars keeps within a few roundings of the whole-window sum, and
+        // whenever it comes near 0 next to the largest difference since. The running values
+        // are copies for the loop: the lines' stores could otherwise be taken to change them,
+        // and each would be read back from memory every bar.
         auto steadyBars = [&](auto inPrice) {
             for (size_t i = plain; i < to;) {
+                if (!macds.Clean(i)) {
+                    const size_t j = i - from;
+                    const double close = bars[i].close;
+                    const double a = fastOut[j] = fast.Next(close), b = slowOut[j] = slow.Next(close);
+                    careful(i, a, b, macdOut + j, signalOut + j, oscOut + j);
+                    ++i;
+                    continue;
+                }
+                const size_t n = signalTerm;
+                const double near = macds.Near();
+                auto fresh = [&](size_t k, double& scale) {  // x[k - n + 1 .. k]
+                    double sum = 0.0;
+                    for (size_t m = k + 1 - n; m <= k; ++m) {
+                        sum += macdLine[m];
+                        scale = std::max(scale, std::fabs(macdLine[m]));
+                    }
+                    return sum;
+                };
+                double scale = 0.0;
+                double sum = fresh(i - 1, scale);
                 Ema f = fast, s = slow;
-                size_t end = i;
+                size_t k = i;
                 double a = 0.0, b = 0.0;
-                for (; end < to; ++end) {
-                    const size_t j = end - from;
-                    const double close = bars[end].close;
+                for (; k < to; ++k) {
+                    const size_t j = k - from;
+                    const double close = bars[k].close;
                     a = fastOut[j] = f.Next(close);
                     b = slowOut[j] = s.Next(close);
                     if (IsZero(b)) [[unlikely]]
                         break;
-                    macdLine[end] = macdOut[j] = inPrice ? a - b : (a - b) / b * 100;
+                    const double macd = macdLine[k] = macdOut[j] = inPrice ? a - b : (a - b) / b * 100;
+                    sum += macd - macdLine[k - n];
+                    scale = std::max(scale, std::fabs(macd));
+                    if (std::fabs(sum) < scale * near) [[unlikely]]
+                        sum = fresh(k, scale);
+                    const double signal = signalOut[j] = sum * perSignal;
+                    oscOut[j] = macd - signal;
                 }
                 fast = f, slow = s;
-                WindowSum sums = macds;
-                size_t k = i;
-                for (; k < end && !sums.Clean(k); ++k) {
-                    const size_t j = k - from;
-                    const double sum = sums.At(macdLine, k);
-                    signalOut[j] = sums.Marked(k) ? NO_VALUE_MARK : sum * perSignal;
-                    oscOut[j] = HasValue(signalOut[j]) ? macdLine[k] - signalOut[j] : NO_VALUE_MARK;
-                }
-                for (; k < end; ++k) {
-                    const size_t j = k - from;
-                    const double signal = signalOut[j] = sums.AtClean(macdLine, k) * perSignal;
-                    oscOut[j] = macdLine[k] - signal;
-                }
-                macds = sums;
-                if (end < to) careful(end, a, b, macdOut + end - from, signalOut + end - from, oscOut + end - from);
-                i = end + 1;
+                macds.Restart();
+                if (k < to) careful(k, a, b, macdOut + k - from, signalOut + k - from, oscOut + k - from);
+                i = k + 1;
             }
         };
         if (mode == 1)

@@ -132,6 +132,11 @@ public:
     }
     // A mark was among the elements of the sum at i.
     bool Marked(size_t i) const { return long(i) - m_marked < m_term; }
+    // The next At() sums its window afresh: the caller summed the bars between on its own (with
+    // no mark among them, which leaves Clean() and Marked() true to them).
+    void Restart() { m_fresh = 0; }
+    // A sum within Near() times the largest element since it was taken afresh is taken afresh.
+    double Near() const { return m_near; }
 
 private:
     void Fresh(const double* x, size_t i) {
