@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "series/HistQuotes2.h"
 #include "series/RunningWindow.h"
 #include "series/SeriesOps.h"
@@ -94,6 +98,37 @@ void BandLines(size_t count, const double* __restrict mean, const double* __rest
     }
 }
 
+// The largest size among x[0 .. count) (at least `largest`) and the smallest among y[0 .. count)
+// (at most `smallest`). Four values to an iteration, two to an instruction where the processor
+// has SSE2, whose max and min take the second value when either is no number: a value that is no
+// number may then be passed over or be the result, which the caller's checks take either way.
+[[gnu::always_inline]] inline void SizesOf(const double* x, const double* y, size_t count, double& largest, double& smallest) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128d sizeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    auto size = [&](const double* at) { return _mm_and_pd(_mm_loadu_pd(at), sizeBits); };
+    __m128d most0 = _mm_set1_pd(largest), most1 = most0, least0 = _mm_set1_pd(smallest), least1 = least0;
+    for (; j + 4 <= count; j += 4) {
+        most0 = _mm_max_pd(most0, size(x + j));
+        most1 = _mm_max_pd(most1, size(x + j + 2));
+        least0 = _mm_min_pd(least0, size(y + j));
+        least1 = _mm_min_pd(least1, size(y + j + 2));
+    }
+    const __m128d most = _mm_max_pd(most0, most1), least = _mm_min_pd(least0, least1);
+    largest = std::max(_mm_cvtsd_f64(most), _mm_cvtsd_f64(_mm_unpackhi_pd(most, most)));
+    smallest = std::min(_mm_cvtsd_f64(least), _mm_cvtsd_f64(_mm_unpackhi_pd(least, least)));
+#endif
+    for (; j < count; ++j) {
+        largest = std::max(largest, std::fabs(x[j]));
+        smallest = std::min(smallest, std::fabs(y[j]));
+    }
+}
+
+// A signal that asks for a closer look: below `limit` in size, infinite or no number.
+bool Doubtful(double signal, double limit) {
+    const double size = std::fabs(signal);
+    return !(size >= limit) || !(size <= std::numeric_limits<double>::max());
+}
 }  // namespace
 
 bool CHistQuotes2::CalBB(int first, int last, int term) {
@@ -199,13 +234,24 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
             careful(i, a, b, macdOut + j, signalOut + j, oscOut + j);
         }
         // The mode is fixed for the call: a loop for each. From a bar whose signal window is
-        // clean, one plain loop runs up to the next longer-term average of 0 (rare; that bar
-        // goes the careful way): the signal's window is summed afresh at its start, which a
-        // block's length of bars keeps within a few roundings of the whole-window sum, and
-        // whenever it comes near 0 next to the largest difference since. The running values
-        // are copies for the loop: the lines' stores could otherwise be taken to change them,
-        // and each would be read back from memory every bar.
+        // clean, one plain loop runs to the end of the block, its signal window summed afresh
+        // at the start (a block's length of bars keeps the running sum within a few roundings
+        // of the whole-window sum). Passes after it look for a bar that needed more: a signal
+        // near 0 next to the largest difference of the window and the block, or a longer-term
+        // average of 0, whose difference has no number or is infinite, as every later signal
+        // of the block then is. From the first such bar the signals are summed again bar by bar
+        // (a sum near 0 afresh) up to a longer-term average of 0, which goes the careful way;
+        // the loop goes on after it. The running values are copies for the loops: the lines'
+        // stores could otherwise be taken to change them, and each would be read back from
+        // memory every bar.
         auto steadyBars = [&](auto inPrice) {
+            const size_t n = signalTerm;
+            const double limitPerSize = 2 * macds.Near() * perSignal;
+            auto fresh = [&](size_t k) {  // x[k - n + 1 .. k]
+                double sum = 0.0;
+                for (size_t m = k + 1 - n; m <= k; ++m) sum += macdLine[m];
+                return sum;
+            };
             for (size_t i = plain; i < to;) {
                 if (!macds.Clean(i)) {
                     const size_t j = i - from;
@@ -215,39 +261,45 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
                     ++i;
                     continue;
                 }
-                const size_t n = signalTerm;
-                const double near = macds.Near();
-                auto fresh = [&](size_t k, double& scale) {  // x[k - n + 1 .. k]
-                    double sum = 0.0;
-                    for (size_t m = k + 1 - n; m <= k; ++m) {
-                        sum += macdLine[m];
-                        scale = std::max(scale, std::fabs(macdLine[m]));
-                    }
-                    return sum;
-                };
-                double scale = 0.0;
-                double sum = fresh(i - 1, scale);
-                Ema f = fast, s = slow;
-                size_t k = i;
-                double a = 0.0, b = 0.0;
-                for (; k < to; ++k) {
+                double sum = 0.0, scale = 0.0;
+                for (size_t m = i - n; m < i; ++m) {
+                    sum += macdLine[m];
+                    scale = std::max(scale, std::fabs(macdLine[m]));
+                }
+                double a = fast.p, b = slow.p;
+                for (size_t k = i; k < to; ++k) {
                     const size_t j = k - from;
                     const double close = bars[k].close;
-                    a = fastOut[j] = f.Next(close);
-                    b = slowOut[j] = s.Next(close);
-                    if (IsZero(b)) [[unlikely]]
-                        break;
+                    a = fastOut[j] = a * fast.keep + close * fast.alpha;
+                    b = slowOut[j] = b * slow.keep + close * slow.alpha;
                     const double macd = macdLine[k] = macdOut[j] = inPrice ? a - b : (a - b) / b * 100;
-                    sum += macd - macdLine[k - n];
-                    scale = std::max(scale, std::fabs(macd));
-                    if (std::fabs(sum) < scale * near) [[unlikely]]
-                        sum = fresh(k, scale);
+                    sum = sum + macd - macdLine[k - n];
                     const double signal = signalOut[j] = sum * perSignal;
                     oscOut[j] = macd - signal;
                 }
-                fast = f, slow = s;
+                fast.p = a, slow.p = b;
                 macds.Restart();
-                if (k < to) careful(k, a, b, macdOut + k - from, signalOut + k - from, oscOut + k - from);
+                // The limit is twice that of a sum, for the rounding of the signal.
+                const double* const signals = signalOut + (i - from);
+                double smallest = std::numeric_limits<double>::infinity();
+                SizesOf(macdLine + i, signals, to - i, scale, smallest);
+                const double limit = scale * limitPerSize;
+                if (smallest >= limit && !Doubtful(signals[to - i - 1], limit)) break;
+                size_t k = i;
+                while (!Doubtful(signalOut[k - from], limit)) ++k;
+                // From the first doubtful bar on, the differences stand up to the first longer-term
+                // average of 0; their signals are summed again bar by bar, a sum near 0 afresh.
+                const double sumLimit = limit / perSignal;
+                for (const size_t doubtful = k; k < to && !IsZero(slowOut[k - from]); ++k) {
+                    sum = k == doubtful ? fresh(k) : sum + macdLine[k] - macdLine[k - n];
+                    if (std::fabs(sum) < sumLimit) sum = fresh(k);
+                    signalOut[k - from] = sum * perSignal;
+                    oscOut[k - from] = macdLine[k] - signalOut[k - from];
+                }
+                if (k == to) break;
+                const size_t j = k - from;
+                fast.p = fastOut[j], slow.p = slowOut[j];
+                careful(k, fastOut[j], slowOut[j], macdOut + j, signalOut + j, oscOut + j);
                 i = k + 1;
             }
         };

@@ -216,19 +216,26 @@ private:
 
 // Lines written straight into their series, for calculators whose passes read back none of the
 // values they wrote: the bars first..last are cut into runs over which every line's elements lie
-// side by side in one block of its deque (libstdc++'s iterator knows where its block ends), and
-// passes(from, to, at) gets each run [from, to) with at[k] pointing at element `from` of line k.
+// side by side in one block of its deque, and passes(from, to, at) gets each run [from, to) with
+// at[k] pointing at element `from` of line k. The blocks are walked with libstdc++'s iterator,
+// which knows where a block ends and which block comes next.
 template <size_t N, class Passes>
 void RunInBlocks(std::deque<double>* const (&lines)[N], size_t first, size_t last, Passes passes) {
+    std::deque<double>::iterator it[N];
+    for (size_t k = 0; k < N; ++k) it[k] = lines[k]->begin() + long(first);
     for (size_t from = first; from <= last;) {
         double* at[N];
         size_t to = last + 1;
         for (size_t k = 0; k < N; ++k) {
-            const auto it = lines[k]->begin() + long(from);
-            at[k] = it._M_cur;
-            to = std::min(to, from + size_t(it._M_last - it._M_cur));
+            if (it[k]._M_cur == it[k]._M_last) {  // the block is full: on to the next
+                it[k]._M_set_node(it[k]._M_node + 1);
+                it[k]._M_cur = it[k]._M_first;
+            }
+            at[k] = it[k]._M_cur;
+            to = std::min(to, from + size_t(it[k]._M_last - it[k]._M_cur));
         }
         passes(from, to, at);
+        for (size_t k = 0; k < N; ++k) it[k]._M_cur += to - from;
         from = to;
     }
 }
