@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "series/HistQuotes2.h"
 #include "series/RunningWindow.h"
 #include "series/SeriesOps.h"
@@ -20,60 +24,133 @@ double LowOrClose(const CQuoteRec& q) { return q.low == 0 ? q.close : q.low; }
 
 }  // namespace
 
+namespace {
+
+// The running state of the Bollinger window: the sums of the traded closes and of their squares,
+// and how many traded.
+struct BandWindow {
+    double sum = 0.0, squares = 0.0;
+    long traded = 0;
+};
+
+// The mean (line 0), the deviation (`sigma`) and the close's position in deviations (line 7) of
+// the `count` bars from `bars` on, each in an array of its own from that bar; a window without a
+// trade has the mark for mean and position and a deviation of 0, so that the bands derived from
+// them are marks too. The window is summed afresh whenever `untilFresh` runs out, then every
+// `every` bars. The loop runs on copies of the state, which the lines' stores then cannot be
+// taken to change.
+void BandMeans(const CQuoteRec* bars, size_t count, size_t n, size_t every, BandWindow& state, size_t& untilFresh,
+               double* mean, double* sigmas, double* position) {
+    double sum = state.sum, squares = state.squares;
+    long traded = state.traded;
+    size_t fresh = untilFresh;
+    for (size_t j = 0; j < count; ++j) {
+        const double close = bars[j].close;
+        if (fresh-- == 0) [[unlikely]] {
+            fresh = every - 1;
+            sum = squares = 0.0;
+            traded = 0;
+            for (const CQuoteRec* k = bars + j + 1 - n; k <= bars + j; ++k) {
+                const double c = k->close;
+                sum += c;
+                squares += c * c;
+                traded += c != 0;
+            }
+        } else {
+            const double gone = bars[j - n].close;
+            sum += close - gone;
+            squares += close * close - gone * gone;
+            // A day without trade is rare: the count changes only then.
+            if (IsZero(close) || IsZero(gone)) [[unlikely]]
+                traded += long(!IsZero(close)) - long(!IsZero(gone));
+        }
+        if (traded == 0) [[unlikely]] {
+            mean[j] = position[j] = NO_VALUE_MARK;
+            sigmas[j] = 0.0;
+            continue;
+        }
+        const double traders = double(traded);
+        const double mid = sum / traders;
+        // Rounding can leave a tiny negative variance for a flat window.
+        const double sigma = std::sqrt(std::max(0.0, squares / traders - mid * mid));
+        mean[j] = mid;
+        sigmas[j] = sigma;
+        const double z = (close - mid) / sigma;
+        position[j] = sigma == 0 ? NO_VALUE_MARK : z;
+    }
+    state = {sum, squares, traded};
+    untilFresh = fresh;
+}
+
+// Lines 1 to 6 of `count` bars: one to three deviations either side of the mean. Each bar stands
+// alone, so the loop runs several bars to an instruction.
+void BandLines(size_t count, const double* __restrict mean, const double* __restrict sigmas,
+               double* __restrict up1, double* __restrict down1, double* __restrict up2,
+               double* __restrict down2, double* __restrict up3, double* __restrict down3) {
+    for (size_t j = 0; j < count; ++j) {
+        const double mid = mean[j], sigma = sigmas[j];
+        up1[j] = mid + sigma;
+        down1[j] = mid - sigma;
+        up2[j] = mid + 2 * sigma;
+        down2[j] = mid - 2 * sigma;
+        up3[j] = mid + 3 * sigma;
+        down3[j] = mid - 3 * sigma;
+    }
+}
+
+// The largest size among x[0 .. count) (at least `largest`) and the smallest among y[0 .. count)
+// (at most `smallest`). Four values to an iteration, two to an instruction where the processor
+// has SSE2, whose max and min take the second value when either is no number: a value that is no
+// number may then be passed over or be the result, which the caller's checks take either way.
+[[gnu::always_inline]] inline void SizesOf(const double* x, const double* y, size_t count, double& largest, double& smallest) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128d sizeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    auto size = [&](const double* at) { return _mm_and_pd(_mm_loadu_pd(at), sizeBits); };
+    __m128d most0 = _mm_set1_pd(largest), most1 = most0, least0 = _mm_set1_pd(smallest), least1 = least0;
+    for (; j + 4 <= count; j += 4) {
+        most0 = _mm_max_pd(most0, size(x + j));
+        most1 = _mm_max_pd(most1, size(x + j + 2));
+        least0 = _mm_min_pd(least0, size(y + j));
+        least1 = _mm_min_pd(least1, size(y + j + 2));
+    }
+    const __m128d most = _mm_max_pd(most0, most1), least = _mm_min_pd(least0, least1);
+    largest = std::max(_mm_cvtsd_f64(most), _mm_cvtsd_f64(_mm_unpackhi_pd(most, most)));
+    smallest = std::min(_mm_cvtsd_f64(least), _mm_cvtsd_f64(_mm_unpackhi_pd(least, least)));
+#endif
+    for (; j < count; ++j) {
+        largest = std::max(largest, std::fabs(x[j]));
+        smallest = std::min(smallest, std::fabs(y[j]));
+    }
+}
+
+// A signal that asks for a closer look: below `limit` in size, infinite or no number.
+bool Doubtful(double signal, double limit) {
+    const double size = std::fabs(signal);
+    return !(size >= limit) || !(size <= std::numeric_limits<double>::max());
+}
+}  // namespace
+
 bool CHistQuotes2::CalBB(int first, int last, int term) {
     if (!CheckRange(first, last, term - 1, unsigned(m_dqQuote.size()), "CHistQuotes2::CalBB"))
         return false;
     for (int k = 0; k < 8; ++k) GrowAndMark(m_work[k], size_t(last) + 1, size_t(first));
     // Days without trade (close 0) stay out of the window's mean and deviation.
-    const CQuoteRec* q = m_dqQuote.data();
-    const size_t n = size_t(term);
-    // The eight lines are written in order through their iterators: stepping an iterator costs a
-    // compare, where indexing a deque works out the block of every element.
-    std::deque<double>::iterator line[8];
-    for (int k = 0; k < 8; ++k) line[k] = m_work[k].begin() + first;
-    double sum = 0.0, squares = 0.0;
-    int traded = 0;
-    auto write = [&](size_t i) {
-        if (traded == 0) {
-            for (auto& at : line) *at++ = NO_VALUE_MARK;
-            return;
-        }
-        const double mid = sum / traded;
-        // Rounding can leave a tiny negative variance for a flat window.
-        const double sigma = std::sqrt(std::max(0.0, squares / traded - mid * mid));
-        *line[0]++ = mid;
-        *line[1]++ = mid + sigma;
-        *line[2]++ = mid - sigma;
-        *line[3]++ = mid + 2 * sigma;
-        *line[4]++ = mid - 2 * sigma;
-        *line[5]++ = mid + 3 * sigma;
-        *line[6]++ = mid - 3 * sigma;
-        *line[7]++ = sigma == 0 ? NO_VALUE_MARK : (q[i].close - mid) / sigma;
-    };
-    Slide(
-        size_t(first), size_t(last), AnchorEvery(unsigned(term)),
-        [&](size_t i) {
-            sum = squares = 0.0;
-            traded = 0;
-            for (size_t k = i + 1 - n; k <= i; ++k) {
-                const double c = q[k].close;
-                sum += c;
-                squares += c * c;
-                traded += c != 0;
-            }
-            write(i);
-        },
-        [&](size_t i) {
-            const double in = q[i].close, gone = q[i - n].close;
-            sum += in - gone;
-            squares += in * in - gone * gone;
-            traded += int(in != 0) - int(gone != 0);
-            write(i);
-        });
+    std::deque<double>* const series[8] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3],
+                                           &m_work[4], &m_work[5], &m_work[6], &m_work[7]};
+    BandWindow state;
+    size_t untilFresh = 0;  // the window is summed afresh at `first`
+    const size_t every = AnchorEvery(unsigned(term));
+    RunInBlocks(series, size_t(first), size_t(last), [&](size_t from, size_t to, double* const (&at)[8]) {
+        const size_t count = to - from;
+        double* const sigmas = WorkValues(count);
+        BandMeans(m_dqQuote.data() + from, count, size_t(term), every, state, untilFresh, at[0], sigmas, at[7]);
+        BandLines(count, at[0], sigmas, at[1], at[2], at[3], at[4], at[5], at[6]);
+    });
     return true;
 }
 
-// Writes the five lines a stretch of bars at a time, in three plain passes: the two exponential
+// Writes the five lines straight into their series, a block of bars at a time: the two exponential
 // averages of the closes (0, 1, each seeded with the mean of its first term closes), their
 // difference (2: in price, or with mode other than 1 as a percentage of the longer-term
 // average), then its mean over signalTerm bars (3, the signal) with the difference of the two
@@ -119,50 +196,111 @@ bool CHistQuotes2::CalMACD(unsigned first, unsigned last, unsigned emaTerm0, uns
     } fast(m_dqQuote.data(), emaTerm0), slow(m_dqQuote.data(), emaTerm1);
 
     std::deque<double>* const series[5] = {&m_work[0], &m_work[1], &m_work[2], &m_work[3], &m_work[4]};
-    LineArrays<5> lines(series, size_t(last) + 1);
-    double *const fastLine = lines[0], *const slowLine = lines[1], *const macdLine = lines[2];
-    double *const signalLine = lines[3], *const oscLine = lines[4];
+    // The differences also in work memory indexed like the bars, which the signal's window reads
+    // back; the lines go straight into their series.
+    double* const macdLine = WorkValues(size_t(last) + 1);
     WindowSum macds(signalTerm);
     const double perSignal = 1.0 / signalTerm;
     auto difference = [mode](double a, double b) {
         if (mode == 1) return a - b;
         return b == 0 ? NO_VALUE_MARK : (a - b) / b * 100;  // no percentage of an average of 0
     };
-    // Lines 2 to 4 have no value below `start`, the signal none below `signalFirst`.
-    auto careful = [&](size_t i, double a, double b) {
+    // Lines 2 to 4 of bar i, `at` pointing at its slots; they have no value below `start`, the
+    // signal none below `signalFirst`.
+    auto careful = [&](size_t i, double a, double b, double* macdAt, double* signalAt, double* oscAt) {
         const double macd = i >= start && HasValue(a) && HasValue(b) ? difference(a, b) : NO_VALUE_MARK;
-        macdLine[i] = macd;
+        macdLine[i] = *macdAt = macd;
         double signal = NO_VALUE_MARK;
         if (i >= signalFirst) {
             const double sum = macds.At(macdLine, i);
             if (!macds.Marked(i)) signal = sum * perSignal;
         }
-        signalLine[i] = signal;
-        oscLine[i] = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
+        *signalAt = signal;
+        *oscAt = HasValue(macd) && HasValue(signal) ? macd - signal : NO_VALUE_MARK;
     };
     // From `steady` on both averages are past their seeds and the signal is due: with the
     // longer-term average not 0 and no mark in the signal's window nothing can be missing.
     const size_t steady = std::max({signalFirst, size_t(emaTerm0), size_t(emaTerm1)});
     const CQuoteRec* bars = m_dqQuote.data();
-    lines.Run(0, last, [&](size_t from, size_t to) {
+    RunInBlocks(series, 0, size_t(last), [&](size_t from, size_t to, double* const (&at)[5]) {
+        // Each line's slot of bar i is at[k][i - from].
+        double *const fastOut = at[0], *const slowOut = at[1], *const macdOut = at[2];
+        double *const signalOut = at[3], *const oscOut = at[4];
         const size_t plain = std::clamp(steady, from, to);
         for (size_t i = from; i < plain; ++i) {
+            const size_t j = i - from;
             const double close = bars[i].close;
-            const double a = fastLine[i] = fast.Step(i, close), b = slowLine[i] = slow.Step(i, close);
-            careful(i, a, b);
+            const double a = fastOut[j] = fast.Step(i, close), b = slowOut[j] = slow.Step(i, close);
+            careful(i, a, b, macdOut + j, signalOut + j, oscOut + j);
         }
-        // The mode is fixed for the call: a loop for each.
+        // The mode is fixed for the call: a loop for each. From a bar whose signal window is
+        // clean, one plain loop runs to the end of the block, its signal window summed afresh
+        // at the start (a block's length of bars keeps the running sum within a few roundings
+        // of the whole-window sum). Passes after it look for a bar that needed more: a signal
+        // near 0 next to the largest difference of the window and the block, or a longer-term
+        // average of 0, whose difference has no number or is infinite, as every later signal
+        // of the block then is. From the first such bar the signals are summed again bar by bar
+        // (a sum near 0 afresh) up to a longer-term average of 0, which goes the careful way;
+        // the loop goes on after it. The running values are copies for the loops: the lines'
+        // stores could otherwise be taken to change them, and each would be read back from
+        // memory every bar.
         auto steadyBars = [&](auto inPrice) {
-            for (size_t i = plain; i < to; ++i) {
-                const double close = bars[i].close;
-                const double a = fastLine[i] = fast.Next(close), b = slowLine[i] = slow.Next(close);
-                if (IsZero(b) || !macds.Clean(i)) [[unlikely]] {
-                    careful(i, a, b);
+            const size_t n = signalTerm;
+            const double limitPerSize = 2 * macds.Near() * perSignal;
+            auto fresh = [&](size_t k) {  // x[k - n + 1 .. k]
+                double sum = 0.0;
+                for (size_t m = k + 1 - n; m <= k; ++m) sum += macdLine[m];
+                return sum;
+            };
+            for (size_t i = plain; i < to;) {
+                if (!macds.Clean(i)) {
+                    const size_t j = i - from;
+                    const double close = bars[i].close;
+                    const double a = fastOut[j] = fast.Next(close), b = slowOut[j] = slow.Next(close);
+                    careful(i, a, b, macdOut + j, signalOut + j, oscOut + j);
+                    ++i;
                     continue;
                 }
-                const double macd = macdLine[i] = inPrice ? a - b : (a - b) / b * 100;
-                const double signal = signalLine[i] = macds.AtClean(macdLine, i) * perSignal;
-                oscLine[i] = macd - signal;
+                double sum = 0.0, scale = 0.0;
+                for (size_t m = i - n; m < i; ++m) {
+                    sum += macdLine[m];
+                    scale = std::max(scale, std::fabs(macdLine[m]));
+                }
+                double a = fast.p, b = slow.p;
+                for (size_t k = i; k < to; ++k) {
+                    const size_t j = k - from;
+                    const double close = bars[k].close;
+                    a = fastOut[j] = a * fast.keep + close * fast.alpha;
+                    b = slowOut[j] = b * slow.keep + close * slow.alpha;
+                    const double macd = macdLine[k] = macdOut[j] = inPrice ? a - b : (a - b) / b * 100;
+                    sum = sum + macd - macdLine[k - n];
+                    const double signal = signalOut[j] = sum * perSignal;
+                    oscOut[j] = macd - signal;
+                }
+                fast.p = a, slow.p = b;
+                macds.Restart();
+                // The limit is twice that of a sum, for the rounding of the signal.
+                const double* const signals = signalOut + (i - from);
+                double smallest = std::numeric_limits<double>::infinity();
+                SizesOf(macdLine + i, signals, to - i, scale, smallest);
+                const double limit = scale * limitPerSize;
+                if (smallest >= limit && !Doubtful(signals[to - i - 1], limit)) break;
+                size_t k = i;
+                while (!Doubtful(signalOut[k - from], limit)) ++k;
+                // From the first doubtful bar on, the differences stand up to the first longer-term
+                // average of 0; their signals are summed again bar by bar, a sum near 0 afresh.
+                const double sumLimit = limit / perSignal;
+                for (const size_t doubtful = k; k < to && !IsZero(slowOut[k - from]); ++k) {
+                    sum = k == doubtful ? fresh(k) : sum + macdLine[k] - macdLine[k - n];
+                    if (std::fabs(sum) < sumLimit) sum = fresh(k);
+                    signalOut[k - from] = sum * perSignal;
+                    oscOut[k - from] = macdLine[k] - signalOut[k - from];
+                }
+                if (k == to) break;
+                const size_t j = k - from;
+                fast.p = fastOut[j], slow.p = slowOut[j];
+                careful(k, fastOut[j], slowOut[j], macdOut + j, signalOut + j, oscOut + j);
+                i = k + 1;
             }
         };
         if (mode == 1)

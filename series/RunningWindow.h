@@ -132,6 +132,11 @@ public:
     }
     // A mark was among the elements of the sum at i.
     bool Marked(size_t i) const { return long(i) - m_marked < m_term; }
+    // The next At() sums its window afresh: the caller summed the bars between on its own (with
+    // no mark among them, which leaves Clean() and Marked() true to them).
+    void Restart() { m_fresh = 0; }
+    // A sum within Near() times the largest element since it was taken afresh is taken afresh.
+    double Near() const { return m_near; }
 
 private:
     void Fresh(const double* x, size_t i) {
@@ -208,6 +213,32 @@ private:
     double* m_values[N];
     double* m_scratch;
 };
+
+// Lines written straight into their series, for calculators whose passes read back none of the
+// values they wrote: the bars first..last are cut into runs over which every line's elements lie
+// side by side in one block of its deque, and passes(from, to, at) gets each run [from, to) with
+// at[k] pointing at element `from` of line k. The blocks are walked with libstdc++'s iterator,
+// which knows where a block ends and which block comes next.
+template <size_t N, class Passes>
+void RunInBlocks(std::deque<double>* const (&lines)[N], size_t first, size_t last, Passes passes) {
+    std::deque<double>::iterator it[N];
+    for (size_t k = 0; k < N; ++k) it[k] = lines[k]->begin() + long(first);
+    for (size_t from = first; from <= last;) {
+        double* at[N];
+        size_t to = last + 1;
+        for (size_t k = 0; k < N; ++k) {
+            if (it[k]._M_cur == it[k]._M_last) {  // the block is full: on to the next
+                it[k]._M_set_node(it[k]._M_node + 1);
+                it[k]._M_cur = it[k]._M_first;
+            }
+            at[k] = it[k]._M_cur;
+            to = std::min(to, from + size_t(it[k]._M_last - it[k]._M_cur));
+        }
+        passes(from, to, at);
+        for (size_t k = 0; k < N; ++k) it[k]._M_cur += to - from;
+        from = to;
+    }
+}
 
 // highs[i] := the largest of highs[max(0, i - term + 1) .. i] and lows[i] := the smallest of
 // lows[...] for i < n, in place, in a few plain passes: the bars are cut into blocks of `term`,

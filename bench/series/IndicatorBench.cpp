@@ -4,6 +4,10 @@
 // closes in a vector (the anchor: what a running computation costs with nothing around it) and
 // prints the ratio; MACD and the stochastics likewise, over the same lines they write. Each
 // figure is a median of several timed rounds.
+//
+// "count" on the command line, under callgrind (bench/series/count-instructions.sh), runs each
+// anchored pair once more after a warm run and dumps the instructions of the project's call and
+// of the textbook loop as two parts of the same run's profile, named after the case.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +17,11 @@
 #include <vector>
 
 #include "series/HistQuotes2.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZB_BENCH_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -209,10 +218,26 @@ __attribute__((noinline)) void TextbookStochastics(const std::vector<double>& hi
     }
 }
 
+// Runs `run` once to warm it (its series grown, its work memory taken), then once more between
+// a zeroing of callgrind's counts and a dump of them named `part`.
+bool CountedRun(const std::function<bool()>& run, const std::string& part) {
+    if (!run()) return false;
+#ifdef ZB_BENCH_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+    const bool ok = run();
+    CALLGRIND_DUMP_STATS_AT(part.c_str());
+    return ok;
+#else
+    (void)part;
+    return run();
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     g_once = argc > 1 && std::string(argv[1]) == "once";
+    const bool count = argc > 1 && std::string(argv[1]) == "count";
     CHistQuotes2 s;
     s.m_dqQuote = MakeBars();
     const unsigned last = BARS - 1;
@@ -240,8 +265,10 @@ int main(int argc, char** argv) {
         {"EMA 25 of a series", [&] { return s.CalEMA(src, out, 0, last, 25); }},
         {"STD 25 of a series", [&] { return s.CalSTD(src, out, 0, last, 25); }},
     };
-    std::printf("indicators over %u daily bars (ns per bar, median of 5 rounds)\n", BARS);
-    for (const Case& c : cases) std::printf("  %-24s %10.1f\n", c.name, NanosecondsPerRun(c.run) / BARS);
+    if (!count) {
+        std::printf("indicators over %u daily bars (ns per bar, median of 5 rounds)\n", BARS);
+        for (const Case& c : cases) std::printf("  %-24s %10.1f\n", c.name, NanosecondsPerRun(c.run) / BARS);
+    }
 
     std::vector<double> closes(BARS), highs(BARS), lows(BARS), line(BARS);
     for (size_t i = 0; i < BARS; ++i) {
@@ -269,6 +296,18 @@ int main(int argc, char** argv) {
         {"Stochastics 9/3/3 (7)", [&] { return s.CalStochas(0, last, 9, 3, 3); },
          [&] { return TextbookStochastics(highs, lows, closes, lines, 9, 3, 3), true; }},
     };
+    if (count) {
+#ifndef ZB_BENCH_CALLGRIND
+        std::printf("counting needs valgrind's headers (valgrind/callgrind.h) at build time\n");
+        return 1;
+#endif
+        std::printf("bars %u\n", BARS);
+        for (const Anchored& a : anchored)
+            if (!CountedRun(a.project, std::string(a.name) + "|project") ||
+                !CountedRun(a.textbook, std::string(a.name) + "|textbook"))
+                return 1;
+        return 0;
+    }
     // The two in turns, so that both see the same load on a shared machine; the ratio is the
     // median of the ratios of the pairs.
     std::printf("against a textbook O(n) loop over a vector (ns per bar; medians of 15 pairs "

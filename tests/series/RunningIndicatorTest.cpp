@@ -195,6 +195,22 @@ TEST_P(RunningIndicators, MacdAfterIdleStart) {
                 [&](auto& c, auto&) { return c.CalMACD(r.first, r.last, 12, 26, 9, 0); });
 }
 
+// Odd terms: a longer-term "average" of one bar is the close itself, 0 on every day without
+// trade (scattered through the series and in runs), so bars without a percentage and signals
+// without a value turn up anywhere in a block of bars; equal terms give a difference of exactly
+// 0 on every bar, whose signal sums to 0 at each step.
+TEST_P(RunningIndicators, MacdWithOddTerms) {
+    struct Terms {
+        unsigned fast, slow, signal;
+    };
+    for (Terms t : {Terms{3, 1, 9}, Terms{1, 1, 1}, Terms{5, 5, 4}, Terms{2, 70, 30}})
+        for (Range r : RangesFor(70))
+            for (int mode : {0, 1})
+                Compare(Label("CalMACD", t.slow, r) + " mode " + std::to_string(mode), false, [&](auto& c, auto&) {
+                    return c.CalMACD(r.first, r.last, t.fast, t.slow, t.signal, mode);
+                });
+}
+
 TEST_P(RunningIndicators, Oscillators) {
     for (unsigned term : {0u, 1u, 2u, 9u, 14u, 26u, 52u})
         for (Range r : RangesFor(term)) {
