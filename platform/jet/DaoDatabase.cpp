@@ -1,5 +1,6 @@
 #include "platform/jet/DaoDatabase.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
@@ -23,6 +24,7 @@ using namespace zb::jet;
 namespace {
 std::string ImmutableUri(const std::string& path);
 bool FileExists(const std::string& path, int* err = nullptr);
+void RefusePlantedLinks(const std::string& path);
 } // namespace
 
 namespace zb::jet {
@@ -79,6 +81,16 @@ std::string ImmutableUri(const std::string& path)
     return uri + "?immutable=1";
 }
 
+// A database is written in place, so a link that another account planted on its way (the file
+// or one of its folders, in a sticky world-writable folder) would make the program write where
+// that account chose: such a link is never followed, as the replace-by-rename writer's rule says.
+void RefusePlantedLinks(const std::string& path)
+{
+    std::string link;
+    if (!CReplacingFile::MayFollowEveryLink(path, link))
+        ThrowJetError(kErrCannotOpen, link);
+}
+
 bool FileExists(const std::string& path, int* err)
 {
     struct stat st {};
@@ -104,6 +116,7 @@ CDaoDatabase::~CDaoDatabase() { Close(); }
 void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly)
 {
     Close();
+    RefusePlantedLinks(path);
     int err = 0;
     if (!FileExists(path, &err))
         ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
@@ -122,6 +135,7 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
 void CDaoDatabase::Create(const std::string& path)
 {
     Close();
+    RefusePlantedLinks(path);
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
     sqlite3* db = nullptr;
