@@ -315,10 +315,17 @@ private:
     // or that cannot be read, is left alone.
     void Load()
     {
-        const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a named pipe put at the profile's name would wait for a writer.
+        const int fd = open(m_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT)
                 Unreadable();
+            return;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            Unreadable();
             return;
         }
         std::string original;

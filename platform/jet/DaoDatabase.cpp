@@ -25,6 +25,7 @@ namespace {
 std::string ImmutableUri(const std::string& path);
 bool FileExists(const std::string& path, int* err = nullptr);
 void RefusePlantedLinks(const std::string& path);
+bool IsRegularFile(const std::string& path);
 } // namespace
 
 namespace zb::jet {
@@ -101,6 +102,12 @@ bool FileExists(const std::string& path, int* err)
     return false;
 }
 
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string StripStatementEnd(std::string_view sql)
 {
     while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r' ||
@@ -120,6 +127,9 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
     int err = 0;
     if (!FileExists(path, &err))
         ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
+    // A folder or a named pipe is no database; reading a pipe would wait for a writer.
+    if (!IsRegularFile(path))
+        ThrowJetError(kErrUnrecognizedFormat, path);
     // A file we cannot write is opened for reading: its data stays readable, and a write
     // fails with 3027 naming the file.
     bReadOnly = bReadOnly || !CanWrite(path);

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using Kind = CProfileStore::Kind;
 
 TEST(ProfileStore, NamesCompareWithoutCase)
@@ -270,4 +274,34 @@ TEST(ProfileStore, LinksAreWrittenThroughAndNeverFollowedToOtherFiles)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.File("real")))
         ++files;
     EXPECT_EQ(files, 2u) << "no temporary is left behind";
+}
+
+// A folder or a named pipe where the profile should be: the store reports it by name and
+// leaves it as it is, without waiting for a writer that never comes.
+TEST(ProfileStore, AFolderOrAPipeAtTheProfileIsReportedAndNeverWaitedFor)
+{
+    zbtest::CTempDir dir;
+    const std::string folder = dir.File("folder.ini"), pipe = dir.File("pipe.ini");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder, pipe}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10); // a store that blocks dies here
+            CScriptedUserServices ui;
+            bool bWritten = true;
+            {
+                CProfileStore store(path);
+                bWritten = store.WriteInt("Config", "New", 1);
+            }
+            const std::vector<std::string> messages = ui.Messages();
+            ::_exit(!bWritten && messages.size() == 1 && messages[0].find(path) != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << path << " blocked the store (signal " << WTERMSIG(status) << ")";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << path << ": written, or not reported by name";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
