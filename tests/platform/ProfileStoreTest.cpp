@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,11 +138,26 @@ TEST(ProfileStore, LivesInTheProgramFolderWithZembraxHome)
     EXPECT_TRUE(std::filesystem::exists(dir.File("Zembrax.ini")));
 }
 
-TEST(ProfileStore, AnUnwritableFileFailsTheWrite)
+// A write that does not reach the file fails, and the user is told once which file and why
+// (every caller need not say it again); a write that reaches it later is told again next time.
+TEST(ProfileStore, AnUnwritableFileFailsTheWriteAndSaysWhy)
 {
+    CScriptedUserServices ui;
     zbtest::CTempDir dir;
-    CProfileStore store(dir.File("missing-folder/p.ini"));
+    const std::string path = dir.File("missing-folder/p.ini");
+    CProfileStore store(path);
     EXPECT_FALSE(store.WriteInt("S", "v", 1));
+    EXPECT_FALSE(store.WriteInt("S", "w", 2));
+    std::vector<std::string> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::strerror(ENOENT)), std::string::npos) << messages[0];
+
+    std::filesystem::create_directory(dir.File("missing-folder"));
+    EXPECT_TRUE(store.WriteInt("S", "v", 3));
+    std::filesystem::remove_all(dir.File("missing-folder"));
+    EXPECT_FALSE(store.WriteInt("S", "v", 4));
+    EXPECT_EQ(ui.Messages().size(), 2u);
 }
 
 namespace {
