@@ -29,6 +29,14 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Something at the name that is no file: a folder, a named pipe (which would block a reader),
+// a device. The program neither opens nor moves it.
+bool IsOtherThanAFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 void RemoveWithJournal(const std::string& path)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -89,6 +97,13 @@ bool CZembraxAppCore::CheckDataBase()
     // A main file that is no usable database is treated like a missing one: it is kept aside
     // under a dated name, never half rebuilt in place.
     std::string aside;
+    if (IsOtherThanAFile(m_strMdbPath)) {
+        m_errReporter.Report(ZB_HERE, kCheckTrace,
+                             m_strMdbPath + " はデータベースのファイルではありません（フォルダまたはパイプなど）。\n"
+                                            "Zembraxの起動を中止します。",
+                             true);
+        return false;
+    }
     if (Exists(m_strMdbPath) && Usability(m_strMdbPath, false) == EUsable::No) {
         aside = MoveAside(m_strMdbPath);
         if (aside.empty()) {

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -188,6 +189,27 @@ void ReportUnreadable(const std::string& path)
                               "", MB_OK | MB_ICONWARNING);
 }
 
+// Tells the user that settings do not reach their file, once until a write reaches it again:
+// the program writes its settings from many places, and each failure is the same news.
+// `err` 0: a write reached the file.
+void ReportUnwritable(const std::string& path, int err)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (err == 0) {
+            reported.erase(path);
+            return;
+        }
+        if (!reported.insert(path).second)
+            return;
+    }
+    UserServices().MessageBox("設定ファイル '" + path + "' に書き込めませんでした（" + std::strerror(err) +
+                                  "）。\n今回の設定の変更は保存されません。",
+                              "", MB_OK | MB_ICONWARNING);
+}
+
 } // namespace
 
 // One file's contents, shared by every store opened on it. The file is kept as its lines,
@@ -290,8 +312,11 @@ public:
     {
         if (m_bKeepFile)
             return false;
-        if (!CReplacingFile::WriteWhole(m_strPath, Text()))
+        if (!CReplacingFile::WriteWhole(m_strPath, Text())) {
+            ReportUnwritable(m_strPath, errno);
             return false;
+        }
+        ReportUnwritable(m_strPath, 0);
         m_bDirty = false;
         return true;
     }
@@ -315,10 +340,17 @@ private:
     // or that cannot be read, is left alone.
     void Load()
     {
-        const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a named pipe put at the profile's name would wait for a writer.
+        const int fd = open(m_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT)
                 Unreadable();
+            return;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            Unreadable();
             return;
         }
         std::string original;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <random>
 
@@ -144,6 +145,46 @@ bool CReplacingFile::FollowLinks(const std::string& strPath, std::string& strFil
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     strFile = current.string();
+    return true;
+}
+
+bool CReplacingFile::MayFollowEveryLink(const std::string& strPath, std::string& strLink)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path whole = fs::absolute(strPath, ec);
+    if (ec)
+        return true;
+    const fs::path below = whole.relative_path();
+    std::deque<fs::path> rest(below.begin(), below.end());
+    fs::path current = whole.root_path();
+    for (int hops = 0; !rest.empty();) {
+        const fs::path part = rest.front();
+        rest.pop_front();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            current = current.parent_path();
+            continue;
+        }
+        const fs::path next = current / part;
+        struct stat link {}, folder {};
+        if (lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            current = next;
+            continue;
+        }
+        if (stat(current.c_str(), &folder) == 0 && !MayFollowLink(link.st_uid, folder.st_uid, folder.st_mode, geteuid())) {
+            strLink = next.string();
+            return false;
+        }
+        const fs::path target = fs::read_symlink(next, ec);
+        if (ec || ++hops > 40)
+            return true; // the kernel reports such a path itself
+        const fs::path steps = target.relative_path();
+        rest.insert(rest.begin(), steps.begin(), steps.end());
+        if (target.is_absolute())
+            current = target.root_path();
+    }
     return true;
 }
 

@@ -45,6 +45,10 @@ public:
     // The file a (chain of) symbolic link(s) finally names; the path itself when it is none.
     // False (strFile then the link that stopped the walk) at a link the kernel would not follow.
     static bool FollowLinks(const std::string& strPath, std::string& strFile);
+    // Whether every link met on the way to strPath, in its folders too, may be followed by the
+    // rule below; false with strLink the first one that may not. For files the program opens
+    // in place (its databases), where no temporary stands between the path and the write.
+    static bool MayFollowEveryLink(const std::string& strPath, std::string& strLink);
     // FollowLinks' file, whether or not the walk was stopped.
     static std::string LinkTarget(const std::string& strPath);
     // The kernel's rule for following a link: always, unless the link's folder is sticky and

@@ -7,6 +7,7 @@
 #include "db/hist/HistMover.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
+#include "platform/ReplacingFile.h"
 #include "platform/UserServices.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
@@ -121,6 +122,13 @@ bool CHistDB::MakeHistDBJ()
     if (!fs::is_directory(m_strHistDir, ec)) {
         errno = ec ? ec.value() : ENOENT;
         ReportLastError(ZB_HERE, "CHistDB::MakeHistDBJ", "");
+        return false;
+    }
+    // Files are made and removed in the folder: never in one that another account's link chose.
+    std::string link;
+    if (!CReplacingFile::MayFollowEveryLink(m_strHistDir, link)) {
+        errno = EACCES;
+        ReportLastError(ZB_HERE, "CHistDB::MakeHistDBJ", link);
         return false;
     }
     for (unsigned n = 0; n < m_nHistCount; ++n)

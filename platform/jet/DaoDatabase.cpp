@@ -1,5 +1,6 @@
 #include "platform/jet/DaoDatabase.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
@@ -23,6 +24,8 @@ using namespace zb::jet;
 namespace {
 std::string ImmutableUri(const std::string& path);
 bool FileExists(const std::string& path, int* err = nullptr);
+void RefusePlantedLinks(const std::string& path);
+bool IsRegularFile(const std::string& path);
 } // namespace
 
 namespace zb::jet {
@@ -79,6 +82,16 @@ std::string ImmutableUri(const std::string& path)
     return uri + "?immutable=1";
 }
 
+// A database is written in place, so a link that another account planted on its way (the file
+// or one of its folders, in a sticky world-writable folder) would make the program write where
+// that account chose: such a link is never followed, as the replace-by-rename writer's rule says.
+void RefusePlantedLinks(const std::string& path)
+{
+    std::string link;
+    if (!CReplacingFile::MayFollowEveryLink(path, link))
+        ThrowJetError(kErrCannotOpen, link);
+}
+
 bool FileExists(const std::string& path, int* err)
 {
     struct stat st {};
@@ -87,6 +100,12 @@ bool FileExists(const std::string& path, int* err)
     if (err)
         *err = errno;
     return false;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string StripStatementEnd(std::string_view sql)
@@ -104,9 +123,13 @@ CDaoDatabase::~CDaoDatabase() { Close(); }
 void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly)
 {
     Close();
+    RefusePlantedLinks(path);
     int err = 0;
     if (!FileExists(path, &err))
         ThrowJetError(err == ENOENT ? kErrFileNotFound : kErrInvalidPath, path);
+    // A folder or a named pipe is no database; reading a pipe would wait for a writer.
+    if (!IsRegularFile(path))
+        ThrowJetError(kErrUnrecognizedFormat, path);
     // A file we cannot write is opened for reading: its data stays readable, and a write
     // fails with 3027 naming the file.
     bReadOnly = bReadOnly || !CanWrite(path);
@@ -122,6 +145,7 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
 void CDaoDatabase::Create(const std::string& path)
 {
     Close();
+    RefusePlantedLinks(path);
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
     sqlite3* db = nullptr;

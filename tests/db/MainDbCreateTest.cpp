@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,4 +210,29 @@ TEST_F(MainDbCreate, EngineCheckPassesWithThisSqlite)
 {
     EXPECT_TRUE(m_app->CheckDao());
     EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// A folder or a named pipe at the main database's name: the start stops with a report that
+// names it, leaves it as it is and never waits on it.
+TEST_F(MainDbCreate, AFolderOrAPipeAtTheMainDatabaseIsReportedAndNeverWaitedFor)
+{
+    for (const char* kind : {"folder", "pipe"}) {
+        const std::string path = m_app->m_strMdbPath;
+        ASSERT_EQ(std::string(kind) == "folder" ? ::mkdir(path.c_str(), 0700) : ::mkfifo(path.c_str(), 0600), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10); // a check that blocks dies here
+            const bool bStarted = m_app->CheckDataBase();
+            const auto& reports = m_app->m_errReporter.m_arrReport;
+            ::_exit(!bStarted && reports.size() == 1 && reports[0].find(path) != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << kind << " blocked the check (signal " << WTERMSIG(status) << ")";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << kind << ": started, or not reported by name";
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0) << kind;
+        EXPECT_TRUE(std::string(kind) == "folder" ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode)) << kind;
+        std::filesystem::remove(path);
+    }
 }

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Kind = CProfileStore::Kind;
 
@@ -132,11 +138,26 @@ TEST(ProfileStore, LivesInTheProgramFolderWithZembraxHome)
     EXPECT_TRUE(std::filesystem::exists(dir.File("Zembrax.ini")));
 }
 
-TEST(ProfileStore, AnUnwritableFileFailsTheWrite)
+// A write that does not reach the file fails, and the user is told once which file and why
+// (every caller need not say it again); a write that reaches it later is told again next time.
+TEST(ProfileStore, AnUnwritableFileFailsTheWriteAndSaysWhy)
 {
+    CScriptedUserServices ui;
     zbtest::CTempDir dir;
-    CProfileStore store(dir.File("missing-folder/p.ini"));
+    const std::string path = dir.File("missing-folder/p.ini");
+    CProfileStore store(path);
     EXPECT_FALSE(store.WriteInt("S", "v", 1));
+    EXPECT_FALSE(store.WriteInt("S", "w", 2));
+    std::vector<std::string> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::strerror(ENOENT)), std::string::npos) << messages[0];
+
+    std::filesystem::create_directory(dir.File("missing-folder"));
+    EXPECT_TRUE(store.WriteInt("S", "v", 3));
+    std::filesystem::remove_all(dir.File("missing-folder"));
+    EXPECT_FALSE(store.WriteInt("S", "v", 4));
+    EXPECT_EQ(ui.Messages().size(), 2u);
 }
 
 namespace {
@@ -270,4 +291,34 @@ TEST(ProfileStore, LinksAreWrittenThroughAndNeverFollowedToOtherFiles)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.File("real")))
         ++files;
     EXPECT_EQ(files, 2u) << "no temporary is left behind";
+}
+
+// A folder or a named pipe where the profile should be: the store reports it by name and
+// leaves it as it is, without waiting for a writer that never comes.
+TEST(ProfileStore, AFolderOrAPipeAtTheProfileIsReportedAndNeverWaitedFor)
+{
+    zbtest::CTempDir dir;
+    const std::string folder = dir.File("folder.ini"), pipe = dir.File("pipe.ini");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder, pipe}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10); // a store that blocks dies here
+            CScriptedUserServices ui;
+            bool bWritten = true;
+            {
+                CProfileStore store(path);
+                bWritten = store.WriteInt("Config", "New", 1);
+            }
+            const std::vector<std::string> messages = ui.Messages();
+            ::_exit(!bWritten && messages.size() == 1 && messages[0].find(path) != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << path << " blocked the store (signal " << WTERMSIG(status) << ")";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << path << ": written, or not reported by name";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }

@@ -1,5 +1,6 @@
 #include "platform/ReplacingFile.h"
 
+#include "support/AnotherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -157,24 +158,6 @@ size_t CountFiles(const std::string& folder)
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-// Runs fn in a child process as another user (nobody); false when this process cannot
-// change its user (not root).
-bool RunAsAnotherUser(const std::function<void()>& fn)
-{
-    if (geteuid() != 0)
-        return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 TEST(ReplacingFile, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
@@ -211,7 +194,7 @@ TEST(ReplacingFile, ALinkPlantedByAnotherUserInASharedFolderIsRefusedAndOwnLinks
     const std::string victim = elsewhere.Path() + "precious";
     WriteText(victim, "precious");
     const std::string planted = shared + "/list.csv";
-    if (!RunAsAnotherUser([&] { _exit(symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 3); }))
+    if (!zbtest::RunAsAnotherUser([&] { _exit(symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 3); }))
         GTEST_SKIP() << "planting a link as another user needs root (uid " << geteuid() << ")";
     struct stat st {};
     ASSERT_EQ(lstat(planted.c_str(), &st), 0);

@@ -1,16 +1,48 @@
 // vbs-run: runs a .vbs file on the engine with a test host ("Host", global members Print,
 // Twice, AddLong, ToShort, Negate, NextDay) and reports the error record of the run.
 //   vbs-run file.vbs [--timeout-ms N]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "script/vbs/Engine.h"
 #include "tools/vbsrun/VbsRunHost.h"
+
+namespace {
+
+// The script's text without carriage returns, read in one piece of the file's size: the
+// runner itself must not need several copies of a large script (under a memory limit the
+// engine is what runs out, with its own error). False after telling why on stderr.
+bool ReadScript(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return false;
+  }
+  try {
+    const std::streamoff size = in.tellg();
+    text.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.gcount() != static_cast<std::streamsize>(text.size())) {
+      std::fprintf(stderr, "cannot read %s\n", path);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "cannot read %s: not enough memory\n", path);
+    return false;
+  }
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -20,18 +52,8 @@ int main(int argc, char** argv) {
   long timeoutMs = 0;
   for (int i = 2; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--timeout-ms") == 0) timeoutMs = std::atol(argv[i + 1]);
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
   std::string unix;
-  unix.reserve(text.size());
-  for (char c : text)
-    if (c != '\r') unix += c;
+  if (!ReadScript(argv[1], unix)) return 2;
 
   CVbsRunHost host;
   zb::vbs::CVbsEngine engine;

@@ -2,6 +2,8 @@
 // the overwrite question, and the date bounds of the quote query.
 #include "HistKill.h"
 #include "HistTestFolder.h"
+#include "support/AnotherUser.h"
+#include "support/TempDir.h"
 
 #include "db/hist/AddWarning.h"
 #include "db/hist/HistDB.h"
@@ -526,4 +528,48 @@ TEST_F(HistDBTest, EditedOverwriteValuesPassTheGuard)
     const std::optional<SStored> after = ReadBar(m_folder.Hist(1), "1301", day.GetDate());
     EXPECT_DOUBLE_EQ(after->close, 105);
     EXPECT_EQ(after->volume, 1000);
+}
+
+// The program folder in a sticky folder everybody may write: another account plants links at
+// the main database's and the history folder's names. Neither is followed; the refusal names
+// the link, and the files they point at stay untouched.
+TEST(HistDBLinks, DatabaseLinksPlantedByAnotherAccountAreRefusedAndNamed)
+{
+    CHistTestFolder folder;
+    zbtest::CTempDir victim;
+    const std::string precious = victim.Path() + "precious.mdb";
+    const std::string elsewhere = victim.Path() + "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    {
+        CDaoDatabase db;
+        db.Create(precious);
+        db.Execute("CREATE TABLE code (code VARCHAR(16) PRIMARY KEY)");
+    }
+    const std::string mainLink = folder.File("ZembraxJ.mdb");
+    const std::string histLink = folder.File("HistDBJ");
+    std::filesystem::remove(histLink);
+    ::chmod(folder.File("").c_str(), 01777);
+    if (!zbtest::RunAsAnotherUser([&] {
+            _exit(::symlink(precious.c_str(), mainLink.c_str()) == 0 && ::symlink(elsewhere.c_str(), histLink.c_str()) == 0
+                      ? 0
+                      : 3);
+        }))
+        GTEST_SKIP() << "planting a link as another user needs root (uid " << geteuid() << ")";
+
+    CHistDB hist;
+    EXPECT_FALSE(hist.MakeHistDBJ());
+    ASSERT_FALSE(hist.m_arrReport.empty());
+    EXPECT_NE(hist.m_arrReport.front().find(histLink), std::string::npos) << hist.m_arrReport.front();
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+
+    CDaoDatabase mdb;
+    try {
+        mdb.Open(mainLink);
+        ADD_FAILURE() << "the planted link was followed";
+    } catch (const CDaoException& e) {
+        EXPECT_NE(e.m_strDescription.find(mainLink), std::string::npos) << e.m_strDescription;
+    }
+    CDaoDatabase victimDb;
+    victimDb.Open(precious);
+    EXPECT_EQ(victimDb.GetTableNames(), std::vector<std::string>{"code"});
 }

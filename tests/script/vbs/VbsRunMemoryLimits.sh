@@ -1,7 +1,8 @@
 #!/bin/bash
 # Hostile scripts run by vbs-run under address-space limits of 150, 250 and 350 MB: each
 # must end with error 7, whether the engine's budget or the limit is met first; never with
-# an abort, a signal or another error.
+# an abort, a signal or another error. A 47 MB script under 150 MB: the runner reads it
+# whole, and the run ends as the engine decides (done, or its error 7), never with an abort.
 #   VbsRunMemoryLimits.sh path/to/vbs-run
 set -u
 run=$1
@@ -78,4 +79,17 @@ while [ $# -gt 0 ]; do
   [ $# -gt 1 ] && check "$2"
   shift; [ $# -gt 0 ] && shift
 done
+
+(yes "' a comment line that pads the script out to its size, as a generated script would" | head -c 47000000
+ echo; echo 'Print "end"') > "$dir/large.vbs"
+( ulimit -v $((150 * 1024)); exec "$run" "$dir/large.vbs" --timeout-ms 120000 ) > "$dir/large.out" 2> "$dir/large.err"
+status=$?
+err=$(cat "$dir/large.err")
+if { [ $status -eq 0 ] && grep -q '^end$' "$dir/large.out"; } ||
+   { [ $status -eq 1 ] && grep -q '(7): メモリが不足しています。' <<< "$err" && [ "$(wc -l <<< "$err")" -eq 1 ]; }; then
+  echo "ok   large script under 150 MB: exit $status $err"
+else
+  echo "FAIL large script under 150 MB: exit $status: $err"
+  failed=1
+fi
 exit $failed
