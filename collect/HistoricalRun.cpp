@@ -177,6 +177,8 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
     m_bAbort = false;
     m_fetched.clear();
     m_created.clear();
+    m_barDays.clear();
+    m_bStored = false;
     m_nAddNewMode = -1;
     m_nAddNewState = -1;
     m_nRequests = 0;
@@ -211,6 +213,7 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
 
     bool lastOk = false;
     std::string lastCode;
+    std::vector<std::string> failed;   // passed over when the run makes marked days whole
     int n = 0;
     for (const SHistStock& stock : stocks) {
         if (m_bAbort)
@@ -219,7 +222,10 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
         if (!CExtraWebData2::IsHistoryCode(stock.code)) {
             m_core.m_errReporter.Report(ZB_HERE, kTrace, "bad code:" + CExtraWebData2::ReportQuote(stock.code), false);
             lastOk = false;
-            break;
+            if (!m_bMarkedDays)
+                break;
+            failed.push_back(stock.code);
+            continue;
         }
         const std::string path = DownFolder() + "/" + GetCodeFolder(stock.code) + "/" + FileCode(stock.code) + ".csv";
         std::error_code ec;
@@ -228,6 +234,12 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
         lastOk = FetchStock(stock, estimate, path, source);
         if (!existed && fs::exists(path, ec))
             m_created.push_back(path);
+        if (!lastOk && !m_bAbort && m_bMarkedDays) {
+            // One stock the source cannot serve does not hold the others up.
+            m_core.m_errReporter.Report(ZB_HERE, kTrace, "code:" + stock.code + "のデータ取込に失敗しました。", false);
+            failed.push_back(stock.code);
+            continue;
+        }
         if (!lastOk || m_bAbort)
             break;
         m_fetched.push_back({path, stock.code, stock.name, source});
@@ -237,6 +249,8 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
     }
     m_pEHistData.reset();
 
+    if (m_bMarkedDays && !m_bAbort)
+        lastOk = true;   // the failed ones are named after the add phase
     if (!lastOk || m_bAbort) {
         m_view.ShowStatus("code:" + lastCode +
                          (lastOk || m_bAbort ? "のデータ取込を中断しました。" : "のデータ取込に失敗しました。"));
@@ -245,6 +259,30 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
             return;
     }
     AddPhase();
+    if (!failed.empty())
+        m_view.ShowStatus("code:" + CCollectMark::CodeList(failed) + "のデータ取込に失敗しました。");
+    if (m_bMarkedDays && m_bStored)
+        OfferGiveUp(stocks, failed);
+}
+
+void CHistoricalRun::OfferGiveUp(const std::vector<SHistStock>& stocks, const std::vector<std::string>& failed)
+{
+    std::set<std::string> codes;
+    for (const SHistStock& stock : stocks)
+        codes.insert(stock.code);
+    try {
+        const std::vector<CCollectMark::SLacking> lacking = CCollectMark::StillLacking(m_core.m_strMdbPath, codes);
+        if (lacking.empty() ||
+            UserServices().MessageBox(CCollectMark::GiveUpText(lacking, failed), "確認", MB_YESNO | MB_ICONQUESTION) !=
+                IDYES)
+            return;
+        std::set<std::string> givenUp;
+        for (const CCollectMark::SLacking& day : lacking)
+            givenUp.insert(day.m_codes.begin(), day.m_codes.end());
+        CCollectMark::GiveUp(m_core.m_strMdbPath, givenUp);
+    } catch (const CDaoException& e) {
+        m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "CollectMark", false);
+    }
 }
 
 void CHistoricalRun::TakeDirective()
@@ -364,11 +402,16 @@ void CHistoricalRun::AddPhase()
                               : "データの書き込みに失敗しました。履歴は元のままです。");
         return;
     }
-    // Marked only once they are stored for good; days an interrupted collection left without
-    // these stocks are whole now.
+    // Marked only once they are stored for good; a day an interrupted collection left without
+    // one of these stocks is whole for it when the day is now stored, or when its bars ran over
+    // the day without one on it.
     for (const std::string& code : added) m_view.StockAdded(code);
+    m_bStored = true;
     try {
-        CCollectMark::ClearStored(m_core.m_strMdbPath, std::set<std::string>(added.begin(), added.end()));
+        CCollectMark::DownloadedDays downloaded;
+        for (const std::string& code : added)
+            downloaded[code] = m_barDays[code];
+        CCollectMark::ClearStored(m_core.m_strMdbPath, *pHist, downloaded);
     } catch (const CDaoException& e) {
         m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "CollectMark", false);
     }
@@ -425,6 +468,7 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
             m_view.ShowTitle("エラーが発生して中断しました。");
             return false;
         }
+        m_barDays[code].insert(date.DatePart().GetDate());
         // Lines end in "," after the volume.
         std::string_view volumeText = line.substr(commas[4] + 1);
         while (!volumeText.empty() && (volumeText.back() == '\r' || volumeText.back() == ','))

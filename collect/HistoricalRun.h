@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,10 @@ public:
     CDateTime m_dtEnd;
     SHistLimits m_limits;
     std::string m_strDownFolder = "downfile";
+    // The run makes whole the days an interrupted collection left without these stocks: it goes
+    // on past stocks that fail and names them, and offers to give the days up for the stocks
+    // still without them.
+    bool m_bMarkedDays = false;
     // Holds the machine awake while the returned object lives.
     std::function<std::shared_ptr<void>()> m_fnKeepAwake;
 
@@ -111,6 +117,8 @@ private:
     bool FetchStock(const SHistStock& stock, int64_t estimate, const std::string& path, char& source);
     bool HasSplitInPeriod(const std::string& code, bool& failed);
     void AddPhase();
+    // Names the stocks of the run still without a marked day and asks whether to give it up.
+    void OfferGiveUp(const std::vector<SHistStock>& stocks, const std::vector<std::string>& failed);
     bool AddBars(const std::string& code, const std::string& name, const std::string& text, bool restore);
 
     CZembraxAppCore& m_core;
@@ -119,6 +127,8 @@ private:
     std::atomic<bool> m_bAbort{false};
     std::vector<SFetched> m_fetched;
     std::vector<std::string> m_created;   // stock files this run made
+    std::map<std::string, std::set<double>> m_barDays;   // the days of each stock's fetched bars
+    bool m_bStored = false;                 // the add phase committed
     int m_nRequests = 0;
     std::chrono::steady_clock::time_point m_lastBarStatus{};
 };

@@ -220,6 +220,7 @@ void CDlgHistorical::OnBStart()
     run.m_dtStart = m_dtStart;
     run.m_dtEnd = m_dtEnd;
     run.m_strDownFolder = m_strDownFolder;
+    run.m_bMarkedDays = m_bLackingOnly;
     m_pRun = &run;
     run.Run(stocks);
     m_pRun = nullptr;

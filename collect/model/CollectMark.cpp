@@ -36,6 +36,25 @@ void EndDay(CDaoDatabase& db, double day)
         db.Execute("DELETE FROM CollectMarkLack WHERE \"day\" = ?", {CJetValue::Date(day)});
 }
 
+// The days that have a list.
+std::vector<double> ListedDays(CDaoDatabase& db)
+{
+    std::vector<double> days;
+    for (CJetStatement st = db.Prepare("SELECT DISTINCT \"day\" FROM CollectMarkLack"); st.Step();)
+        days.push_back(st.GetDouble(0));
+    return days;
+}
+
+// Of the days that had a list, those whose list is now empty lose their mark; a mark not
+// surveyed yet stays for the next survey.
+void EndEmptiedDays(CDaoDatabase& db, const std::vector<double>& listed)
+{
+    for (double day : listed)
+        if (db.QueryValue("SELECT count(*) FROM CollectMarkLack WHERE \"day\" = ?", {CJetValue::Date(day)})
+                .AsInt64() == 0)
+            EndDay(db, day);
+}
+
 // The codes of table code without a bar of `day` in their history file.
 std::vector<std::string> LackingCodes(CDaoDatabase& db, CHistDB& hist, const CDateTime& day)
 {
@@ -132,28 +151,109 @@ std::vector<CCollectMark::SDay> CCollectMark::Survey(const std::string& mdbPath,
     return result;
 }
 
-void CCollectMark::ClearStored(const std::string& mdbPath, const std::set<std::string>& codes)
+void CCollectMark::ClearStored(const std::string& mdbPath, CHistDB& hist, const DownloadedDays& downloaded)
+{
+    CDaoDatabase db;
+    db.Open(mdbPath);
+    if (!db.TableExists("CollectMarkLack"))
+        return;
+    // The listed days of the downloaded stocks, by history file.
+    std::vector<std::vector<std::pair<double, std::string>>> byFile(CHistDB::GetHistDBCount());
+    for (CJetStatement listed = db.Prepare("SELECT \"day\", code FROM CollectMarkLack"); listed.Step();) {
+        std::string code = listed.GetText(1);
+        if (downloaded.count(code))
+            byFile[CHistDB::GetHistDBNo(code)].emplace_back(listed.GetDouble(0), std::move(code));
+    }
+    hist.CloseDB();
+    std::vector<std::pair<double, std::string>> whole;
+    for (size_t n = 0; n < byFile.size(); ++n) {
+        if (byFile[n].empty())
+            continue;
+        CDaoDatabase file;
+        file.Open(hist.m_strHistPath[n], false, true);
+        CJetStatement has = file.Prepare("SELECT 1 FROM data WHERE code = ? AND \"date\" = ?");
+        for (const auto& [day, code] : byFile[n]) {
+            const std::set<double>& days = downloaded.at(code);
+            // The source's bars run over the day without one on it: it has none to give.
+            const bool noBar = !days.empty() && *days.begin() < day && day < *days.rbegin() && !days.count(day);
+            has.Reset();
+            has.Bind(1, code);
+            has.Bind(2, CJetValue::Date(day));
+            if (noBar || has.Step())
+                whole.emplace_back(day, code);
+        }
+    }
+    CJetTransaction tr(db);
+    const std::vector<double> listed = ListedDays(db);
+    CJetStatement drop = db.Prepare("DELETE FROM CollectMarkLack WHERE \"day\" = ? AND code = ?");
+    for (const auto& [day, code] : whole) {
+        drop.Reset();
+        drop.Bind(1, CJetValue::Date(day));
+        drop.Bind(2, code);
+        drop.Execute();
+    }
+    EndEmptiedDays(db, listed);
+    tr.Commit();
+}
+
+std::vector<CCollectMark::SLacking> CCollectMark::StillLacking(const std::string& mdbPath,
+                                                               const std::set<std::string>& codes)
+{
+    std::vector<SLacking> lacking;
+    CDaoDatabase db;
+    db.Open(mdbPath, false, true);
+    if (!db.TableExists("CollectMarkLack"))
+        return lacking;
+    CJetStatement st = db.Prepare("SELECT \"day\", code FROM CollectMarkLack ORDER BY \"day\", code");
+    while (st.Step()) {
+        std::string code = st.GetText(1);
+        if (!codes.count(code))
+            continue;
+        const CDateTime day(st.GetDouble(0));
+        if (lacking.empty() || lacking.back().m_day != day)
+            lacking.push_back(SLacking{day, {}});
+        lacking.back().m_codes.push_back(std::move(code));
+    }
+    return lacking;
+}
+
+void CCollectMark::GiveUp(const std::string& mdbPath, const std::set<std::string>& codes)
 {
     CDaoDatabase db;
     db.Open(mdbPath);
     if (!db.TableExists("CollectMarkLack"))
         return;
     CJetTransaction tr(db);
-    std::vector<double> listed;
-    for (CJetStatement days = db.Prepare("SELECT DISTINCT \"day\" FROM CollectMarkLack"); days.Step();)
-        listed.push_back(days.GetDouble(0));
+    const std::vector<double> listed = ListedDays(db);
     CJetStatement drop = db.Prepare("DELETE FROM CollectMarkLack WHERE code = ?");
     for (const std::string& code : codes) {
         drop.Reset();
         drop.Bind(1, code);
         drop.Execute();
     }
-    // Only days whose lists were made: a mark not surveyed yet stays for the next survey.
-    for (double day : listed)
-        if (db.QueryValue("SELECT count(*) FROM CollectMarkLack WHERE \"day\" = ?", {CJetValue::Date(day)})
-                .AsInt64() == 0)
-            EndDay(db, day);
+    EndEmptiedDays(db, listed);
     tr.Commit();
+}
+
+std::string CCollectMark::CodeList(const std::vector<std::string>& codes)
+{
+    constexpr size_t kNamed = 10;
+    std::string text;
+    for (size_t i = 0; i < codes.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + codes[i];
+    if (codes.size() > kNamed)
+        text += " ほか" + std::to_string(codes.size() - kNamed) + "銘柄";
+    return text;
+}
+
+std::string CCollectMark::GiveUpText(const std::vector<SLacking>& lacking, const std::vector<std::string>& failed)
+{
+    std::string text;
+    if (!failed.empty())
+        text = "ダウンロードできなかった銘柄: " + CodeList(failed) + "\n";
+    for (const SLacking& day : lacking)
+        text += day.m_day.Format("%Y/%m/%d") + "のデータがない銘柄: " + CodeList(day.m_codes) + "\n";
+    return text + kGiveUp;
 }
 
 std::string CCollectMark::InterruptedText(const SDay& day)

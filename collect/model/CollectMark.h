@@ -7,12 +7,15 @@
 //
 // Later runs keep an earlier mark beside their own: the maker's service serves only the current
 // day, so a day left incomplete is made whole by the historical download of the stocks that
-// lack it. Each survey lists those stocks (table CollectMarkLack); the mark goes when none is
-// left: when the day's collection is run again, or when their downloaded histories are stored.
+// lack it. Each survey lists those stocks (table CollectMarkLack); a stock leaves a day's list
+// when the day is stored for it, or when its download ran over the day and the source had no
+// bar on it; the user may also give the day up for stocks the download cannot bring. The mark
+// goes when none is left.
 #pragma once
 
 #include "platform/DateTime.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,13 +44,31 @@ public:
     // Every marked day with the stocks that lack it, oldest first; the lists are stored in
     // table CollectMarkLack, and a day that no stock lacks loses its mark. Throws CDaoException.
     static std::vector<SDay> Survey(const std::string& mdbPath, CHistDB& hist);
-    // The stocks whose histories were stored leave the lists; a day whose list is then empty
-    // loses its mark. Throws CDaoException.
-    static void ClearStored(const std::string& mdbPath, const std::set<std::string>& codes);
+    // The days of the bars a download brought, per code.
+    using DownloadedDays = std::map<std::string, std::set<double>>;
+    // A downloaded stock leaves a day's list when the day is stored in its history file (read
+    // for good: the files are closed first), or when its bars run from before the day to after
+    // it without one on it. A day whose list is then empty loses its mark. Throws CDaoException.
+    static void ClearStored(const std::string& mdbPath, CHistDB& hist, const DownloadedDays& downloaded);
+    // The stocks of `codes` still on a day's list, by day (oldest first, codes in order).
+    struct SLacking {
+        CDateTime m_day;
+        std::vector<std::string> m_codes;
+    };
+    static std::vector<SLacking> StillLacking(const std::string& mdbPath, const std::set<std::string>& codes);
+    // The user gives the marked days up for these stocks: they leave every list; a day whose
+    // list is then empty loses its mark. Throws CDaoException.
+    static void GiveUp(const std::string& mdbPath, const std::set<std::string>& codes);
     // The stocks of table code on some list, for the historical download (code, name, field,
     // market, newest code first).
     static const char* const kLackingStocks;
     // What the user is told of a marked day, and what is offered.
     static std::string InterruptedText(const SDay& day);
     static constexpr const char* kOffer = "足りない銘柄のヒストリカルデータをダウンロードしますか?";
+    // Codes as a message names them: the first ten, then how many more.
+    static std::string CodeList(const std::vector<std::string>& codes);
+    // Asked after a download that left stocks without their day.
+    static std::string GiveUpText(const std::vector<SLacking>& lacking, const std::vector<std::string>& failed);
+    static constexpr const char* kGiveUp =
+        "これらの銘柄のこの日のデータをあきらめますか?（あきらめた日は次回から案内しません）";
 };

@@ -4,6 +4,7 @@
 #include "collect/HistoricalRun.h"
 
 #include "HistFixture.h"
+#include "collect/model/CollectMark.h"
 #include "core/VornHttpSettings.h"
 #include "tools/collectrun/MakerService.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -122,13 +123,13 @@ protected:
     ~HistoricalRun() override { CVornHttpSettings::Current() = m_saved; }
 
     // The newest page of a stock: two days from 2024/3/29, prices from `base`.
-    void ServeNearest(const std::string& code, int base)
+    void ServeNearest(const std::string& code, int base) { ServeDays(code, zbtest::HistDays(2024, 3, 29, 2, base)); }
+    void ServeDays(const std::string& code, const std::vector<zbtest::SHistDay>& days)
     {
-        m_web.Route("/quote/" + code + ".T/history", [this, base](const CFakeRequest&) {
+        m_web.Route("/quote/" + code + ".T/history", [this, days](const CFakeRequest&) {
             EXPECT_EQ(m_nHeld, 1) << "the machine is kept awake while pages are fetched";
             return CFakeResponse{200, "text/html; charset=utf-8",
-                                 zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 2, base), zbtest::EPager::ButtonNext,
-                                                   false, m_web.Origin())};
+                                 zbtest::NewerPage(days, zbtest::EPager::ButtonNext, false, m_web.Origin())};
         });
     }
     std::vector<SHistStock> Stocks(std::initializer_list<const char*> codes)
@@ -369,4 +370,72 @@ TEST_F(HistoricalRun, AStoppedAddLeavesTheHistoryAsItWas)
     EXPECT_EQ(Rows("1332"), before1332);
     EXPECT_TRUE(m_view.added.empty());
     EXPECT_EQ(m_view.statuses.back(), "1332のデータ追加に失敗しました。履歴は元のままです。");
+}
+
+// Days an interrupted collection left without some stocks, made whole by the offered download.
+// A stock leaves a day's list only when the day is stored for it, or when its bars run over the
+// day without one on it; the download goes on past a stock the portal cannot serve and names it,
+// and the user may give the day up for the stocks still without it.
+TEST_F(HistoricalRun, AMarkedDayGoesOnlyForTheStocksWhoseDownloadBroughtOrPassedIt)
+{
+    const CDateTime stored = Day(2024, 3, 29), noTrades = Day(2024, 3, 27), beyond = Day(2024, 4, 1);
+    {
+        CDaoDatabase db;
+        db.Open(m_pCore->m_strMdbPath);
+        for (const CDateTime& day : {stored, noTrades, beyond})
+            CCollectMark::Begin(db, day);
+    }
+    ASSERT_EQ(CCollectMark::Survey(m_pCore->m_strMdbPath, *m_pHist).size(), 3u);
+    std::vector<zbtest::SHistDay> days = zbtest::HistDays(2024, 3, 29, 5);   // 3/29 .. 3/25
+    days.erase(days.begin() + 2);                                            // no bar on 3/27
+    ServeDays("1301", days);
+    m_web.AddStatus("/quote/1332.T/history", 404);
+    ServeNearest("1333", 500);                                               // 3/29 and 3/28
+    const std::set<std::string> codes{"1301", "1332", "1333"};
+    const auto lacking = [&] {
+        std::string text;
+        for (const CCollectMark::SLacking& day : CCollectMark::StillLacking(m_pCore->m_strMdbPath, codes)) {
+            text += day.m_day.Format("%m/%d") + ":";
+            for (const std::string& code : day.m_codes)
+                text += " " + code;
+            text += "\n";
+        }
+        return text;
+    };
+
+    m_run.m_bMarkedDays = true;
+    m_hooked.QueueAnswer(IDNO);   // the day is not given up yet
+    m_run.Run(Stocks({"1301", "1332", "1333"}));
+    EXPECT_EQ(BarCount("1301"), 4);
+    EXPECT_EQ(BarCount("1333"), 2);   // fetched after 1332 failed
+    EXPECT_EQ(m_view.statuses.back(), "code:1332のデータ取込に失敗しました。");
+    EXPECT_EQ(lacking(), "03/27: 1332 1333\n03/29: 1332\n04/01: 1301 1332 1333\n");
+    ASSERT_EQ(m_hooked.Messages().size(), 1u);
+    EXPECT_EQ(m_hooked.Messages()[0], "ダウンロードできなかった銘柄: 1332\n"
+                                      "2024/03/27のデータがない銘柄: 1332, 1333\n"
+                                      "2024/03/29のデータがない銘柄: 1332\n"
+                                      "2024/04/01のデータがない銘柄: 1301, 1332, 1333\n" +
+                                          std::string(CCollectMark::kGiveUp));
+
+    // Offered again, the user gives the days up for the stocks the download cannot bring.
+    m_hooked.Clear();
+    m_hooked.QueueAnswer(IDYES);
+    m_run.Run(Stocks({"1332"}));
+    EXPECT_EQ(lacking(), "03/27: 1333\n04/01: 1301 1333\n");
+    m_hooked.Clear();
+    m_hooked.QueueAnswer(IDYES);
+    m_run.Run(Stocks({"1301", "1333"}));
+    EXPECT_EQ(lacking(), "");
+    EXPECT_FALSE(CCollectMark::Pending(m_pCore->m_strMdbPath));
+}
+
+// The download the user chose (not the offered one) still stops at its first failure.
+TEST_F(HistoricalRun, AChosenDownloadStopsAtItsFirstFailure)
+{
+    m_web.AddStatus("/quote/1301.T/history", 404);
+    ServeNearest("1332", 500);
+    m_hooked.QueueAnswer(IDNO);
+    m_run.Run(Stocks({"1301", "1332"}));
+    EXPECT_EQ(m_web.CountOf("/quote/1332.T/history"), 0u);
+    EXPECT_THAT(m_hooked.Messages(), ElementsAre("既に取込んだデータをdatabaseに追加しますか?"));
 }

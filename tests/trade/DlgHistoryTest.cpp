@@ -421,8 +421,9 @@ TEST_F(DlgHistoryTest, BulkEditCopiesMovesAndDeletesInOneStep)
     });
 }
 
-// A stored 1,000 @ 100.05 with fee rate 120 % (outside the entry's ranges) corrected through the
-// list's edit button: only the date is changed, and only the date changes in the database.
+// A stored 1,000 @ 100.05 with fee rate 120 % corrected through the list's edit button: the
+// dialog shows its amount, fee and consumption tax; only the date is changed, and only the date
+// changes in the database.
 TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
 {
     const int64_t index = AddTrade(Db(), "1000", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "", 120, 0, 10);
@@ -440,6 +441,9 @@ TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
             EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_PRICE)->GetValue(), "100.05");
             EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_COEF1)->GetValue(), "120");
             EXPECT_EQ(Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_CTAX)->GetValue(), "10");
+            EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_AMOUNT)->GetLabel(), "100,050");
+            EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_FEE)->GetLabel(), "120,060");
+            EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_CTAX_SHOWN)->GetLabel(), "12,006");
             Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_DATE)->SetValue("2024/01/15");
             Click(&e, CDlgHistoryEdit::ID_UPDATE);
             bShown = true;

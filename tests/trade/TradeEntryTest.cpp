@@ -45,14 +45,17 @@ TEST(TradeEntry, ChecksRefuseBadFields)
         {&CTradeEntry::m_strDate, "yesterday", "日付が正しくありません。(例 2024/3/15)"},
         {&CTradeEntry::m_strCode, "13011", "コードは4文字以内で入力して下さい。"},
         {&CTradeEntry::m_strCode, "", "コードは4文字以内で入力して下さい。"},
-        {&CTradeEntry::m_strPrice, "523.35", "株価は0から1,000,000,000までの数値を小数第1位まで入力して下さい。"},
-        {&CTradeEntry::m_strPrice, "1000000000.1", "株価は0から1,000,000,000までの数値を小数第1位まで入力して下さい。"},
+        {&CTradeEntry::m_strPrice, "1000000000.1", "株価は0から1,000,000,000までの数値を入力して下さい。"},
+        {&CTradeEntry::m_strPrice, "-0.05", "株価は0から1,000,000,000までの数値を入力して下さい。"},
+        {&CTradeEntry::m_strPrice, "1.2.3", "株価は0から1,000,000,000までの数値を入力して下さい。"},
         {&CTradeEntry::m_strShares, "0", "株数は1から100,000,000までの整数を入力して下さい。"},
         {&CTradeEntry::m_strShares, "1.5", "株数は1から100,000,000までの整数を入力して下さい。"},
-        {&CTradeEntry::m_strCoef1, "100.0001", "係数１は0から100までの数値を小数第4位まで入力して下さい。"},
-        {&CTradeEntry::m_strCoef1, "-1", "係数１は0から100までの数値を小数第4位まで入力して下さい。"},
+        {&CTradeEntry::m_strCoef1, "x", "係数１は数値を入力して下さい。"},
+        {&CTradeEntry::m_strCoef1, "", "係数１は数値を入力して下さい。"},
         {&CTradeEntry::m_strCoef2, "-1", "係数２は0から10,000,000までの整数を入力して下さい。"},
+        {&CTradeEntry::m_strCoef2, "0.5", "係数２は0から10,000,000までの整数を入力して下さい。"},
         {&CTradeEntry::m_strCTax, "101", "消費税率は0から100までの数値を入力して下さい。"},
+        {&CTradeEntry::m_strCTax, "100.00001", "消費税率は0から100までの数値を入力して下さい。"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.text);
@@ -60,6 +63,29 @@ TEST(TradeEntry, ChecksRefuseBadFields)
         e.*b.field = b.text;
         EXPECT_FALSE(e.Check(out, error));
         EXPECT_EQ(error, b.message);
+    }
+    // Any price of 0 to 1e9, any fee rate, any consumption-tax rate of 0 to 100, as typed.
+    const struct {
+        std::string CTradeEntry::*field;
+        const char* text;
+        double STradeRecord::*stored;
+        double value;
+    } accepted[] = {
+        {&CTradeEntry::m_strPrice, "100.05", &STradeRecord::price, 100.05},
+        {&CTradeEntry::m_strPrice, "523.125", &STradeRecord::price, 523.125},
+        {&CTradeEntry::m_strPrice, "0", &STradeRecord::price, 0},
+        {&CTradeEntry::m_strPrice, "1,000,000,000", &STradeRecord::price, 1e9},
+        {&CTradeEntry::m_strCoef1, "-0.1", &STradeRecord::coefficient1, -0.1},
+        {&CTradeEntry::m_strCoef1, "150", &STradeRecord::coefficient1, 150},
+        {&CTradeEntry::m_strCoef1, "0.00005", &STradeRecord::coefficient1, 0.00005},
+        {&CTradeEntry::m_strCTax, "8.125", &STradeRecord::ctaxratio, 8.125},
+    };
+    for (const auto& a : accepted) {
+        SCOPED_TRACE(a.text);
+        CTradeEntry e = good;
+        e.*a.field = a.text;
+        ASSERT_TRUE(e.Check(out, error)) << error;
+        EXPECT_EQ(out.*a.stored, a.value);
     }
     CTradeEntry noKind = good;
     noKind.m_nBuySell = CTradeEntry::KIND_NONE;
@@ -118,7 +144,7 @@ TEST_F(TradeEntryDbTest, LookupAndRecalc)
     EXPECT_EQ(e.Recalc().amount, "");
 }
 
-// A stored trade outside the entry's ranges (100.05 yen, fee rate 120 %) opened for editing:
+// A stored trade (100.05 yen, fee rate 120 %, a fixed fee of 100.5 yen) opened for editing:
 // the fields show it exactly, and only what the user changes is stored, by the entry rules.
 TEST_F(TradeEntryDbTest, EditingStoresOnlyTheFieldsTheUserChanged)
 {
@@ -161,10 +187,10 @@ TEST_F(TradeEntryDbTest, EditingStoresOnlyTheFieldsTheUserChanged)
     EXPECT_EQ(stored("unit").AsInt64(), -1000);
 
     // A field the user edits follows the entry rules.
-    e.m_strCoef1 = "121";
+    e.m_strCTax = "120";
     EXPECT_FALSE(e.Check(out, error, &columns));
-    EXPECT_EQ(error, "係数１は0から100までの数値を小数第4位まで入力して下さい。");
-    e.m_strCoef1 = "120";   // back to what it showed: kept as stored
+    EXPECT_EQ(error, "消費税率は0から100までの数値を入力して下さい。");
+    e.m_strCTax = "10";   // back to what it showed: kept as stored
     e.m_strPrice = "100.1";
     e.m_nBuySell = CTradeEntry::BUY;
     ASSERT_TRUE(e.Check(out, error, &columns)) << error;
@@ -175,6 +201,33 @@ TEST_F(TradeEntryDbTest, EditingStoresOnlyTheFieldsTheUserChanged)
     EXPECT_EQ(stored("unit").AsInt64(), 1000);
     EXPECT_EQ(stored("kind").AsString(), "買");
     EXPECT_DOUBLE_EQ(stored("coefficient1").AsDouble(), 120);
+}
+
+// A stored trade opened for editing shows its amount, fee and consumption tax, the same yen as
+// the list; an amount keeps its fraction.
+TEST_F(TradeEntryDbTest, AStoredTradeShowsItsAmountFeeAndTax)
+{
+    const int64_t index = Trade("1301", "2024/01/10", STradeRecord::kBuy, 200, 100.05, 0, "極洋", 0.5, 0, 10);
+    const std::optional<STradeRecord> r = CTradeStore(Db()).Load(static_cast<int32_t>(index));
+    ASSERT_TRUE(r);
+    CTradeEntry e;
+    e.SetTrade(*r);
+    CTradeEntry::SShown shown = e.Recalc();
+    EXPECT_EQ(shown.amount, "20,010");
+    EXPECT_EQ(shown.fee, "100");   // 20,010 x 0.5 % = 100.05
+    EXPECT_EQ(shown.ctax, "10");
+    const STradeMoney listed = r->Money();
+    EXPECT_EQ(listed.amount, -20010);
+    EXPECT_EQ(shown.fee, CZembraxAppCore::AddComma64(listed.fee));
+    EXPECT_EQ(shown.ctax, CZembraxAppCore::AddComma64(listed.ctax));
+
+    e.m_strPrice = "523.35";
+    e.m_strShares = "3";
+    e.m_strCoef1 = "-0.1";   // no range: a rebate gives a fee below 0
+    shown = e.Recalc();
+    EXPECT_EQ(shown.amount, "1,570.05");
+    EXPECT_EQ(shown.fee, "-1");   // 1,570 x -0.1 % = -1.57
+    EXPECT_EQ(shown.ctax, "0");
 }
 
 // A price stored as text is shown as it is, stays as it is through an edit of another field and

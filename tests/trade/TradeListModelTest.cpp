@@ -213,23 +213,24 @@ TEST_F(TradeListModelTest, ChartListTakesEachCodeOnceAtItsRow)
     EXPECT_EQ(CTradeChartList::Fill(Db(), rows, small), 3);
 }
 
-// Rows that older versions or other tools wrote hold values the entry dialog never gives: the
-// list computes with them as they are stored and marks them, never rounding or clamping.
+// Rows that older versions or other tools wrote hold values the entry dialog never gives (here a
+// fixed fee with a fraction): the list computes with them as they are stored and marks them,
+// never rounding or clamping. A price in hundredths and a fee rate above 100 % are entry values.
 TEST_F(TradeListModelTest, StoredValuesOutsideTheEntryRangesAreListedExactlyAndMarked)
 {
-    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0, 10);
+    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0.5, 10);
     Trade("1301", "2024/01/11", STradeRecord::kSell, 1000, 100.05, 0, "極洋", 0.1, 0, 10, "源泉");
     const auto rows = List({});
     ASSERT_EQ(Column(rows, 5)[3], "売");
     ASSERT_EQ(Column(rows, 5)[4], "買");
-    // The buy: A = -100.05 x 1,000 = -100,050; F = 100,050 x 120 % = 120,060; C = 10 % of F.
-    EXPECT_EQ(rows[4].cells[3], "※100.05");
+    // The buy: A = -100.05 x 1,000 = -100,050; F = 100,050 x 120 % (+ 0.5 cut) = 120,060; C = 10 % of F.
+    EXPECT_EQ(rows[4].cells[3], "100.05");
     EXPECT_EQ(rows[4].cells[6], "-100,050");
     EXPECT_EQ(rows[4].cells[7], "※-120,060");
     EXPECT_EQ(rows[4].cells[9], "-12,006");
     EXPECT_EQ(rows[4].cells[12], "120");
     // The sell: F = 100,050 x 0.1 % = 100 (100.05 cut); I = 100,050 x 1.05 % = 1,050 (1,050.525 cut).
-    EXPECT_EQ(rows[3].cells[3], "※100.05");
+    EXPECT_EQ(rows[3].cells[3], "100.05");
     EXPECT_EQ(rows[3].cells[6], "100,050");
     EXPECT_EQ(rows[3].cells[7], "-100");
     EXPECT_EQ(rows[3].cells[8], "10");
@@ -269,7 +270,7 @@ TEST_F(TradeListModelTest, TotalsBeyondSixtyFourBitsAreRefusedWithAMessage)
 // every number cell without the mark.
 TEST_F(TradeListModelTest, APriceStoredAsTextIsMarkedAndTheFileHoldsPlainNumbers)
 {
-    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0, 10);
+    Trade("1301", "2024/01/10", STradeRecord::kBuy, 1000, 100.05, 0, "極洋", 120, 0.5, 10);
     const int64_t bad = Trade("7203", "2024/01/11", STradeRecord::kBuy, 100, 2000, 0, "トヨタ");
     Db().Execute("UPDATE history SET price = 'abc' WHERE \"index\" = ?", {CJetValue(bad)});
     const auto rows = List({});
@@ -282,7 +283,7 @@ TEST_F(TradeListModelTest, APriceStoredAsTextIsMarkedAndTheFileHoldsPlainNumbers
     };
     EXPECT_EQ(row("7203", "買").cells[3], "※abc");
     EXPECT_EQ(row("7203", "買").cells[6], "0");   // its money as for a missing price
-    EXPECT_EQ(row("1301", "買").cells[3], "※100.05");
+    EXPECT_EQ(row("1301", "買").cells[3], "100.05");
     EXPECT_EQ(row("1301", "買").cells[7], "※-120,060");
 
     const std::string path = m_dir.File("list.csv");

@@ -89,7 +89,8 @@ TEST(TradeMoney, EntryAndListAgree)
 TEST(TradeMoney, ExtremeInputsStayInRange)
 {
     // The largest accepted price, shares and rate: the 128-bit products keep every value exact.
-    const STradeMoney m = CTradeMoney::Compute(10000000000LL, 100000000, 1000000, 10000000, 1000000, "源泉");
+    const STradeMoney m = CTradeMoney::FromStored(1e9, 100000000, 100, 10000000, 100, "源泉");
+    EXPECT_FALSE(m.bOverflow);
     EXPECT_EQ(m.amount, -100000000000000000LL);
     EXPECT_EQ(m.fee, 100000000000000000LL + 10000000);
     EXPECT_EQ(m.ctax, m.fee);
@@ -117,6 +118,25 @@ TEST(TradeMoney, TypedNumbers)
             EXPECT_EQ(units, c.units);
         }
     }
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } numbers[] = {
+        {"100.05", true, 100.05}, {"1,000,000.125", true, 1000000.125}, {"-0.1", true, -0.1}, {"0", true, 0},
+        {"1.", false, 0},         {".5", false, 0},                     {"1,00", true, 100},  {"1.2.3", false, 0},
+        {"1e3", false, 0},        {"", false, 0},                       {"1.0,5", false, 0},  {"abc", false, 0},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.text);
+        double value = -1;
+        EXPECT_EQ(CTradeMoney::ParseNumber(n.text, value), n.ok);
+        if (n.ok) {
+            EXPECT_EQ(value, n.value);
+        }
+    }
+    EXPECT_EQ(CTradeMoney::FormatGross(100.05, 200), "20,010");
+    EXPECT_EQ(CTradeMoney::FormatGross(0.001, 3), "0.003");
     EXPECT_EQ(CTradeMoney::FormatUnits(5233, 1, true), "523.3");
     EXPECT_EQ(CTradeMoney::FormatUnits(12345670, 1, true), "1,234,567");
     EXPECT_EQ(CTradeMoney::FormatUnits(-5, 1, true), "-0.5");

@@ -8,9 +8,10 @@
 
 namespace {
 
-bool ParseWithin(const std::string& text, int decimals, int64_t lo, int64_t hi, int64_t& units)
+// A whole number of lo..hi.
+bool ParseWithin(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
 {
-    return CTradeMoney::ParseUnits(text, decimals, units) && units >= lo && units <= hi;
+    return CTradeMoney::ParseUnits(text, 0, value) && value >= lo && value <= hi;
 }
 
 size_t CountChars(const std::string& utf8)
@@ -116,21 +117,21 @@ bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pCol
     const bool bTax = bKind || m_nTaxChoice != m_shown.taxChoice;
 
     const CDateTime date = CDateTime::Parse(m_strDate);
-    int64_t price = 0, shares = 0, coef1 = 0, coef2 = 0, rate = 0;
-    const int64_t percent = 100 * CTradeMoney::kRateScale;
+    int64_t shares = 0, coef2 = 0;
+    double price = 0, coef1 = 0, rate = 0;
     if (bDate && !date.IsValid())
         strError = "日付が正しくありません。(例 2024/3/15)";
     else if (bCode && (m_strCode.empty() || CountChars(m_strCode) > 4))
         strError = "コードは4文字以内で入力して下さい。";
-    else if (bPrice && !ParseWithin(m_strPrice, 1, 0, CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale, price))
-        strError = "株価は0から1,000,000,000までの数値を小数第1位まで入力して下さい。";
-    else if (bShares && !ParseWithin(m_strShares, 0, 1, CTradeMoney::kMaxShares, shares))
+    else if (bPrice && !(CTradeMoney::ParseNumber(m_strPrice, price) && CTradeMoney::IsEntryPrice(price)))
+        strError = "株価は0から1,000,000,000までの数値を入力して下さい。";
+    else if (bShares && !ParseWithin(m_strShares, 1, CTradeMoney::kMaxShares, shares))
         strError = "株数は1から100,000,000までの整数を入力して下さい。";
-    else if (bCoef1 && !ParseWithin(m_strCoef1, 4, 0, percent, coef1))
-        strError = "係数１は0から100までの数値を小数第4位まで入力して下さい。";
-    else if (bCoef2 && !ParseWithin(m_strCoef2, 0, 0, CTradeMoney::kMaxFixedFee, coef2))
+    else if (bCoef1 && !CTradeMoney::ParseNumber(m_strCoef1, coef1))
+        strError = "係数１は数値を入力して下さい。";
+    else if (bCoef2 && !ParseWithin(m_strCoef2, 0, CTradeMoney::kMaxFixedFee, coef2))
         strError = "係数２は0から10,000,000までの整数を入力して下さい。";
-    else if (bCTax && !ParseWithin(m_strCTax, 4, 0, percent, rate))
+    else if (bCTax && !(CTradeMoney::ParseNumber(m_strCTax, rate) && CTradeMoney::IsEntryRate(rate)))
         strError = "消費税率は0から100までの数値を入力して下さい。";
     else if (bKind && m_nBuySell != BUY && m_nBuySell != SELL)
         strError = "売買の区分を選んで下さい。";
@@ -151,7 +152,7 @@ bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pCol
         out.name = name == kUnknownName ? std::string() : name;
     }
     if (bPrice) {
-        out.price = static_cast<double>(price) / CTradeMoney::kPriceScale;
+        out.price = price;
         out.priceText.reset();
     }
     const bool bSell = bKind ? m_nBuySell == SELL : out.unit < 0;
@@ -162,11 +163,11 @@ bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pCol
     if (bKind)
         out.kind = bSell ? STradeRecord::kSell : STradeRecord::kBuy;
     if (bCoef1)
-        out.coefficient1 = static_cast<double>(coef1) / CTradeMoney::kRateScale;
+        out.coefficient1 = coef1;
     if (bCoef2)
         out.coefficient2 = static_cast<double>(coef2);
     if (bCTax)
-        out.ctaxratio = static_cast<double>(rate) / CTradeMoney::kRateScale;
+        out.ctaxratio = rate;
     if (bTax)
         out.tax = m_nBuySell == BUY ? "" : m_nTaxChoice == TAX_WITHHELD ? "源泉" : m_nTaxChoice == TAX_DECLARED ? "申告" : "";
     if (pColumns) {
@@ -182,18 +183,19 @@ bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pCol
 
 CTradeEntry::SShown CTradeEntry::Recalc() const
 {
-    int64_t price = 0, shares = 0, coef1 = 0, coef2 = 0, rate = 0;
-    if (!CTradeMoney::ParseUnits(m_strPrice, 1, price) || !CTradeMoney::ParseUnits(m_strShares, 0, shares) ||
-        shares > CTradeMoney::kMaxShares || price > CTradeMoney::kMaxPriceYen * CTradeMoney::kPriceScale)
+    double price = 0, coef1 = 0, rate = 0;
+    int64_t shares = 0, coef2 = 0;
+    if (!CTradeMoney::ParseNumber(m_strPrice, price) || !CTradeMoney::ParseUnits(m_strShares, 0, shares))
         return {};
     SShown shown;
-    shown.amount = CTradeMoney::FormatUnits(CTradeMoney::GrossUnits(price, shares), 1, true);
-    if (!CTradeMoney::ParseUnits(m_strCoef1, 4, coef1) || !CTradeMoney::ParseUnits(m_strCoef2, 0, coef2) ||
-        !CTradeMoney::ParseUnits(m_strCTax, 4, rate) || coef2 > CTradeMoney::kMaxFixedFee ||
-        rate > 100 * CTradeMoney::kRateScale || coef1 > 100 * CTradeMoney::kRateScale || coef1 < 0 || coef2 < 0 ||
-        rate < 0)
+    shown.amount = CTradeMoney::FormatGross(price, shares);
+    if (!CTradeMoney::ParseNumber(m_strCoef1, coef1) || !CTradeMoney::ParseUnits(m_strCoef2, 0, coef2) ||
+        !CTradeMoney::ParseNumber(m_strCTax, rate))
         return shown;
-    const STradeMoney m = CTradeMoney::Compute(price, shares, coef1, coef2, rate, "");
+    // The list's own rules on the same values, so that both show the same yen.
+    const STradeMoney m = CTradeMoney::FromStored(price, shares, coef1, static_cast<double>(coef2), rate, "");
+    if (m.bOverflow)
+        return shown;
     shown.fee = CZembraxAppCore::AddComma64(m.fee);
     shown.ctax = CZembraxAppCore::AddComma64(m.ctax);
     return shown;

@@ -193,8 +193,8 @@ STradeListRow CTradeListModel::MakeRow(const STradeRecord& r, bool bOldFormat)
     t[4] = Marked(Comma(Abs(r.unit)), bTrade && !CTradeMoney::IsEntryShares(r.unit));
     t[5] = r.kind;
     t[6] = money64(c.profit);
-    t[7] = Marked(money64(c.fee), bTrade && !(CTradeMoney::IsEntryRate(r.coefficient1) &&
-                                                CTradeMoney::IsEntryFixedFee(r.coefficient2)));
+    // Coefficient 1 (the fee rate) takes any number; only a fixed fee can be one the entry refuses.
+    t[7] = Marked(money64(c.fee), bTrade && !CTradeMoney::IsEntryFixedFee(r.coefficient2));
     t[8] = Marked(FormatG(r.ctaxratio), bTrade && !CTradeMoney::IsEntryRate(r.ctaxratio));
     t[9] = money64(c.ctax);
     t[10] = money.bIncomeTax ? money64(c.incomeTax) : std::string();

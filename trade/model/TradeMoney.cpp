@@ -11,9 +11,6 @@ namespace {
 
 using Int128 = __int128;
 
-// rate units x 100 % : the divisor that turns "amount x rate units" into yen.
-constexpr int64_t kPercentUnits = CTradeMoney::kRateScale * 100;
-
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
 // A stored double as the decimal it was written as: m x 10^-scale.
@@ -86,23 +83,6 @@ STradeMoney::SColumns STradeMoney::Columns(bool bOldFormat) const
     return {amount, -fee, -ctax, -incomeTax};
 }
 
-int64_t CTradeMoney::GrossUnits(int64_t priceUnits, int64_t shares) { return priceUnits * shares; }
-
-STradeMoney CTradeMoney::Compute(int64_t priceUnits, int64_t shares, int64_t feeRateUnits, int64_t fixedFee,
-                                 int64_t ctaxRateUnits, const std::string& taxMode)
-{
-    STradeMoney m;
-    // Prices are clamped to 10^10 units and shares are 32-bit, so A stays below 2.2e18.
-    m.amount = static_cast<int64_t>(-(static_cast<Int128>(priceUnits) * shares) / kPriceScale);
-    const Int128 fee = static_cast<Int128>(Abs(m.amount)) * feeRateUnits + static_cast<Int128>(fixedFee) * kPercentUnits;
-    m.fee = static_cast<int64_t>(fee / kPercentUnits);
-    m.ctax = static_cast<int64_t>(static_cast<Int128>(Abs(m.fee)) * ctaxRateUnits / kPercentUnits);
-    m.bIncomeTax = taxMode == "源泉";
-    if (m.bIncomeTax)
-        m.incomeTax = static_cast<int64_t>(static_cast<Int128>(Abs(m.amount)) * 105 / 10000);
-    return m;
-}
-
 STradeMoney CTradeMoney::FromStored(double price, int64_t shares, double coefficient1, double coefficient2,
                                     double ctaxratio, const std::string& taxMode)
 {
@@ -139,17 +119,9 @@ STradeMoney CTradeMoney::FromStored(double price, int64_t shares, double coeffic
     return m;
 }
 
-bool CTradeMoney::IsEntryPrice(double price)
-{
-    SDecimal d;
-    return ToDecimal(price, d) && d.scale <= 1 && d.m >= 0 && d.m <= Int128(kMaxPriceYen) * Pow10(d.scale);
-}
+bool CTradeMoney::IsEntryPrice(double price) { return price >= 0 && price <= kMaxPriceYen; }
 
-bool CTradeMoney::IsEntryRate(double percent)
-{
-    SDecimal d;
-    return ToDecimal(percent, d) && d.scale <= 4 && d.m >= 0 && d.m <= 100 * Pow10(d.scale);
-}
+bool CTradeMoney::IsEntryRate(double percent) { return percent >= 0 && percent <= 100; }
 
 bool CTradeMoney::IsEntryFixedFee(double fee)
 {
@@ -168,6 +140,36 @@ std::string CTradeMoney::FormatStored(double value, bool bGroup)
         return std::string(buf, res.ptr);
     }
     return FormatUnits(static_cast<int64_t>(d.m), d.scale, bGroup);
+}
+
+std::string CTradeMoney::FormatGross(double price, int64_t shares)
+{
+    SDecimal p;
+    Int128 gross = 0;
+    if (!ToDecimal(price, p) || !Mul(p.m, shares, gross) || !Fits64(gross))
+        return CZembraxAppCore::AddCommaDbl(price * static_cast<double>(shares));
+    return FormatUnits(static_cast<int64_t>(gross), p.scale, true);
+}
+
+bool CTradeMoney::ParseNumber(const std::string& text, double& value)
+{
+    // The integer part's separators are checked by ParseUnits' rules on the text without its
+    // decimals; the digits themselves go to from_chars without the separators.
+    const size_t point = text.find('.');
+    int64_t whole = 0;
+    if (!ParseUnits(text.substr(0, point), 0, whole))
+        return false;
+    std::string digits;
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    if (point != std::string::npos) {
+        const std::string fraction = text.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value);
 }
 
 bool CTradeMoney::ParseUnits(const std::string& text, int maxDecimals, int64_t& units)

@@ -1,11 +1,9 @@
 // Exact money of one trade, shared by the trade entry and the trade list, so that both show the
-// same yen for every input. The entry works in whole units: prices in tenths of a yen, the fee
-// rate (coefficient 1) and the consumption-tax rate in millionths (0.0001 % steps), the fixed
-// fee (coefficient 2) in yen. Stored values are read as the decimals they were written as
-// (100.05 stays 100.05, a rate of 120 % stays 120 %), whatever their range: rows written by
-// older versions or other tools list exactly what they hold. Products run in 128 bits and
-// every step truncates toward zero, so a sell of 1,000 @ 523.3 is exactly 523,300 and 0.29 %
-// of 100,000 exactly 290.
+// same yen for every input. Stored values are read as the decimals they were written as (100.05
+// stays 100.05, a rate of 120 % stays 120 %), whatever their range: rows written by older
+// versions or other tools list exactly what they hold. Products run in 128 bits and every step
+// truncates toward zero, so a sell of 1,000 @ 523.3 is exactly 523,300 and 0.29 % of 100,000
+// exactly 290.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +28,13 @@ struct STradeMoney {
 
 class CTradeMoney {
 public:
-    static constexpr int64_t kPriceScale = 10;        // price units per yen
-    static constexpr int64_t kRateScale = 10000;      // rate units per percent
     static constexpr int64_t kMaxPriceYen = 1000000000;
     static constexpr int64_t kMaxShares = 100000000;
     static constexpr int64_t kMaxFixedFee = 10000000;
 
-    // Whether a stored value is one the entry dialog accepts: a price of 0 to kMaxPriceYen with
-    // at most one decimal, a rate of 0 to 100 % with at most four, a fixed fee of 0 to
-    // kMaxFixedFee whole yen, 1 to kMaxShares shares (either sign).
+    // Whether a stored value is one the entry dialog accepts: a price of 0 to kMaxPriceYen, a
+    // consumption-tax rate of 0 to 100 %, a fixed fee of 0 to kMaxFixedFee whole yen, 1 to
+    // kMaxShares shares (either sign).
     static bool IsEntryPrice(double price);
     static bool IsEntryRate(double percent);
     static bool IsEntryFixedFee(double fee);
@@ -47,21 +43,19 @@ public:
     // "1,234.5"; without separators when bGroup is false); the shortest text that reads back as
     // the same double.
     static std::string FormatStored(double value, bool bGroup = true);
+    // The traded value price x shares, exact with its fraction and thousands separators
+    // ("20,010", "1,570.05").
+    static std::string FormatGross(double price, int64_t shares);
 
-    // The money of one row: signed shares (a sell negative), rates in rate units, the fixed
-    // fee in yen, the tax mode text as stored.
-    static STradeMoney Compute(int64_t priceUnits, int64_t shares, int64_t feeRateUnits, int64_t fixedFee,
-                               int64_t ctaxRateUnits, const std::string& taxMode);
     // The same from the stored values of a trade, computed exactly on their decimals.
     static STradeMoney FromStored(double price, int64_t shares, double coefficient1, double coefficient2,
                                   double ctaxratio, const std::string& taxMode);
-    // The traded value price x shares in price units (the entry dialog shows it with its tenth).
-    static int64_t GrossUnits(int64_t priceUnits, int64_t shares);
-
     // Typed numbers: digits with at most maxDecimals decimals (an optional leading '-'),
     // commas allowed between digit groups; the value in 10^maxDecimals units. False for
     // anything else, including more decimals than allowed and values beyond 10^15 units.
     static bool ParseUnits(const std::string& text, int maxDecimals, int64_t& units);
+    // A typed number the same way, with any number of decimals, as a double.
+    static bool ParseNumber(const std::string& text, double& value);
     // Units back to text: "523.3", "1,000", "0.29" (grouped integer part, no trailing zeros).
     static std::string FormatUnits(int64_t units, int decimals, bool bGroup);
 };
