@@ -12,8 +12,8 @@
 #include <vector>
 
 // Raw SQLite over the same rows: per file one connection and, per set of date bounds, one
-// statement, prepared once: the reader's own query (the columns of a history row, newest
-// first), each row's numbers stepped into a vector.
+// statement, prepared once: the columns of a bar (no code), newest first, each row's numbers
+// stepped into a vector.
 class RawRows {
 public:
     explicit RawRows(CHistDB& hist) : m_hist(hist) {}
@@ -47,9 +47,9 @@ public:
             sqlite3_bind_double(st, index++, lower);
         m_rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
-            m_rows.push_back({sqlite3_column_double(st, 1), sqlite3_column_double(st, 2),
-                              sqlite3_column_double(st, 3), sqlite3_column_double(st, 4),
-                              sqlite3_column_double(st, 5), sqlite3_column_int64(st, 6)});
+            m_rows.push_back({sqlite3_column_double(st, 0), sqlite3_column_double(st, 1),
+                              sqlite3_column_double(st, 2), sqlite3_column_double(st, 3),
+                              sqlite3_column_double(st, 4), sqlite3_column_int64(st, 5)});
             if (limit > 0 && int(m_rows.size()) == limit)
                 break;
         }
@@ -76,7 +76,7 @@ private:
             sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt*& st = f.st[(hasUpper ? 2 : 0) + (hasLower ? 1 : 0)];
         if (!st) {
-            std::string sql = std::string(zb::series::HIST_ROW_COLUMNS) + " WHERE code = ?";
+            std::string sql = std::string(zb::series::HIST_BAR_COLUMNS) + " WHERE code = ?";
             if (hasUpper)
                 sql += " AND \"date\" <= ?";
             if (hasLower)
