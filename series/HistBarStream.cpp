@@ -12,7 +12,7 @@ using namespace zb::series;
 CHistBarStream::CHistBarStream() = default;
 CHistBarStream::~CHistBarStream() = default;
 
-CJetStatement& CHistBarStream::Rows(const std::string& code, bool hasUpper, bool hasLower) {
+CHistBarStream::SFile& CHistBarStream::File(const std::string& code) {
     const std::string path = HistoryFileOf(code);
     auto found = m_files.find(path);
     if (found == m_files.end()) {
@@ -20,15 +20,27 @@ CJetStatement& CHistBarStream::Rows(const std::string& code, bool hasUpper, bool
         zb::jet::RetryOnLocked([&] { file = std::make_unique<SFile>(path); });
         found = m_files.emplace(path, std::move(file)).first;
     }
-    CJetStatement& st = found->second->rows[(hasUpper ? 2 : 0) + (hasLower ? 1 : 0)];
+    return *found->second;
+}
+
+CJetStatement& CHistBarStream::Rows(SFile& file, bool hasUpper, bool hasLower, bool spelling) {
+    CJetStatement& st = file.rows[(spelling ? 4 : 0) + (hasUpper ? 2 : 0) + (hasLower ? 1 : 0)];
     if (!st.IsValid()) {
-        // Newest row first, so that a bar limit stops the walk early.
-        std::string sql = std::string(HIST_ROW_COLUMNS) + " WHERE code = ?";
+        // Newest row first, so that a bar limit stops the walk early; the code is known, so the
+        // bars leave it out.
+        std::string sql = std::string(spelling ? "SELECT code FROM data" : HIST_BAR_COLUMNS) + " WHERE code = ?";
         if (hasUpper) sql += " AND \"date\" <= ?";
         if (hasLower) sql += " AND \"date\" >= ?";
-        st = CJetStatement(found->second->db.Handle(), sql + " ORDER BY \"date\" DESC");
+        st = CJetStatement(file.db.Handle(), sql + " ORDER BY \"date\" DESC" + (spelling ? " LIMIT 1" : ""));
     }
     return st;
+}
+
+void CHistBarStream::Bind(CJetStatement& st, const std::string& code, double upper, double lower) {
+    int index = 1;
+    st.Bind(index++, code);
+    if (upper > 0) st.Bind(index++, upper);
+    if (lower > 0) st.Bind(index++, lower);
 }
 
 int CHistBarStream::Read(CHistQuotes2& series, const std::string& code, int period,
@@ -36,15 +48,22 @@ int CHistBarStream::Read(CHistQuotes2& series, const std::string& code, int peri
     const CHistDB::SDateBounds bounds = CHistDB::QuoteDateBounds(period, upper, lower);
     series.m_dqQuote.clear();
     series.m_strCode = code;
-    CJetStatement& st = Rows(code, bounds.m_dUpper > 0, bounds.m_dLower > 0);
+    SFile& file = File(code);
+    const bool hasUpper = bounds.m_dUpper > 0, hasLower = bounds.m_dLower > 0;
     struct SResetOnExit {
         CJetStatement& st;
         ~SResetOnExit() { st.Reset(); }
-    } reset{st};
-    int index = 1;
-    st.Bind(index++, code);
-    if (bounds.m_dUpper > 0) st.Bind(index++, bounds.m_dUpper);
-    if (bounds.m_dLower > 0) st.Bind(index++, bounds.m_dLower);
+    };
+    if (adjust && !IsIndexCode(code, false)) {
+        // Split adjustment finds the splits by the newest row's own spelling of the code.
+        CJetStatement& spelling = Rows(file, hasUpper, hasLower, true);
+        SResetOnExit reset{spelling};
+        Bind(spelling, code, bounds.m_dUpper, bounds.m_dLower);
+        if (spelling.Step()) ReadCodeCell(spelling, series.m_strCode);
+    }
+    CJetStatement& st = Rows(file, hasUpper, hasLower, false);
+    SResetOnExit reset{st};
+    Bind(st, code, bounds.m_dUpper, bounds.m_dLower);
     // The series' own reader of a statement: ReadMdb's rules for the splits, the index codes and
     // the bar limit.
     return std::max(0, series.ReadRows(&st, adjust, limit, period));

@@ -38,9 +38,14 @@ private:
     struct SFile {
         explicit SFile(const std::string& path) : db(path) {}
         CReadConnection db;
-        std::array<CJetStatement, 4> rows;  // by which of the two bounds are given
+        // By which of the two bounds are given, and whether the statement reads the bars or
+        // the newest row's spelling of the code.
+        std::array<CJetStatement, 8> rows;
     };
-    CJetStatement& Rows(const std::string& code, bool hasUpper, bool hasLower);
+    SFile& File(const std::string& code);
+    CJetStatement& Rows(SFile& file, bool hasUpper, bool hasLower, bool spelling);
+    // Binds the code and the bounds given.
+    static void Bind(CJetStatement& st, const std::string& code, double upper, double lower);
 
     std::map<std::string, std::unique_ptr<SFile>> m_files;  // by path
 };

@@ -43,8 +43,9 @@ public:
     // As ReadMdb with the caller's newer bar (the day's live quote) in front of the stored ones.
     int ReadMdbEx(CDaoRecordset* pRs, bool adjust, int limit, int period, const CQuoteRec& rec);
     // The same read over a bound statement not yet stepped whose rows come newest first in the
-    // column order of HIST_ROW_COLUMNS (CHistDB::DBHistQuotesStatement): the bars equal those
-    // of ReadMdb over the same rows, without a recordset in between. -1 for no valid statement.
+    // column order of HIST_ROW_COLUMNS (CHistDB::DBHistQuotesStatement) or HIST_BAR_COLUMNS (the
+    // series' code then stands for the rows' spelling): the bars equal those of ReadMdb over the
+    // same rows, without a recordset in between. -1 for no valid statement.
     int ReadRows(CJetStatement* pRows, bool adjust, int limit, int period);
     int ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit);
     int ReadMdb1(CDaoRecordset* pRs, int period, int count, int limit);

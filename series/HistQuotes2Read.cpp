@@ -67,10 +67,13 @@ int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int per
         CSplitFactor splits;
         const bool adjusted = Adjusted(adjust);
         if (adjusted) {
-            // The rows' own spelling of the code finds the splits, as ReadMdb1 does.
-            std::string rowCode;
-            ReadCodeCell(*pRows, rowCode);
-            if (rowCode != m_strCode) m_strCode = rowCode;
+            // The rows' own spelling of the code finds the splits, as ReadMdb1 does (a statement
+            // without the code column leaves the caller's spelling).
+            if (HasCodeColumn(*pRows)) {
+                std::string rowCode;
+                ReadCodeCell(*pRows, rowCode);
+                if (rowCode != m_strCode) m_strCode = rowCode;
+            }
             splits.Load(MainDbPath(), m_strCode, CDateTime::Today());
         }
         ReadBarsToFront(*pRows, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr, m_dqQuote,

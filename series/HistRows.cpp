@@ -63,20 +63,25 @@ void ReadCodeCell(const CJetStatement& st, std::string& code) { CellText(st, His
 
 namespace {
 
-// Every cell of the current row but the code, each read with one call: SQLite converts a cell
-// that holds no number (text, a blob, Null) as the recordset readers convert it.
-inline void ReadNumberCells(const CJetStatement& st, CQuoteRec& bar) {
-    const HistColumns c = HistColumns::ByPosition();
+// Every cell of the current row but the code, each read with one call, the date in column
+// `at` and the others after it in HIST_ROW_COLUMNS' order: SQLite converts a cell that holds no
+// number (text, a blob, Null) as the recordset readers convert it.
+inline void ReadNumberCells(const CJetStatement& st, CQuoteRec& bar, int at = HistColumns::ByPosition().date) {
     sqlite3_stmt* rows = st.Handle();
-    bar.date = CDateTime(sqlite3_column_double(rows, c.date));
-    bar.close = sqlite3_column_double(rows, c.close);
-    bar.open = sqlite3_column_double(rows, c.open);
-    bar.high = sqlite3_column_double(rows, c.high);
-    bar.low = sqlite3_column_double(rows, c.low);
-    bar.volume = sqlite3_column_int64(rows, c.volume);
+    bar.date = CDateTime(sqlite3_column_double(rows, at));
+    bar.close = sqlite3_column_double(rows, at + 1);
+    bar.open = sqlite3_column_double(rows, at + 2);
+    bar.high = sqlite3_column_double(rows, at + 3);
+    bar.low = sqlite3_column_double(rows, at + 4);
+    bar.volume = sqlite3_column_int64(rows, at + 5);
 }
 
 }  // namespace
+
+bool HasCodeColumn(const CJetStatement& st) {
+    const char* first = sqlite3_column_name(st.Handle(), 0);
+    return first && sqlite3_stricmp(first, "code") == 0;
+}
 
 void ReadCells(const CJetStatement& st, bool withCode, CQuoteRec& bar) {
     if (withCode) CellText(st, HistColumns::ByPosition().code, bar.code);
@@ -100,10 +105,11 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
 ZB_BUILT_FOR_SSE41 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
                                         const FrontAddRule& rule, int& count) {
     const bool daily = rule.period != 1 && rule.period != 2;
+    const int dateAt = HasCodeColumn(st) ? HistColumns::ByPosition().date : 0;
     for (;;) {
         CQuoteRec& bar = bars.push_front_unset();
         bar.code.clear();
-        ReadNumberCells(st, bar);
+        ReadNumberCells(st, bar, dateAt);
         if (splits)
             CSplitFactor::Adjust(bar, splits->Next(bar.date));
         else

@@ -34,6 +34,14 @@ CQuoteRec ReadBar(const CDaoRecordset& rs, const HistColumns& columns, bool with
 inline constexpr const char* HIST_ROW_COLUMNS =
     "SELECT code, \"date\", valend, valstart, valhight, vallow, sell FROM data";
 
+// The columns a bar takes, without the code: for a reader that knows the code it asked for.
+// ReadBarsToFront and CHistQuotes2::ReadRows take either column list.
+inline constexpr const char* HIST_BAR_COLUMNS =
+    "SELECT \"date\", valend, valstart, valhight, vallow, sell FROM data";
+
+// True when the statement's first column is the code (HIST_ROW_COLUMNS), not the date.
+bool HasCodeColumn(const CJetStatement& st);
+
 // The bar of the statement's current row, columns as HIST_ROW_COLUMNS (HistColumns::ByPosition);
 // values convert as the recordset reader above converts them.
 CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value);
@@ -86,8 +94,8 @@ struct FrontAddRule {
     const char* className;
 };
 
-// As WalkBars newest first without the code: every row from the current one to the last read
-// in place at the front of `bars` (every field set, the code left empty), adjusted by the
+// As WalkBars newest first without the code, over a statement of either column list: every row
+// from the current one to the last read in place at the front of `bars` (every field set, the code left empty), adjusted by the
 // factor `splits` carries along or, without splits, with the traded value as `value` says, then
 // put through `rule`, counted in `count`, until the rule stops the walk. Throws CDaoException
 // when stepping to the next row fails.

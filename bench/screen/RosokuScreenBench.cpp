@@ -11,15 +11,22 @@
 // shows in both). Beside them, when the benchmark was built with Lua 5.4
 // (liblua5.4-dev; optional, the figure is left out without it), the anchor: the same walk
 // (same table, same bar loads, same search object functions) with the four expressions as Lua
-// functions compiled once and called per stock.
+// functions compiled once and called per stock; and the same Lua walk over raw SQLite reads of
+// the same rows (the newest bars of each stock read straight into an array, the functions plain
+// loops over it): the script screening's goal is its ratio to this one. Under callgrind
+// (bench/screen/count-instructions.sh script) the walks' instructions give the same ratios
+// where the machine is busy.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/LoadAverage.h"
+#include "bench/screen/RawRows.h"
 #include "bench/series/BenchMarket.h"
 #include "board/lists/model/ResultListModel.h"
 #include "db/ZembraxDB.h"
+#include "db/hist/HistDB.h"
 #include "screen/model/RosokuScreen.h"
 #include "screen/model/RosokuScript.h"
 #include "screen/model/RosokuSearchHost.h"
+#include "script/search/SearchBarStore.h"
 #include "script/search/SearchScriptHost.h"
 #include "script/vbs/Engine.h"
 
@@ -254,6 +261,119 @@ int LuaVol(lua_State* L)
     nFilled = st.GetInt64(0);
     return Median(times);
 }
+
+// The raw side's bars of the current stock, newest first, and its functions over them: what a
+// plain program does with the rows it read.
+struct SRawBars {
+    const std::vector<RawRows::Row>* rows = nullptr;
+    bool bad = false;
+};
+SRawBars g_raw;
+
+const RawRows::Row* RawBar(lua_State* L, lua_Integer k)
+{
+    if (k < 0 || size_t(k) >= g_raw.rows->size()) {
+        g_raw.bad = true;
+        return nullptr;
+    }
+    (void)L;
+    return &(*g_raw.rows)[size_t(k)];
+}
+int RawClose(lua_State* L)
+{
+    const RawRows::Row* bar = RawBar(L, luaL_checkinteger(L, 1));
+    lua_pushnumber(L, bar ? bar->close : 0.0);
+    return 1;
+}
+int RawMAClose(lua_State* L)
+{
+    const lua_Integer k = luaL_checkinteger(L, 1), n = luaL_checkinteger(L, 2);
+    double sum = 0.0;
+    if (n < 1 || !RawBar(L, k + n - 1)) {
+        g_raw.bad = true;
+    } else {
+        const std::vector<RawRows::Row>& rows = *g_raw.rows;
+        for (lua_Integer m = k; m < k + n; ++m)
+            sum += rows[size_t(m)].close;
+    }
+    lua_pushnumber(L, n < 1 ? 0.0 : sum / double(n));
+    return 1;
+}
+int RawVol(lua_State* L)
+{
+    const RawRows::Row* bar = RawBar(L, luaL_checkinteger(L, 1));
+    lua_pushnumber(L, bar ? double(bar->volume) : 0.0);
+    return 1;
+}
+
+// The raw anchor: the walk of LuaWalk with each stock's newest bars read straight from SQLite
+// (one read-only connection per history file, the statement prepared once; as many bars as the
+// search object's first read of a stock takes) and the functions plain loops over them.
+[[gnu::noinline]] double RawLuaWalk(CDaoDatabase& db, CHistDB& hist, size_t nFileBytes, long long& nFilled)
+{
+    RawRows raw(hist);
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "ZBClose", RawClose);
+    lua_register(L, "ZBMAClose", RawMAClose);
+    lua_register(L, "ZBVol", RawVol);
+    std::string file = "function Gap(n) return (ZBClose(0) - ZBMAClose(0, n)) / ZBMAClose(0, n) * 100 end\n";
+    for (int i = 1; file.size() < nFileBytes; ++i)
+        file += "function Fn" + std::to_string(i) + "(n)\n  local c = 0\n  for k = 0, n - 1 do\n"
+                "    if ZBClose(k) > ZBClose(k + 1) then c = c + 1 end\n  end\n  return c\nend\n";
+    luaL_dostring(L, file.c_str());
+    int rows[4];
+    for (int i = 0; i < 4; ++i) {
+        luaL_loadstring(L, ("return " + std::string(kExprs[i])).c_str());
+        rows[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    const double upper = CHistDB::QuoteDateBounds(0, GetAppCore()->GetLastAccessDay(), CDateTime(0.0)).m_dUpper;
+    std::vector<double> times;
+    for (int r = 0; r <= kRounds; ++r) {
+        const auto t1 = Clock::now();
+        CScreenPass pass(db, CRosokuScreen::Layout());
+        pass.Run(EScreenUniverse::All,
+                 [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+                     if (raw.Read(stock.strCode, upper, 0, CSearchBarStore::kMinRead) == 0)
+                         return;
+                     g_raw.rows = &raw.Rows();
+                     const RawRows::Row& newest = raw.Rows()[0];
+                     if (raw.Rows().size() >= 2) {
+                         const double older = raw.Rows()[1].close;
+                         values[0] = CJetValue(newest.close - older);
+                         if (older != 0)
+                             values[1] = CJetValue((newest.close - older) / older * 100.0);
+                     }
+                     values[2] = CJetValue(newest.close);
+                     values[3] = CJetValue(newest.open);
+                     values[4] = CJetValue(newest.high);
+                     values[5] = CJetValue(newest.low);
+                     values[6] = CJetValue(static_cast<int64_t>(newest.volume));
+                     std::string note;
+                     for (int n = 0; n < 4; ++n) {
+                         g_raw.bad = false;
+                         lua_rawgeti(L, LUA_REGISTRYINDEX, rows[n]);
+                         const std::string prefix = std::to_string(n + 1) + ":";
+                         if (lua_pcall(L, 0, 1, 0) == LUA_OK && !g_raw.bad) {
+                             values[size_t(7 + n)] = CJetValue(lua_tonumber(L, -1));
+                             note += prefix + " ";
+                         } else {
+                             note += prefix + "data ";
+                         }
+                         lua_pop(L, 1);
+                     }
+                     values[11] = CJetValue(note);
+                 },
+                 nullptr);
+        if (r > 0)
+            times.push_back(Ms(Clock::now() - t1));
+    }
+    lua_close(L);
+    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
+    st.Step();
+    nFilled = st.GetInt64(0);
+    return Median(times);
+}
 #endif
 
 } // namespace
@@ -291,9 +411,14 @@ int main(int argc, char** argv)
 #ifdef ZB_BENCH_LUA
         long long nLuaFilled = 0;
         const double lua = LuaWalk(*db, strFuncText.size(), nLuaFilled);
-        std::printf("  anchor, the same walk with the rows in Lua %s: %.1f ms (median of %d; stocks with cal1 and "
-                    "cal4: %lld): script screening %.2fx Lua [limit 1.5x: %s]\n",
-                    LUA_RELEASE, lua, kRounds, nLuaFilled, walk / lua, walk / lua <= 1.5 ? "met" : "NOT met");
+        std::printf("  the same walk with the rows in Lua %s over the project's reader and functions: %.1f ms "
+                    "(median of %d; stocks with cal1 and cal4: %lld): script screening %.2fx\n",
+                    LUA_RELEASE, lua, kRounds, nLuaFilled, walk / lua);
+        long long nRawFilled = 0;
+        const double rawLua = RawLuaWalk(*db, market.Hist(), strFuncText.size(), nRawFilled);
+        std::printf("  anchor, the same walk in Lua over raw SQLite reads of the same rows: %.1f ms (median of %d; "
+                    "stocks with cal1 and cal4: %lld): script screening %.2fx [limit 1.3x: %s]\n",
+                    rawLua, kRounds, nRawFilled, walk / rawLua, walk / rawLua <= 1.3 ? "met" : "NOT met");
 #else
         std::printf("  (anchor in Lua 5.4 left out: built without liblua5.4-dev)\n");
 #endif

@@ -65,6 +65,15 @@ public:
     // negative i or no bar: BreakOnError and false; a file that cannot be opened: RaiseError.
     virtual bool LoadHistData(CHistQuotes2* series, int i, const std::string& code, int count,
                               const std::string& funcName) = 0;
+    // As LoadHistData, but `series` may get more bars, older ones, than the newest i + count:
+    // those of a read it may keep from call to call, which `held` names (0 none). This frame
+    // keeps none: it loads the newest i + count bars.
+    virtual bool LoadWholeHist(CHistQuotes2* series, uint64_t& held, int i, const std::string& code, int count,
+                               const std::string& funcName)
+    {
+        held = 0;
+        return LoadHistData(series, i, code, count, funcName);
+    }
 
     // ---- script-visible functions (i: bars back from the base date)
     double CAL1(double x) { return m_dCal[0] = x; }
@@ -171,6 +180,10 @@ private:
     // The value of a calculator's element: the function error when the calculator refused,
     // the data error for the no-value marker (or any value that is not finite), else success.
     double Checked(bool calculated, const std::deque<double>& line, size_t element, const std::string& name);
+    // LoadHistData into m_hist, which then holds no kept read.
+    bool LoadExact(int i, const std::string& code, int count, const std::string& funcName);
+    // LoadWholeHist into m_hist.
+    bool LoadWhole(int i, int count, const std::string& funcName);
     // One field of the bar i back (or the oldest bar when there are fewer).
     template <class Field>
     double PriceOf(int32_t i, const char* name, Field field);
@@ -178,8 +191,10 @@ private:
     double CalMaxMin(int32_t i, int32_t n, int column, int mode, const char* function);
     double CalMaxMinEx(int32_t i, int32_t n, int column, int mode, double x, const char* function);
     double CalSTD(int32_t i, int32_t n, int column, const char* function);
-    // The family frame: the n bars into m_hist under the helper's name, the column into the
-    // work series, then `calc` fills m_dqResult at element n - 1.
+    // The family frame: the stock's bars into m_hist under the helper's name, the column into
+    // the work series, then `calc` fills m_dqResult at the element i bars back. A window's value
+    // depends on its bars alone, so the element of the whole kept read is that of the newest
+    // i + n bars; the bars and the column stay from call to call while the read does.
     template <class Calc>
     double Family(int32_t i, int32_t n, int column, const char* helper, const char* function, Calc calc);
     // The indicator frame: `count` bars into m_hist, then `calc` runs and names the line and
@@ -190,6 +205,9 @@ private:
     const CDownData2* CodeRow();
 
     std::deque<double> m_work;              // a column of the loaded bars
+    uint64_t m_nHistRead = 0;               // the kept read m_hist holds whole (0 none)
+    uint64_t m_nWorkRead = 0;               // the kept read whose column m_work holds (0 none)
+    int m_nWorkColumn = 0;
     bool m_bCodeRowRead = false;
     std::optional<CDownData2> m_codeRow;
     std::unique_ptr<CInfoData> m_pInfo;     // kept from stock to stock

@@ -60,14 +60,30 @@ double CMyScriptObject2::Checked(bool calculated, const std::deque<double>& line
     return Succeed(v);
 }
 
+bool CMyScriptObject2::LoadExact(int i, const std::string& code, int count, const std::string& funcName)
+{
+    m_nHistRead = m_nWorkRead = 0;
+    return LoadHistData(&m_hist, i, code, count, funcName);
+}
+
+bool CMyScriptObject2::LoadWhole(int i, int count, const std::string& funcName)
+{
+    if (LoadWholeHist(&m_hist, m_nHistRead, i, m_strCurCode, count, funcName))
+        return true;
+    m_nHistRead = m_nWorkRead = 0;
+    return false;
+}
+
 // ---- prices
 
 template <class Field>
 double CMyScriptObject2::PriceOf(int32_t i, const char* name, Field field)
 {
-    if (!LoadHistData(&m_hist, i, m_strCurCode, 1, name))
+    if (!LoadWhole(i, 1, name))
         return 0.0;
-    return Succeed(field(m_hist.m_dqQuote[0]));
+    // Of the newest i + 1 bars the oldest: the bar i back, or the oldest bar there is.
+    const size_t held = m_hist.m_dqQuote.size();
+    return Succeed(field(m_hist.m_dqQuote[held > size_t(i) ? held - 1 - size_t(i) : 0]));
 }
 
 double CMyScriptObject2::ZBClose(int32_t i)
@@ -115,14 +131,28 @@ double CMyScriptObject2::ZBHigeM(int32_t i)
 template <class Calc>
 double CMyScriptObject2::Family(int32_t i, int32_t n, int column, const char* helper, const char* function, Calc calc)
 {
-    if (!LoadHistData(&m_hist, i, m_strCurCode, n, helper))
-        return 0.0;
-    if (!m_hist.BuildSeries(m_work, column))
-        return 0.0;
-    m_dqResult.clear();
     const unsigned term = Term(n);
-    const bool calculated = term > 0 && calc(term - 1, term);
-    return Checked(calculated, m_dqResult, term > 0 ? term - 1 : 0, function);
+    if (!LoadWhole(i, n, helper))
+        return 0.0;
+    const size_t held = m_hist.m_dqQuote.size();
+    // Short of the window (or no window): the newest i + n bars alone, so that the calculator
+    // refuses them with its own message.
+    if (term == 0 || held < size_t(i) + term) {
+        if (!LoadExact(i, m_strCurCode, n, helper) || !m_hist.BuildSeries(m_work, column))
+            return 0.0;
+        m_dqResult.clear();
+        const bool calculated = term > 0 && calc(term - 1, term);
+        return Checked(calculated, m_dqResult, term > 0 ? term - 1 : 0, function);
+    }
+    if (m_nHistRead == 0 || m_nWorkRead != m_nHistRead || m_nWorkColumn != column) {
+        m_nWorkRead = 0;
+        if (!m_hist.BuildSeries(m_work, column))
+            return 0.0;
+        m_nWorkRead = m_nHistRead;
+        m_nWorkColumn = column;
+    }
+    const unsigned element = unsigned(held - 1 - size_t(i));
+    return Checked(calc(element, term), m_dqResult, element, function);
 }
 
 double CMyScriptObject2::CalMA(int32_t i, int32_t n, int column, const char* function)
@@ -155,7 +185,7 @@ double CMyScriptObject2::CalSTD(int32_t i, int32_t n, int column, const char* fu
 template <class Calc>
 double CMyScriptObject2::Indicator(int32_t i, int64_t count, const char* name, Calc calc)
 {
-    if (!LoadHistData(&m_hist, i, m_strCurCode, Count(count), name))
+    if (!LoadExact(i, m_strCurCode, Count(count), name))
         return 0.0;
     m_dqResult.clear();
     const std::deque<double>* line = nullptr;
@@ -256,7 +286,7 @@ double CMyScriptObject2::ZBMACD(int32_t i, int32_t e1, int32_t e2, int32_t sig, 
     const std::string name = "ZBMACD";
     // Every bar up to the base date: i picks the element, not the bars read. The store keeps
     // the stock's bars, so repeated calls read the history once.
-    if (!LoadHistData(&m_hist, 0, m_strCurCode, 0, name))
+    if (!LoadExact(0, m_strCurCode, 0, name))
         return 0.0;
     const size_t count = m_hist.m_dqQuote.size();
     if (i < 0 || size_t(i) >= count || Term(e1) == 0 || Term(e2) == 0 || Term(sig) == 0) {
@@ -272,7 +302,7 @@ double CMyScriptObject2::ZBBetaVal(int32_t i, int32_t n, const std::string& code
 {
     const std::string name = "ZBBetaVal";
     const int32_t count = Count(int64_t(n) + 1);
-    if (!LoadHistData(&m_hist, i, m_strCurCode, count, name))
+    if (!LoadExact(i, m_strCurCode, count, name))
         return 0.0;
     m_strError = "OK";
     m_bError = false;

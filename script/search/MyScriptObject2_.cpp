@@ -23,8 +23,9 @@ void CVornScript::CMyScriptObject2_::RaiseError(const std::string& text)
         m_host.RaiseScriptError(text, true);
 }
 
-bool CVornScript::CMyScriptObject2_::LoadHistData(CHistQuotes2* series, int i, const std::string& code, int count,
-                                                  const std::string& funcName)
+template <class Read>
+bool CVornScript::CMyScriptObject2_::Load(int i, const std::string& code, int count, const std::string& funcName,
+                                          Read read)
 {
     if (m_bError)
         return false;
@@ -43,7 +44,7 @@ bool CVornScript::CMyScriptObject2_::LoadHistData(CHistQuotes2* series, int i, c
     const CZembraxAppCore* app = GetAppCore();
     const bool adjust = app && app->m_settings.m_nBunkatu == 1;
     try {
-        if (m_store.Read(*series, code, m_nPeriod, m_dtBase, adjust, need) > 0)
+        if (read(adjust, need) > 0)
             return true;
     } catch (const CDaoException&) {
         RaiseError("DB Open Err:" + funcName + ", code:" + code);
@@ -51,4 +52,19 @@ bool CVornScript::CMyScriptObject2_::LoadHistData(CHistQuotes2* series, int i, c
     }
     BreakOnError(noData);
     return false;
+}
+
+bool CVornScript::CMyScriptObject2_::LoadHistData(CHistQuotes2* series, int i, const std::string& code, int count,
+                                                  const std::string& funcName)
+{
+    return Load(i, code, count, funcName,
+                [&](bool adjust, int need) { return m_store.Read(*series, code, m_nPeriod, m_dtBase, adjust, need); });
+}
+
+bool CVornScript::CMyScriptObject2_::LoadWholeHist(CHistQuotes2* series, uint64_t& held, int i,
+                                                   const std::string& code, int count, const std::string& funcName)
+{
+    return Load(i, code, count, funcName, [&](bool adjust, int need) {
+        return m_store.ReadWhole(*series, held, code, m_nPeriod, m_dtBase, adjust, need);
+    });
 }

@@ -21,6 +21,8 @@ public:
     void RaiseError(const std::string& text) override;
     bool LoadHistData(CHistQuotes2* series, int i, const std::string& code, int count,
                       const std::string& funcName) override;
+    bool LoadWholeHist(CHistQuotes2* series, uint64_t& held, int i, const std::string& code, int count,
+                       const std::string& funcName) override;
 
     // End of a screening: also forgets the kept bars and closes the history files, so that the
     // next screening reads fresh data.
@@ -32,6 +34,10 @@ public:
     const CSearchBarStore& Store() const { return m_store; }
 
 private:
+    // The checks of both loads, then `read` with the bar count the request reaches.
+    template <class Read>
+    bool Load(int i, const std::string& code, int count, const std::string& funcName, Read read);
+
     CVornScript& m_host;
     CSearchBarStore m_store;
 };

@@ -13,6 +13,7 @@
 #include "series/QuoteBars.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     // stock's history file cannot be opened or read.
     int Read(CHistQuotes2& series, const std::string& code, int period, const CDateTime& base, bool adjust,
              int need);
+    // As Read, but `series` gets every bar of the kept read that serves the request (at least
+    // the newest `need` where the history has them, oldest first), and only when it does not
+    // hold them yet: `held` names the read the series holds (0 none) and follows it. A series
+    // filled so must change through this call only. Returns the bar count.
+    int ReadWhole(CHistQuotes2& series, uint64_t& held, const std::string& code, int period, const CDateTime& base,
+                  bool adjust, int need);
     // Forgets every kept read and closes the files (end of a screening).
     void Close();
     // Reads that went to a history file since the store was made or last closed.
@@ -55,12 +62,17 @@ private:
         bool complete = false;      // every bar up to the base date is held
         CQuoteBars bars;
         size_t lastUse = 0;
+        uint64_t id = 0;            // new with every read from the file
     };
     SRead* Find(const std::string& code, int period, double base, bool adjust);
     SRead& Fill(const std::string& code, int period, const CDateTime& base, bool adjust, int need);
+    // The kept read that serves `need` bars, read from the file when none does.
+    SRead& Serve(const std::string& code, int period, const CDateTime& base, bool adjust, int need);
 
     std::unique_ptr<CHistBarStream> m_stream;
     std::vector<std::unique_ptr<SRead>> m_reads;
     size_t m_nUse = 0;
     size_t m_nFileReads = 0;
+    uint64_t m_nLastId = 0;
+    std::unique_ptr<CHistQuotes2> m_read;   // the series a file read fills, kept for its memory
 };

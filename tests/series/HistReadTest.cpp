@@ -571,6 +571,32 @@ TEST_F(HistRead, StreamGivesTheChartReadsBars) {
     EXPECT_THROW(stream.Read(series, "5000", 0, none, none, true, 0), CDaoException);
 }
 
+// A code asked in another case than its rows spell it: the bars leave the code out, so the
+// adjusted read takes the newest row's spelling within the bounds apart, as the chart's read
+// takes it from its first row.
+TEST_F(HistRead, StreamTakesTheRowsSpellingOfTheCode) {
+    CDateTime day(2020, 3, 30);
+    for (int k = 0; k < 30; ++k, day += 1.0) {
+        if (day.GetDayOfWeek() == 1 || day.GetDayOfWeek() == 7) continue;
+        const double p = 200.5 + k;
+        Add({k < 20 ? "8ok1" : "8OK1", day.GetYear(), day.GetMonth(), day.GetDay(), p - 1, p + 2, p - 2, p, 1000 + k});
+    }
+    AddSplit("8OK1", CDateTime(2020, 4, 8), 1, 2);
+    CHistBarStream stream;
+    const CDateTime none(0.0);
+    for (const CDateTime upper : {none, CDateTime(2020, 4, 15)}) {
+        for (const bool adjust : {false, true}) {
+            SCOPED_TRACE(zb::Sprintf("adjust %d upper %s", adjust, upper.Format("%Y/%m/%d").c_str()));
+            CHistQuotes2 chart, streamed;
+            chart.m_strCode = "8Ok1";
+            const int n = chart.ReadMdb(histDb.DBHistQuotesOpen("8Ok1", 0, upper, none), adjust, 0, 0);
+            ASSERT_EQ(stream.Read(streamed, "8Ok1", 0, upper, none, adjust, 0), n);
+            EXPECT_EQ(streamed.m_strCode, chart.m_strCode);
+            ExpectSameBars(chart, streamed);
+        }
+    }
+}
+
 // Every price of an adjusted bar is divided by the factor and rounded to one decimal (0.05
 // added, then truncated), bit for bit, whatever its size or sign; volume and traded value follow.
 TEST(SplitAdjust, RoundsEveryPriceByTheFormula) {

@@ -4,12 +4,30 @@
 
 #include "series/HistBarStream.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace zbtest {
 namespace {
 
+// Bars whose every field moves up and down at its own pace, so that a window taken from the
+// wrong place, a column of another field or of another stock shows.
+SFixtureBar Wavy(int i, double base)
+{
+    const double c = base + 50 * std::sin(i * 0.3) + i % 7;
+    return {c + 3 * std::cos(i * 0.7), c + 20 + i % 5, c - 15 - i % 3, c, 1000LL * (1 + (i * 37) % 101)};
+}
+
 class SearchBarStoreTest : public SearchObjectTest {
 protected:
-    SearchBarStoreTest() { m_folder.AddRising("7203", 300); }
+    SearchBarStoreTest()
+    {
+        m_folder.AddRising("7203", 300);
+        m_folder.AddBars("6758", 300, [](int i) { return Wavy(i, 3000); });
+        m_folder.AddBars("9432", 250, [](int i) { return Wavy(i * 3, 150); });
+    }
 };
 
 TEST_F(SearchBarStoreTest, KeptReadsGiveTheBarsOfAnExactRead)
@@ -63,6 +81,65 @@ TEST_F(SearchBarStoreTest, FunctionsOfAStockReadTheHistoryOncePerReach)
     Obj().EndSearch();
     ASSERT_TRUE(Init("1301"));
     EXPECT_EQ(Obj().Store().FileReads(), 1u);
+}
+
+// The families and prices of one stock after another, mixed in one expression after another
+// (fields, windows and reaches that go past the first read), against plain loops over the bars
+// the stock was made of.
+TEST_F(SearchBarStoreTest, FamiliesAndPricesOverTheKeptBarsEqualPlainLoops)
+{
+    struct SStock {
+        const char* code;
+        int bars;
+        std::function<SFixtureBar(int)> bar;
+    };
+    const SStock stocks[] = {{"6758", 300, [](int i) { return Wavy(i, 3000); }},
+                             {"9432", 250, [](int i) { return Wavy(i * 3, 150); }}};
+    struct SCall {
+        const char* family;
+        int i, n;
+    };
+    const SCall calls[] = {{"ZBMAClose", 0, 25}, {"ZBMAVol", 3, 10},  {"ZBMAXHi", 0, 5},   {"ZBMINLow", 7, 9},
+                           {"ZBMAClose", 2, 75}, {"ZBSTDClose", 0, 20}, {"ZBMAOpen", 150, 40}, {"ZBMAClose", 0, 25},
+                           {"ZBMINClose", 180, 60}, {"ZBMAXVol", 1, 3}};
+    for (int round = 0; round < 2; ++round)
+        for (const SStock& stock : stocks) {
+            ASSERT_TRUE(Init(stock.code));
+            auto back = [&](int k) { return stock.bar(stock.bars - 1 - k); };   // k bars back
+            for (const SCall& c : calls) {
+                std::vector<double> window;
+                for (int k = c.i; k < c.i + c.n; ++k) {
+                    const SFixtureBar b = back(k);
+                    const std::string f = c.family;
+                    window.push_back(f.find("Vol") != std::string::npos    ? double(b.volume)
+                                     : f.find("Hi") != std::string::npos   ? b.high
+                                     : f.find("Low") != std::string::npos  ? b.low
+                                     : f.find("Open") != std::string::npos ? b.open
+                                                                           : b.close);
+                }
+                double sum = 0, squares = 0;
+                for (double v : window)
+                    sum += v, squares += v * v;
+                const double mean = sum / c.n;
+                const std::string family = c.family;
+                const double expected = family.rfind("ZBMA", 0) == 0 && family.rfind("ZBMAX", 0) != 0
+                                            ? mean
+                                        : family.rfind("ZBMAX", 0) == 0 ? *std::max_element(window.begin(), window.end())
+                                        : family.rfind("ZBMIN", 0) == 0 ? *std::min_element(window.begin(), window.end())
+                                                                        : std::sqrt(squares / c.n - mean * mean);
+                const std::string expr = family + "(" + std::to_string(c.i) + ", " + std::to_string(c.n) + ")";
+                EXPECT_NEAR(Eval(expr), expected, 1e-6 * std::max(1.0, std::fabs(expected))) << stock.code << " " << expr;
+                EXPECT_EQ(Obj().m_strError, "OK") << expr;
+                EXPECT_EQ(Eval("ZBClose(" + std::to_string(c.i) + ")"), back(c.i).close) << stock.code;
+            }
+            // Reaching past the oldest bar, a price is the oldest bar's and a window the oldest one.
+            EXPECT_EQ(Eval("ZBOpen(" + std::to_string(stock.bars + 5) + ")"), stock.bar(0).open);
+            double oldest = 0;
+            for (int k = 0; k < 5; ++k)
+                oldest += stock.bar(k).close / 5;
+            EXPECT_NEAR(Eval("ZBMAClose(" + std::to_string(stock.bars - 3) + ", 5)"), oldest, 1e-6 * oldest);
+            EXPECT_EQ(Obj().m_strError, "OK");
+        }
 }
 
 } // namespace
