@@ -42,28 +42,29 @@ void CZembraxView::OnSarch()
     RunScreenDialog(dlg);
 }
 
-// The computing kinds run with no parent, as modal dialogs over the whole program.
+// Every kind is owned by the board's frame and modal to it alone: the charts opened from its
+// result list stay whole windows, in front of it and taking keys.
 void CZembraxView::OnScreenTec()
 {
-    CDlgScreenTec dlg(nullptr);
+    CDlgScreenTec dlg(m_pMainFrame);
     RunScreenDialog(dlg);
 }
 
 void CZembraxView::OnSearchToraku()
 {
-    CDlgSearchToraku dlg(nullptr);
+    CDlgSearchToraku dlg(m_pMainFrame);
     RunScreenDialog(dlg);
 }
 
 void CZembraxView::OnSearchTrend()
 {
-    CDlgSearchTrend dlg(nullptr);
+    CDlgSearchTrend dlg(m_pMainFrame);
     RunScreenDialog(dlg);
 }
 
 void CZembraxView::OnSearchRosoku()
 {
-    CDlgSerchRosoku dlg(nullptr);
+    CDlgSerchRosoku dlg(m_pMainFrame);
     RunScreenDialog(dlg);
 }
 

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include <wx/thread.h>
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-wxWindow* ActiveParent()
-{
-    wxWindow* pActive = wxGetActiveWindow();
-    if (pActive)
-        return wxGetTopLevelParent(pActive);
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-}
 
 // What the user does: mouse and keys, the commands of menus and controls (native controls
 // report clicks as commands) and requests to close a window. Text changes are left alone:
@@ -35,6 +28,22 @@ bool IsInputEvent(const wxEvent& event)
            type == wxEVT_CLOSE_WINDOW;
 }
 
+// An input event by which the user acts in a window: a pointer merely passing over it is none.
+bool IsActingEvent(const wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    return IsInputEvent(event) && type != wxEVT_MOTION && type != wxEVT_ENTER_WINDOW && type != wxEVT_LEAVE_WINDOW;
+}
+
+// The window an event is aimed at; a menu's command is aimed at the window the menu belongs to.
+wxWindow* TargetOf(const wxEvent& event)
+{
+    wxObject* pObject = event.GetEventObject();
+    if (auto* pMenu = dynamic_cast<wxMenu*>(pObject))
+        return pMenu->GetWindow();
+    return dynamic_cast<wxWindow*>(pObject);
+}
+
 void ShowStatus(const std::string& text)
 {
     auto* pFrame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
@@ -44,10 +53,41 @@ void ShowStatus(const std::string& text)
 
 } // namespace
 
+CWxUserServices::CWxUserServices()
+{
+    wxEvtHandler::AddFilter(&m_owner);
+}
+
 CWxUserServices::~CWxUserServices()
 {
+    wxEvtHandler::RemoveFilter(&m_owner);
     while (m_nBusy > 0)
         EndBusy();
+}
+
+int CWxUserServices::COwnerTracker::FilterEvent(wxEvent& event)
+{
+    if (!IsActingEvent(event))
+        return Event_Skip;
+    wxWindow* pTarget = TargetOf(event);
+    wxWindow* pTop = pTarget ? wxGetTopLevelParent(pTarget) : nullptr;
+    if (!pTop || (!m_chain.empty() && m_chain.front() == pTop))
+        return Event_Skip;
+    m_chain.clear();
+    for (wxWindow* p = pTop; p; p = p->GetParent() ? wxGetTopLevelParent(p->GetParent()) : nullptr)
+        m_chain.emplace_back(p);
+    return Event_Skip;
+}
+
+wxWindow* CWxUserServices::COwnerTracker::Owner() const
+{
+    for (const wxWeakRef<wxWindow>& pWindow : m_chain) {
+        if (pWindow && pWindow->IsShown() && !pWindow->IsBeingDeleted())
+            return pWindow.get();
+    }
+    if (wxWindow* pActive = wxGetActiveWindow())
+        return wxGetTopLevelParent(pActive);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 std::string CWxUserServices::ButtonLabel(int nId)
@@ -87,7 +127,7 @@ int CWxUserServices::MessageBox(const std::string& text, const std::string& capt
     // As on the system the program was made for: Esc closes a box with a Cancel button or a
     // single button; a yes/no question must be answered.
     const bool bCanEscape = itCancel != ids.end() || ids.size() == 1;
-    CMessageDlg dlg(ActiveParent(), text, caption, labels, static_cast<int>(itDefault - ids.begin()),
+    CMessageDlg dlg(m_owner.Owner(), text, caption, labels, static_cast<int>(itDefault - ids.begin()),
                     style & MB_ICONMASK, bCanEscape);
     const int nAnswer = dlg.Run();
     if (nAnswer >= 0 && nAnswer < static_cast<int>(ids.size()))
@@ -100,7 +140,7 @@ int CWxUserServices::AskButtons(const std::string& text, const std::string& capt
 {
     if (!wxIsMainThread())
         return AskOnInterfaceThread([=, this] { return AskButtons(text, caption, buttons); });
-    CMessageDlg dlg(ActiveParent(), text, caption, buttons, 0, MB_ICONQUESTION, true);
+    CMessageDlg dlg(m_owner.Owner(), text, caption, buttons, 0, MB_ICONQUESTION, true);
     const int nAnswer = dlg.Run();
     return nAnswer >= 0 && nAnswer < static_cast<int>(buttons.size()) ? nAnswer : -1;
 }

@@ -1,4 +1,5 @@
-// The user services of the running program: message boxes and questions as real dialogs,
+// The user services of the running program: message boxes and questions as real dialogs owned
+// by the window the user acted in last (or, when it has gone, by the nearest of its owners),
 // status and progress texts in the main window's status bar, event pumps that let the
 // program repaint while no user input reaches any window but the one that may cancel the
 // work, and the busy cursor. Windows belong to the interface thread: a worker thread's question
@@ -9,14 +10,16 @@
 #include "platform/UserServices.h"
 
 #include <wx/eventfilter.h>
+#include <wx/weakref.h>
 
 #include <functional>
+#include <vector>
 
 class wxWindow;
 
 class CWxUserServices : public IUserServices {
 public:
-    CWxUserServices() = default;
+    CWxUserServices();
     ~CWxUserServices() override;
 
     int MessageBox(const std::string& text, const std::string& caption = "", int style = MB_OK) override;
@@ -49,6 +52,20 @@ private:
         wxWindow* m_pAllowed;
     };
 
+    // Follows the top-level window of the user's last action, with the windows that own it.
+    class COwnerTracker : public wxEventFilter {
+    public:
+        int FilterEvent(wxEvent& event) override;
+        // The window a box asked now belongs to: the acted-in window or, when it is gone or
+        // hidden (a box answered, a tool window closed), the nearest of its owners still shown;
+        // without either, the active window, then the main window.
+        wxWindow* Owner() const;
+
+    private:
+        std::vector<wxWeakRef<wxWindow>> m_chain;   // the acted-in window first, then its owners
+    };
+
+    COwnerTracker m_owner;
     wxWindow* m_pPumpWindow = nullptr;
     int m_nBusy = 0;
 };

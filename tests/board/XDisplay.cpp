@@ -3,9 +3,13 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>   // the types only: the functions are looked up in the toolkit's X library
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,89 @@ bool XWindowOf(wxWindow* pWindow, void*& pDisplay, unsigned long& xid)
     pDisplay = getDisplay();
     xid = getXid(pGdkWindow);
     return true;
+}
+
+template <typename F>
+F XFunction(const char* pszName)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, pszName));
+}
+
+Display* DefaultXDisplay()
+{
+    const auto display = XFunction<Display* (*)()>("gdk_x11_get_default_xdisplay");
+    return display ? display() : nullptr;
+}
+
+Atom AtomOf(Display* pDisplay, const char* pszName)
+{
+    const auto intern = XFunction<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
+    return intern ? intern(pDisplay, pszName, False) : None;
+}
+
+// The values of a 32-bit property of a window (windows, atoms, numbers); empty when it has none.
+std::vector<unsigned long> PropertyOf(Display* pDisplay, Window window, const char* pszName, Atom type)
+{
+    using GetPropertyFn = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                  unsigned long*, unsigned char**);
+    const auto getProperty = XFunction<GetPropertyFn>("XGetWindowProperty");
+    const auto xfree = XFunction<int (*)(void*)>("XFree");
+    std::vector<unsigned long> values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* pData = nullptr;
+    if (!pDisplay || !getProperty || !xfree ||
+        getProperty(pDisplay, window, AtomOf(pDisplay, pszName), 0, 4096, False, type, &actual, &format, &count,
+                    &after, &pData) != Success || !pData)
+        return values;
+    // Values of a 32-bit property come back as longs.
+    const auto* pValues = reinterpret_cast<const unsigned long*>(pData);
+    if (format == 32)
+        values.assign(pValues, pValues + count);
+    xfree(pData);
+    return values;
+}
+
+Window RootOf(Display* pDisplay)
+{
+    const auto root = XFunction<Window (*)(Display*)>("XDefaultRootWindow");
+    return pDisplay && root ? root(pDisplay) : None;
+}
+
+bool HasWindowManager()
+{
+    Display* pDisplay = DefaultXDisplay();
+    return !PropertyOf(pDisplay, RootOf(pDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+// Asks the window manager to activate (raise and focus) the window, as a pager does.
+bool AskActivation(wxTopLevelWindow* pWindow)
+{
+    const auto send = XFunction<Status (*)(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
+    const auto sync = XFunction<int (*)(Display*, Bool)>("XSync");
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    if (!send || !sync || !XWindowOf(pWindow, pDisplay, xid))
+        return false;
+    auto* display = static_cast<Display*>(pDisplay);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = AtomOf(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;   // the source: a pager, which the window manager obeys
+    event.xclient.data.l[1] = CurrentTime;
+    send(display, RootOf(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    sync(display, False);
+    return true;
+}
+
+unsigned long XidOf(wxWindow* pWindow)
+{
+    void* pDisplay = nullptr;
+    unsigned long xid = 0;
+    return pWindow && XWindowOf(pWindow, pDisplay, xid) ? xid : 0;
 }
 
 } // namespace
@@ -54,8 +141,16 @@ void GiveXFocus(wxTopLevelWindow* pWindow)
         wxMilliSleep(10);
         wxYield();
     }
-    if (!SetXFocus(pWindow))
+    // A window manager raises and focuses a window the user clicks on: asked as a pager asks,
+    // it does the same, and it would take back a focus set behind its back.
+    if (HasWindowManager() && AskActivation(pWindow)) {
+        for (int n = 0; n < 200 && !HoldsXFocus(pWindow); ++n) {
+            wxMilliSleep(5);
+            wxYield();
+        }
+    } else if (!SetXFocus(pWindow)) {
         return;
+    }
     for (int n = 0; n < 5; ++n) {
         wxMilliSleep(10);
         wxYield();
@@ -257,7 +352,11 @@ int MappedPopupCount()
     int nMapped = 0;
     for (unsigned int n = 0; n < nChildren; ++n) {
         XWindowAttributes attr{};
-        if (attributes(pDisplay, pChildren[n], &attr) && attr.override_redirect && attr.map_state == IsViewable)
+        if (!attributes(pDisplay, pChildren[n], &attr))
+            continue;
+        // A window manager keeps a window of its own mapped off the screen (its check window).
+        const bool bOnScreen = attr.x + attr.width > 0 && attr.y + attr.height > 0;
+        if (attr.override_redirect && attr.map_state == IsViewable && bOnScreen)
             ++nMapped;
     }
     if (pChildren)
@@ -277,4 +376,31 @@ void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight)
         return;
     resize(static_cast<Display*>(pDisplay), xid, static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
     sync(static_cast<Display*>(pDisplay), False);
+}
+
+std::vector<unsigned long> StackingOrder()
+{
+    Display* pDisplay = DefaultXDisplay();
+    return PropertyOf(pDisplay, RootOf(pDisplay), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+bool IsStackedAbove(wxWindow* pUpper, wxWindow* pLower)
+{
+    const std::vector<unsigned long> order = StackingOrder();
+    const auto itUpper = std::find(order.begin(), order.end(), XidOf(pUpper));
+    const auto itLower = std::find(order.begin(), order.end(), XidOf(pLower));
+    return itUpper != order.end() && itLower != order.end() && itUpper > itLower;
+}
+
+bool IsActiveWindow(wxWindow* pWindow)
+{
+    Display* pDisplay = DefaultXDisplay();
+    const std::vector<unsigned long> active = PropertyOf(pDisplay, RootOf(pDisplay), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return !active.empty() && active.front() == XidOf(pWindow) && active.front() != 0;
+}
+
+bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner)
+{
+    const std::vector<unsigned long> owner = PropertyOf(DefaultXDisplay(), XidOf(pWindow), "WM_TRANSIENT_FOR", XA_WINDOW);
+    return !owner.empty() && owner.front() == XidOf(pOwner) && owner.front() != 0;
 }

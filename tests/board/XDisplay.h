@@ -1,13 +1,16 @@
-// Window tests run on a bare X server without a window manager, where no window becomes
-// active by itself: this gives a top-level window the X input focus, as a click on it would,
-// and reads what the screen shows.
+// Window tests run on an X server of their own, under a window manager: this gives a top-level
+// window the X input focus, as a click on it would, reads what the screen shows, and reads the
+// stacking, focus and ownership the window manager reports.
 #pragma once
 
 #include <wx/image.h>
 
+#include <vector>
+
 class wxTopLevelWindow;
 class wxWindow;
 
+// Under a window manager it is asked to activate the window; without one the focus is set.
 void GiveXFocus(wxTopLevelWindow* pWindow);
 // The same at once, without letting events run: false when the window is not on the screen.
 bool SetXFocus(wxTopLevelWindow* pWindow);
@@ -39,3 +42,12 @@ int MappedPopupCount();
 // Gives a top-level window a new size at the X server, as a window manager does when the user
 // drags its border; the toolkit learns of it from the server.
 void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight);
+// The X windows of the top-level windows the window manager manages, bottom first
+// (_NET_CLIENT_LIST_STACKING).
+std::vector<unsigned long> StackingOrder();
+// True when the window manager stacks the top-level window pUpper above pLower.
+bool IsStackedAbove(wxWindow* pUpper, wxWindow* pLower);
+// True when the window manager reports the top-level window as the active one (_NET_ACTIVE_WINDOW).
+bool IsActiveWindow(wxWindow* pWindow);
+// True when the top-level window is owned by pOwner's (WM_TRANSIENT_FOR).
+bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner);

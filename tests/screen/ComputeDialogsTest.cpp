@@ -21,7 +21,9 @@
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgScriptDebug.h"
+#include "chart/SpareChartFrame.h"
 #include "chart/model/ChartSlots.h"
+#include "platform/ui/MessageDlg.h"
 #include "platform/ui/WxUserServices.h"
 #include "support/TempDir.h"
 #include "tests/chart/ChartScreen.h"
@@ -692,6 +694,69 @@ TEST_F(ComputeDialogsTest, ScriptScreenDebugRunStepsThroughTheDebuggerAndListsIt
     m_board.m_ui.SetPump({});
 }
 
+// A debug run whose expression fails: the user goes on through the debugger and closes it, and
+// the box "スクリプトエラー" is owned by the screening dialog, stands above it and takes Return.
+TEST_F(ComputeDialogsTest, ScriptScreenDebugRunErrorBoxIsOwnedByTheDialog)
+{
+    CWxUserServices boxes;   // the program's real boxes
+    IUserServices* pScripted = SetUserServices(&boxes);
+    struct SBox {
+        std::string caption, text;
+        bool bOwned = false, bAbove = false;
+    };
+    std::vector<SBox> seen;
+    wxWindow* pAnswered = nullptr;   // the box Return went to, until it is gone
+    Run<CDlgSerchRosoku>(cmd::ID_SEARCH_SCRIPT, [&](CDlgSerchRosoku& dlg) {
+        Tick(&dlg, 0);
+        SetRowText(dlg, 0, 2, "ZBClose(0) + NoSuchFunction(1)");
+        static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_DEBUG))->SetValue(true);
+        int nQuiet = 0;   // timer ticks the debugger has been running without a stop
+        const wxLongLong start = wxGetLocalTimeMillis();
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (wxGetLocalTimeMillis() - start > 60000) {
+                std::fprintf(stderr, "the debug run did not end\n");
+                std::_Exit(3);
+            }
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pBox = dynamic_cast<CMessageDlg*>(pWindow);
+                if (!pBox || !pBox->IsModal())
+                    continue;
+                if (pBox != pAnswered && IsMappedOnScreen(pBox) && IsActiveWindow(pBox)) {
+                    pAnswered = pBox;
+                    seen.push_back({pBox->GetTitle().utf8_string(), pBox->GetText(), IsTransientFor(pBox, &dlg),
+                                    IsStackedAbove(pBox, &dlg)});
+                    zbtest::XDo("key Return");
+                }
+                return;
+            }
+            pAnswered = nullptr;
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pDebugger = dynamic_cast<CDlgScriptDebug*>(pWindow);
+                if (!pDebugger || !pDebugger->IsShown() || !IsMappedOnScreen(pDebugger))
+                    continue;
+                if (pDebugger->IsStopped()) {
+                    nQuiet = 0;
+                    Click(pDebugger->FindWindow(CDlgScriptDebug::ID_CONTINUE));
+                } else if (++nQuiet == 10) {
+                    pDebugger->Close();   // what its close box does
+                }
+                return;
+            }
+        });
+        timer.Start(50);
+        Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
+        timer.Stop();
+        EXPECT_TRUE(dlg.IsModal());
+        dlg.EndModal(wxID_CANCEL);
+    });
+    SetUserServices(pScripted);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "スクリプトエラー") << seen[0].text;
+    EXPECT_TRUE(seen[0].bOwned) << "the box is not owned by the screening dialog";
+    EXPECT_TRUE(seen[0].bAbove) << "the box is behind the screening dialog";
+}
+
 // ---- a chart opened from the result list, while the dialog stays open
 
 namespace {
@@ -719,10 +784,89 @@ void PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
     zbtest::PumpEvents(60);
 }
 
-// Opens the chart of row 1 of the dialog's result list through the row's menu, turns on
-// 作画モード ON 直線 from the chart's own 作画 menu and drags over its price pane: the chart
+// How many of every fourth pixel of the chart's view differ between two pictures of it.
+int Differing(const wxImage& a, const wxImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); y += 4)
+        for (int x = 0; x < a.GetWidth(); x += 4)
+            n += zbtest::At(a, x, y) != zbtest::At(b, x, y);
+    return n;
+}
+
+// The chart in front of the dialog takes keys as the active window: W shows its weekly bars on
+// the screen, D its daily bars again.
+void KeysReachTheChart(CChartFrame2& frame, CChartDocData& chart)
+{
+    CChartView2* pView = frame.GetView(0);
+    const wxRect rcView(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize() - wxSize(40, 40));
+    const wxImage daily = ServerImage(rcView);
+    ASSERT_TRUE(zbtest::XDo("key w"));
+    for (int n = 0; n < 300 && chart.m_param.GetPeriod() != CChartParam::PERIOD_WEEK; ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_EQ(chart.m_param.GetPeriod(), CChartParam::PERIOD_WEEK) << "W did not reach the chart";
+    for (int n = 0; n < 100 && Differing(daily, ServerImage(rcView)) == 0; ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_GT(Differing(daily, ServerImage(rcView)), 0) << "the weekly bars are not on the screen";
+    ASSERT_TRUE(zbtest::XDo("key d"));
+    for (int n = 0; n < 300 && chart.m_param.GetPeriod() != CChartParam::PERIOD_DAY; ++n)
+        zbtest::PumpEvents(10);
+    ASSERT_EQ(chart.m_param.GetPeriod(), CChartParam::PERIOD_DAY);
+    zbtest::PumpEvents(200);
+}
+
+// A box the program asked while the user answered it with Return, as the window manager had it.
+struct SAnsweredBox {
+    std::string text;
+    bool bOwnedByChart = false;   // transient for the chart's window
+    bool bAboveChart = false;     // stacked above it
+};
+
+// Ctrl+W on the chart with its drawing unsaved: the question 図形データの保存 and, after はい
+// (Return), 保存しました。 are owned by the chart and stand above it; then the chart is gone and
+// the dialog stays open. The real boxes of the program are asked meanwhile.
+void CloseTheChartSavingItsDrawing(CDlgScreenFrame& dlg, CChartFrame2* pFrame, CChartSlots& slots)
+{
+    CWxUserServices boxes;
+    IUserServices* pScripted = SetUserServices(&boxes);
+    std::vector<SAnsweredBox> answered;
+    std::pair<wxWindow*, std::string> last;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* pWindow : wxTopLevelWindows) {
+            auto* pBox = dynamic_cast<CMessageDlg*>(pWindow);
+            if (!pBox || !pBox->IsModal() || last == std::make_pair(pWindow, pBox->GetText()))
+                continue;
+            if (!IsMappedOnScreen(pBox) || !IsActiveWindow(pBox))
+                return;   // not yet where the user can answer it
+            last = {pWindow, pBox->GetText()};
+            answered.push_back({pBox->GetText(), IsTransientFor(pBox, pFrame), IsStackedAbove(pBox, pFrame)});
+            zbtest::XDo("key Return");
+            return;
+        }
+    });
+    timer.Start(50);
+    ASSERT_TRUE(zbtest::XDo("key ctrl+w"));
+    for (int n = 0; n < 1000 && slots.GetOpenCount() > 0; ++n)
+        zbtest::PumpEvents(10);
+    timer.Stop();
+    SetUserServices(pScripted);
+    EXPECT_EQ(slots.GetOpenCount(), 0) << "Ctrl+W did not close the chart";
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0].text.rfind("図形データが変更されていますが、保存されていません。", 0), 0u);
+    EXPECT_EQ(answered[1].text, "保存しました。\n");
+    for (const SAnsweredBox& box : answered) {
+        EXPECT_TRUE(box.bOwnedByChart) << box.text;
+        EXPECT_TRUE(box.bAboveChart) << box.text;
+    }
+    EXPECT_TRUE(dlg.IsModal());
+}
+
+// Opens the chart of row 1 of the dialog's result list through the row's menu: it stands in
+// front of the dialog (owned by the board's frame) as the active window and takes keys. Then
+// 作画モード ON 直線 from the chart's own 作画 menu and a drag over its price pane: the chart
 // takes the line, drawn on the screen as the pointer goes, and keeps its price axis.
-void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, CChartSlots& slots)
+void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots& slots)
 {
     CMyListCtrl3& list = *dlg.GetList();
     ASSERT_EQ(list.GetItemCount(), 5);
@@ -737,7 +881,13 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, CChartSlots& slots)
     zbtest::PumpEvents(200);
     EXPECT_EQ(MappedPopupCount(), 0) << "the list's menu is still on the screen";
 
-    GiveXFocus(pFrame);
+    EXPECT_TRUE(IsTransientFor(&dlg, pBoard)) << "the dialog is not owned by the board's frame";
+    for (int n = 0; n < 300 && !(IsActiveWindow(pFrame) && IsStackedAbove(pFrame, &dlg)); ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_TRUE(IsStackedAbove(pFrame, &dlg)) << "the chart is behind the dialog";
+    ASSERT_TRUE(IsActiveWindow(pFrame)) << "the chart is not the active window";
+    KeysReachTheChart(*pFrame, chart);
+
     ASSERT_TRUE(zbtest::XDo("key alt+d"));
     zbtest::PumpEvents(200);
     ASSERT_TRUE(zbtest::XDo("key l"));
@@ -781,14 +931,14 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, CChartSlots& slots)
     const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), after);
     EXPECT_EQ(off.nCount, 0) << off;
     EXPECT_TRUE(dlg.IsModal());
-    chart.m_bDrawModified = false;   // nothing to ask about when the chart goes
+    CloseTheChartSavingItsDrawing(dlg, pFrame, slots);
 }
 
 } // namespace
 
-// A chart opened from the result list of the technical or the script screening takes a line
-// drawn with the mouse, as a chart opened from the board does, while the dialog stays open. The
-// list's menu is gone once its command ran.
+// A chart opened from the result list of each computing screening comes in front of the dialog,
+// takes keys and a line drawn with the mouse, and its questions stand above it, as for a chart
+// opened from the board, while the dialog stays open. The list's menu is gone once its command ran.
 TEST_F(ComputeDialogsTest, ChartFromAResultListTakesADrawnLineWhileTheDialogStaysOpen)
 {
     const struct {
@@ -805,6 +955,18 @@ TEST_F(ComputeDialogsTest, ChartFromAResultListTakesADrawnLineWhileTheDialogStay
              SetRowText(script, 0, 2, "ZBClose(0) - ZBClose(1)");
              SetRowText(script, 0, 3, "0.5");
          }},
+        {"rate of change", cmd::ID_SEARCH_RATE,
+         [](CDlgScreenFrame& dlg) {
+             Choose(&dlg, 2251);
+             SetDate(&dlg, 1959, 2026, 11, 23);
+             SetDate(&dlg, 1958, 2026, 11, 27);
+             SetDate(&dlg, 1961, 2026, 12, 7);
+             Choose(&dlg, 2255);
+             SetDate(&dlg, 1960, 2026, 12, 11);
+             SetText(&dlg, 2069, "0");   // rising: the five
+         }},
+        {"trend", cmd::ID_SEARCH_TREND,
+         [](CDlgScreenFrame& dlg) { SetText(&dlg, CDlgSearchTrend::IDC_TREND_MIN, "0.1"); }},
     };
     CChartSlots& slots = m_board.m_pView->ChartSlots();
     for (const auto& kind : kKinds) {
@@ -813,11 +975,18 @@ TEST_F(ComputeDialogsTest, ChartFromAResultListTakesADrawnLineWhileTheDialogStay
         Run<CDlgScreenFrame>(kind.nCommand, [&](CDlgScreenFrame& dlg) {
             kind.search(dlg);
             Press(&dlg, CDlgScreenFrame::IDC_SEARCH);
-            DrawOnAChartFromTheList(dlg, slots);
+            DrawOnAChartFromTheList(dlg, m_board.m_pFrame, slots);
             if (CChartDocData* pChart = slots.GetDoc(0)) {
                 pChart->m_bDrawModified = false;
                 delete dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
             }
+            // The next kind's chart gets a window of its own (a chart in the window its closed
+            // predecessor left is tested with the chart windows), and, of the same stock, starts
+            // without the line saved here.
+            delete CSpareChartFrame::Take();
+            CDaoDatabase db;
+            db.Open(m_board.m_pCore->m_strMdbPath);
+            db.Execute("DELETE FROM drawdata");
             bRan = true;
             dlg.EndModal(wxID_CANCEL);
         });

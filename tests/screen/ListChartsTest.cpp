@@ -297,7 +297,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         ASSERT_EQ(differing(before), 0);
 
         // A window of its own shown over the chart and hidden again, then the dialog itself moved
-        // over it and off the screen.
+        // over it and the chart brought to the front again, as a click on it does.
         auto* pCover = new wxFrame(nullptr, wxID_ANY, "cover", rcView.GetPosition(), rcView.GetSize(),
                                    wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         pCover->SetBackgroundColour(wxColour(kCover.r, kCover.g, kCover.b));
@@ -307,7 +307,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
             std::function<void()> cover, uncover;
         } kCovers[] = {
             {"another window", [&] { pCover->Show(); }, [&] { pCover->Hide(); }},
-            {"the dialog", [&] { dlg.Move(rcView.GetPosition()); dlg.Raise(); }, [&] { dlg.Move(3000, 0); }},
+            {"the dialog", [&] { dlg.Move(rcView.GetPosition()); GiveXFocus(&dlg); }, [&] { GiveXFocus(pFrame); }},
         };
         for (const auto& c : kCovers) {
             c.cover();

@@ -23,6 +23,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
@@ -294,6 +295,15 @@ TEST_F(ScreenDialogsTest, OkWithMoreThan5000HitsKeeps5000)
     EXPECT_EQ(Doc().m_BordData[4999].m_code, "5999");
 }
 
+// Lets the window manager place a dialog and tell the program where it put it.
+static void WaitUntilPlaced(const std::function<bool()>& bPlaced)
+{
+    for (int n = 0; n < 200 && !bPlaced(); ++n) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+}
+
 TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
 {
     CProfileStore store;
@@ -301,6 +311,7 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
     // Option word 0: the work area, nothing saved.
     Screen([](CDlgSarch& dlg) {
         const wxRect work = CScreenMetrics::WorkArea();
+        WaitUntilPlaced([&] { return dlg.GetSize() == work.GetSize(); });
         EXPECT_EQ(dlg.GetSize(), work.GetSize());
         dlg.EndModal(wxID_CANCEL);
     });
@@ -315,14 +326,16 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
           std::function<void(CDlgSarch&)>([](CDlgSarch& dlg) { dlg.Close(); })}) {
         const int x = 40 + 10 * n++;
         Screen([&](CDlgSarch& dlg) {
+            // The window manager carries out the move and tells the program after it.
             dlg.SetSize(x, 50, 1500, 800);
-            wxYield();
+            WaitUntilPlaced([&] { return dlg.GetRect() == wxRect(x, 50, 1500, 800); });
             end(dlg);
         });
         EXPECT_EQ(saved(), x);
         EXPECT_EQ(store.GetInt("WPos", "S1cx", -1), 1500);
     }
     Screen([](CDlgSarch& dlg) {
+        WaitUntilPlaced([&] { return dlg.GetPosition().x == 60; });
         EXPECT_EQ(dlg.GetPosition().x, 60);
         EXPECT_EQ(dlg.GetSize(), wxSize(1500, 800));
         dlg.EndModal(wxID_CANCEL);
@@ -331,7 +344,7 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
     m_board.m_pCore->m_settings.m_nWPosOpt = 4 | INT_MIN;
     Screen([](CDlgSarch& dlg) {
         dlg.SetSize(200, 50, 1500, 800);
-        wxYield();
+        WaitUntilPlaced([&] { return dlg.GetPosition().x == 200; });
         dlg.EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(saved(), 60);

@@ -21,23 +21,34 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-# The window manager has taken the screen once it names itself on the root window.
-openbox --sm-disable >/dev/null 2>&1 &
-manager=$!
+# The window manager has taken the screen once it names itself on the root window. Its first
+# starts on a machine, beside others, may race for its folders in the home directory and end:
+# it is started again, and what it said is shown when it never takes the screen.
+managerLog="$(mktemp)"
 managed=
-for _ in $(seq 1 400); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    managed=1
-    break
-  fi
-  kill -0 "$manager" 2>/dev/null || break
-  sleep 0.05
+for _ in 1 2 3; do
+  openbox --sm-disable >"$managerLog" 2>&1 &
+  manager=$!
+  for _ in $(seq 1 400); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      managed=1
+      break
+    fi
+    kill -0 "$manager" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$managed" ] && break
+  kill "$manager" 2>/dev/null
+  wait "$manager" 2>/dev/null
 done
 if [ -z "$managed" ]; then
-  echo "own-display: the window manager did not start" >&2
+  echo "own-display: the window manager did not start:" >&2
+  cat "$managerLog" >&2
+  rm -f "$managerLog"
   kill "$manager" "$server" 2>/dev/null
   exit 1
 fi
+rm -f "$managerLog"
 
 "$@"
 status=$?
