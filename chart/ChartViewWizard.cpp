@@ -6,9 +6,8 @@
 
 void CChartView2::OnScriptWizard()
 {
-    if (m_pScriptWz && m_pScriptWz->IsShown()) {
-        m_pScriptWz->Iconize(false);
-        m_pScriptWz->Raise();
+    if (m_pScriptWz && (m_pScriptWz->IsShown() || m_pScriptWz->IsSetAside())) {
+        m_pScriptWz->Restore();
         return;
     }
     if (!m_pScriptWz) {

@@ -161,8 +161,8 @@ void CDlgScriptWz::CreateControls()
 void CDlgScriptWz::BindEvents()
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRun(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { if (m_fnClosed) m_fnClosed(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { if (m_fnClosed) m_fnClosed(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClosed(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClosed(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, IDC_EXPORT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnWrite(); }, IDC_WRITE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRead(); }, IDC_READ);
@@ -437,9 +437,28 @@ bool CDlgScriptWz::ScriptToUse(std::string& script)
     return ConfirmUserCode();
 }
 
+void CDlgScriptWz::OnClosed()
+{
+    m_bSetAside = false;
+    if (m_fnClosed)
+        m_fnClosed();
+}
+
+void CDlgScriptWz::Restore()
+{
+    m_bSetAside = false;
+    Show();
+    if (IsIconized())
+        Iconize(false);
+    Raise();
+}
+
 void CDlgScriptWz::OnRun()
 {
-    Iconize(true);
+    // Out of the way of the chart that shows the run. Hidden, not minimised: a window manager
+    // minimises the owner together with a window it owns, and the chart would go with it.
+    m_bSetAside = true;
+    Hide();
     std::string script;
     if (!m_fnRun || !ScriptToUse(script))
         return;

@@ -58,6 +58,9 @@ public:
     std::function<bool(const std::string&)> m_fnRun;
     // The user closed the window; its owner destroys it.
     std::function<void()> m_fnClosed;
+    // A run puts the window out of sight without closing it; Restore brings it back as it was.
+    bool IsSetAside() const { return m_bSetAside; }
+    void Restore();
     std::string m_strPath;
     std::string m_strFolder;
 
@@ -65,6 +68,7 @@ private:
     void CreateControls();
     void BindEvents();
     void OnRun();
+    void OnClosed();
     void OnExport();
     void OnWrite();
     void OnRead();
@@ -83,4 +87,5 @@ private:
 
     CErrorReporter m_ownReporter;
     bool m_bAskUserCode = false;   // a loaded file carried user routines not yet confirmed
+    bool m_bSetAside = false;      // hidden by a run, not closed
 };

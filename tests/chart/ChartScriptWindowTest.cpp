@@ -492,8 +492,11 @@ TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
                             "買→売, 50, 1100, 2026/10/16, 1150, 2026/11/13, \r\n";
     EXPECT_EQ(pView->GetScriptOutput()->m_strText, log);
     pView->GetScriptOutput()->Move(pFrame->GetScreenRect().GetRight() + 10, 0);
-    pWz->Move(pFrame->GetScreenRect().GetRight() + 10, 300);
-
+    // The run put the wizard out of sight and left its chart on the screen, as the window
+    // manager has them.
+    zbtest::PumpEvents(300);
+    EXPECT_TRUE(IsMappedOnScreen(pFrame)) << "the chart went with the wizard";
+    EXPECT_FALSE(IsMappedOnScreen(pWz));
     const wxImage img = zbtest::ViewOnScreen(pView);
     CChartViewData& v = pView->Data();
     const long long scroll = pView->GetScrollPos();
@@ -519,6 +522,14 @@ TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
     EXPECT_EQ(doc.GetPaneTitle(0), "VBScript1");
     EXPECT_EQ(At(img, x(55), v.ValueToY(0, 150)), FromColorRef(0x0000FF));
     EXPECT_EQ(At(img, (x(40) + x(41)) / 2, v.ValueToY(0, 50)), FromColorRef(0xFF0000));
+
+    // The wizard's command brings the same window back, its settings as the run left them.
+    Command(cmd::ID_SCRIPT_WIZARD, pFrame);
+    EXPECT_EQ(pView->GetScriptWizard(), pWz);
+    for (int n = 0; n < 100 && !IsMappedOnScreen(pWz); ++n)
+        zbtest::PumpEvents(10);
+    EXPECT_TRUE(IsMappedOnScreen(pWz));
+    EXPECT_TRUE(static_cast<wxRadioButton*>(pWz->FindWindow(CDlgScriptWz::IDC_SIDE_BOTH))->GetValue());
 
     // The export: CP932 with CR LF, the golden file byte for byte.
     const std::string path = m_home.File("sim.zbc");
