@@ -73,6 +73,8 @@ CChartSlots::FrameMaker CChartFrame2::Maker(CChartSlots& slots)
         pFrame->m_fnClosed = [&slots, nSlot] { slots.CloseChart(nSlot); };
         pFrame->m_pSlots = &slots;
         slots.m_fnViewAction = &CChartView2::ApplyToChart;
+        // A chart opened while this one is open opens in a window made ahead too.
+        CSpareChartFrame::PrepareWhenIdle();
         return true;
     };
 }
@@ -91,15 +93,8 @@ CWindowPos::SPlace CChartFrame2::PlaceFor(int nSlot, int nWPosOpt, const CWindow
 
 bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
 {
-    // The program is ending: no window is made for a next chart.
-    s_bClosingAll = true;
-    const bool bClosed = CloseEvery(slots, bCanVeto);
-    s_bClosingAll = false;
-    return bClosed;
-}
-
-bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
-{
+    // The program is ending: no window is made for a next chart while it asks about drawings.
+    CSpareChartFrame::Cancel();
     std::vector<CChartFrame2*> frames;
     for (int n = 0; n < CChartSlots::kSlotCount; ++n) {
         CChartDocData* pDoc = slots.GetDoc(n);
@@ -113,6 +108,8 @@ bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
     const auto giveUp = [&declined] {
         for (CChartDocData* pDoc : declined)
             pDoc->m_bDrawModified = true;
+        // The program goes on, and a next chart finds its window made ahead again.
+        CSpareChartFrame::PrepareWhenIdle();
         return false;
     };
     if (bCanVeto)
@@ -130,8 +127,6 @@ bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
             return giveUp();
     return true;
 }
-
-bool CChartFrame2::s_bClosingAll = false;
 
 void CChartFrame2::WarmUp()
 {
@@ -454,7 +449,7 @@ void CChartFrame2::OnClose(wxCloseEvent& event)
     }
     SavePlace();
     Destroy();
-    // The next chart opens in a window made now, while the user turns to something else.
-    if (!s_bClosingAll)
-        CSpareChartFrame::Prepare();
+    // The next chart opens in a window made once the close is over, while the user turns to
+    // something else.
+    CSpareChartFrame::PrepareWhenIdle();
 }

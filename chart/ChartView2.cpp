@@ -11,6 +11,7 @@
 #include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/toplevel.h>
 #include <wx/image.h>
@@ -552,5 +553,7 @@ void CChartView2::OnPaint(wxPaintEvent&)
         ToBitmap(m_picture, m_bitmap);
         dc.DrawBitmap(m_bitmap, 0, 0);
     }
-    ++m_nPaints;
+    // Work held back until the chart is on the screen (the next chart's window) may go now.
+    if (++m_nPaints == 1)
+        wxWakeUpIdle();
 }
