@@ -132,9 +132,10 @@ void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
     delete new CChartFrame2(doc, 0);
-    // A chart window opens over the work area unless the user placed it.
+    // A chart window opens over the work area unless the user placed it. The chart's own picture
+    // is not made ahead: it would hold megabytes for as long as the program runs, whether or not
+    // a chart opens.
     CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
-    CChartView2::WarmUp(CScreenMetrics::WorkArea().GetSize());
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};

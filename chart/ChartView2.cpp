@@ -489,14 +489,6 @@ std::vector<std::uint32_t>& CChartView2::SparePixels()
     return s_pixels;
 }
 
-void CChartView2::WarmUp(const wxSize& size)
-{
-    const size_t nPixels = static_cast<size_t>(std::max(size.x, 0)) * static_cast<size_t>(std::max(size.y, 0));
-    std::vector<std::uint32_t>& spare = SparePixels();
-    if (spare.capacity() < nPixels)
-        spare.assign(nPixels, 0xFFFFFFu);   // written once: the pages are the process's from now on
-}
-
 void CChartView2::Render()
 {
     const wxSize size = GetClientSize();
