@@ -73,6 +73,8 @@ CChartSlots::FrameMaker CChartFrame2::Maker(CChartSlots& slots)
         pFrame->m_fnClosed = [&slots, nSlot] { slots.CloseChart(nSlot); };
         pFrame->m_pSlots = &slots;
         slots.m_fnViewAction = &CChartView2::ApplyToChart;
+        // A chart opened while this one is open opens in a window made ahead too.
+        CSpareChartFrame::PrepareWhenIdle();
         return true;
     };
 }
@@ -91,15 +93,8 @@ CWindowPos::SPlace CChartFrame2::PlaceFor(int nSlot, int nWPosOpt, const CWindow
 
 bool CChartFrame2::CloseAll(CChartSlots& slots, bool bCanVeto)
 {
-    // The program is ending: no window is made for a next chart.
-    s_bClosingAll = true;
-    const bool bClosed = CloseEvery(slots, bCanVeto);
-    s_bClosingAll = false;
-    return bClosed;
-}
-
-bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
-{
+    // The program is ending: no window is made for a next chart while it asks about drawings.
+    CSpareChartFrame::Cancel();
     std::vector<CChartFrame2*> frames;
     for (int n = 0; n < CChartSlots::kSlotCount; ++n) {
         CChartDocData* pDoc = slots.GetDoc(n);
@@ -113,6 +108,8 @@ bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
     const auto giveUp = [&declined] {
         for (CChartDocData* pDoc : declined)
             pDoc->m_bDrawModified = true;
+        // The program goes on, and a next chart finds its window made ahead again.
+        CSpareChartFrame::PrepareWhenIdle();
         return false;
     };
     if (bCanVeto)
@@ -131,15 +128,14 @@ bool CChartFrame2::CloseEvery(CChartSlots& slots, bool bCanVeto)
     return true;
 }
 
-bool CChartFrame2::s_bClosingAll = false;
-
 void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
     delete new CChartFrame2(doc, 0);
-    // A chart window opens over the work area unless the user placed it.
+    // A chart window opens over the work area unless the user placed it. The chart's own picture
+    // is not made ahead: it would hold megabytes for as long as the program runs, whether or not
+    // a chart opens.
     CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
-    CChartView2::WarmUp(CScreenMetrics::WorkArea().GetSize());
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};
@@ -454,7 +450,7 @@ void CChartFrame2::OnClose(wxCloseEvent& event)
     }
     SavePlace();
     Destroy();
-    // The next chart opens in a window made now, while the user turns to something else.
-    if (!s_bClosingAll)
-        CSpareChartFrame::Prepare();
+    // The next chart opens in a window made once the close is over, while the user turns to
+    // something else.
+    CSpareChartFrame::PrepareWhenIdle();
 }

@@ -113,7 +113,6 @@ public:
     std::function<std::string(wxWindow*)> m_fnChooseScript;
 
 private:
-    static bool CloseEvery(CChartSlots& slots, bool bCanVeto);
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
     void CreateMenu();
     void CreateChartToolBar();
@@ -142,9 +141,6 @@ private:
     void OnMove(wxMoveEvent& event);
     void RememberRect();
     void SavePlace();
-
-    // True while every chart closes as the program ends.
-    static bool s_bClosingAll;
 
     CChartDocData* m_pDoc;   // null until the window is attached to a chart
     CChartView2* m_pView = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/toplevel.h>
 #include <wx/image.h>
@@ -488,14 +489,6 @@ std::vector<std::uint32_t>& CChartView2::SparePixels()
     return s_pixels;
 }
 
-void CChartView2::WarmUp(const wxSize& size)
-{
-    const size_t nPixels = static_cast<size_t>(std::max(size.x, 0)) * static_cast<size_t>(std::max(size.y, 0));
-    std::vector<std::uint32_t>& spare = SparePixels();
-    if (spare.capacity() < nPixels)
-        spare.assign(nPixels, 0xFFFFFFu);   // written once: the pages are the process's from now on
-}
-
 void CChartView2::Render()
 {
     const wxSize size = GetClientSize();
@@ -552,5 +545,7 @@ void CChartView2::OnPaint(wxPaintEvent&)
         ToBitmap(m_picture, m_bitmap);
         dc.DrawBitmap(m_bitmap, 0, 0);
     }
-    ++m_nPaints;
+    // Work held back until the chart is on the screen (the next chart's window) may go now.
+    if (++m_nPaints == 1)
+        wxWakeUpIdle();
 }

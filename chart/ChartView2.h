@@ -46,8 +46,6 @@ public:
     void Relayout();
 
     const CPixelCanvas& Picture() const { return m_picture; }
-    // Readies the pixel memory of a picture of this size for the first chart window.
-    static void WarmUp(const wxSize& size);
     // Copies the picture into the bitmap the window shows (made anew when its size differs).
     static void ToBitmap(const CPixelCanvas& picture, wxBitmap& bitmap);
     int m_nPaints = 0;

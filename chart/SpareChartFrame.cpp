@@ -1,9 +1,75 @@
 #include "chart/SpareChartFrame.h"
 
 #include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "platform/ui/GtkSizes.h"
 
+#include <wx/app.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+// The window or a window that owns it is closed and about to be deleted.
+bool IsGoing(wxWindow* pWindow)
+{
+    for (; pWindow; pWindow = pWindow->GetParent())
+        if (pWindow->IsBeingDeleted() || wxPendingDelete.Member(pWindow))
+            return true;
+    return false;
+}
+
+// False once every window that keeps the program running is closed or going: it is ending.
+bool ProgramGoesOn()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(pWindow); pTop && pTop->ShouldPreventAppExit() && !IsGoing(pTop))
+            return true;
+    return false;
+}
+
+// A chart window shown whose chart has not yet reached the screen: its first paint comes first.
+bool ChartOnItsWay()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
+        CChartView2* pView = pFrame && pFrame->IsShown() && !pFrame->IsIconized() && !IsGoing(pFrame)
+                                 ? pFrame->GetView(0)
+                                 : nullptr;
+        if (pView && pView->m_nPaints == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
+
+void CSpareChartFrame::PrepareWhenIdle()
+{
+    if (!wxTheApp)
+        return;
+    // Bound once, however often it is asked for.
+    wxTheApp->Unbind(wxEVT_IDLE, &CSpareChartFrame::OnIdle);
+    wxTheApp->Bind(wxEVT_IDLE, &CSpareChartFrame::OnIdle);
+}
+
+void CSpareChartFrame::Cancel()
+{
+    if (wxTheApp)
+        wxTheApp->Unbind(wxEVT_IDLE, &CSpareChartFrame::OnIdle);
+}
+
+void CSpareChartFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // The view's first paint brings the program back here.
+    if (ChartOnItsWay())
+        return;
+    Cancel();
+    if (ProgramGoesOn())
+        Prepare();
+}
 
 void CSpareChartFrame::Prepare()
 {

@@ -1,34 +1,55 @@
 // Prints how long a chart window takes to open, as the board opens one (the stock's 6,000 daily
-// bars read, the frame made, its dialog bar set up, shown), until its first paint: the moment
-// the view's paint handler has drawn the chart into its picture and handed the picture to the
-// window (cairo, then the X server; that handler waits when the X server is still busy with the
-// window's earlier drawing). First the warm-up that the program runs once its main window is up
-// (here it also loads the toolkit's theme, which the program's main window has loaded before)
-// and half a second in the event loop, as while the user looks at the board; then the first
-// chart of the process and the later ones (median and worst of 15, each window closed before
-// the next opens, as its user closes it: the close leaves a window made ahead, without a chart,
-// that the next chart opens in; --verbose counts its making in the close's time). Each time
-// runs until the X server has carried out the paint; then, outside the time, the view's pixels
-// are read back from the server (through a connection of their own, as a screenshot reads them)
-// and compared with the picture the view drew: a time counts only for a picture that arrived. With --cold the first chart meets the toolkit unwarmed; with
-// --verbose each open prints when its phases ended (milliseconds from the open's start) and
-// how many page faults it took.
+// bars read, the frame made or taken, its dialog bar set up, shown), until its first paint: the
+// moment the view's paint handler has drawn the chart into its picture and handed the picture to
+// the window (cairo, then the X server; that handler waits when the X server is still busy with
+// the window's earlier drawing). First the warm-up that the program runs once its main window is
+// up (here it also loads the toolkit's theme, which the program's main window has loaded before)
+// and half a second in the event loop, as while the user looks at the board; then the first chart
+// of the process and, in rounds of the same run, side by side:
+//   - a later chart that finds a window made ahead waiting (as after any open or close, once the
+//     program was idle), and one that finds none (as when two charts open before the program
+//     was idle in between) and makes its own;
+//   - the user's close of each (the command's own time, and until the window is gone), and the
+//     idle time after an open until the window for the next chart waits;
+//   - the toolkit's floor: a bare frame of the same size with the same menus, toolbar and status
+//     bar, a strip where the dialog bar is and a plain white client, made, shown and painted; and
+//     the same frame made ahead, only shown and painted. The later opens are printed as ratios to
+//     these anchors.
+// Each time runs until the X server has carried out the paint; while it runs, the event loop
+// dispatches events one at a time and leaves idle work (the window made ahead) for when nothing
+// else waits, as the program's loop does. Then, outside the time, the view's pixels are read back
+// from the server (through a connection of their own, as a screenshot reads them) and compared
+// with the picture the view drew: a time counts only for a picture that arrived.
+// Options: --cold (the first chart meets the toolkit unwarmed), --verbose (each open prints when
+// its phases ended, in milliseconds from the open's start, and its page faults), --rounds N
+// (15 unless given; count-open-instructions.sh runs a few under callgrind).
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
 // shared-memory extension). The pointer rests where the chart window opens, so that the window
 // takes the X focus as on a desktop, and the view's tooltip may show under it. The view draws
 // through an X window of its own, with or without GTK_IM_MODULE=xim (a Japanese desktop's input
 // method, which gives the focused view one): the last line counts the opens where it did.
 // Figures in milliseconds, with the machine's load average beside them.
+#include "bench/LoadAverage.h"
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/MyDialogBar.h"
+#include "chart/SpareChartFrame.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/ChartScreen.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <sys/resource.h>
@@ -38,7 +59,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +67,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBars = 6000;
-constexpr int kRounds = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -59,28 +78,52 @@ long PagesTaken()
     return usage.ru_minflt;
 }
 
-// The 1, 5 and 15 minute load averages as the system tells them.
-std::string LoadAverage()
+// Dispatches events one at a time until `done` or a minute: idle work runs only when no event
+// waits, as in the program's own loop (a yield would run it once more at its end).
+template <class Done>
+bool DispatchUntil(Done done, Clock::time_point t0)
 {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
+    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
+    while (!done() && Ms(Clock::now() - t0) <= 60000)
+        pLoop->DispatchTimeout(10);
+    return done();
+}
+
+// The menus and bars the bare frames copy: a chart window without a chart that waits for none.
+CChartFrame2* g_pModel = nullptr;
+
+// The chart windows that wait, without a chart, for the next chart.
+int WaitingWindows()
+{
+    int nWaiting = 0;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame != g_pModel &&
+            !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
+            ++nWaiting;
+    return nWaiting;
+}
+
+// Lets the program be idle (deleting closed windows, making the next chart's) until it is done.
+void Settle()
+{
+    for (int n = 0; n < 5; ++n)
+        wxYield();
 }
 
 struct SOpen {
-    double ms = -1;   // negative: it did not open or paint in 10 s
-    // Where the time went: chart made (bars read, frame built), dialog bar, shown, until the
-    // first paint, until the server has it; and the close of the window afterwards.
-    double made = 0, bar = 0, shown = 0, painted = 0, synced = 0, closed = 0;
+    double ms = -1;   // negative: it did not open or paint in a minute
+    // Where the time went: chart made (bars read, frame taken or built), dialog bar, shown, until
+    // the first paint, until the server has it.
+    double made = 0, bar = 0, shown = 0, painted = 0, synced = 0;
     long nPagesTaken = 0;   // minor page faults until the server had the paint
     int nOff = 0;     // pixels the server shows otherwise than the picture
     bool bOwnWindow = false;   // the view drew through an X window of its own
+    CChartFrame2* pFrame = nullptr;
 };
 
 // Opens the chart of `code` as the board's command does and waits until the X server has
 // carried out its first paint; then reads the pixels back.
-SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+SOpen OpenUntilOnServer(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     const Clock::time_point t0 = Clock::now();
     const long nPages0 = PagesTaken();
@@ -91,6 +134,7 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
         return {};
     result.made = since();
     auto* pFrame = dynamic_cast<CChartFrame2*>(slots.GetDoc(slot)->m_pFrame);
+    result.pFrame = pFrame;
     pFrame->InitDialogBar(*slots.GetDoc(slot), CChartDocData::READ_BOARD, "");
     result.bar = since();
     pFrame->Show();
@@ -99,32 +143,170 @@ SOpen OpenAndPaint(CChartSlots& slots, CZembraxDocData& board, const std::string
     pFrame->FocusView();
     result.shown = since();
     CChartView2* pView = pFrame->GetView(0);
-    while (pView->m_nPaints == 0 && since() <= 10000)
-        wxYield();
-    if (pView->m_nPaints > 0) {
-        result.painted = since();
-        SyncServer();
-        result.ms = since();
-        result.synced = result.ms;
-        result.nPagesTaken = PagesTaken() - nPages0;
-        const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
-        // The pointer rests over the view, so its tooltip may show there: what it covers is left out.
-        result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc), zbtest::TipRect(pView)).nCount;
-        result.bOwnWindow = HasOwnXWindow(pView);
-    }
-    const Clock::time_point close0 = Clock::now();
-    pFrame->Close(true);
-    for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
-        wxYield();
-    result.closed = Ms(Clock::now() - close0);
+    if (!DispatchUntil([pView] { return pView->m_nPaints > 0; }, t0))
+        return result;
+    result.painted = since();
+    SyncServer();
+    result.ms = since();
+    result.synced = result.ms;
+    result.nPagesTaken = PagesTaken() - nPages0;
+    const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+    // The pointer rests over the view, so its tooltip may show there: what it covers is left out.
+    result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc), zbtest::TipRect(pView)).nCount;
+    result.bOwnWindow = HasOwnXWindow(pView);
     return result;
+}
+
+// The functions below are what count-open-instructions.sh counts under callgrind.
+[[gnu::noinline]] SOpen OpenWithWindowWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+{
+    return OpenUntilOnServer(slots, board, code);
+}
+
+[[gnu::noinline]] SOpen OpenWithNoneWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+{
+    return OpenUntilOnServer(slots, board, code);
+}
+
+// The user's close: the command's own time.
+[[gnu::noinline]] double CloseByUser(CChartFrame2* pFrame)
+{
+    const Clock::time_point t0 = Clock::now();
+    pFrame->Close();
+    return Ms(Clock::now() - t0);
+}
+
+// The idle time after an open until the next chart's window waits.
+[[gnu::noinline]] double IdleUntilAWindowWaits()
+{
+    const Clock::time_point t0 = Clock::now();
+    for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n)
+        wxYield();
+    return Ms(Clock::now() - t0);
+}
+
+// The waiting window thrown away, outside any time.
+void NoneWaiting()
+{
+    if (CChartFrame2* pFrame = CSpareChartFrame::Take())
+        pFrame->Destroy();
+    Settle();
+}
+
+// ---- the toolkit's floor
+
+wxMenu* CopyMenu(const wxMenu& source)
+{
+    auto* pMenu = new wxMenu;
+    for (const wxMenuItem* pItem : source.GetMenuItems()) {
+        if (pItem->IsSeparator())
+            pMenu->AppendSeparator();
+        else if (pItem->IsSubMenu())
+            pMenu->AppendSubMenu(CopyMenu(*pItem->GetSubMenu()), pItem->GetItemLabel());
+        else
+            pMenu->Append(pItem->GetId(), pItem->GetItemLabel(), pItem->GetHelp(), pItem->GetKind());
+    }
+    return pMenu;
+}
+
+// A frame with the menus, toolbar and status bar of a chart window, copied from one, and a
+// client that paints itself white: no chart, no commands.
+class CBareFrame : public wxFrame {
+public:
+    CBareFrame(const CChartFrame2& model, const wxRect& rc) : wxFrame(nullptr, wxID_ANY, model.GetTitle())
+    {
+        const wxStatusBar& status = *model.GetStatusBar();
+        CreateStatusBar(status.GetFieldsCount());
+        std::vector<int> widths;
+        for (int n = 0; n < status.GetFieldsCount(); ++n)
+            widths.push_back(status.GetStatusWidth(n));
+        GetStatusBar()->SetStatusWidths(int(widths.size()), widths.data());
+        auto* pBar = new wxMenuBar;
+        for (size_t n = 0; n < model.GetMenuBar()->GetMenuCount(); ++n)
+            pBar->Append(CopyMenu(*model.GetMenuBar()->GetMenu(n)), model.GetMenuBar()->GetMenuLabel(n));
+        SetMenuBar(pBar);
+        const wxToolBar& tools = *model.GetToolBar();
+        wxToolBar* pTools = CreateToolBar(tools.GetWindowStyle());
+        for (size_t n = 0; n < tools.GetToolsCount(); ++n) {
+            const wxToolBarToolBase& tool = *tools.GetToolByPos(int(n));
+            if (tool.IsSeparator())
+                pTools->AddSeparator();
+            else
+                pTools->AddTool(tool.GetId(), tool.GetLabel(), tool.GetNormalBitmap(), tool.GetDisabledBitmap(),
+                                tool.GetKind(), tool.GetShortHelp(), tool.GetLongHelp());
+        }
+        pTools->Realize();
+        auto* pSizer = new wxBoxSizer(wxVERTICAL);
+        // The dialog bar's place: a strip of its height (its controls are the chart's).
+        auto* pDlgBar = new wxPanel(this, wxID_ANY);
+        pDlgBar->SetMinSize(wxSize(-1, model.GetDialogBar()->GetSize().y));
+        pSizer->Add(pDlgBar, 0, wxEXPAND);
+        m_pClient = new wxWindow(this, wxID_ANY);
+        m_pClient->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        m_pClient->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(m_pClient);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            ++m_nPaints;
+        });
+        pSizer->Add(m_pClient, 1, wxEXPAND);
+        SetSizer(pSizer);
+        SetSize(rc);
+    }
+
+    int m_nPaints = 0;
+
+private:
+    wxWindow* m_pClient = nullptr;
+};
+
+// Shows the frame until the server has carried out its client's first paint; then it goes.
+double ShowUntilOnServer(CBareFrame* pFrame, Clock::time_point t0)
+{
+    pFrame->Show();
+    pFrame->Raise();
+    const bool bPainted = DispatchUntil([pFrame] { return pFrame->m_nPaints > 0; }, t0);
+    SyncServer();
+    const double ms = Ms(Clock::now() - t0);
+    pFrame->Destroy();
+    Settle();
+    return bPainted ? ms : -1;
+}
+
+[[gnu::noinline]] double BareFrameMadeShownPainted(const CChartFrame2& model, const wxRect& rc)
+{
+    const Clock::time_point t0 = Clock::now();
+    return ShowUntilOnServer(new CBareFrame(model, rc), t0);
+}
+
+[[gnu::noinline]] double BareFrameShownPainted(const CChartFrame2& model, const wxRect& rc)
+{
+    auto* pFrame = new CBareFrame(model, rc);
+    pFrame->GetClientSize();
+    Settle();
+    return ShowUntilOnServer(pFrame, Clock::now());
 }
 
 void PrintPhases(const char* pszName, const SOpen& open)
 {
-    std::printf("  %-10s made %6.1f  bar %6.1f  shown %6.1f  painted %6.1f  on server %6.1f ms  %5ld page faults"
-                "  (then closed in %5.1f ms)\n",
-                pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.nPagesTaken, open.closed);
+    std::printf("  %-12s made %6.1f  bar %6.1f  shown %6.1f  painted %6.1f  on server %6.1f ms  %5ld page faults\n",
+                pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.nPagesTaken);
+}
+
+struct SFigures {
+    std::vector<double> times;
+    double Median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? -1 : sorted[sorted.size() / 2];
+    }
+    double Worst() const { return times.empty() ? -1 : *std::max_element(times.begin(), times.end()); }
+};
+
+void PrintLine(const char* pszName, const SFigures& figures, const char* pszNote = "")
+{
+    std::printf("  %-40s median %7.1f ms  worst %7.1f ms%s\n", pszName, figures.Median(), figures.Worst(), pszNote);
 }
 
 }  // namespace
@@ -136,6 +318,9 @@ int main(int argc, char** argv)
     if (!zbbench::StartToolkit(init))
         return 1;
     wxLog::SetLogLevel(wxLOG_Warning);
+    // The program's loop, which the waits dispatch events of one at a time.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
     zbtest::CChartFolder folder;
     CZembraxDocData board(folder.m_core->m_strAppDir);
     board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
@@ -145,11 +330,16 @@ int main(int argc, char** argv)
     // The board's charts: each with the script host of its document, as the board makes them.
     CChartSlots slots(CChartFrame2::DocMaker());
     slots.m_fnMakeFrame = CChartFrame2::Maker(slots);
+    // The board's own window, which keeps the program running.
+    auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
 
     bool cold = false, verbose = false;
+    int nRounds = 15;
     for (int n = 1; n < argc; ++n) {
         cold = cold || std::strcmp(argv[n], "--cold") == 0;
         verbose = verbose || std::strcmp(argv[n], "--verbose") == 0;
+        if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
+            nRounds = std::max(1, std::atoi(argv[++n]));
     }
     // Where the user's double click on the board was: the chart window opens over it.
     if (std::system("xdotool mousemove 400 400") != 0)
@@ -163,39 +353,77 @@ int main(int argc, char** argv)
         wxYield();
         wxMilliSleep(5);
     }
-    const SOpen first = OpenAndPaint(slots, board, code);
-    if (verbose)
-        PrintPhases("first", first);
-    std::vector<double> later;
-    int nArrived = first.nOff == 0, nWorstOff = first.nOff, nOwnWindow = first.bOwnWindow;
-    for (int round = 0; round < kRounds && first.ms >= 0; ++round) {
-        const SOpen open = OpenAndPaint(slots, board, code);
-        if (open.ms < 0)
-            break;
-        later.push_back(open.ms);
-        if (verbose)
-            PrintPhases(("later " + std::to_string(round + 1)).c_str(), open);
+
+    int nOpens = 0, nArrived = 0, nWorstOff = 0, nOwnWindow = 0;
+    SFigures waiting, none, closes, gone, idle, bareMade, bareAhead;
+    // Counts the open's pixels; then its user closes it and the program is idle again.
+    const auto finish = [&](const SOpen& open, const char* pszName) {
+        ++nOpens;
         nArrived += open.nOff == 0;
         nWorstOff = std::max(nWorstOff, open.nOff);
         nOwnWindow += open.bOwnWindow;
-    }
-    if (first.ms < 0 || later.size() != size_t(kRounds)) {
+        if (verbose)
+            PrintPhases(pszName, open);
+        idle.times.push_back(IdleUntilAWindowWaits());
+        closes.times.push_back(CloseByUser(open.pFrame));
+        const Clock::time_point t0 = Clock::now();
+        for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
+            wxYield();
+        gone.times.push_back(Ms(Clock::now() - t0));
+        Settle();
+    };
+    const SOpen first = OpenUntilOnServer(slots, board, code);
+    if (first.ms < 0) {
         std::printf("the chart did not open or paint\n");
         return 1;
     }
-    std::sort(later.begin(), later.end());
-    std::printf("chart window open until its first paint is on the X server (%s), %d daily bars (load average %s)\n",
-                ServerHasShm() ? "with MIT-SHM" : "without MIT-SHM", kBars, LoadAverage().c_str());
+    const wxRect rcChart = first.pFrame->GetRect();   // the bare frames' size and place
+    finish(first, "first");
+    g_pModel = new CChartFrame2;
+    for (int round = 0; round < nRounds; ++round) {
+        const SOpen withWindow = OpenWithWindowWaiting(slots, board, code);
+        if (withWindow.ms < 0)
+            break;
+        waiting.times.push_back(withWindow.ms);
+        finish(withWindow, ("waiting " + std::to_string(round + 1)).c_str());
+        NoneWaiting();
+        const SOpen withNone = OpenWithNoneWaiting(slots, board, code);
+        if (withNone.ms < 0)
+            break;
+        none.times.push_back(withNone.ms);
+        finish(withNone, ("none " + std::to_string(round + 1)).c_str());
+        bareMade.times.push_back(BareFrameMadeShownPainted(*g_pModel, rcChart));
+        bareAhead.times.push_back(BareFrameShownPainted(*g_pModel, rcChart));
+    }
+    if (waiting.times.size() != size_t(nRounds) || none.times.size() != size_t(nRounds)) {
+        std::printf("the chart did not open or paint\n");
+        return 1;
+    }
+    std::printf("chart window open until its first paint is on the X server (%s), %d daily bars, %d rounds"
+                " (load average %.2f)\n",
+                ServerHasShm() ? "with MIT-SHM" : "without MIT-SHM", kBars, nRounds, zbbench::LoadAverage());
     if (cold)
-        std::printf("  %-28s %8s\n", "warm-up at program start", "skipped");
+        std::printf("  %-40s %8s\n", "warm-up at program start", "skipped");
     else
-        std::printf("  %-28s %8.1f ms (once, after the main window is up)\n", "warm-up at program start", warmUp);
-    std::printf("  %-28s %8.1f ms (target < 300)\n", "first of the process", first.ms);
-    std::printf("  %-28s median %8.1f ms  worst %8.1f ms (target < 50)\n", "later ones", later[later.size() / 2],
-                later.back());
-    std::printf("  %-28s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
-                "pixels on screen", nArrived, kRounds + 1, nWorstOff);
-    std::printf("  %-28s %d of %d opens (GTK_IM_MODULE=%s)\n", "view's own X window", nOwnWindow, kRounds + 1,
+        std::printf("  %-40s %8.1f ms (once, after the main window is up)\n", "warm-up at program start", warmUp);
+    std::printf("  %-40s %8.1f ms (target < 300)\n", "first of the process", first.ms);
+    PrintLine("later, a window made ahead waiting", waiting, " (target < 50)");
+    PrintLine("later, none waiting", none);
+    PrintLine("close: the user's command", closes);
+    PrintLine("close: until the window is gone", gone);
+    PrintLine("idle after an open until a window waits", idle);
+    PrintLine("bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
+    PrintLine("bare frame made ahead, shown and painted", bareAhead);
+    std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",
+                "later open, a window waiting", waiting.Median() / bareMade.Median(),
+                waiting.Median() / bareAhead.Median());
+    std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n", "later open, none waiting",
+                none.Median() / bareMade.Median(), none.Median() / bareAhead.Median());
+    std::printf("  %-40s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
+                "pixels on screen", nArrived, nOpens, nWorstOff);
+    std::printf("  %-40s %d of %d opens (GTK_IM_MODULE=%s)\n", "view's own X window", nOwnWindow, nOpens,
                 std::getenv("GTK_IM_MODULE") ? std::getenv("GTK_IM_MODULE") : "unset");
-    return nArrived == kRounds + 1 ? 0 : 1;
+    g_pModel->Destroy();
+    pBoard->Destroy();
+    return nArrived == nOpens ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // "キャンセル" keeps every window with its drawing still marked changed, "いいえ" ends the process;
 // without a drawing the process ends unasked. A program whose windows all went before its end
 // ends cleanly too. A process that ended has let go of the program folder, so the next try starts.
+// A chart window made ahead for the next chart ends with the program, and none is made while
+// the program ends (a chart just opened or closed asks for one at the next idle time).
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
@@ -43,6 +45,7 @@ struct STry {
     int nCharts = 1;           // the charts opened, of stocks 1000, 1001
     bool bWindowsFirst = false;   // the windows are deleted before the program ends
     bool bClosedLast = false;     // one more chart opened and closed by its user before the end
+    bool bWaitForSpare = false;   // the end waits until a window for the next chart is ready
 };
 
 STry g_try;
@@ -71,7 +74,10 @@ public:
     {
         // Boxes of the start-up are answered too.
         m_pTimer = new wxTimer(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { AnswerBoxes(); });
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            AnswerBoxes();
+            WaitForSpare();
+        });
         m_pTimer->Start(50);
         if (!CZembraxApp::OnInit()) {
             Log("refused");
@@ -82,6 +88,8 @@ public:
     }
     int OnExit() override
     {
+        if (WaitingWindows() > m_nWaitingAtEnd)
+            Log("made while ending");
         Log("ended");
         return CZembraxApp::OnExit();
     }
@@ -122,10 +130,37 @@ private:
             auto* pFrame = nSlot >= 0 ? dynamic_cast<CChartFrame2*>(ChartSlots().GetDoc(nSlot)->m_pFrame) : nullptr;
             Log(pFrame && pFrame->Close() ? "closed" : "not closed");
         }
+        if (g_try.bWaitForSpare)
+            m_bWaitingForSpare = true;   // the timer ends the program once a window waits
+        else
+            End();
+    }
+    void End()
+    {
+        m_nWaitingAtEnd = WaitingWindows();
         if (g_try.bWindowsFirst)
             DeleteWindows();
         else
             Exit();
+    }
+    // The chart windows without a chart, hidden, that wait for the next chart.
+    static int WaitingWindows()
+    {
+        int nWaiting = 0;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
+                pFrame && !pFrame->ShouldPreventAppExit() && !pFrame->IsShown() && !pFrame->IsBeingDeleted() &&
+                !wxPendingDelete.Member(pFrame))
+                ++nWaiting;
+        return nWaiting;
+    }
+    void WaitForSpare()
+    {
+        if (!m_bWaitingForSpare || (WaitingWindows() == 0 && ++m_nSpareTicks < 200))
+            return;
+        m_bWaitingForSpare = false;
+        Log(WaitingWindows() == 1 ? "one waiting" : std::to_string(WaitingWindows()) + " waiting");
+        End();
     }
     // Every window goes, the board's frame among them, before the program object ends.
     static void DeleteWindows()
@@ -159,7 +194,7 @@ private:
             if (question && nButton == kCancel)
                 CallAfter([this] {
                     LogKept();
-                    Exit();
+                    End();
                 });
         }
     }
@@ -182,6 +217,9 @@ private:
     wxTimer* m_pTimer = nullptr;
     std::vector<CChartDocData*> m_charts;
     size_t m_nQuestions = 0;
+    bool m_bWaitingForSpare = false;
+    int m_nSpareTicks = 0;
+    int m_nWaitingAtEnd = 0;   // windows waiting for a next chart when the end began
 };
 
 // Runs one try in a process of its own; false when the process had not ended after a minute
@@ -236,17 +274,29 @@ TEST(ExitWithCharts, AProgramWhoseWindowsWentFirstEndsCleanly)
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "chart", "ended"}));
 }
 
-// A window left waiting for a next chart neither keeps the program running nor stops its end.
+// A window left waiting for a next chart, after an open or a close, neither keeps the program
+// running nor stops its end; the end makes none, whether a chart just opened or just closed.
 TEST(ExitWithCharts, AWindowWaitingForTheNextChartEndsWithTheProgram)
 {
     const struct {
-        bool bMenu, bWindowsFirst;
-    } kEnds[] = {{false, false}, {true, false}, {false, true}};
+        bool bMenu, bWindowsFirst, bClosedLast, bWaitForSpare;
+    } kEnds[] = {{false, false, false, true}, {true, false, true, true}, {false, true, true, true},
+                 {false, false, true, false}, {true, false, true, false}, {false, false, false, false}};
     for (const auto& e : kEnds) {
         STry t{true, false, e.bMenu, {}, 1, e.bWindowsFirst};
-        t.bClosedLast = true;
-        EXPECT_TRUE(RunTry(t)) << "the process did not end, menu " << e.bMenu << " windows first " << e.bWindowsFirst;
-        EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "closed", "ended"}));
+        t.bClosedLast = e.bClosedLast;
+        t.bWaitForSpare = e.bWaitForSpare;
+        const std::string strTry = std::string("menu ") + (e.bMenu ? "1" : "0") + " windows first " +
+                                   (e.bWindowsFirst ? "1" : "0") + " closed last " + (e.bClosedLast ? "1" : "0") +
+                                   " waited " + (e.bWaitForSpare ? "1" : "0");
+        EXPECT_TRUE(RunTry(t)) << "the process did not end, " << strTry;
+        std::vector<std::string> expected{"chart"};
+        if (e.bClosedLast)
+            expected.push_back("closed");
+        if (e.bWaitForSpare)
+            expected.push_back("one waiting");
+        expected.push_back("ended");
+        EXPECT_EQ(ReadLog(), expected) << strTry;
     }
 }
 

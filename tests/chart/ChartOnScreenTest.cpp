@@ -2,7 +2,8 @@
 // takes: each paint of the view must reach the window, whatever way the toolkit hands pixels to
 // the server (the test's own server has the shared-memory extension), and a menu or a tooltip
 // that goes leaves nothing of itself behind. The keys also keep the window's title on the stock
-// shown, and a chart opened after one was closed shows in the window the closed one left ready.
+// shown, and a chart opened after one was closed shows in the window the closed one left ready;
+// after every open and every close one such window is made once the program is idle.
 // The suite runs a second time under XIM, the input method of a Japanese X desktop, which gives
 // the focused view an X window of its own.
 #include "board/BordWindow.h"
@@ -13,6 +14,7 @@
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
+#include "chart/SpareChartFrame.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/TipWindow.h"
 #include "support/TempDir.h"
@@ -83,23 +85,28 @@ protected:
         for (int n = 0; n < CChartSlots::kSlotCount; ++n)
             if (CChartDocData* pDoc = Slots().GetDoc(n))
                 delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        // The next test starts without a window made ahead, as the program does.
+        CSpareChartFrame::Cancel();
+        delete CSpareChartFrame::Take();
         m_board.m_pCore->m_pHistDB = nullptr;
     }
 
     CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
 
-    // The chart of tile 0 as a user opens it: a double click on the tile.
-    CChartFrame2* OpenByDoubleClick()
+    // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
+    // opened.
+    CChartFrame2* OpenByDoubleClick(int nTile = 0)
     {
+        const int nOpen = Slots().GetOpenCount();
         GiveXFocus(m_board.m_pFrame);
-        const SBordRect rc = CBordLayout::InnerRect(0);
+        const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
             wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
         Pump(60);
         XDo("click --repeat 2 --delay 80 1");
-        if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
+        if (!WaitFor([&] { return Slots().GetOpenCount() == nOpen + 1; }))
             return nullptr;
-        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
+        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(nOpen)->m_pFrame);
     }
 
     // Waits until the view has painted since `nPaints` and nothing more is pending. The test
@@ -304,7 +311,7 @@ std::vector<CChartFrame2*> HiddenChartWindows()
 
 // A chart closed by its user leaves a window without a chart, hidden; the next chart opens in
 // it and shows as the first did: same place and size, its title, its pictures on the screen,
-// the view in an X window of its own. Opening it leaves no window waiting until it closes.
+// the view in an X window of its own.
 TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
 {
     CChartFrame2* pFirst = OpenByDoubleClick();
@@ -325,7 +332,6 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     CChartFrame2* pNext = OpenByDoubleClick();
     ASSERT_NE(pNext, nullptr);
     EXPECT_EQ(pNext, ready[0]) << "the chart was given a window made anew";
-    EXPECT_TRUE(HiddenChartWindows().empty());
     CChartView2* pView = pNext->GetView(0);
     ASSERT_TRUE(PaintedSince(pView, 0));
     EXPECT_TRUE(pNext->IsShown());
@@ -338,6 +344,71 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     Pump(300);
     const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
     EXPECT_EQ(off.nCount, 0) << off;
+}
+
+// Closes a chart window through its command "チャートを閉じる(&X)", as its menu does.
+void CloseThroughCommand(CChartFrame2* pFrame)
+{
+    wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+    close.SetEventObject(pFrame);
+    pFrame->GetEventHandler()->ProcessEvent(close);
+}
+
+// A user's close makes no window: the window for the next chart is made once the close is over
+// and the program is idle.
+TEST_F(ChartOnScreenTest, AUsersCloseReturnsBeforeTheNextChartsWindowIsMade)
+{
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(PaintedSince(pFrame->GetView(0), 0));
+    // None waits, as when a second chart took the last one before the program was idle again.
+    for (CChartFrame2* pWaiting : HiddenChartWindows())
+        pWaiting->Destroy();
+    Pump(100);
+    ASSERT_TRUE(HiddenChartWindows().empty());
+
+    CloseThroughCommand(pFrame);
+    EXPECT_TRUE(HiddenChartWindows().empty()) << "a window was made inside the close";
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the chart did not close";
+    EXPECT_TRUE(WaitFor([&] { return HiddenChartWindows().size() == 1; }))
+        << HiddenChartWindows().size() << " windows wait for the next chart";
+}
+
+// Every open leaves a window waiting as soon as its chart is on the screen, so that a chart opened
+// while another is open opens in a window made ahead too; at most one waits, whatever opens and
+// closes.
+TEST_F(ChartOnScreenTest, AChartOpenedWhileAnotherIsOpenOpensInAWindowMadeAhead)
+{
+    CChartFrame2* pFirst = OpenByDoubleClick();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(PaintedSince(pFirst->GetView(0), 0));
+    // Out of the way of the board in the bottom right corner, whose next tile is double-clicked.
+    pFirst->SetSize(0, 0, 900, 600);
+    ASSERT_TRUE(WaitFor([&] { return !HiddenChartWindows().empty(); })) << "no window waits after the first open";
+    const std::vector<CChartFrame2*> ready = HiddenChartWindows();
+    ASSERT_EQ(ready.size(), 1u);
+
+    CChartFrame2* pSecond = OpenByDoubleClick(1);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond, ready[0]) << "the second chart was given a window made anew";
+    CChartView2* pView = pSecond->GetView(0);
+    ASSERT_TRUE(PaintedSince(pView, 0));
+    EXPECT_EQ(pView->Doc().m_strCode, "1001");
+    ASSERT_TRUE(WaitFor([&] { return !HiddenChartWindows().empty(); })) << "no window waits after the second open";
+    const std::vector<CChartFrame2*> readyAgain = HiddenChartWindows();
+    ASSERT_EQ(readyAgain.size(), 1u);
+    EXPECT_NE(readyAgain[0], pSecond);
+    PointerAt(wxPoint(1590, 5));
+    Pump(300);
+    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    EXPECT_EQ(off.nCount, 0) << off;
+
+    // Closing both leaves the one that waits, and no other.
+    CloseThroughCommand(pSecond);
+    CloseThroughCommand(pFirst);
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the charts did not close";
+    Pump(300);
+    EXPECT_EQ(HiddenChartWindows(), readyAgain);
 }
 
 }  // namespace
