@@ -21,8 +21,9 @@ bool ClosesCalendar(const wxKeyEvent& event)
 // The calendar that drops down from the picker's edit: a day chosen there is the picker's. It
 // calls the picker only for the user's choice; what the combo asks of it while it closes it
 // answers by itself, since the combo may close it while the picker is going. It is the toolkit's
-// own drawn calendar: the keys the edit gets while it is open reach it through the combo (the
-// edit keeps the keyboard), and it draws its days in the font and the size it measures.
+// own drawn calendar, not the platform's: that one takes no keys the combo hands on (the arrows
+// did not move its day); this one moves the day by the arrow keys, and draws its days in the
+// dialog's font at the size it measures for them.
 class CDatePopup : public wxGenericCalendarCtrl, public wxComboPopup {
 public:
     explicit CDatePopup(CDatePicker& picker) : m_picker(picker) {}
