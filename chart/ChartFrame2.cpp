@@ -362,7 +362,7 @@ void CChartFrame2::FocusView()
 
 void CChartFrame2::OnCharHook(wxKeyEvent& event)
 {
-    wxWindow* pFocus = FindFocus();
+    wxWindow* pFocus = CDlgCombo::KeyWindow(event);
     // A control of the dialog bar that uses the key has it first; the window's keys act from
     // anywhere else in the window.
     const bool barKey = m_wndDlgBar && m_wndDlgBar->UsesKey(pFocus, event.GetKeyCode());

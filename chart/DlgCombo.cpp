@@ -200,19 +200,38 @@ bool CDlgCombo::UsesKey(const wxWindow* pFocus, int nKey) const
     return list && std::find(std::begin(kListKeys), std::end(kListKeys), nKey) != std::end(kListKeys);
 }
 
+wxWindow* CDlgCombo::KeyWindow(const wxKeyEvent& event)
+{
+    auto* pWindow = dynamic_cast<wxWindow*>(event.GetEventObject());
+    return pWindow ? pWindow : FindFocus();
+}
+
+// Tab and Shift+Tab move through the bar's controls here, so that the control with the keys is
+// the one the program knows as focused (the toolkit's own move into a list goes untold). Tab
+// leaves the last control for the chart, Shift+Tab the stock combo.
 void CDlgCombo::OnCharHook(wxKeyEvent& event)
 {
-    wxWindow* pFocus = FindFocus();
-    const bool inCode = pFocus && (pFocus == m_pCode || pFocus->GetParent() == m_pCode);
-    if (event.GetKeyCode() == WXK_TAB) {
-        if (pFocus == m_pWidth && !event.ShiftDown()) {
-            SetFocusToView();
-            return;
-        }
-        if (inCode && event.ShiftDown()) {
-            m_pFrame->FocusViewFromCombo();
+    if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    const std::array<wxWindow*, 6> order = {m_pCode, m_pArea[0], m_pArea[1], m_pArea[2], m_pArea[3], m_pWidth};
+    wxWindow* pFrom = KeyWindow(event);
+    const auto at = std::find_if(order.begin(), order.end(),
+                                 [pFrom](wxWindow* p) { return pFrom && (pFrom == p || pFrom->GetParent() == p); });
+    if (at == order.end()) {
+        event.Skip();
+        return;
+    }
+    const int step = event.ShiftDown() ? -1 : 1;
+    for (int n = static_cast<int>(at - order.begin()) + step; n >= 0 && n < static_cast<int>(order.size()); n += step) {
+        if (order[size_t(n)]->IsShown() && order[size_t(n)]->IsEnabled()) {
+            order[size_t(n)]->SetFocus();
             return;
         }
     }
-    event.Skip();
+    if (event.ShiftDown())
+        m_pFrame->FocusViewFromCombo();
+    else
+        SetFocusToView();
 }

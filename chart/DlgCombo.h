@@ -14,6 +14,7 @@ class CChartDocData;
 class CChartFrame2;
 class wxChoice;
 class wxComboBox;
+class wxKeyEvent;
 class wxStaticText;
 
 class CDlgCombo : public wxPanel {
@@ -38,6 +39,9 @@ public:
     // combo on every key (it takes typed codes), a drop-down list on the keys that move or open
     // its choice.
     bool UsesKey(const wxWindow* pFocus, int nKey) const;
+    // The window a key came to: the control that has the keys, which the toolkit may have
+    // focused without telling (a list opened by a click and closed again).
+    static wxWindow* KeyWindow(const wxKeyEvent& event);
 
     wxComboBox* CodeCombo() const { return m_pCode; }
     wxChoice* AreaCombo(int area) const { return m_pArea[static_cast<size_t>(area)]; }

@@ -37,7 +37,12 @@ public:
     void SetWindowText(const std::string& text) override
     {
         const wxString value = wxString::FromUTF8(text);
-        if (m_pText->GetLabel() != value) m_pText->SetLabel(value);
+        if (m_pText->GetLabel() == value) return;
+        m_pText->SetLabel(value);
+        // A cause or what to check after a failure must be read whole: the dialog grows to it.
+        const wxSize need = m_pText->GetBestSize();
+        if (need.x > m_pText->GetSize().x || need.y > m_pText->GetSize().y)
+            zbui::RefitToTexts(wxGetTopLevelParent(m_pText));
     }
 
 private:
@@ -121,7 +126,7 @@ void CDlgInport0::Build()
         const int nLines = i == 0 ? 2 : 1;
         m_pStatus[i] = new wxStaticText(this, IDC_STATUS1 + i, wxString::Format("[%d]", i), wxDefaultPosition,
                                         wxSize(460, GetCharHeight() * nLines + FromDIP(2)),
-                                        wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+                                        wxST_NO_AUTORESIZE);
         pMain->Add(m_pStatus[i], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
     }
 

@@ -64,12 +64,6 @@ std::string UrlForLog(const CParamHttp& param)
 }
 
 // The host of an address, for the texts the user reads; the address itself when it has none.
-std::string HostOf(const std::string& url)
-{
-    zb::CUrlParts parts;
-    return zb::SplitHttpUrl(url, parts) ? parts.host : url;
-}
-
 bool EndsLikeHtml(const std::string& body, int workKind)
 {
     if (body.size() < 20) return false;
@@ -359,7 +353,7 @@ void CVornHttpSession::EndStep(CRun& run, int state)
     if (state == ST_COMPLETE) ShowStatusLocked("読込完了");
     if (state == ST_HTTP_ERROR) {
         ShowStatusLocked(VornFormat("HTTPERR:%d", run.status));
-        run.failure = zb::HttpStatusText(run.status, HostOf(run.info.url));
+        run.failure = zb::HttpStatusText(run.status, zb::UrlAddress(run.info.url));
     }
     CollectResults(run);
     m_state = state;
@@ -441,7 +435,7 @@ void CVornHttpSession::TimeOutRetryCheck()
     }
     if (m_nTimeOutRetry >= m_pParam->m_nTimeOutRetryMax) {
         ShowStatusNow("TimeOutRetryオーバー");
-        m_pParam->m_strFailure = "時間内に応答がありません（" + HostOf(m_pParam->m_strUrl) + "）";
+        m_pParam->m_strFailure = "時間内に応答がありません（" + zb::UrlAddress(m_pParam->m_strUrl) + "）";
         m_state = ST_GIVEN_UP;
         return;
     }
@@ -575,7 +569,7 @@ void CVornHttpSession::WorkerError(CRun& run, const zb::CInetResult& result)
     std::string text = result.message.substr(0, 255);
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
                text.end());
-    run.failure = zb::InetFailureText(result, HostOf(run.info.url));
+    run.failure = zb::InetFailureText(result, zb::UrlAddress(run.info.url));
     WorkerLog(run, __LINE__, run.failure + ": " + text);
     WorkerStatus(run, run.failure);
 }

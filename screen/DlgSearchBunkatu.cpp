@@ -66,7 +66,7 @@ void CDlgSearchBunkatu::OnInitDialog()
     m_pDateCtrl->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(oldest.GetDay()),
                                      static_cast<wxDateTime::Month>(oldest.GetMonth() - 1), oldest.GetYear()));
     m_pSplitOldest->SetLabel(U("取得している分割情報で\n一番古い日付は[" + oldest.Format("%Y/%m/%d") + "]です。"));
-    Layout();
+    zbui::RefitToTexts(this);
 }
 
 void CDlgSearchBunkatu::OnBnClickedBsearcholdest()
@@ -84,7 +84,7 @@ void CDlgSearchBunkatu::OnBnClickedBsearcholdest()
         const auto result = CSplitSearchQuery::OldestQuoteDate(*pCore->m_pHistDB, oldest, [](int) { wxYield(); });
         m_pQuoteOldest->SetLabel(U(CSplitSearchQuery::OldestQuoteText(result, oldest)));
     }
-    Layout();
+    zbui::RefitToTexts(this);
 }
 
 void CDlgSearchBunkatu::OnBnClickedOk()

@@ -192,10 +192,8 @@ bool CExtraWebData2::FetchMakerText(const char* trace, const char* what, CParamH
     }
     if (slot.m_nStatusCode != 200) {
         Report(trace, zb::Sprintf("HTTP %d: ", slot.m_nStatusCode) + ReportQuote(request.m_strUrl));
-        zb::CUrlParts parts;
         SetCause(std::string(what) + "が取り込めません："
-                 + zb::HttpStatusText(slot.m_nStatusCode,
-                                      zb::SplitHttpUrl(request.m_strUrl, parts) ? parts.host : request.m_strUrl));
+                 + zb::HttpStatusText(slot.m_nStatusCode, zb::UrlAddress(request.m_strUrl)));
         return false;
     }
     const size_t size = std::min<size_t>(slot.m_loadedSize, slot.m_downBuff.size());

@@ -58,6 +58,13 @@ bool SplitHttpUrl(const std::string& text, CUrlParts& parts)
     return true;
 }
 
+std::string UrlAddress(const std::string& url)
+{
+    CUrlParts parts;
+    if (!SplitHttpUrl(url, parts)) return url;
+    return parts.port == (parts.https ? 443 : 80) ? parts.host : parts.host + ":" + std::to_string(parts.port);
+}
+
 static bool IsLocalAddress(const std::string& ip)
 {
     unsigned char a[16] = {};

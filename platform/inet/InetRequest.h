@@ -23,6 +23,9 @@ struct CUrlParts {
 
 // Splits an absolute http or https URL; false for anything else.
 bool SplitHttpUrl(const std::string& url, CUrlParts& parts);
+// Where an http or https URL leads, as a report names it: its host, with the port when that is
+// not the scheme's own ("127.0.0.1:8080"); anything else whole.
+std::string UrlAddress(const std::string& url);
 
 struct CInetRequestInfo {
     std::string url;

@@ -1,7 +1,8 @@
 #include "platform/ui/DatePicker.h"
 
-#include <wx/calctrl.h>
 #include <wx/combo.h>
+#include <wx/calctrl.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/dateevt.h>
 #include <wx/textctrl.h>
 
@@ -19,16 +20,21 @@ bool ClosesCalendar(const wxKeyEvent& event)
 
 // The calendar that drops down from the picker's edit: a day chosen there is the picker's. It
 // calls the picker only for the user's choice; what the combo asks of it while it closes it
-// answers by itself, since the combo may close it while the picker is going.
-class CDatePopup : public wxCalendarCtrl, public wxComboPopup {
+// answers by itself, since the combo may close it while the picker is going. It is the toolkit's
+// own drawn calendar, not the platform's: that one takes no keys the combo hands on (the arrows
+// did not move its day); this one moves the day by the arrow keys, and draws its days in the
+// dialog's font at the size it measures for them.
+class CDatePopup : public wxGenericCalendarCtrl, public wxComboPopup {
 public:
     explicit CDatePopup(CDatePicker& picker) : m_picker(picker) {}
 
     bool Create(wxWindow* pParent) override
     {
-        if (!wxCalendarCtrl::Create(pParent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                                    wxCAL_SEQUENTIAL_MONTH_SELECTION | wxCAL_SHOW_HOLIDAYS | wxBORDER_SUNKEN))
+        if (!wxGenericCalendarCtrl::Create(pParent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                           wxCAL_SEQUENTIAL_MONTH_SELECTION | wxCAL_SHOW_HOLIDAYS | wxBORDER_SUNKEN))
             return false;
+        // In the dialog's font, as the edit it drops down from.
+        SetFont(m_picker.GetFont());
         Bind(wxEVT_CALENDAR_SEL_CHANGED, [this](wxCalendarEvent&) { m_picker.ChooseDay(GetDate()); });
         Bind(wxEVT_CALENDAR_DOUBLECLICKED, [this](wxCalendarEvent&) {
             m_picker.ChooseDay(GetDate());
@@ -43,7 +49,14 @@ public:
         return true;
     }
     wxWindow* GetControl() override { return this; }
-    wxSize GetAdjustedSize(int, int, int) override { return GetBestSize(); }
+    // The size the calendar asks for in its font, and no narrower than the edit.
+    wxSize GetAdjustedSize(int nMinWidth, int, int) override
+    {
+        InvalidateBestSize();
+        wxSize size = GetBestSize();
+        size.IncTo(wxSize(nMinWidth, 0));
+        return size;
+    }
 
     // The combo hands the edit's text over when the calendar drops down, and writes back the
     // calendar's day when it closes. The calendar always shows the picker's day (the picker

@@ -5,11 +5,11 @@
 // toolkit's picker; it sends wxEVT_DATE_CHANGED when the user changes the day.
 #pragma once
 
-#include <wx/calctrl.h>   // a macro names the platform's calendar class
 #include <wx/compositewin.h>
 #include <wx/containr.h>
 #include <wx/datectrl.h>
 
+class wxCalendarCtrlBase;
 class wxComboCtrl;
 
 class CDatePicker : public wxCompositeWindow<wxNavigationEnabled<wxDatePickerCtrlBase>> {
@@ -49,7 +49,7 @@ private:
     void OnEditKillFocus(wxFocusEvent& event);
 
     wxComboCtrl* m_pCombo = nullptr;
-    wxCalendarCtrl* m_pCalendar = nullptr;
+    wxCalendarCtrlBase* m_pCalendar = nullptr;
     wxDateTime m_day;
     wxDateTime m_lower;
     wxDateTime m_upper;

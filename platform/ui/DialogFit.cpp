@@ -122,14 +122,11 @@ void LayoutParts(wxWindow* pParent)
     }
 }
 
-// When the window shows: the texts the dialog set after building it (dates, list entries,
-// labels of its state) and the sizes the toolkit knows only now may need more room.
-void OnShowFit(wxShowEvent& event)
+// Raises the minimum sizes under pTop and grows pTop to them; true when one of them grew.
+bool GrowToTexts(wxWindow* pTop)
 {
-    event.Skip();
-    auto* pTop = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (!event.IsShown() || !pTop || !RaiseMinSizes(pTop))
-        return;
+    if (!RaiseMinSizes(pTop))
+        return false;
     pTop->InvalidateBestSize();
     if (wxSizer* pSizer = pTop->GetSizer()) {
         wxSize size = pTop->GetSize();
@@ -138,9 +135,26 @@ void OnShowFit(wxShowEvent& event)
         pTop->Layout();
         LayoutParts(pTop);
     }
+    return true;
+}
+
+// When the window shows: the texts the dialog set after building it (dates, list entries,
+// labels of its state) and the sizes the toolkit knows only now may need more room.
+void OnShowFit(wxShowEvent& event)
+{
+    event.Skip();
+    auto* pTop = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (event.IsShown() && pTop)
+        GrowToTexts(pTop);
 }
 
 } // namespace
+
+void RefitToTexts(wxWindow* pTop)
+{
+    if (!GrowToTexts(pTop))
+        pTop->Layout();
+}
 
 void FitControlsToTexts(wxWindow* pTop)
 {

@@ -20,4 +20,8 @@ wxSize TextFitSize(wxWindow* pControl);
 // when pTop shows, it does so again and grows pTop for texts set since.
 void FitControlsToTexts(wxWindow* pTop);
 
+// For a text set while pTop shows (a result, a state): raises the minimum sizes again, grows
+// pTop when they need more room than it has, and lays it out.
+void RefitToTexts(wxWindow* pTop);
+
 } // namespace zbui

@@ -192,6 +192,14 @@ std::vector<std::string> LayoutFaults(wxDialog& dlg)
     return faults;
 }
 
+void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::function<void()>& act)
+{
+    act();
+    Pump(60);
+    for (const std::string& fault : LayoutFaults(dlg))
+        ADD_FAILURE() << "after " << strStep << " \"" << dlg.GetTitle().utf8_string() << "\": " << fault;
+}
+
 void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void()>& open)
 {
     SCOPED_TRACE(chain.front().strName);

@@ -21,6 +21,9 @@ void Pump(int nMs = 60);
 // What does not fit in dlg, one text a fault.
 std::vector<std::string> LayoutFaults(wxDialog& dlg);
 
+// Inside a shown dialog: gives `act` (a button's work, a run) and checks the texts it set.
+void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::function<void()>& act);
+
 // One dialog of a chain: its name, what then happens inside it (`inside` opens the dialogs of
 // its buttons), and the button that ends a modal one.
 struct SDialog {

@@ -21,6 +21,7 @@
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "screen/DlgSarch.h"
+#include "screen/DlgSearchBunkatu.h"
 #include "script/wizard/DlgScriptWz.h"
 #include "support/TempDir.h"
 #include "tools/collectrun/MakerService.h"
@@ -37,6 +38,7 @@
 
 using zbtest::CheckDialogOf;
 using zbtest::CheckDialogsOf;
+using zbtest::CheckTextsAfter;
 using zbtest::Pump;
 
 namespace {
@@ -111,6 +113,9 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
     const std::map<int, std::function<void(wxDialog&)>> inside = {
         {cmd::ID_SEARCH, [](wxDialog& dlg) { CheckDialogOf("騰落率の基準", Press(dlg, CDlgSarch::IDC_RATE_PAIR)); }},
         {cmd::ID_TRADE_HISTORY, [](wxDialog& dlg) { CheckDialogOf("売買履歴の編集", Press(dlg, CDlgHistory::ID_ADD)); }},
+        // The oldest day of the histories, found while the dialog shows.
+        {cmd::ID_SPLIT_SEARCH,
+         [](wxDialog& dlg) { CheckTextsAfter(dlg, "日付検索", Press(dlg, CDlgSearchBunkatu::IDC_SEARCH_OLDEST)); }},
         // A file whose second bar is for the day of its first asks before it overwrites.
         {cmd::ID_CSV_IMPORT,
          [this](wxDialog& dlg) {
@@ -290,6 +295,38 @@ TEST(DataCollectionLayoutTest, TheNoticesOfARunFitTheirTexts)
         board.ShowStocks();
         CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, [](wxDialog& dlg) {
             CheckDialogsOf({{"収集銘柄の不足"}, {"新しいバージョンの公開"}}, Press(dlg, CDlgInport0::IDC_START));
+        });
+        board.m_pCore->m_pHistDB = nullptr;
+    }
+    CVornHttpSettings::Current() = saved;
+}
+
+// A run that fails (the maker's service has no master file) leaves its cause and what to check
+// in the status lines, whole, with the service's address as the profile names it (its port).
+TEST(DataCollectionLayoutTest, TheLinesOfAFailedRunFitTheirTexts)
+{
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CFakeWebServer web;
+    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
+    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
+    CVornHttpSettings::Current().strExchangeOrigin = web.Origin();
+    zbtest::CTempDir home(true);
+    std::unique_ptr<CHistDB> pHist;
+    {
+        zbtest::CBordWindow board(3, [&pHist](CZembraxAppCore& core) {
+            std::filesystem::create_directories(core.m_strHistDir);
+            pHist = std::make_unique<CHistDB>();
+            pHist->MakeHistDBJ();
+            core.m_pHistDB = pHist.get();
+            core.m_settings.m_Import.m_nVerCheck = 0;
+            core.m_settings.m_Import.m_nTimer = 0;
+        });
+        board.ShowStocks();
+        const std::string strAddress = web.Origin().substr(web.Origin().find("://") + 3);
+        CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, [&](wxDialog& dlg) {
+            CheckTextsAfter(dlg, "a failed run", Press(dlg, CDlgInport0::IDC_START));
+            const wxString cause = dlg.FindWindow(CDlgInport0::IDC_STATUS3)->GetLabel();
+            EXPECT_NE(cause.utf8_string().find(strAddress), std::string::npos) << cause.utf8_string();
         });
         board.m_pCore->m_pHistDB = nullptr;
     }

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -278,7 +279,8 @@ TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOve
 
 // The dialog bar's controls have the keys they use before the window does: Up and Down move the
 // indicator and candle-width lists, not the price axis; the stock combo takes typed letters,
-// Backspace and Return. A key that a focused list has no use for still acts on the chart.
+// Backspace and Return. A key that a focused list has no use for still acts on the chart. The
+// lists are reached as a user reaches them: a click into the stock combo, then Tab.
 TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
 {
     CChartFrame2* pFrame = Open("1000");
@@ -291,15 +293,31 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     CChartDocData& doc = pView->Doc();
     CDlgCombo* pBar = pFrame->GetDialogBar()->GetCombo();
     const auto key = [](const std::string& keys) { XDo("key --delay 60 " + keys); };
+    const auto click = [](const wxPoint& pt) {
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1");
+    };
     const auto inCode = [&] {
         wxWindow* pFocus = wxWindow::FindFocus();
         return pFocus && (pFocus == pBar->CodeCombo() || pFocus->GetParent() == pBar->CodeCombo());
     };
-    // The list is focused as keyboard navigation leaves it (a click on a bare X server leaves the
-    // focus with the list's popup).
-    const auto focusControl = [&](wxWindow* pControl) {
-        pControl->SetFocus();
-        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pControl; }));
+    // A click into the stock combo's edit, then Tab until the control has the focus.
+    const auto tabTo = [&](wxWindow* pControl) {
+        const wxRect rc = pBar->CodeCombo()->GetScreenRect();
+        click(wxPoint(rc.x + 20, rc.y + rc.height / 2));
+        ASSERT_TRUE(WaitFor(inCode)) << "the click left the stock combo without the focus";
+        for (int n = 0; n < 12 && wxWindow::FindFocus() != pControl; ++n) {
+            key("Tab");
+            Pump(60);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), pControl) << "Tab did not reach the control";
+    };
+    // The labels of the lists as the screen shows them.
+    const auto labels = [&] {
+        std::vector<wxImage> images;
+        for (int id : {int(CDlgCombo::IDC_AREA_LABEL0), CDlgCombo::IDC_AREA_LABEL0 + 1, CDlgCombo::IDC_AREA_LABEL0 + 2,
+                       CDlgCombo::IDC_AREA_LABEL0 + 3, int(CDlgCombo::IDC_WIDTH_LABEL)})
+            images.push_back(ServerImage(pBar->FindWindow(id)->GetScreenRect()));
+        return images;
     };
 
     doc.m_param.SetAreaKind(0, 2);
@@ -307,6 +325,16 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     pFrame->UpdateViews(2);
     Settle(pView);
     const double top = doc.m_dScaleMax;
+    const std::vector<wxImage> shown = labels();
+    // Tab draws the labels once, as they were (not over themselves, bolder each time).
+    ASSERT_NO_FATAL_FAILURE(tabTo(pBar->WidthCombo()));
+    Pump(200);
+    const std::vector<wxImage> after = labels();
+    for (size_t n = 0; n < shown.size(); ++n) {
+        ASSERT_TRUE(shown[n].IsOk() && after[n].IsOk());
+        EXPECT_EQ(std::memcmp(shown[n].GetData(), after[n].GetData(), size_t(shown[n].GetWidth()) * shown[n].GetHeight() * 3), 0)
+            << "label " << n << " changed after Tab";
+    }
     // Up and Down keep the area (the price pane keeps its height and scale); the Page keys go to
     // the list's ends.
     const struct {
@@ -316,7 +344,7 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     } kAreaKeys[] = {{"Down", 3, true}, {"Up", 2, true}, {"Page_Down", 8, true}, {"Page_Up", 0, false}};
     for (const auto& c : kAreaKeys) {
         SCOPED_TRACE(c.key);
-        ASSERT_NO_FATAL_FAILURE(focusControl(pBar->AreaCombo(0)));
+        ASSERT_NO_FATAL_FAILURE(tabTo(pBar->AreaCombo(0)));
         key(c.key);
         EXPECT_TRUE(WaitFor([&] { return doc.m_param.GetAreaKind(0) == c.nKind; })) << doc.m_param.GetAreaKind(0);
         EXPECT_EQ(pBar->AreaCombo(0)->GetSelection(), c.nKind);
@@ -328,11 +356,10 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     }
 
     const int width = doc.m_param.m_nCandleWidth;
-    ASSERT_NO_FATAL_FAILURE(focusControl(pBar->WidthCombo()));
+    ASSERT_NO_FATAL_FAILURE(tabTo(pBar->WidthCombo()));
     key("Down");
     EXPECT_TRUE(WaitFor([&] { return doc.m_param.m_nCandleWidth == width + 1; })) << doc.m_param.m_nCandleWidth;
     EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
-
     // Typing into the stock combo (Tab from the chart enters it): "w" and BackSpace are text
     // there, not the weekly chart and the previous chart; Return looks the typed code up.
     key("Tab");
@@ -348,7 +375,7 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
 
     // Insert means nothing to a list: it splits the chart as from the chart itself.
-    ASSERT_NO_FATAL_FAILURE(focusControl(pBar->AreaCombo(0)));
+    ASSERT_NO_FATAL_FAILURE(tabTo(pBar->AreaCombo(0)));
     key("Insert");
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) != nullptr; }));
     EXPECT_EQ(wxWindow::FindFocus(), pBar->AreaCombo(0));

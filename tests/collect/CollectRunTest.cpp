@@ -929,7 +929,7 @@ TEST_F(CollectRunTest, EachFailingStepSaysWhy)
          },
          "", "[*]:1002の株価ページが読めません", false},
         {"service that cannot be reached", [&] { CVornHttpSettings::Current().strMakerOrigin = closedPort; }, "",
-         "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1）", false},
+         "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1:1）", false},
     };
     const CDateTime day(2024, 12, 13);
     for (const Case& c : cases) {

@@ -215,7 +215,7 @@ TEST_F(DlgInport0Test, AProfileEntryPointsTheRunAtAnotherService)
     // The line of what to check shows under it.
     EXPECT_NE(line1.find("\n確認：ネットワークの接続、設定ファイル（"), std::string::npos) << line1;
     EXPECT_GE(nLine1Height, 2 * nCharHeight);
-    EXPECT_EQ(line3, "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1）");
+    EXPECT_EQ(line3, "[*]:収集指示が取り込めません：接続できません（拒否されたか到達できません）（127.0.0.1:1）");
     EXPECT_EQ(m_window->m_pDoc->m_NameCount, 3);
 
     {

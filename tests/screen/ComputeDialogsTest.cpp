@@ -372,6 +372,20 @@ TEST_F(ComputeDialogsTest, TargetRadiosOfEachScreeningAndTheSourceTheyKeep)
     }
 }
 
+// The given date's calendar is readable and works by the mouse and the keys: a click on a day
+// picks it, the arrow keys move the day, Escape closes the calendar and leaves the dialog.
+TEST_F(ComputeDialogsTest, TheDateCalendarPicksADayByAClickAndTheArrowKeys)
+{
+    bool bRan = false;
+    Run<CDlgScreenTec>(cmd::ID_SEARCH_TECHNICAL, [&](CDlgScreenTec& dlg) {
+        Choose(&dlg, CDlgScreenTec::IDC_DATE_GIVEN);
+        zbtest::PickDaysOnTheCalendar(dlg, dlg.FindWindow(CDlgScreenTec::IDC_DATE));
+        dlg.EndModal(wxID_CANCEL);
+        bRan = true;
+    });
+    EXPECT_TRUE(bRan);
+}
+
 // The given date's calendar, dropped down by a click, closes by Escape, Return or a click
 // elsewhere and leaves the dialog open (Return does not press 結果をボードへ); Escape then cancels
 // the dialog. Closing the dialog with the calendar still open ends it as well. Neither touches

@@ -2,6 +2,7 @@
 // virtual display.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/PickerCalendar.h"
 #include "board/lists/MyListCtrl2.h"
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
@@ -28,6 +29,15 @@ void Click(wxWindow* pDlg, int nId)
     wxCommandEvent event(wxEVT_BUTTON, nId);
     event.SetEventObject(pButton);
     pButton->GetEventHandler()->ProcessEvent(event);
+}
+
+void Choose(wxWindow* pDlg, int nId)
+{
+    auto* pRadio = static_cast<wxRadioButton*>(pDlg->FindWindow(nId));
+    pRadio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, nId);
+    event.SetEventObject(pRadio);
+    pRadio->GetEventHandler()->ProcessEvent(event);
 }
 
 std::string Label(wxWindow* pDlg, int nId) { return pDlg->FindWindow(nId)->GetLabel().utf8_string(); }
@@ -140,4 +150,50 @@ TEST_F(SearchDialogsTest, SplitSearchShowsOldestDatesAndFillsTheBoard)
     EXPECT_EQ(m_board.m_pDoc->m_NameCount, 3);
     EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, "分割銘柄を3件検索しました。");
     m_board.m_pCore->m_pHistDB = nullptr;
+}
+
+// The calendars of the memo search and the split search work as in every dialog: a click on a
+// day and the arrow keys pick days; Escape, Return or a click elsewhere closes the calendar
+// alone (Escape then cancels the split search; the memo search has no cancel).
+TEST_F(SearchDialogsTest, TheMemoAndSplitSearchCalendarsPickDaysAndCloseAlone)
+{
+    using zbtest::ECalendarClose;
+    bool bRan = false;
+    InModal<CDlgSearchMemo>([&](CDlgSearchMemo& dlg) {
+        Choose(&dlg, CDlgSearchMemo::IDC_FROM);
+        zbtest::PickDaysOnTheCalendar(dlg, dlg.FindWindow(CDlgSearchMemo::IDC_DATE_FROM));
+        dlg.EndModal(wxID_CANCEL);
+        bRan = true;
+    });
+    m_board.Command(cmd::ID_SEARCH_MEMO);
+    EXPECT_TRUE(bRan);
+    bRan = false;
+    InModal<CDlgSearchBunkatu>([&](CDlgSearchBunkatu& dlg) {
+        Choose(&dlg, CDlgSearchBunkatu::IDC_SINCE);
+        zbtest::PickDaysOnTheCalendar(dlg, dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE));
+        dlg.EndModal(wxID_CANCEL);
+        bRan = true;
+    });
+    m_board.Command(cmd::ID_SPLIT_SEARCH);
+    EXPECT_TRUE(bRan);
+    for (ECalendarClose how : {ECalendarClose::Escape, ECalendarClose::Return, ECalendarClose::ClickOutside}) {
+        SCOPED_TRACE(zbtest::NameOf(how));
+        bRan = false;
+        InModal<CDlgSearchMemo>([&](CDlgSearchMemo& dlg) {
+            Choose(&dlg, CDlgSearchMemo::IDC_TO);
+            zbtest::CloseCalendarAlone(dlg, dlg.FindWindow(CDlgSearchMemo::IDC_DATE_TO), how);
+            dlg.EndModal(wxID_OK);
+            bRan = true;
+        });
+        m_board.Command(cmd::ID_SEARCH_MEMO);
+        EXPECT_TRUE(bRan);
+        bRan = false;
+        InModal<CDlgSearchBunkatu>([&](CDlgSearchBunkatu& dlg) {
+            Choose(&dlg, CDlgSearchBunkatu::IDC_SINCE);
+            zbtest::CloseCalendarThenCancel(dlg, dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE), how);
+            bRan = true;
+        });
+        m_board.Command(cmd::ID_SPLIT_SEARCH);
+        EXPECT_TRUE(bRan);
+    }
 }

@@ -461,6 +461,20 @@ TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
     EXPECT_EQ(stored("unit").AsInt64(), 1000);
 }
 
+// The period start's calendar is readable and works by the mouse and the keys: a click on a day
+// picks it, the arrow keys move the day, Escape closes the calendar and leaves the dialog.
+TEST_F(DlgHistoryTest, ThePeriodCalendarPicksADayByAClickAndTheArrowKeys)
+{
+    bool bRan = false;
+    InModal<CDlgHistory>([&](CDlgHistory& dlg) {
+        zbtest::PickDaysOnTheCalendar(dlg, dlg.FindWindow(CDlgHistory::IDC_PERIOD_START));
+        dlg.EndModal(wxID_CANCEL);
+        bRan = true;
+    });
+    m_board.Command(cmd::ID_TRADE_HISTORY);
+    EXPECT_TRUE(bRan);
+}
+
 // The period start's calendar, dropped down by a click, closes by Escape, Return or a click
 // elsewhere and leaves the dialog open; Escape then cancels the dialog. Closing the dialog with
 // the calendar still open ends it as well. Neither touches the picker once the dialog is gone.

@@ -778,9 +778,9 @@ TEST_F(VornHttpTest, ConnectionFailuresAreToldInJapaneseWithTheHost)
     {
         CVornHttp engine(&m_owner, &m_status, &m_reporter);
         EXPECT_FALSE(RunAll(engine, {refused}));
-        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "接続できません（拒否されたか到達できません）（127.0.0.1）");
+        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "接続できません（拒否されたか到達できません）（127.0.0.1:1）");
     }
-    EXPECT_TRUE(m_status.Saw("000:接続できません（拒否されたか到達できません）（127.0.0.1）"));
+    EXPECT_TRUE(m_status.Saw("000:接続できません（拒否されたか到達できません）（127.0.0.1:1）"));
     for (const std::string& text : m_status.m_texts)
         EXPECT_EQ(text.find("onnect"), std::string::npos) << text;   // libcurl's "Couldn't connect ..."
     EXPECT_THAT(AllReports(), HasSubstr("onnect"));
@@ -789,7 +789,7 @@ TEST_F(VornHttpTest, ConnectionFailuresAreToldInJapaneseWithTheHost)
     {
         CVornHttp engine(&m_owner, &m_status, &m_reporter);
         EXPECT_FALSE(RunAll(engine, {Req("/404")}));
-        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "サーバーがエラーを返しました（HTTP 404: 127.0.0.1）");
+        EXPECT_EQ(engine.GetSlot(0).m_strFailure, "サーバーがエラーを返しました（HTTP 404: " + m_web.Origin().substr(7) + "）");
     }
 
     const struct {

@@ -130,7 +130,7 @@ TEST_F(DatePickerTest, TheCalendarChoosesADayInsideTheRange)
 
     Combo().Popup();
     wxYield();
-    auto* pCalendar = dynamic_cast<wxCalendarCtrl*>(Combo().GetPopupControl()->GetControl());
+    auto* pCalendar = dynamic_cast<wxCalendarCtrlBase*>(Combo().GetPopupControl()->GetControl());
     ASSERT_NE(pCalendar, nullptr);
     EXPECT_EQ(Text(pCalendar->GetDate()), "2024-12-13");   // the calendar opens on the picker's day
 

@@ -1,0 +1,171 @@
+// The help pages name the program's menus as they are: every menu path a page gives
+// ("ﾌｧｲﾙ(F)→時系列データのインポート(N)→csvファイル(1)") leads through the real menus of the main
+// window or of a chart window to a command. The pages' text runs on across their source lines:
+// a line break inside Japanese text would show as a space.
+#include "board/BordWindow.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "db/hist/HistDB.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadPage(const std::string& page)
+{
+    std::ifstream in(ZB_SOURCE_DIR "/res/help/" + page);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The pages of the book's file list.
+std::vector<std::string> BookPages()
+{
+    std::ifstream in(ZB_SOURCE_DIR "/res/help/zembrax.hhp");
+    std::vector<std::string> pages;
+    bool bFiles = false;
+    for (std::string line; std::getline(in, line);) {
+        if (bFiles && !line.empty())
+            pages.push_back(line);
+        bFiles = bFiles || line == "[FILES]";
+    }
+    return pages;
+}
+
+// Where a menu label a page names begins: after an opening bracket, a quote, a space or a tag.
+bool EndsBefore(wxUniChar c)
+{
+    return wxString(wxString::FromUTF8("(（「 　>、\n")).Find(c) != wxNOT_FOUND;
+}
+
+// The menu paths of a page's text: labels with their access keys joined by "→".
+std::vector<std::vector<wxString>> MenuPaths(const wxString& text)
+{
+    const wxUniChar arrow(0x2192);
+    std::vector<std::vector<wxString>> paths;
+    size_t pos = text.find(arrow);
+    while (pos != wxString::npos) {
+        // The first label ends with its access key, "(F)", just before the arrow.
+        size_t start = pos >= 3 ? pos - 3 : 0;
+        while (start > 0 && !EndsBefore(text[start - 1]))
+            --start;
+        std::vector<wxString> path{text.substr(start, pos - start)};
+        while (pos < text.size() && text[pos] == arrow) {
+            const size_t end = text.find(')', pos + 1);
+            if (end == wxString::npos)
+                break;
+            path.push_back(text.substr(pos + 1, end - pos));
+            pos = end + 1;
+        }
+        paths.push_back(path);
+        pos = text.find(arrow, pos);
+    }
+    return paths;
+}
+
+// A menu's or an item's label as the menu shows it: its access key in brackets ("(F)"), with no
+// "&", accelerator or trailing "...".
+wxString Shown(const wxString& label)
+{
+    wxString text = label.BeforeFirst('\t');
+    text.Replace("&&", wxString(wxUniChar(1)));
+    text.Replace("&", "");
+    text.Replace(wxString(wxUniChar(1)), "&");
+    text.EndsWith("...", &text);
+    return text;
+}
+
+// Whether `path` walks from the menu bar through submenus to a command.
+bool Walks(wxMenuBar* pBar, const std::vector<wxString>& path)
+{
+    if (path.size() < 2)
+        return false;
+    wxMenu* pMenu = nullptr;
+    for (size_t n = 0; n < pBar->GetMenuCount(); ++n)
+        if (Shown(pBar->GetMenuLabel(n)) == path[0])
+            pMenu = pBar->GetMenu(n);
+    if (!pMenu)
+        return false;
+    for (size_t n = 1; n < path.size(); ++n) {
+        wxMenuItem* pFound = nullptr;
+        for (wxMenuItem* pItem : pMenu->GetMenuItems())
+            if (!pItem->IsSeparator() && Shown(pItem->GetItemLabel()) == path[n])
+                pFound = pItem;
+        if (!pFound)
+            return false;
+        const bool last = n + 1 == path.size();
+        if (last != !pFound->IsSubMenu())
+            return false;
+        pMenu = pFound->GetSubMenu();
+    }
+    return true;
+}
+
+class HelpMenuPathsTest : public ::testing::Test {
+protected:
+    HelpMenuPathsTest()
+        : m_home(true), m_board(5, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              zbtest::AddHistBars(*m_pHist, "1000", 30, [](int i) {
+                  const double c = 1000.0 + i;
+                  return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL};
+              });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~HelpMenuPathsTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(HelpMenuPathsTest, EveryMenuPathOfThePagesLeadsToACommand)
+{
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    auto* pChart = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    wxMenuBar* bars[] = {m_board.m_pFrame->GetMenuBar(), pChart->GetMenuBar()};
+    size_t nPaths = 0;
+    for (const std::string& page : BookPages()) {
+        for (const std::vector<wxString>& path : MenuPaths(wxString::FromUTF8(ReadPage(page)))) {
+            wxString shown;
+            for (const wxString& label : path)
+                shown += (shown.empty() ? "" : "→") + label;
+            EXPECT_TRUE(Walks(bars[0], path) || Walks(bars[1], path)) << page << ": " << shown.utf8_string();
+            ++nPaths;
+        }
+    }
+    EXPECT_GE(nPaths, 15u);
+}
+
+// A source line that ends inside Japanese text and a next line that goes on with it: the
+// viewer joins them with a space ("集め、 銘柄").
+TEST(HelpPages, NoLineBreakInsideJapaneseText)
+{
+    const auto wide = [](wxUniChar c) { return c.GetValue() > 0x7F; };
+    for (const std::string& page : BookPages()) {
+        wxArrayString lines = wxSplit(wxString::FromUTF8(ReadPage(page)), '\n', 0);
+        for (size_t n = 0; n + 1 < lines.size(); ++n) {
+            const wxString end = lines[n];
+            const wxString next = wxString(lines[n + 1]).Trim(false);
+            if (!end.empty() && !next.empty() && wide(end.Last()) && wide(next[0]))
+                ADD_FAILURE() << page << ":" << n + 1 << ": " << end.utf8_string() << " / " << next.utf8_string();
+        }
+    }
+}
