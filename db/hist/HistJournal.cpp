@@ -134,6 +134,16 @@ const char* OddKind(const struct stat& st)
     return nullptr;
 }
 
+// Takes the journal's lock without waiting. A file system without locks (a network home without
+// its lock service) lets a commit and a recovery go on unlocked, as before locks were taken.
+bool Lock(int fd, int& err)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    err = errno;
+    return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS;
+}
+
 // Opens a path for reading without following a link or waiting on a FIFO.
 int OpenNoFollow(const std::string& path)
 {
@@ -370,8 +380,8 @@ int CHistJournal::OpenNew(const std::string& tmp) const
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         ThrowErrno("open", tmp);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    int err = 0;
+    if (!Lock(fd, err)) {
         ::close(fd);
         ThrowErrno("flock", tmp, err);
     }
@@ -492,8 +502,8 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         why = std::strerror(errno);
         return EFound::Odd;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    int err = 0;
+    if (!Lock(fd, err)) {
         ::close(fd);
         if (err == EWOULDBLOCK)
             return EFound::Busy;
