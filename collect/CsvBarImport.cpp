@@ -104,17 +104,19 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
         view.ShowFile(k + 1, n, files[size_t(k)]);
         end = ImportFile(files[size_t(k)], view, cancel, finalText);
     }
-    if (end == EEnd::Stop) {
-        // A cancel, "中止" or a failure keeps nothing of this import.
+    if (end == EEnd::Fail) {
+        // A failure keeps nothing of this import.
         m_hist.RollbackBars();
         finalText += kUnchanged;
+    } else if (end == EEnd::Stop) {
+        finalText += KeptText(m_nTaken);
     } else {
         finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts();
     }
     // The import commits once over every history file it touched: a commit that fails (a full
     // disk) leaves all of them as they were, unless one that had committed could not be taken
     // back at once; the next start does that then.
-    const bool committed = end == EEnd::Stop || m_hist.CommitBars();
+    const bool committed = end == EEnd::Fail || m_hist.CommitBars();
     m_hist.CloseDB();
     if (!committed)
         finalText = std::string(kFailed) + (m_hist.UndoLeftForStart() ? kUndoneAtStart : kUnchanged);
@@ -129,7 +131,7 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
     if (!file) {
         UserServices().MessageBox("File Open Error:" + path, "", MB_OK);
         finalText = kFailed;
-        return EEnd::Stop;
+        return EEnd::Fail;
     }
     CLineReader reader(file.get());
     std::string line;
@@ -178,9 +180,13 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
                               : result == HIST_ADD_SKIPPED     ? kSkipped
                               : result == HIST_ADD_OVERWRITTEN ? kOverwritten
                                                                : nullptr;
-        if (result == HIST_ADD_ABORTED || result == HIST_ADD_FAILED) {
-            finalText = result == HIST_ADD_ABORTED ? kAborted : kFailed;
+        if (result == HIST_ADD_ABORTED) {
+            finalText = kAborted;
             return EEnd::Stop;
+        }
+        if (result == HIST_ADD_FAILED) {
+            finalText = kFailed;
+            return EEnd::Fail;
         }
         if (!outcome) {
             // The history refused the bar (a figure it cannot hold, reported by it): skipped.
@@ -196,6 +202,11 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
             view.ShowOutcome(m_strLastOutcome);
         }
     }
+}
+
+std::string CCsvBarImport::KeptText(int64_t nTaken)
+{
+    return "（取込" + std::to_string(nTaken) + "行は残しました）";
 }
 
 void CCsvBarImport::NoteSkipped(const std::string& path, int64_t lineNo)

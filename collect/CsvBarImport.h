@@ -3,7 +3,8 @@
 // skipped and counted; the final message says how many lines were taken and skipped and names
 // the first skipped ones. Stored bars that differ are left to CHistDB::AddNew's overwrite
 // question, whose "for all" answers hold for every file of the import. The whole import is
-// one change of the history: a cancel, "中止" or a failure leaves it as it was. Runs on the
+// one change of the history: a failure leaves it as it was; the user's stop (the cancel, or
+// "中止" at the question) keeps the bars taken before it, committed as one. Runs on the
 // interface thread and lets events through at least every 100 ms, so a cancel button stays
 // live.
 #pragma once
@@ -42,8 +43,10 @@ public:
     static constexpr const char* kFailed = "エラーが発生して中断しました。";
     static constexpr const char* kDone = "データの追加は終了しました。";
     static constexpr const char* kNothingTaken = "取り込めた行がありません。";
-    // Follows the end of an import that stopped: it kept nothing.
+    // Follows the end of an import that failed: it kept nothing.
     static constexpr const char* kUnchanged = "（履歴は元のままです）";
+    // "（取込N行は残しました）": follows the end of an import that the user stopped.
+    static std::string KeptText(int64_t nTaken);
     // Follows a failed commit whose take-back waits for the next start.
     static constexpr const char* kUndoneAtStart = "（履歴は次回の起動時に元に戻します）";
     // How many skipped lines the final message names.
@@ -70,7 +73,8 @@ public:
     const std::vector<std::string>& FirstSkippedLines() const { return m_firstSkipped; }
 
 private:
-    enum class EEnd { Next, Stop };
+    // Next file; the user stopped (what was taken stays); a failure (nothing stays).
+    enum class EEnd { Next, Stop, Fail };
     bool LoadCodes();
     EEnd ImportFile(const std::string& path, ICsvImportView& view, const std::atomic<bool>& cancel,
                     std::string& finalText);

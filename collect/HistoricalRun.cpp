@@ -366,12 +366,14 @@ void CHistoricalRun::AddPhase()
 {
     m_view.ShowStatus("データ追加の準備中。");
     m_bAbort = false;
+    m_nAddedBars = 0;
     CHistDB* pHist = m_core.m_pHistDB;
     if (!pHist)
         return;
     // The whole phase is one change of the history: bars pending from before are not part of it.
     pHist->CommitBars();
     std::vector<std::string> added;
+    const SFetched* stopped = nullptr;
     for (const SFetched& f : m_fetched) {
         std::ifstream in(f.path, std::ios::binary);
         if (!in) {
@@ -382,12 +384,17 @@ void CHistoricalRun::AddPhase()
         text << in.rdbuf();
         m_view.ShowTitle("更新中:" + f.code + " " + f.name);
         const bool ok = f.source == 'G' ? AddDataG(f.code, f.name, text.str()) : AddDataY(f.code, f.name, text.str());
-        if (!ok) {
-            // A stop, "中止" or a failure keeps nothing of this phase.
+        if (!ok && !m_bStopKeeps) {
+            // A failure keeps nothing of this phase.
             pHist->RollbackBars();
             pHist->CloseDB();
             m_view.ShowStatus(f.code + "のデータ追加に失敗しました。履歴は元のままです。");
             return;
+        }
+        if (!ok) {
+            // The user's stop keeps the bars added before it.
+            stopped = &f;
+            break;
         }
         m_view.ShowStatus(f.code + "を追加しました。");
         added.push_back(f.code);
@@ -405,6 +412,9 @@ void CHistoricalRun::AddPhase()
     // Marked only once they are stored for good; a day an interrupted collection left without
     // one of these stocks is whole for it when the day is now stored, or when its bars ran over
     // the day without one on it.
+    if (stopped)
+        m_view.ShowStatus(stopped->code + "で中断しました。それまでに追加した" + std::to_string(m_nAddedBars) +
+                          "件のデータは残しました。");
     for (const std::string& code : added) m_view.StockAdded(code);
     m_bStored = true;
     try {
@@ -430,6 +440,7 @@ bool CHistoricalRun::AddDataG(const std::string& code, const std::string& name, 
 
 bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, const std::string& text, bool restore)
 {
+    m_bStopKeeps = false;
     if (text.find('\n') == std::string::npos)
         return true;
     CHistDB* pHist = m_core.m_pHistDB;
@@ -466,6 +477,7 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
             else
                 UserServices().MessageBox(message, "", MB_OK);
             m_view.ShowTitle("エラーが発生して中断しました。");
+            m_bStopKeeps = true;
             return false;
         }
         m_barDays[code].insert(date.DatePart().GetDate());
@@ -495,6 +507,8 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
         const int result = pHist->AddNew(&m_nAddNewState, &m_nAddNewMode, name, code, date, prices[0], prices[2],
                                          prices[1], prices[3], volume);
         if (result == HIST_ADD_ADDED || result == HIST_ADD_SKIPPED || result == HIST_ADD_OVERWRITTEN) {
+            if (result != HIST_ADD_SKIPPED)
+                ++m_nAddedBars;
             static const char* const kDone[] = {"[追加] ", "[skip] ", "[上書] "};
             // A status line per bar would cost more than the bar: one every 50 ms.
             const auto now = std::chrono::steady_clock::now();
@@ -504,6 +518,7 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
             }
             if (m_bAbort) {
                 m_view.ShowTitle("中断しました。");
+                m_bStopKeeps = true;
                 return false;
             }
             continue;
@@ -511,6 +526,7 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
         if (result == HIST_ADD_REFUSED)
             continue;
         m_view.ShowTitle(result == HIST_ADD_ABORTED ? "中断しました。" : "エラーが発生して中断しました。");
+        m_bStopKeeps = result == HIST_ADD_ABORTED;
         return false;
     }
     m_view.ShowTitle("データ追加作業は終了しました。");

@@ -125,6 +125,10 @@ private:
     IHistoricalRunView& m_view;
     std::unique_ptr<CExtraWebData2> m_pEHistData;
     std::atomic<bool> m_bAbort{false};
+    // The add phase: bars added or overwritten so far, and whether the last stop of AddBars
+    // keeps them (the user's stop, a date that cannot be read) or takes the phase back.
+    int64_t m_nAddedBars = 0;
+    bool m_bStopKeeps = false;
     std::vector<SFetched> m_fetched;
     std::vector<std::string> m_created;   // stock files this run made
     std::map<std::string, std::set<double>> m_barDays;   // the days of each stock's fetched bars

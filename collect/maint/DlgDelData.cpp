@@ -116,8 +116,15 @@ bool CDlgDelData::OnDelete()
         bOk = bBord ? pCore->m_pHistDB->ExecuteForBord(strSQL, false, false, this, params)
                     : pCore->m_pHistDB->ExecuteForAll(strSQL, false, false, this, params);
     }
+    // The files take the deletion as one change: a failure leaves all of them as they were,
+    // unless a file that had committed could not be taken back at once (the next start does).
     if (bOk)
         UserServices().MessageBox("データを削除しました", "", MB_OK);
+    else
+        UserServices().MessageBox(pCore->m_pHistDB->UndoLeftForStart()
+                                      ? "データの削除に失敗しました。履歴は次回の起動時に元に戻します。"
+                                      : "データの削除に失敗しました。履歴は元のままです。",
+                                  "", MB_OK | MB_ICONERROR);
     SetTitle(U(kCaption));
     return bOk;
 }

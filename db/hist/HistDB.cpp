@@ -5,6 +5,7 @@
 #include "db/hist/HistCompactor.h"
 #include "db/hist/HistGuard.h"
 #include "db/hist/HistMover.h"
+#include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
 #include "platform/ReplacingFile.h"
@@ -290,15 +291,25 @@ bool CHistDB::CommitFiles(const char* func)
 bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* func)
 {
     try {
-        m_journal.Write(pending);
+        std::vector<int32_t> before(m_nHistCount, 0);
+        for (unsigned n : pending)
+            before[n] = CHistJournal::StampOf(m_files[n]->Database());
+        m_journal.Write(pending, before);
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, func, m_journal.GetPath());
+        for (unsigned n : pending)
+            RollbackFile(n, func);
+        m_journal.ForgetAll();
+        return false;
     } catch (const fs::filesystem_error& e) {
         errno = e.code().value();
-        ReportLastError(ZB_HERE, func, m_journal.GetPath());
+        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
         for (unsigned n : pending)
             RollbackFile(n, func);
         m_journal.ForgetAll();
         return false;
     }
+    HistStep("commit:journal");
     // Each file's log is flushed right after its commit, so that the journal goes only when
     // every commit is on the disk.
     std::vector<std::optional<CDaoException>> errors(m_nHistCount);
@@ -306,7 +317,11 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
         const unsigned n = pending[k];
         try {
+            // The run's number goes into the file with its rows: the journal belongs to the
+            // files that hold it.
+            CHistJournal::Stamp(m_files[n]->Database(), m_journal.GetRun());
             m_files[n]->CommitBars();
+            HistStep("commit:" + m_strFileName[n]);
             SyncLogs({n});
             synced[n] = 1;
         } catch (const CDaoException& e) {
@@ -384,36 +399,78 @@ bool CHistDB::RecoverCommit()
     }
     if (!CloseDB())
         return false;
-    std::vector<std::vector<CHistJournal::SStep>> steps;
-    // A journal that was never written whole was never published: no file committed after it.
-    if (m_journal.Read(steps)) {
-        for (unsigned n = 0; n < m_nHistCount; ++n) {
-            if (steps[n].empty())
-                continue;
-            try {
-                CDaoDatabase db;
-                zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
-                CHistJournal::Apply(db, steps[n]);
-                db.Close();
-                SyncLogs({n});
-            } catch (const CDaoException& e) {
-                ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
-                return false;
-            } catch (const fs::filesystem_error& e) {
-                errno = e.code().value();
-                ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
-                return false;
-            }
+    CHistJournal::SContent content;
+    std::string why;
+    const CHistJournal::EFound found = m_journal.Find(content, why);
+    m_bJournalLeft = false;
+    switch (found) {
+    case CHistJournal::EFound::None:
+    case CHistJournal::EFound::Busy:   // another program's commit: it takes care of its journal
+        return true;
+    case CHistJournal::EFound::Odd:
+        // Left as it is; a commit over several files then fails with its name.
+        Report(ZB_HERE, "CHistDB::RecoverCommit",
+               "取込の取り消しの記録の場所に" + why + "があります。使わずにそのままにしました：" + m_journal.GetPath(), true);
+        return true;
+    case CHistJournal::EFound::Damaged:
+        return KeepJournalAside(".damaged", "取り消しの記録が読めません（" + why + "）。履歴はそのままです");
+    case CHistJournal::EFound::Read:
+        break;
+    }
+    size_t mismatched = 0;
+    std::string foreign;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        if (content.m_steps[n].empty())
+            continue;
+        try {
+            CDaoDatabase db;
+            zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
+            CHistJournal::EFile file = CHistJournal::EFile::Untouched;
+            mismatched += CHistJournal::Apply(db, content.m_nRun, content.m_before[n], content.m_steps[n], &file);
+            if (file == CHistJournal::EFile::Foreign)
+                foreign += (foreign.empty() ? "" : ", ") + m_strFileName[n];
+            db.Close();
+            SyncLogs({n});
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+            m_bJournalLeft = true;
+            return false;
+        } catch (const fs::filesystem_error& e) {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+            m_bJournalLeft = true;
+            return false;
         }
     }
+    if (!foreign.empty() || mismatched > 0)
+        return KeepJournalAside(".mismatch", !foreign.empty()
+                                                 ? foreign + "は取込が書いたファイルではないため、取り消していません"
+                                                 : "取込の後で変わった" + std::to_string(mismatched) +
+                                                       "行は取り消していません");
     try {
         m_journal.Remove();
     } catch (const fs::filesystem_error& e) {
         errno = e.code().value();
         ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_journal.GetPath());
+        m_bJournalLeft = true;
         return false;
     }
-    m_bJournalLeft = false;
+    return true;
+}
+
+bool CHistDB::KeepJournalAside(const char* suffix, const std::string& why)
+{
+    std::string kept;
+    try {
+        kept = m_journal.KeepAside(suffix);
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_journal.GetPath());
+        m_bJournalLeft = true;
+        return false;
+    }
+    Report(ZB_HERE, "CHistDB::RecoverCommit",
+           "取込が途中で終わった可能性があります：" + why + "。記録は" + kept + "に残しました。", true);
     return true;
 }
 
@@ -458,7 +515,7 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
     try {
         // Most bars of a run are new: one statement adds them, and only a stored key is read.
         if (file.InsertBarIfNew(strCode, day, bar)) {
-            m_journal.NoteInsert(unsigned(n), strCode, day);
+            m_journal.NoteInsert(unsigned(n), strCode, day, bar);
             return HIST_ADD_ADDED;
         }
         const std::optional<CHistBar> stored = file.FindBar(strCode, day);
@@ -467,7 +524,7 @@ int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string st
         if (stored->SameValues(bar) || *pMode == HIST_ADD_SKIP_ALL)
             return HIST_ADD_SKIPPED;
         if (*pMode == HIST_ADD_OVERWRITE_ALL) {
-            m_journal.NoteUpdate(unsigned(n), strCode, day, *stored);
+            m_journal.NoteUpdate(unsigned(n), strCode, day, *stored, bar);
             file.UpdateBar(strCode, day, bar);
             return HIST_ADD_OVERWRITTEN;
         }
@@ -517,7 +574,7 @@ int CHistDB::AskOverwrite(CHistFile& file, int* pReset, int* pMode, const std::s
         if (!CHistGuard::ReadBar(*this, strCode, date, w.m_strNewOpen, w.m_strNewHigh, w.m_strNewLow,
                                  w.m_strNewClose, w.m_strNewVolume, edited))
             return HIST_ADD_REFUSED;
-        m_journal.NoteUpdate(unsigned(GetHistDBNo(strCode)), strCode, date.GetDate(), stored);
+        m_journal.NoteUpdate(unsigned(GetHistDBNo(strCode)), strCode, date.GetDate(), stored, edited);
         file.UpdateBar(strCode, date.GetDate(), edited);
         return HIST_ADD_OVERWRITTEN;
     }
@@ -562,42 +619,25 @@ CHistDB::SDateBounds CHistDB::QuoteDateBounds(int nMode, CDateTime dtUpper, CDat
     return bounds;
 }
 
-bool CHistDB::ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                             const std::vector<CJetValue>& params)
 {
     if (!CloseDB())
         return false;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
-        try {
-            CDaoDatabase db;
-            db.Open(m_strHistPath[n], bExclusive, bReadOnly);
-            db.Execute(strSQL, params);
-            db.Close();
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForAll", "db:" + m_strHistPath[n]);
-            return false;
-        }
+        if (!ExecuteInFile(n, strSQL, params, bReadOnly, "CHistDB::ExecuteForAll"))
+            return AbandonStatement();
         if (pWnd)
             pWnd->SetText(PercentText(n, m_nHistCount));
     }
-    return true;
+    return CommitStatement("CHistDB::ExecuteForAll");
 }
 
-bool CHistDB::ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
+bool CHistDB::ExecuteForBord(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                              const std::vector<CJetValue>& params)
 {
     if (!CloseDB())
         return false;
-    std::vector<std::unique_ptr<CDaoDatabase>> dbs;
-    for (unsigned n = 0; n < m_nHistCount; ++n) {
-        try {
-            dbs.push_back(std::make_unique<CDaoDatabase>());
-            dbs.back()->Open(m_strHistPath[n], bExclusive, bReadOnly);
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
-            return false;
-        }
-    }
     std::vector<std::string> codes;
     try {
         CDaoDatabase mdb;
@@ -616,38 +656,50 @@ bool CHistDB::ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly
     const std::string statement = strSQL + " AND (code = ?)";
     std::vector<CJetValue> bound = params;
     bound.emplace_back(std::string());
-    // One unit of work per file: a failure on any stock leaves every file as it was.
-    std::vector<std::unique_ptr<CJetTransaction>> units;
-    try {
-        if (!bReadOnly) {
-            for (auto& db : dbs)
-                units.push_back(std::make_unique<CJetTransaction>(*db));
-        }
-    } catch (const CDaoException& e) {
-        ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + dbs[units.size()]->GetName());
-        return false;
-    }
     for (size_t k = 0; k < codes.size(); ++k) {
-        const int n = GetHistDBNo(codes[k]);
         bound.back() = CJetValue(codes[k]);
-        try {
-            dbs[n]->Execute(statement, bound);
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
-            return false;
-        }
+        if (!ExecuteInFile(unsigned(GetHistDBNo(codes[k])), statement, bound, bReadOnly, "CHistDB::ExecuteForBord"))
+            return AbandonStatement();
         if (pWnd)
             pWnd->SetText(PercentText(k, codes.size()));
     }
-    for (size_t n = 0; n < units.size(); ++n) {
-        try {
-            units[n]->Commit();
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::ExecuteForBord", "db:" + m_strHistPath[n]);
-            return false;
-        }
+    return CommitStatement("CHistDB::ExecuteForBord");
+}
+
+// A statement over several files runs in the files' pending units of work, and a deletion
+// notes the rows it takes out: the files then commit as one through the journal, so that a
+// failure, a full disk or a kill leaves every file as it was or every file changed.
+bool CHistDB::ExecuteInFile(unsigned n, const std::string& sql, const std::vector<CJetValue>& params, bool bReadOnly,
+                            const char* func)
+{
+    CHistFile& file = *m_files[n];
+    if ((!file.IsOpen() || file.IsReadOnly() != bReadOnly) && !OpenFile(int(n), bReadOnly, func))
+        return false;
+    try {
+        if (bReadOnly)
+            file.Database().Execute(sql, params);
+        else
+            file.ExecuteInBars(sql, params, [&](const std::string& code, double date, const CHistBar& old) {
+                m_journal.NoteDelete(n, code, date, old);
+            });
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, func, "db:" + m_strHistPath[n]);
     }
-    return true;
+    return false;
+}
+
+bool CHistDB::AbandonStatement()
+{
+    RollbackBars();
+    CloseDB();
+    return false;
+}
+
+bool CHistDB::CommitStatement(const char* func)
+{
+    const bool bCommitted = CommitFiles(func);
+    return CloseDB() && bCommitted;
 }
 
 // ---- compaction and the old layout ---------------------------------------------------------

@@ -83,7 +83,9 @@ public:
     // journal stays and the next start (or the next run that adds bars) takes it back.
     bool UndoLeftForStart() const { return m_bJournalLeft; }
     // Takes back a commit over several files that never ended (a journal left by a killed run
-    // or a failed take-back). Run at start-up by MakeHistDBJ.
+    // or a failed take-back), in the files and rows that still hold what that run wrote. A
+    // journal another program holds is left alone; one that cannot be read or no longer matches
+    // is kept aside and reported. Run at start-up by MakeHistDBJ.
     bool RecoverCommit();
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
@@ -110,11 +112,12 @@ public:
     // column order: the per-stock readers step it straight into bars. Invalid after a reported
     // failure.
     CJetStatement DBHistQuotesStatement(const std::string& strCode, int nMode, CDateTime dtUpper, CDateTime dtLower);
-    // Runs one statement (SQLite dialect, values bound from `params`) on every history file.
+    // Runs one statement (SQLite dialect, values bound from `params`) on every history file; the
+    // files take it as one change (CHistJournal): all of them, or none.
     bool ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
                        const std::vector<CJetValue>& params = {});
     // Runs one statement once per stock of the board, on that stock's file, narrowed by
-    // " AND (code = ?)"; the statement must end in a WHERE clause.
+    // " AND (code = ?)"; the statement must end in a WHERE clause. One change, as ExecuteForAll.
     bool ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
                         const std::vector<CJetValue>& params = {});
     // Compacts the main database and every history file; writes the report text.
@@ -153,10 +156,19 @@ private:
     bool CommitFiles(const char* func);
     bool InAnyTransaction() const;
     bool CommitSeveral(const std::vector<unsigned>& pending, const char* func);
+    // Moves a journal that recovery must not apply to a name ending in `suffix` and reports it.
+    bool KeepJournalAside(const char* suffix, const std::string& why);
     void RollbackFile(unsigned n, const char* func);
     // Flushes the log of every file in `files` to the disk (throws filesystem_error).
     void SyncLogs(const std::vector<unsigned>& files) const;
     void RequestRecordset(int n, int nOpenType, std::string strSQL, int nOptions);
+    // One file's share of ExecuteForAll / ExecuteForBord (reported under `func`).
+    bool ExecuteInFile(unsigned n, const std::string& sql, const std::vector<CJetValue>& params, bool bReadOnly,
+                       const char* func);
+    // After a failure: no file keeps any of the statement's changes.
+    bool AbandonStatement();
+    // Commits every file's share as one change and closes the files.
+    bool CommitStatement(const char* func);
 
     struct SPendingRecordset {
         bool m_bPending = false;

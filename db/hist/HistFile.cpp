@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -132,6 +133,34 @@ void CHistFile::UpdateBar(const std::string& code, double date, const CHistBar& 
                                   " sell = ?7 WHERE code = ?1 AND \"date\" = ?2");
     BindBar(m_stUpdate, code, date, bar);
     m_stUpdate.Execute();
+}
+
+void CHistFile::ExecuteInBars(const std::string& sql, const std::vector<CJetValue>& params,
+                              const std::function<void(const std::string&, double, const CHistBar&)>& deleted)
+{
+    BeginBars();
+    static const std::string kDelete = "DELETE FROM data";
+    if (sql.size() >= kDelete.size() && sqlite3_strnicmp(sql.c_str(), kDelete.c_str(), int(kDelete.size())) == 0 &&
+        (sql.size() == kDelete.size() || std::isspace(static_cast<unsigned char>(sql[kDelete.size()])) ||
+         sql[kDelete.size()] == ';')) {
+        CJetStatement st =
+            m_db.Prepare("SELECT code, \"date\", valstart, valhight, vallow, valend, sell FROM data" + sql.substr(kDelete.size()));
+        for (size_t i = 0; i < params.size(); ++i)
+            st.Bind(static_cast<int>(i) + 1, params[i]);
+        while (st.Step()) {
+            CHistBar bar;
+            bar.m_dOpen = ReadPrice(st, 2, bar.m_bHasNull);
+            bar.m_dHigh = ReadPrice(st, 3, bar.m_bHasNull);
+            bar.m_dLow = ReadPrice(st, 4, bar.m_bHasNull);
+            bar.m_dClose = ReadPrice(st, 5, bar.m_bHasNull);
+            if (st.IsNull(6))
+                bar.m_bHasNull = bar.m_bNullVolume = true;
+            else
+                bar.m_nVolume = st.GetInt64(6);
+            deleted(st.GetText(0), st.GetDouble(1), bar);
+        }
+    }
+    m_db.Execute(sql, params);
 }
 
 void CHistFile::BeginBars()

@@ -6,9 +6,12 @@
 #include "db/hist/HistBar.h"
 #include "platform/DbException.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetValue.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CHistFile {
 public:
@@ -35,6 +38,10 @@ public:
     // Adds the bar unless (code, date) is stored already; true when it was added.
     bool InsertBarIfNew(const std::string& code, double date, const CHistBar& bar);
     void UpdateBar(const std::string& code, double date, const CHistBar& bar);
+    // Runs a statement in the same pending unit of work. A deletion from `data` hands each row
+    // it takes out to `deleted` first (code, date, values), so that it can be put back.
+    void ExecuteInBars(const std::string& sql, const std::vector<CJetValue>& params,
+                       const std::function<void(const std::string&, double, const CHistBar&)>& deleted);
     void CommitBars();
     // Drops the bars added since the last commit.
     void RollbackBars();

@@ -196,13 +196,14 @@ TEST_F(CsvBarImport, StoredDaysGoThroughTheOverwriteQuestionWhoseAnswerForAllHol
     EXPECT_THAT(m_view.outcomes,
                 ElementsAre(CCsvBarImport::kOverwritten, CCsvBarImport::kSkipped, CCsvBarImport::kOverwritten));
 
-    // "中止" at the question keeps nothing of the import, also the bars before it.
+    // "中止" at the question keeps the bars taken before it, and says how many.
     SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_ABORT; });
-    const std::string before = Rows("1301");
     const std::string c = WriteFile("c.csv", "2024/01/04,1301,1,1,1,1,1\n2024/01/08,1301,1,1,1,1,1\n"
                                              "2024/01/09,1301,1,1,1,1,1\n");
-    EXPECT_EQ(Run({c, a}), std::string(CCsvBarImport::kAborted) + CCsvBarImport::kUnchanged);
-    EXPECT_EQ(Rows("1301"), before);
+    EXPECT_EQ(Run({c, a}), std::string(CCsvBarImport::kAborted) + "（取込1行は残しました）");
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 4, 0, 0, 0))->close, 1);
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0))->close, 107);
+    EXPECT_FALSE(Bar("1301", CDateTime(2024, 1, 9, 0, 0, 0)));
     EXPECT_EQ(m_view.files.back(), "[1/2]c.csv");
 }
 
@@ -276,7 +277,7 @@ TEST_F(CsvBarImport, ALineLongerThanTheBoundIsRefusedAndTheNextOneRead)
     EXPECT_TRUE(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0)));
 }
 
-TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsNothingOfTheImport)
+TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsWhatWasTaken)
 {
     const std::string path = WriteFile("bars.csv", "2024/01/05,1301,1,1,1,1,1\n"
                                                    "2024/01/08,1301,1,1,1,1,1\n"
@@ -284,10 +285,12 @@ TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsNothingOfTheImport)
     ASSERT_EQ(Run({WriteFile("first.csv", "2024/01/04,1301,5,5,5,5,5\n2024/01/05,1301,5,5,5,5,5\n")}),
               std::string(CCsvBarImport::kDone) + "（取込2行）");
     SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_OVERWRITE_ALL; });
-    const std::string before = Rows("1301");
     m_view.cancelAtDate = 3;
-    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kCancelled) + CCsvBarImport::kUnchanged);
-    EXPECT_EQ(Rows("1301"), before);   // neither the overwritten day nor the added one stays
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kCancelled) + "（取込1行は残しました）");
+    // The day overwritten before the cancel stays; the lines after it were not read.
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->close, 1);
+    EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 4, 0, 0, 0))->close, 5);
+    EXPECT_FALSE(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0)));
 }
 
 TEST_F(CsvBarImport, AFileThatCannotBeOpenedEndsTheImportWithABox)

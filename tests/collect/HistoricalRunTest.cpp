@@ -354,22 +354,25 @@ TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
     EXPECT_EQ(BarCount("1332"), 0);
 }
 
-// "中止" at the overwrite question of a later stock keeps nothing of the whole add: the stocks
-// added before it are gone again and the stored bar is as it was.
-TEST_F(HistoricalRun, AStoppedAddLeavesTheHistoryAsItWas)
+// "中止" at the overwrite question of a later stock keeps the stocks added before it, and the
+// status says how many bars stayed; the stored bar of the stopped stock is as it was.
+TEST_F(HistoricalRun, AStoppedAddKeepsTheBarsAddedBeforeIt)
 {
     int mode = HIST_ADD_OVERWRITE_ALL;
     ASSERT_EQ(m_pHist->AddNew(&mode, "ニッスイ", "1332", Day(2024, 3, 29), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
     ASSERT_TRUE(m_pHist->CloseDB());
-    const std::string before1301 = Rows("1301"), before1332 = Rows("1332");
+    const std::string before1332 = Rows("1332");
     SetAddWarningAsk([](CAddWarning& w) { w.m_nChoice = ADDWARN_ABORT; });
     ServeNearest("1301", 1000);
     ServeNearest("1332", 500);
     m_run.Run(Stocks({"1301", "1332"}));
-    EXPECT_EQ(Rows("1301"), before1301);
+    const int64_t kept = BarCount("1301");
+    EXPECT_GT(kept, 0);
     EXPECT_EQ(Rows("1332"), before1332);
-    EXPECT_TRUE(m_view.added.empty());
-    EXPECT_EQ(m_view.statuses.back(), "1332のデータ追加に失敗しました。履歴は元のままです。");
+    EXPECT_EQ(m_view.added, std::vector<std::string>{"1301"});
+    EXPECT_THAT(m_view.statuses, ::testing::Contains("1332で中断しました。それまでに追加した" + std::to_string(kept) +
+                                                     "件のデータは残しました。"));
+    EXPECT_EQ(m_view.statuses.back(), "データ追加作業は終了しました。");
 }
 
 // Days an interrupted collection left without some stocks, made whole by the offered download.

@@ -258,7 +258,7 @@ TEST_F(MaintDialogsTest, BoardDeletionAsksForAnOpenPeriodAndKeepsEverythingOnFai
     });
     m_board.Command(cmd::ID_DELETE_DATA);
     EXPECT_EQ(Days("1000").size(), static_cast<size_t>(kDays));
-    EXPECT_NE(m_board.m_ui.Messages().back(), "データを削除しました");
+    EXPECT_EQ(m_board.m_ui.Messages().back(), "データの削除に失敗しました。履歴は元のままです。");
     {
         CDaoDatabase db;
         db.Open(m_pHist->GetHistDBPath("1001"));

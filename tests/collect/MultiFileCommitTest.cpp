@@ -141,6 +141,31 @@ TEST_F(MultiFileImport, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
     EXPECT_EQ(Bar("9984", Day(2024, 1, 8))->volume, 9);
 }
 
+// The user's stop in the second file keeps what was taken in both files, committed as one; a
+// commit that then fails keeps neither.
+TEST_F(MultiFileImport, AStopKeepsWhatWasTakenUnlessItsCommitFails)
+{
+    m_view.onSecondFile = [this] { m_view.cancel = true; };
+    EXPECT_EQ(Import(), std::string(CCsvBarImport::kCancelled) + "（取込4行は残しました）");
+    EXPECT_EQ(Bar("1301", Day(2024, 1, 8))->close, 106);
+    EXPECT_EQ(Bar("9984", Day(2024, 1, 5))->close, 205);
+    EXPECT_FALSE(Bar("9984", Day(2024, 1, 8)));
+
+    ASSERT_TRUE(m_pHist->ExecuteForAll("DELETE FROM data", false, false, nullptr));
+    int mode = HIST_ADD_ASK;
+    ASSERT_EQ(m_pHist->AddNew(&mode, "極洋", "1301", Day(2024, 1, 4), 5, 5, 5, 5, 5), HIST_ADD_ADDED);
+    ASSERT_EQ(m_pHist->AddNew(&mode, "ソフトバンクG", "9984", Day(2024, 1, 4), 7, 7, 7, 7, 7), HIST_ADD_ADDED);
+    ASSERT_TRUE(m_pHist->CloseDB());
+    m_view.cancel = false;
+    m_view.onSecondFile = [this] {
+        FailCommitsOf(*m_pHist, 18);
+        m_view.cancel = true;
+    };
+    EXPECT_EQ(Import(), std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
 TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
 {
     m_view.onSecondFile = [this] { DieAfterFirstCommitOf(*m_pHist, {1, 18}); };

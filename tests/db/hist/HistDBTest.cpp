@@ -381,9 +381,9 @@ TEST_F(HistDBTest, FailingClosesAreReportedInFileOrder)
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
 }
 
-// A journal that was never written whole (the process died while writing it, before any file
-// committed) is dropped at the next start and changes nothing.
-TEST_F(HistDBTest, AJournalNeverWrittenWholeIsDroppedAtStart)
+// A journal of an earlier version, not written whole, is never applied: the start keeps it
+// aside, says so and changes nothing.
+TEST_F(HistDBTest, AnUnreadableJournalIsKeptAsideAtStart)
 {
     int mode = HIST_ADD_ASK;
     ASSERT_EQ(m_db->AddNew(&mode, "", "1301", CDateTime(40000.0), 1, 1, 1, 1, 1), HIST_ADD_ADDED);
@@ -393,6 +393,9 @@ TEST_F(HistDBTest, AJournalNeverWrittenWholeIsDroppedAtStart)
     m_db = std::make_unique<CHistDB>();
     ASSERT_TRUE(m_db->MakeHistDBJ());
     EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_TRUE(std::filesystem::exists(journal + ".damaged"));
+    ASSERT_EQ(m_db->m_arrReport.size(), 1u);
+    EXPECT_NE(m_db->m_arrReport[0].find("取込が途中で終わった可能性があります"), std::string::npos);
     EXPECT_EQ(CountRows(m_folder.Hist(1)), 1);
 }
 

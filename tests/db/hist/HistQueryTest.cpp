@@ -1,6 +1,7 @@
 // Queries on the history files: one stock's bars through the shared recordset, the two bulk
 // statements with their progress texts, the recordset kinds of Open0/OpenCheck, and the reader
 // on its own connections (CHistDB_S).
+#include "HistKill.h"
 #include "HistTestFolder.h"
 #include "RecordedText.h"
 
@@ -10,6 +11,9 @@
 #include "platform/jet/DaoDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -125,7 +129,7 @@ TEST_F(HistQueryTest, ExecuteForAllRunsOnEveryFileAndShowsItsProgress)
     EXPECT_EQ(Count(0, "TOPIX"), 0);
 }
 
-TEST_F(HistQueryTest, ExecuteForAllStopsAtTheFirstFailingFile)
+TEST_F(HistQueryTest, ExecuteForAllStopsAtTheFirstFailingFileAndKeepsEveryFileAsItWas)
 {
     {
         CDaoDatabase db;
@@ -140,8 +144,59 @@ TEST_F(HistQueryTest, ExecuteForAllStopsAtTheFirstFailingFile)
     EXPECT_FALSE(m_db->ExecuteForAll("DELETE FROM data", false, false, nullptr));
     ASSERT_EQ(m_db->m_arrReport.size(), 1u);
     EXPECT_NE(m_db->m_arrReport[0].find("db:" + m_folder.Hist(5)), std::string::npos);
-    EXPECT_EQ(Count(1, "1301"), 0);
+    EXPECT_EQ(Count(1, "1301"), 61);
+    EXPECT_EQ(Count(5, "3000"), 1);
     EXPECT_EQ(Count(7, "4000"), 1);
+}
+
+// A deletion by period over the board's stocks in several files is one change: killed at any
+// of its commits it is taken back whole at the next start; on a full disk every file keeps
+// the period and the call fails.
+TEST_F(HistQueryTest, ADeletionOverSeveralFilesIsWholeWhenKilledOrOnAFullDisk)
+{
+    MakeBoard({"1301", "7203", "TOPIX"});
+    const std::vector<CJetValue> march{CJetValue::Date(CDateTime(2009, 3, 1).GetDate()),
+                                       CJetValue::Date(CDateTime(2009, 3, 31).GetDate())};
+    const auto remove = [&] {
+        CHistDB db;
+        return db.ExecuteForBord("DELETE FROM data WHERE (\"date\" >= ? AND \"date\" <= ?)", false, false, nullptr,
+                                 march);
+    };
+    for (const char* step : {"commit:journal", "commit:00.mdb", "commit:01.mdb", "commit:13.mdb"}) {
+        ASSERT_TRUE(RunKilledAt(step, [&] { remove(); })) << step;
+        ASSERT_TRUE(CHistDB().MakeHistDBJ());
+        EXPECT_EQ(Count(1, "1301"), 61) << step;
+        EXPECT_EQ(Count(13, "7203"), 1) << step;
+        EXPECT_EQ(Count(0, "TOPIX"), 1) << step;
+    }
+
+    // File 13 takes far more pages than file 01: a limit between the two lets the first
+    // file's commit through and not the second's.
+    {
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        for (int k = 0; k < 3000; ++k)
+            ASSERT_EQ(db.AddNew(&mode, "", "7203", CDateTime(CDateTime(2009, 3, 1).GetDate() - k), 1, 1, 1, 1, 1),
+                      HIST_ADD_ADDED);
+        ASSERT_TRUE(db.CloseDB());
+    }
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 48 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    CHistDB db;
+    const bool bDeleted = db.ExecuteForBord("DELETE FROM data WHERE (\"date\" <= ?)", false, false, nullptr,
+                                            {march[1]});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(bDeleted);
+    EXPECT_FALSE(db.m_arrReport.empty());
+    ASSERT_TRUE(CHistDB().MakeHistDBJ());
+    EXPECT_EQ(Count(1, "1301"), 61);
+    EXPECT_EQ(Count(13, "7203"), 3001);
+    EXPECT_EQ(Count(0, "TOPIX"), 1);
 }
 
 TEST_F(HistQueryTest, ExecuteForBordNarrowsTheStatementToEachBoardStock)

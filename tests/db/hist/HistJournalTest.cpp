@@ -1,0 +1,299 @@
+// The take-back journal of a commit over several files: what it belongs to, a damaged one, one
+// that a live commit holds, and objects in place of its files.
+#include "HistTestFolder.h"
+
+#include "db/hist/HistDB.h"
+#include "db/hist/HistStep.h"
+#include "platform/ScriptedUserServices.h"
+#include "platform/jet/DaoDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One stock in each of three files.
+const char* const kCodes[] = {"1301", "5001", "9001"};
+constexpr int kFiles[] = {1, 9, 17};
+
+class HistJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CHistDB().MakeHistDBJ());
+        // Days 1-20 of every stock at 100.
+        Add(1, 20, 100);
+    }
+
+    std::string Journal() const { return m_folder.File("HistDBJ/~commit.journal"); }
+
+    static void Add(int from, int to, double price, int mode = HIST_ADD_ASK)
+    {
+        CHistDB db;
+        for (const char* code : kCodes)
+            for (int d = from; d <= to; ++d)
+                db.AddNew(&mode, "", code, CDateTime(40000.0 + d), price, price, price, price, 10);
+        db.CloseDB();
+    }
+
+    // A run that adds days 21-30 at 200 and overwrites day 5 with 300, killed once `commits`
+    // files have committed (0: right after its journal is on the disk).
+    static void KilledRun(int commits)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::atomic<int> done{0};
+            SetHistStepHook([&](const std::string& step) {
+                if ((step == "commit:journal" && commits == 0) ||
+                    (step.rfind("commit:", 0) == 0 && step != "commit:journal" && ++done == commits))
+                    ::raise(SIGKILL);
+            });
+            {
+                CHistDB db;
+                int mode = HIST_ADD_OVERWRITE_ALL;
+                for (const char* code : kCodes) {
+                    for (int d = 21; d <= 30; ++d)
+                        db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 200, 200, 200, 200, 10);
+                    db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
+                }
+                db.CloseDB();
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
+    // (rows, close of day 5) of every stock.
+    std::vector<std::pair<int64_t, double>> State() const
+    {
+        std::vector<std::pair<int64_t, double>> state;
+        for (size_t i = 0; i < 3; ++i) {
+            CDaoDatabase db;
+            db.Open(m_folder.Hist(kFiles[i]), false, true);
+            state.emplace_back(db.QueryValue("SELECT count(*) FROM data").AsInt64(),
+                               db.QueryValue("SELECT valend FROM data WHERE \"date\" = 40005").AsDouble());
+        }
+        return state;
+    }
+    static std::vector<std::pair<int64_t, double>> Old() { return {3, {20, 100.0}}; }
+    static std::vector<std::pair<int64_t, double>> New() { return {3, {30, 300.0}}; }
+
+    // Starts the program on the folder: the start's reports.
+    std::vector<std::string> Start()
+    {
+        CHistDB db;
+        EXPECT_TRUE(db.MakeHistDBJ());
+        return db.m_arrReport;
+    }
+
+    static bool Mentions(const std::vector<std::string>& reports, const std::string& text)
+    {
+        for (const std::string& r : reports)
+            if (r.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    CHistTestFolder m_folder;
+    CScriptedUserServices m_ui;
+};
+
+} // namespace
+
+// Killed after the journal and after one or all files committed: the next start takes the
+// whole run back and the journal goes.
+TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
+{
+    for (int commits : {0, 1, 3}) {
+        KilledRun(commits);
+        ASSERT_TRUE(fs::exists(Journal())) << commits;
+        EXPECT_TRUE(Start().empty()) << commits;
+        EXPECT_EQ(State(), Old()) << commits;
+        EXPECT_FALSE(fs::exists(Journal())) << commits;
+    }
+}
+
+// The files restored from a backup (which holds days the run added, at other values) after
+// the run was killed: the journal does not belong to them, deletes nothing and is kept aside.
+TEST_F(HistJournalTest, FilesRestoredFromABackupKeepEveryRestoredRow)
+{
+    const fs::path backup = m_folder.File("backup");
+    Add(21, 30, 250);
+    fs::create_directory(backup);
+    for (int n : kFiles)
+        fs::copy_file(m_folder.Hist(n), backup / fs::path(m_folder.Hist(n)).filename());
+    ASSERT_TRUE(CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
+    KilledRun(3);
+    for (int n : kFiles) {
+        for (const char* log : {"-wal", "-shm"})
+            fs::remove(m_folder.Hist(n) + log);
+        fs::copy_file(backup / fs::path(m_folder.Hist(n)).filename(), m_folder.Hist(n),
+                      fs::copy_options::overwrite_existing);
+    }
+    const std::vector<std::string> reports = Start();
+    EXPECT_EQ(State(), decltype(State())(3, {30, 100.0}));
+    EXPECT_TRUE(Mentions(reports, "取込が途中で終わった可能性があります")) << ::testing::PrintToString(reports);
+    EXPECT_FALSE(fs::exists(Journal()));
+    EXPECT_TRUE(fs::exists(Journal() + ".mismatch"));
+}
+
+// A row changed after the run committed (by another program) is not the run's any more: the
+// other rows are taken back, that row stays, and the journal is kept aside and reported.
+TEST_F(HistJournalTest, ARowChangedSinceTheRunIsLeftAndReported)
+{
+    KilledRun(3);
+    {
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(9));
+        db.Execute("UPDATE data SET valend = 777 WHERE \"date\" = 40025");
+    }
+    const std::vector<std::string> reports = Start();
+    EXPECT_EQ(State(), decltype(State())({{20, 100.0}, {21, 100.0}, {20, 100.0}}));
+    EXPECT_TRUE(Mentions(reports, "1行は取り消していません")) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(fs::exists(Journal() + ".mismatch"));
+}
+
+// A damaged journal is never applied and never deleted: it is kept aside under a name that
+// says so, and the start says that an import may be half done.
+TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const SCase cases[] = {
+        {"cut by one byte", [](std::string& b) { b.pop_back(); }},
+        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"emptied", [](std::string& b) { b.clear(); }},
+        {"another version", [](std::string& b) { b[4] = '9'; }},
+        {"a changed byte", [](std::string& b) { b[b.size() / 2] ^= 0x10; }},
+    };
+    for (const SCase& c : cases) {
+        KilledRun(3);
+        std::string bytes;
+        {
+            std::ifstream in(Journal(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        c.damage(bytes);
+        std::ofstream(Journal(), std::ios::binary | std::ios::trunc) << bytes;
+        const std::vector<std::string> reports = Start();
+        EXPECT_TRUE(Mentions(reports, "取込が途中で終わった可能性があります")) << c.name;
+        EXPECT_TRUE(Mentions(reports, "~commit.journal.damaged")) << c.name;
+        EXPECT_FALSE(fs::exists(Journal())) << c.name;
+        EXPECT_EQ(State(), New()) << c.name;
+        // Back to the state before the run for the next case.
+        for (const auto& entry : fs::directory_iterator(m_folder.File("HistDBJ")))
+            if (entry.path().filename().string().rfind("~commit.journal.damaged", 0) == 0)
+                fs::remove(entry.path());
+        ASSERT_TRUE(CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
+        Add(5, 5, 100, HIST_ADD_OVERWRITE_ALL);
+        ASSERT_EQ(State(), Old());
+    }
+}
+
+// A second program started while a commit runs finds its journal held and leaves it alone;
+// the commit then ends whole.
+TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
+{
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The commit stops after its first file until the parent lets it go on.
+        std::atomic<bool> once{false};
+        SetHistStepHook([&](const std::string& step) {
+            if (step.rfind("commit:", 0) == 0 && step != "commit:journal" && !once.exchange(true)) {
+                char c = 0;
+                (void)!::write(toParent[1], "x", 1);
+                (void)!::read(toChild[0], &c, 1);
+            }
+        });
+        CHistDB db;
+        int mode = HIST_ADD_OVERWRITE_ALL;
+        for (const char* code : kCodes)
+            for (int d = 21; d <= 30; ++d)
+                db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 200, 200, 200, 200, 10);
+        for (const char* code : kCodes)
+            db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
+        ::_exit(db.CloseDB() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ASSERT_TRUE(fs::exists(Journal()));
+    EXPECT_TRUE(Start().empty());
+    EXPECT_TRUE(fs::exists(Journal()));
+    ASSERT_EQ(::write(toChild[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(Journal()));
+    EXPECT_EQ(State(), New());
+}
+
+// Objects in place of the journal: reported by name, never followed, blocked on, written
+// through or thrown out of the start; a commit over several files that cannot have its
+// journal keeps every file as it was.
+TEST_F(HistJournalTest, ObjectsAtTheJournalPathsAreReportedNotUsed)
+{
+    const std::string victim = m_folder.File("victim");
+    std::ofstream(victim) << "precious";
+    struct SCase {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> make;
+        bool startReports;   // the start names it
+        bool commits;        // a run still commits (the object was only a stale temporary name)
+    };
+    const auto folder = [](const std::string& p) { fs::create_directory(p); };
+    const auto fifo = [](const std::string& p) { ::mkfifo(p.c_str(), 0600); };
+    const auto hardLink = [&](const std::string& p) { fs::create_hard_link(victim, p); };
+    const auto symLink = [&](const std::string& p) { fs::create_symlink(victim, p); };
+    const std::string fresh = Journal() + ".new";
+    const SCase cases[] = {
+        {"folder at the journal", Journal(), folder, true, false},
+        {"FIFO at the journal", Journal(), fifo, true, false},
+        {"hard link at the journal", Journal(), hardLink, true, false},
+        {"link at the journal", Journal(), symLink, true, false},
+        {"folder at the new journal", fresh, folder, false, false},
+        {"FIFO at the new journal", fresh, fifo, false, true},
+        {"hard link at the new journal", fresh, hardLink, false, true},
+        {"link at the new journal", fresh, symLink, false, true},
+    };
+    ::alarm(60);   // a start or commit that blocks on a FIFO ends the test
+    for (const SCase& c : cases) {
+        c.make(c.path);
+        const std::vector<std::string> reports = Start();
+        EXPECT_EQ(Mentions(reports, c.path), c.startReports) << c.name << ::testing::PrintToString(reports);
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        for (const char* code : kCodes)
+            db.AddNew(&mode, "", code, CDateTime(40031.0), 1, 1, 1, 1, 1);
+        EXPECT_EQ(db.CloseDB(), c.commits) << c.name;
+        if (!c.commits) {
+            EXPECT_TRUE(Mentions(db.m_arrReport, c.path)) << c.name << ::testing::PrintToString(db.m_arrReport);
+        }
+        EXPECT_EQ(State()[0].first, c.commits ? 21 : 20) << c.name;
+        EXPECT_EQ(State()[2].first, c.commits ? 21 : 20) << c.name;
+        std::string text;
+        std::getline(std::ifstream(victim), text);
+        EXPECT_EQ(text, "precious") << c.name;
+        std::error_code ec;
+        fs::remove(c.path, ec);
+        ASSERT_TRUE(CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
+    }
+    ::alarm(0);
+}
