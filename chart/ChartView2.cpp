@@ -9,6 +9,7 @@
 #include "platform/ui/GtkInput.h"
 #include "platform/ui/PictureBlit.h"
 #include "platform/ui/TipWindow.h"
+#include "platform/ui/WindowStacking.h"
 #include "res/CommandIds.h"
 
 #include <wx/app.h>
@@ -177,23 +178,16 @@ wxPoint CChartView2::ScreenOrigin() const
 bool CChartView2::IsChartViewAt(int x, int y) const
 {
     const wxPoint pt = ScreenOrigin() + wxPoint(x, y);
-    // Over its own client area, with no later window over the point, the view itself is
-    // there: the toolkit's search would ask the server where each window of the frame lies.
-    if (wxRect(GetClientSize()).Contains(x, y) && TopWindowAt(pt) == m_pTopWindow)
+    // Over its own client area, with no other window over the point, the view itself is there.
+    wxWindow* pTop = TopWindowAt(pt);
+    if (wxRect(GetClientSize()).Contains(x, y) && pTop == m_pTopWindow)
         return true;
-    return dynamic_cast<CChartView2*>(wxFindWindowAtPoint(pt)) != nullptr;
+    return dynamic_cast<CChartView2*>(CWindowStacking::ChildAt(pTop, pt)) != nullptr;
 }
 
 wxWindow* CChartView2::TopWindowAt(const wxPoint& ptScreen)
 {
-    // The newest window first, as the toolkit's search goes; their places are known without
-    // asking the server.
-    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
-        wxWindow* pWindow = node->GetData();
-        if (pWindow->IsShown() && pWindow->GetRect().Contains(ptScreen))
-            return pWindow;
-    }
-    return nullptr;
+    return CWindowStacking::TopWindowAt(ptScreen);
 }
 
 void CChartView2::OverlayChanged(const SCanvasRect& rc)

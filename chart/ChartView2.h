@@ -177,7 +177,7 @@ private:
     // again only after a resize, a move of the frame or the pointer coming in.
     wxPoint ScreenOrigin() const;
     void OnTopWindowMove(wxMoveEvent& event);
-    // The newest shown top-level window whose rectangle holds a screen point.
+    // The uppermost shown top-level window at a screen point, as the screen stacks them.
     static wxWindow* TopWindowAt(const wxPoint& ptScreen);
     void UpdateScrollbar();
     // Whether the areas fit is decided on the size that stays, not on the sizes the window

@@ -35,3 +35,9 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 add_library(regex_libs INTERFACE)
 target_link_libraries(regex_libs INTERFACE PkgConfig::RE2 PkgConfig::PCRE2)
+
+# GTK and the X library under it, for what the toolkit leaves to the platform: the stacking of
+# windows as the window manager has it.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
+add_library(gtk3 INTERFACE)
+target_link_libraries(gtk3 INTERFACE PkgConfig::GTK3)

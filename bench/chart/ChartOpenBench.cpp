@@ -122,7 +122,7 @@ struct SOpen {
 };
 
 // Opens the chart of `code` as the board's command does and waits until the X server has
-// carried out its first paint; then reads the pixels back.
+// carried out its first paint.
 SOpen OpenUntilOnServer(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     const Clock::time_point t0 = Clock::now();
@@ -150,26 +150,33 @@ SOpen OpenUntilOnServer(CChartSlots& slots, CZembraxDocData& board, const std::s
     result.ms = since();
     result.synced = result.ms;
     result.nPagesTaken = PagesTaken() - nPages0;
-    const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
-    // The pointer rests over the view, so its tooltip may show there: what it covers is left out.
-    result.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc), zbtest::TipRect(pView)).nCount;
-    result.bOwnWindow = HasOwnXWindow(pView);
     return result;
 }
 
-// The functions below are what count-open-instructions.sh counts under callgrind.
-[[gnu::noinline]] SOpen OpenWithWindowWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+// The open view's pixels as the server shows them, read back and compared with its picture.
+void ReadBack(SOpen& open)
+{
+    CChartView2* pView = open.pFrame->GetView(0);
+    const wxRect rc(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize());
+    // The pointer rests over the view, so its tooltip may show there: what it covers is left out.
+    open.nOff = zbtest::OffPicture(pView->Picture(), ServerImage(rc), zbtest::TipRect(pView)).nCount;
+    open.bOwnWindow = HasOwnXWindow(pView);
+}
+
+// The functions below are what count-open-instructions.sh counts under callgrind, each on its
+// own (noipa: not folded into its twin).
+[[gnu::noipa]] SOpen OpenWithWindowWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     return OpenUntilOnServer(slots, board, code);
 }
 
-[[gnu::noinline]] SOpen OpenWithNoneWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+[[gnu::noipa]] SOpen OpenWithNoneWaiting(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
 {
     return OpenUntilOnServer(slots, board, code);
 }
 
 // The user's close: the command's own time.
-[[gnu::noinline]] double CloseByUser(CChartFrame2* pFrame)
+[[gnu::noipa]] double CloseByUser(CChartFrame2* pFrame)
 {
     const Clock::time_point t0 = Clock::now();
     pFrame->Close();
@@ -177,7 +184,7 @@ SOpen OpenUntilOnServer(CChartSlots& slots, CZembraxDocData& board, const std::s
 }
 
 // The idle time after an open until the next chart's window waits.
-[[gnu::noinline]] double IdleUntilAWindowWaits()
+[[gnu::noipa]] double IdleUntilAWindowWaits()
 {
     const Clock::time_point t0 = Clock::now();
     for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n)
@@ -273,13 +280,13 @@ double ShowUntilOnServer(CBareFrame* pFrame, Clock::time_point t0)
     return bPainted ? ms : -1;
 }
 
-[[gnu::noinline]] double BareFrameMadeShownPainted(const CChartFrame2& model, const wxRect& rc)
+[[gnu::noipa]] double BareFrameMadeShownPainted(const CChartFrame2& model, const wxRect& rc)
 {
     const Clock::time_point t0 = Clock::now();
     return ShowUntilOnServer(new CBareFrame(model, rc), t0);
 }
 
-[[gnu::noinline]] double BareFrameShownPainted(const CChartFrame2& model, const wxRect& rc)
+[[gnu::noipa]] double BareFrameShownPainted(const CChartFrame2& model, const wxRect& rc)
 {
     auto* pFrame = new CBareFrame(model, rc);
     pFrame->GetClientSize();
@@ -357,7 +364,8 @@ int main(int argc, char** argv)
     int nOpens = 0, nArrived = 0, nWorstOff = 0, nOwnWindow = 0;
     SFigures waiting, none, closes, gone, idle, bareMade, bareAhead;
     // Counts the open's pixels; then its user closes it and the program is idle again.
-    const auto finish = [&](const SOpen& open, const char* pszName) {
+    const auto finish = [&](SOpen open, const char* pszName) {
+        ReadBack(open);
         ++nOpens;
         nArrived += open.nOff == 0;
         nWorstOff = std::max(nWorstOff, open.nOff);

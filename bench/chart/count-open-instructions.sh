@@ -1,8 +1,8 @@
 #!/bin/sh
 # Counts, under callgrind, the instructions of bench_chart_open's parts: a later chart's open with
 # a window made ahead waiting and with none, the user's close, the idle time that makes the next
-# chart's window, and the toolkit's floor (the bare frame made, or made ahead, shown and painted),
-# each a call, with the later opens' ratios to the floor: the figures of the benchmark where a
+# chart's window, and the toolkit's floor (the bare frame made, shown and painted), each a call,
+# with the later opens' ratios to the floor: the figures of the benchmark where a
 # busy machine makes its times wander. Arguments: the benchmark (build/bench/bench_chart_open
 # unless given) and its rounds (3 unless given). Needs valgrind and an X display: run it under
 # tests/support/own-display.sh.
@@ -32,18 +32,15 @@ close=$(per_call '::CloseByUser(' "$opens")
 idle=$(per_call '::IdleUntilAWindowWaits(' "$opens")
 made=$(per_call 'CSpareChartFrame::Prepare(' "$opens")
 bare=$(per_call '::BareFrameMadeShownPainted(' "$rounds")
-ahead=$(per_call '::BareFrameShownPainted(' "$rounds")
-awk -v waiting="$waiting" -v none="$none" -v close="$close" -v idle="$idle" -v made="$made" -v bare="$bare" \
-    -v ahead="$ahead" -v rounds="$rounds" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+awk -v waiting="$waiting" -v none="$none" -v shut="$close" -v idle="$idle" -v made="$made" -v bare="$bare" \
+    -v rounds="$rounds" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
     printf "chart window instructions a call under callgrind, %d rounds (load average %s)\n", rounds, load
     printf "  %-44s %8.1f M\n", "later open, a window made ahead waiting", waiting / 1e6
     printf "  %-44s %8.1f M\n", "later open, none waiting", none / 1e6
-    printf "  %-44s %8.1f M\n", "close: the user'"'"'s command", close / 1e6
+    printf "  %-44s %8.1f M\n", "close: the user'"'"'s command", shut / 1e6
     printf "  %-44s %8.1f M\n", "idle after an open until a window waits", idle / 1e6
     printf "  %-44s %8.1f M\n", "making the window ahead", made / 1e6
     printf "  %-44s %8.1f M (the toolkit'"'"'s floor)\n", "bare frame made, shown and painted", bare / 1e6
-    printf "  %-44s %8.1f M\n", "bare frame made ahead, shown and painted", ahead / 1e6
-    printf "  %-44s %.2fx the bare frame made, %.2fx made ahead\n", "later open, a window waiting", waiting / bare,
-           waiting / ahead
-    printf "  %-44s %.2fx the bare frame made, %.2fx made ahead\n", "later open, none waiting", none / bare, none / ahead
+    printf "  %-44s %.2fx the bare frame\n", "later open, a window waiting", waiting / bare
+    printf "  %-44s %.2fx the bare frame\n", "later open, none waiting", none / bare
 }'

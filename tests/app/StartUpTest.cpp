@@ -120,6 +120,11 @@ TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)
     for (wxWindow* pWindow : wxTopLevelWindows) {
         if (auto* pHelp = dynamic_cast<wxHtmlHelpFrame*>(pWindow); pHelp && pHelp->IsShown()) {
             bHelpShown = true;
+            // The window manager places it and tells the program after.
+            for (int n = 0; n < 200 && pHelp->GetPosition() != wxPoint(0, 0); ++n) {
+                wxMilliSleep(10);
+                wxYield();
+            }
             EXPECT_EQ(pHelp->GetPosition(), wxPoint(0, 0));
         }
     }

@@ -374,7 +374,15 @@ void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight)
     unsigned long xid = 0;
     if (!resize || !sync || !XWindowOf(pWindow, pDisplay, xid))
         return;
-    resize(static_cast<Display*>(pDisplay), xid, static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
+    // The window manager's frame around the window keeps its size: the window takes the rest.
+    using AttributesFn = Status (*)(Display*, Window, XWindowAttributes*);
+    const auto attributesOf = reinterpret_cast<AttributesFn>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"));
+    XWindowAttributes attributes{};
+    if (!attributesOf || !attributesOf(static_cast<Display*>(pDisplay), xid, &attributes))
+        return;
+    const wxSize frame = pWindow->GetSize() - wxSize(attributes.width, attributes.height);
+    resize(static_cast<Display*>(pDisplay), xid, static_cast<unsigned>(nWidth - frame.x),
+           static_cast<unsigned>(nHeight - frame.y));
     sync(static_cast<Display*>(pDisplay), False);
 }
 

@@ -40,7 +40,8 @@ void SendCloseRequest(wxTopLevelWindow* pWindow);
 // mapped on the screen now, as the X server has them.
 int MappedPopupCount();
 // Gives a top-level window a new size at the X server, as a window manager does when the user
-// drags its border; the toolkit learns of it from the server.
+// drags its border; the toolkit learns of it from the server. The size is the window's with the
+// window manager's frame, as GetSize reports it.
 void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight);
 // The X windows of the top-level windows the window manager manages, bottom first
 // (_NET_CLIENT_LIST_STACKING).

@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -439,4 +440,58 @@ TEST_F(ChartMouseWindowTest, DrawingToolsShowTheirOwnPointersAndTheCrossGoesWith
     back.SetEventObject(m_pFrame);
     m_pFrame->ProcessWindowEvent(back);
     EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{}));
+}
+
+// A chart that takes the window a closed one left ready, made before a dialog that opened since,
+// answers the mouse where it stands above that dialog: the window that is uppermost on the
+// screen is the one under the pointer, whatever order the windows were made in.
+TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALaterDialog)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pFrame->Close(true);
+    for (int n = 0; n < 100 && m_board.m_pView->ChartSlots().GetOpenCount() > 0; ++n)
+        Pump(20);
+    m_pFrame = nullptr;
+    Pump(300);   // the next chart's window is made while the program idles
+    wxDialog later(m_board.m_pFrame, wxID_ANY, "later", wxPoint(0, 0), wxSize(1000, 700));
+    later.Show();
+    for (int n = 0; n < 100 && !IsMappedOnScreen(&later); ++n)
+        Pump(20);
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    CChartDocData* pDoc = m_board.m_pView->ChartSlots().GetDoc(nSlot);
+    m_pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pFrame->SetSize(0, 0, 900, 600);
+    m_pFrame->Raise();
+    Pump(300);
+    GiveXFocus(m_pFrame);
+    m_pView = m_pFrame->GetView(0);
+    m_pView->ScrollToLatest();
+    Pump(100);
+    ASSERT_LT(wxTopLevelWindows.IndexOf(m_pFrame), wxTopLevelWindows.IndexOf(&later)) << "the chart's window came first";
+
+    const wxPoint away = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+    MoveTo(away);
+    const wxImage before = Screen();
+    const wxPoint a = At(Last() - 10, 1300);
+    MoveTo(a);
+    const wxImage hovered = Screen();
+    EXPECT_EQ((CChartMouse::SPoint{a.x, a.y}), m_pView->Mouse().m_ptCross);
+    for (int x = Data().m_rcPlot.left + 5; x < a.x - 20; x += 37)
+        EXPECT_TRUE(Inverted(hovered, before, x, a.y)) << "no cross at " << x;
+
+    // A drag in the price pane draws the measuring box.
+    const wxPoint from = At(Last() - 40, 1240), to = At(Last() - 15, 1300);
+    MoveTo(from);
+    const wxImage pressed = Screen();
+    XDo("mousedown 1");
+    Pump();
+    for (int k = 1; k <= 4; ++k)
+        MoveTo(from + (to - from) * k / 4);
+    const wxImage during = Screen();
+    XDo("mouseup 1");
+    Pump();
+    for (int x = from.x + 4; x < to.x - 4; x += 7)
+        EXPECT_TRUE(Inverted(during, pressed, x, to.y)) << "no box edge at " << x;
+    later.Destroy();
 }

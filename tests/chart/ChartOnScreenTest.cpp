@@ -170,6 +170,10 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     // Small enough to leave a corner of the screen free for the pointer, out of the chart.
     pFrame->SetSize(0, 0, 900, 600);
     ASSERT_TRUE(PaintedSince(pView, 0));
+    // The window manager answers the new size in its own time: the view has drawn for it.
+    ASSERT_TRUE(WaitFor([pView] { return pView->Picture().Width() == pView->GetClientSize().x &&
+                                         pView->Picture().Height() == pView->GetClientSize().y; }));
+    Pump(150);
     // The view has its X window before it takes the focus: nothing is drawn again when it does.
     EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
     const int nPaintsBeforeFocus = pView->m_nPaints;

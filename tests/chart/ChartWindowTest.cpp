@@ -169,11 +169,17 @@ protected:
         }
         return false;
     }
-    // A chart of a board stock opened as the popup's daily item does.
+    // A chart of a board stock opened as the popup's daily item does, once the window manager
+    // has put it on the screen and its size has come back: what a test reads of the chart then
+    // belongs to the size it keeps.
     CChartFrame2* Open(const std::string& code)
     {
         const int nSlot = m_board.m_pView->OpenChart(0, 0, code, false);
-        return nSlot < 0 ? nullptr : Frame(nSlot);
+        CChartFrame2* pFrame = nSlot < 0 ? nullptr : Frame(nSlot);
+        if (pFrame && WaitFor([pFrame] { return IsMappedOnScreen(pFrame); }, 2000))
+            for (wxSize last; last != pFrame->GetSize(); Pump(100))
+                last = pFrame->GetSize();
+        return pFrame;
     }
 
     zbtest::CTempDir m_home;
@@ -675,7 +681,9 @@ TEST_F(ChartWindowTest, CandlesVolumeAreasAndMaskingScriptPensOnScreen)
     pen->m_bars[size_t(last)] = {NO_VALUE_MARK, NO_VALUE_MARK, 1, 0x00FF00};
     doc.m_pens.m_std[0] = std::move(pen);
     doc.m_bScriptOn = true;
-    pFrame->UpdateViews(1);
+    // A new candle width; a new series (hint 1) would run the chart's script again, and with
+    // none to run the pens would go.
+    pFrame->UpdateViews(2);
     const wxImage img = Screen(pView);
     CChartViewData& v = pView->Data();
     const long long scroll = pView->GetScrollPos();
@@ -887,18 +895,22 @@ long PagesTaken()
 
 // A chart opened after another has closed draws its picture into memory the program already
 // has: a fresh page for each 4 KB of a window-sized picture made every later open slow. The
-// windows span two screens' width, larger than any window before them in the process.
+// windows span two screens' width, larger than any window before them in the process. A window
+// manager fits a new window into the screen, so each is made that wide once it is shown.
 TEST_F(ChartWindowTest, ALaterChartDrawsIntoMemoryAnEarlierOneHad)
 {
     const char* const codes[] = {"1000", "1001", "1002"};
     for (int n = 0; n < 3; ++n) {
         CChartFrame2* pFrame = Open(codes[n]);
         ASSERT_NE(pFrame, nullptr);
-        pFrame->SetSize(0, 0, 3000, 1100);
+        pFrame->SetSize(0, 0, 320, 240);
         CChartView2* pView = pFrame->GetView(0);
-        const long nBefore = PagesTaken();
         pFrame->Show();
-        ASSERT_TRUE(WaitFor([&] { return pView->m_nPaints > 0; })) << codes[n];
+        ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pFrame) && pView->m_nPaints > 0; })) << codes[n];
+        Pump(100);
+        const long nBefore = PagesTaken();
+        pFrame->SetSize(0, 0, 3000, 1100);
+        ASSERT_TRUE(WaitFor([&] { return pView->Picture().Width() > 2900; })) << codes[n];
         const long nTaken = PagesTaken() - nBefore;
         const long nPicturePages = long(pView->Picture().Width()) * pView->Picture().Height() * 4 / 4096;
         ASSERT_GT(nPicturePages, 2000) << "a picture wider than the screen";
@@ -940,14 +952,26 @@ TEST_F(ChartWindowTest, WindowPlacesPerSlot)
     m_board.m_pCore->m_settings.m_nWPosOpt = CChartFrame2::kWPosMask;
     CChartFrame2* pFrame = Open("1000");
     ASSERT_NE(pFrame, nullptr);
+    // The place is the window's frame as the window manager puts it, its border included.
     pFrame->SetSize(150, 160, 640, 480);
-    Pump(100);
+    Pump(300);
+    const wxRect rcShown = pFrame->GetRect();
+    EXPECT_EQ(rcShown.GetPosition(), wxPoint(150, 160));
     pFrame->Close(true);
     for (int n = 0; n < 50 && Slots().GetOpenCount() > 0; ++n)
         Pump(20);
     EXPECT_EQ(Slots().GetOpenCount(), 0);
-    EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cx", -1), 640);
-    EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cy", -1), 480);
+    const wxRect rcStored(CProfileStore().GetInt("WPos", "C0x", -1), CProfileStore().GetInt("WPos", "C0y", -1),
+                          CProfileStore().GetInt("WPos", "C0cx", -1), CProfileStore().GetInt("WPos", "C0cy", -1));
+    EXPECT_EQ(rcStored, rcShown);
+    // Opened again, the chart takes that place, and closing it keeps it.
+    pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetRect() == rcStored; }, 1000)) << pFrame->GetRect().width << "x" << pFrame->GetRect().height;
+    pFrame->Close(true);
+    for (int n = 0; n < 50 && Slots().GetOpenCount() > 0; ++n)
+        Pump(20);
+    EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cy", -1), rcStored.height);
 }
 
 }  // namespace
