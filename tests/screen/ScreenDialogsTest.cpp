@@ -335,7 +335,7 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
         EXPECT_EQ(store.GetInt("WPos", "S1cx", -1), 1500);
     }
     Screen([](CDlgSarch& dlg) {
-        WaitUntilPlaced([&] { return dlg.GetPosition().x == 60; });
+        WaitUntilPlaced([&] { return dlg.GetPosition().x == 60 && dlg.GetSize() == wxSize(1500, 800); });
         EXPECT_EQ(dlg.GetPosition().x, 60);
         EXPECT_EQ(dlg.GetSize(), wxSize(1500, 800));
         dlg.EndModal(wxID_CANCEL);

@@ -17,6 +17,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 
@@ -95,8 +96,12 @@ TEST_F(SearchDialogsTest, MemoSearchListsShowsAndDropsItsView)
         static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgSearchMemo::IDC_KEYWORD))->ChangeValue("0%");
         Click(&dlg, CDlgSearchMemo::IDC_SEARCH);
         EXPECT_EQ(Label(&dlg, CDlgSearchMemo::IDC_COUNT), "検索数：1");
+        // The window manager carries out the move and tells the program after it.
         dlg.SetSize(30, 40, dlg.GetSize().GetWidth() + 20, dlg.GetSize().GetHeight() + 10);
-        wxYield();
+        for (int n = 0; n < 200 && dlg.GetPosition() != wxPoint(30, 40); ++n) {
+            wxMilliSleep(10);
+            wxYield();
+        }
         Click(&dlg, wxID_OK);
     });
     m_board.Command(cmd::ID_SEARCH_MEMO);
