@@ -23,6 +23,10 @@ target_compile_definitions(wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(wx_gui INTERFACE ${wxWidgets_LIBRARIES})
 
+# GTK 3, which the wx windows sit on, with its cairo and GDK: what wx offers no call for goes to
+# GTK through its own headers.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+
 # Debian builds cpp-httplib as a shared library; its pkg-config file gives the library and
 # the feature defines that the header must be compiled with.
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
