@@ -36,8 +36,9 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 add_library(regex_libs INTERFACE)
 target_link_libraries(regex_libs INTERFACE PkgConfig::RE2 PkgConfig::PCRE2)
 
-# GTK and the X library under it, for what the toolkit leaves to the platform: the stacking of
-# windows as the window manager has it.
+# GTK 3, which the wx windows sit on, with its cairo and GDK, and the X library under it: what wx
+# offers no call for (the stacking of windows as the window manager has it, among others) goes to
+# them through their own headers.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 add_library(gtk3 INTERFACE)
 target_link_libraries(gtk3 INTERFACE PkgConfig::GTK3)

@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -25,12 +25,10 @@ namespace {
 // text with the frame's borders and paddings. 0 when GTK cannot be asked.
 int BoxTitleWidth(wxStaticBox* pBox)
 {
-    using PreferredFn = void (*)(void*, int*, int*);
-    static const auto preferred = reinterpret_cast<PreferredFn>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
-    if (!preferred || !pBox->GetHandle() || pBox->GetLabel().empty())
+    if (!pBox->GetHandle() || pBox->GetLabel().empty())
         return 0;
     int nMin = 0, nNatural = 0;
-    preferred(pBox->GetHandle(), &nMin, &nNatural);
+    gtk_widget_get_preferred_width(pBox->GetHandle(), &nMin, &nNatural);
     return nNatural;
 }
 

@@ -3,45 +3,26 @@
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
-#include <dlfcn.h>
-
-// GTK is loaded with the toolkit; its functions are looked up by name so that the program needs
-// no GTK development files.
-namespace {
-
-template <typename F>
-F Lookup(const char* pszName)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, pszName));
-}
-
-using NewGroupFn = void* (*)();
-using GroupWindowFn = void (*)(void* pGroup, void* pWindow);
-using UnrefFn = void (*)(void*);
-
-} // namespace
+#include <gtk/gtk.h>
 
 COwnerModal::COwnerModal(wxDialog* pDialog)
 {
     wxWindow* pOwner = pDialog && pDialog->GetParent() ? wxGetTopLevelParent(pDialog->GetParent()) : nullptr;
-    const auto newGroup = Lookup<NewGroupFn>("gtk_window_group_new");
-    const auto add = Lookup<GroupWindowFn>("gtk_window_group_add_window");
-    if (!pDialog || !pDialog->GetHandle() || !newGroup || !add)
+    if (!pDialog || !pDialog->GetHandle())
         return;
-    m_pGroup = newGroup();
-    add(m_pGroup, pDialog->GetHandle());
+    GtkWindowGroup* pGroup = gtk_window_group_new();
+    m_pGroup = pGroup;
+    gtk_window_group_add_window(pGroup, GTK_WINDOW(pDialog->GetHandle()));
     if (pOwner && pOwner->GetHandle()) {
         m_pOwner = pOwner->GetHandle();
-        add(m_pGroup, m_pOwner);
+        gtk_window_group_add_window(pGroup, GTK_WINDOW(pOwner->GetHandle()));
     }
 }
 
 COwnerModal::~COwnerModal()
 {
-    const auto remove = Lookup<GroupWindowFn>("gtk_window_group_remove_window");
-    const auto unref = Lookup<UnrefFn>("g_object_unref");
-    if (m_pOwner && remove)
-        remove(m_pGroup, m_pOwner);
-    if (m_pGroup && unref)
-        unref(m_pGroup);
+    if (m_pOwner)
+        gtk_window_group_remove_window(GTK_WINDOW_GROUP(m_pGroup), GTK_WINDOW(m_pOwner));
+    if (m_pGroup)
+        g_object_unref(m_pGroup);
 }

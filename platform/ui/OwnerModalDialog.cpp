@@ -5,7 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 int COwnerModalDialog::ShowModal()
 {
@@ -45,9 +45,6 @@ bool COwnerModalDialog::IsModal() const
 
 void COwnerModalDialog::SetGtkModal(bool bModal)
 {
-    // GTK is loaded with the toolkit; looked up by name, so that no GTK development files are needed.
-    using SetModalFn = void (*)(void*, int);
-    const auto setModal = reinterpret_cast<SetModalFn>(::dlsym(RTLD_DEFAULT, "gtk_window_set_modal"));
-    if (setModal && GetHandle())
-        setModal(GetHandle(), bModal ? 1 : 0);
+    if (GetHandle())
+        gtk_window_set_modal(GTK_WINDOW(GetHandle()), bModal);
 }
