@@ -169,12 +169,26 @@ void CloseDialog(wxDialog* pDlg, int nResult)
         pDlg->Close(true);
 }
 
+// Under a window manager a dialog is mapped, and its controls given their sizes, only once the
+// manager has framed it: until then every label holds the 1 pixel GTK starts it with.
+void WaitUntilLaidOut(wxDialog& dlg)
+{
+    const auto mapped = Gtk<int (*)(void*)>("gtk_widget_get_mapped");
+    const auto allocated = Gtk<int (*)(void*)>("gtk_widget_get_allocated_width");
+    for (int n = 0; n < 500 && mapped && allocated && dlg.GetHandle(); ++n) {
+        if (mapped(dlg.GetHandle()) && allocated(dlg.GetHandle()) > 1)
+            break;
+        Pump(10);
+    }
+    Pump(30);
+}
 
 } // namespace
 
 // The faults of a dialog; a property sheet's every page in turn.
 std::vector<std::string> LayoutFaults(wxDialog& dlg)
 {
+    WaitUntilLaidOut(dlg);
     std::vector<std::string> faults;
     auto* pSheet = dynamic_cast<wxPropertySheetDialog*>(&dlg);
     wxBookCtrlBase* pBook = pSheet ? pSheet->GetBookCtrl() : nullptr;

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ToolBarArt.h"
 #include "app/model/ZembraxAppCore.h"
+#include "board/XDisplay.h"
 #include "platform/ProfileStore.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
@@ -246,8 +247,17 @@ TEST(MainFramePlacement, ClosingSavesTheCornerOnlyWhenTheBoardKeepsItsPlace)
         wxDocManager manager;
         auto* pFrame = new CMainFrame(&manager);
         pFrame->Show();
+        // The window manager places a new frame itself, then carries out the move and tells
+        // the program after.
+        for (int n = 0; n < 200 && !IsMappedOnScreen(pFrame); ++n) {
+            wxMilliSleep(10);
+            wxYield();
+        }
         pFrame->Move(-40, 130);
-        wxYield();
+        for (int n = 0; n < 200 && pFrame->GetPosition() != wxPoint(-40, 130); ++n) {
+            wxMilliSleep(10);
+            wxYield();
+        }
         pFrame->Close(true);
         wxYield();
         EXPECT_EQ(store.HasValue("WPos", "Bx"), c.saved) << c.opt;

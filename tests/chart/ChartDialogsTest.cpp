@@ -195,6 +195,11 @@ TEST_F(ChartDialogsTest, BoardSlideShowIsModelessAndStopsAtTheLastPageWithoutLoo
     EXPECT_EQ(pBar->GetRunningTimer(), CDlgAutoPage::TIMER_FORWARD);
     Click(pBar->FindWindow(CDlgAutoPage::IDC_STOP));
     pBar->Move(40, 50);
+    // The window manager carries out the move and tells the program after.
+    for (int n = 0; n < 200 && pBar->GetPosition() != wxPoint(40, 50); ++n) {
+        wxMilliSleep(10);
+        wxYield();
+    }
     Click(pBar->FindWindow(wxID_OK));
     Pump();
     EXPECT_EQ(m_board.m_pView->GetSlideShow(), nullptr);
