@@ -3,6 +3,7 @@
 
 #include "db/hist/HistGuard.h"
 #include "platform/UserServices.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -62,7 +63,7 @@ CDlgAddWarning::CDlgAddWarning(wxWindow* pParent)
 
 void CDlgAddWarning::Ask(CAddWarning& warning)
 {
-    CDlgAddWarning dlg(nullptr);
+    CDlgAddWarning dlg(CWxUserServices::DialogOwner());
     dlg.m_data = warning;
     dlg.m_data.m_nChoice = ADDWARN_ABORT;
     dlg.ShowModal();

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -52,7 +53,7 @@ void CDlgInputScrCnd::OnOK(wxCommandEvent&)
 
 bool CDlgInputScrCnd::Ask(std::string& name)
 {
-    CDlgInputScrCnd dlg(nullptr);
+    CDlgInputScrCnd dlg(CWxUserServices::DialogOwner());
     if (dlg.ShowModal() != wxID_OK)
         return false;
     name = dlg.m_strName;

@@ -4,6 +4,7 @@
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -49,7 +50,7 @@ void CDlgHistoryUpdate::Install()
         // Nothing to fill (a new database): no window flashes up.
         if (!CHistoryNameFill::HasWork(db))
             return;
-        CDlgHistoryUpdate dlg(nullptr);
+        CDlgHistoryUpdate dlg(CWxUserServices::DialogOwner());
         dlg.m_pDatabase = &db;
         dlg.ShowModal();
     });

@@ -90,6 +90,12 @@ wxWindow* CWxUserServices::COwnerTracker::Owner() const
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
+wxWindow* CWxUserServices::DialogOwner()
+{
+    auto* pServices = dynamic_cast<CWxUserServices*>(&UserServices());
+    return pServices ? pServices->m_owner.Owner() : nullptr;
+}
+
 std::string CWxUserServices::ButtonLabel(int nId)
 {
     switch (nId) {

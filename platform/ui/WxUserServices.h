@@ -35,6 +35,10 @@ public:
     // with its cancel button); null: none.
     void SetPumpWindow(wxWindow* pWindow) { m_pPumpWindow = pWindow; }
 
+    // The window a dialog the program opens now belongs to, as its message boxes do; null while
+    // the services in use are not these.
+    static wxWindow* DialogOwner();
+
     static std::string ButtonLabel(int nId);
     static std::string ProgressText(const std::string& text, long long done, long long total);
 

@@ -204,8 +204,10 @@ TEST_F(CoInfoViewTest, PopupOpensTheWindowWithTheStocksFundamentals)
         EXPECT_EQ(cell(n, 1), rows[n].second) << n;
     }
     EXPECT_EQ(Text(*pDlg, CDlgCoInfo::IDC_COMPOSITION), "自動車90、金融10");
-    // A second company window is not offered while one is open.
-    board.m_pFrame->Raise();
+    // A second company window is not offered while one is open. The company window opens over
+    // the whole work area and the window manager keeps it above the board: the user moves it
+    // aside to reach the board.
+    pDlg->SetSize(70, 80, pDlg->GetMinSize().x + 40, pDlg->GetMinSize().y + 30);
     Pump();
     Popup(board, 4, [](wxMenu& menu) { EXPECT_FALSE(menu.IsEnabled(cmd::ID_CO_INFO)); });
 
@@ -224,8 +226,6 @@ TEST_F(CoInfoViewTest, PopupOpensTheWindowWithTheStocksFundamentals)
     EXPECT_EQ(pDlg->GetTitle().utf8_string(), "1029:株29");
 
     // "戻る" closes it; the board destroys it and its place is kept.
-    pDlg->SetSize(70, 80, pDlg->GetMinSize().x + 40, pDlg->GetMinSize().y + 30);
-    Pump();
     const wxRect rcLast = pDlg->GetRect();
     wxCommandEvent back(wxEVT_BUTTON, wxID_OK);
     pDlg->ProcessWindowEvent(back);

@@ -5,9 +5,13 @@
 #include "db/ScrCndUi.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/Text.h"
+#include "platform/ui/WxUserServices.h"
+#include "board/XDisplay.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <functional>
 
@@ -78,4 +82,42 @@ TEST(DlgInputScrCnd, EmptyNameIsRefusedAndCancelGivesNothing)
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], "検索条件名を入力して下さい");
     SetScrCndNameAsker(nullptr);
+}
+
+// Asked after a click on a window other than the main one, the dialog belongs to the window
+// clicked, as the window manager has it.
+TEST(DlgInputScrCnd, BelongsToTheWindowTheUserActedIn)
+{
+    CWxUserServices boxes;
+    IUserServices* pBefore = SetUserServices(&boxes);
+    CDlgInputScrCnd::Install();
+    auto* pMain = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(500, 100), wxSize(300, 200));
+    pMain->Show();
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(100, 100), wxSize(300, 200));
+    pFrame->Show();
+    for (int n = 0; n < 300 && !IsActiveWindow(pFrame); ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    const wxPoint pt = pFrame->GetScreenRect().GetPosition() + wxPoint(150, 100);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1").c_str()), 0);
+    for (int n = 0; n < 20; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    bool bOwned = false;
+    std::string name;
+    AskWith(name, [&](CDlgInputScrCnd* dlg) {
+        for (int n = 0; n < 300 && !IsMappedOnScreen(dlg); ++n) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        bOwned = IsTransientFor(dlg, pFrame);
+        Press(dlg, wxID_CANCEL);
+    });
+    EXPECT_TRUE(bOwned) << "the dialog is not owned by the window clicked";
+    SetScrCndNameAsker(nullptr);
+    SetUserServices(pBefore);
+    pFrame->Destroy();
+    pMain->Destroy();
 }
