@@ -40,26 +40,40 @@ CDaytimeFrame::CDaytimeFrame(wxDocument* pDoc, wxView* pView, wxWindow* pParent)
     const CWindowPos::SPlace place =
         CDaytimePlacement::StartPlace(CProfileStore(), CWindowPlacer::WPosOpt(), CWindowPlacer::ScreenOf(this));
     m_rcNormal = wxRect(place.x, place.y, place.cx, place.cy);
+    m_rcShown = m_rcNormal;
     SetSize(m_rcNormal);
     SetMinSize(wxSize(320, 200));
     // It opens maximised; the placed rectangle is what it restores to.
     Maximize();
-    Bind(wxEVT_MOVE, &CDaytimeFrame::FollowNormalRect, this);
-    Bind(wxEVT_SIZE, &CDaytimeFrame::FollowNormalRect, this);
+    Bind(wxEVT_MOVE, &CDaytimeFrame::FollowPlace, this);
+    Bind(wxEVT_SIZE, &CDaytimeFrame::FollowPlace, this);
+    Bind(wxEVT_MAXIMIZE, &CDaytimeFrame::FollowPlace, this);
+    Bind(wxEVT_ICONIZE, &CDaytimeFrame::FollowPlace, this);
 }
 
 CDaytimeFrame::~CDaytimeFrame()
 {
     // However the frame goes (its close, 終了, the program's end) its place is kept.
     CProfileStore store;
-    CDaytimePlacement::SavePos(store, CWindowPlacer::WPosOpt(), wxGetKeyState(WXK_SHIFT), IsMaximized() || IsIconized(),
-                               CWindowPlacer::ToRect(m_rcNormal), CWindowPlacer::ToRect(GetRect()));
+    CDaytimePlacement::SavePos(store, CWindowPlacer::WPosOpt(), wxGetKeyState(WXK_SHIFT), m_bZoomed,
+                               CWindowPlacer::ToRect(m_rcNormal), CWindowPlacer::ToRect(m_rcShown));
 }
 
-void CDaytimeFrame::FollowNormalRect(wxEvent& event)
+void CDaytimeFrame::FollowPlace(wxEvent& event)
 {
-    if (!IsMaximized() && !IsIconized()) m_rcNormal = GetRect();
     event.Skip();
+    if (m_bReadQueued) return;
+    m_bReadQueued = true;
+    CallAfter(&CDaytimeFrame::ReadPlace);
+}
+
+void CDaytimeFrame::ReadPlace()
+{
+    m_bReadQueued = false;
+    if (!IsShown()) return;
+    m_bZoomed = IsMaximized() || IsIconized();
+    m_rcShown = GetRect();
+    if (!m_bZoomed) m_rcNormal = m_rcShown;
 }
 
 void CDaytimeFrame::EnableCommands(bool bIdle)

@@ -24,7 +24,16 @@ public:
     const wxRect& NormalRect() const { return m_rcNormal; }
 
 private:
-    void FollowNormalRect(wxEvent& event);
+    // A window manager carries out a change in steps (its new size may come before its new
+    // state), so the place is read once the events of a change have come in. It is followed
+    // only while the frame is shown: once hidden to go, the window manager withdraws it,
+    // dropping its maximised state and its border, and what the toolkit then reports is no
+    // longer the user's window.
+    void FollowPlace(wxEvent& event);
+    void ReadPlace();
 
     wxRect m_rcNormal;
+    wxRect m_rcShown;
+    bool m_bZoomed = false;
+    bool m_bReadQueued = false;
 };

@@ -186,7 +186,8 @@ TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
 }
 
 // With bit 0x200 of WPos / Opt the frame restores to its stored place, and keeps its place
-// again when it is closed.
+// again when it is closed: the window manager's maximising, and its withdrawing of the frame
+// as it goes, leave the place unchanged through a close and a reopen.
 TEST_F(DaytimeWindowTest, FrameOpensAtItsStoredPlaceAndKeepsIt)
 {
     m_window.m_pCore->m_settings.m_nWPosOpt = 0x200;
@@ -195,25 +196,32 @@ TEST_F(DaytimeWindowTest, FrameOpensAtItsStoredPlaceAndKeepsIt)
         const std::pair<const char*, int> stored[] = {{"Headx", 40}, {"Heady", 50}, {"Headcx", 400}, {"Headcy", 300}};
         for (const auto& [name, value] : stored) profile.WriteInt("WPos", name, value);
     }
-    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
-    ASSERT_NE(View(), nullptr);
     const wxRect work = CScreenMetrics::WorkArea();
     const wxRect expected(std::max(40, work.GetLeft()), std::max(50, work.GetTop()), 400, 300);
-    EXPECT_EQ(View()->Frame()->NormalRect(), expected);
-    EXPECT_TRUE(AsksMaximized(View()->Frame()));
+    for (int nRound = 1; nRound <= 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+        ASSERT_NE(View(), nullptr);
+        CDaytimeFrame* pFrame = View()->Frame();
+        EXPECT_EQ(pFrame->NormalRect(), expected);
+        EXPECT_TRUE(WaitFor([&] { return AsksMaximized(pFrame); }));
+        // The user's window is the one the window manager maximised.
+        ASSERT_TRUE(WaitFor([&] { return pFrame->IsMaximized(); }));
+        EXPECT_EQ(pFrame->NormalRect(), expected);
 
-    {
+        {
+            CProfileStore profile;
+            profile.WriteInt("WPos", "Headcx", 0);
+        }
+        pFrame->Close();
+        ASSERT_TRUE(WaitFor([&] { return View() == nullptr; }));
+        WaitFor([] { return false; }, 100);
         CProfileStore profile;
-        profile.WriteInt("WPos", "Headcx", 0);
+        EXPECT_EQ(profile.GetInt("WPos", "Headx", -1), expected.GetLeft());
+        EXPECT_EQ(profile.GetInt("WPos", "Heady", -1), expected.GetTop());
+        EXPECT_EQ(profile.GetInt("WPos", "Headcx", -1), 400);
+        EXPECT_EQ(profile.GetInt("WPos", "Headcy", -1), 300);
     }
-    View()->Frame()->Close();
-    ASSERT_TRUE(WaitFor([&] { return View() == nullptr; }));
-    WaitFor([] { return false; }, 100);
-    CProfileStore profile;
-    EXPECT_EQ(profile.GetInt("WPos", "Headx", -1), expected.GetLeft());
-    EXPECT_EQ(profile.GetInt("WPos", "Heady", -1), expected.GetTop());
-    EXPECT_EQ(profile.GetInt("WPos", "Headcx", -1), 400);
-    EXPECT_EQ(profile.GetInt("WPos", "Headcy", -1), 300);
 }
 
 TEST_F(DaytimeWindowTest, SettingsDialogMask)
