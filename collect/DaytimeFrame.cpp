@@ -4,6 +4,7 @@
 #include "collect/model/DaytimePlacement.h"
 #include "platform/ProfileStore.h"
 #include "platform/ui/IconArt.h"
+#include "platform/ui/WmFrame.h"
 #include "res/CommandIds.h"
 
 #include <wx/menu.h>
@@ -70,9 +71,10 @@ void CDaytimeFrame::FollowPlace(wxEvent& event)
 void CDaytimeFrame::ReadPlace()
 {
     m_bReadQueued = false;
-    if (!IsShown()) return;
+    wxRect rc;
+    if (!IsShown() || !CWmFrame::Rect(this, rc)) return;
     m_bZoomed = IsMaximized() || IsIconized();
-    m_rcShown = GetRect();
+    m_rcShown = rc;
     if (!m_bZoomed) m_rcNormal = m_rcShown;
 }
 
