@@ -204,7 +204,12 @@ TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectio
     board.Command(cmd::kRegistToGroup[6]);
     EXPECT_EQ(board.m_pFrame->GetStatusTextUtf8(0).rfind("ｸﾞﾙｰﾌﾟ[6]に1004:", 0), 0u);
     EXPECT_EQ(board.m_pCore->m_nGroupCount[6], 1);
-    // The board has the keyboard again once the editor is gone, as on a desktop.
+    // The board has the keyboard again once the editor is gone, as on a desktop: the window
+    // manager hands it back when the editor's window is unmapped.
+    for (int n = 0; n < 200 && !HoldsXFocus(board.m_pFrame); ++n) {
+        wxMilliSleep(10);
+        wxYield();
+    }
     EXPECT_TRUE(HoldsXFocus(board.m_pFrame));
 
     board.m_pDoc->m_BordData[30].m_bSelected = true;
