@@ -36,6 +36,21 @@ double ReadPrice(const CJetStatement& st, int col, bool& bNull)
     return st.GetDouble(col);
 }
 
+// A bar from its five columns (open, high, low, close, volume), the first at nFirst.
+CHistBar ReadBar(const CJetStatement& st, int nFirst)
+{
+    CHistBar bar;
+    bar.m_dOpen = ReadPrice(st, nFirst, bar.m_bHasNull);
+    bar.m_dHigh = ReadPrice(st, nFirst + 1, bar.m_bHasNull);
+    bar.m_dLow = ReadPrice(st, nFirst + 2, bar.m_bHasNull);
+    bar.m_dClose = ReadPrice(st, nFirst + 3, bar.m_bHasNull);
+    if (st.IsNull(nFirst + 4))
+        bar.m_bHasNull = bar.m_bNullVolume = true;
+    else
+        bar.m_nVolume = st.GetInt64(nFirst + 4);
+    return bar;
+}
+
 } // namespace
 
 CHistFile::CHistFile(std::string strPath) : m_strPath(std::move(strPath)) {}
@@ -90,15 +105,7 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
     m_stFind.Bind(2, date);
     if (!m_stFind.Step())
         return std::nullopt;
-    CHistBar bar;
-    bar.m_dOpen = ReadPrice(m_stFind, 0, bar.m_bHasNull);
-    bar.m_dHigh = ReadPrice(m_stFind, 1, bar.m_bHasNull);
-    bar.m_dLow = ReadPrice(m_stFind, 2, bar.m_bHasNull);
-    bar.m_dClose = ReadPrice(m_stFind, 3, bar.m_bHasNull);
-    if (m_stFind.IsNull(4))
-        bar.m_bHasNull = bar.m_bNullVolume = true;
-    else
-        bar.m_nVolume = m_stFind.GetInt64(4);
+    CHistBar bar = ReadBar(m_stFind, 0);
     m_stFind.Reset();
     return bar;
 }
@@ -148,16 +155,7 @@ void CHistFile::ExecuteInBars(const std::string& sql, const std::vector<CJetValu
         for (size_t i = 0; i < params.size(); ++i)
             st.Bind(static_cast<int>(i) + 1, params[i]);
         while (st.Step()) {
-            CHistBar bar;
-            bar.m_dOpen = ReadPrice(st, 2, bar.m_bHasNull);
-            bar.m_dHigh = ReadPrice(st, 3, bar.m_bHasNull);
-            bar.m_dLow = ReadPrice(st, 4, bar.m_bHasNull);
-            bar.m_dClose = ReadPrice(st, 5, bar.m_bHasNull);
-            if (st.IsNull(6))
-                bar.m_bHasNull = bar.m_bNullVolume = true;
-            else
-                bar.m_nVolume = st.GetInt64(6);
-            deleted(st.GetText(0), st.GetDouble(1), bar);
+            deleted(st.GetText(0), st.GetDouble(1), ReadBar(st, 2));
         }
     }
     m_db.Execute(sql, params);
