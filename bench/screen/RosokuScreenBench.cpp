@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -377,13 +378,30 @@ int RawVol(lua_State* L)
 
 } // namespace
 
-// Arguments: the number of stocks (4,000 unless given), then the function files' sizes in bytes
-// (100, 13000 and 53000 unless given; one size alone suits a run under callgrind).
+// Arguments: --side=script or --side=raw first, when given: only the script screening's walks,
+// or only the anchor's (Lua over raw SQLite reads), each line with its time alone, so that each
+// side can be timed as a whole process; then the number of stocks (4,000 unless given), then the
+// function files' sizes in bytes (100, 13000 and 53000 unless given; one size alone suits a run
+// under callgrind).
 int main(int argc, char** argv)
 {
-    const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    std::string side;
+    int arg = 1;
+    if (argc > 1 && std::strncmp(argv[1], "--side=", 7) == 0)
+        side = argv[arg++] + 7;
+    if (side != "" && side != "script" && side != "raw") {
+        std::fprintf(stderr, "usage: %s [--side=script|--side=raw] [stocks] [function file bytes]...\n", argv[0]);
+        return 2;
+    }
+#ifndef ZB_BENCH_LUA
+    if (side == "raw") {
+        std::fprintf(stderr, "the anchor needs Lua 5.4: built without liblua5.4-dev\n");
+        return 2;
+    }
+#endif
+    const int nStocks = argc > arg ? std::atoi(argv[arg]) : 4000;
     std::vector<size_t> sizes;
-    for (int i = 2; i < argc; ++i)
+    for (int i = arg + 1; i < argc; ++i)
         sizes.push_back(size_t(std::atol(argv[i])));
     if (sizes.empty())
         sizes = {100, 13000, 53000};
@@ -398,6 +416,16 @@ int main(int argc, char** argv)
     std::printf("load average %.2f\n", zbbench::LoadAverage());
     for (const size_t bytes : sizes) {
         const std::string strFuncText = FunctionFile(bytes);
+#ifdef ZB_BENCH_LUA
+        if (side == "raw") {
+            long long nRawFilled = 0;
+            const double rawLua = RawLuaWalk(*db, market.Hist(), strFuncText.size(), nRawFilled);
+            std::printf("anchor, the walk in Lua over raw SQLite reads, %d stocks, function file %zu bytes: %.1f ms "
+                        "(median of %d; stocks with cal1 and cal4: %lld)\n",
+                        nStocks, strFuncText.size(), rawLua, kRounds, nRawFilled);
+            continue;
+        }
+#endif
         long long nFilled = 0;
         size_t nCompiles = 0, nBinds = 0;
         const double walk = ScriptWalk(*db, strFuncText, nFilled, nCompiles, nBinds);
@@ -407,6 +435,8 @@ int main(int argc, char** argv)
                     "%.3f ms a stock; texts compiled in a walk: %zu; procedures bound in a walk: %zu; stocks with "
                     "cal1 and cal4: %lld\n",
                     nStocks, strFuncText.size(), walk, kRounds, walk / nStocks, nCompiles, nBinds, nFilled);
+        if (side == "script")
+            continue;
 #ifdef ZB_BENCH_LUA
         long long nLuaFilled = 0;
         const double lua = LuaWalk(*db, strFuncText.size(), nLuaFilled);
