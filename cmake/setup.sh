@@ -10,6 +10,8 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libglib2.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libre2-dev libpcre2-dev
   xvfb xauth xdotool openbox x11-utils libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho locales wx3.2-i18n poppler-utils
+  # the script screening benchmark's anchor (Lua over raw SQLite reads); it builds without it
+  liblua5.4-dev
 )
 
 missing=()

@@ -22,7 +22,10 @@
 // with the picture the view drew: a time counts only for a picture that arrived.
 // Options: --cold (the first chart meets the toolkit unwarmed), --verbose (each open prints when
 // its phases ended, in milliseconds from the open's start, and its page faults), --rounds N
-// (15 unless given; count-open-instructions.sh runs a few under callgrind).
+// (15 unless given; count-open-instructions.sh runs a few under callgrind), --side=open or
+// --side=bare (each round only the later open with a window waiting, or only the bare frame
+// made, shown and painted, with that line alone: the two sides of the ratio, each timed as a
+// whole process by an outside timer).
 // Needs an X display (run it under tests/support/own-display.sh, whose server has the
 // shared-memory extension). The pointer rests where the chart window opens, so that the window
 // takes the X focus as on a desktop, and the view's tooltip may show under it. The view draws
@@ -342,9 +345,12 @@ int main(int argc, char** argv)
 
     bool cold = false, verbose = false;
     int nRounds = 15;
+    std::string side;
     for (int n = 1; n < argc; ++n) {
         cold = cold || std::strcmp(argv[n], "--cold") == 0;
         verbose = verbose || std::strcmp(argv[n], "--verbose") == 0;
+        if (std::strncmp(argv[n], "--side=", 7) == 0)
+            side = argv[n] + 7;
         if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
             nRounds = std::max(1, std::atoi(argv[++n]));
     }
@@ -388,6 +394,24 @@ int main(int argc, char** argv)
     const wxRect rcChart = first.pFrame->GetRect();   // the bare frames' size and place
     finish(first, "first");
     g_pModel = new CChartFrame2;
+    if (side == "open" || side == "bare") {
+        SFigures& figures = side == "open" ? waiting : bareMade;
+        for (int round = 0; round < nRounds; ++round) {
+            if (side == "bare") {
+                bareMade.times.push_back(BareFrameMadeShownPainted(*g_pModel, rcChart));
+                continue;
+            }
+            const SOpen withWindow = OpenWithWindowWaiting(slots, board, code);
+            if (withWindow.ms < 0)
+                break;
+            waiting.times.push_back(withWindow.ms);
+            finish(withWindow, ("waiting " + std::to_string(round + 1)).c_str());
+        }
+        PrintLine(side == "open" ? "later, a window made ahead waiting" : "bare frame made, shown and painted", figures);
+        g_pModel->Destroy();
+        pBoard->Destroy();
+        return figures.times.size() == size_t(nRounds) && nArrived == nOpens ? 0 : 1;
+    }
     for (int round = 0; round < nRounds; ++round) {
         const SOpen withWindow = OpenWithWindowWaiting(slots, board, code);
         if (withWindow.ms < 0)

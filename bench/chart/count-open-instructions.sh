@@ -12,11 +12,7 @@ rounds=${2:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! valgrind --tool=callgrind --callgrind-out-file="$work/out" "$bench" --rounds "$rounds" >"$work/log" 2>&1; then
-    cat "$work/log"
-    exit 1
-fi
-callgrind_annotate --inclusive=yes --threshold=100 "$work/out" >"$work/annotated"
+"$(dirname "$0")/../count-instructions.sh" --inclusive "$bench" --rounds "$rounds" >"$work/annotated"
 
 # Instructions of one call of the function whose name holds $1, made $2 times in the run (0 when
 # the run has no such function).

@@ -7,20 +7,13 @@
 set -eu
 bench=${1:-build/bench/bench_import}
 lines=${2:-100000}
+count="$(dirname "$0")/../count-instructions.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Instructions inside the functions that match $2 in a run of the benchmark's side $1.
-count() {
-    out="$work/$1"
-    valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$2" "$bench" "$lines" "$1" \
-        >/dev/null 2>&1
-    callgrind_annotate "$out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
-}
-
-count csv 'CCsvBarImport::Run*' >"$work/csv.count" &
-count raw '*RawLoop*' >"$work/raw.count"
-wait
+"$count" --total --toggle-collect='CCsvBarImport::Run*' "$bench" "$lines" csv >"$work/csv.count" &
+"$count" --total --toggle-collect='*RawLoop*' "$bench" "$lines" raw >"$work/raw.count"
+wait $!
 awk -v csv="$(cat "$work/csv.count")" -v raw="$(cat "$work/raw.count")" -v lines="$lines" 'BEGIN {
     per = 100000 / lines
     printf "csv import %8.1f M instructions per 100 k lines   raw parse + insert %8.1f M   %.3fx (%d lines) [limit 1.25x: %s]\n",

@@ -14,7 +14,7 @@
 // functions compiled once and called per stock; and the same Lua walk over raw SQLite reads of
 // the same rows (the newest bars of each stock read straight into an array, the functions plain
 // loops over it): the script screening's goal is its ratio to this one. Under callgrind
-// (bench/screen/count-instructions.sh script) the walks' instructions give the same ratios
+// (bench/screen/count-script-instructions.sh) the walks' instructions give the same ratios
 // where the machine is busy.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/LoadAverage.h"
@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -141,6 +142,29 @@ double Median(std::vector<double> v)
 
 const char* const kExprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0, 75)", "ZBVol(0) / 1000"};
 
+// Median time in ms of the walks after a warm one; negative when a walk failed.
+template <class Walk>
+double MedianWalkMs(Walk walk)
+{
+    std::vector<double> times;
+    for (int r = 0; r <= kRounds; ++r) {
+        const auto t1 = Clock::now();
+        if (!walk())
+            return -1;
+        if (r > 0)
+            times.push_back(Ms(Clock::now() - t1));
+    }
+    return Median(times);
+}
+
+// The stocks the last walk gave cal1 and cal4.
+long long FilledStocks(CDaoDatabase& db)
+{
+    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
+    st.Step();
+    return st.GetInt64(0);
+}
+
 // Median walk time in ms of the script screening with the function file; the stocks that got
 // cal1 and cal4, the texts compiled and the procedures bound in a walk.
 [[gnu::noinline]] double ScriptWalk(CDaoDatabase& db, const std::string& strFuncText, long long& nFilled, size_t& nCompiles,
@@ -152,23 +176,17 @@ const char* const kExprs[] = {"Gap(25)", "ZBClose(0) - ZBClose(1)", "ZBMAClose(0
         s.calc[size_t(i)] = {kExprs[i], "式" + std::to_string(i + 1), true, {}, 2};
     auto search = CRosokuSearchHost::Make();
     CRosokuScreen screen(search->Host(), search->Object());
-    std::vector<double> times;
-    for (int r = 0; r <= kRounds; ++r) {
+    const double ms = MedianWalkMs([&] {
         std::string strError;
-        const auto t1 = Clock::now();
-        if (!screen.Pass(db, s, &strFuncText, nullptr, strError)) {
-            std::printf("the walk failed: %s\n", strError.c_str());
-            return -1;
-        }
-        if (r > 0)
-            times.push_back(Ms(Clock::now() - t1));
-    }
-    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
-    st.Step();
-    nFilled = st.GetInt64(0);
+        if (screen.Pass(db, s, &strFuncText, nullptr, strError))
+            return true;
+        std::printf("the walk failed: %s\n", strError.c_str());
+        return false;
+    });
+    nFilled = FilledStocks(db);
     nCompiles = screen.Compiles();
     nBinds = screen.Binds();
-    return Median(times);
+    return ms;
 }
 
 #ifdef ZB_BENCH_LUA
@@ -190,76 +208,101 @@ int LuaVol(lua_State* L)
     return 1;
 }
 
-// The anchor: the same walk over the same table, bars and search object, the rows' values
-// computed by Lua functions compiled once (Gap in a Lua function file of the same size).
-[[gnu::noinline]] double LuaWalk(CDaoDatabase& db, size_t nFileBytes, long long& nFilled)
+// A Lua state with the three functions, the function file of about nFileBytes (Gap and
+// functions like the file's) and the four rows, each compiled once and kept by reference.
+lua_State* NewLuaRows(lua_CFunction close, lua_CFunction maClose, lua_CFunction vol, size_t nFileBytes, int (&rows)[4])
 {
-    CSearchScriptHost search;
-    g_pLuaObj = &search.m_objSearch;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    lua_register(L, "ZBClose", LuaClose);
-    lua_register(L, "ZBMAClose", LuaMAClose);
-    lua_register(L, "ZBVol", LuaVol);
+    lua_register(L, "ZBClose", close);
+    lua_register(L, "ZBMAClose", maClose);
+    lua_register(L, "ZBVol", vol);
     std::string file = "function Gap(n) return (ZBClose(0) - ZBMAClose(0, n)) / ZBMAClose(0, n) * 100 end\n";
     for (int i = 1; file.size() < nFileBytes; ++i)
         file += "function Fn" + std::to_string(i) + "(n)\n  local c = 0\n  for k = 0, n - 1 do\n"
                 "    if ZBClose(k) > ZBClose(k + 1) then c = c + 1 end\n  end\n  return c\nend\n";
     luaL_dostring(L, file.c_str());
-    int rows[4];
     for (int i = 0; i < 4; ++i) {
         luaL_loadstring(L, ("return " + std::string(kExprs[i])).c_str());
         rows[i] = luaL_ref(L, LUA_REGISTRYINDEX);
     }
+    return L;
+}
+
+// The newest bar's columns of a stock's row, the change against the older close when there is one.
+template <class TBar>
+void SetBarValues(std::vector<CJetValue>& values, const TBar& newest, const TBar* older)
+{
+    if (older) {
+        values[0] = CJetValue(newest.close - older->close);
+        if (older->close != 0)
+            values[1] = CJetValue((newest.close - older->close) / older->close * 100.0);
+    }
+    values[2] = CJetValue(newest.close);
+    values[3] = CJetValue(newest.open);
+    values[4] = CJetValue(newest.high);
+    values[5] = CJetValue(newest.low);
+    values[6] = CJetValue(static_cast<int64_t>(newest.volume));
+}
+
+// One Lua walk over the table: `read` loads a stock's bars and sets its bar columns (false: no
+// bars, the row stays as it is), then the four rows run, each after `begin`; `why` tells, of a
+// row that ran (or failed in Lua), the note of a row without a value, or null for a value.
+template <class Read, class Begin, class Why>
+bool LuaPass(CDaoDatabase& db, lua_State* L, const int (&rows)[4], Read read, Begin begin, Why why)
+{
+    CScreenPass pass(db, CRosokuScreen::Layout());
+    return pass.Run(EScreenUniverse::All,
+                    [&](const SPassStock& stock, std::vector<CJetValue>& values) {
+                        if (!read(stock.strCode, values))
+                            return;
+                        std::string note;
+                        for (int n = 0; n < 4; ++n) {
+                            begin();
+                            lua_rawgeti(L, LUA_REGISTRYINDEX, rows[n]);
+                            const bool ran = lua_pcall(L, 0, 1, 0) == LUA_OK;
+                            const std::string prefix = std::to_string(n + 1) + ":";
+                            if (const char* text = why(ran)) {
+                                note += prefix + text + " ";
+                            } else {
+                                values[size_t(7 + n)] = CJetValue(lua_tonumber(L, -1));
+                                note += prefix + " ";
+                            }
+                            lua_pop(L, 1);
+                        }
+                        values[11] = CJetValue(note);
+                    },
+                    nullptr);
+}
+
+// The anchor: the same walk over the same table, bars and search object, the rows' values
+// computed by Lua functions compiled once (Gap in a Lua function file of the same size).
+[[gnu::noinline]] double LuaWalk(CDaoDatabase& db, size_t nFileBytes, long long& nFilled)
+{
+    CSearchScriptHost search;
+    auto& obj = search.m_objSearch;
+    g_pLuaObj = &obj;
+    int rows[4];
+    lua_State* L = NewLuaRows(LuaClose, LuaMAClose, LuaVol, nFileBytes, rows);
     const CDateTime base = GetAppCore()->GetLastAccessDay();
     CHistQuotes2 series;
-    std::vector<double> times;
-    for (int r = 0; r <= kRounds; ++r) {
-        const auto t1 = Clock::now();
-        CScreenPass pass(db, CRosokuScreen::Layout());
-        pass.Run(EScreenUniverse::All,
-                 [&](const SPassStock& stock, std::vector<CJetValue>& values) {
-                     if (!search.m_objSearch.InitDBOpen(&series, stock.strCode, 0, base, CRosokuScreen::kBars) ||
-                         series.m_dqQuote.size() == 0)
-                         return;
-                     const CQuoteBars& bars = series.m_dqQuote;
-                     const CQuoteRec& newest = bars[bars.size() - 1];
-                     if (bars.size() >= 2) {
-                         const double older = bars[bars.size() - 2].close;
-                         values[0] = CJetValue(newest.close - older);
-                         if (older != 0)
-                             values[1] = CJetValue((newest.close - older) / older * 100.0);
-                     }
-                     values[2] = CJetValue(newest.close);
-                     values[3] = CJetValue(newest.open);
-                     values[4] = CJetValue(newest.high);
-                     values[5] = CJetValue(newest.low);
-                     values[6] = CJetValue(static_cast<int64_t>(newest.volume));
-                     std::string note;
-                     for (int n = 0; n < 4; ++n) {
-                         search.m_objSearch.BeginExpression();
-                         lua_rawgeti(L, LUA_REGISTRYINDEX, rows[n]);
-                         const std::string prefix = std::to_string(n + 1) + ":";
-                         if (lua_pcall(L, 0, 1, 0) == LUA_OK && !search.m_objSearch.m_bError) {
-                             values[size_t(7 + n)] = CJetValue(lua_tonumber(L, -1));
-                             note += prefix + " ";
-                         } else {
-                             note += prefix + search.m_objSearch.m_strError + " ";
-                         }
-                         lua_pop(L, 1);
-                     }
-                     values[11] = CJetValue(note);
-                 },
-                 nullptr);
-        if (r > 0)
-            times.push_back(Ms(Clock::now() - t1));
-    }
-    search.m_objSearch.EndSearch();
+    const double ms = MedianWalkMs([&] {
+        return LuaPass(
+            db, L, rows,
+            [&](const std::string& strCode, std::vector<CJetValue>& values) {
+                if (!obj.InitDBOpen(&series, strCode, 0, base, CRosokuScreen::kBars) || series.m_dqQuote.size() == 0)
+                    return false;
+                const CQuoteBars& bars = series.m_dqQuote;
+                SetBarValues(values, bars[bars.size() - 1], bars.size() >= 2 ? &bars[bars.size() - 2] : nullptr);
+                return true;
+            },
+            [&] { obj.BeginExpression(); },
+            [&](bool ran) -> const char* { return ran && !obj.m_bError ? nullptr : obj.m_strError.c_str(); });
+    });
+    obj.EndSearch();
     lua_close(L);
-    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
-    st.Step();
-    nFilled = st.GetInt64(0);
-    return Median(times);
+    nFilled = FilledStocks(db);
+    return ms;
 }
 
 // The raw side's bars of the current stock, newest first, and its functions over them: what a
@@ -312,79 +355,53 @@ int RawVol(lua_State* L)
 [[gnu::noinline]] double RawLuaWalk(CDaoDatabase& db, CHistDB& hist, size_t nFileBytes, long long& nFilled)
 {
     RawRows raw(hist);
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_register(L, "ZBClose", RawClose);
-    lua_register(L, "ZBMAClose", RawMAClose);
-    lua_register(L, "ZBVol", RawVol);
-    std::string file = "function Gap(n) return (ZBClose(0) - ZBMAClose(0, n)) / ZBMAClose(0, n) * 100 end\n";
-    for (int i = 1; file.size() < nFileBytes; ++i)
-        file += "function Fn" + std::to_string(i) + "(n)\n  local c = 0\n  for k = 0, n - 1 do\n"
-                "    if ZBClose(k) > ZBClose(k + 1) then c = c + 1 end\n  end\n  return c\nend\n";
-    luaL_dostring(L, file.c_str());
     int rows[4];
-    for (int i = 0; i < 4; ++i) {
-        luaL_loadstring(L, ("return " + std::string(kExprs[i])).c_str());
-        rows[i] = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
+    lua_State* L = NewLuaRows(RawClose, RawMAClose, RawVol, nFileBytes, rows);
     const double upper = CHistDB::QuoteDateBounds(0, GetAppCore()->GetLastAccessDay(), CDateTime(0.0)).m_dUpper;
-    std::vector<double> times;
-    for (int r = 0; r <= kRounds; ++r) {
-        const auto t1 = Clock::now();
-        CScreenPass pass(db, CRosokuScreen::Layout());
-        pass.Run(EScreenUniverse::All,
-                 [&](const SPassStock& stock, std::vector<CJetValue>& values) {
-                     if (raw.Read(stock.strCode, upper, 0, CSearchBarStore::kMinRead) == 0)
-                         return;
-                     g_raw.rows = &raw.Rows();
-                     const RawRows::Row& newest = raw.Rows()[0];
-                     if (raw.Rows().size() >= 2) {
-                         const double older = raw.Rows()[1].close;
-                         values[0] = CJetValue(newest.close - older);
-                         if (older != 0)
-                             values[1] = CJetValue((newest.close - older) / older * 100.0);
-                     }
-                     values[2] = CJetValue(newest.close);
-                     values[3] = CJetValue(newest.open);
-                     values[4] = CJetValue(newest.high);
-                     values[5] = CJetValue(newest.low);
-                     values[6] = CJetValue(static_cast<int64_t>(newest.volume));
-                     std::string note;
-                     for (int n = 0; n < 4; ++n) {
-                         g_raw.bad = false;
-                         lua_rawgeti(L, LUA_REGISTRYINDEX, rows[n]);
-                         const std::string prefix = std::to_string(n + 1) + ":";
-                         if (lua_pcall(L, 0, 1, 0) == LUA_OK && !g_raw.bad) {
-                             values[size_t(7 + n)] = CJetValue(lua_tonumber(L, -1));
-                             note += prefix + " ";
-                         } else {
-                             note += prefix + "data ";
-                         }
-                         lua_pop(L, 1);
-                     }
-                     values[11] = CJetValue(note);
-                 },
-                 nullptr);
-        if (r > 0)
-            times.push_back(Ms(Clock::now() - t1));
-    }
+    const double ms = MedianWalkMs([&] {
+        return LuaPass(
+            db, L, rows,
+            [&](const std::string& strCode, std::vector<CJetValue>& values) {
+                if (raw.Read(strCode, upper, 0, CSearchBarStore::kMinRead) == 0)
+                    return false;
+                g_raw.rows = &raw.Rows();
+                SetBarValues(values, raw.Rows()[0], raw.Rows().size() >= 2 ? &raw.Rows()[1] : nullptr);
+                return true;
+            },
+            [] { g_raw.bad = false; }, [](bool ran) { return ran && !g_raw.bad ? nullptr : "data"; });
+    });
     lua_close(L);
-    CJetStatement st = db.Prepare("SELECT count(*) FROM rosoku2 WHERE cal1 IS NOT NULL AND cal4 IS NOT NULL");
-    st.Step();
-    nFilled = st.GetInt64(0);
-    return Median(times);
+    nFilled = FilledStocks(db);
+    return ms;
 }
 #endif
 
 } // namespace
 
-// Arguments: the number of stocks (4,000 unless given), then the function files' sizes in bytes
-// (100, 13000 and 53000 unless given; one size alone suits a run under callgrind).
+// Arguments: --side=script or --side=raw first, when given: only the script screening's walks,
+// or only the anchor's (Lua over raw SQLite reads), each line with its time alone, so that each
+// side can be timed as a whole process; then the number of stocks (4,000 unless given), then the
+// function files' sizes in bytes (100, 13000 and 53000 unless given; one size alone suits a run
+// under callgrind).
 int main(int argc, char** argv)
 {
-    const int nStocks = argc > 1 ? std::atoi(argv[1]) : 4000;
+    std::string side;
+    int arg = 1;
+    if (argc > 1 && std::strncmp(argv[1], "--side=", 7) == 0)
+        side = argv[arg++] + 7;
+    if (side != "" && side != "script" && side != "raw") {
+        std::fprintf(stderr, "usage: %s [--side=script|--side=raw] [stocks] [function file bytes]...\n", argv[0]);
+        return 2;
+    }
+#ifndef ZB_BENCH_LUA
+    if (side == "raw") {
+        std::fprintf(stderr, "the anchor needs Lua 5.4: built without liblua5.4-dev\n");
+        return 2;
+    }
+#endif
+    const int nStocks = argc > arg ? std::atoi(argv[arg]) : 4000;
     std::vector<size_t> sizes;
-    for (int i = 2; i < argc; ++i)
+    for (int i = arg + 1; i < argc; ++i)
         sizes.push_back(size_t(std::atol(argv[i])));
     if (sizes.empty())
         sizes = {100, 13000, 53000};
@@ -399,6 +416,16 @@ int main(int argc, char** argv)
     std::printf("load average %.2f\n", zbbench::LoadAverage());
     for (const size_t bytes : sizes) {
         const std::string strFuncText = FunctionFile(bytes);
+#ifdef ZB_BENCH_LUA
+        if (side == "raw") {
+            long long nRawFilled = 0;
+            const double rawLua = RawLuaWalk(*db, market.Hist(), strFuncText.size(), nRawFilled);
+            std::printf("anchor, the walk in Lua over raw SQLite reads, %d stocks, function file %zu bytes: %.1f ms "
+                        "(median of %d; stocks with cal1 and cal4: %lld)\n",
+                        nStocks, strFuncText.size(), rawLua, kRounds, nRawFilled);
+            continue;
+        }
+#endif
         long long nFilled = 0;
         size_t nCompiles = 0, nBinds = 0;
         const double walk = ScriptWalk(*db, strFuncText, nFilled, nCompiles, nBinds);
@@ -408,6 +435,8 @@ int main(int argc, char** argv)
                     "%.3f ms a stock; texts compiled in a walk: %zu; procedures bound in a walk: %zu; stocks with "
                     "cal1 and cal4: %lld\n",
                     nStocks, strFuncText.size(), walk, kRounds, walk / nStocks, nCompiles, nBinds, nFilled);
+        if (side == "script")
+            continue;
 #ifdef ZB_BENCH_LUA
         long long nLuaFilled = 0;
         const double lua = LuaWalk(*db, strFuncText.size(), nLuaFilled);

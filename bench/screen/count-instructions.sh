@@ -6,16 +6,9 @@
 set -eu
 bench=${1:-build/bench/bench_screen_compute}
 stocks=${2:-100}
+count="$(dirname "$0")/../count-instructions.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Instructions inside the functions that match $2 in a run of the benchmark's line $1.
-count() {
-    out="$work/$1.$3"
-    valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$2" "$bench" "$stocks" "$1" \
-        >/dev/null 2>&1
-    callgrind_annotate "$out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
-}
 
 for line in macd change trend reader; do
     case $line in
@@ -24,9 +17,9 @@ for line in macd change trend reader; do
     trend) pass='CTrendScreen::Pass*' name='trend over 5 years' ;;
     reader) pass='CHistBarStream::Read*' name='bar reader alone, every bar' ;;
     esac
-    count "$line" "$pass" pass >"$work/pass" &
-    count "$line" '*RawRows::ReadAll*' raw >"$work/raw"
-    wait
+    "$count" --total --toggle-collect="$pass" "$bench" "$stocks" "$line" >"$work/pass" &
+    "$count" --total --toggle-collect='*RawRows::ReadAll*' "$bench" "$stocks" "$line" >"$work/raw"
+    wait $!
     awk -v name="$name" -v pass="$(cat "$work/pass")" -v raw="$(cat "$work/raw")" -v stocks="$stocks" 'BEGIN {
         printf "%-42s pass %8.1f M instructions   raw SQLite read of the same rows %8.1f M   %.3fx (%d stocks)\n",
                name, pass / 1e6, raw / 1e6, pass / raw, stocks }'

@@ -9,12 +9,10 @@ set -eu
 bench=${1:-build/bench/bench_screen_script}
 stocks=${2:-200}
 bytes=${3:-100}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+count="$(dirname "$0")/../count-instructions.sh"
 
-valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='*ScriptWalk*' \
-    --toggle-collect='*LuaWalk*' "$bench" "$stocks" "$bytes" >"$work/out" 2>/dev/null
-callgrind_annotate --inclusive=yes "$work/cg" | awk -v stocks="$stocks" -v bytes="$bytes" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+"$count" --inclusive --toggle-collect='*ScriptWalk*' --toggle-collect='*LuaWalk*' "$bench" "$stocks" "$bytes" |
+    awk -v stocks="$stocks" -v bytes="$bytes" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
     { gsub(",", "", $1) }
     /:\(anonymous namespace\)::ScriptWalk\(/ && !walk { walk = $1 }
     /:\(anonymous namespace\)::LuaWalk\(/ && !lua { lua = $1 }

@@ -8,10 +8,16 @@
 // "count" on the command line, under callgrind (bench/series/count-instructions.sh), runs each
 // anchored pair once more after a warm run and dumps the instructions of the project's call and
 // of the textbook loop as two parts of the same run's profile, named after the case.
+//
+// "side NAME project|textbook RUNS" runs that side of the anchored case whose name begins with
+// NAME (e.g. MACD, Bollinger) RUNS times and nothing else, so that an outside timer can set the
+// two sides against each other as whole processes.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +244,7 @@ bool CountedRun(const std::function<bool()>& run, const std::string& part) {
 int main(int argc, char** argv) {
     g_once = argc > 1 && std::string(argv[1]) == "once";
     const bool count = argc > 1 && std::string(argv[1]) == "count";
+    const bool side = argc == 5 && std::string(argv[1]) == "side";
     CHistQuotes2 s;
     s.m_dqQuote = MakeBars();
     const unsigned last = BARS - 1;
@@ -265,7 +272,7 @@ int main(int argc, char** argv) {
         {"EMA 25 of a series", [&] { return s.CalEMA(src, out, 0, last, 25); }},
         {"STD 25 of a series", [&] { return s.CalSTD(src, out, 0, last, 25); }},
     };
-    if (!count) {
+    if (!count && !side) {
         std::printf("indicators over %u daily bars (ns per bar, median of 5 rounds)\n", BARS);
         for (const Case& c : cases) std::printf("  %-24s %10.1f\n", c.name, NanosecondsPerRun(c.run) / BARS);
     }
@@ -296,6 +303,18 @@ int main(int argc, char** argv) {
         {"Stochastics 9/3/3 (7)", [&] { return s.CalStochas(0, last, 9, 3, 3); },
          [&] { return TextbookStochastics(highs, lows, closes, lines, 9, 3, 3), true; }},
     };
+    if (side) {
+        for (const Anchored& a : anchored) {
+            if (std::strncmp(a.name, argv[2], std::strlen(argv[2])) != 0) continue;
+            const std::function<bool()>& run = std::string(argv[3]) == "textbook" ? a.textbook : a.project;
+            for (long r = std::atol(argv[4]); r > 0; --r)
+                if (!run()) return 1;
+            std::printf("%s, %s: %ld runs over %u bars\n", a.name, argv[3], std::atol(argv[4]), BARS);
+            return 0;
+        }
+        std::printf("no anchored case begins with %s\n", argv[2]);
+        return 2;
+    }
     if (count) {
 #ifndef ZB_BENCH_CALLGRIND
         std::printf("counting needs valgrind's headers (valgrind/callgrind.h) at build time\n");

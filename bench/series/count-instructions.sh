@@ -5,21 +5,17 @@
 # (build/bench/bench_series_indicators unless given). Needs valgrind.
 set -eu
 bench=${1:-build/bench/bench_series_indicators}
+count="$(dirname "$0")/../count-instructions.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$bench" count >"$work/out" 2>/dev/null
+# Each dumped part names its case and side in its trigger ("case|side") and holds their totals.
+"$count" --parts --log="$work/out" "$bench" count >"$work/parts"
 bars=$(awk '/^bars / { print $2 }' "$work/out")
 printf 'load average %s\n' "$(cut -d' ' -f1 /proc/loadavg)"
 printf '%-24s %12s %12s %8s   (instructions a bar over %s bars, one run)\n' "" project textbook ratio "$bars"
-# Each dumped part names its case and side in its trigger ("case|side") and holds their totals.
-i=1
-while [ -f "$work/cg.$i" ]; do
-    awk '/^desc: Trigger: Client Request: / { sub(/^desc: Trigger: Client Request: /, ""); name = $0 }
-         /^totals: / { print name "|" $2 }' "$work/cg.$i"
-    i=$((i + 1))
-done | awk -F'|' -v bars="$bars" '
+awk -F'|' -v bars="$bars" '
     $2 == "project" { project[$1] = $3; order[n++] = $1 }
     $2 == "textbook" { textbook[$1] = $3 }
     END { for (i = 0; i < n; ++i) { c = order[i]
-            printf "%-24s %12.1f %12.1f %7.2fx\n", c, project[c] / bars, textbook[c] / bars, project[c] / textbook[c] } }'
+            printf "%-24s %12.1f %12.1f %7.2fx\n", c, project[c] / bars, textbook[c] / bars, project[c] / textbook[c] } }' "$work/parts"

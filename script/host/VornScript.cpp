@@ -187,7 +187,9 @@ bool CVornScript::CreateScriptEngine(int kind)
         m_bStopAll = false;
         m_bInterrupted = false;
     }
-    Publish(MakeEngine(kind));
+    std::unique_ptr<CVbsEngine> engine = MakeEngine(kind);
+    engine->SetSyntaxCache(m_pSyntax);
+    Publish(std::move(engine));
     return true;
 }
 

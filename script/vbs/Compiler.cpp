@@ -44,11 +44,7 @@ public:
     m_block->m_pHead = head;
     m_block->m_bExplicit = m_bExplicit = head->m_bExplicit;
     m_block->m_nSlots = head->m_nSlots;
-    for (const SBlockDecl& d : head->m_decls) {
-      std::string key = VbsLowerName(d.global->name);
-      if (d.kind == SGlobal::Const) m_blockConsts[key] = d.value;
-      m_headNames.emplace(std::move(key), d.global);
-    }
+    m_pHead = head.get();
   }
 
   std::shared_ptr<CBlockCode> Run(const SFrame* frame) {
@@ -63,6 +59,8 @@ public:
     top.pSlots = &m_block->m_nSlots;
     if (frame) FrameScope(*frame, top);
     CompileBody(m_ast.body, top, m_block->m_body);
+    // A text that others may continue keeps its names for their compiles.
+    if (m_block->m_nNextLine && !m_pHead) m_block->m_declNames = std::move(m_blockNames);
     return m_block;
   }
 
@@ -186,8 +184,22 @@ private:
   // A name this block declares (or the head it continues), or null.
   SGlobal* OwnGlobal(const std::string& key) const {
     if (auto it = m_blockNames.find(key); it != m_blockNames.end()) return m_block->m_decls[it->second].global;
-    auto it = m_headNames.find(key);
-    return it == m_headNames.end() ? nullptr : it->second;
+    const SBlockDecl* d = HeadDecl(key);
+    return d ? d->global : nullptr;
+  }
+
+  // The head's declaration of a name, or null.
+  const SBlockDecl* HeadDecl(const std::string& key) const {
+    if (!m_pHead) return nullptr;
+    auto it = m_pHead->m_declNames.find(key);
+    return it == m_pHead->m_declNames.end() ? nullptr : &m_pHead->m_decls[it->second];
+  }
+
+  // The value of a constant this block or its head declares, or null.
+  const CVbsVariant* BlockConst(const std::string& key) const {
+    if (auto it = m_blockConsts.find(key); it != m_blockConsts.end()) return &it->second;
+    const SBlockDecl* d = HeadDecl(key);
+    return d && d->kind == SGlobal::Const ? &d->value : nullptr;
   }
 
   SGlobal* DeclaredGlobal(const std::string& name) {
@@ -259,7 +271,7 @@ private:
     std::string key = VbsLowerName(name);
     if (auto it = sc.consts.find(key); it != sc.consts.end()) { out = it->second; return true; }
     if (sc.locals.count(key) || sc.refParams.count(key) || sc.execLocals.count(key)) return false;
-    if (auto it = m_blockConsts.find(key); it != m_blockConsts.end()) { out = it->second; return true; }
+    if (const CVbsVariant* v = BlockConst(key)) { out = *v; return true; }
     if (OwnGlobal(key)) return false;
     if (SGlobal* g = DeclaredGlobal(name)) {
       if (g->kind != SGlobal::Const) return false;
@@ -662,8 +674,7 @@ private:
         return std::make_unique<CMeCallExpr>(m, args ? std::move(*args) : ExprList());
       }
     }
-    if (auto it = m_blockConsts.find(key); it != m_blockConsts.end())
-      return index(std::make_unique<CLiteralExpr>(it->second, false));
+    if (const CVbsVariant* v = BlockConst(key)) return index(std::make_unique<CLiteralExpr>(*v, false));
     SGlobal* g = OwnGlobal(key);
     const bool own = g != nullptr;
     if (!own) g = DeclaredGlobal(e.name);
@@ -699,7 +710,7 @@ private:
   bool m_bExplicit = false;
   std::unordered_map<std::string, size_t> m_blockNames;  // lower-case name -> index in m_decls
   std::unordered_map<std::string, CVbsVariant> m_blockConsts;
-  std::unordered_map<std::string, SGlobal*> m_headNames;  // lower-case name -> global, of the head
+  const CBlockCode* m_pHead = nullptr;  // the text this one continues
   std::vector<SPendingProc> m_pendingProcs;
   // Text Execute runs inside a procedure: that procedure's frame, and the names the text
   // declares in it (lower-case -> index of a new variable, -1 for one of the procedure's slots).

@@ -81,8 +81,9 @@ void CVbsEngine::ClearError() noexcept {
 std::shared_ptr<CBlockCode> CVbsEngine::Compile(std::string_view text) {
   std::string key(text);
   if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
-  SAstBlock ast = CVbsParser::Parse(text);
-  std::shared_ptr<CBlockCode> block = CVbsCompiler::Compile(*m_rt, ast, ++m_nBlocks);
+  const std::shared_ptr<const SAstBlock> ast =
+      m_pSyntax ? m_pSyntax->Parse(text) : std::make_shared<const SAstBlock>(CVbsParser::Parse(text));
+  std::shared_ptr<CBlockCode> block = CVbsCompiler::Compile(*m_rt, *ast, ++m_nBlocks);
   ++m_nCompiles;
   if (m_nCacheLimit) {
     if (m_cache.size() >= m_nCacheLimit) m_cache.clear();

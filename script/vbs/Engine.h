@@ -16,6 +16,7 @@
 #include "script/vbs/MemoryMeter.h"
 #include "script/vbs/Object.h"
 #include "script/vbs/Runtime.h"
+#include "script/vbs/SyntaxCache.h"
 
 namespace zb::vbs {
 
@@ -111,6 +112,9 @@ public:
 
   // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
   void SetCacheLimit(size_t blocks) { m_nCacheLimit = blocks; }
+  // Where the texts given to Prepare and Run take their syntax trees, shared with the engines
+  // made before and after this one; null: each text is parsed here.
+  void SetSyntaxCache(std::shared_ptr<CVbsSyntaxCache> cache) { m_pSyntax = std::move(cache); }
   size_t GetCompileCount() const { return m_nCompiles; }
   // Procedures and classes bound to their names so far, by the blocks that declare them.
   size_t GetBindCount() const { return m_rt->m_nBinds; }
@@ -137,6 +141,7 @@ private:
   int m_nLastBlock = 0;
   std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
   size_t m_nCacheLimit = 64;
+  std::shared_ptr<CVbsSyntaxCache> m_pSyntax;
   size_t m_nCompiles = 0;
   std::function<void()> m_runStartHook;
   CVbsMemoryMeter* m_pMeter;   // shared with the values charged to it

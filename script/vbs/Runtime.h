@@ -155,6 +155,8 @@ public:
   bool m_bExplicit = false;
   int m_nSlots = 0;  // hidden slots of the block's own code (With objects), a head's included
   std::vector<SBlockDecl> m_decls;
+  // As a text others may continue: its lower-case names -> index in m_decls.
+  std::unordered_map<std::string, size_t> m_declNames;
   std::vector<size_t> m_valueDecls;  // the variables and constants among m_decls
   // Text that continues another runs the head's statements before its own, in one frame.
   std::shared_ptr<CBlockCode> m_pHead;

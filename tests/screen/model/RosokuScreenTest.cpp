@@ -219,6 +219,34 @@ TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
+// Each search takes the function file as it is then: an edit between two searches (one
+// character, the length unchanged) shows in the next one's values, and a file that does not
+// compile is reported by every search that uses it.
+TEST_F(RosokuScreenTest, EachWalkTakesTheFunctionFileAsItIsThen)
+{
+    const std::string twice = "Function Scale(x)\nScale = x * 2\nEnd Function\n\n";
+    const std::string thrice = "Function Scale(x)\nScale = x * 3\nEnd Function\n\n";
+    const std::string broken = "Function Scale(x)\nScale = x *  \nEnd Function\n\n";
+    Tick(1, "Scale(ZBClose(0))");
+    const struct SStep {
+        const std::string& func;
+        const char* cal1;  // of 1001
+        bool bReported;
+    } steps[] = {{twice, "220", false}, {thrice, "330", false}, {broken, "null", true},
+                 {broken, "null", true}, {twice, "220", false}};
+    for (const SStep& step : steps) {
+        m_ui.Clear();
+        ASSERT_TRUE(Walk(&step.func));
+        EXPECT_EQ(Cell("1001", "cal1"), step.cal1) << step.func;
+        const auto entries = m_ui.Entries();
+        ASSERT_EQ(entries.size(), step.bReported ? 1u : 0u) << step.func;
+        if (step.bReported) {
+            EXPECT_EQ(entries[0].caption, "スクリプトエラー");
+            EXPECT_NE(entries[0].text.find("\n004:Scale = x *  "), std::string::npos) << entries[0].text;
+        }
+    }
+}
+
 // Every row of every stock starts from the state the function file gives: its variables,
 // arrays and constants as declared and set by its own statements, its procedures as written
 // (even after code the script made replaced one); only globals that code made outside the

@@ -286,6 +286,29 @@ TEST(VbsPersistentScope, CacheKeysOnTheExactText) {
   EXPECT_EQ(host.Output(), "1\n1\n1\n1\n1\n1\n");
 }
 
+// Engines made one after another share the syntax of a text, never its names: each binds the
+// text's names in its own scope, and a text that does not parse is reported by every engine.
+TEST(VbsPersistentScope, EnginesSharingASyntaxCacheBindNamesOfTheirOwn) {
+  const auto cache = std::make_shared<CVbsSyntaxCache>();
+  const std::string text = "Function Seen()\nSeen = made\nEnd Function\nPrint Seen() & \"|\" & TypeName(made)\n";
+  CVbsTestHost first, second;
+  CVbsEngine a, b;
+  a.AddNamedItem("Host", &first, true);
+  b.AddNamedItem("Host", &second, true);
+  a.SetSyntaxCache(cache);
+  b.SetSyntaxCache(cache);
+  ASSERT_TRUE(a.Run("made = 5\n"));
+  ASSERT_TRUE(a.Run(text));
+  ASSERT_TRUE(b.Run(text));
+  EXPECT_EQ(first.Output(), "5|Integer\n");
+  EXPECT_EQ(second.Output(), "|Empty\n");
+  for (CVbsEngine* engine : {&a, &b}) {
+    EXPECT_FALSE(engine->Run("Print 1 +\n"));
+    EXPECT_TRUE(engine->GetError().bCompile);
+    EXPECT_EQ(engine->GetError().nLine, 1);
+  }
+}
+
 // The host learns that a block runs from the engine: once per run, cached texts included,
 // before the first statement prints, and never for a syntax error.
 TEST(VbsPersistentScope, RunStartHookMarksEveryRunThatCompiled) {
