@@ -185,8 +185,7 @@ TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
     EXPECT_FALSE(pPage->HasScrollbar(wxHORIZONTAL));
 
     // The page as the screen shows it: its right margin (the last 6 of its 10 pixels of
-    // border) is bare, and the first paragraph's text rows (dark pixels in its left half, below
-    // the heading) form several bands.
+    // border) is bare.
     const wxSize size = pPage->GetClientSize();
     const wxImage page = ServerImage(wxRect(pPage->ClientToScreen(wxPoint(0, 0)), size));
     ASSERT_TRUE(page.IsOk());
@@ -200,7 +199,8 @@ TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
     EXPECT_EQ(nInMargin, 0) << "text drawn into the right margin of a page " << size.x << " pixels wide";
 
     // The paragraph's words as the page laid them out (its first word follows the heading's):
-    // they stand on three lines and more, and none reaches past the page.
+    // they stand on three lines and more, none reaches past the page, and no line starts with a
+    // closing mark.
     std::vector<const wxHtmlCell*> starts;
     wxHtmlCell* pRoot = pPage->GetInternalRepresentation();
     ASSERT_NE(pRoot, nullptr);
@@ -213,6 +213,9 @@ TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
     for (const wxHtmlCell* pWord = starts[1]; pWord; pWord = pWord->GetNext()) {
         if (pWord->ConvertToText(nullptr).Trim().empty())
             continue;
+        if (pLast && pWord->GetAbsPos().y != pLast->GetAbsPos().y)
+            EXPECT_EQ(wxString::FromUTF8("。、」）").Find(pWord->ConvertToText(nullptr)[0]), wxNOT_FOUND)
+                << "a line starts with " << pWord->ConvertToText(nullptr).utf8_string();
         pLast = pWord;
         lines.insert(pWord->GetAbsPos().y);
         EXPECT_LE(pWord->GetAbsPos().x + pWord->GetWidth(), size.x) << pWord->ConvertToText(nullptr).utf8_string();
