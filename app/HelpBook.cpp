@@ -1,13 +1,36 @@
 #include "app/HelpBook.h"
 
+#include "app/HelpLineBreaks.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ui/ScreenMetrics.h"
 
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 
 #include <filesystem>
+
+namespace {
+
+// The help window with its pages' Japanese text wrapped inside it.
+class CHelpController : public wxHtmlHelpController {
+public:
+    CHelpController() : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_FRAME) {}
+
+protected:
+    wxWindow* CreateHelpWindow() override
+    {
+        const bool bNew = !GetHelpWindow();
+        wxWindow* pWindow = wxHtmlHelpController::CreateHelpWindow();
+        if (bNew && GetHelpWindow())
+            GetHelpWindow()->GetHtmlWindow()->AddProcessor(new CHelpLineBreaks);
+        return pWindow;
+    }
+};
+
+} // namespace
 
 CHelpBook::CHelpBook(std::string strHelpDir) : m_strHelpDir(std::move(strHelpDir)) {}
 
@@ -24,7 +47,7 @@ CHelpBook::~CHelpBook() = default;
 bool CHelpBook::Open(bool bWorkArea)
 {
     if (!m_pController) {
-        auto pController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE | wxHF_FRAME);
+        auto pController = std::make_unique<CHelpController>();
         const wxFileName book(wxString::FromUTF8(m_strHelpDir), kBookFile);
         if (!pController->AddBook(book))
             return false;

@@ -7,6 +7,7 @@
 #include "chart/DlgSetDrawText.h"
 #include "chart/MySplitterWnd.h"
 #include "platform/ui/GtkInput.h"
+#include "platform/ui/GtkStyle.h"
 #include "platform/ui/PictureBlit.h"
 #include "platform/ui/TipWindow.h"
 #include "platform/ui/WindowStacking.h"
@@ -59,6 +60,9 @@ CChartView2::CChartView2(wxWindow* pParent, CChartDocData& doc, CChartFrame2* pF
       m_pFrame(pFrame), m_data(doc), m_picture(1, 1, &CWxTextRaster::Shared()), m_mouse(m_data, *this), m_drawCommands(m_data, *this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The scroll bar takes a strip of its own below the chart: laid over the chart's bottom it
+    // would hide the date labels whenever it shows.
+    CGtkStyle::KeepScrollBarsBeside(this);
     // An X window of its own from the start: on an XIM desktop the view gets one when it first
     // takes the focus, mostly after its first paint, and is then drawn a second time in full.
     Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& e) {

@@ -39,6 +39,8 @@ public:
         const wxString value = wxString::FromUTF8(text);
         if (m_pText->GetLabel() == value) return;
         m_pText->SetLabel(value);
+        // A line of a fixed size keeps the best size of its first text until told.
+        m_pText->InvalidateBestSize();
         // A cause or what to check after a failure must be read whole: the dialog grows to it.
         const wxSize need = m_pText->GetBestSize();
         if (need.x > m_pText->GetSize().x || need.y > m_pText->GetSize().y)

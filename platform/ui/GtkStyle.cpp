@@ -1,6 +1,7 @@
 #include "platform/ui/GtkStyle.h"
 
 #include <gtk/gtk.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -28,4 +29,13 @@ bool CGtkStyle::ApplyCompactToolbars()
     g_object_unref(pProvider);   // the screen keeps its own reference
     s_bApplied = bLoaded;
     return bLoaded;
+}
+
+bool CGtkStyle::KeepScrollBarsBeside(wxWindow* pWindow)
+{
+    GtkWidget* pWidget = pWindow ? pWindow->GetHandle() : nullptr;   // the scrolled window around the drawing
+    if (!pWidget || !GTK_IS_SCROLLED_WINDOW(pWidget))
+        return false;
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(pWidget), FALSE);
+    return true;
 }

@@ -23,12 +23,14 @@
 #include "screen/DlgSarch.h"
 #include "screen/DlgSearchBunkatu.h"
 #include "script/wizard/DlgScriptWz.h"
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 #include "tools/collectrun/MakerService.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "trade/DlgHistory.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -267,68 +269,75 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     Pump(100);
 }
 
-// The notices at the end of a data collection, against the fake maker service: too few stocks
-// arrived, and a newer version of the program is published.
-TEST(DataCollectionLayoutTest, TheNoticesOfARunFitTheirTexts)
+namespace {
+
+// The data collection's dialog, opened by its command on a board of three stocks with the
+// services at the fake server; `inside` runs while it shows. The program folder lies as deep as
+// a user's (the texts name files in it). nVerCheck: whether the run looks for a newer version
+// of the program.
+void CheckDataCollection(CFakeWebServer& web, int nVerCheck, const std::function<void(wxDialog&)>& inside)
 {
     const CVornHttpSettings saved = CVornHttpSettings::Current();
-    CFakeWebServer web;
     CVornHttpSettings::Current().strMakerOrigin = web.Origin();
     CVornHttpSettings::Current().strPortalOrigin = web.Origin();
     CVornHttpSettings::Current().strExchangeOrigin = web.Origin();
-    CMakerService maker(web);
-    maker.ServeMaster(5, 5, "2024/12/13 18:00");
-    maker.ServeDateFile("2024/12/13 18:00");
-    maker.ServeDirective("", CMakerService::kMasterPath);
-    maker.ServeText("/ZBData/jinfo.txt", "9.99\n");
-    zbtest::CTempDir home(true);
+    zbtest::CTempDir home;
+    const std::string strFolder = home.File("home/yamada-taro/.local/share/zembrax");
+    std::filesystem::create_directories(strFolder);
+    zbtest::CEnvScope folder("ZEMBRAX_HOME", strFolder.c_str());
     std::unique_ptr<CHistDB> pHist;
     {
-        zbtest::CBordWindow board(3, [&pHist](CZembraxAppCore& core) {
+        zbtest::CBordWindow board(3, [&pHist, nVerCheck](CZembraxAppCore& core) {
             std::filesystem::create_directories(core.m_strHistDir);
             pHist = std::make_unique<CHistDB>();
             pHist->MakeHistDBJ();
             core.m_pHistDB = pHist.get();
-            core.m_settings.m_Import.m_nVerCheck = 1;
+            core.m_settings.m_Import.m_nVerCheck = nVerCheck;
             core.m_settings.m_Import.m_nTimer = 0;
         });
         board.ShowStocks();
-        CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, [](wxDialog& dlg) {
-            CheckDialogsOf({{"収集銘柄の不足"}, {"新しいバージョンの公開"}}, Press(dlg, CDlgInport0::IDC_START));
-        });
+        CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, inside);
         board.m_pCore->m_pHistDB = nullptr;
     }
     CVornHttpSettings::Current() = saved;
 }
 
+} // namespace
+
+// The notices at the end of a data collection, against the fake maker service: too few stocks
+// arrived, and a newer version of the program is published.
+TEST(DataCollectionLayoutTest, TheNoticesOfARunFitTheirTexts)
+{
+    CFakeWebServer web;
+    CMakerService maker(web);
+    maker.ServeMaster(5, 5, "2024/12/13 18:00");
+    maker.ServeDateFile("2024/12/13 18:00");
+    maker.ServeDirective("", CMakerService::kMasterPath);
+    maker.ServeText("/ZBData/jinfo.txt", "9.99\n");
+    CheckDataCollection(web, 1, [](wxDialog& dlg) {
+        CheckDialogsOf({{"収集銘柄の不足"}, {"新しいバージョンの公開"}}, Press(dlg, CDlgInport0::IDC_START));
+    });
+}
+
 // A run that fails (the maker's service has no master file) leaves its cause and what to check
-// in the status lines, whole, with the service's address as the profile names it (its port).
+// in the status lines, whole (every line as wide as its text in the dialog's font), with the
+// service's address as the profile names it (its port).
 TEST(DataCollectionLayoutTest, TheLinesOfAFailedRunFitTheirTexts)
 {
-    const CVornHttpSettings saved = CVornHttpSettings::Current();
     CFakeWebServer web;
-    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
-    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
-    CVornHttpSettings::Current().strExchangeOrigin = web.Origin();
-    zbtest::CTempDir home(true);
-    std::unique_ptr<CHistDB> pHist;
-    {
-        zbtest::CBordWindow board(3, [&pHist](CZembraxAppCore& core) {
-            std::filesystem::create_directories(core.m_strHistDir);
-            pHist = std::make_unique<CHistDB>();
-            pHist->MakeHistDBJ();
-            core.m_pHistDB = pHist.get();
-            core.m_settings.m_Import.m_nVerCheck = 0;
-            core.m_settings.m_Import.m_nTimer = 0;
-        });
-        board.ShowStocks();
-        const std::string strAddress = web.Origin().substr(web.Origin().find("://") + 3);
-        CheckDialogOf("データ収集", [&board] { board.Command(cmd::ID_DATA_COLLECT); }, [&](wxDialog& dlg) {
-            CheckTextsAfter(dlg, "a failed run", Press(dlg, CDlgInport0::IDC_START));
-            const wxString cause = dlg.FindWindow(CDlgInport0::IDC_STATUS3)->GetLabel();
-            EXPECT_NE(cause.utf8_string().find(strAddress), std::string::npos) << cause.utf8_string();
-        });
-        board.m_pCore->m_pHistDB = nullptr;
-    }
-    CVornHttpSettings::Current() = saved;
+    const std::string strAddress = web.Origin().substr(web.Origin().find("://") + 3);
+    CheckDataCollection(web, 0, [&strAddress](wxDialog& dlg) {
+        CheckTextsAfter(dlg, "a failed run", Press(dlg, CDlgInport0::IDC_START));
+        const wxString cause = dlg.FindWindow(CDlgInport0::IDC_STATUS3)->GetLabel();
+        // Each line of the status lines shows whole, the advice under the failure too: none is
+        // shortened with an ellipsis to the room the dialog had.
+        for (int nId : {CDlgInport0::IDC_STATUS1, CDlgInport0::IDC_STATUS2, CDlgInport0::IDC_STATUS3}) {
+            wxWindow* pLine = dlg.FindWindow(nId);
+            const wxArrayString lines = wxSplit(pLine->GetLabel(), '\n', '\0');
+            for (const wxString& line : lines)
+                EXPECT_LE(pLine->GetTextExtent(line).x, pLine->GetSize().x) << "cut: " << line.utf8_string();
+            EXPECT_GE(pLine->GetSize().y, static_cast<int>(lines.size()) * pLine->GetCharHeight()) << nId;
+        }
+        EXPECT_NE(cause.utf8_string().find(strAddress), std::string::npos) << cause.utf8_string();
+    });
 }

@@ -1,14 +1,24 @@
 // The help pages in the toolkit's help window: Japanese contents and index entries keep
-// their labels, every page of the book is reachable from the contents, and a search finds the
-// page of a Japanese word or of a script function.
+// their labels, every page of the book is reachable from the contents, a search finds the
+// page of a Japanese word or of a script function, and Japanese paragraphs wrap inside the
+// window.
 #include "app/HelpBook.h"
+#include "app/HelpLineBreaks.h"
+#include "app/MainFrame.h"
+#include "board/XDisplay.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
+#include <wx/docview.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/wx.h>
 
 namespace {
@@ -29,6 +39,23 @@ bool HasEntry(const wxHtmlHelpDataItems& items, const char* pszName)
             return true;
     }
     return false;
+}
+
+wxHtmlHelpFrame* ShownHelpFrame()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        if (auto* pFrame = dynamic_cast<wxHtmlHelpFrame*>(pWindow); pFrame && pFrame->IsShown())
+            return pFrame;
+    }
+    return nullptr;
+}
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
 }
 
 // The names of the pages a search for `word` finds.
@@ -129,4 +156,101 @@ TEST(HelpBook, ResultListsOpenChartsAsThePagesSay)
     screening << in.rdbuf();
     EXPECT_NE(screening.str().find("右クリック"), std::string::npos);
     EXPECT_NE(screening.str().find("「日足チャート」"), std::string::npos);
+}
+
+// The help opened by its command in a window 700 pixels wide: the start page's first paragraph,
+// Japanese text without a space for some 70 characters, wraps inside the page. Nothing is drawn
+// in the page's right margin, there is nothing to scroll to sideways, and the paragraph takes
+// several lines.
+TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
+{
+    zbtest::CTempDir home(true);
+    std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    wxDocManager manager;
+    auto* pMain = new CMainFrame(&manager);
+    pMain->Show();
+    wxYield();
+    wxCommandEvent command(wxEVT_MENU, cmd::ID_HELP);
+    command.SetEventObject(pMain);
+    pMain->GetEventHandler()->ProcessEvent(command);
+    Pump(200);
+    wxHtmlHelpFrame* pFrame = ShownHelpFrame();
+    ASSERT_NE(pFrame, nullptr);
+    ResizeThroughServer(pFrame, 700, 500);
+    for (int n = 0; n < 200 && pFrame->GetSize() != wxSize(700, 500); ++n)
+        Pump(10);
+    pFrame->Raise();
+    Pump(500);
+    wxHtmlWindow* pPage = pFrame->GetHelpWindow()->GetHtmlWindow();
+    EXPECT_FALSE(pPage->HasScrollbar(wxHORIZONTAL));
+
+    // The page as the screen shows it: its right margin (the last 6 of its 10 pixels of
+    // border) is bare.
+    const wxSize size = pPage->GetClientSize();
+    const wxImage page = ServerImage(wxRect(pPage->ClientToScreen(wxPoint(0, 0)), size));
+    ASSERT_TRUE(page.IsOk());
+    const auto dark = [&page](int x, int y) {
+        return page.GetRed(x, y) + page.GetGreen(x, y) + page.GetBlue(x, y) < 384;
+    };
+    int nInMargin = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = size.x - 6; x < size.x; ++x)
+            nInMargin += dark(x, y) ? 1 : 0;
+    EXPECT_EQ(nInMargin, 0) << "text drawn into the right margin of a page " << size.x << " pixels wide";
+
+    // The paragraph's words as the page laid them out (its first word follows the heading's):
+    // they stand on three lines and more, none reaches past the page, and no line starts with a
+    // closing mark.
+    std::vector<const wxHtmlCell*> starts;
+    wxHtmlCell* pRoot = pPage->GetInternalRepresentation();
+    ASSERT_NE(pRoot, nullptr);
+    for (wxHtmlTerminalCellsInterator it(pRoot->GetFirstTerminal(), pRoot->GetLastTerminal()); it; ++it)
+        if (it->ConvertToText(nullptr).StartsWith("Zembrax"))
+            starts.push_back(*it);
+    ASSERT_EQ(starts.size(), 2u);
+    const wxHtmlCell* pLast = nullptr;
+    std::set<int> lines;   // the rows the paragraph's words stand on
+    for (const wxHtmlCell* pWord = starts[1]; pWord; pWord = pWord->GetNext()) {
+        if (pWord->ConvertToText(nullptr).Trim().empty())
+            continue;
+        if (pLast && pWord->GetAbsPos().y != pLast->GetAbsPos().y)
+            EXPECT_EQ(wxString::FromUTF8("。、」）").Find(pWord->ConvertToText(nullptr)[0]), wxNOT_FOUND)
+                << "a line starts with " << pWord->ConvertToText(nullptr).utf8_string();
+        pLast = pWord;
+        lines.insert(pWord->GetAbsPos().y);
+        EXPECT_LE(pWord->GetAbsPos().x + pWord->GetWidth(), size.x) << pWord->ConvertToText(nullptr).utf8_string();
+    }
+    EXPECT_TRUE(pLast->ConvertToText(nullptr).EndsWith(wxString::FromUTF8("す。"))) << pLast->ConvertToText(nullptr).utf8_string();
+    EXPECT_GE(lines.size(), 3u) << "the paragraph does not take three lines";
+
+    pFrame->Destroy();
+    pMain->Destroy();
+    Pump(100);
+}
+
+// Where a page's text gets its break marks: between the characters of Japanese text, never at
+// the start of a closing mark nor after an opening one, nowhere inside Latin words, tags,
+// character references, a title or preformatted text; an inline tag carries the text on.
+TEST(HelpLineBreaks, MarksGoWhereAJapaneseLineMayBreak)
+{
+    const struct {
+        const char* pszPage;
+        const char* pszMarked;
+    } cases[] = {
+        {"<p>日本株</p>", "<p>日<wbr>本<wbr>株</p>"},
+        {"「株価」を見る。", "「株<wbr>価」<wbr>を<wbr>見<wbr>る。"},
+        {"（注）、ファイル", "（注）、<wbr>ファ<wbr>イ<wbr>ル"},
+        {"CSVファイルを Zembrax で", "CSV<wbr>ファ<wbr>イ<wbr>ル<wbr>を Zembrax で"},
+        {"ﾌｧｲﾙ(F)→印刷", "ﾌｧ<wbr>ｲ<wbr>ﾙ<wbr>(F)→<wbr>印<wbr>刷"},
+        {"<a href=\"株価.html\">株価</a>です", "<a href=\"株価.html\">株<wbr>価</a><wbr>で<wbr>す"},
+        {"<li>株</li><li>価</li>", "<li>株</li><li>価</li>"},
+        {"株<br>価", "株<br>価"},
+        {"株&amp;価&#12354;&nbsp;株", "株&amp;価&#12354;&nbsp;株"},
+        {"A & B 株", "A & B 株"},
+        {"<title>株価の見方</title><PRE>株価\n日付</PRE>株価", "<title>株価の見方</title><PRE>株価\n日付</PRE>株<wbr>価"},
+        {"<!-- 株価 -->株", "<!-- 株価 -->株"},
+        {"第1版", "第<wbr>1<wbr>版"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CHelpLineBreaks::Mark(wxString::FromUTF8(c.pszPage)).utf8_string(), c.pszMarked) << c.pszPage;
 }

@@ -441,6 +441,46 @@ TEST_F(ChartWindowTest, NarrowingTheWindowKeepsTheBarsAtItsRightEdge)
     }
 }
 
+// A chart longer than its window shows the scroll bar along its bottom; the date labels under
+// the plot are drawn whole above it. The pointer rests on the bar, where the bar shows at its
+// full size: the server shows the labels' rows as the view drew them.
+TEST_F(ChartWindowTest, TheDateLabelsShowWholeAboveTheScrollBar)
+{
+    CChartFrame2* pFrame = Open("1000");
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->SetSize(0, 0, 500, 400);
+    CChartView2* pView = pFrame->GetView(0);
+    Settle(pView);
+    const CChartViewData& data = pView->Data();
+    ASSERT_GT(data.m_nScrollWidth, pView->GetClientSize().x) << "no scroll bar to show";
+    const wxRect window = pView->GetScreenRect();
+    XDo("mousemove " + std::to_string(window.x + window.width / 2) + " " + std::to_string(window.GetBottom() - 1));
+    Pump(500);
+    Settle(pView);
+
+    const wxSize client = pView->GetClientSize();
+    ASSERT_EQ(data.m_nClientHeight, client.y) << "the layout is not of the view's size";
+    // The labels' rows below the plot, down to the client area's end.
+    const int nTop = data.m_rcPlot.bottom + 1, nHeight = std::min(data.m_nTextHeight, client.y - nTop);
+    ASSERT_GT(nHeight, data.m_nTextHeight / 2);
+    const wxImage band = ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, nTop)), wxSize(client.x, nHeight)));
+    const CPixelCanvas& picture = pView->Picture();
+    ASSERT_EQ(picture.Height(), client.y);
+    int nLabelPixels = 0, nCovered = 0, nFirstCoveredRow = -1;
+    const std::uint32_t background = picture.Pixels()[static_cast<size_t>(nTop) * picture.Width()];
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 64; x < client.x - 64; ++x) {
+            const std::uint32_t px = picture.Pixels()[static_cast<size_t>(nTop + y) * picture.Width() + x];
+            nLabelPixels += px != background;
+            if (At(band, x, y) != SRgb{int(px >> 16 & 0xFF), int(px >> 8 & 0xFF), int(px & 0xFF)} && nCovered++ == 0)
+                nFirstCoveredRow = y;
+        }
+    EXPECT_GT(nLabelPixels, 0) << "no date label drawn";
+    EXPECT_EQ(nCovered, 0) << "pixels of the date labels' " << nHeight << " rows not shown, the first in row "
+                           << nFirstCoveredRow;
+    XDo("mousemove 1599 1199");
+}
+
 // Counts the "表示領域の調整" boxes and answers each "この初期値は今回一時的に使用" unseen.
 class CAreaResetCounter : public wxModalDialogHook {
 public:
