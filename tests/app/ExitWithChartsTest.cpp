@@ -226,10 +226,22 @@ private:
             if (!pDlg || !pDlg->IsModal() || !IsActiveWindow(pDlg))
                 continue;
             Log(pDlg->GetText().find("強制中断による終了") != std::string::npos ? "box stopped" : "box " + pDlg->GetText());
+            // The run's box belongs to its chart, or to the chart's debugger window, whichever
+            // window the user acted in.
+            if (!IsOwnedByTheChart(pDlg))
+                Log("box not owned by the chart");
             m_nAnsweredMs = NowMs();
             zbtest::XDo("key Return");
             return;
         }
+    }
+    bool IsOwnedByTheChart(wxWindow* pDlg) const
+    {
+        auto* pChart = dynamic_cast<CChartFrame2*>(m_charts.front()->m_pFrame);
+        for (wxWindow* pOwner : wxTopLevelWindows)
+            if (IsTransientFor(pDlg, pOwner))
+                return pOwner == pChart || (dynamic_cast<CDlgScriptDebug*>(pOwner) && IsTransientFor(pOwner, pChart));
+        return false;
     }
     static bool IsRunWindow(wxWindow* pWindow)
     {
