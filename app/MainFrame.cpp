@@ -32,6 +32,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <array>
@@ -447,10 +448,13 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         return;
     }
     CChartSlots* pCharts = ChartSlots();
-    // Chart scripts are stopped and their workers joined before the program goes.
-    if (event.CanVeto() && pCharts && pCharts->StopScriptRuns()) {
+    // Chart scripts are stopped and their workers joined before the program goes: the close
+    // comes again as each run ends, after the box that tells how it ended.
+    if (event.CanVeto() && pCharts && pCharts->StopScriptRuns([pFrame = wxWeakRef<CMainFrame>(this)] {
+            if (pFrame)
+                pFrame->Close();
+        })) {
         event.Veto();
-        CallAfter([this] { Close(); });
         return;
     }
     // Chart windows are windows of their own: they go first, each asking about its drawings.

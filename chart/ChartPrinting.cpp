@@ -64,7 +64,7 @@ void CChartPrinting::OnFilePrintPreview(CChartView2& view)
     }
     wxWindow* pTop = wxGetTopLevelParent(&view);
     auto* pFrame = new CMyPreviewView2(
-        pPreview, pTop, [&view] { RunPageSetup(view); },
+        pPreview, pTop, [&view](wxWindow* pOwner) { RunPageSetup(view, pOwner); },
         [&view](bool bPrint, bool bRebuild) {
             view.CallAfter([&view, bPrint, bRebuild] { OnEndPrintPreview(view, bPrint, bRebuild); });
         });
@@ -103,7 +103,7 @@ bool CChartPrinting::OnFilePrint(CChartView2& view)
     return true;
 }
 
-void CChartPrinting::RunPageSetup(CChartView2& view)
+void CChartPrinting::RunPageSetup(CChartView2& view, wxWindow* pOwner)
 {
     CChartDocData& doc = view.Doc();
     const CDlgMyPrnPageSet::SMargins margins{doc.m_nMarginLeft, doc.m_nMarginTop, doc.m_nMarginRight,
@@ -112,7 +112,7 @@ void CChartPrinting::RunPageSetup(CChartView2& view)
                                          doc.m_crHeader};
     const CDlgMyPrnPageSet::SBand footer{doc.m_strFooter, doc.m_nFooterSize, doc.m_nFooterPos, doc.m_bFooterDisp,
                                          doc.m_crFooter};
-    CDlgMyPrnPageSet dlg(wxGetTopLevelParent(&view), PrintDataFor(view), margins, header, footer);
+    CDlgMyPrnPageSet dlg(pOwner, PrintDataFor(view), margins, header, footer);
     if (dlg.ShowModal() != wxID_OK)
         return;
     AppPrintData() = dlg.m_printData;

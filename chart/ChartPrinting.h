@@ -10,6 +10,7 @@
 
 class CChartView2;
 class CChartPrintout;
+class wxWindow;
 
 class CChartPrinting {
 public:
@@ -28,5 +29,6 @@ private:
     // Lays the printout out; tells the user and returns false when the paper cannot be read.
     static bool Prepare(CChartPrintout& printout);
     static void OnEndPrintPreview(CChartView2& view, bool bPrint, bool bRebuild);
-    static void RunPageSetup(CChartView2& view);
+    // The page setup, owned by the window it was opened from (the preview).
+    static void RunPageSetup(CChartView2& view, wxWindow* pOwner);
 };

@@ -4,6 +4,7 @@
 #include "chart/DlgScriptDebug.h"
 #include "chart/DlgScriptRun.h"
 #include "platform/UserServices.h"
+#include "platform/ui/WxUserServices.h"
 #include "chart/ChartView2.h"
 #include "script/host/VornScript.h"
 #include "script/ui/DlgVBSOutput.h"
@@ -72,8 +73,12 @@ void CChartScriptUi::SetStatusText(int pane, const std::string& text)
 
 int CChartScriptUi::MessageBox(const std::string& text, const std::string& caption, int style)
 {
-    // The user services hand a box asked for on the script thread to the interface thread.
-    return UserServices().MessageBox(text, caption, style);
+    // The run's boxes belong to its chart (or to a window of the chart the user acts in, such as
+    // the debugger), also when the user turned to another window meanwhile.
+    return OnInterface([&] {
+        CWxUserServices::COwnerScope scope(&m_frame);
+        return UserServices().MessageBox(text, caption, style);
+    });
 }
 
 // ---- the run's waits

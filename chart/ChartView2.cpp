@@ -107,14 +107,18 @@ void CChartView2::BindMouse()
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_mouse.OnRestTimer(); }, TIMER_MOUSE);
     BindDrawCommands();
-    if (m_pFrame)   // a cross or a tooltip left behind when the window goes to the back is taken away
-        m_pFrame->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
-            if (!e.GetActive()) {
-                OnCursorRefresh();
-                HideTip();
-            }
-            e.Skip();
-        });
+    if (m_pFrame)
+        m_pFrame->Bind(wxEVT_ACTIVATE, &CChartView2::OnFrameActivate, this);
+}
+
+// A cross or a tooltip left behind when the window goes to the back is taken away.
+void CChartView2::OnFrameActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive()) {
+        OnCursorRefresh();
+        HideTip();
+    }
+    event.Skip();
 }
 
 void CChartView2::BindDrawCommands()

@@ -177,6 +177,7 @@ private:
     // again only after a resize, a move of the frame or the pointer coming in.
     wxPoint ScreenOrigin() const;
     void OnTopWindowMove(wxMoveEvent& event);
+    void OnFrameActivate(wxActivateEvent& event);
     // The uppermost shown top-level window at a screen point, as the screen stacks them.
     static wxWindow* TopWindowAt(const wxPoint& ptScreen);
     void UpdateScrollbar();

@@ -45,8 +45,11 @@ CChartView2::~CChartView2()
     if (HasCapture())
         ReleaseMouse();
     Doc().m_bCaptured = false;
+    // The frame outlives the second view of a split chart.
     if (m_pTopWindow)
         m_pTopWindow->Unbind(wxEVT_MOVE, &CChartView2::OnTopWindowMove, this);
+    if (m_pFrame)
+        m_pFrame->Unbind(wxEVT_ACTIVATE, &CChartView2::OnFrameActivate, this);
     if (m_pCoInfo)
         m_pCoInfo->Destroy();
     if (m_pVBSOutput)

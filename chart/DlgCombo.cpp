@@ -4,6 +4,7 @@
 #include "chart/model/ChartDocData.h"
 #include "platform/UserServices.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/GtkInput.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -46,6 +47,8 @@ CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent,
     m_pCode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCodeSelected(); });
     m_pCode->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { LookupCode(); });
     m_pWidth->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnWidthSelected(); });
+    for (wxChoice* pList : {m_pArea[0], m_pArea[1], m_pArea[2], m_pArea[3], m_pWidth})
+        CGtkInput::OnPopupClosed(pList, [this, pList] { OnListClosed(pList); });
     Bind(wxEVT_CHAR_HOOK, &CDlgCombo::OnCharHook, this);
     if (!pKnown)
         Measured() = Measure();
@@ -161,8 +164,21 @@ void CDlgCombo::LookupCode()
     ShowEntry(index);
 }
 
+// A list the user opened with a click and closed without a choice (Escape, a click elsewhere)
+// has the keys from then on, as the list the user turned to; a choice hands them back to the
+// chart (the handlers of the choices), and comes before this call runs.
+void CDlgCombo::OnListClosed(wxChoice* pList)
+{
+    const unsigned nChoices = m_nChoices;
+    CallAfter([this, pList, nChoices] {
+        if (m_nChoices == nChoices && pList->IsShownOnScreen())
+            pList->SetFocus();
+    });
+}
+
 void CDlgCombo::OnAreaSelected(int area)
 {
+    ++m_nChoices;
     if (!m_pDoc)
         return;
     CChartParam& param = m_pDoc->m_param;
@@ -177,6 +193,7 @@ void CDlgCombo::OnAreaSelected(int area)
 
 void CDlgCombo::OnWidthSelected()
 {
+    ++m_nChoices;
     if (!m_pDoc)
         return;
     long width = 0;

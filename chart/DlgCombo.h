@@ -56,6 +56,7 @@ private:
     void OnCodeSelected();
     void OnAreaSelected(int area);
     void OnWidthSelected();
+    void OnListClosed(wxChoice* pList);
     void OnCharHook(wxKeyEvent& event);
     // Loads list entry `index`; a failed load shows the entry of the chart on screen again.
     void ShowEntry(int index);
@@ -77,4 +78,5 @@ private:
     wxStaticText* m_pWidthLabel = nullptr;
     wxChoice* m_pWidth = nullptr;
     bool m_bOffsets = false;
+    unsigned m_nChoices = 0;   // choices made in the lists so far
 };

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 
 CDlgScriptRun::CDlgScriptRun(wxWindow* pParent, std::function<bool()> done)
-    : wxDialog(pParent, wxID_ANY, wxString::FromUTF8("ｽｸﾘﾌﾟﾄ実行中･･")), m_fnDone(std::move(done)), m_timer(this)
+    : COwnerModalDialog(pParent, wxID_ANY, wxString::FromUTF8("ｽｸﾘﾌﾟﾄ実行中･･")), m_fnDone(std::move(done)), m_timer(this)
 {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("強制中断")), 0, wxALL, 10);

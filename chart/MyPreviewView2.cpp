@@ -5,8 +5,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-CMyPreviewView2::CMyPreviewView2(CChartPreview* pPreview, wxWindow* pParent, std::function<void()> fnSettings,
-                                 EndFn fnEnd)
+CMyPreviewView2::CMyPreviewView2(CChartPreview* pPreview, wxWindow* pParent, SettingsFn fnSettings, EndFn fnEnd)
     : wxPreviewFrame(pPreview, pParent, wxString::FromUTF8("印刷プレビュー"), wxDefaultPosition, wxSize(900, 700)),
       m_pPreview(pPreview), m_fnSettings(std::move(fnSettings)), m_fnEnd(std::move(fnEnd))
 {
@@ -36,7 +35,7 @@ void CMyPreviewView2::CreateControlBar()
         event.Enable(m_pPreview->CanShowTwoPages());
     });
     pSettings->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_fnSettings();
+        m_fnSettings(this);
         m_bRebuild = true;
         Close();
     });

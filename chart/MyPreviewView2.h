@@ -16,8 +16,10 @@ public:
     enum { ID_NUMPAGE = 58113, ID_SETTINGS = 2223 };
     // How the preview ended: print now, or show it again with new settings.
     using EndFn = std::function<void(bool bPrint, bool bRebuild)>;
-    // fnSettings runs the page setup; the preview is rebuilt whatever it answers.
-    CMyPreviewView2(CChartPreview* pPreview, wxWindow* pParent, std::function<void()> fnSettings, EndFn fnEnd);
+    // fnSettings runs the page setup over the preview (its argument, the owner of the setup);
+    // the preview is rebuilt whatever it answers.
+    using SettingsFn = std::function<void(wxWindow* pOwner)>;
+    CMyPreviewView2(CChartPreview* pPreview, wxWindow* pParent, SettingsFn fnSettings, EndFn fnEnd);
 
     CChartPreview* GetPreview() const { return m_pPreview; }
 
@@ -30,7 +32,7 @@ private:
     void OnClose(wxCloseEvent& event);
 
     CChartPreview* m_pPreview;
-    std::function<void()> m_fnSettings;
+    SettingsFn m_fnSettings;
     EndFn m_fnEnd;
     bool m_bRebuild = false;
 };

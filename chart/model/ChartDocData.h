@@ -100,9 +100,12 @@ public:
     };
     void SetScriptLayout(int plotLeft, int plotRight);
     SScriptLayout GetScriptLayout() const;
-    // The chart or the program is to close: a running script is stopped and the chart closes
-    // once it has ended. False when no script runs and the chart may close now.
+    // The chart is to close: a running script is stopped and the chart closes once it has
+    // ended. False when no script runs and the chart may close now.
     virtual bool CloseDuringRun() { return false; }
+    // The program is to end: a running script is stopped for good, its run shows how it ended,
+    // and fnEnded is called once the run is over. False when no script runs.
+    virtual bool StopRunForExit(std::function<void()> /*fnEnded*/) { return false; }
 
     // ---- the chart list
     int GetListCount() const { return static_cast<int>(m_listCodes.size()); }

@@ -63,11 +63,11 @@ void CChartSlots::SetDocFactory(DocFactory factory)
         m_fnMakeDoc = [] { return std::make_unique<CChartDocData>(); };
 }
 
-bool CChartSlots::StopScriptRuns()
+bool CChartSlots::StopScriptRuns(const std::function<void()>& fnEnded)
 {
     bool running = false;
     for (auto& doc : m_slots)
-        if (doc && doc->CloseDuringRun())
+        if (doc && doc->StopRunForExit(fnEnded))
             running = true;
     return running;
 }

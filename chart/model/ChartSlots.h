@@ -49,9 +49,9 @@ public:
     // for the next quote. Returns the charts updated.
     int UpdateFeedCharts(const CDownData& entry);
 
-    // Stops the script runs of every chart before the program closes; true when one was running
-    // (its chart closes once the run has ended, and the program may ask to close again).
-    bool StopScriptRuns();
+    // Stops the script runs of every chart before the program closes; true when one was running.
+    // fnEnded is called as each of them ends, so that the program may ask to close again.
+    bool StopScriptRuns(const std::function<void()>& fnEnded);
     // True when any slot holds a chart.
     bool IsChartOpen() const;
     // The first free slot, -1 when all are in use.

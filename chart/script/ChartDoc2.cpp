@@ -151,7 +151,7 @@ void CChartDoc2::VBScriptThread3(const std::string& text, bool debug)
 
 bool CChartDoc2::RunDialogDone() const
 {
-    return m_bWorkerDone || m_bCloseDialog || m_bCloseAfterRun;
+    return m_bWorkerDone || m_bCloseDialog || m_bCloseAfterRun || m_bStopForExit;
 }
 
 void CChartDoc2::WaitForRun()
@@ -185,7 +185,7 @@ void CChartDoc2::DebugWaitLoop()
         if (m_bWorkerDone &&
             (state == CVornScript::STATE_IDLE || m_script.m_bInterrupted || !m_script.IsDebuggerRunning()))
             return;
-        if (state == CVornScript::STATE_DEBUG_CLOSED || m_bCloseAfterRun)
+        if (state == CVornScript::STATE_DEBUG_CLOSED || m_bCloseAfterRun || m_bStopForExit)
             return;
     }
 }
@@ -197,7 +197,7 @@ void CChartDoc2::ForcedEnd()
 {
     if (m_bWorkerDone)
         return;
-    if (m_bCloseAfterRun)
+    if (m_bCloseAfterRun || m_bStopForExit)
         m_script.AbortScript(kStopMessage);
     else
         m_script.RaiseScriptError(kStopMessage, false);
@@ -245,6 +245,12 @@ void CChartDoc2::FinishRun()
         }
     }
     EndScriptRun();
+    m_bStopForExit = false;
+    if (m_fnAfterRun) {
+        if (m_pUi)
+            m_pUi->Post(std::move(m_fnAfterRun));
+        m_fnAfterRun = nullptr;
+    }
     if (m_bCloseAfterRun) {
         if (m_pUi)
             m_pUi->Post([ui = m_pUi] { ui->CloseFrame(); });
@@ -280,6 +286,16 @@ bool CChartDoc2::CloseDuringRun()
     if (!IsScriptRunning())
         return false;
     m_bCloseAfterRun = true;
+    m_script.AbortScript(kStopMessage);
+    return true;
+}
+
+bool CChartDoc2::StopRunForExit(std::function<void()> fnEnded)
+{
+    if (!IsScriptRunning())
+        return false;
+    m_fnAfterRun = std::move(fnEnded);
+    m_bStopForExit = true;
     m_script.AbortScript(kStopMessage);
     return true;
 }

@@ -8,8 +8,8 @@
 // chart closes and before the document goes.
 //
 // While a run is on, loads and period switches of the chart wait (CChartDocData), a further run
-// request is refused (RerunScript keeps one for after the run), and closing the chart stops the
-// run and closes it afterwards.
+// request is refused (RerunScript keeps one for after the run), closing the chart stops the
+// run and closes it afterwards, and the program's end stops it, shows its box and then ends.
 #pragma once
 
 #include "chart/model/ChartDocData.h"
@@ -46,6 +46,9 @@ public:
     // The chart is to close: stops a running script (the window closes once the run has
     // ended). False when no run is on and the window may close now.
     bool CloseDuringRun() override;
+    // The program is to end: stops a running script for good, as "強制中断" does, and calls
+    // fnEnded once the run (with its result box) is over.
+    bool StopRunForExit(std::function<void()> fnEnded) override;
     // Waits for a worker that is still running to end, stopping it for good first.
     void AbortAndJoin();
 
@@ -83,5 +86,7 @@ private:
     std::atomic<bool> m_bWorkerDone{true};
     std::atomic<bool> m_bCloseDialog{false};
     bool m_bCloseAfterRun = false;
+    bool m_bStopForExit = false;
+    std::function<void()> m_fnAfterRun;   // for the program's end, once the run is over
     bool m_bRerunPending = false;
 };

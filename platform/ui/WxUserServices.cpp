@@ -81,6 +81,17 @@ int CWxUserServices::COwnerTracker::FilterEvent(wxEvent& event)
 
 wxWindow* CWxUserServices::COwnerTracker::Owner() const
 {
+    wxWindow* pActed = ActedOwner();
+    if (!m_pScope)
+        return pActed;
+    for (wxWindow* p = pActed; p; p = p->GetParent() ? wxGetTopLevelParent(p->GetParent()) : nullptr)
+        if (p == m_pScope)
+            return pActed;
+    return m_pScope;
+}
+
+wxWindow* CWxUserServices::COwnerTracker::ActedOwner() const
+{
     for (const wxWeakRef<wxWindow>& pWindow : m_chain) {
         if (pWindow && pWindow->IsShown() && !pWindow->IsBeingDeleted())
             return pWindow.get();
@@ -94,6 +105,20 @@ wxWindow* CWxUserServices::DialogOwner()
 {
     auto* pServices = dynamic_cast<CWxUserServices*>(&UserServices());
     return pServices ? pServices->m_owner.Owner() : nullptr;
+}
+
+CWxUserServices::COwnerScope::COwnerScope(wxWindow* pOwner)
+{
+    if (auto* pServices = dynamic_cast<CWxUserServices*>(&UserServices())) {
+        m_pPrevious = pServices->m_owner.m_pScope;
+        pServices->m_owner.m_pScope = pOwner;
+    }
+}
+
+CWxUserServices::COwnerScope::~COwnerScope()
+{
+    if (auto* pServices = dynamic_cast<CWxUserServices*>(&UserServices()))
+        pServices->m_owner.m_pScope = m_pPrevious;
 }
 
 std::string CWxUserServices::ButtonLabel(int nId)

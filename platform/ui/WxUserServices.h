@@ -39,6 +39,20 @@ public:
     // the services in use are not these.
     static wxWindow* DialogOwner();
 
+    // While it lives, boxes and dialogs belong to pOwner unless the user acted last in pOwner
+    // itself or in a window it owns: a window's own boxes (the results of a chart's script run)
+    // stay with it, whatever window the user turned to meanwhile.
+    class COwnerScope {
+    public:
+        explicit COwnerScope(wxWindow* pOwner);
+        ~COwnerScope();
+        COwnerScope(const COwnerScope&) = delete;
+        COwnerScope& operator=(const COwnerScope&) = delete;
+
+    private:
+        wxWindow* m_pPrevious = nullptr;
+    };
+
     static std::string ButtonLabel(int nId);
     static std::string ProgressText(const std::string& text, long long done, long long total);
 
@@ -65,7 +79,11 @@ private:
         // without either, the active window, then the main window.
         wxWindow* Owner() const;
 
+        wxWindow* m_pScope = nullptr;   // the owner a COwnerScope names
+
     private:
+        wxWindow* ActedOwner() const;
+
         std::vector<wxWeakRef<wxWindow>> m_chain;   // the acted-in window first, then its owners
     };
 

@@ -5,14 +5,21 @@
 // ends cleanly too. A process that ended has let go of the program folder, so the next try starts.
 // A chart window made ahead for the next chart ends with the program, and none is made while
 // the program ends (a chart just opened or closed asks for one at the next idle time).
+// Closing the main window through the window manager while a chart script runs stops the
+// script, shows its box, and the program ends soon after the box's OK.
 #include "app/MainFrame.h"
 #include "app/ZembraxApp.h"
 #include "app/ZembraxDoc.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/StockFixture.h"
+#include "board/XDisplay.h"
 #include "board/ZembraxView.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartScreen.h"
+#include "chart/DlgScriptDebug.h"
+#include "chart/DlgScriptRun.h"
+#include "res/ChartCommandIds.h"
 #include "chart/model/ChartSlots.h"
 #include "platform/ui/MessageDlg.h"
 #include "support/TempDir.h"
@@ -46,6 +53,8 @@ struct STry {
     bool bWindowsFirst = false;   // the windows are deleted before the program ends
     bool bClosedLast = false;     // one more chart opened and closed by its user before the end
     bool bWaitForSpare = false;   // the end waits until a window for the next chart is ready
+    bool bScriptRun = false;      // the end is asked of the window manager while a chart script runs
+    bool bDebugRun = false;       // ... run in debug mode, beside the debugger window
 };
 
 STry g_try;
@@ -54,6 +63,13 @@ std::string g_strLog;
 void Log(const std::string& strLine)
 {
     std::ofstream(g_strLog, std::ios::app) << strLine << "\n";
+}
+
+// The machine's monotonic clock in ms, the same in every process.
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // What the try did, less the other messages (the first start's welcome).
@@ -75,6 +91,10 @@ public:
         // Boxes of the start-up are answered too.
         m_pTimer = new wxTimer(this);
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_bScriptStarted) {
+                PlayScriptEnd();
+                return;
+            }
             AnswerBoxes();
             WaitForSpare();
         });
@@ -90,7 +110,8 @@ public:
     {
         if (WaitingWindows() > m_nWaitingAtEnd)
             Log("made while ending");
-        Log("ended");
+        // After the box about a stopped script: how long after its answer.
+        Log(m_nAnsweredMs ? "ended " + std::to_string(NowMs() - m_nAnsweredMs) : std::string("ended"));
         return CZembraxApp::OnExit();
     }
 
@@ -123,6 +144,10 @@ private:
                 doc.m_lines.emplace_back();
                 doc.m_bDrawModified = true;
             }
+        }
+        if (g_try.bScriptRun) {
+            RunEndlessScript(*m_charts.front());
+            return;
         }
         if (g_try.bClosedLast) {
             // Its window leaves one without a chart, waiting for the next chart.
@@ -161,6 +186,69 @@ private:
         m_bWaitingForSpare = false;
         Log(WaitingWindows() == 1 ? "one waiting" : std::to_string(WaitingWindows()) + " waiting");
         End();
+    }
+    // The chart's script command runs a script that never ends by itself; the command returns
+    // once the run is over.
+    void RunEndlessScript(CChartDocData& doc)
+    {
+        auto* pFrame = dynamic_cast<CChartFrame2*>(doc.m_pFrame);
+        const std::string strScript = g_strLog + ".zbc";
+        std::ofstream(strScript, std::ios::binary) << "k = 0\r\nDo\r\n  k = k + 1\r\nLoop\r\n";
+        pFrame->m_fnChooseScript = [strScript](wxWindow*) { return strScript; };
+        m_bScriptStarted = true;
+        const auto command = [pFrame](int nId) {
+            wxCommandEvent event(wxEVT_MENU, nId);
+            event.SetEventObject(pFrame);
+            pFrame->ProcessWindowEvent(event);
+        };
+        if (g_try.bDebugRun)
+            command(cmd::ID_SCRIPT_DEBUG);
+        command(cmd::ID_SCRIPT_FILE);
+        Log("run over");
+    }
+    // The user closes the main window through the window manager once the run dialog (or the
+    // debugger window) shows, then answers the box about the stopped script with Return.
+    void PlayScriptEnd()
+    {
+        if (!m_bCloseAsked) {
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (IsRunWindow(pWindow) && IsMappedOnScreen(pWindow)) {
+                    m_bCloseAsked = true;
+                    SendCloseRequest(GetMainFrame());
+                    Log("close asked");
+                }
+            return;
+        }
+        if (m_nAnsweredMs)
+            return;
+        for (wxWindow* pWindow : wxTopLevelWindows) {
+            auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow);
+            if (!pDlg || !pDlg->IsModal() || !IsActiveWindow(pDlg))
+                continue;
+            Log(pDlg->GetText().find("強制中断による終了") != std::string::npos ? "box stopped" : "box " + pDlg->GetText());
+            // The run's box belongs to its chart, or to the chart's debugger window, whichever
+            // window the user acted in.
+            if (!IsOwnedByTheChart(pDlg))
+                Log("box not owned by the chart");
+            m_nAnsweredMs = NowMs();
+            zbtest::XDo("key Return");
+            return;
+        }
+    }
+    bool IsOwnedByTheChart(wxWindow* pDlg) const
+    {
+        auto* pChart = dynamic_cast<CChartFrame2*>(m_charts.front()->m_pFrame);
+        for (wxWindow* pOwner : wxTopLevelWindows)
+            if (IsTransientFor(pDlg, pOwner))
+                return pOwner == pChart || (dynamic_cast<CDlgScriptDebug*>(pOwner) && IsTransientFor(pOwner, pChart));
+        return false;
+    }
+    static bool IsRunWindow(wxWindow* pWindow)
+    {
+        if (auto* pRun = dynamic_cast<CDlgScriptRun*>(pWindow))
+            return pRun->IsModal();
+        auto* pDebugger = dynamic_cast<CDlgScriptDebug*>(pWindow);
+        return pDebugger && pDebugger->IsStopped();
     }
     // Every window goes, the board's frame among them, before the program object ends.
     static void DeleteWindows()
@@ -220,6 +308,9 @@ private:
     bool m_bWaitingForSpare = false;
     int m_nSpareTicks = 0;
     int m_nWaitingAtEnd = 0;   // windows waiting for a next chart when the end began
+    bool m_bScriptStarted = false;
+    bool m_bCloseAsked = false;
+    long long m_nAnsweredMs = 0;   // when the box about the stopped script was answered
 };
 
 // Runs one try in a process of its own; false when the process had not ended after a minute
@@ -307,6 +398,30 @@ TEST(ExitWithCharts, WithoutDrawingsTheCloseBoxEndsTheProcessUnasked)
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
     EXPECT_TRUE(RunTry({false, false, true, {}})) << "the process did not end";
     EXPECT_EQ(ReadLog(), (std::vector<std::string>{"chart", "ended"}));
+}
+
+// The window manager's close of the main window during a chart script run, beside the run
+// dialog or the debugger window: the script is stopped, the box about the stopped script comes,
+// and once the user has answered it the program ends at once.
+TEST(ExitWithCharts, ClosingTheMainWindowDuringAChartScriptEndsTheProgramAfterTheBox)
+{
+    for (const bool bDebug : {false, true}) {
+        SCOPED_TRACE(bDebug ? "debug run" : "run");
+        STry t{true, false, false, {}, 1};
+        t.bScriptRun = true;
+        t.bDebugRun = bDebug;
+        EXPECT_TRUE(RunTry(t)) << "the process did not end";
+        std::vector<std::string> lines = ReadLog();
+        ASSERT_FALSE(lines.empty());
+        long long nMs = -1;
+        if (lines.back().rfind("ended ", 0) == 0) {
+            nMs = std::stoll(lines.back().substr(6));
+            lines.back() = "ended";
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"chart", "close asked", "box stopped", "run over", "ended"}));
+        EXPECT_GE(nMs, 0);
+        EXPECT_LT(nMs, 2000) << "the program ended " << nMs << " ms after the box's OK";
+    }
 }
 
 int main(int argc, char** argv)

@@ -325,7 +325,13 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
     Command(wxID_PREVIEW);
     CMyPreviewView2* pPreview = Preview();
     ASSERT_NE(pPreview, nullptr);
-    InModal<CDlgMyPrnPageSet>([](CDlgMyPrnPageSet& dlg) {
+    // The page setup belongs to the preview it was opened from, above it.
+    bool bOwned = false, bAbove = false;
+    InModal<CDlgMyPrnPageSet>([&](CDlgMyPrnPageSet& dlg) {
+        for (int n = 0; n < 200 && !(IsMappedOnScreen(&dlg) && IsStackedAbove(&dlg, pPreview)); ++n)
+            Pump(10);
+        bOwned = IsTransientFor(&dlg, pPreview);
+        bAbove = IsStackedAbove(&dlg, pPreview);
         dynamic_cast<wxTextCtrl*>(dlg.FindWindow(CDlgMyPrnPageSet::IDC_FOOTER_TEXT))->ChangeValue("頁 &p");
         dynamic_cast<wxRadioButton*>(dlg.FindWindow(CDlgMyPrnPageSet::IDC_PORTRAIT))->SetValue(true);
         Click(dlg.FindWindow(wxID_OK));
@@ -333,6 +339,8 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
     Click(pPreview->FindWindow(CMyPreviewView2::ID_SETTINGS));
     for (int n = 0; n < 100 && (Preview() == nullptr || Preview() == pPreview); ++n)
         Pump(20);
+    EXPECT_TRUE(bOwned) << "the page setup is not owned by the preview";
+    EXPECT_TRUE(bAbove) << "the page setup is not above the preview";
     EXPECT_NE(Preview(), nullptr);
     EXPECT_TRUE(m_pDoc->m_bPrinting);
     const CProfileStore store;

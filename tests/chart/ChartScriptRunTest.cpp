@@ -1,6 +1,6 @@
 // Chart script runs without a display: the run dialog and the wait loops of the interface
 // thread (played by the test thread), stops, result boxes, refusals while a run is on, debug
-// runs and closing the chart during one.
+// runs, and closing the chart or ending the program during one.
 #include "chart/draw/ChartViewData.h"
 #include "chart/script/ChartDoc2.h"
 #include "platform/canvas/RecordCanvas.h"
@@ -259,6 +259,40 @@ TEST_F(ChartScriptRun, ClosingTheChartDuringADebugRunJoinsFirst)
     m_ui.m_posted[0]();
     EXPECT_TRUE(m_ui.m_bFrameClosed);
     EXPECT_TRUE(m_ui.m_boxes.empty());
+}
+
+// The program's end during a run, plain or under the debugger: the script is stopped for good
+// (also where it traps errors), the box tells how the run ended, and the program is told once
+// the run is over, not before; the chart is left to the program's own close.
+TEST_F(ChartScriptRun, TheProgramsEndStopsTheRunShowsItsBoxThenGoesOn)
+{
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug run" : "plain run");
+        m_doc.m_bDebugMode = debug;
+        m_ui.m_boxes.clear();
+        m_ui.m_posted.clear();
+        int nEnded = 0;
+        bool asked = false;
+        m_ui.m_onPump = [&] {
+            if (asked || (debug ? m_ui.m_debugView.Breaks() == 0 : m_probe->m_nCount == 0))
+                return;
+            asked = true;
+            EXPECT_TRUE(m_doc.StopRunForExit([&] { ++nEnded; }));
+        };
+        ASSERT_TRUE(Run("On Error Resume Next\nDo\n  Count\nLoop\n"));
+        m_ui.m_onPump = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(m_doc.IsScriptRunning());
+        ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+        EXPECT_NE(LastBox().find("強制中断による終了"), std::string::npos) << LastBox();
+        EXPECT_EQ(m_ui.m_boxes[0].caption, "スクリプトエラー");
+        EXPECT_EQ(nEnded, 0);   // told after the run, by a call of its own
+        ASSERT_EQ(m_ui.m_posted.size(), 1u);
+        m_ui.m_posted[0]();
+        EXPECT_EQ(nEnded, 1);
+        EXPECT_FALSE(m_ui.m_bFrameClosed);
+        EXPECT_FALSE(m_doc.StopRunForExit([&] { ++nEnded; }));
+    }
 }
 
 TEST_F(ChartScriptRun, BroadcastDuringARunWaitsForItsEnd)

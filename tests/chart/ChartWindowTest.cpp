@@ -387,6 +387,48 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
     EXPECT_EQ(wxWindow::FindFocus(), pBar->AreaCombo(0));
     key("Insert");
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
+
+    // A list opened by a click and closed by Escape has the keys as well: Down changes its
+    // value, and the price pane, its axis among it, stays as the screen showed it.
+    doc.m_param.SetAreaKind(0, 2);
+    pFrame->UpdateIndicatorCombos(doc);
+    pFrame->UpdateViews(2);
+    Settle(pView);
+    const auto pricePane = [&] {
+        const CChartViewData& v = pView->Data();
+        return ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, int(v.m_rcPrice.top))),
+                                  wxSize(pView->GetClientSize().x, int(v.m_rcPrice.Height()))));
+    };
+    // From the chart, which has the keys (Tab from the last list hands them back to it).
+    const auto openAndEscape = [&](wxChoice* pList) {
+        if (wxWindow::FindFocus() != pView) {
+            ASSERT_NO_FATAL_FAILURE(tabTo(pBar->WidthCombo()));
+            key("Tab");
+        }
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+        const wxRect rc = pList->GetScreenRect();
+        click(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
+        ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; })) << "the click opened no list";
+        key("Escape");
+        ASSERT_TRUE(WaitFor([] { return MappedPopupCount() == 0; })) << "Escape left the list open";
+        Pump(200);
+    };
+    ASSERT_NO_FATAL_FAILURE(openAndEscape(pBar->AreaCombo(0)));
+    const wxImage paneBefore = pricePane();
+    const double topBefore = doc.m_dScaleMax;
+    key("Down");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_param.GetAreaKind(0) == 3; })) << doc.m_param.GetAreaKind(0);
+    EXPECT_EQ(pBar->AreaCombo(0)->GetSelection(), 3);
+    Settle(pView);
+    const wxImage paneAfter = pricePane();
+    ASSERT_TRUE(paneBefore.IsOk() && paneAfter.IsOk() && paneBefore.GetSize() == paneAfter.GetSize());
+    EXPECT_EQ(std::memcmp(paneBefore.GetData(), paneAfter.GetData(),
+                          size_t(paneBefore.GetWidth()) * paneBefore.GetHeight() * 3), 0)
+        << "the price pane changed on Down (scale top " << topBefore << " -> " << doc.m_dScaleMax << ")";
+    const int nWidth = doc.m_param.m_nCandleWidth;
+    ASSERT_NO_FATAL_FAILURE(openAndEscape(pBar->WidthCombo()));
+    key("Down");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_param.m_nCandleWidth == nWidth + 1; })) << doc.m_param.m_nCandleWidth;
 }
 
 // A new candle width, the Ichimoku cloud and the volume pane keep the newest bar at the right.

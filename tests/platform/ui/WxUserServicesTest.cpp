@@ -1,5 +1,6 @@
 // The window user services: message boxes as real dialogs answered by their buttons, event
-// pumps that keep user input away from every window but the one allowed, the busy cursor.
+// pumps that keep user input away from every window but the one allowed, the busy cursor, and
+// the window a box belongs to.
 #include "platform/ui/MessageDlg.h"
 #include "platform/ui/WxUserServices.h"
 
@@ -83,6 +84,54 @@ TEST(WxUserServices, MessageBoxShowsTheTextAndAnswersWithThePressedButton)
         EXPECT_EQ(text, "100%の株価 & 出来高");
         EXPECT_EQ(seen, c.labels);
     }
+}
+
+// A box belongs to the window the user acted in; within an owner scope it belongs to the scope's
+// window unless the user acted in that window or in one it owns.
+TEST(WxUserServices, AnOwnerScopeKeepsTheBoxWithItsWindowUnlessTheUserActedInIt)
+{
+    CWxUserServices services;
+    IUserServices* pBefore = SetUserServices(&services);   // as the program runs them
+    auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
+    auto* pChart = new wxFrame(nullptr, wxID_ANY, "chart");
+    auto* pTool = new wxDialog(pChart, wxID_ANY, "tool");
+    for (wxTopLevelWindow* pWindow : {static_cast<wxTopLevelWindow*>(pBoard), static_cast<wxTopLevelWindow*>(pChart),
+                                      static_cast<wxTopLevelWindow*>(pTool)})
+        pWindow->Show();
+    const auto actIn = [](wxWindow* pWindow) {
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(pWindow);
+        pWindow->GetEventHandler()->ProcessEvent(click);
+    };
+    const auto ownerOfTheBox = [&] {
+        wxWindow* pOwner = nullptr;
+        AnswerNextBox([&](CMessageDlg& dlg) {
+            pOwner = dlg.GetParent();
+            Press(dlg, 0);
+        });
+        services.MessageBox("!", "", MB_OK);
+        return pOwner;
+    };
+    const struct {
+        wxWindow* pActedIn;
+        bool bScope;
+        wxWindow* pOwner;
+    } kCases[] = {
+        {pBoard, false, pBoard}, {pBoard, true, pChart}, {pChart, true, pChart}, {pTool, true, pTool}, {pBoard, false, pBoard},
+    };
+    for (const auto& c : kCases) {
+        actIn(c.pActedIn);
+        if (c.bScope) {
+            CWxUserServices::COwnerScope scope(pChart);
+            EXPECT_EQ(ownerOfTheBox(), c.pOwner) << "acted in " << c.pActedIn->GetLabel() << ", scope";
+        } else {
+            EXPECT_EQ(ownerOfTheBox(), c.pOwner) << "acted in " << c.pActedIn->GetLabel();
+        }
+    }
+    pTool->Destroy();
+    pChart->Destroy();
+    pBoard->Destroy();
+    SetUserServices(pBefore);
 }
 
 TEST(WxUserServices, EscapeAnswersCancelOnlyWhereTheBoxOffersIt)
