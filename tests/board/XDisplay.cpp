@@ -108,6 +108,24 @@ bool AskActivation(wxTopLevelWindow* pWindow)
     return true;
 }
 
+// True when the X window is `ancestor` or lies, at any depth, inside it.
+bool IsInside(Display* pDisplay, Window window, Window ancestor)
+{
+    const auto tree = XFunction<Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*)>("XQueryTree");
+    const auto xfree = XFunction<int (*)(void*)>("XFree");
+    // None and PointerRoot name no window.
+    while (tree && xfree && window > PointerRoot && window != ancestor) {
+        Window root = None, parent = None, *pChildren = nullptr;
+        unsigned int nChildren = 0;
+        if (!tree(pDisplay, window, &root, &parent, &pChildren, &nChildren))
+            return false;
+        if (pChildren)
+            xfree(pChildren);
+        window = parent == root ? None : parent;
+    }
+    return window == ancestor && window != None;
+}
+
 unsigned long XidOf(wxWindow* pWindow)
 {
     void* pDisplay = nullptr;
@@ -301,7 +319,10 @@ bool HoldsXFocus(wxTopLevelWindow* pWindow)
     Window focus = 0;
     int nRevert = 0;
     getFocus(static_cast<Display*>(pDisplay), &focus, &nRevert);
-    return focus == xid;
+    // The toolkit keeps a top-level window's keyboard focus in a small window of its own inside
+    // it (where the window manager's WM_TAKE_FOCUS sends it): the window holds the focus when the
+    // focus is the window or one inside it.
+    return IsInside(static_cast<Display*>(pDisplay), focus, xid);
 }
 
 void SendCloseRequest(wxTopLevelWindow* pWindow)
