@@ -210,11 +210,6 @@ TEST_F(ChartDialogsTest, BoardSlideShowIsModelessAndStopsAtTheLastPageWithoutLoo
     m_board.Command(cmd::ID_SLIDE_SHOW);
     pBar = m_board.m_pView->GetSlideShow();
     ASSERT_NE(pBar, nullptr);
-    // The window manager places it in its own time, and the program learns of it after.
-    for (int n = 0; n < 200 && pBar->GetPosition().x != 40; ++n) {
-        wxMilliSleep(10);
-        wxYield();
-    }
     EXPECT_EQ(pBar->GetPosition().x, 40);
     EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(pBar->FindWindow(CDlgAutoPage::IDC_SPIN))->GetValue(), 7);
     Click(pBar->FindWindow(wxID_OK));
