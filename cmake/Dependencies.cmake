@@ -42,3 +42,9 @@ target_link_libraries(regex_libs INTERFACE PkgConfig::RE2 PkgConfig::PCRE2)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 add_library(gtk3 INTERFACE)
 target_link_libraries(gtk3 INTERFACE PkgConfig::GTK3)
+
+# WebKitGTK, the engine wx's web view is built on (webkit2gtk-4.0 here): what wx offers no call
+# for (switching a page's scripts off) goes to it through its own headers.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.0)
+add_library(webkit INTERFACE)
+target_link_libraries(webkit INTERFACE PkgConfig::WEBKIT)

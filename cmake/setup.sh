@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libglib2.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libre2-dev libpcre2-dev
   xvfb xauth xdotool openbox x11-utils libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho locales wx3.2-i18n poppler-utils

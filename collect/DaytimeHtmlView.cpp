@@ -14,9 +14,10 @@
 
 #include <wx/webview.h>
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <chrono>
-#include <dlfcn.h>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDaytimeHtmlView, wxView);
@@ -74,15 +75,10 @@ bool CDaytimeHtmlView::OnCreate(wxDocument* pDoc, long)
 
 void CDaytimeHtmlView::DisableScripts()
 {
-    // The toolkit offers no switch for scripts; the engine under it does. Looked up at run
-    // time, so that the program needs no development files of the engine.
-    using GetSettings = void* (*)(void*);
-    using SetScripts = void (*)(void*, int);
-    auto getSettings = reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
-    auto setScripts = reinterpret_cast<SetScripts>(dlsym(RTLD_DEFAULT, "webkit_settings_set_enable_javascript"));
-    void* pNative = m_pBrowser->GetNativeBackend();
-    if (getSettings && setScripts && pNative)
-        if (void* pSettings = getSettings(pNative)) setScripts(pSettings, 0);
+    // The toolkit offers no switch for scripts; the engine under its web view (WebKitGTK) does.
+    auto* pNative = static_cast<WebKitWebView*>(m_pBrowser->GetNativeBackend());
+    if (pNative && WEBKIT_IS_WEB_VIEW(pNative))
+        webkit_settings_set_enable_javascript(webkit_web_view_get_settings(pNative), FALSE);
 }
 
 void CDaytimeHtmlView::LoadSettings()

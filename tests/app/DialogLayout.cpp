@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <memory>
@@ -52,22 +52,13 @@ wxSize NeededSize(wxWindow* pWindow)
     return zbui::TextFitSize(pWindow);
 }
 
-// GTK is loaded with the toolkit; its functions are looked up by name (no GTK headers).
-template <typename F>
-F Gtk(const char* pszName)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, pszName));
-}
-
 // The GTK label that shows a window's text: a static text's own widget, a group box's title.
-void* LabelWidget(wxWindow* pWindow)
+GtkWidget* LabelWidget(wxWindow* pWindow)
 {
     if (dynamic_cast<wxStaticText*>(pWindow))
         return pWindow->GetHandle();
-    if (dynamic_cast<wxStaticBox*>(pWindow)) {
-        const auto getLabel = Gtk<void* (*)(void*)>("gtk_frame_get_label_widget");
-        return getLabel && pWindow->GetHandle() ? getLabel(pWindow->GetHandle()) : nullptr;
-    }
+    if (dynamic_cast<wxStaticBox*>(pWindow))
+        return pWindow->GetHandle() ? gtk_frame_get_label_widget(GTK_FRAME(pWindow->GetHandle())) : nullptr;
     return nullptr;
 }
 
@@ -75,15 +66,12 @@ void* LabelWidget(wxWindow* pWindow)
 // whole text needs (an ellipsis or a clipped end). Empty when the text shows in full.
 std::string CutText(wxWindow* pWindow)
 {
-    void* pLabel = LabelWidget(pWindow);
-    const auto allocated = Gtk<int (*)(void*)>("gtk_widget_get_allocated_width");
-    const auto preferred = Gtk<void (*)(void*, int*, int*)>("gtk_widget_get_preferred_width");
-    const auto visible = Gtk<int (*)(void*)>("gtk_widget_get_visible");
-    if (!pLabel || !allocated || !preferred || (visible && !visible(pLabel)))
+    GtkWidget* pLabel = LabelWidget(pWindow);
+    if (!pLabel || !gtk_widget_get_visible(pLabel))
         return {};
     int nMin = 0, nNatural = 0;
-    preferred(pLabel, &nMin, &nNatural);
-    const int nShown = allocated(pLabel);
+    gtk_widget_get_preferred_width(pLabel, &nMin, &nNatural);
+    const int nShown = gtk_widget_get_allocated_width(pLabel);
     if (nShown >= nNatural)
         return {};
     return "text cut (" + std::to_string(nShown) + " of " + std::to_string(nNatural) + " pixels shown)";
@@ -173,10 +161,8 @@ void CloseDialog(wxDialog* pDlg, int nResult)
 // manager has framed it: until then every label holds the 1 pixel GTK starts it with.
 void WaitUntilLaidOut(wxDialog& dlg)
 {
-    const auto mapped = Gtk<int (*)(void*)>("gtk_widget_get_mapped");
-    const auto allocated = Gtk<int (*)(void*)>("gtk_widget_get_allocated_width");
-    for (int n = 0; n < 500 && mapped && allocated && dlg.GetHandle(); ++n) {
-        if (mapped(dlg.GetHandle()) && allocated(dlg.GetHandle()) > 1)
+    for (int n = 0; n < 500 && dlg.GetHandle(); ++n) {
+        if (gtk_widget_get_mapped(dlg.GetHandle()) && gtk_widget_get_allocated_width(dlg.GetHandle()) > 1)
             break;
         Pump(10);
     }

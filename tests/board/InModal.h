@@ -9,7 +9,6 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
-#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -24,20 +23,12 @@ inline void Click(wxWindow* pButton)
     pButton->GetEventHandler()->ProcessEvent(click);
 }
 
-// Answers a modal dialog as a user at a desktop does. A window manager gives a dialog the
-// keyboard focus when it appears and gives it back to the window the dialog belongs to when it
-// goes; a bare X server (the tests' own) does neither: the focus falls to the root window when
-// the dialog goes, the toolkit then counts no window of the program as active, and input that
-// follows the dialog (a right-click's menu, keys) goes astray. So the dialog gets the focus
-// before `answer`, and its owner gets it back the moment the dialog is hidden.
+// Answers a modal dialog as a user at a desktop does. The window manager gives a dialog the
+// keyboard focus once it has framed it, which may be after the dialog's modal loop has begun:
+// the dialog gets the focus before `answer`. When the dialog goes, the window manager hands the
+// keyboard back to the window that had it, as it does for a user; the test leaves that to it.
 inline void AnswerModal(wxDialog& dlg, const std::function<void()>& answer)
 {
-    wxWeakRef<wxTopLevelWindow> pOwner(dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(dlg.GetParent())));
-    dlg.Bind(wxEVT_SHOW, [pOwner](wxShowEvent& event) {
-        event.Skip();
-        if (!event.IsShown() && pOwner)
-            SetXFocus(pOwner.get());
-    });
     SetXFocus(&dlg);   // at once: letting events run here would run the test's later answers early
     answer();
 }

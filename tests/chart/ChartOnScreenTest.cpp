@@ -176,6 +176,12 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     Pump(150);
     // The view has its X window before it takes the focus: nothing is drawn again when it does.
     EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
+    // Counted once the window manager's answers to the new size (each with a paint, on a busy
+    // machine late) are over.
+    for (int n = 0, nPaints = -1; n < 20 && nPaints != pView->m_nPaints; ++n) {
+        nPaints = pView->m_nPaints;
+        Pump(300);
+    }
     const int nPaintsBeforeFocus = pView->m_nPaints;
     const wxPoint ptAway(1590, 5);
     PointerAt(ptAway);
@@ -234,9 +240,9 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     Pump(100);
     bool bMenuSeen = false;
     wxTimer timer;
+    // Escape goes again while the menu still shows: one pressed before the menu has taken the
+    // keyboard reaches the view, and the menu would stay open for good.
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (bMenuSeen)
-            return;
         const wxRect rcMenu(ptMenu, wxSize(100, 60));
         const wxImage now = OnScreen(pView);
         if (Changed(last.GetSubImage(rcMenu), now.GetSubImage(rcMenu)) > 1000) {

@@ -32,6 +32,8 @@
 #include <wx/statusbr.h>
 #include <wx/webview.h>
 
+#include <webkit2/webkit2.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,10 @@ TEST_F(DaytimeWindowTest, OpensFromItsCommandPollsAndClosesWhenStopped)
     EXPECT_THAT(pView->PageHtml(), Not(HasSubstr("<script>")));
     EXPECT_THAT(pView->PageHtml(), HasSubstr("<span class=\"item0\"> 8:40 - 罠</span>"));
     EXPECT_THAT(pView->PageHtml(), Not(HasSubstr("javascript:")));
+    // Nor does the engine under the browser run any script of a page.
+    auto* pEngine = static_cast<WebKitWebView*>(pView->Browser()->GetNativeBackend());
+    ASSERT_TRUE(pEngine && WEBKIT_IS_WEB_VIEW(pEngine));
+    EXPECT_FALSE(webkit_settings_get_enable_javascript(webkit_web_view_get_settings(pEngine)));
 
     // The second cycle after a short wait: one headline repeats, one is new.
     m_web.AddPage("/news/", AsahiPage(Item("/a3", "株価急騰", "9:10") + Item("/a1", "円高進む", "9:00")),
