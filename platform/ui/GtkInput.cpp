@@ -93,6 +93,11 @@ int CGtkInput::GetTopMargin(wxTextCtrl* pText)
     return pText->IsMultiLine() && pWidget ? gtk_text_view_get_top_margin(GTK_TEXT_VIEW(pWidget)) : 0;
 }
 
+unsigned int CGtkInput::CurrentEventTime()
+{
+    return gtk_get_current_event_time();
+}
+
 bool CGtkInput::IsFromScrollBar(wxWindow* pWindow, int nOrient)
 {
     if (!pWindow)

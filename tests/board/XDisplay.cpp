@@ -328,26 +328,36 @@ void SendCloseRequest(wxTopLevelWindow* pWindow)
     sync(display, False);
 }
 
+namespace {
+
+// A connection of the test's own to the program's X server, as another program has one.
+Display* OtherConnection()
+{
+    static Display* s_pDisplay = [] () -> Display* {
+        const auto open = XFunction<Display* (*)(const char*)>("XOpenDisplay");
+        const auto name = XFunction<char* (*)(Display*)>("XDisplayString");
+        Display* pOwn = DefaultXDisplay();
+        return open && name && pOwn ? open(name(pOwn)) : nullptr;
+    }();
+    return s_pDisplay;
+}
+
+} // namespace
+
 int MappedPopupCount()
 {
-    using DefaultFn = Display* (*)();
     using TreeFn = Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*);
     using AttributesFn = Status (*)(Display*, Window, XWindowAttributes*);
     using FreeFn = int (*)(void*);
-    using RootFn = Window (*)(Display*, int);
-    using ScreenFn = int (*)(Display*);
-    const auto display = reinterpret_cast<DefaultFn>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
-    const auto tree = reinterpret_cast<TreeFn>(dlsym(RTLD_DEFAULT, "XQueryTree"));
-    const auto attributes = reinterpret_cast<AttributesFn>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"));
-    const auto release = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "XFree"));
-    const auto root = reinterpret_cast<RootFn>(dlsym(RTLD_DEFAULT, "XRootWindow"));
-    const auto screen = reinterpret_cast<ScreenFn>(dlsym(RTLD_DEFAULT, "XDefaultScreen"));
-    if (!display || !tree || !attributes || !release || !root || !screen)
+    const auto tree = XFunction<TreeFn>("XQueryTree");
+    const auto attributes = XFunction<AttributesFn>("XGetWindowAttributes");
+    const auto release = XFunction<FreeFn>("XFree");
+    Display* pDisplay = OtherConnection();
+    if (!pDisplay || !tree || !attributes || !release)
         return -1;
-    Display* pDisplay = display();
     Window rootWindow = 0, parent = 0, *pChildren = nullptr;
     unsigned int nChildren = 0;
-    if (!tree(pDisplay, root(pDisplay, screen(pDisplay)), &rootWindow, &parent, &pChildren, &nChildren))
+    if (!tree(pDisplay, RootOf(pDisplay), &rootWindow, &parent, &pChildren, &nChildren))
         return -1;
     int nMapped = 0;
     for (unsigned int n = 0; n < nChildren; ++n) {
@@ -362,6 +372,26 @@ int MappedPopupCount()
     if (pChildren)
         release(pChildren);
     return nMapped;
+}
+
+bool PointerIsGrabbed()
+{
+    using GrabFn = int (*)(Display*, Window, Bool, unsigned int, int, int, Window, Cursor, Time);
+    using UngrabFn = int (*)(Display*, Time);
+    using SyncFn = int (*)(Display*, Bool);
+    const auto grab = XFunction<GrabFn>("XGrabPointer");
+    const auto ungrab = XFunction<UngrabFn>("XUngrabPointer");
+    const auto sync = XFunction<SyncFn>("XSync");
+    Display* pDisplay = OtherConnection();
+    if (!pDisplay || !grab || !ungrab || !sync)
+        return false;
+    const int nResult = grab(pDisplay, RootOf(pDisplay), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                             None, CurrentTime);
+    if (nResult == GrabSuccess) {
+        ungrab(pDisplay, CurrentTime);
+        sync(pDisplay, False);
+    }
+    return nResult != GrabSuccess;
 }
 
 void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight)
