@@ -498,35 +498,6 @@ TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALate
     later.Destroy();
 }
 
-std::ostream& operator<<(std::ostream& os, const CChartMouse::SPoint& pt)
-{
-    return os << "(" << pt.x << ", " << pt.y << ")";
-}
-
-namespace {
-
-// Where the chart's cross and tooltip stand against where the pointer is: nothing is drawn for a
-// pointer off the view, else both stand at its place.
-void CrossAndTipAtThePointer(CChartView2& view)
-{
-    const wxPoint ptPointer = view.ScreenToClient(wxGetMousePosition());
-    const bool bOver = wxRect(view.GetClientSize()).Contains(ptPointer);
-    const CChartMouse::SPoint cross = view.Mouse().m_ptCross;
-    if (!(cross == CChartMouse::SPoint{})) {
-        EXPECT_EQ(cross, (CChartMouse::SPoint{ptPointer.x, ptPointer.y})) << "a cross away from the pointer";
-    }
-    EXPECT_TRUE(bOver || cross == CChartMouse::SPoint{}) << "a cross with the pointer off the view";
-    const CTipWindow* pTip = view.GetTip();
-    if (pTip->IsShown()) {
-        EXPECT_TRUE(bOver) << "a tooltip with the pointer off the view";
-        const wxPoint ptTip = view.ScreenToClient(pTip->GetScreenPosition());
-        EXPECT_LT(std::abs(ptTip.x - ptPointer.x), 40) << "a tooltip away from the pointer";
-        EXPECT_LT(std::abs(ptTip.y - ptPointer.y), 40) << "a tooltip away from the pointer";
-    }
-}
-
-} // namespace
-
 // A candle width chosen from the dialog bar's 足幅 list with the mouse: the list closes over the
 // chart and leaves the pointer resting on it (by the price labels). The chart draws its cross and
 // tooltip only at the pointer's place, never where the list's own coordinates would put them, and
@@ -549,11 +520,11 @@ TEST_F(ChartMouseWindowTest, CrossAndTooltipStandAtThePointerAfterAWidthChosenFr
         ASSERT_NE(Doc().m_param.m_nCandleWidth, nWidth) << "no width chosen";
         Pump(300);
         ASSERT_TRUE(wxRect(m_pView->GetClientSize()).Contains(m_pView->ScreenToClient(wxGetMousePosition())));
-        CrossAndTipAtThePointer(*m_pView);
+        zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
         const wxPoint a = At(Last() - 10, 1300);
         MoveTo(a);
         Pump(200);
-        CrossAndTipAtThePointer(*m_pView);
+        zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
         EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{a.x, a.y})) << "the chart ignores the mouse";
     }
 }
@@ -574,5 +545,5 @@ TEST_F(ChartMouseWindowTest, TooltipGoesWhenTheChartShrinksAwayFromTheRestingPoi
         Pump(20);
     EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
-    CrossAndTipAtThePointer(*m_pView);
+    zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
 }

@@ -446,7 +446,10 @@ TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
             for (int n = 0; n < 300 && pView->m_nPaints == 0; ++n)
                 Pump(10);
             Pump(300);
-            EXPECT_EQ(MappedPopupCount(), 0);
+            // The pointer rests where the menu's item was: the chart shows nothing for it, or
+            // shows it there.
+            zbtest::ExpectCrossAndTipAtThePointer(*pView);
+            EXPECT_EQ(MappedPopupCount(), pView->GetTip()->IsShown() ? 1 : 0);
             EXPECT_FALSE(PointerIsGrabbed());
             EXPECT_EQ(Slots().GetOpenCount(), 1) << "a second chart opened";
 
