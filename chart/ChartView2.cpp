@@ -148,9 +148,25 @@ void CChartView2::OnMotion(wxMouseEvent& event)
 {
     if (m_pFrame)
         m_pFrame->SetMouseView(this);
-    m_mouse.OnMouseMove(event.GetX(), event.GetY(), m_nScrollPos);
+    // The toolkit hands the view moves meant for other windows as well (the drop-down list of
+    // the dialog bar that just closed over it, a window shown under the resting pointer), in
+    // their coordinates: the cross and the tooltip go where the pointer really is.
+    int x = event.GetX(), y = event.GetY();
+    CGtkInput::PointerInWindow(this, x, y);
+    m_mouse.OnMouseMove(x, y, m_nScrollPos);
     ShowOverlay();
     event.Skip();
+}
+
+void CChartView2::DropFeedbackOfALeftPointer()
+{
+    if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+        return;
+    int x = 0, y = 0;
+    if (!CGtkInput::PointerInWindow(this, x, y) || wxRect(GetClientSize()).Contains(x, y))
+        return;
+    HideTip();
+    OnPopMenuDone();
 }
 
 void CChartView2::OnLeftDown(wxMouseEvent& event)
@@ -171,6 +187,7 @@ void CChartView2::OnLeftUp(wxMouseEvent& event)
 void CChartView2::OnTopWindowMove(wxMoveEvent& event)
 {
     m_bOriginKnown = false;
+    DropFeedbackOfALeftPointer();
     event.Skip();
 }
 
@@ -469,6 +486,7 @@ void CChartView2::OnScroll(wxScrollWinEvent& event)
 void CChartView2::OnSize(wxSizeEvent& event)
 {
     m_bOriginKnown = false;
+    DropFeedbackOfALeftPointer();
     Relayout();
     // A change of width moves the position right by as much, so that a narrower window keeps
     // the bars at its right edge (ScrollTo keeps the position inside the series).

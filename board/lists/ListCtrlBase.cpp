@@ -1,5 +1,7 @@
 #include "board/lists/ListCtrlBase.h"
 
+#include "platform/ui/GtkInput.h"
+
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -39,6 +41,15 @@ wxItemAttr* CVirtualListCtrl::OnGetItemColumnAttr(long item, long column) const
     m_attr.SetBackgroundColour(FromColorref(RowBackground(static_cast<int>(item))));
     m_attr.SetTextColour(FromColorref(CellColour(static_cast<int>(item), static_cast<int>(column))));
     return &m_attr;
+}
+
+bool CVirtualListCtrl::IsRepeatedContextMenu()
+{
+    const unsigned int nTime = CGtkInput::CurrentEventTime();
+    if (nTime != 0 && nTime == m_nMenuInputTime)
+        return true;
+    m_nMenuInputTime = nTime;
+    return false;
 }
 
 int CVirtualListCtrl::TextWidth(const std::string& text) const

@@ -35,6 +35,11 @@ protected:
     void RestoreSelection();
     // The list's own width of a text, "ZZ" added.
     int TextWidth(const std::string& text) const;
+    // Whether a context menu is asked for by the input that had one already. The toolkit makes
+    // two context menu events of the first right click on a list with no current row (the
+    // list's own and the window's): the second would pop the menu up again once its command ran,
+    // holding the pointer, and a click on it would run the command twice.
+    bool IsRepeatedContextMenu();
 
 private:
     wxString OnGetItemText(long item, long column) const override;
@@ -42,6 +47,7 @@ private:
     wxItemAttr* OnGetItemColumnAttr(long item, long column) const override;
 
     mutable wxItemAttr m_attr;
+    unsigned int m_nMenuInputTime = 0;   // the time stamp of the input of the last context menu
 };
 
 // COLORREF (0x00BBGGRR) to a colour.

@@ -70,6 +70,8 @@ CZembraxList::CZembraxList(wxWindow* pParent, wxWindowID nId, CInfoDao* pInfo)
     : CMyListCtrl2(pParent, nId, pInfo), m_nFieldMap(m_model.m_nFieldMap)
 {
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+        if (IsRepeatedContextMenu())
+            return;
         const wxPoint pt = e.GetPosition() == wxDefaultPosition ? wxGetMousePosition() : e.GetPosition();
         ShowContextMenu(ScreenToClient(pt));
     });

@@ -104,6 +104,8 @@ void CMyListCtrl3::OnColumnClick(wxListEvent& event)
 
 void CMyListCtrl3::OnContextMenu(wxContextMenuEvent& event)
 {
+    if (IsRepeatedContextMenu())
+        return;
     const wxPoint ptScreen = event.GetPosition() == wxDefaultPosition ? wxGetMousePosition() : event.GetPosition();
     ShowContextMenu(ScreenToClient(ptScreen));
 }

@@ -201,7 +201,9 @@ void CChartMouse::OnMouseMove(int x, int y, long long scroll)
 void CChartMouse::UpdateTip(int x, int y, long long scroll)
 {
     const CChartDocData& doc = Doc();
-    if (!m_view.m_rcPlot.Contains(x + scroll, y) || (!doc.m_param.m_nMouseToolTip && !doc.m_bMouseDown)) {
+    const bool inClient = x >= 0 && y >= 0 && x < m_wnd.ClientWidth() && y < m_wnd.ClientHeight();
+    if (!m_view.m_rcPlot.Contains(x + scroll, y) || (!inClient && !doc.m_bMouseDown) ||
+        (!doc.m_param.m_nMouseToolTip && !doc.m_bMouseDown)) {
         m_wnd.HideTip();
         return;
     }

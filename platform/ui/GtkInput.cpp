@@ -93,6 +93,22 @@ int CGtkInput::GetTopMargin(wxTextCtrl* pText)
     return pText->IsMultiLine() && pWidget ? gtk_text_view_get_top_margin(GTK_TEXT_VIEW(pWidget)) : 0;
 }
 
+unsigned int CGtkInput::CurrentEventTime()
+{
+    return gtk_get_current_event_time();
+}
+
+bool CGtkInput::PointerInWindow(wxWindow* pWindow, int& x, int& y)
+{
+    GdkWindow* pGdkWindow = pWindow ? pWindow->GTKGetDrawingWindow() : nullptr;
+    GdkSeat* pSeat = pGdkWindow ? gdk_display_get_default_seat(gdk_window_get_display(pGdkWindow)) : nullptr;
+    GdkDevice* pPointer = pSeat ? gdk_seat_get_pointer(pSeat) : nullptr;
+    if (!pPointer)
+        return false;
+    gdk_window_get_device_position(pGdkWindow, pPointer, &x, &y, nullptr);
+    return true;
+}
+
 bool CGtkInput::IsFromScrollBar(wxWindow* pWindow, int nOrient)
 {
     if (!pWindow)

@@ -3,7 +3,8 @@
 // the input method off), the top margin of a multi-line text, and the closing of a drop-down
 // list (which the toolkit reports only when the selection changed), and which scroll bar an
 // input event came from (the toolkit hands the wheel over a window's scroll bar to the window
-// itself, as a sideways wheel), and an X window of a window's own.
+// itself, as a sideways wheel), the time of the input event being handled, where the pointer is
+// now, and an X window of a window's own.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,13 @@ public:
     // Whether the input event being delivered now came from the window's own scroll bar of that
     // orientation (wxHORIZONTAL or wxVERTICAL).
     static bool IsFromScrollBar(wxWindow* pWindow, int nOrient);
+    // The X server's time stamp of the input event being delivered now, which tells two events
+    // the toolkit makes of one input apart from events of two inputs; 0 when none is delivered.
+    static unsigned int CurrentEventTime();
+    // Where the pointer is now, in the window's client coordinates, as the X server has it (one
+    // question to it): the toolkit may hand a window a move meant for another one, in that
+    // window's coordinates. False when the window has no place on the screen yet.
+    static bool PointerInWindow(wxWindow* pWindow, int& x, int& y);
     // Gives the realized window an X window of its own now, as an X input method (XIM, GTK's
     // choice for a Japanese desktop) does when the window first takes the focus. Done up front,
     // the window never changes its X window after its first paint, which would draw it all

@@ -242,9 +242,23 @@ void SendCloseRequest(wxTopLevelWindow* pWindow)
     XSync(pDisplay, False);
 }
 
+namespace {
+
+// A connection of the test's own to the program's X server, as another program has one.
+Display* OtherConnection()
+{
+    static Display* s_pDisplay = [] () -> Display* {
+        Display* pOwn = DefaultXDisplay();
+        return pOwn ? XOpenDisplay(XDisplayString(pOwn)) : nullptr;
+    }();
+    return s_pDisplay;
+}
+
+} // namespace
+
 int MappedPopupCount()
 {
-    Display* pDisplay = DefaultXDisplay();
+    Display* pDisplay = OtherConnection();
     if (!pDisplay)
         return -1;
     Window rootWindow = None, parent = None, *pChildren = nullptr;
@@ -264,6 +278,20 @@ int MappedPopupCount()
     if (pChildren)
         XFree(pChildren);
     return nMapped;
+}
+
+bool PointerIsGrabbed()
+{
+    Display* pDisplay = OtherConnection();
+    if (!pDisplay)
+        return false;
+    const int nResult = XGrabPointer(pDisplay, RootOf(pDisplay), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                             None, CurrentTime);
+    if (nResult == GrabSuccess) {
+        XUngrabPointer(pDisplay, CurrentTime);
+        XSync(pDisplay, False);
+    }
+    return nResult != GrabSuccess;
 }
 
 void ResizeThroughServer(wxTopLevelWindow* pWindow, int nWidth, int nHeight)

@@ -37,8 +37,12 @@ bool HoldsXFocus(wxTopLevelWindow* pWindow);
 // (the WM_DELETE_WINDOW message of the window manager protocols).
 void SendCloseRequest(wxTopLevelWindow* pWindow);
 // The windows that stand over the others without a window manager (menus, tooltips) and are
-// mapped on the screen now, as the X server has them.
+// mapped on the screen now, as the X server has them: read through a connection of its own, so
+// that what the program left unsent in its own connection does not count.
 int MappedPopupCount();
+// True when a program holds the pointer grabbed: another program (asking through a connection
+// of its own) cannot grab it.
+bool PointerIsGrabbed();
 // Gives a top-level window a new size at the X server, as a window manager does when the user
 // drags its border; the toolkit learns of it from the server. The size is the window's with the
 // window manager's frame, as GetSize reports it.

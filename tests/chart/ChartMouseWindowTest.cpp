@@ -9,7 +9,9 @@
 #include "chart/ChartCursorArt.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/DlgCombo.h"
 #include "chart/DlgSetDrawText.h"
+#include "chart/MyDialogBar.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartScreen.h"
 #include "chart/draw/ChartDrawCommands.h"
@@ -494,4 +496,54 @@ TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALate
     for (int x = from.x + 4; x < to.x - 4; x += 7)
         EXPECT_TRUE(Inverted(during, pressed, x, to.y)) << "no box edge at " << x;
     later.Destroy();
+}
+
+// A candle width chosen from the dialog bar's 足幅 list with the mouse: the list closes over the
+// chart and leaves the pointer resting on it (by the price labels). The chart draws its cross and
+// tooltip only at the pointer's place, never where the list's own coordinates would put them, and
+// follows the pointer into its price pane at once.
+TEST_F(ChartMouseWindowTest, CrossAndTooltipStandAtThePointerAfterAWidthChosenFromItsList)
+{
+    ASSERT_NE(m_pView, nullptr);
+    wxChoice* pWidth = m_pFrame->GetDialogBar()->GetCombo()->WidthCombo();
+    const wxRect rcWidth = pWidth->GetScreenRect();
+    const wxPoint ptWidth(rcWidth.x + rcWidth.width / 2, rcWidth.y + rcWidth.height / 2);
+    for (int nTry = 0; nTry < 3; ++nTry) {
+        SCOPED_TRACE("try " + std::to_string(nTry));
+        const int nWidth = Doc().m_param.m_nCandleWidth;
+        XDo("mousemove " + std::to_string(ptWidth.x) + " " + std::to_string(ptWidth.y) + " click 1");
+        Pump(400);
+        // The list stands with the chosen width under the pointer: two entries further down.
+        XDo("mousemove_relative 0 " + std::to_string(2 * rcWidth.height) + " sleep 0.2 click 1");
+        for (int n = 0; n < 100 && Doc().m_param.m_nCandleWidth == nWidth; ++n)
+            Pump(10);
+        ASSERT_NE(Doc().m_param.m_nCandleWidth, nWidth) << "no width chosen";
+        Pump(300);
+        ASSERT_TRUE(wxRect(m_pView->GetClientSize()).Contains(m_pView->ScreenToClient(wxGetMousePosition())));
+        zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
+        const wxPoint a = At(Last() - 10, 1300);
+        MoveTo(a);
+        Pump(200);
+        zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
+        EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{a.x, a.y})) << "the chart ignores the mouse";
+    }
+}
+
+// A tooltip over a chart whose window then shrinks away from under the resting pointer goes with
+// the cross: nothing of the chart stays over what is now under the pointer.
+TEST_F(ChartMouseWindowTest, TooltipGoesWhenTheChartShrinksAwayFromTheRestingPointer)
+{
+    ASSERT_NE(m_pView, nullptr);
+    const wxPoint a = At(Last() - 10, 1300);
+    MoveTo(a);
+    Pump(200);
+    ASSERT_TRUE(m_pView->GetTip()->IsShown());
+    ASSERT_EQ(MappedPopupCount(), 1);
+    const wxPoint ptScreen = m_pView->ClientToScreen(a);
+    ResizeThroughServer(m_pFrame, (ptScreen.x - m_pFrame->GetScreenPosition().x) / 2, 400);
+    for (int n = 0; n < 100 && MappedPopupCount() != 0; ++n)
+        Pump(20);
+    EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
+    EXPECT_FALSE(m_pView->GetTip()->IsShown());
+    zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
 }

@@ -6,6 +6,7 @@
 #include "chart/ChartView2.h"
 #include "platform/ui/TipWindow.h"
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -15,6 +16,11 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+
+inline std::ostream& operator<<(std::ostream& os, const CChartMouse::SPoint& pt)
+{
+    return os << "(" << pt.x << ", " << pt.y << ")";
+}
 
 namespace zbtest {
 
@@ -116,6 +122,26 @@ inline wxImage ViewOnScreen(CChartView2* pView)
         PumpEvents(10);
     PumpEvents(40);
     return ScreenImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+}
+
+// Where the chart's cross and tooltip stand against where the pointer is: nothing is drawn for a
+// pointer off the view, else both stand at its place.
+inline void ExpectCrossAndTipAtThePointer(CChartView2& view)
+{
+    const wxPoint ptPointer = view.ScreenToClient(wxGetMousePosition());
+    const bool bOver = wxRect(view.GetClientSize()).Contains(ptPointer);
+    const CChartMouse::SPoint cross = view.Mouse().m_ptCross;
+    if (!(cross == CChartMouse::SPoint{})) {
+        EXPECT_EQ(cross, (CChartMouse::SPoint{ptPointer.x, ptPointer.y})) << "a cross away from the pointer";
+    }
+    EXPECT_TRUE(bOver || cross == CChartMouse::SPoint{}) << "a cross with the pointer off the view";
+    const CTipWindow* pTip = view.GetTip();
+    if (pTip->IsShown()) {
+        EXPECT_TRUE(bOver) << "a tooltip with the pointer off the view";
+        const wxPoint ptTip = view.ScreenToClient(pTip->GetScreenPosition());
+        EXPECT_LT(std::abs(ptTip.x - ptPointer.x), 40) << "a tooltip away from the pointer";
+        EXPECT_LT(std::abs(ptTip.y - ptPointer.y), 40) << "a tooltip away from the pointer";
+    }
 }
 
 }  // namespace zbtest

@@ -884,7 +884,10 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
 {
     CMyListCtrl3& list = *dlg.GetList();
     ASSERT_EQ(list.GetItemCount(), 5);
-    ASSERT_TRUE(ClickFirstRowMenuItem(dlg, list, 1));
+    const SRowMenuClick click = ClickFirstRowMenuItem(dlg, list, 1);
+    ASSERT_TRUE(click.bOpened);
+    EXPECT_FALSE(click.bMapped) << "the list's menu stayed on the screen";
+    EXPECT_FALSE(click.bGrabbed) << "the list's menu kept the pointer";
     for (int n = 0; n < 300 && slots.GetOpenCount() == 0; ++n)
         zbtest::PumpEvents(10);
     CChartDocData* pChart = slots.GetDoc(0);

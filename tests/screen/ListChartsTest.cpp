@@ -9,6 +9,7 @@
 #include "board/lists/MyListCtrl3.h"
 #include "board/model/BordFill.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "chart/model/ChartSlots.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -366,7 +367,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
 
         // The first item of the row's menu (日足チャート), clicked, opens the row's chart.
         const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
-            EXPECT_TRUE(ClickFirstRowMenuItem(dlg, list, nRow)) << "no menu on row " << nRow;
+            EXPECT_TRUE(ClickFirstRowMenuItem(dlg, list, nRow).bOpened) << "no menu on row " << nRow;
             for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
                 Pump(10);
             CChartDocData* pChart = Slots().GetDoc(0);
@@ -409,6 +410,78 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
                 delete pFrame;
         }
 
+        EXPECT_TRUE(dlg.IsModal());
+        bRan = true;
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_SEARCH);
+    EXPECT_TRUE(bRan);
+}
+
+// A quick click on the row menu's first item, without the pointer resting on it first: once the
+// chart opened, no menu is left on the screen, the pointer is free for other programs, and the
+// chart takes the mouse at once (its cross follows the pointer without a click). Four times: the
+// later charts open in the window the closed one left.
+TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
+{
+    bool bRan = false;
+    InModal<CDlgSarch>([&](CDlgSarch& dlg) {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        CMyListCtrl3& list = *dlg.GetList();
+        ASSERT_GT(list.GetItemCount(), 4);
+        // A failed check ends the try, not the test: the dialog must leave its loop.
+        const auto openAndHover = [&] {
+            const SRowMenuClick click = ClickFirstRowMenuItem(dlg, list, 1, false);
+            ASSERT_TRUE(click.bOpened);
+            EXPECT_FALSE(click.bMapped) << "the list's menu stayed on the screen";
+            EXPECT_FALSE(click.bGrabbed) << "the list's menu kept the pointer";
+            for (int n = 0; n < 500 && Slots().GetOpenCount() == 0; ++n)
+                Pump(10);
+            CChartDocData* pChart = Slots().GetDoc(0);
+            ASSERT_NE(pChart, nullptr);
+            auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
+            ASSERT_NE(pFrame, nullptr);
+            CChartView2* pView = pFrame->GetView(0);
+            for (int n = 0; n < 300 && pView->m_nPaints == 0; ++n)
+                Pump(10);
+            Pump(300);
+            // The pointer rests where the menu's item was: the chart shows nothing for it, or
+            // shows it there.
+            zbtest::ExpectCrossAndTipAtThePointer(*pView);
+            EXPECT_EQ(MappedPopupCount(), pView->GetTip()->IsShown() ? 1 : 0);
+            EXPECT_FALSE(PointerIsGrabbed());
+            EXPECT_EQ(Slots().GetOpenCount(), 1) << "a second chart opened";
+
+            // The pointer comes onto the chart's price pane: the cross stands at its place.
+            const CChartViewData& data = pView->Data();
+            const int nLast = static_cast<int>(pChart->m_quotes.m_dqQuote.size()) - 1;
+            ASSERT_GT(nLast, 20);
+            const wxPoint pt(static_cast<int>(data.BarCenterX(nLast - 10) - pView->GetScrollPos()),
+                             (data.m_rcPlot.top + data.m_rcPlot.bottom) / 2);
+            const wxRect rcRow(pView->ClientToScreen(wxPoint(0, pt.y)), wxSize(pt.x - 20, 1));
+            const wxImage before = ServerImage(rcRow);
+            const wxPoint s = pView->ClientToScreen(pt);
+            XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
+            Pump(300);
+            EXPECT_EQ(pView->Mouse().m_ptCross, (CChartMouse::SPoint{pt.x, pt.y})) << "the chart ignores the mouse";
+            const wxImage after = ServerImage(rcRow);
+            const int nLeft = static_cast<int>(std::max<long long>(data.m_rcPlot.left - pView->GetScrollPos(), 0)) + 5;
+            int nChanged = 0;
+            for (int x = nLeft; x < rcRow.width; ++x)
+                nChanged += zbtest::At(after, x, 0) != zbtest::At(before, x, 0);
+            EXPECT_GT(nChanged, (rcRow.width - nLeft) / 2) << "no cross on the screen";
+
+            SendCloseRequest(pFrame);
+            for (int n = 0; n < 500 && Slots().GetOpenCount() > 0; ++n)
+                Pump(10);
+            ASSERT_EQ(Slots().GetOpenCount(), 0);
+            Pump(300);   // the next chart's window is made while the program idles
+        };
+        for (int nTry = 0; nTry < 4 && !HasFatalFailure(); ++nTry) {
+            SCOPED_TRACE("try " + std::to_string(nTry));
+            openAndHover();
+        }
         EXPECT_TRUE(dlg.IsModal());
         bRan = true;
         dlg.EndModal(wxID_CANCEL);

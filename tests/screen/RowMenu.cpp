@@ -37,19 +37,27 @@ wxPoint RowPoint(wxListCtrl& list, long nRow)
     return {rc.x + rc.width / 2, rc.y + rc.height / 2};
 }
 
-bool ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow)
+SRowMenuClick ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow, bool bHoverFirst)
 {
     // The click comes from a timer: the menu runs a loop of its own while it is open. It opens
     // with its corner at the pointer, so its first item lies just right of and below it.
     struct SPopup {
         bool bDone = false;   // the handlers stay bound to the list: they ignore later menus
-        bool bOpened = false, bOpen = false;
-        wxTimer click, escape;
+        bool bOpen = false, bChecked = false;
+        SRowMenuClick result;
+        wxTimer click, check, escape;
     };
     auto popup = std::make_shared<SPopup>();
     const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
-    popup->click.Bind(wxEVT_TIMER, [pt](wxTimerEvent&) {
-        std::system(("xdotool mousemove " + PointArgs(pt + wxPoint(30, 12)) + " sleep 0.2 click 1").c_str());
+    popup->click.Bind(wxEVT_TIMER, [pt, bHoverFirst, popup = popup.get()](wxTimerEvent&) {
+        const std::string strRest = bHoverFirst ? " sleep 0.2" : "";
+        std::system(("xdotool mousemove " + PointArgs(pt + wxPoint(30, 12)) + strRest + " click 1").c_str());
+        popup->check.StartOnce(1000);
+    });
+    popup->check.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
+        popup->result.bMapped = MappedPopupCount() != 0;
+        popup->result.bGrabbed = PointerIsGrabbed();
+        popup->bChecked = true;
     });
     popup->escape.Bind(wxEVT_TIMER, [popup = popup.get()](wxTimerEvent&) {
         if (popup->bOpen)
@@ -59,11 +67,11 @@ bool ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow)
         e.Skip();
         if (popup->bDone)
             return;
-        if (!popup->bOpened) {
+        if (!popup->result.bOpened) {
             popup->click.StartOnce(300);
             popup->escape.StartOnce(3000);
         }
-        popup->bOpened = popup->bOpen = true;
+        popup->result.bOpened = popup->bOpen = true;
     });
     list.Bind(wxEVT_MENU_CLOSE, [popup](wxMenuEvent& e) {
         e.Skip();
@@ -73,12 +81,13 @@ bool ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, long nRow)
     std::system(("xdotool mousemove " + PointArgs(pt)).c_str());
     Pump(60);
     std::system("xdotool click 3");
-    for (int n = 0; n < 100 && !popup->bOpened; ++n)
+    for (int n = 0; n < 100 && !popup->result.bOpened; ++n)
         Pump(20);
-    for (int n = 0; n < 400 && popup->bOpen; ++n)
+    for (int n = 0; n < 400 && (popup->bOpen || (popup->result.bOpened && !popup->bChecked)); ++n)
         Pump(10);
     popup->bDone = true;
     popup->click.Stop();
+    popup->check.Stop();
     popup->escape.Stop();
-    return popup->bOpened;
+    return popup->result;
 }
