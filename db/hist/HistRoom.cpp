@@ -131,6 +131,8 @@ std::vector<const CHistRoom::SStock*> CHistRoom::Behind(CDaoDatabase& db) const
     const std::string journal = db.GetName() + "-journal";
     const uintmax_t pageRecord = static_cast<uintmax_t>(db.QueryValue("PRAGMA page_size").AsInt64()) + 8;
     std::vector<const SStock*> behind;
+    if (m_stocks.empty())
+        return behind;
     CJetTransaction trial(db);
     // The journal's head is written with its first page.
     db.Execute("UPDATE data SET sell = CASE WHEN sell IS NULL THEN 0 ELSE NULL END WHERE code = ? AND \"date\" = ?",
