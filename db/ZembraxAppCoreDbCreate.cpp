@@ -104,6 +104,14 @@ bool CZembraxAppCore::CheckDataBase()
                              true);
         return false;
     }
+    const std::string linked = CDaoDatabase::HardLinked(m_strMdbPath);
+    if (!linked.empty()) {
+        m_errReporter.Report(ZB_HERE, kCheckTrace,
+                             linked + " はほかのファイルへのハードリンクです。書き込むと、そのファイルも変わります。\n"
+                                      "Zembraxの起動を中止します。",
+                             true);
+        return false;
+    }
     if (Exists(m_strMdbPath) && Usability(m_strMdbPath, false) == EUsable::No) {
         aside = MoveAside(m_strMdbPath);
         if (aside.empty()) {

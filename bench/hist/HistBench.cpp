@@ -356,10 +356,16 @@ int main(int argc, char** argv)
     std::vector<SRunSplit> later(runs.begin() + 1, runs.end());
     std::sort(later.begin(), later.end(), [](const SRunSplit& a, const SRunSplit& b) { return a.Total() < b.Total(); });
     const SRunSplit& median = later[later.size() / 2];
-    std::printf("first collection after the compaction %.3f s (%.1f MB to the logs) beside the median later day %.3f s "
-                "(%.1f MB): %.2fx; load average %.2f   [target first < 0.3 s]\n",
-                runs[0].Total(), runs[0].m_nLogBytes / 1e6, median.Total(), median.m_nLogBytes / 1e6,
-                runs[0].Total() / median.Total(), zbbench::LoadAverage());
+    // A log holds each page it was given once, after a 32-byte header, with a 24-byte frame header.
+    const auto pagesPerStock = [&](const SRunSplit& run) {
+        return (static_cast<double>(run.m_nLogBytes) - 32.0 * db.m_nHistCount) / (4096 + 24) / nCodes;
+    };
+    std::printf("first collection after the compaction %.3f s (%.1f MB to the logs, %.2f pages per stock) beside the"
+                " median later day %.3f s (%.1f MB, %.2f pages per stock): %.2fx; load average %.2f"
+                "   [target first < 0.3 s]\n",
+                runs[0].Total(), runs[0].m_nLogBytes / 1e6, pagesPerStock(runs[0]), median.Total(),
+                median.m_nLogBytes / 1e6, pagesPerStock(median), runs[0].Total() / median.Total(),
+                zbbench::LoadAverage());
     if (bOwnFolder)
         fs::remove_all(folder);
     return counts[0] + again[0] == 0 && bBord && bAll && bCompact ? 0 : 1;

@@ -55,30 +55,47 @@ void EndEmptiedDays(CDaoDatabase& db, const std::vector<double>& listed)
             EndDay(db, day);
 }
 
-// The codes of table code without a bar of `day` in their history file.
-std::vector<std::string> LackingCodes(CDaoDatabase& db, CHistDB& hist, const CDateTime& day)
+// A stock's bar of a day, as the lists name it.
+struct SBar {
+    double m_dDay;
+    std::string m_strCode;
+};
+
+// Whether each bar is stored in its stock's history file (read for good: the caller has closed
+// the files), in the order given. Each file is opened once.
+std::vector<bool> Stored(CHistDB& hist, const std::vector<SBar>& bars)
 {
-    std::vector<std::vector<std::string>> byFile(CHistDB::GetHistDBCount());
-    CJetStatement codes = db.Prepare("SELECT code FROM code ORDER BY code");
-    while (codes.Step()) {
-        std::string code = codes.GetText(0);
-        byFile[CHistDB::GetHistDBNo(code)].push_back(std::move(code));
-    }
-    std::vector<std::string> lacking;
+    std::vector<std::vector<size_t>> byFile(CHistDB::GetHistDBCount());
+    for (size_t i = 0; i < bars.size(); ++i)
+        byFile[CHistDB::GetHistDBNo(bars[i].m_strCode)].push_back(i);
+    std::vector<bool> stored(bars.size(), false);
     for (size_t n = 0; n < byFile.size(); ++n) {
         if (byFile[n].empty())
             continue;
         CDaoDatabase file;
         file.Open(hist.m_strHistPath[n], false, true);
         CJetStatement has = file.Prepare("SELECT 1 FROM data WHERE code = ? AND \"date\" = ?");
-        for (const std::string& code : byFile[n]) {
+        for (size_t i : byFile[n]) {
             has.Reset();
-            has.Bind(1, code);
-            has.Bind(2, DayValue(day));
-            if (!has.Step())
-                lacking.push_back(code);
+            has.Bind(1, bars[i].m_strCode);
+            has.Bind(2, CJetValue::Date(bars[i].m_dDay));
+            stored[i] = has.Step();
         }
     }
+    return stored;
+}
+
+// The codes of table code without a bar of `day` in their history file.
+std::vector<std::string> LackingCodes(CDaoDatabase& db, CHistDB& hist, const CDateTime& day)
+{
+    std::vector<SBar> bars;
+    for (CJetStatement codes = db.Prepare("SELECT code FROM code ORDER BY code"); codes.Step();)
+        bars.push_back(SBar{day.DatePart().GetDate(), codes.GetText(0)});
+    const std::vector<bool> stored = Stored(hist, bars);
+    std::vector<std::string> lacking;
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (!stored[i])
+            lacking.push_back(std::move(bars[i].m_strCode));
     return lacking;
 }
 
@@ -157,31 +174,23 @@ void CCollectMark::ClearStored(const std::string& mdbPath, CHistDB& hist, const 
     db.Open(mdbPath);
     if (!db.TableExists("CollectMarkLack"))
         return;
-    // The listed days of the downloaded stocks, by history file.
-    std::vector<std::vector<std::pair<double, std::string>>> byFile(CHistDB::GetHistDBCount());
+    // The listed days of the downloaded stocks.
+    std::vector<SBar> bars;
     for (CJetStatement listed = db.Prepare("SELECT \"day\", code FROM CollectMarkLack"); listed.Step();) {
         std::string code = listed.GetText(1);
         if (downloaded.count(code))
-            byFile[CHistDB::GetHistDBNo(code)].emplace_back(listed.GetDouble(0), std::move(code));
+            bars.push_back(SBar{listed.GetDouble(0), std::move(code)});
     }
     hist.CloseDB();
+    const std::vector<bool> stored = Stored(hist, bars);
     std::vector<std::pair<double, std::string>> whole;
-    for (size_t n = 0; n < byFile.size(); ++n) {
-        if (byFile[n].empty())
-            continue;
-        CDaoDatabase file;
-        file.Open(hist.m_strHistPath[n], false, true);
-        CJetStatement has = file.Prepare("SELECT 1 FROM data WHERE code = ? AND \"date\" = ?");
-        for (const auto& [day, code] : byFile[n]) {
-            const std::set<double>& days = downloaded.at(code);
-            // The source's bars run over the day without one on it: it has none to give.
-            const bool noBar = !days.empty() && *days.begin() < day && day < *days.rbegin() && !days.count(day);
-            has.Reset();
-            has.Bind(1, code);
-            has.Bind(2, CJetValue::Date(day));
-            if (noBar || has.Step())
-                whole.emplace_back(day, code);
-        }
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const auto& [day, code] = bars[i];
+        const std::set<double>& days = downloaded.at(code);
+        // The source's bars run over the day without one on it: it has none to give.
+        const bool noBar = !days.empty() && *days.begin() < day && day < *days.rbegin() && !days.count(day);
+        if (noBar || stored[i])
+            whole.emplace_back(day, code);
     }
     CJetTransaction tr(db);
     const std::vector<double> listed = ListedDays(db);

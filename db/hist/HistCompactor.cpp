@@ -2,7 +2,7 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/hist/HistDB.h"
-#include "db/hist/HistFile.h"
+#include "db/hist/HistRoom.h"
 #include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
@@ -23,9 +23,8 @@ namespace {
 constexpr const char* kMainName = "ZembraxJ.mdb";
 constexpr const char* kMainTmp = "~ZembraxJ.tmp";
 constexpr const char* kHistTmp = "HistDBJ/~HistDB.tmp";
-// Bars of room a compacted history file keeps after each stock's last bar: about a month of
-// collections before a stock's next bar has to split a page again.
-constexpr int kRoomBars = 20;
+// The packed copy of a history file while its room is made.
+constexpr const char* kPackedSuffix = ".packed";
 
 std::string Elapsed(const CDateTime& start, const CDateTime& end)
 {
@@ -66,20 +65,27 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
     // publishes a copy is atomic. Its log goes with it: the engine would read an old log into
     // the next copy made under the same name.
     RemoveCopy(temp);
+    const uint64_t sizeBefore = FileSize(target);
     try {
         {
             // Exclusive: nobody else may have the file open while it is replaced.
             CDaoDatabase db;
             db.Open(target, true, false);
             HistStep("compact:opened:" + path);
-            db.VacuumInto(temp);
+            if (bHistFile)
+                CopyWithRoom(db, temp, sizeBefore);
+            else
+                db.VacuumInto(temp);
+            // A compaction never makes a file larger: a copy that would be is not published.
+            if (FileSize(temp) > sizeBefore) {
+                RemoveCopy(temp);
+                return;
+            }
             // The copy comes out in rollback-journal mode. Opening it once here switches it to
             // write-ahead logging, which rewrites and syncs its header: otherwise the next
             // collection's first open of every file pays that.
             CDaoDatabase copy;
             copy.Open(temp, true, false);
-            if (bHistFile)
-                CHistFile::LeaveRoomAfterLastBars(copy, kRoomBars);
             // The copy is published alone: its log must be back in it, or (on a full disk) the
             // copy stays unpublished.
             copy.CloseFolded();
@@ -103,18 +109,58 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
     HistStep("compact:renamed:" + path);
 }
 
+void CHistCompactor::CopyWithRoom(CDaoDatabase& db, const std::string& temp, uint64_t sizeBefore)
+{
+    // The packed copy is made first, under a name of its own: its size tells what the room may
+    // take without making the file larger than it was.
+    const std::string packedPath = temp + kPackedSuffix;
+    db.VacuumInto(packedPath);
+    CDaoDatabase packed;
+    packed.Open(packedPath, true, false);
+    CHistRoom room(packed);
+    const double packedSize = static_cast<double>(FileSize(packedPath));
+    if (room.Bars() > 0)
+        room.FitInto(static_cast<double>(sizeBefore) - packedSize, packedSize / static_cast<double>(room.Bars()));
+    if (room.IsEmpty()) {
+        packed.CloseFolded();
+        fs::rename(packedPath, temp);
+        return;
+    }
+    room.AddPlaceholders(packed);
+    packed.VacuumInto(temp);
+    packed.Close();
+    RemoveCopy(packedPath);
+    {
+        CDaoDatabase copy;
+        copy.Open(temp, true, false);
+        room.TakeOutPlaceholders(copy);
+        // The trials of the room read a rollback journal: the log goes back into the file first
+        // (which a full disk refuses).
+        if (copy.QueryValue("PRAGMA journal_mode=TRUNCATE").AsString() != "truncate")
+            zb::jet::ThrowJetError(zb::jet::kErrDiskFull, temp + "-wal");
+        room.MakeRoomWhereMissing(copy);
+        copy.CloseFolded();
+    }
+    // Room whose new pages took more than the file had spare: the packed copy it is.
+    if (FileSize(temp) > sizeBefore) {
+        RemoveCopy(temp);
+        db.VacuumInto(temp);
+    }
+}
+
 void CHistCompactor::RemoveCopy(const std::string& temp, std::error_code* pError)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        if (!pError) {
-            fs::remove(temp + suffix);
-            continue;
+    for (const std::string& copy : {temp, temp + kPackedSuffix})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            if (!pError) {
+                fs::remove(copy + suffix);
+                continue;
+            }
+            std::error_code ec;
+            fs::remove(copy + suffix, ec);
+            if (ec && !*pError)
+                *pError = ec;
         }
-        std::error_code ec;
-        fs::remove(temp + suffix, ec);
-        if (ec && !*pError)
-            *pError = ec;
-    }
 }
 
 bool CHistCompactor::Run()

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+class CDaoDatabase;
 class CDateTime;
 class CErrorReporter;
 class CHistDB;
@@ -23,11 +24,16 @@ public:
     static void AppendFailures(const CErrorReporter& reporter, std::string* pReport);
     // Replaces `path` by a compacted copy made under `tmp` (throws CDaoException when the
     // file is in use or the engine fails, std::filesystem::filesystem_error on file errors).
-    // The copy of a history file keeps room for the next bars of every stock.
+    // The copy of a history file keeps room for the next bars of every stock (HistRoom.h). A
+    // copy that would be larger than the file is not published: the file stays as it was.
     static void CompactFile(const std::string& path, const std::string& tmp, bool bHistFile = false);
 
 private:
-    // A copy with its log and journal; throws on the first failure unless `pError` takes it.
+    // The compacted copy of the history file open in `db`, with as much room as keeps it within
+    // sizeBefore.
+    static void CopyWithRoom(CDaoDatabase& db, const std::string& temp, uint64_t sizeBefore);
+    // A copy and the packed copy made on the way to it, each with its log and journal; throws on
+    // the first failure unless `pError` takes it.
     static void RemoveCopy(const std::string& temp, std::error_code* pError = nullptr);
     bool RemoveLeftovers();
     bool CompactOne(const std::string& name, const std::string& path, const std::string& tmp, int position);

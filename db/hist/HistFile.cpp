@@ -196,49 +196,6 @@ void CHistFile::CreateDataTable(CDaoDatabase& db)
     tr.Commit();
 }
 
-// A packed file has no room in the page where a stock's next bar goes, so its next bar would
-// split that page and its neighbours. Bars added after each stock's last one and taken out
-// again split each such page once, here, and leave their room behind. All of them are added
-// before any is taken out: stocks that share a page each keep their own room.
-void CHistFile::LeaveRoomAfterLastBars(CDaoDatabase& db, int nBars)
-{
-    if (!db.TableExists("data"))
-        return;
-    CJetTransaction tr(db);
-    CJetStatement next = db.Prepare("SELECT code, max(\"date\") FROM data"
-                                    " WHERE code = (SELECT code FROM data WHERE code > ?1 ORDER BY code LIMIT 1)");
-    CJetStatement add = db.Prepare(std::string("INSERT INTO data(") + kColumnList +
-                                   ") SELECT code, \"date\" + ?3, valend, valstart, valhight, vallow, sell"
-                                   " FROM data WHERE code = ?1 AND \"date\" = ?2");
-    std::vector<std::pair<std::string, double>> lastBars;
-    std::string code; // below every code: none is empty
-    for (;;) {
-        next.Reset();
-        next.Bind(1, code);
-        if (!next.Step() || next.IsNull(0))
-            break;
-        code = next.GetText(0);
-        const double last = next.GetDouble(1);
-        for (int k = 1; k <= nBars; ++k) {
-            add.Reset();
-            add.Bind(1, code);
-            add.Bind(2, last);
-            add.Bind(3, k);
-            add.Execute();
-        }
-        lastBars.emplace_back(code, last);
-    }
-    next.Reset();
-    CJetStatement drop = db.Prepare("DELETE FROM data WHERE code = ?1 AND \"date\" > ?2");
-    for (const auto& [stock, last] : lastBars) {
-        drop.Reset();
-        drop.Bind(1, stock);
-        drop.Bind(2, last);
-        drop.Execute();
-    }
-    tr.Commit();
-}
-
 bool CHistFile::HasDataTable(CDaoDatabase& db)
 {
     if (!db.TableExists("data"))

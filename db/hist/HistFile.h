@@ -51,9 +51,6 @@ public:
     static void CreateDataTable(CDaoDatabase& db);
     // Whether the table and its key are complete (a file left half-made lacks them).
     static bool HasDataTable(CDaoDatabase& db);
-    // Makes room for `nBars` more bars after every stock's last bar, in the page that holds it,
-    // leaving the rows as they were.
-    static void LeaveRoomAfterLastBars(CDaoDatabase& db, int nBars);
 
 private:
     void BeginBars();

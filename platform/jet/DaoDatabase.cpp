@@ -120,6 +120,24 @@ std::string StripStatementEnd(std::string_view sql)
 
 CDaoDatabase::~CDaoDatabase() { Close(); }
 
+std::string CDaoDatabase::HardLinked(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+            return file;
+    }
+    return {};
+}
+
+void CDaoDatabase::RefuseHardLinks(const std::string& path)
+{
+    const std::string linked = HardLinked(path);
+    if (!linked.empty())
+        throw CDaoException(kErrCannotOpen, linked + " を使えません（ほかのファイルへのハードリンクです）。");
+}
+
 void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly)
 {
     Close();
@@ -130,6 +148,8 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
     // A folder or a named pipe is no database; reading a pipe would wait for a writer.
     if (!IsRegularFile(path))
         ThrowJetError(kErrUnrecognizedFormat, path);
+    if (!bReadOnly)
+        RefuseHardLinks(path);
     // A file we cannot write is opened for reading: its data stays readable, and a write
     // fails with 3027 naming the file.
     bReadOnly = bReadOnly || !CanWrite(path);
@@ -148,6 +168,7 @@ void CDaoDatabase::Create(const std::string& path)
     RefusePlantedLinks(path);
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
+    RefuseHardLinks(path);
     sqlite3* db = nullptr;
     const int rc = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
     if (rc != SQLITE_OK) {

@@ -65,10 +65,15 @@ public:
     CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
     // Opens an existing file. Exclusive keeps every other connection out until Close. A file that
-    // cannot be written (or whose folder cannot) is opened for reading only (IsReadOnly).
+    // cannot be written (or whose folder cannot) is opened for reading only (IsReadOnly). A file
+    // that HardLinked names is not opened for writing (3051, naming it).
     void Open(const std::string& path, bool bExclusive = false, bool bReadOnly = false);
     // Creates a new, empty database file (3204 when the file exists) and leaves it open.
     void Create(const std::string& path);
+    // A database and its logs are written in place: one that has another name too (a hard link,
+    // which another account can make to a file of its choosing) would be written under that name
+    // as well. The first of the database at `path` and its logs that has, or empty.
+    static std::string HardLinked(const std::string& path);
     void Close();
     // Close for a connection whose file is about to be handed on: first folds the write-ahead
     // log back into the file and empties it, then closes, and throws when either fails (the
@@ -119,6 +124,7 @@ public:
     sqlite3* Handle() const { return m_db; }
 
 private:
+    static void RefuseHardLinks(const std::string& path);
     void RequireOpen() const;
     void Configure(bool bExclusive);
     bool SchemaHas(std::string_view type, std::string_view name);

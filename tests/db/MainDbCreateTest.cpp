@@ -236,3 +236,35 @@ TEST_F(MainDbCreate, AFolderOrAPipeAtTheMainDatabaseIsReportedAndNeverWaitedFor)
         std::filesystem::remove(path);
     }
 }
+
+// Another name of the main database or of its log (a hard link planted there, to a file
+// elsewhere) stops the start with a report naming it; nothing is written through it. A file the
+// user has only one name for starts as before (the tests above).
+TEST_F(MainDbCreate, AHardLinkAtTheMainDatabaseOrItsLogStopsTheStartAndIsNotWrittenThrough)
+{
+    Start();
+    m_db.Close();
+    const std::string precious = m_dir.File("elsewhere.mdb");
+    std::filesystem::copy_file(m_app->m_strMdbPath, precious);
+    const auto bytes = [&] {
+        std::ifstream in(precious, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    for (const char* suffix : {"", "-wal"}) {
+        const std::string planted = m_app->m_strMdbPath + suffix;
+        std::filesystem::remove(planted);
+        std::filesystem::create_hard_link(precious, planted);
+        m_app = std::make_unique<CZembraxAppCore>();
+        SetAppCore(m_app.get());
+        EXPECT_FALSE(m_app->CheckDataBase()) << suffix;
+        const auto& reports = m_app->m_errReporter.m_arrReport;
+        ASSERT_EQ(reports.size(), 1u) << suffix;
+        EXPECT_NE(reports[0].find(planted + " はほかのファイルへのハードリンクです。"), std::string::npos) << reports[0];
+        EXPECT_FALSE(m_app->AddMdbTable(m_app->m_strMdbPath)) << suffix;
+        EXPECT_EQ(bytes(), before) << suffix;
+        std::filesystem::remove(planted);
+        if (*suffix == 0)
+            std::filesystem::copy_file(precious, planted);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <regex>
 
 #include <csignal>
@@ -268,11 +269,12 @@ TEST_F(HistCompactTest, ACopyWhoseLogCannotBeFoldedBackIsNeverPublished)
     std::string report;
     bool bDone = true;
     {
-        // Every copy is opened twice: once by the engine that writes it, once to finish it.
-        // Copies of 00 and 01 come first.
-        CFailingWrites failing("~HistDB.tmp", 6);
+        // The copies of 00 and 01 (too small to take room) are each opened once under the copy's
+        // name, to finish them; that of 02 once by the engine that writes it, then to take its
+        // placeholders out, with a log beside it.
+        CFailingWrites failing("~HistDB.tmp", 4);
         bDone = db.CompactDataBase(nullptr, &report, 0);
-        EXPECT_GE(CFailingWrites::Opens(), 6);
+        EXPECT_GE(CFailingWrites::Opens(), 4);
     }
     EXPECT_FALSE(bDone);
     ExpectFailedRunKeptEverything(before, db, report, "");
@@ -329,3 +331,71 @@ TEST_F(HistCompactTest, TheDaysAfterACompactionWriteOnePagePerStockAndTheFileSta
         ASSERT_TRUE(db.CloseDB());
     }
 }
+
+// The shapes of history a folder may have when the user compacts it.
+struct SHistoryShape {
+    const char* m_strName;
+    int m_nStocks;
+    int m_nDays;
+    bool m_bDayByDay; // collected a day at a time, each day one run; else stock after stock
+};
+
+class HistCompactSizeTest : public HistCompactTest, public ::testing::WithParamInterface<SHistoryShape> {
+protected:
+    void Fill(const SHistoryShape& shape)
+    {
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        const auto add = [&](int stock, int day) {
+            return db.AddNew(&mode, "", std::to_string(1001 + 8900 / shape.m_nStocks * stock),
+                             CDateTime(42000.0 + day), 100.1 + day, 99.3, 101.7 + day, 100.9, 123456 + stock * day);
+        };
+        if (shape.m_bDayByDay) {
+            for (int day = 0; day < shape.m_nDays; ++day) {
+                for (int stock = 0; stock < shape.m_nStocks; ++stock)
+                    ASSERT_EQ(add(stock, day), HIST_ADD_ADDED);
+                ASSERT_TRUE(db.CloseDB());
+            }
+        } else {
+            for (int stock = 0; stock < shape.m_nStocks; ++stock)
+                for (int day = 0; day < shape.m_nDays; ++day)
+                    ASSERT_EQ(add(stock, day), HIST_ADD_ADDED);
+        }
+        ASSERT_TRUE(db.CloseDB());
+    }
+    std::vector<uintmax_t> HistSizes() const
+    {
+        std::vector<uintmax_t> sizes;
+        for (int n = 0; n < 19; ++n)
+            sizes.push_back(fs::file_size(m_folder.Hist(n)));
+        return sizes;
+    }
+};
+
+// Compaction is for taking space back: whatever room it leaves for the next bars comes out of
+// what the file had spare, so no history file grows, a second compaction neither.
+TEST_P(HistCompactSizeTest, NoHistoryFileGrowsAndEveryBarStays)
+{
+    Fill(GetParam());
+    const std::vector<long> rows = Census();
+    for (int run = 1; run <= 2; ++run) {
+        const std::vector<uintmax_t> before = HistSizes();
+        CHistDB db;
+        std::string report;
+        ASSERT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+        const std::vector<uintmax_t> after = HistSizes();
+        for (int n = 0; n < 19; ++n)
+            EXPECT_LE(after[n], before[n]) << "run " << run << ", file " << n;
+        EXPECT_LE(std::accumulate(after.begin(), after.end(), uintmax_t{0}),
+                  std::accumulate(before.begin(), before.end(), uintmax_t{0}))
+            << "run " << run;
+        EXPECT_EQ(Census(), rows) << "run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HistCompactSizeTest,
+    ::testing::Values(SHistoryShape{"AMonthCollectedDayByDay", 300, 20, true},
+                      SHistoryShape{"AYearAddedStockByStock", 120, 250, false},
+                      SHistoryShape{"ADecadeOfAFewStocks", 8, 2500, false}),
+    [](const ::testing::TestParamInfo<SHistoryShape>& info) { return std::string(info.param.m_strName); });

@@ -576,3 +576,45 @@ TEST(HistDBLinks, DatabaseLinksPlantedByAnotherAccountAreRefusedAndNamed)
     victimDb.Open(precious);
     EXPECT_EQ(victimDb.GetTableNames(), std::vector<std::string>{"code"});
 }
+
+// Another name of a history file (a hard link planted at the file's or its log's name, to a file
+// elsewhere) is reported by that name, and nothing is written through it: neither by the start's
+// check of the files nor by the bars a collection adds.
+TEST(HistDBLinks, AHardLinkAtAHistoryFileOrItsLogIsReportedAndNeverWrittenThrough)
+{
+    for (const char* suffix : {"", "-wal"}) {
+        CHistTestFolder folder;
+        const int n = CHistDB::GetHistDBNo("7203");
+        const std::string precious = folder.File("elsewhere.mdb"); // a hard link stays on its device
+        {
+            CHistDB hist;
+            ASSERT_TRUE(hist.MakeHistDBJ());
+            int mode = HIST_ADD_ASK;
+            ASSERT_EQ(hist.AddNew(&mode, "", "7203", CDateTime(45000.0), 1, 2, 0.5, 1.5, 100), HIST_ADD_ADDED);
+            ASSERT_TRUE(hist.CloseDB());
+            std::filesystem::copy_file(folder.Hist(n), precious);
+        }
+        const std::string planted = folder.Hist(n) + suffix;
+        std::filesystem::remove(planted);
+        std::filesystem::create_hard_link(precious, planted);
+        const auto bytes = [&] {
+            std::ifstream in(precious, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string before = bytes();
+
+        CHistDB hist;
+        EXPECT_FALSE(hist.MakeHistDBJ()) << suffix;
+        ASSERT_EQ(hist.m_arrReport.size(), 1u) << suffix;
+        EXPECT_NE(hist.m_arrReport[0].find(planted + " を使えません（ほかのファイルへのハードリンクです）"),
+                  std::string::npos)
+            << hist.m_arrReport[0];
+        int mode = HIST_ADD_ASK;
+        hist.AddNew(&mode, "", "7203", CDateTime(45001.0), 1, 2, 0.5, 1.5, 100);
+        hist.CloseDB();
+        ASSERT_GE(hist.m_arrReport.size(), 2u) << suffix << ": the bar was added";
+        EXPECT_NE(hist.m_arrReport.back().find(planted), std::string::npos) << hist.m_arrReport.back();
+        EXPECT_EQ(bytes(), before) << suffix;
+        EXPECT_EQ(std::filesystem::hard_link_count(precious), 2u) << suffix;
+    }
+}
