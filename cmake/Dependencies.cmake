@@ -39,7 +39,7 @@ target_link_libraries(regex_libs INTERFACE PkgConfig::RE2 PkgConfig::PCRE2)
 # GTK 3, which the wx windows sit on, with its cairo and GDK, and the X library under it: what wx
 # offers no call for (the stacking of windows as the window manager has it, among others) goes to
 # them through their own headers.
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 gtk+-unix-print-3.0 x11)
 add_library(gtk3 INTERFACE)
 target_link_libraries(gtk3 INTERFACE PkgConfig::GTK3)
 

@@ -26,7 +26,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <array>
 #include <cstdio>
@@ -45,12 +46,6 @@ void Pump(int nMs = 60)
     }
 }
 
-template <class Fn>
-Fn Gtk(const char* pszName)
-{
-    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, pszName));
-}
-
 // Answers the toolkit's print dialog as a user would: the file printer, PDF to the given path,
 // then "Print".
 class CPrintDialogAnswer : public wxTimer {
@@ -58,36 +53,28 @@ public:
     explicit CPrintDialogAnswer(std::string strPath) : m_strPath(std::move(strPath)) {}
     void Notify() override
     {
-        struct SList {
-            void* data;
-            SList* next;
-            SList* prev;
-        };
-        void* pDialog = nullptr;
-        auto* pList = Gtk<SList* (*)()>("gtk_window_list_toplevels")();
-        const auto dialogType = Gtk<unsigned long (*)()>("gtk_print_unix_dialog_get_type")();
-        const auto isA = Gtk<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
-        for (SList* p = pList; p; p = p->next)
-            if (isA(p->data, dialogType))
-                pDialog = p->data;
-        Gtk<void (*)(SList*)>("g_list_free")(pList);
+        GtkPrintUnixDialog* pDialog = nullptr;
+        GList* pList = gtk_window_list_toplevels();
+        for (GList* p = pList; p; p = p->next)
+            if (GTK_IS_PRINT_UNIX_DIALOG(p->data))
+                pDialog = GTK_PRINT_UNIX_DIALOG(p->data);
+        g_list_free(pList);
         if (!pDialog)
             return;
-        const char* pszFilePrinter = Gtk<const char* (*)(const char*, const char*)>("g_dgettext")("gtk30", "Print to File");
-        void* pPrinter = Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer")(pDialog);
-        const char* pszSelected = pPrinter ? Gtk<const char* (*)(void*)>("gtk_printer_get_name")(pPrinter) : nullptr;
+        const char* pszFilePrinter = g_dgettext("gtk30", "Print to File");
+        GtkPrinter* pPrinter = gtk_print_unix_dialog_get_selected_printer(pDialog);
+        const char* pszSelected = pPrinter ? gtk_printer_get_name(pPrinter) : nullptr;
         if (!pszSelected || std::string(pszSelected) != pszFilePrinter) {
-            void* pSettings = Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_settings")(pDialog);
-            const auto set = Gtk<void (*)(void*, const char*, const char*)>("gtk_print_settings_set");
-            set(pSettings, "printer", pszFilePrinter);
-            set(pSettings, "output-file-format", "pdf");
-            set(pSettings, "output-uri", ("file://" + m_strPath).c_str());
-            Gtk<void (*)(void*, void*)>("gtk_print_unix_dialog_set_settings")(pDialog, pSettings);
-            Gtk<void (*)(void*)>("g_object_unref")(pSettings);
+            GtkPrintSettings* pSettings = gtk_print_unix_dialog_get_settings(pDialog);
+            gtk_print_settings_set(pSettings, "printer", pszFilePrinter);
+            gtk_print_settings_set(pSettings, "output-file-format", "pdf");
+            gtk_print_settings_set(pSettings, "output-uri", ("file://" + m_strPath).c_str());
+            gtk_print_unix_dialog_set_settings(pDialog, pSettings);
+            g_object_unref(pSettings);
             return;
         }
         Stop();
-        Gtk<void (*)(void*, int)>("gtk_dialog_response")(pDialog, -5);  // GTK_RESPONSE_OK
+        gtk_dialog_response(GTK_DIALOG(pDialog), GTK_RESPONSE_OK);
     }
 
 private:

@@ -26,7 +26,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,10 +51,9 @@ void XDo(const std::string& strArgs)
 }
 
 // The GTK window group of a top-level window (of none: the common group).
-void* WindowGroup(wxWindow* pWindow)
+GtkWindowGroup* WindowGroup(wxWindow* pWindow)
 {
-    const auto group = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_group"));
-    return group ? group(pWindow ? pWindow->GetHandle() : nullptr) : nullptr;
+    return gtk_window_get_group(pWindow ? GTK_WINDOW(pWindow->GetHandle()) : nullptr);
 }
 
 // A point of the list's client area below its last row.
