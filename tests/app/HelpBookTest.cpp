@@ -8,12 +8,11 @@
 #include "board/XDisplay.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
+#include "tests/app/HelpSource.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <set>
-#include <fstream>
-#include <sstream>
 #include <wx/docview.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
@@ -75,19 +74,8 @@ bool Holds(const std::vector<std::string>& hits, const char* pszName)
     return std::find(hits.begin(), hits.end(), pszName) != hits.end();
 }
 
-// The pages of the book's file list.
-std::vector<std::string> BookPages()
-{
-    std::ifstream in(ZB_SOURCE_DIR "/res/help/zembrax.hhp");
-    std::vector<std::string> pages;
-    bool bFiles = false;
-    for (std::string line; std::getline(in, line);) {
-        if (bFiles && !line.empty())
-            pages.push_back(line);
-        bFiles = bFiles || line == "[FILES]";
-    }
-    return pages;
-}
+using zbtest::BookPages;
+using zbtest::ReadPage;
 
 } // namespace
 
@@ -145,17 +133,11 @@ TEST(HelpBook, JapaneseContentsIndexAndSearch)
 // not by a double click on a row.
 TEST(HelpBook, ResultListsOpenChartsAsThePagesSay)
 {
-    for (const std::string& page : BookPages()) {
-        std::ifstream in(ZB_SOURCE_DIR "/res/help/" + page);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str().find("行をダブルクリック"), std::string::npos) << page;
-    }
-    std::ifstream in(ZB_SOURCE_DIR "/res/help/screening.html");
-    std::stringstream screening;
-    screening << in.rdbuf();
-    EXPECT_NE(screening.str().find("右クリック"), std::string::npos);
-    EXPECT_NE(screening.str().find("「日足チャート」"), std::string::npos);
+    for (const std::string& page : BookPages())
+        EXPECT_EQ(ReadPage(page).find("行をダブルクリック"), std::string::npos) << page;
+    const std::string screening = ReadPage("screening.html");
+    EXPECT_NE(screening.find("右クリック"), std::string::npos);
+    EXPECT_NE(screening.find("「日足チャート」"), std::string::npos);
 }
 
 // The help opened by its command in a window 700 pixels wide: the start page's first paragraph,

@@ -7,38 +7,18 @@
 #include "chart/ChartFrame2.h"
 #include "db/hist/HistDB.h"
 #include "support/TempDir.h"
+#include "tests/app/HelpSource.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string ReadPage(const std::string& page)
-{
-    std::ifstream in(ZB_SOURCE_DIR "/res/help/" + page);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The pages of the book's file list.
-std::vector<std::string> BookPages()
-{
-    std::ifstream in(ZB_SOURCE_DIR "/res/help/zembrax.hhp");
-    std::vector<std::string> pages;
-    bool bFiles = false;
-    for (std::string line; std::getline(in, line);) {
-        if (bFiles && !line.empty())
-            pages.push_back(line);
-        bFiles = bFiles || line == "[FILES]";
-    }
-    return pages;
-}
+using zbtest::BookPages;
+using zbtest::ReadPage;
 
 // Where a menu label a page names begins: after an opening bracket, a quote, a space or a tag.
 bool EndsBefore(wxUniChar c)
