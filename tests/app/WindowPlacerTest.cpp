@@ -10,7 +10,17 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <functional>
+
 namespace {
+
+void WaitUntil(const std::function<bool()>& done)
+{
+    for (int n = 0; n < 200 && !done(); ++n) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+}
 
 class WindowPlacerTest : public ::testing::Test {
 protected:
@@ -21,7 +31,9 @@ protected:
     {
         auto* pFrame = new wxFrame(nullptr, wxID_ANY, "placed", wxDefaultPosition, wxSize(300, 200));
         CWindowPlacer::Attach(pFrame, "Info", 1u << 7);
-        wxYield();
+        // The window manager places a window before it maps it, and tells the program its place
+        // on the way: until then the toolkit's figure is a guess.
+        WaitUntil([pFrame] { return pFrame->IsShownOnScreen(); });
         return pFrame;
     }
 
@@ -48,16 +60,18 @@ TEST_F(WindowPlacerTest, StoredPlaceIsClampedAndTheLastPlaceSaved)
 {
     m_core.m_settings.m_nWPosOpt = 1 << 7;
     CProfileStore store;
-    store.WriteInt("WPos", "Infox", 40);
+    // At the left edge: the window manager keeps a window as wide as the screen on it, and
+    // would move one stored further right.
+    store.WriteInt("WPos", "Infox", 0);
     store.WriteInt("WPos", "Infoy", 60);
     store.WriteInt("WPos", "Infocx", 100000);  // wider than the screen
     store.WriteInt("WPos", "Infocy", 50);      // lower than the minimum
     wxFrame* pFrame = Open();
-    EXPECT_EQ(pFrame->GetPosition(), wxPoint(40, 60));
+    EXPECT_EQ(pFrame->GetPosition(), wxPoint(0, 60));
     EXPECT_EQ(pFrame->GetSize(), wxSize(CScreenMetrics::VirtualScreen().GetWidth(), 200));
 
     pFrame->SetSize(120, 130, 400, 300);
-    wxYield();
+    WaitUntil([pFrame] { return pFrame->GetPosition() == wxPoint(120, 130); });
     pFrame->Close(true);
     wxYield();
     EXPECT_EQ(store.GetInt("WPos", "Infox", -1), 120);
@@ -75,8 +89,12 @@ TEST_F(WindowPlacerTest, DialogEndingWithOkOrCancelSavesItsPlace)
         wxDialog dlg(nullptr, wxID_ANY, "placed", wxDefaultPosition, wxSize(300, 200), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
         CWindowPlacer::Attach(&dlg, "Info", 1u << 7);
         wxTheApp->CallAfter([&dlg, nEnd] {
-            dlg.SetSize(110 + nEnd % 7, 140, 420, 310);
-            wxYield();
+            // The user's move comes once the window manager has placed and mapped the dialog;
+            // the manager tells the program once it has carried the move out.
+            WaitUntil([&dlg] { return dlg.IsShownOnScreen(); });
+            const wxPoint ptUsers(110 + nEnd % 7, 140);
+            dlg.SetSize(ptUsers.x, ptUsers.y, 420, 310);
+            WaitUntil([&dlg, ptUsers] { return dlg.GetPosition() == ptUsers; });
             dlg.EndModal(nEnd);
         });
         EXPECT_EQ(dlg.ShowModal(), nEnd);
