@@ -56,11 +56,39 @@ CVbsRuntime::CVbsRuntime()
     : m_stack(new CVbsVariant[kStackSlots]), m_refStack(new CVbsVariant*[kStackSlots]) {}
 
 CVbsRuntime::~CVbsRuntime() {
-  // Release the globals while the runtime still works, so that Class_Terminate can run.
+  ReleaseGlobals();
+  for (SNamedItem& it : m_namedItems) it.obj->Release();
+}
+
+void CVbsRuntime::ReleaseGlobals() {
   for (SGlobal& g : m_globals) g.value.Clear();
   *m_alive = false;
   for (SGlobal& g : m_globals) g.owner.reset();
-  for (SNamedItem& it : m_namedItems) it.obj->Release();
+}
+
+void CVbsRuntime::TakeGlobals(std::deque<SGlobal>& globals, std::unordered_map<std::string, SGlobal*>& index,
+                              size_t bytes) {
+  m_globals.swap(globals);
+  m_globalIndex.swap(index);
+  m_nGlobalBytes = bytes;
+  m_globalsCharge.Set(bytes);
+}
+
+void CVbsRuntime::GiveGlobals(size_t n, std::deque<SGlobal>& globals,
+                              std::unordered_map<std::string, SGlobal*>& index) {
+  while (m_globals.size() > n) {
+    m_globalIndex.erase(VbsLowerName(m_globals.back().name));
+    m_globals.pop_back();
+  }
+  for (SGlobal& g : m_globals) {
+    g.kind = SGlobal::Undeclared;
+    g.value.Clear();
+    g.proc = nullptr;
+    g.cls = nullptr;
+    g.owner.reset();
+  }
+  m_globals.swap(globals);
+  m_globalIndex.swap(index);
 }
 
 SGlobal* CVbsRuntime::FindGlobal(std::string_view name) {
@@ -291,11 +319,11 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
   if (obj->IsScriptClass()) {
     auto* inst = static_cast<CVbsClassInstance*>(obj);
     const SClassMember* m;
-    if (cache.cls == inst->m_pClass) {
+    if (cache.nClass == inst->m_pClass->nSerial) {
       m = cache.member;
     } else {
       m = name.empty() ? inst->m_pClass->defaultMember : inst->m_pClass->Find(name);
-      cache.cls = inst->m_pClass;
+      cache.nClass = inst->m_pClass->nSerial;
       cache.member = m;
     }
     if (!m) VbsThrow(VBSERR_NO_MEMBER);

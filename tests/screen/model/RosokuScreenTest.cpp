@@ -199,9 +199,10 @@ TEST_F(RosokuScreenTest, GoodRowsGiveValuesBarsAndNotes)
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
-// The function file is compiled once per walk and its procedures bound to their names once,
-// whatever the number of rows and stocks; each row's own line is compiled once.
-TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
+// The function file's procedures are bound to their names once per walk, whatever the number
+// of rows and stocks; each row's own line is compiled once. The file itself is compiled by the
+// first walk only: the next one, with the same text, takes its code from there.
+TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledOnceAndBoundOncePerWalk)
 {
     const std::string func = "Function Twice(x)\nTwice = x * 2\nEnd Function\n"
                              "Function Half(x)\nHalf = x / 2\nEnd Function\n"
@@ -211,7 +212,7 @@ TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
     for (int walk = 0; walk < 2; ++walk) {
         ASSERT_TRUE(Walk(&func));
         EXPECT_EQ(m_nBinds, 3u);     // Twice, Half and CBox, for three stocks with bars and two rows
-        EXPECT_EQ(m_nCompiles, 3u);  // the function file, then each row's line
+        EXPECT_EQ(m_nCompiles, walk == 0 ? 3u : 2u);  // the function file (once), then each row's line
         EXPECT_EQ(Cell("1001", "cal1"), "220");
         EXPECT_EQ(Cell("1002", "cal2"), "50");
         EXPECT_EQ(Cell("1003", "cal1"), "100");
