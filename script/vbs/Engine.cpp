@@ -92,12 +92,11 @@ std::shared_ptr<CBlockCode> CVbsEngine::TakeKeptCode(std::string_view text,
                                                      const std::vector<CVbsSyntaxCache::SItem>& items) {
   std::unique_ptr<CVbsSyntaxCache::SCode> code = m_pSyntax->TakeCode(text, items);
   if (!code) return nullptr;
+  m_strFirstText = text;  // the last step that may fail: nothing of the code is taken before it
   m_nFirstGlobals = code->globals.size();
   m_rt->TakeGlobals(code->globals, code->index, code->nGlobalBytes);
   code->block->m_nBoundAt = CBlockCode::kUnbound;  // bound on this engine at its first run as a head
-
   m_nBlocks = code->block->m_nBlock;
-  m_strFirstText = text;
   m_pFirstCode = std::move(code);
   return m_pFirstCode->block;
 }
