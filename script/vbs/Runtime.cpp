@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <new>
 
 #include "script/vbs/Convert.h"
 #include "script/vbs/Nodes.h"
@@ -53,11 +54,13 @@ EFlow CStmtList::Exec(CCtx& c) const {
 }
 
 CVbsRuntime::CVbsRuntime()
-    : m_stack(new CVbsVariant[kStackSlots]), m_refStack(new CVbsVariant*[kStackSlots]) {}
+    : m_stack(static_cast<CVbsVariant*>(::operator new(sizeof(CVbsVariant) * kStackSlots))),
+      m_refStack(new CVbsVariant*[kStackSlots]) {}
 
 CVbsRuntime::~CVbsRuntime() {
   ReleaseGlobals();
   for (SNamedItem& it : m_namedItems) it.obj->Release();
+  for (int i = 0; i < m_nMade; ++i) m_stack.get()[i].~CVbsVariant();
 }
 
 void CVbsRuntime::ReleaseGlobals() {
@@ -164,7 +167,8 @@ int SExecLocals::Find(std::string_view key) const {
 
 void CVbsRuntime::PushFrame(SFrame& f, int nSlots) {
   if (m_nTop + nSlots > kStackSlots) VbsThrow(VBSERR_OUT_OF_STACK);
-  f.vars = &m_stack[m_nTop];
+  for (; m_nMade < m_nTop + nSlots; ++m_nMade) new (m_stack.get() + m_nMade) CVbsVariant();
+  f.vars = m_stack.get() + m_nTop;
   f.refs = &m_refStack[m_nTop];
   f.nSlots = nSlots;
   m_nTop += nSlots;

@@ -320,7 +320,13 @@ public:
   // Frames and the slot stack.
   SFrame* m_pFrame = nullptr;
   int m_nDepth = 0;
-  std::unique_ptr<CVbsVariant[]> m_stack;
+  // Room for kStackSlots values, each made when a frame first reaches it: an engine whose
+  // scripts use a few slots (one per screening search) never touches the rest of the memory.
+  struct SFreeRoom {
+    void operator()(CVbsVariant* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<CVbsVariant, SFreeRoom> m_stack;
+  int m_nMade = 0;  // slots made, from the bottom
   std::unique_ptr<CVbsVariant*[]> m_refStack;
   int m_nTop = 0;
   void PushFrame(SFrame& f, int nSlots);
