@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <new>
 
 #include "script/vbs/Convert.h"
 #include "script/vbs/Nodes.h"

@@ -320,7 +320,8 @@ TEST(VbsPersistentScope, EnginesTakeAFirstTextsCodeFromTheEngineBeforeButNotItsS
   const std::string file =
       "Dim counter\nConst K = 5\nDim a(1)\n"
       "Function Bump()\ncounter = counter + 1\na(0) = a(0) + K\n"
-      "Bump = counter & \"/\" & a(0) & \"/\" & TypeName(made)\nEnd Function\nFunction F()\nF = 1\nEnd Function\nClass CBox\nPublic v\nEnd Class\n";
+      "Bump = counter & \"/\" & a(0) & \"/\" & TypeName(made)\nEnd Function\n"
+      "Function F()\nF = 1\nEnd Function\nClass CBox\nPublic v\nEnd Class\n";
   const std::string rows[] = {
       "Option Explicit\nOn Error Resume Next\nDim x : x = made\nPrint Err.Number\n",
       "Print Bump() & \"|\" & F() & \"|\" & TypeName(box)\nmade = 7\n"
