@@ -251,7 +251,7 @@ TEST_F(RosokuScreenTest, EachWalkTakesTheFunctionFileAsItIsThen)
 // Every row of every stock starts from the state the function file gives: its variables,
 // arrays and constants as declared and set by its own statements, its procedures as written
 // (even after code the script made replaced one); only globals that code made outside the
-// file live on from row to row.
+// file live on from row to row, never into the next search.
 TEST_F(RosokuScreenTest, EachRowStartsFromTheStateTheFunctionFileGives)
 {
     struct SCase {
@@ -276,11 +276,13 @@ TEST_F(RosokuScreenTest, EachRowStartsFromTheStateTheFunctionFileGives)
         SCOPED_TRACE(c.what);
         Tick(1, c.expr1);
         Tick(2, c.expr2);
-        ASSERT_TRUE(Walk(&c.func));
-        const char* const codes[] = {"1001", "1002", "1003"};
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(Cell(codes[i], "cal1"), c.cal1[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
-            EXPECT_EQ(Cell(codes[i], "cal2"), c.cal2[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+        for (int search = 0; search < 2; ++search) {
+            ASSERT_TRUE(Walk(&c.func));
+            const char* const codes[] = {"1001", "1002", "1003"};
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(Cell(codes[i], "cal1"), c.cal1[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+                EXPECT_EQ(Cell(codes[i], "cal2"), c.cal2[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+            }
         }
         EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{});
     }
