@@ -1,9 +1,10 @@
 // The script screening over a generated market of 4,000 stocks with 300 daily bars each, four
 // ticked rows that call the search object's functions and a procedure of a function file (0.1,
 // 13 and 53 KB: one function, and about 100 or 400 as users keep them): the walk's time (median
-// of the rounds after a warm one), how many texts the engine compiled in a walk (the function
-// file once, then each ticked row's line, whatever the number of stocks) and how many procedures
-// it bound to their names (the file's, once). Then the cost of one block per file size: the
+// of the rounds after a warm one), how many texts the engine compiled in the last walk (each
+// ticked row's line, whatever the number of stocks; the function file only in the first walk,
+// whose code the later ones take) and how many procedures it bound to their names (the file's,
+// once). Then the cost of one block per file size: the
 // host's run of the row's program (the row's line after the file, compiled and bound once, run
 // by handle), the bare engine's run of the same block, and, for comparison, the engine's run of
 // the joined text compiled as one block (which declares every procedure of the file again on

@@ -3,8 +3,8 @@
 // target stock on one script engine, storing the newest bar's prices, the values cal1 to cal4
 // and a note per stock. The assembled text of a row is the same for every stock: it is made
 // once per search and handed to the engine as a program, compiled once and run per stock; the
-// function file ahead of the rows is compiled once per search and its procedures bound once,
-// each row's own line running after it.
+// function file ahead of the rows is compiled once (a later search with the same file takes its
+// code) and its procedures bound once per search, each row's own line running after it.
 #pragma once
 
 #include "board/lists/model/InfoFields.h"

@@ -187,7 +187,8 @@ private:
     unsigned m_nEngine = 0;             // counts the engines published, so a program knows its own
     std::shared_ptr<const std::string> m_pProgramText;   // the text of a program's run
     // The syntax trees of the texts the engines that stay compile, kept from one engine to the
-    // next: a screening's function file is parsed once, not in every search.
+    // next with the code of each engine's first text: a screening's function file is parsed and
+    // compiled once, not in every search.
     std::shared_ptr<zb::vbs::CVbsSyntaxCache> m_pSyntax = std::make_shared<zb::vbs::CVbsSyntaxCache>();
     bool m_bInRun = false;
     std::string m_strPendingStop;       // the message of a stop that no error handler may trap

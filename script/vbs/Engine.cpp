@@ -20,6 +20,7 @@ CVbsEngine::CVbsEngine()
 
 CVbsEngine::~CVbsEngine() {
   m_cache.clear();
+  if (m_pFirstCode) GiveBackCode();
   m_rt.reset();
   m_pMeter->Close();
 }
@@ -78,13 +79,62 @@ void CVbsEngine::ClearError() noexcept {
   m_error.nBlock = m_error.nLine = m_error.nColumn = 0;
 }
 
+bool CVbsEngine::CompiledItems(std::vector<CVbsSyntaxCache::SItem>& items) const {
+  for (const SNamedItem& it : m_rt->m_namedItems) {
+    const CVbsClassInfo* info = it.obj->GetClassInfo();
+    if (!info) return false;
+    items.push_back(CVbsSyntaxCache::SItem{it.name, it.obj, info, it.bGlobalMembers});
+  }
+  return true;
+}
+
+std::shared_ptr<CBlockCode> CVbsEngine::TakeKeptCode(std::string_view text,
+                                                     const std::vector<CVbsSyntaxCache::SItem>& items) {
+  std::unique_ptr<CVbsSyntaxCache::SCode> code = m_pSyntax->TakeCode(text, items);
+  if (!code) return nullptr;
+  m_strFirstText = text;  // the last step that may fail: nothing of the code is taken before it
+  m_nFirstGlobals = code->globals.size();
+  m_rt->TakeGlobals(code->globals, code->index, code->nGlobalBytes);
+  code->block->m_nBoundAt = CBlockCode::kUnbound;  // bound on this engine at its first run as a head
+  m_nBlocks = code->block->m_nBlock;
+  m_pFirstCode = std::move(code);
+  return m_pFirstCode->block;
+}
+
+void CVbsEngine::KeepCompiledCode(std::string_view text, const std::shared_ptr<CBlockCode>& block,
+                                  std::vector<CVbsSyntaxCache::SItem> items) {
+  auto code = std::make_unique<CVbsSyntaxCache::SCode>();
+  code->block = block;
+  code->nGlobalBytes = m_rt->m_nGlobalBytes;
+  code->items = std::move(items);
+  m_nFirstGlobals = m_rt->m_globals.size();
+  m_strFirstText = text;
+  m_pFirstCode = std::move(code);
+}
+
+void CVbsEngine::GiveBackCode() {
+  m_rt->ReleaseGlobals();
+  CVbsSyntaxCache::SCode& code = *m_pFirstCode;
+  m_rt->GiveGlobals(m_nFirstGlobals, code.globals, code.index);
+  m_pSyntax->KeepCode(m_strFirstText, std::move(m_pFirstCode));
+}
+
 std::shared_ptr<CBlockCode> CVbsEngine::Compile(std::string_view text) {
   std::string key(text);
   if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
-  const std::shared_ptr<const SAstBlock> ast =
-      m_pSyntax ? m_pSyntax->Parse(text) : std::make_shared<const SAstBlock>(CVbsParser::Parse(text));
-  std::shared_ptr<CBlockCode> block = CVbsCompiler::Compile(*m_rt, *ast, ++m_nBlocks);
-  ++m_nCompiles;
+  // The first text of a fresh engine compiles the same on every engine with the same named
+  // items (outside a run, where nothing is charged): its code may come from an engine before.
+  std::vector<CVbsSyntaxCache::SItem> items;
+  const bool first = m_pSyntax && m_nBlocks == 0 && m_rt->m_globals.empty() && !CVbsMemoryMeter::Current() &&
+                     CompiledItems(items);
+  std::shared_ptr<CBlockCode> block = first ? TakeKeptCode(text, items) : nullptr;
+  if (!block) {
+    const std::shared_ptr<const SAstBlock> ast =
+        m_pSyntax ? m_pSyntax->Parse(text) : std::make_shared<const SAstBlock>(CVbsParser::Parse(text));
+    block = CVbsCompiler::Compile(*m_rt, *ast, ++m_nBlocks);
+    ++m_nCompiles;
+    if (first) KeepCompiledCode(text, block, std::move(items));
+  }
   if (m_nCacheLimit) {
     if (m_cache.size() >= m_nCacheLimit) m_cache.clear();
     m_cache.emplace(std::move(key), block);

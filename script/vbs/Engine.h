@@ -113,7 +113,9 @@ public:
   // Compiled blocks are kept by their exact text; a repeated text is not parsed again.
   void SetCacheLimit(size_t blocks) { m_nCacheLimit = blocks; }
   // Where the texts given to Prepare and Run take their syntax trees, shared with the engines
-  // made before and after this one; null: each text is parsed here.
+  // made before and after this one; null: each text is parsed here. The first text of an engine
+  // takes its code from there too, when an engine before compiled it first with the same named
+  // items (not counted by GetCompileCount); the engine gives that code back when it goes.
   void SetSyntaxCache(std::shared_ptr<CVbsSyntaxCache> cache) { m_pSyntax = std::move(cache); }
   size_t GetCompileCount() const { return m_nCompiles; }
   // Procedures and classes bound to their names so far, by the blocks that declare them.
@@ -121,6 +123,16 @@ public:
 
 private:
   std::shared_ptr<CBlockCode> Compile(std::string_view text);
+  // The named items as compiled code sees them; false when one has no class of its own.
+  bool CompiledItems(std::vector<CVbsSyntaxCache::SItem>& items) const;
+  // The first text of this engine: its code taken from the syntax cache (null when none is
+  // kept), or kept for the cache once compiled.
+  std::shared_ptr<CBlockCode> TakeKeptCode(std::string_view text, const std::vector<CVbsSyntaxCache::SItem>& items);
+  void KeepCompiledCode(std::string_view text, const std::shared_ptr<CBlockCode>& block,
+                        std::vector<CVbsSyntaxCache::SItem> items);
+  // Gives the first text's code back to the syntax cache, with its global entries as its
+  // compile made them; the scope's values are released first.
+  void GiveBackCode();
   void Execute(const std::shared_ptr<CBlockCode>& block);
   void SetError(long number, const std::string& desc, const std::string& source, int block, int line, int col);
   // Error 7 from the texts made when the engine was, so that reporting a shortage of memory
@@ -142,6 +154,10 @@ private:
   std::unordered_map<std::string, std::shared_ptr<CBlockCode>> m_cache;
   size_t m_nCacheLimit = 64;
   std::shared_ptr<CVbsSyntaxCache> m_pSyntax;
+  // The code of this engine's first text, given back to m_pSyntax when the engine goes.
+  std::unique_ptr<CVbsSyntaxCache::SCode> m_pFirstCode;
+  std::string m_strFirstText;
+  size_t m_nFirstGlobals = 0;  // the global entries that text's compile made
   size_t m_nCompiles = 0;
   std::function<void()> m_runStartHook;
   CVbsMemoryMeter* m_pMeter;   // shared with the values charged to it

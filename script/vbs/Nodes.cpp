@@ -483,7 +483,7 @@ void CMemberExpr::Eval(CCtx& c, CVbsVariant& out) {
 bool CMemberExpr::WasPlainField(const CVbsObject* obj) const {
   if (!obj->IsScriptClass()) return false;
   const auto* inst = static_cast<const CVbsClassInstance*>(obj);
-  return m_cache.cls == inst->m_pClass && m_cache.member && m_cache.member->kind == SClassMember::Field;
+  return m_cache.nClass == inst->m_pClass->nSerial && m_cache.member && m_cache.member->kind == SClassMember::Field;
 }
 
 void CMemberExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {

@@ -53,14 +53,44 @@ EFlow CStmtList::Exec(CCtx& c) const {
 }
 
 CVbsRuntime::CVbsRuntime()
-    : m_stack(new CVbsVariant[kStackSlots]), m_refStack(new CVbsVariant*[kStackSlots]) {}
+    : m_stack(static_cast<CVbsVariant*>(::operator new(sizeof(CVbsVariant) * kStackSlots))),
+      m_refStack(new CVbsVariant*[kStackSlots]) {}
 
 CVbsRuntime::~CVbsRuntime() {
-  // Release the globals while the runtime still works, so that Class_Terminate can run.
+  ReleaseGlobals();
+  for (SNamedItem& it : m_namedItems) it.obj->Release();
+  for (int i = 0; i < m_nMade; ++i) m_stack.get()[i].~CVbsVariant();
+}
+
+void CVbsRuntime::ReleaseGlobals() {
   for (SGlobal& g : m_globals) g.value.Clear();
   *m_alive = false;
   for (SGlobal& g : m_globals) g.owner.reset();
-  for (SNamedItem& it : m_namedItems) it.obj->Release();
+}
+
+void CVbsRuntime::TakeGlobals(std::deque<SGlobal>& globals, std::unordered_map<std::string, SGlobal*>& index,
+                              size_t bytes) {
+  m_globals.swap(globals);
+  m_globalIndex.swap(index);
+  m_nGlobalBytes = bytes;
+  m_globalsCharge.Set(bytes);
+}
+
+void CVbsRuntime::GiveGlobals(size_t n, std::deque<SGlobal>& globals,
+                              std::unordered_map<std::string, SGlobal*>& index) {
+  while (m_globals.size() > n) {
+    m_globalIndex.erase(VbsLowerName(m_globals.back().name));
+    m_globals.pop_back();
+  }
+  for (SGlobal& g : m_globals) {
+    g.kind = SGlobal::Undeclared;
+    g.value.Clear();
+    g.proc = nullptr;
+    g.cls = nullptr;
+    g.owner.reset();
+  }
+  m_globals.swap(globals);
+  m_globalIndex.swap(index);
 }
 
 SGlobal* CVbsRuntime::FindGlobal(std::string_view name) {
@@ -136,7 +166,8 @@ int SExecLocals::Find(std::string_view key) const {
 
 void CVbsRuntime::PushFrame(SFrame& f, int nSlots) {
   if (m_nTop + nSlots > kStackSlots) VbsThrow(VBSERR_OUT_OF_STACK);
-  f.vars = &m_stack[m_nTop];
+  for (; m_nMade < m_nTop + nSlots; ++m_nMade) new (m_stack.get() + m_nMade) CVbsVariant();
+  f.vars = m_stack.get() + m_nTop;
   f.refs = &m_refStack[m_nTop];
   f.nSlots = nSlots;
   m_nTop += nSlots;
@@ -291,11 +322,11 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
   if (obj->IsScriptClass()) {
     auto* inst = static_cast<CVbsClassInstance*>(obj);
     const SClassMember* m;
-    if (cache.cls == inst->m_pClass) {
+    if (cache.nClass == inst->m_pClass->nSerial) {
       m = cache.member;
     } else {
       m = name.empty() ? inst->m_pClass->defaultMember : inst->m_pClass->Find(name);
-      cache.cls = inst->m_pClass;
+      cache.nClass = inst->m_pClass->nSerial;
       cache.member = m;
     }
     if (!m) VbsThrow(VBSERR_NO_MEMBER);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,6 +117,9 @@ struct SClassMember {
 };
 
 struct SClassCode {
+  // Unlike that of any class made before: a call site that remembers a member by its class never
+  // takes a class made later where a freed one lay in memory for it.
+  const uint64_t nSerial = NextSerial();
   std::string name;
   std::vector<std::string> fieldNames;
   std::vector<SArrayInit> arrayInits;
@@ -125,6 +129,12 @@ struct SClassCode {
   const SProcCode* term = nullptr;
   const SClassMember* defaultMember = nullptr;
   const SClassMember* Find(std::string_view name) const;
+
+private:
+  static uint64_t NextSerial() {
+    static std::atomic<uint64_t> s_next{0};
+    return ++s_next;
+  }
 };
 
 // What a block declares in the shared scope when it starts.
@@ -249,7 +259,8 @@ private:
 
 // What a call site remembers of the last member it found.
 struct SMemberCache {
-  const void* cls = nullptr;
+  const void* cls = nullptr;  // the class of a host object
+  uint64_t nClass = 0;        // the serial of a script class (0: none)
   int id = -1;
   const SClassMember* member = nullptr;
 };
@@ -289,6 +300,14 @@ public:
   size_t m_nGlobalBytes = 0;   // what the entries of both take
   CVbsCharge m_globalsCharge;  // m_nGlobalBytes, on the engine's meter while a script runs
   std::vector<SNamedItem> m_namedItems;
+  // Releases the values of the globals while the runtime still works (Class_Terminate runs),
+  // then marks it gone and lets the code the globals bind go.
+  void ReleaseGlobals();
+  // A fresh runtime takes global entries that a compile made elsewhere (what they take in
+  // `bytes`); GiveGlobals hands back the first n entries as that compile made them (names
+  // only), the runtime's later ones dropped. The entries stay where they are in memory.
+  void TakeGlobals(std::deque<SGlobal>& globals, std::unordered_map<std::string, SGlobal*>& index, size_t bytes);
+  void GiveGlobals(size_t n, std::deque<SGlobal>& globals, std::unordered_map<std::string, SGlobal*>& index);
   // Enters what a block declares into the shared scope.
   void DeclareBlock(const std::shared_ptr<CBlockCode>& block);
   // The same for the head of continuing text, run again and again: its procedures and classes
@@ -302,7 +321,13 @@ public:
   // Frames and the slot stack.
   SFrame* m_pFrame = nullptr;
   int m_nDepth = 0;
-  std::unique_ptr<CVbsVariant[]> m_stack;
+  // Room for kStackSlots values, each made when a frame first reaches it: an engine whose
+  // scripts use a few slots (one per screening search) never touches the rest of the memory.
+  struct SFreeRoom {
+    void operator()(CVbsVariant* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<CVbsVariant, SFreeRoom> m_stack;
+  int m_nMade = 0;  // slots made, from the bottom
   std::unique_ptr<CVbsVariant*[]> m_refStack;
   int m_nTop = 0;
   void PushFrame(SFrame& f, int nSlots);

@@ -6,17 +6,34 @@
 
 namespace zb::vbs {
 
+CVbsSyntaxCache::SEntry* CVbsSyntaxCache::Find(std::string_view text) {
+  const auto kept = std::find_if(m_entries.begin(), m_entries.end(), [&](const SEntry& e) { return e.text == text; });
+  if (kept == m_entries.end()) return nullptr;
+  std::rotate(kept, kept + 1, m_entries.end());
+  return &m_entries.back();
+}
+
 std::shared_ptr<const SAstBlock> CVbsSyntaxCache::Parse(std::string_view text) {
   std::lock_guard lock(m_mutex);
-  const auto kept = std::find_if(m_trees.begin(), m_trees.end(), [&](const auto& t) { return t.first == text; });
-  if (kept != m_trees.end()) {
-    std::rotate(kept, kept + 1, m_trees.end());
-    return m_trees.back().second;
-  }
+  if (SEntry* kept = Find(text)) return kept->tree;
   auto tree = std::make_shared<const SAstBlock>(CVbsParser::Parse(text));
-  if (m_trees.size() >= kTexts) m_trees.erase(m_trees.begin());
-  m_trees.emplace_back(std::string(text), tree);
+  if (m_entries.size() >= kTexts) m_entries.erase(m_entries.begin());
+  m_entries.push_back(SEntry{std::string(text), tree, nullptr});
   return tree;
+}
+
+std::unique_ptr<CVbsSyntaxCache::SCode> CVbsSyntaxCache::TakeCode(std::string_view text,
+                                                                   const std::vector<SItem>& items) {
+  std::lock_guard lock(m_mutex);
+  SEntry* kept = Find(text);
+  if (!kept || !kept->code || kept->code->items != items) return nullptr;
+  return std::move(kept->code);
+}
+
+void CVbsSyntaxCache::KeepCode(std::string_view text, std::unique_ptr<SCode> code) {
+  std::lock_guard lock(m_mutex);
+  const auto kept = std::find_if(m_entries.begin(), m_entries.end(), [&](const SEntry& e) { return e.text == text; });
+  if (kept != m_entries.end()) kept->code = std::move(code);
 }
 
 }  // namespace zb::vbs

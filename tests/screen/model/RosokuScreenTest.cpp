@@ -199,9 +199,10 @@ TEST_F(RosokuScreenTest, GoodRowsGiveValuesBarsAndNotes)
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
-// The function file is compiled once per walk and its procedures bound to their names once,
-// whatever the number of rows and stocks; each row's own line is compiled once.
-TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
+// The function file's procedures are bound to their names once per walk, whatever the number
+// of rows and stocks; each row's own line is compiled once. The file itself is compiled by the
+// first walk only: the next one, with the same text, takes its code from there.
+TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledOnceAndBoundOncePerWalk)
 {
     const std::string func = "Function Twice(x)\nTwice = x * 2\nEnd Function\n"
                              "Function Half(x)\nHalf = x / 2\nEnd Function\n"
@@ -211,7 +212,7 @@ TEST_F(RosokuScreenTest, TheFunctionFileIsCompiledAndBoundOncePerWalk)
     for (int walk = 0; walk < 2; ++walk) {
         ASSERT_TRUE(Walk(&func));
         EXPECT_EQ(m_nBinds, 3u);     // Twice, Half and CBox, for three stocks with bars and two rows
-        EXPECT_EQ(m_nCompiles, 3u);  // the function file, then each row's line
+        EXPECT_EQ(m_nCompiles, walk == 0 ? 3u : 2u);  // the function file (once), then each row's line
         EXPECT_EQ(Cell("1001", "cal1"), "220");
         EXPECT_EQ(Cell("1002", "cal2"), "50");
         EXPECT_EQ(Cell("1003", "cal1"), "100");
@@ -250,7 +251,7 @@ TEST_F(RosokuScreenTest, EachWalkTakesTheFunctionFileAsItIsThen)
 // Every row of every stock starts from the state the function file gives: its variables,
 // arrays and constants as declared and set by its own statements, its procedures as written
 // (even after code the script made replaced one); only globals that code made outside the
-// file live on from row to row.
+// file live on from row to row, never into the next search.
 TEST_F(RosokuScreenTest, EachRowStartsFromTheStateTheFunctionFileGives)
 {
     struct SCase {
@@ -275,11 +276,13 @@ TEST_F(RosokuScreenTest, EachRowStartsFromTheStateTheFunctionFileGives)
         SCOPED_TRACE(c.what);
         Tick(1, c.expr1);
         Tick(2, c.expr2);
-        ASSERT_TRUE(Walk(&c.func));
-        const char* const codes[] = {"1001", "1002", "1003"};
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(Cell(codes[i], "cal1"), c.cal1[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
-            EXPECT_EQ(Cell(codes[i], "cal2"), c.cal2[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+        for (int search = 0; search < 2; ++search) {
+            ASSERT_TRUE(Walk(&c.func));
+            const char* const codes[] = {"1001", "1002", "1003"};
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(Cell(codes[i], "cal1"), c.cal1[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+                EXPECT_EQ(Cell(codes[i], "cal2"), c.cal2[i]) << codes[i] << " " << Cell(codes[i], "e_memo");
+            }
         }
         EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{});
     }

@@ -169,11 +169,13 @@ TEST(ScriptHost, AProgramRunsLikeItsTextAndCompilesOncePerEngine)
     EXPECT_TRUE(h.host.RunScript0("Print 7\n"));
     EXPECT_EQ(h.host.GetScriptLine(1), "Print 7");
 
-    // A new engine compiles the program again; a syntax error ends the engine as a text's does.
+    // A new engine takes the code of its first text from the engine before, not compiling it
+    // again, and runs it as its own; a syntax error ends the engine as a text's does.
     h.host.ReleaseScript();
     ASSERT_TRUE(h.host.CreateScriptEngine(CVornScript::OBJ_CHART));
     EXPECT_TRUE(h.host.RunScript0(count));
-    EXPECT_EQ(h.host.GetCompileCount(), 1u);
+    EXPECT_EQ(h.host.GetCompileCount(), 0u);
+    EXPECT_EQ(h.item->Output(), "1\n1\n1\n7\n1\n");
     CVornScript::CProgram broken("x = 1\nIf x Then\n");
     EXPECT_FALSE(h.host.RunScript0(broken));
     EXPECT_TRUE(h.host.m_bScriptError);
@@ -184,7 +186,8 @@ TEST(ScriptHost, AProgramRunsLikeItsTextAndCompilesOncePerEngine)
 }
 
 // Programs after one head (the screening rows after the function file): the head compiles once
-// per engine and its procedures are bound once; each program's own part compiles once; errors
+// (the next engine takes its code) and its procedures are bound once per engine; each program's
+// own part compiles once per engine; errors
 // and lines are those of the joined text, and a part that cannot go on alone runs as the joined
 // text does, a syntax error ending the engine.
 TEST(ScriptHost, ProgramsAfterOneHeadShareItsCompileAndBinding)
@@ -204,7 +207,8 @@ TEST(ScriptHost, ProgramsAfterOneHeadShareItsCompileAndBinding)
             EXPECT_EQ(h.host.GetScriptLine(h.host.m_nErrLine), "x = 1 / 0");
             EXPECT_TRUE(h.host.RunScript0(declares));
         }
-        EXPECT_EQ(h.host.GetCompileCount(), 4u);  // the head, two tails, and the joined text that declares
+        // The head (on the first engine), two tails, and the joined text that declares.
+        EXPECT_EQ(h.host.GetCompileCount(), engine == 0 ? 4u : 3u);
         // Twice, bound by each joined run and by the head at its first run and after each joined one.
         EXPECT_EQ(h.host.GetBindCount(), 6u);
         h.host.ReleaseScript();

@@ -309,6 +309,74 @@ TEST(VbsPersistentScope, EnginesSharingASyntaxCacheBindNamesOfTheirOwn) {
   }
 }
 
+// Engines made one after another with the same named items take the code of a first text that
+// an engine before compiled, never its scope: each starts from what its own compile of the
+// text would give (variables, arrays, constants, procedures, classes and names the text only
+// uses), whatever the engine before did with them. An engine with another object compiles the
+// text itself, and so does one made while another holds the code; an edited text is compiled
+// anew.
+TEST(VbsPersistentScope, EnginesTakeAFirstTextsCodeFromTheEngineBeforeButNotItsScope) {
+  const auto cache = std::make_shared<CVbsSyntaxCache>();
+  const std::string file =
+      "Dim counter\nConst K = 5\nDim a(1)\n"
+      "Function Bump()\ncounter = counter + 1\na(0) = a(0) + K\n"
+      "Bump = counter & \"/\" & a(0) & \"/\" & TypeName(made)\nEnd Function\n"
+      "Function F()\nF = 1\nEnd Function\nClass CBox\nPublic v\nEnd Class\n";
+  const std::string rows[] = {
+      "Option Explicit\nOn Error Resume Next\nDim x : x = made\nPrint Err.Number\n",
+      "Print Bump() & \"|\" & F() & \"|\" & TypeName(box)\nmade = 7\n"
+      "ExecuteGlobal \"Function F() : F = 2 : End Function\"\nSet box = New CBox : box.v = Bump()\n"
+      "Print box.v & \"|\" & F() & \"|\" & Rnd()\n",
+  };
+  const std::string expected = "500\n1/5/Empty|1|Empty\n2/10/Integer|2|0.7055475\n";
+  // Runs the file and the rows on a new engine (gone when it returns): its output, its compiles.
+  const auto run = [&](CVbsTestHost& host, const std::string& text, CVbsEngine* alongside = nullptr) {
+    CVbsEngine engine;
+    engine.AddNamedItem("Host", &host, true);
+    engine.SetSyntaxCache(cache);
+    host.m_lines.clear();
+    EXPECT_TRUE(engine.Run(text));
+    for (const std::string& row : rows) EXPECT_TRUE(engine.Run(row)) << engine.GetError().strDescription;
+    if (alongside) EXPECT_TRUE(alongside->Run(rows[0]));
+    return std::make_pair(host.Output(), engine.GetCompileCount());
+  };
+  CVbsTestHost host, other;
+  EXPECT_EQ(run(host, file), std::make_pair(expected, size_t(3)));
+  EXPECT_EQ(run(host, file), std::make_pair(expected, size_t(2)));  // the file's code taken
+  EXPECT_EQ(run(host, file), std::make_pair(expected, size_t(2)));
+  EXPECT_EQ(run(other, file), std::make_pair(expected, size_t(3)));
+  EXPECT_EQ(host.Output(), expected);  // nothing of the other engine's reached this host
+  EXPECT_EQ(run(host, file), std::make_pair(expected, size_t(3)));  // the code kept is the other's
+  {
+    CVbsEngine holder;
+    holder.AddNamedItem("Host", &host, true);
+    holder.SetSyntaxCache(cache);
+    ASSERT_TRUE(holder.Run(file));
+    EXPECT_EQ(holder.GetCompileCount(), 0u);
+    EXPECT_EQ(run(host, file, &holder), std::make_pair(expected + "500\n", size_t(3)));
+  }
+  std::string edited = file;
+  edited.replace(edited.find("K = 5"), 5, "K = 6");
+  const std::string edits = "500\n1/6/Empty|1|Empty\n2/12/Integer|2|0.7055475\n";
+  EXPECT_EQ(run(host, edited), std::make_pair(edits, size_t(3)));
+  EXPECT_EQ(run(host, file), std::make_pair(expected, size_t(2)));
+  // Run as a head, the taken code binds its procedures on its new engine, whatever the engine
+  // before counted of its own scope's changes.
+  host.m_lines.clear();
+  for (int declaring = 1; declaring <= 2; ++declaring) {
+    CVbsEngine engine;
+    engine.AddNamedItem("Host", &host, true);
+    engine.SetSyntaxCache(cache);
+    const std::shared_ptr<CBlockCode> head = engine.Prepare(file);
+    ASSERT_TRUE(head);
+    for (int i = 0; i < declaring; ++i) ASSERT_TRUE(engine.Run("Dim y" + std::to_string(i) + "\n"));
+    const std::shared_ptr<CBlockCode> tail = engine.PrepareAfter(head, "Print F()\n");
+    ASSERT_TRUE(tail);
+    EXPECT_TRUE(engine.Run(tail)) << engine.GetError().strDescription;
+  }
+  EXPECT_EQ(host.Output(), "1\n1\n");
+}
+
 // The host learns that a block runs from the engine: once per run, cached texts included,
 // before the first statement prints, and never for a syntax error.
 TEST(VbsPersistentScope, RunStartHookMarksEveryRunThatCompiled) {
