@@ -26,6 +26,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
+#include "platform/ui/FrameExtentsGuard.h"
 #include "platform/ui/ProgramLocale.h"
 #include "platform/ui/WxUserServices.h"
 #include "res/CommandIds.h"
@@ -74,6 +75,7 @@ std::string CZembraxApp::MarketOf(const CZembraxAppCore& core)
 bool CZembraxApp::OnInit()
 {
     CProgramLocale::SetUp();
+    CFrameExtentsGuard::Install();
     SetAppName("Zembrax");
     SetAppDisplayName("Zembrax");
     return InitInstance();

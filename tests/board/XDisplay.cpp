@@ -1,5 +1,7 @@
 #include "board/XDisplay.h"
 
+#include "platform/ui/WmFrame.h"
+
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -332,4 +334,32 @@ bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner)
 {
     const std::vector<unsigned long> owner = PropertyOf(DefaultXDisplay(), XidOf(pWindow), "WM_TRANSIENT_FOR", XA_WINDOW);
     return !owner.empty() && owner.front() == XidOf(pOwner) && owner.front() != None;
+}
+
+bool WaitUntilWmReleases(wxTopLevelWindow* pWindow)
+{
+    const Window xid = XidOf(pWindow);
+    if (xid == None)
+        return false;
+    // The hide the program asked for reaches the server, and through it the window manager.
+    XSync(DefaultXDisplay(), False);
+    for (int n = 0; n < 200; ++n) {
+        if (PropertyOf(OtherConnection(), xid, "WM_STATE", AnyPropertyType).empty())
+            return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+bool WaitUntilFramedAt(wxTopLevelWindow* pWindow, const wxPoint& pt)
+{
+    wxRect rc;
+    for (int n = 0; n < 200; ++n) {
+        wxYield();
+        if (IsMappedOnScreen(pWindow) && CWmFrame::Rect(pWindow, rc) && rc.GetPosition() == pt &&
+            pWindow->GetPosition() == pt)
+            return true;
+        wxMilliSleep(10);
+    }
+    return false;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class wxPoint;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -56,3 +57,13 @@ bool IsStackedAbove(wxWindow* pUpper, wxWindow* pLower);
 bool IsActiveWindow(wxWindow* pWindow);
 // True when the top-level window is owned by pOwner's (WM_TRANSIENT_FOR).
 bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner);
+// Waits until the window manager has let go of a window the program hid (it takes its frame
+// away and drops the window's WM_STATE), without letting the program's events run: they wait
+// unread, as on a busy machine where the window manager is quicker than the program. Only the
+// X server is asked, through a connection of the test's own. False when the window manager did
+// not let go within two seconds.
+bool WaitUntilWmReleases(wxTopLevelWindow* pWindow);
+// Lets events run until the window manager has framed the window and shows it on the screen with
+// the frame's top left corner at pt, as the user sees it, and the program reports the same place;
+// false when that is not so within two seconds.
+bool WaitUntilFramedAt(wxTopLevelWindow* pWindow, const wxPoint& pt);

@@ -15,6 +15,7 @@
 #include "chart/DlgCmpChart.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/WmFrame.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
@@ -196,11 +197,11 @@ TEST_F(ChartDialogsTest, BoardSlideShowIsModelessAndStopsAtTheLastPageWithoutLoo
     Click(pBar->FindWindow(CDlgAutoPage::IDC_STOP));
     pBar->Move(40, 50);
     // The window manager carries out the move and tells the program after.
-    for (int n = 0; n < 200 && pBar->GetPosition() != wxPoint(40, 50); ++n) {
-        wxMilliSleep(10);
-        wxYield();
-    }
+    EXPECT_TRUE(WaitUntilFramedAt(pBar, wxPoint(40, 50)));
     Click(pBar->FindWindow(wxID_OK));
+    // On a busy machine the window manager lets the closed bar go before the program has got
+    // rid of it, and the program hears from it about the bar then.
+    EXPECT_TRUE(WaitUntilWmReleases(pBar));
     Pump();
     EXPECT_EQ(m_board.m_pView->GetSlideShow(), nullptr);
     EXPECT_EQ(m_board.m_pDoc->m_nSlideSec, 7);
@@ -210,7 +211,9 @@ TEST_F(ChartDialogsTest, BoardSlideShowIsModelessAndStopsAtTheLastPageWithoutLoo
     m_board.Command(cmd::ID_SLIDE_SHOW);
     pBar = m_board.m_pView->GetSlideShow();
     ASSERT_NE(pBar, nullptr);
-    EXPECT_EQ(pBar->GetPosition().x, 40);
+    wxRect rc;
+    EXPECT_TRUE(WaitUntilFramedAt(pBar, wxPoint(40, 50)))
+        << "framed at x " << (CWmFrame::Rect(pBar, rc) ? rc.x : -1) << ", the program has x " << pBar->GetPosition().x;
     EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(pBar->FindWindow(CDlgAutoPage::IDC_SPIN))->GetValue(), 7);
     Click(pBar->FindWindow(wxID_OK));
     Pump();

@@ -1,5 +1,8 @@
 // Window tests run inside a live wxApp so that frames and dialogs can be created,
-// shown and driven; the tests themselves run from the first idle event.
+// shown and driven, with the guard over the toolkit that the program sets at its start; the
+// tests themselves run from the first idle event.
+#include "platform/ui/FrameExtentsGuard.h"
+
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -11,6 +14,7 @@ class CGuiTestApp : public wxApp {
 public:
     bool OnInit() override
     {
+        CFrameExtentsGuard::Install();
         CallAfter([this] {
             m_result = RUN_ALL_TESTS();
             ExitMainLoop();
