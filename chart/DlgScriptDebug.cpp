@@ -126,7 +126,7 @@ void CDlgScriptDebug::ShowLeft()
     m_pStack->Clear();
     m_pLocals->DeleteAllItems();
     SetStopped(false);
-    m_pState->SetLabel(U("スクリプトは終了しました。"));
+    SetState(U("スクリプトは終了しました。"));
 }
 
 void CDlgScriptDebug::SetStopped(bool bStopped)
@@ -134,7 +134,15 @@ void CDlgScriptDebug::SetStopped(bool bStopped)
     m_bStopped = bStopped;
     m_pStep->Enable(bStopped);
     m_pContinue->Enable(bStopped);
-    m_pState->SetLabel(bStopped ? U(std::to_string(m_nCurrent) + "行目で停止中") : U("実行中"));
+    SetState(bStopped ? U(std::to_string(m_nCurrent) + "行目で停止中") : U("実行中"));
+}
+
+void CDlgScriptDebug::SetState(const wxString& text)
+{
+    if (text == m_pState->GetLabel())
+        return;
+    m_pState->SetLabel(text);
+    zbui::RefitToTexts(this);
 }
 
 void CDlgScriptDebug::Answer(int nAction)

@@ -43,6 +43,9 @@ private:
     void ShowBreak(const SScriptBreak& where);
     void ShowLeft();
     void SetStopped(bool bStopped);
+    // The state line's text. Set while the debugger shows (it shows from the run's start), a
+    // longer or taller text gets its room at once: the row keeps the height of the text before.
+    void SetState(const wxString& text);
     void Answer(int nAction);
     void RefreshLine(int nLine);
     void OnClose(wxCloseEvent& event);

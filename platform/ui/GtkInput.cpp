@@ -127,3 +127,15 @@ bool CGtkInput::GiveOwnXWindow(wxWindow* pWindow)
     GdkWindow* pGdkWindow = pWindow->GTKGetDrawingWindow();
     return pGdkWindow && gdk_window_ensure_native(pGdkWindow);
 }
+
+bool CGtkInput::PassPointerThrough(wxWindow* pWindow)
+{
+    GtkWidget* pWidget = pWindow ? pWindow->GetHandle() : nullptr;
+    if (!pWidget)
+        return false;
+    // An empty input shape: GTK keeps it and sets it again whenever the window is made anew.
+    cairo_region_t* pNowhere = cairo_region_create();
+    gtk_widget_input_shape_combine_region(pWidget, pNowhere);
+    cairo_region_destroy(pNowhere);
+    return true;
+}

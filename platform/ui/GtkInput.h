@@ -4,7 +4,7 @@
 // list (which the toolkit reports only when the selection changed), and which scroll bar an
 // input event came from (the toolkit hands the wheel over a window's scroll bar to the window
 // itself, as a sideways wheel), the time of the input event being handled, where the pointer is
-// now, and an X window of a window's own.
+// now, an X window of a window's own, and a window the pointer goes through.
 #pragma once
 
 #include <functional>
@@ -42,4 +42,8 @@ public:
     // the window never changes its X window after its first paint, which would draw it all
     // again. False when GTK could not be asked.
     static bool GiveOwnXWindow(wxWindow* pWindow);
+    // Lets the pointer through the top-level window to what lies under it, as through a
+    // tooltip: the window below hears the pointer's moves over it, and its leaving. False when
+    // GTK could not be asked.
+    static bool PassPointerThrough(wxWindow* pWindow);
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/TipWindow.h"
 
 #include "platform/ui/FontTable.h"
+#include "platform/ui/GtkInput.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -21,6 +22,11 @@ CTipWindow::CTipWindow(wxWindow* pParent) : wxPopupWindow(pParent, wxBORDER_SIMP
     SetBackgroundColour(wxColour(back.Red(), back.Green(), back.Blue()));
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     Bind(wxEVT_PAINT, &CTipWindow::OnPaint, this);
+    // The tip stands beside the pointer, but a quick move can land on it: the pointer goes
+    // through it, so that the window under it goes on hearing the moves (the tip follows them)
+    // and the pointer's leaving (the tip goes), rather than the tip holding the pointer and
+    // staying on the screen.
+    CGtkInput::PassPointerThrough(this);
 }
 
 int CTipWindow::LineHeight()

@@ -1,7 +1,8 @@
 // A tooltip of our own: a borderless popup beside the mouse, shown at once and updated on every
 // move, drawn in a fixed-pitch font so that right-aligned values stand in one column (the
 // toolkit's own tooltips wait, and use a proportional font). The board shows the quote of the
-// tile under the mouse in it, the charts the bar and value under the mouse.
+// tile under the mouse in it, the charts the bar and value under the mouse. The pointer goes
+// through it to the window below, as through a tooltip of the toolkit.
 //
 // A move changes a few characters of a few lines: the popup keeps its size when the text's
 // extent stays, only the lines that changed are drawn again, and straight away rather than at

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -232,11 +233,38 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         {"ZBMsgBox2", "ZBMsgBox2 \"output\"\r\n", false},
         {"スクリプトデバッガ", "x = 1\r\n", true},
     };
+    // The debugger shows from the run's start; its state line then tells the line it stopped
+    // at, a text that needs more room than the one before: the room holds when the debugger is
+    // laid out again (its user resizes it).
+    const auto stopped = [](wxDialog& dlg) {
+        for (int n = 0; n < 500; ++n) {
+            for (wxWindow* pChild : dlg.GetChildren())
+                if (dynamic_cast<wxStaticText*>(pChild) && pChild->GetLabel().EndsWith(wxString::FromUTF8("で停止中")))
+                    return true;
+            Pump(10);
+        }
+        return false;
+    };
+    const auto resized = [&stopped](wxDialog& dlg) {
+        ASSERT_TRUE(stopped(dlg)) << "the debugger never stopped";
+        CheckTextsAfter(dlg, "a resize", [&dlg] {
+            int nSizes = 0;
+            dlg.Bind(wxEVT_SIZE, [&nSizes](wxSizeEvent& e) {
+                ++nSizes;
+                e.Skip();
+            });
+            dlg.SetSize(dlg.GetSize() + wxSize(40, 20));
+            for (int n = 0; n < 300 && nSizes == 0; ++n)
+                Pump(10);
+            EXPECT_GT(nSizes, 0) << "the debugger was not resized";
+        });
+    };
     for (const auto& script : scripts) {
         std::ofstream(strScript, std::ios::binary) << script.pszScript;
         if (script.bDebug)
             Command(pFrame, cmd::ID_SCRIPT_DEBUG);
-        CheckDialogOf(script.pszName, [&] { Command(pFrame, cmd::ID_SCRIPT_FILE); });
+        CheckDialogOf(script.pszName, [&] { Command(pFrame, cmd::ID_SCRIPT_FILE); },
+                      script.bDebug ? std::function<void(wxDialog&)>(resized) : std::function<void(wxDialog&)>());
         if (script.bDebug)
             Command(pFrame, cmd::ID_SCRIPT_DEBUG);
     }

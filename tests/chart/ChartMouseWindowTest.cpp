@@ -547,3 +547,35 @@ TEST_F(ChartMouseWindowTest, TooltipGoesWhenTheChartShrinksAwayFromTheRestingPoi
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
     zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
 }
+
+// A move in one step into the tooltip's own place (a quick hand, or the pointer resting where a
+// closing menu made the tooltip show beside it): the tooltip and the cross follow the pointer as
+// over any other place of the chart, and both go when the pointer then leaves the window. Before,
+// the tooltip took the pointer itself: the chart heard nothing more of it and the tooltip stayed
+// on the screen.
+TEST_F(ChartMouseWindowTest, TooltipFollowsThePointerMovedOntoItAndGoesWhenItLeaves)
+{
+    ASSERT_NE(m_pView, nullptr);
+    const CTipWindow* pTip = m_pView->GetTip();
+    const wxPoint away = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+    const wxPoint a = At(Last() - 30, 1250);
+    MoveTo(a);
+    for (int n = 0; n < 100 && !pTip->IsShown(); ++n)
+        Pump(10);
+    ASSERT_TRUE(pTip->IsShown());
+    const wxRect rcTip = zbtest::TipRect(m_pView);
+    const wxPoint b = rcTip.GetPosition() + rcTip.GetSize() / 2;
+    ASSERT_TRUE(Data().m_rcPlot.Contains(b.x + m_pView->GetScrollPos(), b.y));
+    MoveTo(b);
+    for (int n = 0; n < 100 && !(m_pView->Mouse().m_ptCross == CChartMouse::SPoint{b.x, b.y}); ++n)
+        Pump(10);
+    EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{b.x, b.y})) << "the cross stayed behind the tooltip";
+    EXPECT_FALSE(zbtest::TipRect(m_pView).Contains(b)) << "the tooltip stayed under the pointer";
+    zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
+
+    MoveTo(away);
+    for (int n = 0; n < 100 && MappedPopupCount() != 0; ++n)
+        Pump(20);
+    EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
+    EXPECT_FALSE(pTip->IsShown());
+}
