@@ -222,11 +222,13 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
         for (wxWindow* pWindow : ShownDialogs()) {
             if (nDone == chain.size() || seen->count(pWindow))
                 continue;
+            auto* pDlg = static_cast<wxDialog*>(pWindow);
+            if (chain[nDone].is && !chain[nDone].is(*pDlg))
+                continue;
             see(pWindow);
             // Ending a dialog may run the next one's modal loop: no tick meanwhile.
             timer.Stop();
             const SDialog& step = chain[nDone++];
-            auto* pDlg = static_cast<wxDialog*>(pWindow);
             for (const std::string& fault : LayoutFaults(*pDlg))
                 ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
             if (step.inside)

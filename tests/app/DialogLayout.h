@@ -25,11 +25,14 @@ std::vector<std::string> LayoutFaults(wxDialog& dlg);
 void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::function<void()>& act);
 
 // One dialog of a chain: its name, what then happens inside it (`inside` opens the dialogs of
-// its buttons), and the button that ends a modal one.
+// its buttons), the button that ends a modal one, and which of the dialogs that show is the
+// step's (`is`; any when empty): a window that comes up beside it, such as a script run's own
+// window, is left alone.
 struct SDialog {
     std::string strName;
     std::function<void(wxDialog&)> inside;
     int nEnd = wxID_CANCEL;
+    std::function<bool(wxDialog&)> is;
 };
 
 // Gives `open` and checks the dialogs it shows one after the other, each ended as its step

@@ -7,6 +7,7 @@
 #include "board/DlgCoInfo.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/DlgScriptRun.h"
 #include "chart/ChartView2.h"
 #include "chart/MyPreviewView2.h"
 #include "chart/draw/ChartDrawCommands.h"
@@ -220,7 +221,8 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
 
     // A chart script's run window (while a long run goes on; its button ends the run), message
     // (modal) and output (modeless) windows, and the debugger that a run in the debugging mode
-    // opens.
+    // opens. The run window shows during every run, before or after the script's own window:
+    // only the first step takes it.
     const std::string strScript = m_home.File("layout.zbc");
     pFrame->m_fnChooseScript = [&strScript](wxWindow*) { return strScript; };
     const struct {
@@ -263,8 +265,12 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         std::ofstream(strScript, std::ios::binary) << script.pszScript;
         if (script.bDebug)
             Command(pFrame, cmd::ID_SCRIPT_DEBUG);
-        CheckDialogOf(script.pszName, [&] { Command(pFrame, cmd::ID_SCRIPT_FILE); },
-                      script.bDebug ? std::function<void(wxDialog&)>(resized) : std::function<void(wxDialog&)>());
+        const bool bRunWindow = &script == &scripts[0];
+        CheckDialogsOf({{script.pszName,
+                         script.bDebug ? std::function<void(wxDialog&)>(resized) : std::function<void(wxDialog&)>(),
+                         wxID_CANCEL,
+                         [bRunWindow](wxDialog& dlg) { return (dynamic_cast<CDlgScriptRun*>(&dlg) != nullptr) == bRunWindow; }}},
+                       [&] { Command(pFrame, cmd::ID_SCRIPT_FILE); });
         if (script.bDebug)
             Command(pFrame, cmd::ID_SCRIPT_DEBUG);
     }

@@ -48,6 +48,10 @@ SRowMenuClick ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, lon
         wxTimer click, check, escape;
     };
     auto popup = std::make_shared<SPopup>();
+    // The row's place on the screen is read once the window manager has framed and activated the
+    // dialog: a dialog just shown moves down by the frame's title bar when it is framed, and a
+    // place read before would put the click on the row above.
+    GiveXFocus(&dlg);
     const wxPoint pt = list.ClientToScreen(RowPoint(list, nRow));
     popup->click.Bind(wxEVT_TIMER, [pt, bHoverFirst, popup = popup.get()](wxTimerEvent&) {
         const std::string strRest = bHoverFirst ? " sleep 0.2" : "";
@@ -77,7 +81,6 @@ SRowMenuClick ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, lon
         e.Skip();
         popup->bOpen = false;
     });
-    GiveXFocus(&dlg);
     std::system(("xdotool mousemove " + PointArgs(pt)).c_str());
     Pump(60);
     std::system("xdotool click 3");
