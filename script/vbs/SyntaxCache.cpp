@@ -6,8 +6,12 @@
 
 namespace zb::vbs {
 
+std::vector<CVbsSyntaxCache::SEntry>::iterator CVbsSyntaxCache::Lookup(std::string_view text) {
+  return std::find_if(m_entries.begin(), m_entries.end(), [&](const SEntry& e) { return e.text == text; });
+}
+
 CVbsSyntaxCache::SEntry* CVbsSyntaxCache::Find(std::string_view text) {
-  const auto kept = std::find_if(m_entries.begin(), m_entries.end(), [&](const SEntry& e) { return e.text == text; });
+  const auto kept = Lookup(text);
   if (kept == m_entries.end()) return nullptr;
   std::rotate(kept, kept + 1, m_entries.end());
   return &m_entries.back();
@@ -32,8 +36,7 @@ std::unique_ptr<CVbsSyntaxCache::SCode> CVbsSyntaxCache::TakeCode(std::string_vi
 
 void CVbsSyntaxCache::KeepCode(std::string_view text, std::unique_ptr<SCode> code) {
   std::lock_guard lock(m_mutex);
-  const auto kept = std::find_if(m_entries.begin(), m_entries.end(), [&](const SEntry& e) { return e.text == text; });
-  if (kept != m_entries.end()) kept->code = std::move(code);
+  if (const auto kept = Lookup(text); kept != m_entries.end()) kept->code = std::move(code);
 }
 
 }  // namespace zb::vbs

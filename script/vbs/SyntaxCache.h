@@ -63,6 +63,8 @@ private:
     std::unique_ptr<SCode> code;  // null while an engine holds it, or before one gave it
   };
   static constexpr size_t kTexts = 4;  // the texts of the latest calls
+  // The entry of the text, or end; the order of the entries unchanged. Caller holds m_mutex.
+  std::vector<SEntry>::iterator Lookup(std::string_view text);
   // The entry of the text, made the latest; null when none is kept. Caller holds m_mutex.
   SEntry* Find(std::string_view text);
 

@@ -184,6 +184,14 @@ protected:
         return state->popped;
     }
 
+    // The rate-of-change screening run for 騰落率1 at least 15: its result list.
+    static CMyListCtrl3& SearchRisers(CDlgSarch& dlg)
+    {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
+        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        return *dlg.GetList();
+    }
+
     // What the chart of slot n shows and pages through; an empty code when there is none.
     SChart Chart(int nSlot)
     {
@@ -211,9 +219,7 @@ TEST_F(ListChartsTest, ScreeningResultListOpensChartsOfItsRowsInTheListsOrder)
         hits.push_back(std::to_string(1000 + i));
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
-        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
-        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
-        CMyListCtrl3& list = *dlg.GetList();
+        CMyListCtrl3& list = SearchRisers(dlg);
         ASSERT_EQ(list.GetItemCount(), static_cast<int>(hits.size()));
 
         // A right click on row 4 pops the menu up; its monthly item opens that row's chart.
@@ -263,9 +269,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
     CChartDocData* pEarlier = Slots().GetDoc(0);
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
-        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
-        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
-        CMyListCtrl3& list = *dlg.GetList();
+        CMyListCtrl3& list = SearchRisers(dlg);
         ASSERT_GT(list.GetItemCount(), 4);
         ASSERT_EQ(ChooseInPopup(dlg, list, 4, CMyListCtrl3::ID_DAY_CHART), kAllOn);
         CChartDocData* pChart = Slots().GetDoc(1);
@@ -358,9 +362,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
 {
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
-        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
-        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
-        CMyListCtrl3& list = *dlg.GetList();
+        CMyListCtrl3& list = SearchRisers(dlg);
         ASSERT_GT(list.GetItemCount(), 4);
         ASSERT_EQ(MappedPopupCount(), 0);
 
@@ -425,9 +427,7 @@ TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
 {
     bool bRan = false;
     InModal<CDlgSarch>([&](CDlgSarch& dlg) {
-        static_cast<wxTextCtrl*>(dlg.FindWindow(2237))->ChangeValue("15");
-        Click(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
-        CMyListCtrl3& list = *dlg.GetList();
+        CMyListCtrl3& list = SearchRisers(dlg);
         ASSERT_GT(list.GetItemCount(), 4);
         // A failed check ends the try, not the test: the dialog must leave its loop.
         const auto openAndHover = [&] {
