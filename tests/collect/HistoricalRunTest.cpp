@@ -354,6 +354,21 @@ TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
     EXPECT_EQ(BarCount("1332"), 0);
 }
 
+// A stock whose bars cannot be added (its history file is damaged) ends the phase: the status
+// names the stock and then closes the phase as every add phase ends.
+TEST_F(HistoricalRun, AFailedStockStillEndsTheStatusWithTheClosingLine)
+{
+    ServeNearest("1301", 1000);
+    m_pHist->CloseDB();
+    std::ofstream(m_pHist->GetHistDBPath("1301"), std::ios::binary | std::ios::trunc) << "no history file";
+    m_run.Run(Stocks({"1301"}));
+    EXPECT_EQ(m_view.title, "エラーが発生して中断しました。");
+    ASSERT_GE(m_view.statuses.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(m_view.statuses.end() - 2, m_view.statuses.end()),
+                ElementsAre("1301のデータ追加に失敗しました。履歴は元のままです。", "データ追加作業は終了しました。"));
+    EXPECT_TRUE(m_view.added.empty());
+}
+
 // "中止" at the overwrite question of a later stock keeps the stocks added before it, and the
 // status says how many bars stayed; the stored bar of the stopped stock is as it was.
 TEST_F(HistoricalRun, AStoppedAddKeepsTheBarsAddedBeforeIt)
