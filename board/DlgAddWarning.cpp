@@ -175,8 +175,10 @@ bool CDlgAddWarning::CheckNewValues()
                            (i == kVolumeColumn ? CHistGuard::VolumeFits(value) : CHistGuard::PriceFits(value));
         if (bFits)
             continue;
-        UserServices().MessageBox(std::string(kHeadings[i]) + "の値が正しくありません。\n0以上の数値を入力して下さい。",
-                                  "警告", MB_OK | MB_ICONWARNING);
+        // A price may be below zero (an index, a spread); a volume may not.
+        const char* const pszAsk = i == kVolumeColumn ? "0以上の数値を入力して下さい。" : "保存できる範囲の数値を入力して下さい。";
+        UserServices().MessageBox(std::string(kHeadings[i]) + "の値が正しくありません。\n" + pszAsk, "警告",
+                                  MB_OK | MB_ICONWARNING);
         m_pNew[i]->SetFocus();
         m_pNew[i]->SelectAll();
         return false;

@@ -111,7 +111,7 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
     } else if (end == EEnd::Stop) {
         finalText += KeptText(m_nTaken);
     } else {
-        finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts();
+        finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts() + SkipReasons();
     }
     // The import commits once over every history file it touched: a commit that fails (a full
     // disk) leaves all of them as they were, unless one that had committed could not be taken
@@ -231,17 +231,21 @@ std::string CCsvBarImport::Counts() const
     return text + "）";
 }
 
+std::string CCsvBarImport::SkipReasons() const
+{
+    std::string text;
+    if (m_nBadLines > 0)
+        text += "\n読めない行を" + std::to_string(m_nBadLines) + "行読み飛ばしました。";
+    if (m_nUnknownLines > 0)
+        text += "\n銘柄表にないコードの行を" + std::to_string(m_nUnknownLines) + "行読み飛ばしました。";
+    if (m_nRefusedLines > 0)
+        text += "\n履歴に入れられない値の行を" + std::to_string(m_nRefusedLines) + "行読み飛ばしました。";
+    return text;
+}
+
 void CCsvBarImport::ReportSummary()
 {
     if (SkippedLines() == 0)
         return;
-    std::string text;
-    if (m_nBadLines > 0)
-        text = "読めない行を" + std::to_string(m_nBadLines) + "行読み飛ばしました。\n";
-    if (m_nUnknownLines > 0)
-        text += "銘柄表にないコードの行を" + std::to_string(m_nUnknownLines) + "行読み飛ばしました。\n";
-    if (m_nRefusedLines > 0)
-        text += "履歴に入れられない値の行を" + std::to_string(m_nRefusedLines) + "行読み飛ばしました。\n";
-    text += "読み飛ばした行: " + FirstSkippedText() + "\n";
-    m_err.Report(ZB_HERE, kTrace, text, false);
+    m_err.Report(ZB_HERE, kTrace, SkipReasons().substr(1) + "\n読み飛ばした行: " + FirstSkippedText() + "\n", false);
 }

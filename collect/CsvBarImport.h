@@ -1,7 +1,7 @@
 // Imports CSV files of daily bars ("date,code,open,high,low,close,volume", no header) into the
 // history files. Lines that cannot be read and lines of stocks missing from table code are
-// skipped and counted; the final message says how many lines were taken and skipped and names
-// the first skipped ones. Stored bars that differ are left to CHistDB::AddNew's overwrite
+// skipped and counted; the final message says how many lines were taken and skipped, names
+// the first skipped ones and says, reason by reason, why they were. Stored bars that differ are left to CHistDB::AddNew's overwrite
 // question, whose "for all" answers hold for every file of the import. The whole import is
 // one change of the history: a failure leaves it as it was; the user's stop (the cancel, or
 // "中止" at the question) keeps the bars taken before it, committed as one. Runs on the
@@ -82,6 +82,9 @@ private:
     std::string FirstSkippedText() const;
     // "（取込N行、読み飛ばしM行: file:line, ...）"
     std::string Counts() const;
+    // One line per reason lines were skipped, each after a line break: "\n読めない行をN行読み飛ばしました。"
+    // ...; empty when none was.
+    std::string SkipReasons() const;
     void ReportSummary();
 
     CHistDB& m_hist;

@@ -33,6 +33,9 @@ using namespace zb::series;
 namespace {
 
 constexpr const char* kTrace = "CDlgHistorical::OnBStart";
+// The last status of every add phase, after a failed stock too, and the title of a stock added
+// to its end.
+constexpr const char* kPhaseDone = "データ追加作業は終了しました。";
 constexpr const char* kCodeFolders[] = {"1000", "1500", "2000", "2500", "3000", "3500", "4000",
                                         "4500", "5000", "5500", "6000", "6500", "7000", "7500",
                                         "8000", "8500", "9000", "9500", "other"};
@@ -389,6 +392,7 @@ void CHistoricalRun::AddPhase()
             pHist->RollbackBars();
             pHist->CloseDB();
             m_view.ShowStatus(f.code + "のデータ追加に失敗しました。履歴は元のままです。");
+            m_view.ShowStatus(kPhaseDone);
             return;
         }
         if (!ok) {
@@ -425,7 +429,7 @@ void CHistoricalRun::AddPhase()
     } catch (const CDaoException& e) {
         m_core.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "CollectMark", false);
     }
-    m_view.ShowStatus("データ追加作業は終了しました。");
+    m_view.ShowStatus(kPhaseDone);
 }
 
 bool CHistoricalRun::AddDataY(const std::string& code, const std::string& name, const std::string& text)
@@ -529,6 +533,6 @@ bool CHistoricalRun::AddBars(const std::string& code, const std::string& name, c
         m_bStopKeeps = result == HIST_ADD_ABORTED;
         return false;
     }
-    m_view.ShowTitle("データ追加作業は終了しました。");
+    m_view.ShowTitle(kPhaseDone);
     return true;
 }

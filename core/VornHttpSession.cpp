@@ -51,8 +51,8 @@ std::string LocalTimeText()
                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(now.tv_usec / 1000));
 }
 
-// The request's address as the session log shows it: the query string of a request marked
-// sensitive is masked.
+// The request's address as the session log shows it, with its port unless it is the scheme's
+// own: the query string of a request marked sensitive is masked.
 std::string UrlForLog(const CParamHttp& param)
 {
     zb::CUrlParts parts;
@@ -60,7 +60,7 @@ std::string UrlForLog(const CParamHttp& param)
     std::string object = parts.object;
     const size_t query = object.find('?');
     if (param.m_fSensitive && query != std::string::npos) object = object.substr(0, query) + "?***";
-    return (parts.https ? "HTTPS://" : "HTTP://") + parts.host + object;
+    return (parts.https ? "HTTPS://" : "HTTP://") + zb::UrlAddress(param.m_strUrl) + object;
 }
 
 // The host of an address, for the texts the user reads; the address itself when it has none.

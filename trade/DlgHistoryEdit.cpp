@@ -61,12 +61,16 @@ void CDlgHistoryEdit::CreateControls()
     auto* kind = new wxStaticBoxSizer(wxHORIZONTAL, this, U("売買"));
     m_pBuy = new wxRadioButton(kind->GetStaticBox(), IDC_BUY, U("買"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_pSell = new wxRadioButton(kind->GetStaticBox(), IDC_SELL, U("売"));
+    m_pKindNone = new wxRadioButton(kind->GetStaticBox(), wxID_ANY, wxEmptyString);
+    m_pKindNone->Hide();
     kind->Add(m_pBuy, 0, wxALL, 4);
     kind->Add(m_pSell, 0, wxALL, 4);
     auto* tax = new wxStaticBoxSizer(wxHORIZONTAL, this, U("所得税"));
     m_pWithheld = new wxRadioButton(tax->GetStaticBox(), IDC_WITHHELD, U("源泉"), wxDefaultPosition, wxDefaultSize,
                                     wxRB_GROUP);
     m_pDeclared = new wxRadioButton(tax->GetStaticBox(), IDC_DECLARED, U("申告"));
+    m_pTaxNone = new wxRadioButton(tax->GetStaticBox(), wxID_ANY, wxEmptyString);
+    m_pTaxNone->Hide();
     tax->Add(m_pWithheld, 0, wxALL, 4);
     tax->Add(m_pDeclared, 0, wxALL, 4);
     radios->Add(kind, 0, wxRIGHT, 8);
@@ -121,10 +125,12 @@ int CDlgHistoryEdit::ShowModal()
     FindWindow(ID_ADD)->Enable(!bExisting);
     m_pCode->Enable(!bExisting);
     FindWindow(ID_UPDATE)->Enable(bExisting);
+    // Only a buy changes what is shown at opening; any other trade keeps its income-tax choice,
+    // none included, with both choices open to the user.
+    m_pWithheld->Enable();
+    m_pDeclared->Enable();
     if (m_entry.m_nBuySell == CTradeEntry::BUY)
         ApplyBuyState();
-    else
-        ApplySellState();
     Recalc();
     // What the user now sees is what "unchanged" means for the update.
     m_entry.MarkShown();
@@ -142,10 +148,10 @@ void CDlgHistoryEdit::ToControls()
     m_pCoef1->ChangeValue(U(m_entry.m_strCoef1));
     m_pCoef2->ChangeValue(U(m_entry.m_strCoef2));
     m_pCTax->ChangeValue(U(m_entry.m_strCTax));
-    m_pBuy->SetValue(m_entry.m_nBuySell == CTradeEntry::BUY);
-    m_pSell->SetValue(m_entry.m_nBuySell == CTradeEntry::SELL);
-    m_pWithheld->SetValue(m_entry.m_nTaxChoice == CTradeEntry::TAX_WITHHELD);
-    m_pDeclared->SetValue(m_entry.m_nTaxChoice == CTradeEntry::TAX_DECLARED);
+    const int nKind = m_entry.m_nBuySell, nTax = m_entry.m_nTaxChoice;
+    (nKind == CTradeEntry::BUY ? m_pBuy : nKind == CTradeEntry::SELL ? m_pSell : m_pKindNone)->SetValue(true);
+    (nTax == CTradeEntry::TAX_WITHHELD ? m_pWithheld : nTax == CTradeEntry::TAX_DECLARED ? m_pDeclared : m_pTaxNone)
+        ->SetValue(true);
 }
 
 void CDlgHistoryEdit::FromControls()
@@ -169,8 +175,7 @@ void CDlgHistoryEdit::FromControls()
 void CDlgHistoryEdit::ApplyBuyState()
 {
     m_entry.m_nTaxChoice = CTradeEntry::TAX_NONE;
-    m_pWithheld->SetValue(false);
-    m_pDeclared->SetValue(false);
+    m_pTaxNone->SetValue(true);
     m_pWithheld->Disable();
     m_pDeclared->Disable();
     FromControls();
@@ -183,7 +188,6 @@ void CDlgHistoryEdit::ApplySellState()
     if (m_entry.m_nTaxChoice == CTradeEntry::TAX_NONE) {
         m_entry.m_nTaxChoice = CTradeEntry::TAX_DECLARED;
         m_pDeclared->SetValue(true);
-        m_pWithheld->SetValue(false);
     }
     FromControls();
 }

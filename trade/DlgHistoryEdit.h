@@ -65,6 +65,10 @@ private:
     wxRadioButton* m_pSell = nullptr;
     wxRadioButton* m_pWithheld = nullptr;
     wxRadioButton* m_pDeclared = nullptr;
+    // Hidden members of the two radio groups, checked for "no choice": a radio group of the
+    // toolkit always shows one of its members checked.
+    wxRadioButton* m_pKindNone = nullptr;
+    wxRadioButton* m_pTaxNone = nullptr;
     wxStaticText* m_pAmount = nullptr;
     wxStaticText* m_pFee = nullptr;
     wxStaticText* m_pCTaxShown = nullptr;

@@ -60,12 +60,49 @@ std::string HtmlColour(std::uint32_t cr)
     return zb::Sprintf("#%02X%02X%02X", cr & 0xFF, (cr >> 8) & 0xFF, (cr >> 16) & 0xFF);
 }
 
-std::string RowStart(bool bColoured, std::uint32_t cr)
+std::string RowStart(const SListHtmlTags& tags, bool bColoured, std::uint32_t cr)
 {
-    return bColoured ? "<TR style=\"background-color:" + HtmlColour(cr) + "\">\n" : std::string("<TR>\n");
+    const std::string strStart = std::string("<") + tags.pszRow;
+    return bColoured ? strStart + " style=\"background-color:" + HtmlColour(cr) + "\">\n" : strStart + ">\n";
 }
 
+// Neither a text nor a number column: written as shown, quoted only when it must be.
+constexpr int kAsShown = 3;
+
 } // namespace
+
+const SListHtmlTags CListExport::kListTags = {
+    "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"><TITLE>Zembrax(ver ",
+    ") 検索出力結果</TITLE></HEAD><BODY><TABLE border=1 cellpadding=1 cellspacing=0>\n",
+    "<TR>\n",
+    "TR",
+    "<TH NOWRAP>",
+    "</TH>",
+    "<TD NOWRAP>",
+    "<TD NOWRAP ALIGN=\"right\">",
+    "</TD>",
+    "<SPAN style=\"color:",
+    "</SPAN>",
+    "</TABLE></BODY></HTML>\n",
+};
+
+const SListHtmlTags CListExport::kResultTags = {
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
+    "<html><head><title>Zembrax(ver ",
+    ") 検索出力結果</title><meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">"
+    "<style type=\"text/css\"><!--th { white-space: nowrap;}td { white-space: nowrap;}--></style></head>"
+    "<body><table border=\"1\"cellspacing=\"0\" cellpadding=\"3\">\n",
+    "<tr style=\"background-color:#bdb76b\">\n",
+    "tr",
+    "<th>",
+    "</th>",
+    "<td>",
+    "<td align=\"right\">",
+    "</td>",
+    "<span style=\"color: ",
+    "</span>",
+    "</table></body></html>\n",
+};
 
 bool IListTextSource::IsRightAligned(int, int nKind) const { return CListExport::IsNumberKind(nKind); }
 
@@ -97,6 +134,8 @@ std::string CListExport::CsvField(const std::string& strText, int nKind)
     return out + "\"";
 }
 
+std::string CListExport::CsvHeading(const std::string& strText) { return CsvField(strText, kAsShown); }
+
 std::string CListExport::HtmlEscape(const std::string& strText)
 {
     std::string out;
@@ -119,7 +158,7 @@ void CListExport::OutputListCsv(const std::string& strPath, const IListTextSourc
     CAtomicTextFile file(strPath);
     std::string line;
     for (int c = 0; c < nCols; ++c)
-        line += (c ? "," : "") + CsvField(list.GetHeading(c), -1);
+        line += (c ? "," : "") + CsvHeading(list.GetHeading(c));
     file.Write(line + "\n");
     for (int r = 0; r < nRows; ++r) {
         line.clear();
@@ -133,37 +172,35 @@ void CListExport::OutputListCsv(const std::string& strPath, const IListTextSourc
 }
 
 void CListExport::OutputListHtml(const std::string& strPath, const IListTextSource& list, const StatusFn& setStatus,
-                                 int nCols, int nRows, const std::vector<int>& kinds, const std::string& strVersion)
+                                 int nCols, int nRows, const std::vector<int>& kinds, const std::string& strVersion,
+                                 const SListHtmlTags& tags)
 {
     CAtomicTextFile file(strPath);
-    file.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
-               "<TITLE>Zembrax(ver " + HtmlEscape(strVersion) + ") 検索出力結果</TITLE></HEAD>"
-               "<BODY><TABLE border=1 cellpadding=1 cellspacing=0>\n");
-    std::uint32_t cr = 0;
-    bool bColoured = list.GetHeadingBackground(cr);
-    std::string piece = RowStart(bColoured, cr);
+    file.Write(tags.pszHead + HtmlEscape(strVersion) + tags.pszHeadEnd);
+    std::string piece = tags.pszHeadingRow;
     for (int c = 0; c < nCols; ++c)
-        piece += "<TH NOWRAP>" + HtmlEscape(list.GetHeading(c)) + "</TH>";
-    file.Write(piece + "\n</TR>\n");
+        piece += tags.pszHeading + HtmlEscape(list.GetHeading(c)) + tags.pszHeadingEnd;
+    file.Write(piece + "\n</" + tags.pszRow + ">\n");
     for (int r = 0; r < nRows; ++r) {
-        bColoured = list.GetRowBackground(r, cr);
-        piece = RowStart(bColoured, cr);
+        std::uint32_t cr = 0;
+        const bool bColoured = list.GetRowBackground(r, cr);
+        piece = RowStart(tags, bColoured, cr);
         for (int c = 0; c < nCols; ++c) {
             const std::string strText = list.GetItemText(r, c);
-            piece += list.IsRightAligned(c, KindOf(kinds, c)) ? "<TD NOWRAP ALIGN=\"right\">" : "<TD NOWRAP>";
+            piece += list.IsRightAligned(c, KindOf(kinds, c)) ? tags.pszRightCell : tags.pszCell;
             // A full-width space keeps the border of an empty cell.
             if (strText.empty())
                 piece += "　";
             else if (list.GetCellTextColour(r, c, strText, cr))
-                piece += "<SPAN style=\"color:" + HtmlColour(cr) + "\">" + HtmlEscape(strText) + "</SPAN>";
+                piece += tags.pszColour + HtmlColour(cr) + "\">" + HtmlEscape(strText) + tags.pszColourEnd;
             else
                 piece += HtmlEscape(strText);
-            piece += "</TD>";
+            piece += tags.pszCellEnd;
         }
-        file.Write(piece + "\n</TR>\n");
+        file.Write(piece + "\n</" + tags.pszRow + ">\n");
         ReportRows(setStatus, r + 1);
     }
-    file.Write("</TABLE></BODY></HTML>\n");
+    file.Write(tags.pszTail);
     file.Commit();
     ReportDone(setStatus, strPath, nRows);
 }

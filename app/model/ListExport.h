@@ -15,7 +15,6 @@ public:
     virtual std::string GetItemText(int nRow, int nCol) const = 0;
 
     // The HTML form's colours (COLORREF, 0x00BBGGRR); false: no colour of its own.
-    virtual bool GetHeadingBackground(std::uint32_t& cr) const { return false; }
     virtual bool GetRowBackground(int nRow, std::uint32_t& cr) const { return false; }
     // The colour of a cell showing strText.
     virtual bool GetCellTextColour(int nRow, int nCol, const std::string& strText, std::uint32_t& cr) const
@@ -26,8 +25,29 @@ public:
     virtual bool IsRightAligned(int nCol, int nKind) const;
 };
 
+// The tags of one HTML form of a list, from the document's start to its end.
+struct SListHtmlTags {
+    const char* pszHead;         // up to the version text in the title
+    const char* pszHeadEnd;      // after the version text, up to and with the table's start tag
+    const char* pszHeadingRow;   // the heading row's start tag, with its line end
+    const char* pszRow;          // the element name of a row ("TR", "tr")
+    const char* pszHeading;      // a heading cell's start and end tags
+    const char* pszHeadingEnd;
+    const char* pszCell;         // a cell's start tags (left, right-aligned) and end tag
+    const char* pszRightCell;
+    const char* pszCellEnd;
+    const char* pszColour;       // a coloured text's start tag up to the colour, and its end tag
+    const char* pszColourEnd;
+    const char* pszTail;         // the table's and the document's end tags, with the line end
+};
+
 class CListExport {
 public:
+    // The general list form (upper-case tags, NOWRAP cells) and the result list's form (an
+    // HTML 4.01 Transitional document with a nowrap style block and lower-case tags).
+    static const SListHtmlTags kListTags;
+    static const SListHtmlTags kResultTags;
+
     // Column kinds: 1 and 2 number columns, 0 and -1 text columns, any other value as shown.
     static bool IsNumberKind(int nKind) { return nKind == 1 || nKind == 2; }
     static bool IsTextKind(int nKind) { return nKind == 0 || nKind == -1; }
@@ -40,7 +60,8 @@ public:
     static void OutputListCsv(const std::string& strPath, const IListTextSource& list, const StatusFn& setStatus,
                               int nCols, int nRows, const std::vector<int>& kinds);
     static void OutputListHtml(const std::string& strPath, const IListTextSource& list, const StatusFn& setStatus,
-                               int nCols, int nRows, const std::vector<int>& kinds, const std::string& strVersion);
+                               int nCols, int nRows, const std::vector<int>& kinds, const std::string& strVersion,
+                               const SListHtmlTags& tags = kListTags);
 
     // Whether the path names an HTML file (".html" or ".htm" in any letter case); every other
     // path is written as CSV.
@@ -48,6 +69,8 @@ public:
 
     // One CSV field: RFC 4180 quoting (always for text columns, else when the text needs it).
     static std::string CsvField(const std::string& strText, int nKind);
+    // A column heading: written bare, quoted only when it would break the line.
+    static std::string CsvHeading(const std::string& strText);
     // Text with &, <, >, " escaped for HTML.
     static std::string HtmlEscape(const std::string& strText);
 };

@@ -3,9 +3,9 @@
 // CSV files, the overwrite question's fields) read their number texts through ReadBar or
 // ParseNumber, so that a text that is not a number never becomes a price of 0.
 //
-// A price is finite, not negative (indices included) and within the range that the four-decimal
-// rounding of stored prices can represent; a volume is finite and within 0..2^53, where every
-// whole number is exact in the double that screening and charts compute with.
+// A price is finite and, either side of zero, within the range that the four-decimal rounding
+// of stored prices can represent; a volume is finite and within 0..2^53, where every whole
+// number is exact in the double that screening and charts compute with.
 #pragma once
 
 #include "db/hist/HistBar.h"
@@ -17,7 +17,8 @@ class CErrorReporter;
 
 class CHistGuard {
 public:
-    // The largest price whose rounding (x 10000 in 64 bits) cannot overflow.
+    // The largest price (and, negated, the lowest) whose rounding (x 10000 in 64 bits) cannot
+    // overflow.
     static constexpr double kMaxPrice = 922337203685477.0;
     static constexpr double kMaxVolume = 9007199254740992.0;   // 2^53
     // Longer texts are no numbers of a quote (and are not read at all).
@@ -29,7 +30,7 @@ public:
     // beyond the range of a double.
     static bool ParseNumber(const std::string& text, double& value);
 
-    static bool PriceFits(double price) { return price >= 0 && price <= kMaxPrice; }   // NaN fails
+    static bool PriceFits(double price) { return price >= -kMaxPrice && price <= kMaxPrice; }   // NaN fails
     static bool VolumeFits(double volume) { return volume >= 0 && volume <= kMaxVolume; }
 
     // The first field of the bar that a history file cannot hold, as the overwrite question

@@ -247,14 +247,14 @@ TEST_F(CollectRunTest, MakerRowsTheHistoryCannotHoldAreRefused)
         const char* label;
     };
     const Bad bad[] = {
-        {1, 5, "-1050", "終値"},
+        {1, 5, "-930000000000000", "終値"},
         {2, 5, "930000000000000", "終値"},
         {3, 5, std::string(400, '9'), "終値"},
         {4, 9, "9223372036854775808", "出来高"},
-        {5, 6, "-1", "始値"},
+        {5, 6, "-99999999999999999999", "始値"},
         {6, 7, "99999999999999999999", "高値"},
         {7, 3, "銘柄\x01改", "銘柄名"},
-        {0, 8, "-5", "安値"},   // the index too
+        {0, 8, "-930000000000000", "安値"},   // the index too
     };
     const auto field = [](std::string line, int k, const std::string& text) {
         size_t at = 0;
@@ -301,10 +301,10 @@ TEST_F(CollectRunTest, ARefusedMakerRowKeepsItsStockWithItsLastValues)
     std::string master = std::string(kDay) + "\r\n";
     for (int i = 0; i < 3700; ++i) {
         std::string line = CMakerService::MasterLine(i);
-        if (i == 1 || i == 3) {   // the close of rows 1 and 3 is negative
+        if (i == 1 || i == 3) {   // the close of rows 1 and 3 is out of range
             size_t at = 0;
             for (int k = 0; k < 5; ++k) at = line.find(',', at) + 1;
-            line.replace(at, line.find(',', at) - at, "-1050");
+            line.replace(at, line.find(',', at) - at, "-930000000000000");
         }
         master += line + "\r\n";
     }

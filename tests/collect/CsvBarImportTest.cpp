@@ -162,7 +162,8 @@ TEST_F(CsvBarImport, UnknownCodesLargeVolumesAndWhatTheDialogShows)
                                              "2024/01/08,9999,1,1,1,1,1\n");
     const std::string b = WriteFile("b.csv", "2024/01/08,1332,700.5,710,690,705.25,100\n");
     const std::string c = WriteFile("c.csv", "");
-    EXPECT_EQ(Run({a, b, c}), std::string(CCsvBarImport::kDone) + "（取込2行、読み飛ばし2行: a.csv:2, a.csv:3）");
+    EXPECT_EQ(Run({a, b, c}), std::string(CCsvBarImport::kDone) +
+                                  "（取込2行、読み飛ばし2行: a.csv:2, a.csv:3）\n銘柄表にないコードの行を2行読み飛ばしました。");
     EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0))->volume, 5000000000LL);
     EXPECT_EQ(Bar("1332", CDateTime(2024, 1, 8, 0, 0, 0))->close, 705.25);
     EXPECT_EQ(BarCount("9999"), 0);
@@ -234,7 +235,7 @@ TEST_F(CsvBarImport, ATextPriceNeverOverwritesAStoredBar)
     const std::string path = WriteFile("bars.csv", "2024/01/05,1301,100,110,95,105,1000\n"
                                                    "2024/01/05,1301,abc,abc,abc,abc,abc\n"
                                                    "2024/01/05,1301,101,111,96,106,many\n");
-    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし2行: bars.csv:2, bars.csv:3）");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし2行: bars.csv:2, bars.csv:3）\n読めない行を2行読み飛ばしました。");
     const auto bar = Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->open, 100);
@@ -262,17 +263,36 @@ TEST_F(CsvBarImport, AnImportThatTakesNothingEndsWithAFailureText)
     const std::string path = WriteFile("bad.csv", "日付,コード,始値,高値,安値,終値,出来高\n"
                                                   "2024/01/05,1301,abc,110,95,105,1000\n"
                                                   "2024/01/05,9999,100,110,95,105,1000\n");
-    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kNothingTaken)
-                               + "（取込0行、読み飛ばし3行: bad.csv:1, bad.csv:2, bad.csv:3）");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kNothingTaken) +
+                               "（取込0行、読み飛ばし3行: bad.csv:1, bad.csv:2, bad.csv:3）\n"
+                               "読めない行を2行読み飛ばしました。\n"
+                               "銘柄表にないコードの行を1行読み飛ばしました。");
     EXPECT_EQ(BarCount("1301"), 0);
     EXPECT_EQ(Run({WriteFile("empty.csv", "")}), std::string(CCsvBarImport::kNothingTaken) + "（取込0行）");
+}
+
+// Into a folder whose code table lacks the file's codes: the final text says why nothing was
+// taken, with the same count as the report log.
+TEST_F(CsvBarImport, TheFinalTextNamesWhyLinesWereSkipped)
+{
+    std::string text;
+    for (int day = 8; day <= 12; ++day)
+        text += "2024/01/" + std::to_string(day) + ",7203,100,110,95,105,1000\n";
+    const std::string path = WriteFile("toyota.csv", text);
+    const std::string reason = "銘柄表にないコードの行を5行読み飛ばしました。";
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kNothingTaken) +
+                               "（取込0行、読み飛ばし5行: toyota.csv:1, toyota.csv:2, toyota.csv:3, toyota.csv:4, "
+                               "toyota.csv:5）\n" + reason);
+    ASSERT_FALSE(m_pCore->m_errReporter.m_arrReport.empty());
+    EXPECT_THAT(m_pCore->m_errReporter.m_arrReport.back(), ::testing::HasSubstr(reason + "\n"));
+    EXPECT_TRUE(m_ui.Messages().empty());
 }
 
 TEST_F(CsvBarImport, ALineLongerThanTheBoundIsRefusedAndTheNextOneRead)
 {
     const std::string longLine = "2024/01/05,1301,100,110,95,105," + std::string(CCsvBarImport::kMaxLine, '1');
     const std::string path = WriteFile("long.csv", longLine + "\n2024/01/08,1301,100,110,95,105,1000\n");
-    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし1行: long.csv:1）");
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込1行、読み飛ばし1行: long.csv:1）\n読めない行を1行読み飛ばしました。");
     EXPECT_FALSE(Bar("1301", CDateTime(2024, 1, 5, 0, 0, 0)));
     EXPECT_TRUE(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0)));
 }

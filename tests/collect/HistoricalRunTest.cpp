@@ -318,7 +318,7 @@ TEST_F(HistoricalRun, LinesWithNumbersAFileCannotHoldAreRefused)
         {"2024/01/09,NaN,1,1,1,1,", "始値"},
         {"2024/01/10,1,inf,1,1,1,", "高値"},
         {"2024/01/11,1,1,1e309,1,1,", "安値"},
-        {"2024/01/12,1,1,1,-1,1,", "終値"},
+        {"2024/01/12,1,1,1,-9.3e14,1,", "終値"},
         {"2024/01/15,1,1,1,9.3e14,1,", "終値"},
         {"2024/01/16,1,1,1,1,9223372036854775808,", "出来高"},
         {std::string("2024/01/17,1,1,1,1") + '\0' + "5,1,", "終値"},
@@ -352,6 +352,21 @@ TEST_F(HistoricalRun, AnUnreadableDateStopsTheStockWithABox)
     // Text after the last line feed is not a whole line.
     EXPECT_TRUE(m_run.AddDataY("1332", "ニッスイ", "2024/1/5,1,1,1,1,1,"));
     EXPECT_EQ(BarCount("1332"), 0);
+}
+
+// A stock whose bars cannot be added (its history file is damaged) ends the phase: the status
+// names the stock and then closes the phase as every add phase ends.
+TEST_F(HistoricalRun, AFailedStockStillEndsTheStatusWithTheClosingLine)
+{
+    ServeNearest("1301", 1000);
+    m_pHist->CloseDB();
+    std::ofstream(m_pHist->GetHistDBPath("1301"), std::ios::binary | std::ios::trunc) << "no history file";
+    m_run.Run(Stocks({"1301"}));
+    EXPECT_EQ(m_view.title, "エラーが発生して中断しました。");
+    ASSERT_GE(m_view.statuses.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(m_view.statuses.end() - 2, m_view.statuses.end()),
+                ElementsAre("1301のデータ追加に失敗しました。履歴は元のままです。", "データ追加作業は終了しました。"));
+    EXPECT_TRUE(m_view.added.empty());
 }
 
 // "中止" at the overwrite question of a later stock keeps the stocks added before it, and the

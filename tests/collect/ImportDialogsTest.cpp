@@ -61,7 +61,8 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
                            "2024/01/08,1000,105,112,101,110,1300\n"
                            "not a line\n"
                            "2024/01/09,1000,abc,112,101,110,1300\n"
-                           "2024/01/08,1001,50,51,49,50.5,10\n";
+                           "2024/01/08,1001,50,51,49,50.5,10\n"
+                           "2024/01/09,9999,50,51,49,50.5,10\n";
     std::string counter, code, date, result, help;
     std::vector<std::string> faults;
     bool bCloseEnabled = false;
@@ -83,8 +84,9 @@ TEST_F(ImportDialogs, CsvImportFromTheMenuAddsTheFileToTheHistory)
     EXPECT_EQ(counter, "[1/1]");
     EXPECT_EQ(code, "1001 株1");
     EXPECT_EQ(date, "24/01/08");
-    // Three lines taken; the two that could not be read are counted and named.
-    EXPECT_EQ(result, "データの追加は終了しました。（取込3行、読み飛ばし2行: bars.csv:3, bars.csv:4）");
+    // Three lines taken; the three skipped are counted and named, with the reasons they were.
+    EXPECT_EQ(result, "データの追加は終了しました。（取込3行、読み飛ばし3行: bars.csv:3, bars.csv:4, bars.csv:6）\n"
+                      "読めない行を2行読み飛ばしました。\n銘柄表にないコードの行を1行読み飛ばしました。");
     EXPECT_TRUE(bCloseEnabled);
     EXPECT_TRUE(faults.empty()) << faults.front();
     // The help says which dates the import reads.

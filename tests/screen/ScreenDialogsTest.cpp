@@ -128,7 +128,7 @@ TEST_F(ScreenDialogsTest, SearchListsHitsWritesFilesAndOkFillsTheBoard)
     // A heading and one line per hit; the table of the HTML file holds the first hit.
     const std::string strCsv = ReadFile(csv);
     EXPECT_EQ(std::count(strCsv.begin(), strCsv.end(), '\n'), nHits + 1);
-    EXPECT_NE(ReadFile(html).find("<TABLE"), std::string::npos);
+    EXPECT_NE(ReadFile(html).find("<table"), std::string::npos);
     EXPECT_NE(ReadFile(html).find(">1030<"), std::string::npos);
     EXPECT_EQ(Doc().m_NameCount, nHits);
     EXPECT_EQ(Doc().m_strBordTitle, "検索データ");

@@ -461,6 +461,50 @@ TEST_F(EmptyHistoryTest, EditingOnlyTheDateOfAStoredTradeKeepsItsPriceAndRates)
     EXPECT_EQ(stored("unit").AsInt64(), 1000);
 }
 
+// The entry opens a stored trade with its own choices: only a buy gets the buy state (no
+// income-tax choice, both radios off and disabled); a sell stored without a choice shows neither
+// radio ticked, both usable, even after a buy was open in the same entry before; a trade stored
+// as neither buy nor sell shows neither.
+TEST_F(EmptyHistoryTest, TheEntryOpensAStoredSellWithItsOwnTaxChoice)
+{
+    const struct {
+        const char* what;
+        int64_t index;
+        bool buy, sell, withheld, declared, taxEnabled;
+    } cases[] = {
+        {"buy", AddTrade(Db(), "1000", "2024/01/10", STradeRecord::kBuy, 300, 100), true, false, false, false, false},
+        {"sell without a choice", AddTrade(Db(), "1000", "2024/02/10", STradeRecord::kSell, 100, 110), false, true,
+         false, false, true},
+        {"sell withheld", AddTrade(Db(), "1000", "2024/03/11", STradeRecord::kSell, 100, 120, 0, "", 0, 0, 0, "源泉"),
+         false, true, true, false, true},
+        {"sell declared", AddTrade(Db(), "1000", "2024/04/10", STradeRecord::kSell, 100, 130, 0, "", 0, 0, 0, "申告"),
+         false, true, false, true, true},
+        {"neither buy nor sell", AddTrade(Db(), "1000", "2024/05/10", "現渡", 100, 140), false, false, false, false, true},
+    };
+    Open([&](CDlgHistory& dlg) {
+        for (const auto& c : cases) {
+            const Texts indexes = Column(dlg.GetList(), 14);
+            const auto row = std::find(indexes.begin(), indexes.end(), std::to_string(c.index));
+            ASSERT_NE(row, indexes.end()) << c.what;
+            Select(dlg.GetList(), row - indexes.begin());
+            bool bShown = false;
+            InModal<CDlgHistoryEdit>([&](CDlgHistoryEdit& e) {
+                const auto radio = [&e](int id) { return Ctrl<wxRadioButton>(&e, id); };
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_BUY)->GetValue(), c.buy) << c.what;
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_SELL)->GetValue(), c.sell) << c.what;
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_WITHHELD)->GetValue(), c.withheld) << c.what;
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_DECLARED)->GetValue(), c.declared) << c.what;
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_WITHHELD)->IsEnabled(), c.taxEnabled) << c.what;
+                EXPECT_EQ(radio(CDlgHistoryEdit::IDC_DECLARED)->IsEnabled(), c.taxEnabled) << c.what;
+                bShown = true;
+                e.EndModal(wxID_OK);
+            });
+            Click(&dlg, CDlgHistory::ID_EDIT);
+            EXPECT_TRUE(bShown) << c.what;
+        }
+    });
+}
+
 // The period start's calendar is readable and works by the mouse and the keys: a click on a day
 // picks it, the arrow keys move the day, Escape closes the calendar and leaves the dialog.
 TEST_F(DlgHistoryTest, ThePeriodCalendarPicksADayByAClickAndTheArrowKeys)

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t kHeadingBackground = 0x6BB7BD; // #BDB76B
-
 // Table and column names go into SQL text: only plain identifiers are taken.
 bool IsIdentifier(const std::string& name)
 {
@@ -309,7 +307,7 @@ bool CResultListModel::ExportHtm(const std::string& strPath, const CListExport::
 {
     try {
         CListExport::OutputListHtml(strPath, *this, setStatus, GetColumnCount(), m_iRowCount, ColumnKinds(),
-                                    GetAppCore()->m_strVersion);
+                                    GetAppCore()->m_strVersion, CListExport::kResultTags);
         return true;
     } catch (const std::exception& e) {
         m_errReporter.Report(__FILE__, __LINE__, "CMyListCtrl3::ExportHtm", strPath + "\n" + e.what(), true);
@@ -321,12 +319,6 @@ std::string CResultListModel::GetHeading(int nCol) const
 {
     const int f = GetFieldNoFromColumn(nCol);
     return f < 0 ? std::string() : m_pSInfoFields[f].strTitle;
-}
-
-bool CResultListModel::GetHeadingBackground(Colour& cr) const
-{
-    cr = kHeadingBackground;
-    return true;
 }
 
 bool CResultListModel::GetRowBackground(int nRow, Colour& cr) const

@@ -82,7 +82,6 @@ public:
     // IListTextSource
     std::string GetHeading(int nCol) const override;
     std::string GetItemText(int nRow, int nCol) const override { return GetCellText(nRow, nCol); }
-    bool GetHeadingBackground(Colour& cr) const override;
     bool GetRowBackground(int nRow, Colour& cr) const override;
     bool GetCellTextColour(int nRow, int nCol, const std::string& strText, Colour& cr) const override;
     bool IsRightAligned(int nCol, int nKind) const override;

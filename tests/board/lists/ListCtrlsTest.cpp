@@ -136,7 +136,7 @@ TEST_F(ListCtrlsTest, ExportChoosesHtmlByExtensionAndRefusesAnEmptyList)
 
     InitScreening(5);
     ASSERT_TRUE(m_pList->ExportTo(m_dir.File("result.HTML")));
-    EXPECT_EQ(ReadFile(m_dir.File("result.HTML")).rfind("<HTML>", 0), 0u);
+    EXPECT_EQ(ReadFile(m_dir.File("result.HTML")).rfind("<!DOCTYPE HTML PUBLIC ", 0), 0u);
     EXPECT_EQ(m_pCount->GetLabel().utf8_string(), m_dir.File("result.HTML") + "へ5件出力しました");
     EXPECT_EQ(m_ui.Messages().back(), "保存しました。\n\nファイル名: result.HTML\n場所: " + m_dir.Path().substr(0, m_dir.Path().size() - 1) + "\n");
     EXPECT_EQ(m_core->m_strExportDir + "/", m_dir.Path());

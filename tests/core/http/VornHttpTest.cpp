@@ -438,6 +438,22 @@ TEST_F(VornHttpTest, ReportsNameTheirSourceFromTheProjectRoot)
     }
 }
 
+// The address under each report line is the one asked for, its port included: a 404 and a
+// masked query of a server on a port of its own.
+TEST_F(VornHttpTest, ReportLinesNameTheAddressWithItsPort)
+{
+    m_web.AddStatus("/ZBData/ZBCollect.txt", 404);
+    m_web.AddStatus("/login", 404);
+    CParamHttp login = Req("/login?user=me&token=hidden42");
+    login.m_fSensitive = true;
+    EXPECT_FALSE(RunOne(Req("/ZBData/ZBCollect.txt")));
+    EXPECT_FALSE(RunOne(login));
+    const std::string origin = "HTTP://127.0.0.1:" + std::to_string(m_web.Port());
+    EXPECT_THAT(AllReports(), HasSubstr("] " + origin + "/ZBData/ZBCollect.txt\n"));
+    EXPECT_THAT(AllReports(), HasSubstr("] " + origin + "/login?***\n"));
+    EXPECT_THAT(AllReports(), Not(HasSubstr("HTTP://127.0.0.1/")));
+}
+
 // A redirect the program refuses names the refused target and the reason, not the page's own
 // server as unreachable.
 TEST_F(VornHttpTest, ARefusedRedirectNamesItsTargetAndWhy)

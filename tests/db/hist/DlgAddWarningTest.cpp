@@ -216,7 +216,7 @@ TEST(DlgAddWarning, OverwriteChecksTheNewValuesBeforeClosing)
 {
     const std::pair<int, const char*> bad[] = {
         {CDlgAddWarning::IDC_NEW_CLOSE, "nan"},   {CDlgAddWarning::IDC_NEW_CLOSE, "inf"},
-        {CDlgAddWarning::IDC_NEW_CLOSE, "-5"},    {CDlgAddWarning::IDC_NEW_CLOSE, "1e999"},
+        {CDlgAddWarning::IDC_NEW_CLOSE, "-1e15"}, {CDlgAddWarning::IDC_NEW_CLOSE, "1e999"},
         {CDlgAddWarning::IDC_NEW_OPEN, "9.3e14"}, {CDlgAddWarning::IDC_NEW_LOW, "abc"},
         {CDlgAddWarning::IDC_NEW_HIGH, ""},       {CDlgAddWarning::IDC_NEW_VOLUME, "9223372036854775808"},
         {CDlgAddWarning::IDC_NEW_VOLUME, "-1"},

@@ -453,9 +453,11 @@ TEST(HistGuard, FieldRanges)
         {CHistGuard::kMaxPrice, 1, 1, 1, 9007199254740992.0, nullptr},
         {kNaN, 1, 1, 1, 1, "始値"},
         {1, kInf, 1, 1, 1, "高値"},
-        {1, 1, -1, 1, 1, "安値"},
+        {1, 1, -1, 1, 1, nullptr},
+        {1, 1, 1, -1050, 1, nullptr},
+        {1, 1, -CHistGuard::kMaxPrice, 1, 1, nullptr},
+        {1, 1, -9.3e14, 1, 1, "安値"},
         {1, 1, 1, 9.3e14, 1, "終値"},
-        {1, 1, 1, -1050, 1, "終値"},
         {1, 1, 1, 1, 9223372036854775808.0, "出来高"},
         {1, 1, 1, 1, -1, "出来高"},
         {1, 1, 1, 1, kNaN, "出来高"},
@@ -463,6 +465,44 @@ TEST(HistGuard, FieldRanges)
     for (const SCase& c : cases) {
         const char* field = CHistGuard::BadField(c.open, c.high, c.low, c.close, c.volume);
         EXPECT_STREQ(field, c.field) << c.open << " " << c.high << " " << c.low << " " << c.close << " " << c.volume;
+    }
+}
+
+// A price is stored rounded to four decimals toward zero after adding half a unit, negative
+// ones (an index below zero, a spread) included; what the rounding cannot hold is refused.
+TEST_F(HistDBTest, AddNewStoresNegativePricesAndRefusesWhatNoFileHolds)
+{
+    const CDateTime day(2024, 12, 13);
+    const struct {
+        const char* what;
+        double price;
+        int result;
+        double stored;
+    } cases[] = {
+        {"negative", -1.23456, HIST_ADD_ADDED, -1.2345},
+        {"just below zero rounds to zero", -0.00004, HIST_ADD_ADDED, 0.0},
+        {"lowest the rounding holds", -CHistGuard::kMaxPrice, HIST_ADD_ADDED, -CHistGuard::kMaxPrice},
+        {"below the rounding", -9.3e14, HIST_ADD_REFUSED, 0},
+        {"NaN", kNaN, HIST_ADD_REFUSED, 0},
+        {"1e300", 1e300, HIST_ADD_REFUSED, 0},
+        {"-1e300", -1e300, HIST_ADD_REFUSED, 0},
+        {"-inf", -kInf, HIST_ADD_REFUSED, 0},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string code = std::to_string(1300 + index++);
+        int mode = HIST_ADD_ASK;
+        EXPECT_EQ(m_db->AddNew(&mode, "", code, day, c.price, c.price, c.price, c.price, 100), c.result) << c.what;
+    }
+    ASSERT_TRUE(m_db->CloseDB());
+    index = 0;
+    for (const auto& c : cases) {
+        const std::optional<SStored> bar = ReadBar(m_folder.Hist(1), std::to_string(1300 + index++), day.GetDate());
+        ASSERT_EQ(bar.has_value(), c.result == HIST_ADD_ADDED) << c.what;
+        if (!bar)
+            continue;
+        for (double price : {bar->open, bar->high, bar->low, bar->close})
+            EXPECT_DOUBLE_EQ(price, c.stored) << c.what;
     }
 }
 
@@ -481,7 +521,7 @@ TEST_F(HistDBTest, AddNewRefusesNumbersAFileCannotHold)
         {kNaN, 1, 1, 1, 1, "始値"},
         {1, 1, kInf, 1, 1, "高値"},
         {1, 1, 1, 1e309, 1, "終値"},
-        {1, -1, 1, 1, 1, "安値"},
+        {1, -9.3e14, 1, 1, 1, "安値"},
         {1, 1, 1, 9.3e14, 1, "終値"},
         {1, 1, 1, 1, std::numeric_limits<int64_t>::max(), "出来高"},
         {1, 1, 1, 1, -5, "出来高"},
@@ -513,7 +553,7 @@ TEST_F(HistDBTest, EditedOverwriteValuesPassTheGuard)
     int mode = HIST_ADD_ASK;
     ASSERT_EQ(m_db->AddNew(&mode, "", "1301", day, 100, 90, 110, 105, 1000), HIST_ADD_ADDED);
     const std::pair<const char*, std::string> typed[] = {
-        {"終値", "nan"}, {"終値", "inf"}, {"終値", "-5"}, {"終値", "1e999"}, {"出来高", "9223372036854775808"},
+        {"終値", "nan"}, {"終値", "inf"}, {"終値", "-1e15"}, {"終値", "1e999"}, {"出来高", "9223372036854775808"},
         {"出来高", std::string("10\0" "0", 4)}, {"終値", std::string(400, '1')},
     };
     for (const auto& [field, text] : typed) {

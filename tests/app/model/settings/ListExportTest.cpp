@@ -75,7 +75,7 @@ TEST(ListExport, EmptyListWritesHeadingsOnly)
     zbtest::CTempDir dir;
     std::string last;
     CListExport::OutputListCsv(dir.File("e.csv"), ThreeRows(), [&](const std::string& s) { last = s; }, 2, 0, kKinds);
-    EXPECT_EQ(ReadFile(dir.File("e.csv")), zb::Utf8ToCp932("\"コード\",\"銘柄名\"\r\n"));
+    EXPECT_EQ(ReadFile(dir.File("e.csv")), zb::Utf8ToCp932("コード,銘柄名\r\n"));
     EXPECT_EQ(last, dir.File("e.csv") + "へ0件出力しました");
     CListExport::OutputListHtml(dir.File("e.htm"), ThreeRows(), nullptr, 1, 0, kKinds, "1.98y");
     const std::string html = ReadFile(dir.File("e.htm"));
@@ -135,6 +135,12 @@ TEST(ListExport, FieldsAndExtensions)
     };
     for (const auto& cell : cells)
         EXPECT_EQ(CListExport::CsvField(cell.text, cell.kind), cell.field) << cell.text;
+    // Headings are written bare; only one that would break the line is quoted.
+    const std::pair<const char*, const char*> headings[] = {
+        {"銘柄名", "銘柄名"}, {"a,b", "\"a,b\""}, {"x\"y", "\"x\"\"y\""}, {"=1+1", "'=1+1"}, {"+5", "+5"},
+    };
+    for (const auto& [heading, field] : headings)
+        EXPECT_EQ(CListExport::CsvHeading(heading), field) << heading;
     EXPECT_EQ(CListExport::HtmlEscape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
     EXPECT_TRUE(CListExport::IsHtmlPath("/tmp/out.HTML"));
     EXPECT_TRUE(CListExport::IsHtmlPath("out.Htm"));
