@@ -135,6 +135,7 @@ bool CHistDB::MakeHistDBJ()
     for (unsigned n = 0; n < m_nHistCount; ++n)
         if (!MakeOneFile(static_cast<int>(n)))
             return false;
+    m_journal.RemoveLeftOver();
     return RecoverCommit();
 }
 

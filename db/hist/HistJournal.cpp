@@ -538,6 +538,21 @@ int32_t CHistJournal::StampOf(CDaoDatabase& db)
     return int32_t(db.QueryValue("PRAGMA user_version").AsInt64());
 }
 
+void CHistJournal::RemoveLeftOver() const
+{
+    const std::string tmp = m_strPath + ".new";
+    struct stat st{};
+    if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return;
+    const int fd = OpenNoFollow(tmp);
+    if (fd < 0)
+        return;
+    // Held, or on a file system without locks where nobody can tell: left to the next commit.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(tmp.c_str());
+    ::close(fd);
+}
+
 bool CHistJournal::Exists() const
 {
     struct stat st{};

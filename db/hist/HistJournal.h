@@ -86,6 +86,9 @@ public:
     int32_t GetRun() const { return m_written.m_nRun; }
     static void Stamp(CDaoDatabase& db, int32_t run);
     static int32_t StampOf(CDaoDatabase& db);
+    // Removes a temporary journal that no commit holds: a killed run left it (a deletion's may
+    // be large). One that is held, or anything that is no plain file, stays.
+    void RemoveLeftOver() const;
     // Whether anything is at the journal's path (not followed).
     bool Exists() const;
     // Removes the journal and lets its lock go: the commit is whole or taken back (throws

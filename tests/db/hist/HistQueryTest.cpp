@@ -12,12 +12,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// The take-back journal's writes fail with ENOSPC from the nth on (0: none fails), or the
+// process is killed there.
+int g_nJournalWriteFails = 0;
+bool g_bKillAtJournalWrite = false;
+int g_nJournalWrites = 0;
+
+bool IsJournal(int fd)
+{
+    char path[4096];
+    const ssize_t len = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return len > 0 && std::string(path, size_t(len)).find("~commit.journal") != std::string::npos;
+}
+
+} // namespace
+
+// Stands in for the C library's write in this test program, so a test can fill the disk under
+// the journal alone.
+extern "C" ssize_t write(int fd, const void* buf, size_t count)
+{
+    if (g_nJournalWriteFails > 0 && IsJournal(fd) && ++g_nJournalWrites >= g_nJournalWriteFails) {
+        if (g_bKillAtJournalWrite)
+            ::raise(SIGKILL);
+        errno = ENOSPC;
+        return -1;
+    }
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    return real(fd, buf, count);
+}
 
 namespace {
 
@@ -314,6 +348,60 @@ TEST_F(HistQueryTest, ADeletionOfTwoMillionRowsRunsInBoundedMemoryAndIsTakenBack
         db.Open(m_folder.Hist(n), false, true);
         EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" <= 31999").AsInt64(), 0) << n;
     }
+}
+
+// The disk fills under the journal of a deletion by period, while the deletion writes its rows
+// (the first write) or at its commit (the last): the deletion fails with the journal's name,
+// every file keeps every row, no journal is left and the next deletion goes through.
+TEST_F(HistQueryTest, ADeletionWhoseJournalMeetsAFullDiskKeepsEveryRow)
+{
+    FillMarket(m_folder, 20, 1500);
+    const std::vector<std::string> before = Contents();
+    const std::vector<CJetValue> period{CJetValue::Date(30000.0), CJetValue::Date(31499.0)};
+    for (int failing : {1, 2}) {
+        g_nJournalWrites = 0;
+        g_nJournalWriteFails = failing;
+        CHistDB db;
+        const bool bDeleted =
+            db.ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr, period);
+        g_nJournalWriteFails = 0;
+        EXPECT_FALSE(bDeleted) << failing;
+        EXPECT_EQ(g_nJournalWrites, failing);
+        ASSERT_FALSE(db.m_arrReport.empty()) << failing;
+        EXPECT_NE(db.m_arrReport[0].find("~commit.journal"), std::string::npos) << db.m_arrReport[0];
+        EXPECT_EQ(Contents(), before) << failing;
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal"))) << failing;
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new"))) << failing;
+    }
+    EXPECT_TRUE(m_db->ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
+                                    period));
+    EXPECT_EQ(Contents()[1], "61 61 61.0 61.0 61.0 61.0 61.0 ");
+}
+
+// Killed while a deletion writes the rows it takes out, before any file commits: every row
+// stays and the next start removes the unfinished journal.
+TEST_F(HistQueryTest, ADeletionKilledWhileWritingItsJournalLeavesNothingBehind)
+{
+    FillMarket(m_folder, 20, 1500);
+    const std::vector<std::string> before = Contents();
+    const pid_t child = fork();
+    if (child == 0) {
+        g_nJournalWriteFails = 1;
+        g_bKillAtJournalWrite = true;
+        CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
+                                {CJetValue::Date(30000.0), CJetValue::Date(31499.0)});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new")));
+    CHistDB db;
+    ASSERT_TRUE(db.MakeHistDBJ());
+    EXPECT_TRUE(db.m_arrReport.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new")));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(HistQueryTest, ExecuteForBordNarrowsTheStatementToEachBoardStock)
