@@ -1,9 +1,10 @@
 // Deletion by period over the whole market: the time and the peak memory of a deletion that
 // keeps its take-back journal (ExecuteForAll), beside an anchor that deletes the same rows from
 // the same files on the same connection settings without one. Each runs in a process of its
-// own on a fresh copy of the market, so that its peak memory is its own.
+// own on a fresh copy of the market, so that its peak memory is its own; a fourth argument
+// runs only that one in the process itself (for an instruction count).
 //
-//   bench_hist_delete [folder] [stocks=4000] [days=5000]   (20 years of bars of every stock)
+//   bench_hist_delete [folder] [stocks=4000] [days=5000] [anchor|program]   (20 years of bars)
 #include "bench/LoadAverage.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -104,39 +105,45 @@ bool DeleteRaw(const std::string& folder, const std::vector<CJetValue>& period)
     return true;
 }
 
-// Builds a fresh market in `folder` and deletes every bar of it in a process of its own.
-void Measure(const char* name, const std::string& folder, int stocks, int days,
-             const std::function<bool(const std::string&, const std::vector<CJetValue>&)>& remove)
+using Deletion = std::function<bool(const std::string&, const std::vector<CJetValue>&)>;
+
+// Builds a fresh market in `folder` and deletes every bar of it: the exit status.
+int Run(const char* name, const std::string& folder, int stocks, int days, const Deletion& remove)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/HistDBJ");
+    ::setenv("ZEMBRAX_HOME", folder.c_str(), 1);
+    if (!CHistDB().MakeHistDBJ())
+        return 1;
+    auto start = Clock::now();
+    const long long rows = Fill(folder, stocks, days);
+    std::printf("%s: %lld rows in 19 files made in %.1f s\n", name, rows, Seconds(start));
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    start = Clock::now();
+    const bool bOk = remove(folder, {CJetValue::Date(kFirstDay), CJetValue::Date(kFirstDay + days - 1)});
+    const double wall = Seconds(start);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto cpu = [](const rusage& ru) {
+        return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    };
+    std::printf("%s: deletion of %lld rows %s in %.2f s wall, %.2f s processor; peak memory %.1f MB"
+                " (load average %.2f)\n",
+                name, rows, bOk ? "done" : "FAILED", wall, cpu(after) - cpu(before), after.ru_maxrss / 1024.0,
+                zbbench::LoadAverage());
+    std::fflush(stdout);
+    fs::remove_all(folder);
+    return bOk ? 0 : 1;
+}
+
+// Runs the deletion in a process of its own.
+void Measure(const char* name, const std::string& folder, int stocks, int days, const Deletion& remove)
 {
     std::fflush(stdout);
     const pid_t child = fork();
-    if (child == 0) {
-        fs::remove_all(folder);
-        fs::create_directories(folder + "/HistDBJ");
-        ::setenv("ZEMBRAX_HOME", folder.c_str(), 1);
-        if (!CHistDB().MakeHistDBJ())
-            ::_exit(1);
-        auto start = Clock::now();
-        const long long rows = Fill(folder, stocks, days);
-        std::printf("%s: %lld rows in 19 files made in %.1f s\n", name, rows, Seconds(start));
-        rusage before{};
-        ::getrusage(RUSAGE_SELF, &before);
-        start = Clock::now();
-        const bool bOk = remove(folder, {CJetValue::Date(kFirstDay), CJetValue::Date(kFirstDay + days - 1)});
-        const double wall = Seconds(start);
-        rusage after{};
-        ::getrusage(RUSAGE_SELF, &after);
-        const auto cpu = [](const rusage& ru) {
-            return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-        };
-        std::printf("%s: deletion of %lld rows %s in %.2f s wall, %.2f s processor; peak memory %.1f MB"
-                    " (load average %.2f)\n",
-                    name, rows, bOk ? "done" : "FAILED", wall, cpu(after) - cpu(before), after.ru_maxrss / 1024.0,
-                    zbbench::LoadAverage());
-        std::fflush(stdout);
-        fs::remove_all(folder);
-        ::_exit(bOk ? 0 : 1);
-    }
+    if (child == 0)
+        ::_exit(Run(name, folder, stocks, days, remove));
     int status = 0;
     ::waitpid(child, &status, 0);
 }
@@ -153,6 +160,13 @@ int main(int argc, char** argv)
     }
     const int stocks = argc > 2 ? std::atoi(argv[2]) : 4000;
     const int days = argc > 3 ? std::atoi(argv[3]) : 5000;
+    const std::string only = argc > 4 ? argv[4] : "";
+    if (only == "anchor" || only == "program") {
+        const int rc = only == "anchor" ? Run("anchor, no journal", folder + "/anchor", stocks, days, DeleteRaw)
+                                        : Run("deletion by period", folder + "/program", stocks, days, DeleteWithJournal);
+        fs::remove_all(folder);
+        return rc;
+    }
     Measure("anchor, no journal", folder + "/anchor", stocks, days, DeleteRaw);
     Measure("deletion by period", folder + "/program", stocks, days, DeleteWithJournal);
     fs::remove_all(folder);
