@@ -135,6 +135,7 @@ bool CHistDB::MakeHistDBJ()
     for (unsigned n = 0; n < m_nHistCount; ++n)
         if (!MakeOneFile(static_cast<int>(n)))
             return false;
+    m_journal.RemoveLeftOver();
     return RecoverCommit();
 }
 
@@ -420,13 +421,13 @@ bool CHistDB::RecoverCommit()
     size_t mismatched = 0;
     std::string foreign;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
-        if (content.m_steps[n].empty())
+        if (content.m_runs[n].empty())
             continue;
         try {
             CDaoDatabase db;
             zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
             CHistJournal::EFile file = CHistJournal::EFile::Untouched;
-            mismatched += CHistJournal::Apply(db, content.m_nRun, content.m_before[n], content.m_steps[n], &file);
+            mismatched += m_journal.Apply(db, content, n, &file);
             if (file == CHistJournal::EFile::Foreign)
                 foreign += (foreign.empty() ? "" : ", ") + m_strFileName[n];
             db.Close();
@@ -685,6 +686,10 @@ bool CHistDB::ExecuteInFile(unsigned n, const std::string& sql, const std::vecto
         return true;
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, func, "db:" + m_strHistPath[n]);
+    } catch (const fs::filesystem_error& e) {
+        // the deleted rows could not go to the journal (a full disk)
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
     }
     return false;
 }

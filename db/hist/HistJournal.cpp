@@ -2,6 +2,7 @@
 
 #include "db/hist/SyncPath.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
 #include "platform/jet/JetValue.h"
 
@@ -24,23 +25,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file: the head with the run's number and the number of files, runs of steps, then the
-// tail with the number of steps and a checksum of everything before it. A run is the file
-// number, the code, the number of its steps, and each step: the date, its kind, the fingerprint
-// of what the run wrote (not for a deleted row) and the old values (not for an added row).
-// Numbers are in the machine's own byte order: the journal never leaves the machine that wrote
-// it.
-constexpr char kHead[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
+// The file: a tag, runs of steps, the head, then the tail. A run is the file number, the code,
+// the number of its steps, and each step: the date, its kind, the fingerprint of what the run
+// wrote (not for a deleted row) and the old values (not for an added row). The head is the
+// run's number, the number of files and each written file's number with its run number before.
+// The tail is a tag, where the head starts, the number of steps and a checksum of everything
+// before it. The runs come before the head so that a deletion writes them as it goes, before
+// the run's number is drawn. Journals of the earlier layout (the head right after the tag, no
+// head position in the tail) are read too. Numbers are in the machine's own byte order: the
+// journal never leaves the machine that wrote it.
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
+constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
-constexpr uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+// A deletion's run is cut after this many steps: a run is read whole when it is taken back.
+constexpr uint32_t kMaxRunSteps = 4096;
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t size)
 {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ p[i]) * kFnvPrime;
-    return hash;
+    return CHistJournalWriter::Sum(hash, data, size);
 }
 
 bool HasNew(CHistJournal::EKind kind)
@@ -53,70 +55,198 @@ bool HasOld(CHistJournal::EKind kind)
     return kind != CHistJournal::EKind::Added;
 }
 
-template <class T>
-bool Get(const std::string& in, size_t& at, size_t end, T& value)
-{
-    if (end - at < sizeof value)
-        return false;
-    std::memcpy(&value, in.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
-
 [[noreturn]] void ThrowErrno(const char* what, const std::string& path, int err = errno)
 {
     throw fs::filesystem_error(what, path, std::error_code(err, std::generic_category()));
 }
 
-// Writes a new file through a buffer, with a running checksum, and flushes it to the disk at
-// the end. The descriptor stays with the caller.
-class CJournalWriter {
-public:
-    CJournalWriter(int fd, const std::string& path) : m_fd(fd), m_strPath(path) { m_buf.reserve(kBufSize); }
+template <class T>
+void Append(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
+void AppendStep(std::string& out, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
+{
+    Append(out, date);
+    Append(out, uint8_t(kind));
+    if (HasNew(kind))
+        Append(out, print);
+    if (HasOld(kind)) {
+        Append(out, old->m_dOpen);
+        Append(out, old->m_dHigh);
+        Append(out, old->m_dLow);
+        Append(out, old->m_dClose);
+        Append(out, uint8_t(old->m_bNullVolume));
+        Append(out, old->m_nVolume);
+    }
+}
+
+// One change of a row as read back. `m_nNew` fingerprints the values the run wrote (RowPrint).
+struct SStep {
+    double m_dDate = 0.0;
+    CHistJournal::EKind m_kind = CHistJournal::EKind::Added;
+    CHistBar m_old;
+    uint64_t m_nNew = 0;
+};
+
+// Reads a journal file through its descriptor in blocks, from a position up to an end.
+class CJournalReader {
+public:
+    CJournalReader(int fd, uint64_t at, uint64_t end) : m_fd(fd), m_nAt(at), m_nEnd(end) {}
+
+    uint64_t Tell() const { return m_nAt; }
+    bool AtEnd() const { return m_nAt >= m_nEnd; }
     template <class T>
-    void Put(const T& value)
+    bool Get(T& value)
     {
-        Bytes(&value, sizeof value);
+        return Read(&value, sizeof value);
     }
-    void Bytes(const void* data, size_t size)
+    // False past the end or when the file cannot be read.
+    bool Read(void* out, size_t size)
     {
-        m_nSum = Fnv(m_nSum, data, size);
-        if (m_buf.size() + size > kBufSize)
-            Flush();
-        m_buf.append(static_cast<const char*>(data), size);
-    }
-    void Finish()
-    {
-        const uint64_t sum = m_nSum;
-        Put(sum);
-        Flush();
-        if (::fsync(m_fd) != 0)
-            ThrowErrno("fsync", m_strPath);
+        if (m_nAt > m_nEnd || m_nEnd - m_nAt < size)
+            return false;
+        auto* p = static_cast<char*>(out);
+        while (size > 0) {
+            if (m_nAt < m_nBufAt || m_nAt >= m_nBufAt + m_buf.size())
+                if (!Fill())
+                    return false;
+            const size_t off = size_t(m_nAt - m_nBufAt);
+            const size_t k = std::min(size, m_buf.size() - off);
+            std::memcpy(p, m_buf.data() + off, k);
+            p += k;
+            size -= k;
+            m_nAt += k;
+        }
+        return true;
     }
 
 private:
-    static constexpr size_t kBufSize = 1 << 20;
+    static constexpr size_t kBlock = 1 << 16;
 
-    void Flush()
+    bool Fill()
     {
-        size_t done = 0;
-        while (done < m_buf.size()) {
-            const ssize_t k = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
+        m_buf.resize(size_t(std::min<uint64_t>(kBlock, m_nEnd - m_nAt)));
+        m_nBufAt = m_nAt;
+        for (;;) {
+            const ssize_t k = ::pread(m_fd, m_buf.data(), m_buf.size(), off_t(m_nAt));
             if (k < 0 && errno == EINTR)
                 continue;
-            if (k <= 0)
-                ThrowErrno("write", m_strPath, k < 0 ? errno : ENOSPC);
-            done += size_t(k);
+            m_buf.resize(k > 0 ? size_t(k) : 0);
+            return k > 0;
         }
-        m_buf.clear();
     }
 
     int m_fd;
-    std::string m_strPath;
-    std::string m_buf;
-    uint64_t m_nSum = kFnvBasis;
+    uint64_t m_nAt;
+    uint64_t m_nEnd;
+    uint64_t m_nBufAt = 0;
+    std::vector<char> m_buf;
 };
+
+bool ReadRunHead(CJournalReader& in, size_t files, unsigned& n, std::string& code, uint32_t& steps)
+{
+    uint32_t file = 0, len = 0;
+    if (!in.Get(file) || file >= files || !in.Get(len) || len > 4096)
+        return false;
+    n = file;
+    code.resize(len);
+    return in.Read(code.data(), len) && in.Get(steps);
+}
+
+bool ReadStep(CJournalReader& in, SStep& s)
+{
+    uint8_t kind = 0;
+    if (!in.Get(s.m_dDate) || !in.Get(kind) || kind > uint8_t(CHistJournal::EKind::Deleted))
+        return false;
+    s.m_kind = CHistJournal::EKind(kind);
+    if (HasNew(s.m_kind) && !in.Get(s.m_nNew))
+        return false;
+    if (HasOld(s.m_kind)) {
+        uint8_t nullVolume = 0;
+        if (!in.Get(s.m_old.m_dOpen) || !in.Get(s.m_old.m_dHigh) || !in.Get(s.m_old.m_dLow) ||
+            !in.Get(s.m_old.m_dClose) || !in.Get(nullVolume) || !in.Get(s.m_old.m_nVolume))
+            return false;
+        s.m_old.m_bNullVolume = nullVolume != 0;
+    }
+    return true;
+}
+
+// Whether the checksum of the file's first `size` bytes is `sum`.
+bool SumMatches(int fd, uint64_t size, uint64_t sum)
+{
+    CJournalReader in(fd, 0, size);
+    uint64_t hash = CHistJournalWriter::kSumBasis;
+    char buf[1 << 16];
+    while (!in.AtEnd()) {
+        const size_t k = size_t(std::min<uint64_t>(sizeof buf, size - in.Tell()));
+        if (!in.Read(buf, k))
+            return false;
+        hash = Fnv(hash, buf, k);
+    }
+    return hash == sum;
+}
+
+// Checks the journal of `size` bytes at the descriptor and finds where its runs start: what is
+// wrong with it, or empty when it was read whole.
+std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
+{
+    char tag[sizeof kTag] = {};
+    CJournalReader whole(fd, 0, size);
+    if (!whole.Read(tag, sizeof tag))
+        return "途中で切れています";
+    const bool bHeadLast = std::memcmp(tag, kTag, sizeof tag) == 0;
+    if (!bHeadLast && std::memcmp(tag, kHeadFirstTag, sizeof tag) != 0)
+        return "このプログラムの記録ではありません";
+    const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
+    const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
+    if (size < sizeof kTag + headSize + tailSize)
+        return "途中で切れています";
+    const uint64_t tailAt = size - tailSize;
+    CJournalReader tail(fd, tailAt, size);
+    char tailTag[sizeof kTail] = {};
+    uint64_t headAt = sizeof kTag, count = 0, sum = 0;
+    if (!tail.Read(tailTag, sizeof tailTag) || std::memcmp(tailTag, kTail, sizeof kTail) != 0 ||
+        (bHeadLast && !tail.Get(headAt)) || !tail.Get(count) || !tail.Get(sum))
+        return "途中で切れています";
+    if (!SumMatches(fd, size - sizeof sum, sum))
+        return "中身が書き換わっています";
+    if (headAt < sizeof kTag || headAt > tailAt)
+        return "中身が壊れています";
+    CJournalReader head(fd, headAt, tailAt);
+    uint32_t files = 0, written = 0;
+    head.Get(content.m_nRun);
+    head.Get(files);
+    if (files != content.m_runs.size() || content.m_nRun <= 0 || !head.Get(written) || written > files)
+        return "別の構成の記録です";
+    content.m_before.assign(files, 0);
+    for (uint32_t k = 0; k < written; ++k) {
+        uint32_t n = 0;
+        if (!head.Get(n) || n >= files || !head.Get(content.m_before[n]))
+            return "中身が壊れています";
+    }
+    if (bHeadLast && !head.AtEnd())
+        return "中身が壊れています";
+    content.m_nBodyEnd = bHeadLast ? headAt : tailAt;
+    CJournalReader body(fd, bHeadLast ? sizeof kTag : head.Tell(), content.m_nBodyEnd);
+    uint64_t read = 0;
+    std::string code;
+    SStep step;
+    while (!body.AtEnd()) {
+        const uint64_t at = body.Tell();
+        unsigned n = 0;
+        uint32_t steps = 0;
+        if (!ReadRunHead(body, files, n, code, steps))
+            return "中身が壊れています";
+        for (uint32_t k = 0; k < steps; ++k)
+            if (!ReadStep(body, step))
+                return "中身が壊れています";
+        content.m_runs[n].push_back(at);
+        read += steps;
+    }
+    return read == count ? std::string() : "中身が壊れています";
+}
 
 // The object at a path, never followed.
 const char* OddKind(const struct stat& st)
@@ -150,87 +280,6 @@ int OpenNoFollow(const std::string& path)
     return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool ReadAll(int fd, std::string& out)
-{
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t k = ::read(fd, buf, sizeof buf);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k < 0)
-            return false;
-        if (k == 0)
-            return true;
-        out.append(buf, size_t(k));
-    }
-}
-
-// The journal's text: what is wrong with it, or empty when it was read whole.
-std::string Parse(const std::string& in, CHistJournal::SContent& content)
-{
-    constexpr size_t kHeadSize = sizeof kHead + sizeof(int32_t) + sizeof(uint32_t);
-    constexpr size_t kTailSize = sizeof kTail + 2 * sizeof(uint64_t);
-    if (in.size() < sizeof kHead)
-        return "途中で切れています";
-    if (in.compare(0, sizeof kHead, kHead, sizeof kHead) != 0)
-        return "このプログラムの記録ではありません";
-    if (in.size() < kHeadSize + kTailSize)
-        return "途中で切れています";
-    const size_t end = in.size() - kTailSize;
-    if (in.compare(end, sizeof kTail, kTail, sizeof kTail) != 0)
-        return "途中で切れています";
-    uint64_t count = 0, sum = 0;
-    std::memcpy(&count, in.data() + end + sizeof kTail, sizeof count);
-    std::memcpy(&sum, in.data() + end + sizeof kTail + sizeof count, sizeof sum);
-    if (Fnv(kFnvBasis, in.data(), in.size() - sizeof sum) != sum)
-        return "中身が書き換わっています";
-    size_t at = sizeof kHead;
-    uint32_t files = 0;
-    Get(in, at, end, content.m_nRun);
-    Get(in, at, end, files);
-    uint32_t written = 0;
-    if (files != content.m_steps.size() || content.m_nRun <= 0 || !Get(in, at, end, written) || written > files)
-        return "別の構成の記録です";
-    content.m_before.assign(files, 0);
-    for (uint32_t k = 0; k < written; ++k) {
-        uint32_t n = 0;
-        if (!Get(in, at, end, n) || n >= files || !Get(in, at, end, content.m_before[n]))
-            return "中身が壊れています";
-    }
-    uint64_t read = 0;
-    while (at < end) {
-        uint32_t n = 0, len = 0, inRun = 0;
-        if (!Get(in, at, end, n) || n >= files || !Get(in, at, end, len) || end - at < len)
-            return "中身が壊れています";
-        const std::string code(in, at, len);
-        at += len;
-        if (!Get(in, at, end, inRun))
-            return "中身が壊れています";
-        for (uint32_t k = 0; k < inRun; ++k) {
-            CHistJournal::SStep s;
-            s.m_strCode = code;
-            uint8_t kind = 0;
-            if (!Get(in, at, end, s.m_dDate) || !Get(in, at, end, kind) ||
-                kind > uint8_t(CHistJournal::EKind::Deleted))
-                return "中身が壊れています";
-            s.m_kind = CHistJournal::EKind(kind);
-            if (HasNew(s.m_kind) && !Get(in, at, end, s.m_nNew))
-                return "中身が壊れています";
-            if (HasOld(s.m_kind)) {
-                uint8_t nullVolume = 0;
-                if (!Get(in, at, end, s.m_old.m_dOpen) || !Get(in, at, end, s.m_old.m_dHigh) ||
-                    !Get(in, at, end, s.m_old.m_dLow) || !Get(in, at, end, s.m_old.m_dClose) ||
-                    !Get(in, at, end, nullVolume) || !Get(in, at, end, s.m_old.m_nVolume))
-                    return "中身が壊れています";
-                s.m_old.m_bNullVolume = nullVolume != 0;
-            }
-            content.m_steps[n].push_back(std::move(s));
-            ++read;
-        }
-    }
-    return read == count ? std::string() : "中身が壊れています";
-}
-
 CJetValue PriceValue(double value)
 {
     return std::isnan(value) ? CJetValue::Null(JetType::Double) : CJetValue(value);
@@ -256,6 +305,7 @@ CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles)
 
 CHistJournal::~CHistJournal()
 {
+    DropSpool();
     Unlock();
 }
 
@@ -268,7 +318,7 @@ void CHistJournal::Unlock()
 
 uint64_t CHistJournal::RowPrint(const CHistBar& bar)
 {
-    uint64_t hash = kFnvBasis;
+    uint64_t hash = CHistJournalWriter::kSumBasis;
     for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
         hash = PricePrint(hash, price);
     const int64_t volume = bar.m_bNullVolume ? 0 : bar.m_nVolume;
@@ -311,36 +361,73 @@ void CHistJournal::NoteUpdate(unsigned n, const std::string& code, double date, 
 
 void CHistJournal::NoteDelete(unsigned n, const std::string& code, double date, const CHistBar& old)
 {
-    Note(n, code, date, EKind::Deleted, &old, 0);
+    Spool();
+    if (m_nSpoolSteps > 0 && (n != m_nSpoolFile || code != m_strSpoolCode || m_nSpoolSteps == kMaxRunSteps))
+        EndSpoolRun();
+    if (m_nSpoolSteps == 0) {
+        m_nSpoolFile = n;
+        m_strSpoolCode = code;
+    }
+    AppendStep(m_spoolSteps, date, EKind::Deleted, 0, &old);
+    ++m_nSpoolSteps;
 }
 
-void CHistJournal::Forget(unsigned n)
+void CHistJournal::ForgetAll()
 {
-    std::vector<SNote>().swap(m_notes[n]);
-    for (const auto& notes : m_notes)
-        if (!notes.empty())
-            return;
-    // Nothing is noted any more: the codes and old values go too.
+    DropSpool();
+    for (auto& notes : m_notes)
+        std::vector<SNote>().swap(notes);
     std::vector<CHistBar>().swap(m_old);
     std::vector<std::string>().swap(m_codes);
     m_codeIds.clear();
     m_nLastCode = UINT32_MAX;
 }
 
-void CHistJournal::ForgetAll()
+CHistJournalWriter& CHistJournal::Spool()
 {
-    for (unsigned n = 0; n < m_notes.size(); ++n)
-        Forget(n);
+    if (!m_pSpool) {
+        CheckNoLiveJournal();
+        const std::string tmp = m_strPath + ".new";
+        m_pSpool = std::make_unique<CHistJournalWriter>(OpenNew(tmp), tmp);
+        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
+        m_nSpooled = 0;
+        m_pSpool->Bytes(kTag, sizeof kTag);
+    }
+    return *m_pSpool;
 }
 
-std::vector<CHistJournal::SStep> CHistJournal::Steps(unsigned n) const
+void CHistJournal::EndSpoolRun()
 {
-    std::vector<SStep> steps;
-    steps.reserve(m_notes[n].size());
-    for (const SNote& note : m_notes[n])
-        steps.push_back(SStep{m_codes[note.m_nCode], note.m_dDate, note.m_kind,
-                              HasOld(note.m_kind) ? m_old[note.m_nOld] : CHistBar(), note.m_nNew});
-    return steps;
+    if (m_nSpoolSteps == 0)
+        return;
+    PutRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps, m_spoolSteps);
+    m_nSpooled += m_nSpoolSteps;
+    m_nSpoolSteps = 0;
+    m_spoolSteps.clear();
+}
+
+void CHistJournal::PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes)
+{
+    CHistJournalWriter& out = *m_pSpool;
+    m_written.m_runs[n].push_back(out.Tell());
+    out.Put(uint32_t(n));
+    out.Put(uint32_t(code.size()));
+    out.Bytes(code.data(), code.size());
+    out.Put(steps);
+    out.Bytes(bytes.data(), bytes.size());
+}
+
+// An unwritten journal goes with its temporary file.
+void CHistJournal::DropSpool()
+{
+    if (m_pSpool) {
+        ::unlink(m_pSpool->GetPath().c_str());
+        ::close(m_pSpool->GetFd());
+        m_pSpool.reset();
+    }
+    m_nSpoolSteps = 0;
+    std::string().swap(m_spoolSteps);
+    m_nSpooled = 0;
 }
 
 // A journal at the path is either another program's live commit or one left over that the
@@ -377,7 +464,8 @@ int CHistJournal::OpenNew(const std::string& tmp) const
         if (::unlink(tmp.c_str()) != 0 && errno != ENOENT)
             ThrowErrno("unlink", tmp);
     }
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Read back too: a commit that fails on one file takes the others back from the journal.
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         ThrowErrno("open", tmp);
     int err = 0;
@@ -391,66 +479,52 @@ int CHistJournal::OpenNew(const std::string& tmp) const
 void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before)
 {
     Unlock();
-    CheckNoLiveJournal();
-    std::random_device random;
-    do
-        m_nRun = int32_t(std::uniform_int_distribution<int32_t>(1, INT32_MAX)(random));
-    while (std::find(before.begin(), before.end(), m_nRun) != before.end());
-    m_before = before;
-    const std::string tmp = m_strPath + ".new";
-    const int fd = OpenNew(tmp);
+    int32_t run = 0;
     try {
-        CJournalWriter out(fd, tmp);
-        out.Bytes(kHead, sizeof kHead);
-        out.Put(m_nRun);
+        CheckNoLiveJournal();
+        std::random_device random;
+        do
+            run = int32_t(std::uniform_int_distribution<int32_t>(1, INT32_MAX)(random));
+        while (std::find(before.begin(), before.end(), run) != before.end());
+        CHistJournalWriter& out = Spool();
+        EndSpoolRun();
+        uint64_t count = m_nSpooled;
+        std::string bytes;
+        for (unsigned n : files) {
+            const std::vector<SNote>& notes = m_notes[n];
+            for (size_t i = 0, j; i < notes.size(); i = j) {
+                bytes.clear();
+                for (j = i; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode; ++j)
+                    AppendStep(bytes, notes[j].m_dDate, notes[j].m_kind, notes[j].m_nNew,
+                               HasOld(notes[j].m_kind) ? &m_old[notes[j].m_nOld] : nullptr);
+                PutRun(n, m_codes[notes[i].m_nCode], uint32_t(j - i), bytes);
+                count += j - i;
+            }
+        }
+        const uint64_t headAt = out.Tell();
+        out.Put(run);
         out.Put(uint32_t(m_notes.size()));
         out.Put(uint32_t(files.size()));
         for (unsigned n : files) {
             out.Put(uint32_t(n));
             out.Put(before[n]);
         }
-        uint64_t count = 0;
-        for (unsigned n : files) {
-            const std::vector<SNote>& notes = m_notes[n];
-            for (size_t i = 0, j; i < notes.size(); i = j) {
-                for (j = i + 1; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode;)
-                    ++j;
-                const std::string& code = m_codes[notes[i].m_nCode];
-                out.Put(uint32_t(n));
-                out.Put(uint32_t(code.size()));
-                out.Bytes(code.data(), code.size());
-                out.Put(uint32_t(j - i));
-                for (size_t k = i; k < j; ++k) {
-                    const SNote& note = notes[k];
-                    out.Put(note.m_dDate);
-                    out.Put(uint8_t(note.m_kind));
-                    if (HasNew(note.m_kind))
-                        out.Put(note.m_nNew);
-                    if (HasOld(note.m_kind)) {
-                        const CHistBar& old = m_old[note.m_nOld];
-                        out.Put(old.m_dOpen);
-                        out.Put(old.m_dHigh);
-                        out.Put(old.m_dLow);
-                        out.Put(old.m_dClose);
-                        out.Put(uint8_t(old.m_bNullVolume));
-                        out.Put(old.m_nVolume);
-                    }
-                }
-                count += j - i;
-            }
-        }
         out.Bytes(kTail, sizeof kTail);
+        out.Put(headAt);
         out.Put(count);
         out.Finish();
         // The lock goes with the file to its published name.
-        if (::rename(tmp.c_str(), m_strPath.c_str()) != 0)
+        if (::rename(out.GetPath().c_str(), m_strPath.c_str()) != 0)
             ThrowErrno("rename", m_strPath);
+        m_written.m_nBodyEnd = headAt;
     } catch (...) {
-        ::unlink(tmp.c_str());
-        ::close(fd);
+        DropSpool();
         throw;
     }
-    m_nLockFd = fd;
+    m_written.m_nRun = run;
+    m_written.m_before = before;
+    m_nLockFd = m_pSpool->GetFd();
+    m_pSpool.reset();
     SyncPath(m_strDir, true);
 }
 
@@ -462,6 +536,21 @@ void CHistJournal::Stamp(CDaoDatabase& db, int32_t run)
 int32_t CHistJournal::StampOf(CDaoDatabase& db)
 {
     return int32_t(db.QueryValue("PRAGMA user_version").AsInt64());
+}
+
+void CHistJournal::RemoveLeftOver() const
+{
+    const std::string tmp = m_strPath + ".new";
+    struct stat st{};
+    if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return;
+    const int fd = OpenNoFollow(tmp);
+    if (fd < 0)
+        return;
+    // Held, or on a file system without locks where nobody can tell: left to the next commit.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(tmp.c_str());
+    ::close(fd);
 }
 
 bool CHistJournal::Exists() const
@@ -483,7 +572,7 @@ void CHistJournal::Remove()
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
-    content = SContent{0, std::vector<std::vector<SStep>>(m_notes.size()), {}};
+    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
     struct stat st{};
     if (::lstat(m_strPath.c_str(), &st) != 0) {
         if (errno == ENOENT)
@@ -518,12 +607,7 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         return Find(content, why);
     }
     m_nLockFd = fd;
-    std::string in;
-    if (!ReadAll(fd, in)) {
-        why = std::strerror(errno);
-        return EFound::Damaged;
-    }
-    why = Parse(in, content);
+    why = Index(fd, uint64_t(held.st_size), content);
     return why.empty() ? EFound::Read : EFound::Damaged;
 }
 
@@ -549,17 +633,63 @@ std::string CHistJournal::KeepAside(const char* suffix)
     ThrowErrno("link", m_strPath + suffix, EEXIST);
 }
 
-void CHistJournal::Undo(unsigned n, CDaoDatabase& db) const
+namespace {
+
+// Takes back the steps of one run (one file, one code) in reverse order where each row still
+// holds what the run wrote: the rows that do not match.
+size_t ApplyRun(const std::string& code, const std::vector<SStep>& steps, CJetStatement& find, CJetStatement& del,
+                CJetStatement& put)
 {
-    Apply(db, m_nRun, m_before[n], Steps(n));
+    size_t mismatched = 0;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        find.Reset();
+        find.Bind(1, code);
+        find.Bind(2, it->m_dDate);
+        std::optional<uint64_t> now;
+        if (find.Step()) {
+            CHistBar bar;
+            double* prices[] = {&bar.m_dOpen, &bar.m_dHigh, &bar.m_dLow, &bar.m_dClose};
+            for (int col = 0; col < 4; ++col)
+                *prices[col] = find.IsNull(col) ? std::nan("") : find.GetDouble(col);
+            bar.m_bNullVolume = find.IsNull(4);
+            bar.m_nVolume = bar.m_bNullVolume ? 0 : find.GetInt64(4);
+            now = CHistJournal::RowPrint(bar);
+        }
+        const bool bMatches = it->m_kind == CHistJournal::EKind::Deleted ? !now : now && *now == it->m_nNew;
+        if (!bMatches) {
+            ++mismatched;
+            continue;
+        }
+        CJetStatement& st = it->m_kind == CHistJournal::EKind::Added ? del : put;
+        st.Reset();
+        st.Bind(1, code);
+        st.Bind(2, it->m_dDate);
+        if (it->m_kind != CHistJournal::EKind::Added) {
+            st.Bind(3, PriceValue(it->m_old.m_dClose));
+            st.Bind(4, PriceValue(it->m_old.m_dOpen));
+            st.Bind(5, PriceValue(it->m_old.m_dHigh));
+            st.Bind(6, PriceValue(it->m_old.m_dLow));
+            st.Bind(7, it->m_old.m_bNullVolume ? CJetValue::Null(JetType::Long) : CJetValue(it->m_old.m_nVolume));
+        }
+        st.Execute();
+    }
+    return mismatched;
 }
 
-size_t CHistJournal::Apply(CDaoDatabase& db, int32_t run, int32_t before, const std::vector<SStep>& steps,
-                           EFile* file)
+} // namespace
+
+void CHistJournal::Undo(unsigned n, CDaoDatabase& db) const
+{
+    Apply(db, m_written, n);
+}
+
+size_t CHistJournal::Apply(CDaoDatabase& db, const SContent& content, unsigned n, EFile* file) const
 {
     CJetTransaction tr(db);
     const int32_t stamp = StampOf(db);
-    const EFile found = stamp == run ? EFile::Committed : stamp == before ? EFile::Untouched : EFile::Foreign;
+    const int32_t before = content.m_before[n];
+    const EFile found =
+        stamp == content.m_nRun ? EFile::Committed : stamp == before ? EFile::Untouched : EFile::Foreign;
     if (file)
         *file = found;
     if (found != EFile::Committed)
@@ -570,38 +700,20 @@ size_t CHistJournal::Apply(CDaoDatabase& db, int32_t run, int32_t before, const 
     CJetStatement put = db.Prepare("INSERT OR REPLACE INTO data (code, \"date\", valend, valstart, valhight, vallow,"
                                    " sell) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     size_t mismatched = 0;
-    // Backwards: a row added and then overwritten in the same run ends up taken out.
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        find.Reset();
-        find.Bind(1, it->m_strCode);
-        find.Bind(2, it->m_dDate);
-        std::optional<uint64_t> now;
-        if (find.Step()) {
-            CHistBar bar;
-            double* prices[] = {&bar.m_dOpen, &bar.m_dHigh, &bar.m_dLow, &bar.m_dClose};
-            for (int col = 0; col < 4; ++col)
-                *prices[col] = find.IsNull(col) ? std::nan("") : find.GetDouble(col);
-            bar.m_bNullVolume = find.IsNull(4);
-            bar.m_nVolume = bar.m_bNullVolume ? 0 : find.GetInt64(4);
-            now = RowPrint(bar);
-        }
-        const bool bMatches = it->m_kind == EKind::Deleted ? !now : now && *now == it->m_nNew;
-        if (!bMatches) {
-            ++mismatched;
-            continue;
-        }
-        CJetStatement& st = it->m_kind == EKind::Added ? del : put;
-        st.Reset();
-        st.Bind(1, it->m_strCode);
-        st.Bind(2, it->m_dDate);
-        if (it->m_kind != EKind::Added) {
-            st.Bind(3, PriceValue(it->m_old.m_dClose));
-            st.Bind(4, PriceValue(it->m_old.m_dOpen));
-            st.Bind(5, PriceValue(it->m_old.m_dHigh));
-            st.Bind(6, PriceValue(it->m_old.m_dLow));
-            st.Bind(7, it->m_old.m_bNullVolume ? CJetValue::Null(JetType::Long) : CJetValue(it->m_old.m_nVolume));
-        }
-        st.Execute();
+    std::string code;
+    std::vector<SStep> steps;
+    // Backwards, run by run: a row added and then overwritten in the same run ends up taken out.
+    for (auto run = content.m_runs[n].rbegin(); run != content.m_runs[n].rend(); ++run) {
+        CJournalReader in(m_nLockFd, *run, content.m_nBodyEnd);
+        unsigned inFile = 0;
+        uint32_t count = 0;
+        bool bRead = ReadRunHead(in, content.m_runs.size(), inFile, code, count);
+        steps.resize(bRead ? count : 0);
+        for (uint32_t k = 0; bRead && k < count; ++k)
+            bRead = ReadStep(in, steps[k]);
+        if (!bRead)
+            throw CDaoException(zb::jet::kErrReserved, "取り消しの記録が読めません：" + m_strPath);
+        mismatched += ApplyRun(code, steps, find, del, put);
     }
     Stamp(db, before);
     tr.Commit();

@@ -7,6 +7,9 @@
 // rows are written to the journal file HistDBJ/~commit.journal (under a temporary name, flushed,
 // then renamed); the journal goes only when every file has committed and is flushed.
 //
+// A deletion by period may take millions of rows out at once: the rows it takes out go to the
+// journal's temporary file as they are noted, so that its memory stays small at any size.
+//
 // A journal names what it belongs to: the run's number, which each file's commit stores in the
 // file (its user_version) in the same transaction as the rows, and for every row the values the
 // run wrote. A journal that is still there (found at start-up or before the next run writes)
@@ -19,8 +22,10 @@
 #pragma once
 
 #include "db/hist/HistBar.h"
+#include "db/hist/HistJournalWriter.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,19 +39,12 @@ public:
         Added,         // take the row out again
         Deleted,       // put the old row back
     };
-    // One change of a row. `m_nNew` fingerprints the values the run wrote (RowPrint).
-    struct SStep {
-        std::string m_strCode;
-        double m_dDate = 0.0;
-        EKind m_kind = EKind::Added;
-        CHistBar m_old;
-        uint64_t m_nNew = 0;
-    };
-    // A journal as read from the disk.
+    // Where a journal file holds what: its steps are read from the file when they are applied.
     struct SContent {
         int32_t m_nRun = 0;
-        std::vector<std::vector<SStep>> m_steps;   // per file number
-        std::vector<int32_t> m_before;             // per file number: its run number before
+        std::vector<int32_t> m_before;               // per file number: its run number before
+        std::vector<std::vector<uint64_t>> m_runs;   // per file number: where its runs of steps start
+        uint64_t m_nBodyEnd = 0;                     // where the runs end
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -71,9 +69,12 @@ public:
 
     void NoteInsert(unsigned n, const std::string& code, double date, const CHistBar& bar);
     void NoteUpdate(unsigned n, const std::string& code, double date, const CHistBar& old, const CHistBar& bar);
+    // Writes the row to the journal's temporary file (throws std::filesystem::filesystem_error:
+    // a full disk, or another program's commit or an odd object at the temporary name). The
+    // rows of a deletion are noted in a unit of work of their own: they are taken back after
+    // any row noted otherwise in it.
     void NoteDelete(unsigned n, const std::string& code, double date, const CHistBar& old);
-    // File n's pending changes are committed alone or rolled back: its steps are not needed.
-    void Forget(unsigned n);
+    // The pending changes are committed alone or rolled back: their steps are not needed.
     void ForgetAll();
 
     // Writes the steps of these files as the journal of a new run (`before`: each file's run
@@ -82,16 +83,19 @@ public:
     // commit, or an object that is no file in the way, fails with its name).
     void Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before);
     // The number of the run last written; each file's commit stores it (Stamp).
-    int32_t GetRun() const { return m_nRun; }
+    int32_t GetRun() const { return m_written.m_nRun; }
     static void Stamp(CDaoDatabase& db, int32_t run);
     static int32_t StampOf(CDaoDatabase& db);
+    // Removes a temporary journal that no commit holds: a killed run left it (a deletion's may
+    // be large). One that is held, or anything that is no plain file, stays.
+    void RemoveLeftOver() const;
     // Whether anything is at the journal's path (not followed).
     bool Exists() const;
     // Removes the journal and lets its lock go: the commit is whole or taken back (throws
     // std::filesystem::filesystem_error).
     void Remove();
-    // Takes file n's noted changes back on its connection, in one transaction (throws
-    // CDaoException).
+    // Takes file n's noted changes back on its connection, in one transaction, from the journal
+    // last written (throws CDaoException).
     void Undo(unsigned n, CDaoDatabase& db) const;
 
     // Looks at the journal's path without following a link or blocking on it; `why` names an
@@ -102,12 +106,12 @@ public:
     std::string KeepAside(const char* suffix);
     const std::string& GetPath() const { return m_strPath; }
 
-    // Takes the steps back in the reverse order of the changes, in one transaction, where the
-    // file holds the run (`before`: what it held before) and each row still holds what the run
-    // wrote; the file gets back its earlier run number. Returns the rows that did not match;
-    // `file` says whether the file was the run's (nothing is touched unless it committed).
-    static size_t Apply(CDaoDatabase& db, int32_t run, int32_t before, const std::vector<SStep>& steps,
-                        EFile* file = nullptr);
+    // Takes file n's steps of the journal held (found by Find, or written) back in the reverse
+    // order of the changes, in one transaction, where the file holds the run and each row still
+    // holds what the run wrote; the file gets back its earlier run number. Returns the rows that
+    // did not match; `file` says whether the file was the run's (nothing is touched unless it
+    // committed).
+    size_t Apply(CDaoDatabase& db, const SContent& content, unsigned n, EFile* file = nullptr) const;
     // The fingerprint of a row's values as a file stores them.
     static uint64_t RowPrint(const CHistBar& bar);
 
@@ -124,11 +128,17 @@ private:
 
     uint32_t CodeId(const std::string& code);
     void Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old, uint64_t print);
-    std::vector<SStep> Steps(unsigned n) const;
     // Opens the temporary name for a new journal (a stale one goes; a folder there fails).
     int OpenNew(const std::string& tmp) const;
     void CheckNoLiveJournal() const;
     void Unlock();
+    // The new journal's temporary file, begun on the first deleted row or at Write.
+    CHistJournalWriter& Spool();
+    // Writes the run of deleted rows gathered so far.
+    void EndSpoolRun();
+    // Writes a run of steps (file n, one code) and notes where it starts.
+    void PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes);
+    void DropSpool();
 
     std::string m_strDir;
     std::string m_strPath;
@@ -137,7 +147,13 @@ private:
     std::vector<std::string> m_codes;
     std::unordered_map<std::string, uint32_t> m_codeIds;
     uint32_t m_nLastCode = UINT32_MAX;   // the code of the last note (runs add a stock's bars in a row)
-    int32_t m_nRun = 0;
-    std::vector<int32_t> m_before;   // the files' run numbers before the run last written
-    int m_nLockFd = -1;   // the journal this object wrote or found, locked
+    std::unique_ptr<CHistJournalWriter> m_pSpool;
+    // The run of deleted rows not written yet: its file, code, number of steps and their bytes.
+    unsigned m_nSpoolFile = 0;
+    std::string m_strSpoolCode;
+    uint32_t m_nSpoolSteps = 0;
+    std::string m_spoolSteps;
+    uint64_t m_nSpooled = 0;   // the steps written to the temporary file
+    SContent m_written;        // the journal last written
+    int m_nLockFd = -1;        // the journal this object wrote or found, locked
 };

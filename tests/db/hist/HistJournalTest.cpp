@@ -3,6 +3,8 @@
 #include "HistTestFolder.h"
 
 #include "db/hist/HistDB.h"
+#include "db/hist/HistJournal.h"
+#include "db/hist/HistJournalWriter.h"
 #include "db/hist/HistStep.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
@@ -242,6 +244,66 @@ TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(fs::exists(Journal()));
     EXPECT_EQ(State(), New());
+}
+
+// A journal that the earlier layout wrote (its head before the runs) and a kill left is still
+// taken back: the row the run deleted comes back, the one it overwrote gets its old values, the
+// one it added goes, and a file the run never committed is left alone.
+TEST_F(HistJournalTest, AJournalOfTheEarlierLayoutIsTakenBack)
+{
+    const auto stamp = [&](int n) {
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(n));
+        return CHistJournal::StampOf(db);
+    };
+    const int32_t before9 = stamp(9), before1 = stamp(1);
+    const int32_t run = before9 == 77 || before1 == 77 ? 78 : 77;
+    CHistBar old{100, 100, 100, 100, 10};
+    CHistBar over{300, 300, 300, 300, 10};
+    CHistBar added{200, 200, 200, 200, 10};
+    {
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(9));
+        db.Execute("DELETE FROM data WHERE \"date\" = 40003");
+        db.Execute("UPDATE data SET valend = 300, valstart = 300, valhight = 300, vallow = 300 WHERE \"date\" = 40005");
+        db.Execute("INSERT INTO data VALUES('5001', 40021, 200, 200, 200, 200, 10)");
+        CHistJournal::Stamp(db, run);
+    }
+    std::string bytes("ZBHJ2\0\0\0", 8);
+    const auto put = [&](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    const auto putBar = [&](const CHistBar& bar) {
+        for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
+            put(price);
+        put(uint8_t(0));
+        put(bar.m_nVolume);
+    };
+    put(run);
+    put(uint32_t(19));
+    put(uint32_t(2));
+    for (auto [n, before] : {std::pair<uint32_t, int32_t>{1, before1}, {9, before9}}) {
+        put(n);
+        put(before);
+    }
+    put(uint32_t(9));
+    put(uint32_t(4));
+    bytes += "5001";
+    put(uint32_t(3));
+    put(40003.0), put(uint8_t(CHistJournal::EKind::Deleted)), putBar(old);
+    put(40005.0), put(uint8_t(CHistJournal::EKind::Overwritten)), put(CHistJournal::RowPrint(over)), putBar(old);
+    put(40021.0), put(uint8_t(CHistJournal::EKind::Added)), put(CHistJournal::RowPrint(added));
+    bytes += std::string("ZBHJEND\0", 8);
+    put(uint64_t(3));
+    put(CHistJournalWriter::Sum(CHistJournalWriter::kSumBasis, bytes.data(), bytes.size()));
+    std::ofstream(Journal(), std::ios::binary) << bytes;
+    ASSERT_EQ(State()[1], std::make_pair(int64_t(20), 300.0));
+
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(State(), Old());
+    EXPECT_FALSE(fs::exists(Journal()));
+    CDaoDatabase db;
+    db.Open(m_folder.Hist(9), false, true);
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = 40003 AND sell = 10").AsInt64(), 1);
+    EXPECT_EQ(CHistJournal::StampOf(db), before9);
 }
 
 // Objects in place of the journal: reported by name, never followed, blocked on, written

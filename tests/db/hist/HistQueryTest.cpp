@@ -12,8 +12,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The take-back journal's writes fail with ENOSPC from the nth on (0: none fails), or the
+// process is killed there.
+int g_nJournalWriteFails = 0;
+bool g_bKillAtJournalWrite = false;
+int g_nJournalWrites = 0;
+
+bool IsJournal(int fd)
+{
+    char path[4096];
+    const ssize_t len = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return len > 0 && std::string(path, size_t(len)).find("~commit.journal") != std::string::npos;
+}
+
+} // namespace
+
+// Stands in for the C library's write in this test program, so a test can fill the disk under
+// the journal alone.
+extern "C" ssize_t write(int fd, const void* buf, size_t count)
+{
+    if (g_nJournalWriteFails > 0 && IsJournal(fd) && ++g_nJournalWrites >= g_nJournalWriteFails) {
+        if (g_bKillAtJournalWrite)
+            ::raise(SIGKILL);
+        errno = ENOSPC;
+        return -1;
+    }
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    return real(fd, buf, count);
+}
 
 namespace {
 
@@ -54,10 +92,91 @@ protected:
         return static_cast<long>(db.QueryValue("SELECT count(*) FROM data WHERE code = ?", {CJetValue(code)}).AsInt64());
     }
 
+    // Each file's rows as a text: their number, the Null volumes and sums of every value.
+    std::vector<std::string> Contents() const
+    {
+        std::vector<std::string> contents;
+        for (int n = 0; n < 19; ++n) {
+            CDaoDatabase db;
+            db.Open(m_folder.Hist(n), false, true);
+            CJetStatement st = db.Prepare("SELECT count(*), count(sell), total(valend), total(valstart),"
+                                          " total(valhight), total(vallow), total(sell) FROM data");
+            st.Step();
+            std::string text;
+            for (int col = 0; col < 7; ++col)
+                text += st.GetText(col) + " ";
+            contents.push_back(text);
+        }
+        return contents;
+    }
+
     CHistTestFolder m_folder;
     CScriptedUserServices m_ui;
     std::unique_ptr<CHistDB> m_db;
 };
+
+constexpr rlim_t kMemoryLimit = rlim_t(64) << 20;
+
+// Runs `work` with the process's data limited to kMemoryLimit; false when it fails or throws
+// (as on memory running out). Never returns into the test from a child.
+bool LimitMemoryAndRun(const std::function<bool()>& work)
+{
+    const rlimit limit{kMemoryLimit, kMemoryLimit};
+    ::setrlimit(RLIMIT_DATA, &limit);
+    try {
+        return work();
+    } catch (...) {
+        ::_exit(2);
+    }
+}
+
+// Runs `work` in a child process with limited memory; true when it returned true.
+bool RunInLimitedMemory(const std::function<bool()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        ::_exit(LimitMemoryAndRun(work) ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Stocks in every file with `days` bars each from day 30000 on, written raw (one transaction a
+// file); every seventh volume is Null. Returns the number of rows.
+int64_t FillMarket(const CHistTestFolder& folder, int stocks, int days)
+{
+    std::vector<std::vector<std::string>> codes(19);
+    for (int k = 0; k < stocks; ++k) {
+        const std::string code = std::to_string(1000 + k * 8);
+        codes[size_t(CHistDB::GetHistDBNo(code))].push_back(code);
+    }
+    int64_t rows = 0;
+    for (int n = 0; n < 19; ++n) {
+        CDaoDatabase db;
+        db.Open(folder.Hist(n));
+        db.Execute("BEGIN");
+        CJetStatement st = db.Prepare("INSERT INTO data(code, \"date\", valend, valstart, valhight, vallow, sell)"
+                                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        for (const std::string& code : codes[size_t(n)]) {
+            for (int d = 0; d < days; ++d, ++rows) {
+                const double price = std::stoi(code) + d * 0.25;
+                st.Reset();
+                st.Bind(1, code);
+                st.Bind(2, CJetValue::Date(30000.0 + d));
+                st.Bind(3, price);
+                st.Bind(4, price - 1);
+                st.Bind(5, price + 2);
+                st.Bind(6, price - 3);
+                if (rows % 7 == 0)
+                    st.BindNull(7);
+                else
+                    st.Bind(7, int64_t(rows) * 1000);
+                st.Execute();
+            }
+        }
+        db.Execute("COMMIT");
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -197,6 +316,92 @@ TEST_F(HistQueryTest, ADeletionOverSeveralFilesIsWholeWhenKilledOrOnAFullDisk)
     EXPECT_EQ(Count(1, "1301"), 61);
     EXPECT_EQ(Count(13, "7203"), 3001);
     EXPECT_EQ(Count(0, "TOPIX"), 1);
+}
+
+// A deletion by period over the whole market keeps what it needs to take itself back on the
+// disk, not in memory: two million rows go under a 64 MB data limit (what twenty million may
+// take), and killed at a file's commit every row is back after the next start, which runs
+// under the same limit.
+TEST_F(HistQueryTest, ADeletionOfTwoMillionRowsRunsInBoundedMemoryAndIsTakenBackWholeAfterAKill)
+{
+    ASSERT_EQ(FillMarket(m_folder, 1000, 2000), 2000000);
+    const std::vector<std::string> before = Contents();
+    const auto remove = [] {
+        CHistDB db;
+        return db.ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
+                                {CJetValue::Date(30000.0), CJetValue::Date(31999.0)});
+    };
+    const auto start = [] {
+        CHistDB db;
+        return db.MakeHistDBJ() && db.m_arrReport.empty();
+    };
+    ASSERT_TRUE(RunKilledAt("commit:09.mdb", [&] { LimitMemoryAndRun(remove); }));
+    ASSERT_TRUE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));
+    EXPECT_TRUE(RunInLimitedMemory(start));
+    EXPECT_EQ(Contents(), before);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));
+
+    EXPECT_TRUE(RunInLimitedMemory(remove));
+    EXPECT_EQ(Count(1, "1301"), 61);
+    for (int n = 0; n < 19; ++n) {
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(n), false, true);
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" <= 31999").AsInt64(), 0) << n;
+    }
+}
+
+// The disk fills under the journal of a deletion by period, while the deletion writes its rows
+// (the first write) or at its commit (the last): the deletion fails with the journal's name,
+// every file keeps every row, no journal is left and the next deletion goes through.
+TEST_F(HistQueryTest, ADeletionWhoseJournalMeetsAFullDiskKeepsEveryRow)
+{
+    FillMarket(m_folder, 20, 1500);
+    const std::vector<std::string> before = Contents();
+    const std::vector<CJetValue> period{CJetValue::Date(30000.0), CJetValue::Date(31499.0)};
+    for (int failing : {1, 2}) {
+        g_nJournalWrites = 0;
+        g_nJournalWriteFails = failing;
+        CHistDB db;
+        const bool bDeleted =
+            db.ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr, period);
+        g_nJournalWriteFails = 0;
+        EXPECT_FALSE(bDeleted) << failing;
+        EXPECT_EQ(g_nJournalWrites, failing);
+        ASSERT_FALSE(db.m_arrReport.empty()) << failing;
+        EXPECT_NE(db.m_arrReport[0].find("~commit.journal"), std::string::npos) << db.m_arrReport[0];
+        EXPECT_EQ(Contents(), before) << failing;
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal"))) << failing;
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new"))) << failing;
+    }
+    EXPECT_TRUE(m_db->ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
+                                    period));
+    EXPECT_EQ(Contents()[1], "61 61 61.0 61.0 61.0 61.0 61.0 ");
+}
+
+// Killed while a deletion writes the rows it takes out, before any file commits: every row
+// stays and the next start removes the unfinished journal.
+TEST_F(HistQueryTest, ADeletionKilledWhileWritingItsJournalLeavesNothingBehind)
+{
+    FillMarket(m_folder, 20, 1500);
+    const std::vector<std::string> before = Contents();
+    const pid_t child = fork();
+    if (child == 0) {
+        g_nJournalWriteFails = 1;
+        g_bKillAtJournalWrite = true;
+        CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
+                                {CJetValue::Date(30000.0), CJetValue::Date(31499.0)});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new")));
+    CHistDB db;
+    ASSERT_TRUE(db.MakeHistDBJ());
+    EXPECT_TRUE(db.m_arrReport.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal.new")));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(HistQueryTest, ExecuteForBordNarrowsTheStatementToEachBoardStock)
