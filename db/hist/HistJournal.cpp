@@ -231,6 +231,17 @@ std::string Parse(const std::string& in, CHistJournal::SContent& content)
     return read == count ? std::string() : "中身が壊れています";
 }
 
+// The run's number from the head of a journal that cannot be read whole (0: not even that):
+// the files holding it are the ones its run wrote.
+int32_t RunInHead(const std::string& in)
+{
+    int32_t run = 0;
+    if (in.size() < sizeof kHead + sizeof run || in.compare(0, 4, kHead, 4) != 0)
+        return 0;
+    std::memcpy(&run, in.data() + sizeof kHead, sizeof run);
+    return run > 0 ? run : 0;
+}
+
 CJetValue PriceValue(double value)
 {
     return std::isnan(value) ? CJetValue::Null(JetType::Double) : CJetValue(value);
@@ -451,7 +462,15 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         throw;
     }
     m_nLockFd = fd;
-    SyncPath(m_strDir, true);
+    try {
+        SyncPath(m_strDir, true);
+    } catch (...) {
+        // Not known to be published, the journal goes: no file has committed, so it has
+        // nothing to take back, and left there it would stand in the way of every later commit.
+        ::unlink(m_strPath.c_str());
+        Unlock();
+        throw;
+    }
 }
 
 void CHistJournal::Stamp(CDaoDatabase& db, int32_t run)
@@ -476,8 +495,8 @@ void CHistJournal::Remove()
     // file unlinked and leaves it.
     if (::unlink(m_strPath.c_str()) != 0 && errno != ENOENT)
         ThrowErrno("unlink", m_strPath);
-    SyncPath(m_strDir, true);
     Unlock();
+    SyncPath(m_strDir, true);
 }
 
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
@@ -524,7 +543,10 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         return EFound::Damaged;
     }
     why = Parse(in, content);
-    return why.empty() ? EFound::Read : EFound::Damaged;
+    if (why.empty())
+        return EFound::Read;
+    content.m_nRun = RunInHead(in);
+    return EFound::Damaged;
 }
 
 std::string CHistJournal::KeepAside(const char* suffix)

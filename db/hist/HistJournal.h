@@ -44,7 +44,7 @@ public:
     };
     // A journal as read from the disk.
     struct SContent {
-        int32_t m_nRun = 0;
+        int32_t m_nRun = 0;                        // of a damaged journal too, when its head tells it
         std::vector<std::vector<SStep>> m_steps;   // per file number
         std::vector<int32_t> m_before;             // per file number: its run number before
     };
@@ -79,7 +79,8 @@ public:
     // Writes the steps of these files as the journal of a new run (`before`: each file's run
     // number before it, per file number), flushes it to the disk and
     // holds its lock (throws std::filesystem::filesystem_error; a journal of another program's
-    // commit, or an object that is no file in the way, fails with its name).
+    // commit, or an object that is no file in the way, fails with its name). A journal whose
+    // folder flush fails is unlinked again before the throw.
     void Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before);
     // The number of the run last written; each file's commit stores it (Stamp).
     int32_t GetRun() const { return m_nRun; }
@@ -87,8 +88,9 @@ public:
     static int32_t StampOf(CDaoDatabase& db);
     // Whether anything is at the journal's path (not followed).
     bool Exists() const;
-    // Removes the journal and lets its lock go: the commit is whole or taken back (throws
-    // std::filesystem::filesystem_error).
+    // Removes the journal, lets its lock go and flushes the folder: the commit is whole or
+    // taken back (throws std::filesystem::filesystem_error; Exists tells whether the journal
+    // is still there).
     void Remove();
     // Takes file n's noted changes back on its connection, in one transaction (throws
     // CDaoException).
