@@ -331,7 +331,11 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
             bWhole = false;
         }
     }
-    const bool bOk = bWhole ? RemoveJournal(func) : TakeBack(committed, func);
+    bool bOk = false;
+    if (bWhole)
+        bOk = RemoveJournal(func);
+    else
+        TakeBack(committed, func);
     m_journal.ForgetAll();
     return bOk;
 }
@@ -361,7 +365,7 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
 
 // A file whose log's flush failed is taken back like the others: if its commit never reached
 // the disk, the log stops before it there, and the take-back behind it is never read.
-bool CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
+void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
 {
     bool bUndone = true;
     for (unsigned n : committed) {
@@ -385,7 +389,7 @@ bool CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
     // A journal that stays takes the whole commit back at the next start.
     m_bJournalLeft = true;
     if (!bUndone)
-        return false;
+        return;
     try {
         m_journal.Remove();
     } catch (const fs::filesystem_error& e) {
@@ -394,7 +398,6 @@ bool CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
         ReportLastError(ZB_HERE, func, m_journal.GetPath(), false);
     }
     m_bJournalLeft = m_journal.Exists();
-    return false;
 }
 
 bool CHistDB::RemoveJournal(const char* func)

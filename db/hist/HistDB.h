@@ -163,7 +163,7 @@ private:
     // known to be on the disk.
     bool PublishJournal(const std::vector<unsigned>& pending, const char* func);
     // After a failed commit: the files that committed take it back through the journal.
-    bool TakeBack(const std::vector<unsigned>& committed, const char* func);
+    void TakeBack(const std::vector<unsigned>& committed, const char* func);
     // After a whole commit: the journal goes (false when it could not be removed for sure).
     bool RemoveJournal(const char* func);
     // The history files that hold a run ("01.mdb, 09.mdb"), for a report.
