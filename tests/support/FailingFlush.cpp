@@ -16,6 +16,7 @@ std::atomic<int> g_nCount{0};
 int g_nFailAt = 0;
 std::mutex g_mutex;   // the failure's callback: commits flush from several threads
 std::function<void(const CFailingFlush::SFlush&)> g_onFail;
+std::function<bool(const CFailingFlush::SFlush&)> g_pick;   // chooses the flush that fails
 
 std::string PathOf(int fd)
 {
@@ -34,11 +35,19 @@ bool InSqlite(void* caller)
 // True when this flush, called from `caller`, is the one that fails (errno is then EIO).
 bool Fails(int fd, void* caller)
 {
-    if (!g_bCounting.load() || ++g_nCount != g_nFailAt)
+    if (!g_bCounting.load())
         return false;
+    const int nth = ++g_nCount;
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_onFail)
+    if (g_pick) {
+        if (!g_pick(CFailingFlush::SFlush{PathOf(fd), InSqlite(caller)}))
+            return false;
+        g_pick = nullptr;
+    } else if (nth != g_nFailAt) {
+        return false;
+    } else if (g_onFail) {
         g_onFail(CFailingFlush::SFlush{PathOf(fd), InSqlite(caller)});
+    }
     errno = EIO;
     return true;
 }
@@ -72,11 +81,21 @@ CFailingFlush::CFailingFlush(int nth, std::function<void(const SFlush&)> onFail)
     g_bCounting = true;
 }
 
+CFailingFlush::CFailingFlush(std::function<bool(const SFlush&)> pick)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_pick = std::move(pick);
+    g_nFailAt = 0;
+    g_nCount = 0;
+    g_bCounting = true;
+}
+
 CFailingFlush::~CFailingFlush()
 {
     g_bCounting = false;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_onFail = nullptr;
+    g_pick = nullptr;
 }
 
 int CFailingFlush::Count()

@@ -18,6 +18,8 @@ public:
     // Counts flushes from now on; the `nth` (from 1) fails with EIO, and `onFail` is told
     // which it was (0: none fails).
     CFailingFlush(int nth, std::function<void(const SFlush&)> onFail = nullptr);
+    // The first flush that `pick` chooses fails with EIO.
+    explicit CFailingFlush(std::function<bool(const SFlush&)> pick);
     ~CFailingFlush();
     CFailingFlush(const CFailingFlush&) = delete;
     CFailingFlush& operator=(const CFailingFlush&) = delete;
