@@ -73,7 +73,8 @@ public:
     bool OpenCheck(int n, int nOpenType);
     bool OpenHistDBAll(int nOpenType, int nOptions);
     // Commits pending bars and closes every file; the objects stay for reuse. False when the
-    // commit failed: then no file keeps the bars (see UndoLeftForStart).
+    // commit failed: then no file keeps the bars (see UndoLeftForStart), or every file keeps
+    // them without their being known to be on the disk (KeptUnsure).
     bool CloseDB();
     // Commits the bars added so far and keeps the files open (false as for CloseDB).
     bool CommitBars();
