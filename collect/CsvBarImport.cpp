@@ -114,12 +114,15 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
         finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts() + SkipReasons();
     }
     // The import commits once over every history file it touched: a commit that fails (a full
-    // disk) leaves all of them as they were, unless one that had committed could not be taken
-    // back at once; the next start does that then.
+    // disk, a failed flush) leaves all of them as they were, unless one that had committed
+    // could not be taken back at once (the next start does that then) or the commit stayed in
+    // every file without being known to be on the disk.
     const bool committed = end == EEnd::Fail || m_hist.CommitBars();
     m_hist.CloseDB();
     if (!committed)
-        finalText = std::string(kFailed) + (m_hist.UndoLeftForStart() ? kUndoneAtStart : kUnchanged);
+        finalText = std::string(kFailed) + (m_hist.KeptUnsure()         ? kKeptUnsure
+                                            : m_hist.UndoLeftForStart() ? kUndoneAtStart
+                                                                        : kUnchanged);
     ReportSummary();
     return finalText;
 }

@@ -49,6 +49,8 @@ public:
     static std::string KeptText(int64_t nTaken);
     // Follows a failed commit whose take-back waits for the next start.
     static constexpr const char* kUndoneAtStart = "（履歴は次回の起動時に元に戻します）";
+    // Follows a commit that kept the import but could not make sure that it is on the disk.
+    static constexpr const char* kKeptUnsure = "（取込は残りましたが、ディスクに書き込めたか確かめられません）";
     // How many skipped lines the final message names.
     static constexpr size_t kListedLines = 10;
     // A longer line is not read (it cannot be a daily bar).

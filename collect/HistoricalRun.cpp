@@ -408,7 +408,9 @@ void CHistoricalRun::AddPhase()
     pHist->CloseDB();
     if (!committed) {
         m_view.ShowTitle("エラーが発生して中断しました。");
-        m_view.ShowStatus(pHist->UndoLeftForStart()
+        m_view.ShowStatus(pHist->KeptUnsure()
+                              ? "データの書き込みに失敗しました。追加したデータは残りましたが、ディスクに書き込めたか確かめられません。"
+                          : pHist->UndoLeftForStart()
                               ? "データの書き込みに失敗しました。履歴は次回の起動時に元に戻します。"
                               : "データの書き込みに失敗しました。履歴は元のままです。");
         return;

@@ -121,7 +121,9 @@ bool CDlgDelData::OnDelete()
     if (bOk)
         UserServices().MessageBox("データを削除しました", "", MB_OK);
     else
-        UserServices().MessageBox(pCore->m_pHistDB->UndoLeftForStart()
+        UserServices().MessageBox(pCore->m_pHistDB->KeptUnsure()
+                                      ? "データの削除に失敗しました。削除は残りましたが、ディスクに書き込めたか確かめられません。"
+                                  : pCore->m_pHistDB->UndoLeftForStart()
                                       ? "データの削除に失敗しました。履歴は次回の起動時に元に戻します。"
                                       : "データの削除に失敗しました。履歴は元のままです。",
                                   "", MB_OK | MB_ICONERROR);

@@ -270,6 +270,8 @@ bool CHistDB::CommitFiles(const char* func)
     for (unsigned n = 0; n < m_nHistCount; ++n)
         if (m_files[n]->IsOpen() && m_files[n]->Database().InTransaction())
             pending.push_back(n);
+    if (!pending.empty())
+        m_bKeptUnsure = false;
     if (pending.size() > 1)
         return CommitSeveral(pending, func);
     bool bOk = true;
@@ -286,35 +288,17 @@ bool CHistDB::CommitFiles(const char* func)
     return bOk;
 }
 
-// The journal is on the disk before the first file commits and goes when the last one is
-// flushed; the commits run side by side. A file whose commit fails makes the files that got
-// theirs through take it back.
+// The journal is on the disk before the first file commits and goes when every file's commit
+// is flushed; the commits run side by side. A file whose commit, or whose log's flush, fails
+// makes every file that committed take its commit back. A failed flush is never tried again:
+// a second one may succeed although the kernel dropped what the first could not write.
 bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* func)
 {
-    try {
-        std::vector<int32_t> before(m_nHistCount, 0);
-        for (unsigned n : pending)
-            before[n] = CHistJournal::StampOf(m_files[n]->Database());
-        m_journal.Write(pending, before);
-    } catch (const CDaoException& e) {
-        ReportDaoException(&e, ZB_HERE, func, m_journal.GetPath());
-        for (unsigned n : pending)
-            RollbackFile(n, func);
-        m_journal.ForgetAll();
+    if (!PublishJournal(pending, func))
         return false;
-    } catch (const fs::filesystem_error& e) {
-        errno = e.code().value();
-        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
-        for (unsigned n : pending)
-            RollbackFile(n, func);
-        m_journal.ForgetAll();
-        return false;
-    }
     HistStep("commit:journal");
-    // Each file's log is flushed right after its commit, so that the journal goes only when
-    // every commit is on the disk.
     std::vector<std::optional<CDaoException>> errors(m_nHistCount);
-    std::vector<char> synced(m_nHistCount, 0);
+    std::vector<std::optional<fs::filesystem_error>> unflushed(m_nHistCount);
     RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
         const unsigned n = pending[k];
         try {
@@ -323,54 +307,115 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
             CHistJournal::Stamp(m_files[n]->Database(), m_journal.GetRun());
             m_files[n]->CommitBars();
             HistStep("commit:" + m_strFileName[n]);
+            // The log's name is on the disk since the journal's folder flush: a file makes its
+            // log when it opens, before the run's first bar.
             SyncLogs({n});
-            synced[n] = 1;
         } catch (const CDaoException& e) {
             errors[n] = e;
-        } catch (const fs::filesystem_error&) {
-            // flushed again below, where a failure is reported
+        } catch (const fs::filesystem_error& e) {
+            unflushed[n] = e;
         }
     });
     std::vector<unsigned> committed;
+    bool bWhole = true;
     for (unsigned n : pending) {
-        if (!errors[n]) {
-            committed.push_back(n);
+        if (errors[n]) {
+            ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
+            RollbackFile(n, func);
+            bWhole = false;
             continue;
         }
-        ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
-        RollbackFile(n, func);
-    }
-    const bool bWhole = committed.size() == pending.size();
-    bool bUndone = true;
-    if (!bWhole) {
-        for (unsigned n : committed) {
-            try {
-                m_journal.Undo(n, m_files[n]->Database());
-            } catch (const CDaoException& e) {
-                ReportDaoException(&e, ZB_HERE, func, m_strHistPath[n]);
-                RollbackFile(n, func);
-                bUndone = false;
-            }
+        committed.push_back(n);
+        if (unflushed[n]) {
+            errno = unflushed[n]->code().value();
+            ReportLastError(ZB_HERE, func, unflushed[n]->path1().string());
+            bWhole = false;
         }
     }
+    bool bOk = false;
+    if (bWhole)
+        bOk = RemoveJournal(func);
+    else
+        TakeBack(committed, func);
     m_journal.ForgetAll();
+    return bOk;
+}
+
+bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* func)
+{
+    try {
+        std::vector<int32_t> before(m_nHistCount, 0);
+        for (unsigned n : pending)
+            before[n] = CHistJournal::StampOf(m_files[n]->Database());
+        m_journal.Write(pending, before);
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, func, m_journal.GetPath());
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
+    }
+    for (unsigned n : pending)
+        RollbackFile(n, func);
+    m_journal.ForgetAll();
+    // No file committed: a journal still there (its removal failed) has nothing to take back,
+    // and the next bar's recovery clears it out of the way.
+    m_bJournalLeft = m_journal.Exists();
+    return false;
+}
+
+// A file whose log's flush failed is taken back like the others: if its commit never reached
+// the disk, the log stops before it there, and the take-back behind it is never read.
+void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
+{
+    bool bUndone = true;
+    for (unsigned n : committed) {
+        try {
+            m_journal.Undo(n, m_files[n]->Database());
+        } catch (const CDaoException& e) {
+            ReportDaoException(&e, ZB_HERE, func, m_strHistPath[n]);
+            RollbackFile(n, func);
+            bUndone = false;
+        }
+    }
     if (bUndone) {
         try {
-            std::vector<unsigned> unsynced;
-            for (unsigned n : committed)
-                if (!bWhole || !synced[n])
-                    unsynced.push_back(n);
-            SyncLogs(unsynced);
-            m_journal.Remove();
+            SyncLogs(committed);
         } catch (const fs::filesystem_error& e) {
             errno = e.code().value();
-            ReportLastError(ZB_HERE, func, m_journal.GetPath());
+            ReportLastError(ZB_HERE, func, e.path1().string());
             bUndone = false;
         }
     }
     // A journal that stays takes the whole commit back at the next start.
-    m_bJournalLeft = !bUndone;
-    return bWhole && bUndone;
+    m_bJournalLeft = true;
+    if (!bUndone)
+        return;
+    try {
+        m_journal.Remove();
+    } catch (const fs::filesystem_error& e) {
+        // The files are back as they were; a journal that may stay finds nothing to take back.
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, m_journal.GetPath(), false);
+    }
+    m_bJournalLeft = m_journal.Exists();
+}
+
+bool CHistDB::RemoveJournal(const char* func)
+{
+    try {
+        m_journal.Remove();
+        m_bJournalLeft = false;
+        return true;
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, m_journal.GetPath());
+    }
+    // A journal still there takes the commit back (at the next start, or before the run's next
+    // bar). One unlinked but not flushed away cannot: the commit stays, not known to stay.
+    m_bJournalLeft = m_journal.Exists();
+    m_bKeptUnsure = !m_bJournalLeft;
+    return false;
 }
 
 void CHistDB::RollbackFile(unsigned n, const char* func)
@@ -413,13 +458,19 @@ bool CHistDB::RecoverCommit()
         Report(ZB_HERE, "CHistDB::RecoverCommit",
                "取込の取り消しの記録の場所に" + why + "があります。使わずにそのままにしました：" + m_journal.GetPath(), true);
         return true;
-    case CHistJournal::EFound::Damaged:
-        return KeepJournalAside(".damaged", "取り消しの記録が読めません（" + why + "）。履歴はそのままです");
+    case CHistJournal::EFound::Damaged: {
+        const std::string files = FilesOfRun(content.m_nRun);
+        return KeepJournalAside(".damaged", "取り消しの記録が読めません（" + why + "）。履歴はそのままです（" +
+                                                (content.m_nRun == 0 ? std::string("取込を含むファイルは分かりません")
+                                                 : files.empty()     ? std::string("取込を含むファイルはありません")
+                                                                     : "取込を含むファイル：" + files) +
+                                                "）");
+    }
     case CHistJournal::EFound::Read:
         break;
     }
     size_t mismatched = 0;
-    std::string foreign;
+    std::string foreign, taken;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (content.m_runs[n].empty())
             continue;
@@ -430,8 +481,12 @@ bool CHistDB::RecoverCommit()
             mismatched += m_journal.Apply(db, content, n, &file);
             if (file == CHistJournal::EFile::Foreign)
                 foreign += (foreign.empty() ? "" : ", ") + m_strFileName[n];
-            db.Close();
+            if (file == CHistJournal::EFile::Committed)
+                taken += (taken.empty() ? "" : ", ") + m_strFileName[n];
+            // Flushed while the connection is open: its close folds the log back into the
+            // file and keeps the result of its own flushes to itself.
             SyncLogs({n});
+            db.Close();
         } catch (const CDaoException& e) {
             ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
             m_bJournalLeft = true;
@@ -453,10 +508,28 @@ bool CHistDB::RecoverCommit()
     } catch (const fs::filesystem_error& e) {
         errno = e.code().value();
         ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_journal.GetPath());
-        m_bJournalLeft = true;
+        m_bJournalLeft = m_journal.Exists();
         return false;
     }
+    if (!taken.empty())
+        Report(ZB_HERE, "CHistDB::RecoverCommit", "途中で終わった取込を取り消しました：" + taken, false);
     return true;
+}
+
+std::string CHistDB::FilesOfRun(int32_t run)
+{
+    std::string files;
+    for (unsigned n = 0; n < m_nHistCount && run != 0; ++n) {
+        try {
+            CDaoDatabase db;
+            db.Open(m_strHistPath[n], false, true);
+            if (CHistJournal::StampOf(db) == run)
+                files += (files.empty() ? "" : ", ") + m_strFileName[n];
+        } catch (const CDaoException&) {
+            // a file that cannot be read is not named
+        }
+    }
+    return files;
 }
 
 bool CHistDB::KeepJournalAside(const char* suffix, const std::string& why)

@@ -73,7 +73,8 @@ public:
     bool OpenCheck(int n, int nOpenType);
     bool OpenHistDBAll(int nOpenType, int nOptions);
     // Commits pending bars and closes every file; the objects stay for reuse. False when the
-    // commit failed: then no file keeps the bars (see UndoLeftForStart).
+    // commit failed: then no file keeps the bars (see UndoLeftForStart), or every file keeps
+    // them without their being known to be on the disk (KeptUnsure).
     bool CloseDB();
     // Commits the bars added so far and keeps the files open (false as for CloseDB).
     bool CommitBars();
@@ -82,6 +83,9 @@ public:
     // After a failed commit: a file that had committed could not be taken back yet; the
     // journal stays and the next start (or the next run that adds bars) takes it back.
     bool UndoLeftForStart() const { return m_bJournalLeft; }
+    // After a failed commit: every file kept it, but a flush it needed failed (the journal's
+    // removal), so it is not known to be on the disk.
+    bool KeptUnsure() const { return m_bKeptUnsure; }
     // Takes back a commit over several files that never ended (a journal left by a killed run
     // or a failed take-back), in the files and rows that still hold what that run wrote. A
     // journal another program holds is left alone; one that cannot be read or no longer matches
@@ -156,6 +160,15 @@ private:
     bool CommitFiles(const char* func);
     bool InAnyTransaction() const;
     bool CommitSeveral(const std::vector<unsigned>& pending, const char* func);
+    // Writes the journal of the pending files; false (every file rolled back) when it is not
+    // known to be on the disk.
+    bool PublishJournal(const std::vector<unsigned>& pending, const char* func);
+    // After a failed commit: the files that committed take it back through the journal.
+    void TakeBack(const std::vector<unsigned>& committed, const char* func);
+    // After a whole commit: the journal goes (false when it could not be removed for sure).
+    bool RemoveJournal(const char* func);
+    // The history files that hold a run ("01.mdb, 09.mdb"), for a report.
+    std::string FilesOfRun(int32_t run);
     // Moves a journal that recovery must not apply to a name ending in `suffix` and reports it.
     bool KeepJournalAside(const char* suffix, const std::string& why);
     void RollbackFile(unsigned n, const char* func);
@@ -185,4 +198,5 @@ private:
     std::chrono::steady_clock::time_point m_lastPump{};
     CHistJournal m_journal;
     bool m_bJournalLeft = false;
+    bool m_bKeptUnsure = false;
 };

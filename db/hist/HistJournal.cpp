@@ -25,14 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file: a tag, runs of steps, the head, then the tail. A run is the file number, the code,
-// the number of its steps, and each step: the date, its kind, the fingerprint of what the run
-// wrote (not for a deleted row) and the old values (not for an added row). The head is the
-// run's number, the number of files and each written file's number with its run number before.
-// The tail is a tag, where the head starts, the number of steps and a checksum of everything
-// before it. The runs come before the head so that a deletion writes them as it goes, before
-// the run's number is drawn. Journals of the earlier layout (the head right after the tag, no
-// head position in the tail) are read too. Numbers are in the machine's own byte order: the
+// The file: a tag, the run's number as drawn when the file was begun, runs of steps, the head,
+// then the tail. A run is the file number, the code, the number of its steps, and each step: the
+// date, its kind, the fingerprint of what the run wrote (not for a deleted row) and the old
+// values (not for an added row). The head is the run's number, the number of files and each
+// written file's number with its run number before. The tail is a tag, where the head starts,
+// the number of steps and a checksum of everything before it. The runs come before the head so
+// that a deletion writes them as it goes, before the files' run numbers before it are known; the
+// number at the start still names the run's files when a damaged journal's head is lost.
+// Journals of the earlier layout (the head right after the tag, no head position in the tail)
+// are read too. Numbers are in the machine's own byte order: the
 // journal never leaves the machine that wrote it.
 constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
 constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
@@ -201,7 +203,7 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
         return "このプログラムの記録ではありません";
     const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
     const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
-    if (size < sizeof kTag + headSize + tailSize)
+    if (size < sizeof kTag + (bHeadLast ? sizeof(int32_t) : 0) + headSize + tailSize)
         return "途中で切れています";
     const uint64_t tailAt = size - tailSize;
     CJournalReader tail(fd, tailAt, size);
@@ -229,7 +231,7 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     if (bHeadLast && !head.AtEnd())
         return "中身が壊れています";
     content.m_nBodyEnd = bHeadLast ? headAt : tailAt;
-    CJournalReader body(fd, bHeadLast ? sizeof kTag : head.Tell(), content.m_nBodyEnd);
+    CJournalReader body(fd, bHeadLast ? sizeof kTag + sizeof(int32_t) : head.Tell(), content.m_nBodyEnd);
     uint64_t read = 0;
     std::string code;
     SStep step;
@@ -278,6 +280,34 @@ bool Lock(int fd, int& err)
 int OpenNoFollow(const std::string& path)
 {
     return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The run's number of a journal that cannot be read whole (0: not even that): the files
+// holding it are the ones its run wrote. The head tells it where it can still be found; else
+// the number the journal was begun with, which is the run's unless a clash with a file's earlier
+// number made the run draw again.
+int32_t RunInHead(int fd, uint64_t size)
+{
+    char tag[sizeof kTag] = {};
+    int32_t run = 0;
+    CJournalReader start(fd, 0, size);
+    // Every layout, an unknown one of this program's too, begins with the run's number.
+    if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
+        return 0;
+    if (std::memcmp(tag, kTag, sizeof tag) != 0)
+        return run;
+    constexpr uint64_t tailSize = sizeof kTail + 3 * sizeof(uint64_t);
+    char tailTag[sizeof kTail] = {};
+    uint64_t headAt = 0;
+    int32_t headRun = 0;
+    if (size < tailSize)
+        return run;
+    CJournalReader tail(fd, size - tailSize, size);
+    if (!tail.Read(tailTag, sizeof tailTag) || std::memcmp(tailTag, kTail, sizeof kTail) != 0 ||
+        !tail.Get(headAt))
+        return run;
+    CJournalReader head(fd, headAt, size);
+    return head.Get(headRun) && headRun > 0 ? headRun : run;
 }
 
 CJetValue PriceValue(double value)
@@ -392,8 +422,16 @@ CHistJournalWriter& CHistJournal::Spool()
         m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
         m_nSpooled = 0;
         m_pSpool->Bytes(kTag, sizeof kTag);
+        m_nSpoolRun = DrawRun();
+        m_pSpool->Put(m_nSpoolRun);
     }
     return *m_pSpool;
+}
+
+int32_t CHistJournal::DrawRun()
+{
+    std::random_device random;
+    return int32_t(std::uniform_int_distribution<int32_t>(1, INT32_MAX)(random));
 }
 
 void CHistJournal::EndSpoolRun()
@@ -482,11 +520,11 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
     int32_t run = 0;
     try {
         CheckNoLiveJournal();
-        std::random_device random;
-        do
-            run = int32_t(std::uniform_int_distribution<int32_t>(1, INT32_MAX)(random));
-        while (std::find(before.begin(), before.end(), run) != before.end());
         CHistJournalWriter& out = Spool();
+        // A run's number differs from every file's number before it, or its files would not
+        // tell whether they committed.
+        for (run = m_nSpoolRun; std::find(before.begin(), before.end(), run) != before.end();)
+            run = DrawRun();
         EndSpoolRun();
         uint64_t count = m_nSpooled;
         std::string bytes;
@@ -525,7 +563,15 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
     m_written.m_before = before;
     m_nLockFd = m_pSpool->GetFd();
     m_pSpool.reset();
-    SyncPath(m_strDir, true);
+    try {
+        SyncPath(m_strDir, true);
+    } catch (...) {
+        // Not known to be published, the journal goes: no file has committed, so it has
+        // nothing to take back, and left there it would stand in the way of every later commit.
+        ::unlink(m_strPath.c_str());
+        Unlock();
+        throw;
+    }
 }
 
 void CHistJournal::Stamp(CDaoDatabase& db, int32_t run)
@@ -565,8 +611,8 @@ void CHistJournal::Remove()
     // file unlinked and leaves it.
     if (::unlink(m_strPath.c_str()) != 0 && errno != ENOENT)
         ThrowErrno("unlink", m_strPath);
-    SyncPath(m_strDir, true);
     Unlock();
+    SyncPath(m_strDir, true);
 }
 
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
@@ -608,7 +654,10 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
     }
     m_nLockFd = fd;
     why = Index(fd, uint64_t(held.st_size), content);
-    return why.empty() ? EFound::Read : EFound::Damaged;
+    if (why.empty())
+        return EFound::Read;
+    content.m_nRun = RunInHead(fd, uint64_t(held.st_size));
+    return EFound::Damaged;
 }
 
 std::string CHistJournal::KeepAside(const char* suffix)

@@ -41,7 +41,7 @@ public:
     };
     // Where a journal file holds what: its steps are read from the file when they are applied.
     struct SContent {
-        int32_t m_nRun = 0;
+        int32_t m_nRun = 0;                          // of a damaged journal too, when its head tells it
         std::vector<int32_t> m_before;               // per file number: its run number before
         std::vector<std::vector<uint64_t>> m_runs;   // per file number: where its runs of steps start
         uint64_t m_nBodyEnd = 0;                     // where the runs end
@@ -80,7 +80,8 @@ public:
     // Writes the steps of these files as the journal of a new run (`before`: each file's run
     // number before it, per file number), flushes it to the disk and
     // holds its lock (throws std::filesystem::filesystem_error; a journal of another program's
-    // commit, or an object that is no file in the way, fails with its name).
+    // commit, or an object that is no file in the way, fails with its name). A journal whose
+    // folder flush fails is unlinked again before the throw.
     void Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before);
     // The number of the run last written; each file's commit stores it (Stamp).
     int32_t GetRun() const { return m_written.m_nRun; }
@@ -91,8 +92,9 @@ public:
     void RemoveLeftOver() const;
     // Whether anything is at the journal's path (not followed).
     bool Exists() const;
-    // Removes the journal and lets its lock go: the commit is whole or taken back (throws
-    // std::filesystem::filesystem_error).
+    // Removes the journal, lets its lock go and flushes the folder: the commit is whole or
+    // taken back (throws std::filesystem::filesystem_error; Exists tells whether the journal
+    // is still there).
     void Remove();
     // Takes file n's noted changes back on its connection, in one transaction, from the journal
     // last written (throws CDaoException).
@@ -139,6 +141,7 @@ private:
     // Writes a run of steps (file n, one code) and notes where it starts.
     void PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes);
     void DropSpool();
+    static int32_t DrawRun();
 
     std::string m_strDir;
     std::string m_strPath;
@@ -154,6 +157,7 @@ private:
     uint32_t m_nSpoolSteps = 0;
     std::string m_spoolSteps;
     uint64_t m_nSpooled = 0;   // the steps written to the temporary file
+    int32_t m_nSpoolRun = 0;   // the run's number drawn when the temporary file was begun
     SContent m_written;        // the journal last written
     int m_nLockFd = -1;        // the journal this object wrote or found, locked
 };

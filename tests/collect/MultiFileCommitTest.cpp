@@ -5,6 +5,7 @@
 #include "collect/HistoricalRun.h"
 
 #include "HistFixture.h"
+#include "support/FailingFlush.h"
 #include "core/VornHttpSettings.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -15,7 +16,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +231,26 @@ TEST_F(MultiFileAddPhase, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
     EXPECT_EQ(Rows("9984"), m_before9984);
     EXPECT_TRUE(m_view.added.empty()) << "no list row loses its selection";
     EXPECT_EQ(m_view.statuses.back(), "データの書き込みに失敗しました。履歴は元のままです。");
+}
+
+// The journal is unlinked but its folder's flush fails: the bars stay in both files, not known
+// to be on the disk, and the status says so (not that the next start takes them back).
+TEST_F(MultiFileAddPhase, AJournalRemovalNotFlushedKeepsTheBarsAndSaysSo)
+{
+    const std::string folder = m_pCore->m_strHistDir;
+    {
+        CFailingFlush failing([&](const CFailingFlush::SFlush& flush) {
+            struct stat st{};
+            return !flush.m_bBySqlite && std::filesystem::path(flush.m_strPath) == std::filesystem::path(folder) &&
+                   ::lstat((folder + "/~commit.journal").c_str(), &st) != 0;
+        });
+        RunBoth();
+    }
+    EXPECT_EQ(m_view.statuses.back(),
+              "データの書き込みに失敗しました。追加したデータは残りましたが、ディスクに書き込めたか確かめられません。");
+    Restart();
+    EXPECT_NE(Rows("1301"), m_before1301);
+    EXPECT_NE(Rows("9984"), m_before9984);
 }
 
 TEST_F(MultiFileAddPhase, AKillBetweenTheCommitsKeepsNeitherFile)

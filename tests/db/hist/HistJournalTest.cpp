@@ -115,13 +115,20 @@ protected:
 } // namespace
 
 // Killed after the journal and after one or all files committed: the next start takes the
-// whole run back and the journal goes.
+// whole run back, says so in one line without a box when a file had committed, and the
+// journal goes.
 TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
 {
     for (int commits : {0, 1, 3}) {
         KilledRun(commits);
         ASSERT_TRUE(fs::exists(Journal())) << commits;
-        EXPECT_TRUE(Start().empty()) << commits;
+        const std::vector<std::string> reports = Start();
+        EXPECT_EQ(reports.size(), commits == 0 ? 0u : 1u) << commits << ::testing::PrintToString(reports);
+        EXPECT_EQ(Mentions(reports, "途中で終わった取込を取り消しました："), commits > 0) << commits;
+        if (commits == 3) {
+            EXPECT_TRUE(Mentions(reports, "01.mdb, 09.mdb, 17.mdb")) << ::testing::PrintToString(reports);
+        }
+        EXPECT_TRUE(m_ui.Messages().empty()) << commits;
         EXPECT_EQ(State(), Old()) << commits;
         EXPECT_FALSE(fs::exists(Journal())) << commits;
     }
@@ -168,19 +175,22 @@ TEST_F(HistJournalTest, ARowChangedSinceTheRunIsLeftAndReported)
 }
 
 // A damaged journal is never applied and never deleted: it is kept aside under a name that
-// says so, and the start says that an import may be half done.
+// says so, and the start says that an import may be half done and in which files it is (when
+// the journal still tells its run).
 TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
 {
     struct SCase {
         const char* name;
         std::function<void(std::string&)> damage;
+        const char* files;   // what the report names as the files holding the import
     };
     const SCase cases[] = {
-        {"cut by one byte", [](std::string& b) { b.pop_back(); }},
-        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
-        {"emptied", [](std::string& b) { b.clear(); }},
-        {"another version", [](std::string& b) { b[4] = '9'; }},
-        {"a changed byte", [](std::string& b) { b[b.size() / 2] ^= 0x10; }},
+        {"cut by one byte", [](std::string& b) { b.pop_back(); }, "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
+        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }, "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
+        {"emptied", [](std::string& b) { b.clear(); }, "取込を含むファイルは分かりません"},
+        {"another version", [](std::string& b) { b[4] = '9'; }, "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
+        {"a changed byte", [](std::string& b) { b[b.size() / 2] ^= 0x10; },
+         "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
     };
     for (const SCase& c : cases) {
         KilledRun(3);
@@ -194,6 +204,7 @@ TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
         const std::vector<std::string> reports = Start();
         EXPECT_TRUE(Mentions(reports, "取込が途中で終わった可能性があります")) << c.name;
         EXPECT_TRUE(Mentions(reports, "~commit.journal.damaged")) << c.name;
+        EXPECT_TRUE(Mentions(reports, c.files)) << c.name << ::testing::PrintToString(reports);
         EXPECT_FALSE(fs::exists(Journal())) << c.name;
         EXPECT_EQ(State(), New()) << c.name;
         // Back to the state before the run for the next case.
@@ -297,7 +308,10 @@ TEST_F(HistJournalTest, AJournalOfTheEarlierLayoutIsTakenBack)
     std::ofstream(Journal(), std::ios::binary) << bytes;
     ASSERT_EQ(State()[1], std::make_pair(int64_t(20), 300.0));
 
-    EXPECT_TRUE(Start().empty());
+    const std::vector<std::string> reports = Start();
+    EXPECT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：09.mdb"))
+        << ::testing::PrintToString(reports);
     EXPECT_EQ(State(), Old());
     EXPECT_FALSE(fs::exists(Journal()));
     CDaoDatabase db;

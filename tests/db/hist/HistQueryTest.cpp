@@ -331,9 +331,11 @@ TEST_F(HistQueryTest, ADeletionOfTwoMillionRowsRunsInBoundedMemoryAndIsTakenBack
         return db.ExecuteForAll("DELETE FROM data WHERE \"date\" >= ? AND \"date\" <= ?", false, false, nullptr,
                                 {CJetValue::Date(30000.0), CJetValue::Date(31999.0)});
     };
+    // The start's one line names what it took back.
     const auto start = [] {
         CHistDB db;
-        return db.MakeHistDBJ() && db.m_arrReport.empty();
+        return db.MakeHistDBJ() && db.m_arrReport.size() == 1 &&
+               db.m_arrReport[0].find("途中で終わった取込を取り消しました") != std::string::npos;
     };
     ASSERT_TRUE(RunKilledAt("commit:09.mdb", [&] { LimitMemoryAndRun(remove); }));
     ASSERT_TRUE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));
