@@ -97,7 +97,8 @@ bool DispatchUntil(Done done, Clock::time_point t0)
 // The menus and bars the bare frames copy: a chart window without a chart that waits for none.
 CChartFrame2* g_pModel = nullptr;
 
-// The chart windows that wait, without a chart, for the next chart.
+// The chart windows that wait, without a chart, for the next chart: the one made ahead once
+// it is whole and measured.
 int WaitingWindows()
 {
     int nWaiting = 0;
@@ -105,7 +106,7 @@ int WaitingWindows()
         if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame != g_pModel &&
             !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
             ++nWaiting;
-    return nWaiting;
+    return CSpareChartFrame::IsReady() ? nWaiting : 0;
 }
 
 // Lets the program be idle (deleting closed windows, making the next chart's) until it is done.
