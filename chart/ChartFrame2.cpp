@@ -14,7 +14,6 @@
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/IconArt.h"
-#include "platform/ui/PictureBlit.h"
 #include "platform/ui/TextRaster.h"
 
 #include <wx/app.h>
@@ -132,10 +131,9 @@ void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
     delete new CChartFrame2(doc, 0);
-    // A chart window opens over the work area unless the user placed it. The chart's own picture
-    // is not made ahead: it would hold megabytes for as long as the program runs, whether or not
-    // a chart opens.
-    CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
+    // Neither the chart's picture nor the X server's drawing of a window its size is made
+    // ahead: either would hold megabytes for as long as the program runs, whether or not a
+    // chart opens, and the first chart opens no faster for it.
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};

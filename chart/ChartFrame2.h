@@ -55,9 +55,8 @@ public:
     // drawing is asked about first, and a cancel keeps every chart open (false).
     static bool CloseAll(CChartSlots& slots, bool bCanVeto);
     // Meets the first-use costs of a chart window (the toolkit's theme, the classes of its
-    // controls, their fonts, the toolbar pictures, the chart's label font; the X server's
-    // memory for drawing a window over the work area) with a hidden window that is thrown away
-    // and pixmaps nobody sees, so that the user's first chart opens about as fast as the later
+    // controls, their fonts, the toolbar pictures, the chart's label font) with a hidden window
+    // that is thrown away, so that the user's first chart opens about as fast as the later
     // ones. The program runs it once its main window is up.
     static void WarmUp();
 
