@@ -139,6 +139,15 @@ protected:
         return last;
     }
 
+    // The view's pixels that the server shows otherwise than its picture, once the pointer has
+    // left the chart.
+    static zbtest::SOffPicture OffWithPointerAway(CChartView2* pView)
+    {
+        PointerAt(wxPoint(1590, 5));
+        Pump(300);
+        return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    }
+
     static int Changed(const wxImage& before, const wxImage& after)
     {
         if (before.GetSize() != after.GetSize())
@@ -350,9 +359,7 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     EXPECT_EQ(std::string(pNext->GetTitle().utf8_str()), strTitle);
     EXPECT_EQ(pNext->GetDialogBar()->GetCombo()->CodeCombo()->GetValue().utf8_string().rfind("1000:", 0), 0u);
     EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
-    PointerAt(wxPoint(1590, 5));
-    Pump(300);
-    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
     EXPECT_EQ(off.nCount, 0) << off;
 }
 
@@ -408,9 +415,7 @@ TEST_F(ChartOnScreenTest, AChartOpenedWhileAnotherIsOpenOpensInAWindowMadeAhead)
     const std::vector<CChartFrame2*> readyAgain = HiddenChartWindows();
     ASSERT_EQ(readyAgain.size(), 1u);
     EXPECT_NE(readyAgain[0], pSecond);
-    PointerAt(wxPoint(1590, 5));
-    Pump(300);
-    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
     EXPECT_EQ(off.nCount, 0) << off;
 
     // Closing both leaves the one that waits, and no other.
@@ -451,9 +456,7 @@ TEST_F(ChartOnScreenTest, AChartOpenedWhileItsWindowIsInTheMakingOpensInItWhole)
     CChartView2* pView = pSecond->GetView(0);
     ASSERT_TRUE(PaintedSince(pView, 0));
     EXPECT_EQ(pView->Doc().m_strCode, "1001");
-    PointerAt(wxPoint(1590, 5));
-    Pump(300);
-    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
     EXPECT_EQ(off.nCount, 0) << off;
 
     CloseThroughCommand(pSecond);
