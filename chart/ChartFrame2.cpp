@@ -14,7 +14,6 @@
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/IconArt.h"
-#include "platform/ui/PictureBlit.h"
 #include "platform/ui/TextRaster.h"
 
 #include <wx/app.h>
@@ -132,10 +131,9 @@ void CChartFrame2::WarmUp()
 {
     CChartDocData doc;
     delete new CChartFrame2(doc, 0);
-    // A chart window opens over the work area unless the user placed it. The chart's own picture
-    // is not made ahead: it would hold megabytes for as long as the program runs, whether or not
-    // a chart opens.
-    CPictureBlit::WarmUp(CScreenMetrics::WorkArea().GetSize());
+    // Neither the chart's picture nor the X server's drawing of a window its size is made
+    // ahead: either would hold megabytes for as long as the program runs, whether or not a
+    // chart opens, and the first chart opens no faster for it.
     // The label fonts of a chart's usual heights.
     for (int nPoint = 6; nPoint <= 11; ++nPoint) {
         const SCanvasFont font{doc.m_strChartFont, nPoint};
@@ -144,30 +142,52 @@ void CChartFrame2::WarmUp()
     }
 }
 
-CChartFrame2::CChartFrame2() : wxFrame(nullptr, wxID_ANY, wxEmptyString), m_pDoc(nullptr)
+CChartFrame2::CChartFrame2() : CChartFrame2(SInParts{})
 {
-    CreateStatusBar(5);
-    const int widths[5] = {-1, 60, 40, 40, 40};
-    GetStatusBar()->SetStatusWidths(5, widths);
-    CreateMenu();
-    CreateChartToolBar();
-    BindViewCommands();
-    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
+    while (MakeNextPart()) {
+    }
+}
 
-    auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    m_wndDlgBar = new CMyDialogBar;
-    m_wndDlgBar->CreateBar(this);
-    pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
-    m_wndSplitter = new CMySplitterWnd(this);
-    pSizer->Add(m_wndSplitter, 1, wxEXPAND);
-    SetSizer(pSizer);
+CChartFrame2::CChartFrame2(SInParts) : wxFrame(nullptr, wxID_ANY, wxEmptyString), m_pDoc(nullptr) {}
 
-    Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
-    Bind(wxEVT_CHAR_HOOK, &CChartFrame2::OnCharHook, this);
-    Bind(wxEVT_ACTIVATE, &CChartFrame2::OnActivate, this);
-    Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
-    Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
+bool CChartFrame2::MakeNextPart()
+{
+    switch (m_nPartsMade) {
+    case 0: {
+        CreateStatusBar(5);
+        const int widths[5] = {-1, 60, 40, 40, 40};
+        GetStatusBar()->SetStatusWidths(5, widths);
+        CreateMenu();
+        break;
+    }
+    case 1:
+        CreateChartToolBar();
+        BindViewCommands();
+        CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
+        break;
+    case 2:
+        m_wndDlgBar = new CMyDialogBar;
+        m_wndDlgBar->CreateBar(this);
+        break;
+    case 3: {
+        auto* pSizer = new wxBoxSizer(wxVERTICAL);
+        pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
+        m_wndSplitter = new CMySplitterWnd(this);
+        pSizer->Add(m_wndSplitter, 1, wxEXPAND);
+        SetSizer(pSizer);
+        Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
+        Bind(wxEVT_CHAR_HOOK, &CChartFrame2::OnCharHook, this);
+        Bind(wxEVT_ACTIVATE, &CChartFrame2::OnActivate, this);
+        Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
+        Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
+        break;
+    }
+    default:
+        return false;
+    }
+    ++m_nPartsMade;
+    return !IsWhole();
 }
 
 CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot) : CChartFrame2()

@@ -30,6 +30,13 @@ public:
 
     // A window without a chart: its menu, toolbar, dialog bar and status bar, hidden.
     CChartFrame2();
+    // A hidden window without a chart whose parts are made one at a time by MakeNextPart, so
+    // that a window made while the program is idle never holds it up for long.
+    struct SInParts {};
+    explicit CChartFrame2(SInParts);
+    // Makes the next part of a window made in parts; false once every part is there.
+    bool MakeNextPart();
+    bool IsWhole() const { return m_nPartsMade == kParts; }
     CChartFrame2(CChartDocData& doc, int nSlot);
     ~CChartFrame2() override;
     // Makes the window the window of a chart in a slot: its view, its title and its place.
@@ -48,9 +55,8 @@ public:
     // drawing is asked about first, and a cancel keeps every chart open (false).
     static bool CloseAll(CChartSlots& slots, bool bCanVeto);
     // Meets the first-use costs of a chart window (the toolkit's theme, the classes of its
-    // controls, their fonts, the toolbar pictures, the chart's label font; the X server's
-    // memory for drawing a window over the work area) with a hidden window that is thrown away
-    // and pixmaps nobody sees, so that the user's first chart opens about as fast as the later
+    // controls, their fonts, the toolbar pictures, the chart's label font) with a hidden window
+    // that is thrown away, so that the user's first chart opens about as fast as the later
     // ones. The program runs it once its main window is up.
     static void WarmUp();
 
@@ -141,6 +147,11 @@ private:
     void OnMove(wxMoveEvent& event);
     void RememberRect();
     void SavePlace();
+
+    // The parts of the window in the order they are made: status bar and menu, toolbar,
+    // dialog bar, splitter.
+    static constexpr int kParts = 4;
+    int m_nPartsMade = 0;
 
     CChartDocData* m_pDoc;   // null until the window is attached to a chart
     CChartView2* m_pView = nullptr;

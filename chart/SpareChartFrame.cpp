@@ -44,6 +44,7 @@ bool ChartOnItsWay()
 }  // namespace
 
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
+int CSpareChartFrame::s_nSized = 0;
 
 void CSpareChartFrame::PrepareWhenIdle()
 {
@@ -66,25 +67,45 @@ void CSpareChartFrame::OnIdle(wxIdleEvent& event)
     // The view's first paint brings the program back here.
     if (ChartOnItsWay())
         return;
-    Cancel();
-    if (ProgramGoesOn())
-        Prepare();
+    if (!ProgramGoesOn() || !PrepareStep())
+        Cancel();
+    else
+        event.RequestMore();
 }
 
-void CSpareChartFrame::Prepare()
+bool CSpareChartFrame::PrepareStep()
 {
-    if (s_pFrame)
-        return;
-    s_pFrame = new CChartFrame2;
-    // Deleted with the program's other windows, it is no longer there to take.
-    s_pFrame->m_fnClosed = [] { s_pFrame = nullptr; };
+    if (!s_pFrame) {
+        s_pFrame = new CChartFrame2(CChartFrame2::SInParts{});
+        s_nSized = 0;
+        // Deleted with the program's other windows, it is no longer there to take.
+        s_pFrame->m_fnClosed = [] { s_pFrame = nullptr; };
+        return true;
+    }
+    if (!s_pFrame->IsWhole()) {
+        s_pFrame->MakeNextPart();
+        return true;
+    }
     // The bars' heights and the controls' sizes, worked out now rather than while it opens.
-    s_pFrame->GetClientSize();
-    CGtkSizes::Measure(s_pFrame);
+    switch (s_nSized) {
+    case 0:
+        s_pFrame->GetClientSize();
+        break;
+    case 1:
+        CGtkSizes::Measure(s_pFrame);
+        break;
+    default:
+        return false;
+    }
+    ++s_nSized;
+    return true;
 }
 
 CChartFrame2* CSpareChartFrame::Take()
 {
+    if (s_pFrame)
+        while (PrepareStep()) {
+        }
     CChartFrame2* pFrame = s_pFrame;
     s_pFrame = nullptr;
     if (pFrame)

@@ -1,7 +1,9 @@
 // A chart window made ahead: its menu, toolbars, dialog bar and status bar, hidden and without
 // a chart, for the next chart to open in without building them. Every open and every close asks
-// for one; it is made when the program is next idle, after the chart just opened is on the
-// screen, so that neither the close nor the open waits for it. At most one waits; none is made
+// for one; it is made while the program is idle, after the chart just opened is on the screen,
+// so that neither the close nor the open waits for it, and a part at a time, one part an idle
+// step, so that the user's keys and the new chart's paints are answered in between. A chart
+// that opens before the last part is made finishes the window. At most one waits; none is made
 // once no window keeps the program running (it is ending), and the one waiting does not keep it
 // running and closes with the program's last window.
 #pragma once
@@ -15,12 +17,18 @@ public:
     static void PrepareWhenIdle();
     // Drops the window asked for and not yet made: the program is about to end.
     static void Cancel();
-    // The waiting window for the caller to attach to a chart, or null when none waits.
+    // The waiting window for the caller to attach to a chart, or null when none waits; one
+    // still in the making is finished first.
     static CChartFrame2* Take();
+    // A window waits, whole and measured.
+    static bool IsReady() { return s_pFrame && s_nSized == 2; }
 
 private:
     static void OnIdle(wxIdleEvent& event);
-    static void Prepare();
+    // Makes the next part of the window; false once it waits whole.
+    static bool PrepareStep();
 
     static CChartFrame2* s_pFrame;
+    // 0, 1 once the window's client size is known, 2 once its controls' sizes are measured.
+    static int s_nSized;
 };

@@ -13,8 +13,10 @@
 //     idle time after an open until the window for the next chart waits;
 //   - the toolkit's floor: a bare frame of the same size with the same menus, toolbar and status
 //     bar, a strip where the dialog bar is and a plain white client, made, shown and painted; and
-//     the same frame made ahead, only shown and painted. The later opens are printed as ratios to
-//     these anchors.
+//     the same frame made ahead, only shown and painted (neither counts the frame's destroy). The
+//     later opens are printed as ratios to these anchors;
+//   - the same wave over 1,000, 7,500 and 30,000 bars, each opened into a window made ahead, as
+//     ratios to the open of 1,000 bars and to the bare frame made ahead.
 // Each time runs until the X server has carried out the paint; while it runs, the event loop
 // dispatches events one at a time and leaves idle work (the window made ahead) for when nothing
 // else waits, as the program's loop does. Then, outside the time, the view's pixels are read back
@@ -95,7 +97,8 @@ bool DispatchUntil(Done done, Clock::time_point t0)
 // The menus and bars the bare frames copy: a chart window without a chart that waits for none.
 CChartFrame2* g_pModel = nullptr;
 
-// The chart windows that wait, without a chart, for the next chart.
+// The chart windows that wait, without a chart, for the next chart: the one made ahead once
+// it is whole and measured.
 int WaitingWindows()
 {
     int nWaiting = 0;
@@ -103,7 +106,7 @@ int WaitingWindows()
         if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame != g_pModel &&
             !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
             ++nWaiting;
-    return nWaiting;
+    return CSpareChartFrame::IsReady() ? nWaiting : 0;
 }
 
 // Lets the program be idle (deleting closed windows, making the next chart's) until it is done.
@@ -186,13 +189,23 @@ void ReadBack(SOpen& open)
     return Ms(Clock::now() - t0);
 }
 
+// The longest single idle step of each wait below: the moment the program did not answer its
+// user while it made the next chart's window.
+std::vector<double> g_longestIdleSteps;
+
 // The idle time after an open until the next chart's window waits.
 [[gnu::noipa]] double IdleUntilAWindowWaits()
 {
     const Clock::time_point t0 = Clock::now();
-    for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n)
+    double longest = 0;
+    for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n) {
+        const Clock::time_point step = Clock::now();
         wxYield();
-    return Ms(Clock::now() - t0);
+        longest = std::max(longest, Ms(Clock::now() - step));
+    }
+    const double ms = Ms(Clock::now() - t0);
+    g_longestIdleSteps.push_back(longest);
+    return ms;
 }
 
 // The waiting window thrown away, outside any time.
@@ -270,7 +283,7 @@ private:
     wxWindow* m_pClient = nullptr;
 };
 
-// Shows the frame until the server has carried out its client's first paint; then it goes.
+// Shows the frame until the server has carried out its client's first paint.
 double ShowUntilOnServer(CBareFrame* pFrame, Clock::time_point t0)
 {
     pFrame->Show();
@@ -278,23 +291,96 @@ double ShowUntilOnServer(CBareFrame* pFrame, Clock::time_point t0)
     const bool bPainted = DispatchUntil([pFrame] { return pFrame->m_nPaints > 0; }, t0);
     SyncServer();
     const double ms = Ms(Clock::now() - t0);
-    pFrame->Destroy();
-    Settle();
     return bPainted ? ms : -1;
 }
 
-[[gnu::noipa]] double BareFrameMadeShownPainted(const CChartFrame2& model, const wxRect& rc)
+// The two floors, counted without the frame's destroy and the idle time after it (a chart's
+// open has neither): `pFrame` is left for the caller to throw away.
+[[gnu::noipa]] double BareFrameMadeShownPainted(const CChartFrame2& model, const wxRect& rc, CBareFrame*& pFrame)
 {
     const Clock::time_point t0 = Clock::now();
-    return ShowUntilOnServer(new CBareFrame(model, rc), t0);
+    pFrame = new CBareFrame(model, rc);
+    return ShowUntilOnServer(pFrame, t0);
 }
 
-[[gnu::noipa]] double BareFrameShownPainted(const CChartFrame2& model, const wxRect& rc)
+[[gnu::noipa]] double BareFrameShownPainted(CBareFrame* pFrame)
 {
-    auto* pFrame = new CBareFrame(model, rc);
-    pFrame->GetClientSize();
-    Settle();
     return ShowUntilOnServer(pFrame, Clock::now());
+}
+
+// A floor's time: the bare frame made inside the time, or made ahead (and the program idle
+// since) and only shown and painted inside it; then it goes, outside the time.
+double BareFloor(const CChartFrame2& model, const wxRect& rc, bool bMadeAhead)
+{
+    CBareFrame* pFrame = nullptr;
+    double ms = -1;
+    if (bMadeAhead) {
+        pFrame = new CBareFrame(model, rc);
+        pFrame->GetClientSize();
+        Settle();
+        ms = BareFrameShownPainted(pFrame);
+    } else {
+        ms = BareFrameMadeShownPainted(model, rc, pFrame);
+    }
+    pFrame->Destroy();
+    Settle();
+    return ms;
+}
+
+// ---- opens of a short, a long and a very long history: the same stock's wave, the same window
+
+constexpr int kHistoryBars[] = {1000, 7500, 30000};
+constexpr int kHistories = int(std::size(kHistoryBars));
+
+std::string HistoryCode(int n)
+{
+    return std::to_string(1301 + n);
+}
+
+void AddHistories(zbtest::CChartFolder& folder)
+{
+    for (int n = 0; n < kHistories; ++n)
+        folder.AddBars(HistoryCode(n), kHistoryBars[n], zbbench::WaveBar);
+}
+
+// Counted by count-open-instructions.sh, one function a length.
+template <int kLength>
+[[gnu::noipa]] SOpen OpenOfBars(CChartSlots& slots, CZembraxDocData& board, const std::string& code)
+{
+    return OpenUntilOnServer(slots, board, code);
+}
+
+// A round of the three, each opened with a window made ahead waiting and then closed by `finish`.
+template <class Finish>
+bool OpenHistories(CChartSlots& slots, CZembraxDocData& board, std::vector<double> (&times)[kHistories], Finish finish)
+{
+    using Open = SOpen (*)(CChartSlots&, CZembraxDocData&, const std::string&);
+    static constexpr Open opens[kHistories] = {OpenOfBars<kHistoryBars[0]>, OpenOfBars<kHistoryBars[1]>,
+                                               OpenOfBars<kHistoryBars[2]>};
+    for (int n = 0; n < kHistories; ++n) {
+        const SOpen open = opens[n](slots, board, HistoryCode(n));
+        if (open.ms < 0)
+            return false;
+        times[n].push_back(open.ms);
+        finish(open, ("bars " + std::to_string(kHistoryBars[n])).c_str());
+    }
+    return true;
+}
+
+double MedianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? -1 : times[times.size() / 2];
+}
+
+void PrintHistories(const std::vector<double> (&times)[kHistories], double bareMadeAhead)
+{
+    for (int n = 0; n < kHistories; ++n) {
+        const double median = MedianOf(times[n]);
+        std::printf("  %-40s median %7.1f ms  %.2fx %d bars, %.2fx the bare frame made ahead\n",
+                    ("open of " + std::to_string(kHistoryBars[n]) + " bars, a window waiting").c_str(), median,
+                    median / MedianOf(times[0]), kHistoryBars[0], median / bareMadeAhead);
+    }
 }
 
 void PrintPhases(const char* pszName, const SOpen& open)
@@ -336,6 +422,7 @@ int main(int argc, char** argv)
     board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
     const std::string code = "1300";
     folder.AddBars(code, kBars, zbbench::WaveBar);
+    AddHistories(folder);
     board.m_BordData[0].m_code = code;
     // The board's charts: each with the script host of its document, as the board makes them.
     CChartSlots slots(CChartFrame2::DocMaker());
@@ -369,6 +456,7 @@ int main(int argc, char** argv)
 
     int nOpens = 0, nArrived = 0, nWorstOff = 0, nOwnWindow = 0;
     SFigures waiting, none, closes, gone, idle, bareMade, bareAhead;
+    std::vector<double> histories[kHistories];
     // Counts the open's pixels; then its user closes it and the program is idle again.
     const auto finish = [&](SOpen open, const char* pszName) {
         ReadBack(open);
@@ -398,7 +486,7 @@ int main(int argc, char** argv)
         SFigures& figures = side == "open" ? waiting : bareMade;
         for (int round = 0; round < nRounds; ++round) {
             if (side == "bare") {
-                bareMade.times.push_back(BareFrameMadeShownPainted(*g_pModel, rcChart));
+                bareMade.times.push_back(BareFloor(*g_pModel, rcChart, false));
                 continue;
             }
             const SOpen withWindow = OpenWithWindowWaiting(slots, board, code);
@@ -408,6 +496,7 @@ int main(int argc, char** argv)
             finish(withWindow, ("waiting " + std::to_string(round + 1)).c_str());
         }
         PrintLine(side == "open" ? "later, a window made ahead waiting" : "bare frame made, shown and painted", figures);
+        std::printf("  (load average %.2f)\n", zbbench::LoadAverage());
         g_pModel->Destroy();
         pBoard->Destroy();
         return figures.times.size() == size_t(nRounds) && nArrived == nOpens ? 0 : 1;
@@ -424,10 +513,13 @@ int main(int argc, char** argv)
             break;
         none.times.push_back(withNone.ms);
         finish(withNone, ("none " + std::to_string(round + 1)).c_str());
-        bareMade.times.push_back(BareFrameMadeShownPainted(*g_pModel, rcChart));
-        bareAhead.times.push_back(BareFrameShownPainted(*g_pModel, rcChart));
+        bareMade.times.push_back(BareFloor(*g_pModel, rcChart, false));
+        bareAhead.times.push_back(BareFloor(*g_pModel, rcChart, true));
+        if (!OpenHistories(slots, board, histories, finish))
+            break;
     }
-    if (waiting.times.size() != size_t(nRounds) || none.times.size() != size_t(nRounds)) {
+    if (waiting.times.size() != size_t(nRounds) || none.times.size() != size_t(nRounds) ||
+        histories[kHistories - 1].size() != size_t(nRounds)) {
         std::printf("the chart did not open or paint\n");
         return 1;
     }
@@ -444,6 +536,7 @@ int main(int argc, char** argv)
     PrintLine("close: the user's command", closes);
     PrintLine("close: until the window is gone", gone);
     PrintLine("idle after an open until a window waits", idle);
+    PrintLine("longest idle step of that wait", SFigures{g_longestIdleSteps});
     PrintLine("bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
     PrintLine("bare frame made ahead, shown and painted", bareAhead);
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",
@@ -451,6 +544,7 @@ int main(int argc, char** argv)
                 waiting.Median() / bareAhead.Median());
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n", "later open, none waiting",
                 none.Median() / bareMade.Median(), none.Median() / bareAhead.Median());
+    PrintHistories(histories, bareAhead.Median());
     std::printf("  %-40s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
                 "pixels on screen", nArrived, nOpens, nWorstOff);
     std::printf("  %-40s %d of %d opens (GTK_IM_MODULE=%s)\n", "view's own X window", nOwnWindow, nOpens,

@@ -82,11 +82,10 @@ int CChartViewData::CalcLabelWidth(CCanvas& measure)
     if (IsVolumeShown())
         take(IntText(m_pDoc->GetScaleMax(PANE_VOLUME)));
     // An indicator's labels fit wherever the chart is scrolled: its scale fitted to every bar.
-    const int last = static_cast<int>(m_pDoc->m_quotes.m_dqQuote.size()) - 1;
     for (int area = 3; area >= 0; --area) {
         if (!IsAreaShown(area))
             continue;
-        const SAreaScale whole = FitAreaScale(area, 0, last);
+        const SAreaScale whole = WholeAreaScale(area);
         for (double v : {whole.max, whole.min, ScaleMax(area), ScaleMin(area)})
             take(IntText(v));
     }

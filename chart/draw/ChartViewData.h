@@ -193,6 +193,9 @@ public:
     static SAreaScale CoverValues(SAreaScale scale, double lo, double hi);
     // The scale an area shows bars first .. last with.
     SAreaScale FitAreaScale(int area, int first, int last);
+    // The scale an area takes over every bar: what its labels must fit wherever the chart is
+    // scrolled. An indicator whose values cannot leave its area's scale is not computed for it.
+    SAreaScale WholeAreaScale(int area);
 
 private:
     struct SScale {

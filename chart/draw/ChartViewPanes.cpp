@@ -243,6 +243,26 @@ CChartViewData::SAreaScale CChartViewData::FitAreaScale(int area, int first, int
     return CoverValues(scale, lo, hi);
 }
 
+CChartViewData::SAreaScale CChartViewData::WholeAreaScale(int area)
+{
+    // The values an indicator can take at all, whatever the bars: the rank correlation's
+    // -100 .. 100 and the 0 .. 100 of the relative strength, the stochastics and the
+    // psychological line. A scale that covers them covers every bar without computing one.
+    struct SBounds {
+        int kind;
+        double lo, hi;
+    };
+    static constexpr SBounds kBounded[] = {{CChartParam::KIND_RCI, -100, 100},
+                                           {CChartParam::KIND_RSI, 0, 100},
+                                           {CChartParam::KIND_STC, 0, 100},
+                                           {CChartParam::KIND_PHY, 0, 100}};
+    const SAreaScale scale = FitAreaScale(area, 0, -1);
+    for (const SBounds& bounds : kBounded)
+        if (bounds.kind == scale.kind && scale.min <= bounds.lo && scale.max >= bounds.hi)
+            return scale;
+    return FitAreaScale(area, 0, static_cast<int>(m_pDoc->m_quotes.m_dqQuote.size()) - 1);
+}
+
 void CChartViewData::FitAreaScales(int first, int last)
 {
     for (int area = 0; area < 4; ++area)

@@ -6,7 +6,6 @@
 #include <wx/graphics.h>
 
 #include <cairo.h>
-#include <gdk/gdk.h>
 
 #include <algorithm>
 
@@ -91,23 +90,4 @@ bool CPictureBlit::Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector
     SendToServer(cr);
     KeepPoolOf(cr, largest);
     return true;
-}
-
-void CPictureBlit::WarmUp(const wxSize& size)
-{
-    GdkWindow* root = gdk_get_default_root_window();
-    if (!root || size.x <= 0 || size.y <= 0)
-        return;
-    // Pixmaps of the display, cleared as a window's drawing is. The X server, like any program
-    // on the C library, gives a block this large back to the system when it is freed the first
-    // time and keeps such blocks from then on (its mmap threshold follows the largest freed
-    // block): after two in turn it has the pages that a window of this size draws into.
-    for (int n = 0; n < 2; ++n) {
-        cairo_surface_t* pixmap = gdk_window_create_similar_surface(root, CAIRO_CONTENT_COLOR, size.x, size.y);
-        cairo_t* cr = cairo_create(pixmap);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(pixmap);
-    }
 }

@@ -17,9 +17,4 @@ public:
     // Copies the rectangles (clipped to the picture) to the same place of the context; false
     // when the context draws with no cairo (then nothing was drawn).
     static bool Blit(wxDC& dc, const CPixelCanvas& picture, const std::vector<wxRect>& rects);
-    // Readies the X server for the first window of this size, which otherwise waits while the
-    // server takes fresh memory page by page for the window's drawing: pixmaps of that size are
-    // drawn where nobody sees them. The server does it once the program is back in its event
-    // loop, while the program waits for its user. Nothing when the display draws with no cairo.
-    static void WarmUp(const wxSize& size);
 };

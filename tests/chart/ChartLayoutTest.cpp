@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -48,6 +49,51 @@ TEST_F(ChartLayoutTest, PlotAndScrollWidthFromBarsAndLabels)
     EXPECT_EQ(m_view->CalcScrollWidth(), 35 + 10 + 5 * 2);
     m_doc->m_dScaleMax = 1.5;   // small prices show five decimals: " 1.50000"
     EXPECT_EQ(m_view->CalcLabelWidth(m_rec), 8 * 7);
+}
+
+// A long history whose wildest bars lie far from the newest: the label column is as wide as the
+// widest label of the scale each shown area takes over every bar, whatever the indicator, and
+// the labels of the oldest and the newest bars fit it.
+TEST_F(ChartLayoutTest, LabelColumnOfALongHistoryHoldsTheAreaScalesOfEveryBar)
+{
+    constexpr int kBars = 30000;
+    for (int i = 0; i < kBars; ++i) {
+        const double swing = i > 2000 && i < 2400 ? 0.9 : 0.02;
+        const double c = 1000 * (1 + swing * std::sin(i / 7.0)) + 20;
+        AddBar(CDateTime(CDateTime(1930, 1, 1).GetDate() + i), c, c + 5, c - 5, c, 1000 + (i * 7919) % 5000);
+    }
+    m_doc->m_dScaleMax = 50;   // labels narrower than any area's
+    CChartParam& param = m_doc->m_param;
+    param.SetAreaKind(0, CChartParam::KIND_NONE);
+    const struct {
+        int kind, vrOption = 0;
+    } cases[] = {{CChartParam::KIND_RCI}, {CChartParam::KIND_RSI},    {CChartParam::KIND_PHY},
+                 {CChartParam::KIND_STC}, {CChartParam::KIND_KAIRI},  {CChartParam::KIND_VR, 0},
+                 {CChartParam::KIND_VR, 1}, {CChartParam::KIND_VR, 2}, {CChartParam::KIND_DMI},
+                 {CChartParam::KIND_MACD}};
+    constexpr int kWidth = 600, kHeight = 400;
+    const int last = kBars - 1;
+    for (const auto& c : cases) {
+        param.SetAreaKind(2, c.kind);
+        param.Cur().m_nVrCalOpt = c.vrOption;
+        m_view->RecalcLayout(kHeight, m_rec);
+        // Today's rule: the price and volume maxima, and each shown area's own scale and the
+        // one it takes over all bars.
+        const SCanvasFont font = m_view->ChartFont();
+        const auto width = [&](double v) { return m_rec.TextWidth(" " + CChartViewData::IntText(v), font); };
+        int expected = std::max(width(m_doc->GetScaleMax(CChartViewData::PANE_PRICE)),
+                                width(m_doc->GetScaleMax(CChartViewData::PANE_VOLUME)));
+        const CChartViewData::SAreaScale whole = m_view->FitAreaScale(2, 0, last);
+        expected = std::max({expected, width(whole.max), width(whole.min), width(m_view->ScaleMax(2)),
+                             width(m_view->ScaleMin(2))});
+        EXPECT_EQ(m_view->m_nLabelWidth, expected) << c.kind << " " << c.vrOption;
+        for (const long long scroll : {m_view->BarLeftX(2100), static_cast<long long>(m_view->m_nScrollWidth - kWidth)}) {
+            m_rec.m_prims.clear();
+            m_view->OnDraw(m_rec, {scroll, kWidth, kHeight});
+            for (double v : {m_view->ScaleMax(2), m_view->ScaleMin(2)})
+                EXPECT_LE(width(v), m_view->m_nLabelWidth) << c.kind << " " << c.vrOption << " " << scroll;
+        }
+    }
 }
 
 TEST_F(ChartLayoutTest, PaneHeightsStackUpFromThePlotBottom)

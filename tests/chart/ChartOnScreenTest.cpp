@@ -139,6 +139,15 @@ protected:
         return last;
     }
 
+    // The view's pixels that the server shows otherwise than its picture, once the pointer has
+    // left the chart.
+    static zbtest::SOffPicture OffWithPointerAway(CChartView2* pView)
+    {
+        PointerAt(wxPoint(1590, 5));
+        Pump(300);
+        return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    }
+
     static int Changed(const wxImage& before, const wxImage& after)
     {
         if (before.GetSize() != after.GetSize())
@@ -350,9 +359,7 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     EXPECT_EQ(std::string(pNext->GetTitle().utf8_str()), strTitle);
     EXPECT_EQ(pNext->GetDialogBar()->GetCombo()->CodeCombo()->GetValue().utf8_string().rfind("1000:", 0), 0u);
     EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
-    PointerAt(wxPoint(1590, 5));
-    Pump(300);
-    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
     EXPECT_EQ(off.nCount, 0) << off;
 }
 
@@ -408,9 +415,7 @@ TEST_F(ChartOnScreenTest, AChartOpenedWhileAnotherIsOpenOpensInAWindowMadeAhead)
     const std::vector<CChartFrame2*> readyAgain = HiddenChartWindows();
     ASSERT_EQ(readyAgain.size(), 1u);
     EXPECT_NE(readyAgain[0], pSecond);
-    PointerAt(wxPoint(1590, 5));
-    Pump(300);
-    const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
     EXPECT_EQ(off.nCount, 0) << off;
 
     // Closing both leaves the one that waits, and no other.
@@ -419,6 +424,44 @@ TEST_F(ChartOnScreenTest, AChartOpenedWhileAnotherIsOpenOpensInAWindowMadeAhead)
     ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the charts did not close";
     Pump(300);
     EXPECT_EQ(HiddenChartWindows(), readyAgain);
+}
+
+// The window for the next chart is made a part an idle step at a time. A chart the user opens
+// before the last part is made opens in that window, made whole: menus, toolbar, dialog bar
+// with the stock, its picture on the screen.
+TEST_F(ChartOnScreenTest, AChartOpenedWhileItsWindowIsInTheMakingOpensInItWhole)
+{
+    CChartFrame2* pFirst = OpenByDoubleClick();
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->SetSize(0, 0, 900, 600);
+    CChartFrame2* pMaking = nullptr;
+    const auto inTheMaking = [&] {
+        for (CChartFrame2* pFrame : HiddenChartWindows())
+            if (!pFrame->GetDialogBar())
+                pMaking = pFrame;
+        return pMaking != nullptr;
+    };
+    ASSERT_TRUE(WaitFor(inTheMaking)) << "no window was seen in the making: it was made in one idle step";
+    // The user's double click comes before the next idle step.
+    CSpareChartFrame::Cancel();
+    CChartFrame2* pSecond = OpenByDoubleClick(1);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond, pMaking) << "the second chart was given a window made anew";
+    ASSERT_NE(pSecond->GetDialogBar(), nullptr);
+    ASSERT_NE(pSecond->GetToolBar(), nullptr);
+    EXPECT_EQ(pSecond->GetToolBar()->GetToolsCount(), pFirst->GetToolBar()->GetToolsCount());
+    EXPECT_EQ(pSecond->GetMenuBar()->GetMenuCount(), pFirst->GetMenuBar()->GetMenuCount());
+    EXPECT_EQ(pSecond->GetStatusBar()->GetFieldsCount(), pFirst->GetStatusBar()->GetFieldsCount());
+    EXPECT_EQ(pSecond->GetDialogBar()->GetCombo()->CodeCombo()->GetValue().utf8_string().rfind("1001", 0), 0u);
+    CChartView2* pView = pSecond->GetView(0);
+    ASSERT_TRUE(PaintedSince(pView, 0));
+    EXPECT_EQ(pView->Doc().m_strCode, "1001");
+    const zbtest::SOffPicture off = OffWithPointerAway(pView);
+    EXPECT_EQ(off.nCount, 0) << off;
+
+    CloseThroughCommand(pSecond);
+    CloseThroughCommand(pFirst);
+    EXPECT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the charts did not close";
 }
 
 }  // namespace
