@@ -89,7 +89,7 @@ void RefusePlantedLinks(const std::string& path)
 {
     std::string link;
     if (!CReplacingFile::MayFollowEveryLink(path, link))
-        ThrowJetError(kErrCannotOpen, link);
+        throw CDaoException(kErrCannotOpen, CReplacingFile::RefusedLinkText(link));
 }
 
 bool FileExists(const std::string& path, int* err)
@@ -204,7 +204,9 @@ void CDaoDatabase::Configure(bool bExclusive)
     QueryValue("SELECT count(*) FROM sqlite_master");
     if (!m_bReadOnly) {
         Execute("PRAGMA journal_mode=WAL");
-        Execute("PRAGMA synchronous=NORMAL");
+        // Each commit flushes its log before it returns: what the program then calls saved is
+        // on the disk, and a flush that fails fails the commit.
+        Execute("PRAGMA synchronous=FULL");
     }
     if (bExclusive) {
         Execute("PRAGMA locking_mode=EXCLUSIVE");

@@ -1,6 +1,7 @@
 #include "platform/ReplacingFile.h"
 
 #include "support/AnotherUser.h"
+#include "support/FlushFaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,31 @@ TEST(ReplacingFile, AnUncommittedOrFailedWriteLeavesTheTargetAndNoTemporary)
     EXPECT_FALSE(nowhere.Write("x"));
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_EQ(nowhere.Error(), ENOENT);
+}
+
+// A write is done only when it is on the disk: a flush of the new file or of its folder (after
+// the rename) that fails is a failed write, reported with the flush's error.
+TEST(ReplacingFile, AFailedFlushOfTheFileOrItsFolderFailsTheWrite)
+{
+    const struct {
+        const char* flushed;   // the path part of the flush that fails
+        const char* after;     // what the target then holds
+    } cases[] = {{".zbtmp", "old"}, {"/dir", "new"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flushed);
+        zbtest::CTempDir base;
+        fs::create_directory(base.Path() + "dir");
+        const std::string target = base.Path() + "dir/Zembrax.ini";
+        WriteText(target, "old");
+        zbtest::CFlushFaults::FailNext(c.flushed, EIO);
+        const bool bWritten = CReplacingFile::WriteWhole(target, "new");
+        const int nError = errno;
+        zbtest::CFlushFaults::Heal();
+        EXPECT_FALSE(bWritten);
+        EXPECT_EQ(nError, EIO) << std::strerror(nError);
+        EXPECT_EQ(ReadAll(target), c.after);
+        EXPECT_EQ(std::distance(fs::directory_iterator(base.Path() + "dir"), fs::directory_iterator()), 1);
+    }
 }
 
 // Without locks the writer cannot mark its temporary as live; it writes as before. A lock that
