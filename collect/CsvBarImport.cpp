@@ -96,6 +96,8 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
         return std::string();
     // The import is one change of the history: whatever was pending before is not part of it.
     m_hist.CommitBars();
+    // A full disk fails every file the import touched: the user is told once.
+    m_hist.BeginRun(false);
 
     std::string finalText;
     const int n = int(files.size());
@@ -118,6 +120,7 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
     // back at once; the next start does that then.
     const bool committed = end == EEnd::Fail || m_hist.CommitBars();
     m_hist.CloseDB();
+    m_hist.EndRun();
     if (!committed)
         finalText = std::string(kFailed) + (m_hist.UndoLeftForStart() ? kUndoneAtStart : kUnchanged);
     ReportSummary();

@@ -34,6 +34,10 @@
 
 namespace {
 
+const std::vector<std::string> kCompactionLeftovers = {
+    "~ZembraxJ.tmp", "~ZembraxJ.tmp-journal", "HistDBJ/~HistDB.tmp", "HistDBJ/~HistDB.tmp-wal",
+    "HistDBJ/~HistDB.tmp.packed", "HistDBJ/~HistDB.tmp.packed-journal"};
+
 std::vector<std::string> g_shownTexts;  // message boxes answered during the start-up
 bool g_bStarted = false;
 
@@ -101,6 +105,15 @@ TEST(StartUp, EmptyProgramFolderIsPreparedAndTheBoardShown)
     EXPECT_EQ(pApp->GetBordDoc()->m_NameCount, 0);
     EXPECT_GT(pApp->m_nBarHeight, 0);
     EXPECT_GT(pApp->m_nStatusHeight, 0);
+}
+
+// The copies of a compaction killed on its way go at the next start, not only at the next
+// compaction.
+TEST(StartUp, AKilledCompactionsCopiesAreGoneAfterTheStart)
+{
+    const CZembraxAppCore& core = GetZembraxApp()->Core();
+    for (const std::string& name : kCompactionLeftovers)
+        EXPECT_FALSE(Exists(core.m_strAppDir + name)) << name;
 }
 
 // The start meets a chart window's first-use costs with a hidden one: nothing of it stays.
@@ -391,6 +404,10 @@ int main(int argc, char** argv)
     zbtest::CTempDir home(true);
     // The help pages as the program folder would hold them.
     std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    // What a compaction killed on its way leaves in the folder.
+    std::filesystem::create_directory(home.File("HistDBJ"));
+    for (const std::string& name : kCompactionLeftovers)
+        std::ofstream(home.File(name)) << "partial copy";
     wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new CStartUpTestApp);
     wxDISABLE_DEBUG_SUPPORT();
