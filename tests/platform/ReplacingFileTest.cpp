@@ -1,13 +1,12 @@
 #include "platform/ReplacingFile.h"
 
 #include "support/AnotherUser.h"
+#include "support/FlockFaults.h"
 #include "support/FlushFaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,26 +20,6 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The error every advisory lock of this process fails with while not 0, as on a file system
-// without locks (an NFS home without its lock service).
-int g_nFlockError = 0;
-
-} // namespace
-
-// Stands in for the C library's flock in this test program, so a test can take the locks away.
-extern "C" int flock(int fd, int operation)
-{
-    if (g_nFlockError != 0) {
-        errno = g_nFlockError;
-        return -1;
-    }
-    using Flock = int (*)(int, int);
-    static const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
-    return real(fd, operation);
-}
 
 namespace {
 
@@ -152,10 +131,10 @@ TEST(ReplacingFile, WithoutFileLocksAWriteReplacesItsTargetAndLeavesNoTemporary)
         zbtest::CTempDir dir;
         const std::string target = dir.Path() + "Zembrax.ini";
         WriteText(target, "old");
-        g_nFlockError = c.nLockError;
+        zbtest::SetFlockError(c.nLockError);
         const bool bWritten = CReplacingFile::WriteWhole(target, "new");
         const int nError = errno;
-        g_nFlockError = 0;
+        zbtest::SetFlockError(0);
         EXPECT_EQ(bWritten, c.bWritten) << std::strerror(c.nLockError);
         EXPECT_EQ(ReadAll(target), c.bWritten ? "new" : "old");
         if (!c.bWritten)
