@@ -10,14 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace zb::jet;
 
 namespace {
+
+constexpr int kSkipped = 77;   // a child's exit status: the test cannot run here
 
 struct SFailure {
     long nCode = 0;
@@ -61,6 +69,41 @@ TEST(JetDiskFault, AFullDiskIsNotEnoughSpaceAndOtherFaultsStayReserved)
         EXPECT_EQ(failure.strText.rfind(c.text, 0), 0u) << failure.strText;
     }
     EXPECT_EQ(JetCodeForSqlite(SQLITE_FULL, "database or disk is full"), kErrDiskFull);
+}
+
+// A disk that is really full (a small file system of its own, filled up): opening a database
+// there needs room for its log index, which SQLite reports as a "disk I/O error".
+TEST(JetDiskFault, ADatabaseOnAFullDiskIsNotEnoughSpace)
+{
+    zbtest::CTempDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        // A mount of this process's own, gone with it.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(kSkipped);
+        {
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+            db.Execute("INSERT INTO t VALUES (1)");
+        }
+        std::ofstream filler(dir.File("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), long(block.size())) && filler.flush()) {
+        }
+        CDaoDatabase db;
+        const SFailure failure = FailureOf([&] { db.Open(dir.File("t.db")); });
+        if (failure.nCode != kErrDiskFull)
+            std::fprintf(stderr, "%ld %s\n", failure.nCode, failure.strText.c_str());
+        _exit(failure.nCode == kErrDiskFull ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kSkipped)
+        GTEST_SKIP() << "a file system of its own needs the right to mount (uid " << geteuid() << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A commit that returns is on the disk: its log is flushed by the commit itself, also while
