@@ -230,6 +230,21 @@ TEST_F(MultiFileAddPhase, ACommitThatFailsOnTheSecondFileKeepsNeitherFile)
     EXPECT_EQ(m_view.statuses.back(), "データの書き込みに失敗しました。履歴は元のままです。");
 }
 
+// Both files failing their commit is one failure: one box for it, not one per file.
+TEST_F(MultiFileAddPhase, ACommitThatFailsOnEveryFileShowsOneBox)
+{
+    m_view.onSecondFile = [this] {
+        FailCommitsOf(*m_pHist, 1);
+        FailCommitsOf(*m_pHist, 18);
+    };
+    const size_t nBoxes = m_ui.Messages().size();
+    RunBoth();
+    EXPECT_EQ(m_view.statuses.back(), "データの書き込みに失敗しました。履歴は元のままです。");
+    EXPECT_EQ(m_ui.Messages().size(), nBoxes + 1) << ::testing::PrintToString(m_ui.Messages());
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
 TEST_F(MultiFileAddPhase, AKillBetweenTheCommitsKeepsNeitherFile)
 {
     m_view.onSecondFile = [this] { DieAfterFirstCommitOf(*m_pHist, {1, 18}); };
