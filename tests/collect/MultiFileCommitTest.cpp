@@ -5,6 +5,7 @@
 #include "collect/HistoricalRun.h"
 
 #include "HistFixture.h"
+#include "support/FlushFaults.h"
 #include "core/VornHttpSettings.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -162,6 +164,23 @@ TEST_F(MultiFileImport, AStopKeepsWhatWasTakenUnlessItsCommitFails)
         m_view.cancel = true;
     };
     EXPECT_EQ(Import(), std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
+// A full disk below the files (every flush of a log fails with ENOSPC) fails each file's commit:
+// one failure, so one box, while every file's report still goes into the report list (and so
+// the report log).
+TEST_F(MultiFileImport, AFullDiskShowsOneBoxForTheWholeImport)
+{
+    const size_t nBoxes = m_ui.Messages().size();
+    const size_t nReports = m_pHist->m_arrReport.size();
+    zbtest::CFlushFaults::Fail(".mdb-wal", ENOSPC, -1);
+    const std::string text = Import();
+    zbtest::CFlushFaults::Heal();
+    EXPECT_EQ(text.rfind(CCsvBarImport::kFailed, 0), 0u) << text;
+    EXPECT_EQ(m_ui.Messages().size(), nBoxes + 1) << ::testing::PrintToString(m_ui.Messages());
+    EXPECT_GT(m_pHist->m_arrReport.size(), nReports + 1);
     EXPECT_EQ(Rows("1301"), m_before1301);
     EXPECT_EQ(Rows("9984"), m_before9984);
 }
