@@ -22,6 +22,10 @@ std::string HolderOf(int fd)
     return number ? pid : std::string();
 }
 
+// Whether a failed flock says that the file system keeps no locks at all (an NFS home without
+// its lock service, some FUSE file systems) rather than that another process holds the lock.
+bool NoLocksHere(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS; }
+
 } // namespace
 
 std::string CInstanceLock::OpenFailureText(int nError)
@@ -54,6 +58,7 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     Release();
     m_strProblem.clear();
     m_bHeldElsewhere = false;
+    m_bWithoutLock = false;
     std::string strPath = strFolder;
     if (!strPath.empty() && strPath.back() != '/')
         strPath += '/';
@@ -80,12 +85,18 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const std::string holder = HolderOf(fd);
-        close(fd);
-        m_bHeldElsewhere = true;
-        Refuse(strPath, holder.empty() ? "このフォルダを使用中のプロセスがあります。"
-                                       : "このフォルダを使用中のプロセス: " + holder);
-        return false;
+        if (NoLocksHere(errno)) {
+            // No lock can be had here, so none can be held either: the program starts
+            // unguarded, as the history writer and the file writer go on there.
+            m_bWithoutLock = true;
+        } else {
+            const std::string holder = HolderOf(fd);
+            close(fd);
+            m_bHeldElsewhere = true;
+            Refuse(strPath, holder.empty() ? "このフォルダを使用中のプロセスがあります。"
+                                           : "このフォルダを使用中のプロセス: " + holder);
+            return false;
+        }
     }
     const std::string pid = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) == 0)

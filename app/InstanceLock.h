@@ -16,7 +16,8 @@ public:
 
     // Takes the lock of strName in strFolder; false when another running process holds it or
     // the lock file cannot be used (a directory, a symbolic link, a file with more than one hard
-    // link): Problem() then says which.
+    // link): Problem() then says which. A folder whose file system keeps no locks is taken
+    // without one (WithoutLock).
     bool Acquire(const std::string& strName, const std::string& strFolder);
     bool IsHeld() const { return m_fd >= 0; }
     void Release();
@@ -27,6 +28,9 @@ public:
     // The last Acquire failed because another process holds the lock (not because the lock
     // file cannot be used).
     bool HeldElsewhere() const { return m_bHeldElsewhere; }
+    // The last Acquire succeeded on a file system that keeps no locks (an NFS home without its
+    // lock service): the file is in use, but nothing keeps a second start out.
+    bool WithoutLock() const { return m_bWithoutLock; }
     // The cause, in words, of a lock file that cannot be opened (errno of the attempt).
     static std::string OpenFailureText(int nError);
 
@@ -36,4 +40,5 @@ private:
     int m_fd = -1;
     std::string m_strProblem;
     bool m_bHeldElsewhere = false;
+    bool m_bWithoutLock = false;
 };

@@ -99,8 +99,12 @@ bool CZembraxApp::CheckInstance()
     if (wxGetKeyState(WXK_SHIFT))
         return true;
     const std::string strName = MutexName(*m_pCore);
-    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
+    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir)) {
+        if (m_instanceLock.WithoutLock())
+            m_pCore->m_errReporter.Report(ZB_HERE, "CZembraxApp::CheckInstance", NoLocksText(m_pCore->m_strAppDir),
+                                          false);
         return true;
+    }
     UserServices().MessageBox(InstanceLockText(strName, m_instanceLock));
     return false;
 }
@@ -111,6 +115,12 @@ std::string CZembraxApp::InstanceLockText(const std::string& strMutexName, const
         return AlreadyRunningText(strMutexName) + lock.Problem();
     return "起動の確認に使うロックファイルを使えないため、起動できません。\n" + lock.Problem() +
            "\nこのファイルを取り除いてから、もう一度起動してください。";
+}
+
+std::string CZembraxApp::NoLocksText(const std::string& strFolder)
+{
+    return "フォルダ " + strFolder + " はロックを使えません（ロックのないファイルシステムです）。"
+           "多重起動を確かめずに起動しました。";
 }
 
 bool CZembraxApp::CheckProgramFolder(const CZembraxAppCore& core)
@@ -203,6 +213,7 @@ bool CZembraxApp::InitInstance()
     if (!MakeDataFolders(*m_pCore))
         return false;
     m_pCore->RemoveStaleTemporaries();
+    m_pHistDB->RemoveCompactionLeftovers();
     if (!PrepareDatabases())
         return false;
     const int nStatus = LoadProfile();

@@ -62,6 +62,8 @@ public:
     // What the user reads when the lock is not taken: another copy runs, or the lock file
     // cannot be used (its own words, naming the file and the cause).
     static std::string InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock);
+    // The report log's line for a program folder whose file system keeps no locks.
+    static std::string NoLocksText(const std::string& strFolder);
     // The name of the single-instance lock: "Zembrax" + the market letter.
     static std::string MutexName(const CZembraxAppCore& core) { return "Zembrax" + MarketOf(core); }
 

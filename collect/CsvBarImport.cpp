@@ -96,6 +96,8 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
         return std::string();
     // The import is one change of the history: whatever was pending before is not part of it.
     m_hist.CommitBars();
+    // A full disk fails every file the import touched: the user is told once.
+    m_hist.BeginRun(false);
 
     std::string finalText;
     const int n = int(files.size());
@@ -119,6 +121,7 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
     // every file without being known to be on the disk.
     const bool committed = end == EEnd::Fail || m_hist.CommitBars();
     m_hist.CloseDB();
+    m_hist.EndRun();
     if (!committed)
         finalText = std::string(kFailed) + (m_hist.KeptUnsure()         ? kKeptUnsure
                                             : m_hist.UndoLeftForStart() ? kUndoneAtStart

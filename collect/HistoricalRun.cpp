@@ -375,6 +375,8 @@ void CHistoricalRun::AddPhase()
         return;
     // The whole phase is one change of the history: bars pending from before are not part of it.
     pHist->CommitBars();
+    // A failure met by every file the phase touched is told once.
+    pHist->BeginRun(false);
     std::vector<std::string> added;
     const SFetched* stopped = nullptr;
     for (const SFetched& f : m_fetched) {
@@ -391,6 +393,7 @@ void CHistoricalRun::AddPhase()
             // A failure keeps nothing of this phase.
             pHist->RollbackBars();
             pHist->CloseDB();
+            pHist->EndRun();
             m_view.ShowStatus(f.code + "のデータ追加に失敗しました。履歴は元のままです。");
             m_view.ShowStatus(kPhaseDone);
             return;
@@ -406,6 +409,7 @@ void CHistoricalRun::AddPhase()
     // One commit over every history file the phase touched: all of them, or none.
     const bool committed = pHist->CommitBars();
     pHist->CloseDB();
+    pHist->EndRun();
     if (!committed) {
         m_view.ShowTitle("エラーが発生して中断しました。");
         m_view.ShowStatus(pHist->KeptUnsure()

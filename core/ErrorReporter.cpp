@@ -48,7 +48,7 @@ void CErrorReporter::Finish(std::string text, bool showBox)
 {
     m_arrReport.push_back(text);
     CReportLog::Append(text);
-    if (showBox)
+    if (showBox && ShowsBox())
         UserServices().MessageBox(text + "\n", "", MB_OK);
 }
 
@@ -112,7 +112,7 @@ void CErrorReporter::ReportComError(const CComError& e, const std::string& file,
     text += "\n";
     m_arrReport.push_back(text);
     CReportLog::Append(text);
-    if (showBox)
+    if (showBox && ShowsBox())
         UserServices().MessageBox(text, "", MB_OK);
 }
 

@@ -64,6 +64,11 @@ public:
     std::string m_strProgramDir;
     std::string m_strProgramDrive;
 
+protected:
+    // Whether a report that asks for a box gets one; a holder that meets one failure many
+    // times over (a run over many files) shows it once.
+    virtual bool ShowsBox() { return true; }
+
 private:
     // Stores the text, then shows it (followed by a line feed) when asked to.
     void Finish(std::string text, bool showBox);

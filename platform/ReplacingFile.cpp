@@ -92,13 +92,18 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
-void SyncFolderOf(const std::string& path)
+// Flushes the folder of path, so that a rename in it is on the disk; false (errno set) when
+// the flush failed.
+bool SyncFolderOf(const std::string& path)
 {
     const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    fsync(fd);
+        return false;
+    const bool bSynced = fsync(fd) == 0;
+    const int nError = errno;
     close(fd);
+    errno = nError;
+    return bSynced;
 }
 
 // The process's file-creation mask, read without changing it (umask() would, for every thread).
@@ -186,6 +191,11 @@ bool CReplacingFile::MayFollowEveryLink(const std::string& strPath, std::string&
             current = target.root_path();
     }
     return true;
+}
+
+std::string CReplacingFile::RefusedLinkText(const std::string& strLink)
+{
+    return strLink + " を使えません（ほかのアカウントが作ったリンクです）。";
 }
 
 std::string CReplacingFile::LinkTarget(const std::string& strPath)
@@ -284,8 +294,9 @@ bool CReplacingFile::Commit()
         return Fail();
     }
     m_bCommitted = true;
-    SyncFolderOf(m_strTarget);
-    return true;
+    // The new name is not on the disk until its folder is: a folder that cannot be flushed
+    // fails the write, though the file already has its name.
+    return SyncFolderOf(m_strTarget) || Fail();
 }
 
 bool CReplacingFile::WriteWhole(const std::string& strTarget, std::string_view bytes)

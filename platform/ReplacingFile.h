@@ -49,6 +49,8 @@ public:
     // rule below; false with strLink the first one that may not. For files the program opens
     // in place (its databases), where no temporary stands between the path and the write.
     static bool MayFollowEveryLink(const std::string& strPath, std::string& strLink);
+    // Why a link that may not be followed is refused, naming it.
+    static std::string RefusedLinkText(const std::string& strLink);
     // FollowLinks' file, whether or not the walk was stopped.
     static std::string LinkTarget(const std::string& strPath);
     // The kernel's rule for following a link: always, unless the link's folder is sticky and

@@ -4,6 +4,7 @@
 // longest gap between two event dispatches (what keeps the window responsive) during it.
 // Usage: bench_collect [stocks [days]]; the program folder is a new one under TMPDIR.
 #include "app/model/ZembraxAppCore.h"
+#include "bench/LoadAverage.h"
 #include "collect/model/CollectRun.h"
 #include "core/ParamHttp.h"
 #include "core/VornHttpSettings.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
 {
     const int stocks = argc > 1 ? std::atoi(argv[1]) : 4000;
     const int days = argc > 2 ? std::atoi(argv[2]) : 2450;
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     const fs::path home = fs::temp_directory_path() / ("bench-collect-" + std::to_string(getpid()));
     fs::create_directories(home / "HistDBJ");
     setenv("ZEMBRAX_HOME", home.c_str(), 1);

@@ -219,6 +219,8 @@ long long RawImport(const CHistDB& db, const std::vector<std::string>& codes, co
         sqlite3* file = nullptr;
         sqlite3_open_v2(db.m_strHistPath[n].c_str(), &file, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(file, 5000);
+        // The settings of the program's own connections (the file is in WAL mode already).
+        sqlite3_exec(file, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(file, "INSERT INTO data(code, \"date\", valend, valstart, valhight, vallow, sell)"
                                  " VALUES(?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);

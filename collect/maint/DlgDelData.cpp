@@ -110,23 +110,30 @@ bool CDlgDelData::OnDelete()
     std::vector<CJetValue> params;
     const std::string strSQL = CHistMaint::DeleteStatement(m_period, bBord, params);
     bool bOk = false;
+    CHistDB& hist = *pCore->m_pHistDB;
     {
         CBusyScope busy;
         SetText("データ削除中.....");
-        bOk = bBord ? pCore->m_pHistDB->ExecuteForBord(strSQL, false, false, this, params)
-                    : pCore->m_pHistDB->ExecuteForAll(strSQL, false, false, this, params);
+        // One failure met by every file (a full disk) is told once, in the deletion's own box.
+        hist.BeginRun(true);
+        bOk = bBord ? hist.ExecuteForBord(strSQL, false, false, this, params)
+                    : hist.ExecuteForAll(strSQL, false, false, this, params);
+        hist.EndRun();
     }
     // The files take the deletion as one change: a failure leaves all of them as they were,
     // unless a file that had committed could not be taken back at once (the next start does).
-    if (bOk)
+    if (bOk) {
         UserServices().MessageBox("データを削除しました", "", MB_OK);
-    else
-        UserServices().MessageBox(pCore->m_pHistDB->KeptUnsure()
-                                      ? "データの削除に失敗しました。削除は残りましたが、ディスクに書き込めたか確かめられません。"
-                                  : pCore->m_pHistDB->UndoLeftForStart()
-                                      ? "データの削除に失敗しました。履歴は次回の起動時に元に戻します。"
-                                      : "データの削除に失敗しました。履歴は元のままです。",
+    } else {
+        const std::string cause = hist.RunFailure();
+        UserServices().MessageBox(std::string(hist.KeptUnsure()
+                                                  ? "データの削除に失敗しました。削除は残りましたが、ディスクに書き込めたか確かめられません。"
+                                              : hist.UndoLeftForStart()
+                                                  ? "データの削除に失敗しました。履歴は次回の起動時に元に戻します。"
+                                                  : "データの削除に失敗しました。履歴は元のままです。") +
+                                      (cause.empty() ? "" : "\n\n" + cause),
                                   "", MB_OK | MB_ICONERROR);
+    }
     SetTitle(U(kCaption));
     return bOk;
 }

@@ -165,7 +165,7 @@ void CHistCompactor::RemoveCopy(const std::string& temp, std::error_code* pError
 
 bool CHistCompactor::Run()
 {
-    if (!RemoveLeftovers()) {
+    if (!RemoveLeftovers(m_histDB, "CHistDB::CompactDataBase")) {
         AppendFailures(m_histDB, m_pReport);
         return false;
     }
@@ -183,15 +183,15 @@ bool CHistCompactor::Run()
     return true;
 }
 
-bool CHistCompactor::RemoveLeftovers()
+bool CHistCompactor::RemoveLeftovers(CHistDB& histDB, const char* func)
 {
-    const std::string folder = m_histDB.m_strProgramFolder;
+    const std::string folder = histDB.m_strProgramFolder;
     for (const std::string& path : {folder + kMainTmp, folder + kHistTmp}) {
         std::error_code ec;
         RemoveCopy(path, &ec);
         if (ec) {
             errno = ec.value();
-            m_histDB.ReportLastError(ZB_HERE, "CHistDB::CompactDataBase", "");
+            histDB.ReportLastError(ZB_HERE, func, "");
             return false;
         }
     }

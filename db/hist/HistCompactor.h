@@ -20,6 +20,9 @@ public:
 
     bool Run();
 
+    // Removes the copies a killed run left (each with its log and journal), reporting a
+    // removal that fails under `func`; false then.
+    static bool RemoveLeftovers(CHistDB& histDB, const char* func);
     // The failure end: every text of the reporter's list, each after a line break.
     static void AppendFailures(const CErrorReporter& reporter, std::string* pReport);
     // Replaces `path` by a compacted copy made under `tmp` (throws CDaoException when the
@@ -35,7 +38,6 @@ private:
     // A copy and the packed copy made on the way to it, each with its log and journal; throws on
     // the first failure unless `pError` takes it.
     static void RemoveCopy(const std::string& temp, std::error_code* pError = nullptr);
-    bool RemoveLeftovers();
     bool CompactOne(const std::string& name, const std::string& path, const std::string& tmp, int position);
     std::string Header(const std::string& name, int position, const std::string& start) const;
     void Show(const std::string& text);

@@ -128,8 +128,7 @@ bool CHistDB::MakeHistDBJ()
     // Files are made and removed in the folder: never in one that another account's link chose.
     std::string link;
     if (!CReplacingFile::MayFollowEveryLink(m_strHistDir, link)) {
-        errno = EACCES;
-        ReportLastError(ZB_HERE, "CHistDB::MakeHistDBJ", link);
+        Report(ZB_HERE, "CHistDB::MakeHistDBJ", CReplacingFile::RefusedLinkText(link), true);
         return false;
     }
     for (unsigned n = 0; n < m_nHistCount; ++n)
@@ -416,6 +415,30 @@ bool CHistDB::RemoveJournal(const char* func)
     m_bJournalLeft = m_journal.Exists();
     m_bKeptUnsure = !m_bJournalLeft;
     return false;
+}
+
+void CHistDB::BeginRun(bool bOwnBox)
+{
+    m_bInRun = true;
+    m_bRunOwnBox = bOwnBox;
+    m_bRunShown = false;
+    m_nRunFirstReport = m_arrReport.size();
+}
+
+void CHistDB::EndRun() { m_bInRun = false; }
+
+std::string CHistDB::RunFailure() const
+{
+    return m_nRunFirstReport < m_arrReport.size() ? m_arrReport[m_nRunFirstReport] : std::string();
+}
+
+bool CHistDB::ShowsBox()
+{
+    if (!m_bInRun)
+        return true;
+    const bool bFirst = !m_bRunShown;
+    m_bRunShown = true;
+    return bFirst && !m_bRunOwnBox;
 }
 
 void CHistDB::RollbackFile(unsigned n, const char* func)
@@ -791,6 +814,11 @@ bool CHistDB::CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOpti
     }
     CHistCompactor compactor(*this, pWnd, pReport);
     return compactor.Run();
+}
+
+bool CHistDB::RemoveCompactionLeftovers()
+{
+    return CHistCompactor::RemoveLeftovers(*this, "CHistDB::RemoveCompactionLeftovers");
 }
 
 bool CHistDB::J2HistDBJ()

@@ -86,6 +86,14 @@ public:
     // After a failed commit: every file kept it, but a flush it needed failed (the journal's
     // removal), so it is not known to be on the disk.
     bool KeptUnsure() const { return m_bKeptUnsure; }
+    // A run over several files (an import, a deletion) meets one failure once per file: from
+    // BeginRun to EndRun only its first report is shown in a box, or none when the caller's own
+    // box tells the run's outcome (bOwnBox, with RunFailure). Every report still goes into the
+    // list and the report log.
+    void BeginRun(bool bOwnBox);
+    void EndRun();
+    // The first report since the last BeginRun; empty when there was none.
+    std::string RunFailure() const;
     // Takes back a commit over several files that never ended (a journal left by a killed run
     // or a failed take-back), in the files and rows that still hold what that run wrote. A
     // journal another program holds is left alone; one that cannot be read or no longer matches
@@ -126,6 +134,9 @@ public:
                         const std::vector<CJetValue>& params = {});
     // Compacts the main database and every history file; writes the report text.
     bool CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOptions);
+    // Removes what a killed compaction left (its copies with their logs and journals), as the
+    // start does; false after a reported failure.
+    bool RemoveCompactionLeftovers();
     // Moves the bars of the old table `data` of the main database into the history files.
     bool J2HistDBJ();
 
@@ -148,6 +159,7 @@ public:
     unsigned m_nHistCount = 0;
 
 private:
+    bool ShowsBox() override;
     bool OpenFile(int n, bool bReadOnly, const char* func);
     // The database part of OpenCheck: file n open read-only for queries, read-write for tables.
     bool OpenCheckDb(int n, int nOpenType, const char* func);
@@ -199,4 +211,8 @@ private:
     CHistJournal m_journal;
     bool m_bJournalLeft = false;
     bool m_bKeptUnsure = false;
+    bool m_bInRun = false;        // between BeginRun and EndRun
+    bool m_bRunOwnBox = false;    // the run's caller shows its failure itself
+    bool m_bRunShown = false;     // the run has shown its one box
+    size_t m_nRunFirstReport = 0; // the run's first report in m_arrReport
 };

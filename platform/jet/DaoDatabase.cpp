@@ -89,7 +89,32 @@ void RefusePlantedLinks(const std::string& path)
 {
     std::string link;
     if (!CReplacingFile::MayFollowEveryLink(path, link))
-        ThrowJetError(kErrCannotOpen, link);
+        throw CDaoException(kErrCannotOpen, CReplacingFile::RefusedLinkText(link));
+}
+
+// Why nothing can be made in the folder of `path` (its log, its index, a copy); empty when
+// something can.
+std::string FolderRefusal(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) == 0)
+        return std::string();
+    switch (errno) {
+    case EROFS: return "読み取り専用のファイルシステムにあるフォルダです";
+    case EACCES:
+    case EPERM: return "読み取り専用のフォルダです（書き込む権限がありません）";
+    default: return std::string();
+    }
+}
+
+// A file SQLite cannot open (3051) in a folder where nothing can be made is told as that.
+[[noreturn]] void RethrowWithFolder(const CDaoException& e, const std::string& path, const char* verb)
+{
+    const std::string why = e.m_nErrorCode == kErrCannotOpen ? FolderRefusal(path) : std::string();
+    if (why.empty())
+        throw e;
+    throw CDaoException(kErrCannotOpen, path + " を" + verb + "（" + why + "）。");
 }
 
 bool FileExists(const std::string& path, int* err)
@@ -159,7 +184,11 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
         sqlite3_close_v2(db);
         ThrowSqliteError(nullptr, rc, path);
     }
-    Attach(db, path, bReadOnly, bExclusive);
+    try {
+        Attach(db, path, bReadOnly, bExclusive);
+    } catch (const CDaoException& e) {
+        RethrowWithFolder(e, path, "開けません");
+    }
 }
 
 void CDaoDatabase::Create(const std::string& path)
@@ -204,7 +233,9 @@ void CDaoDatabase::Configure(bool bExclusive)
     QueryValue("SELECT count(*) FROM sqlite_master");
     if (!m_bReadOnly) {
         Execute("PRAGMA journal_mode=WAL");
-        Execute("PRAGMA synchronous=NORMAL");
+        // Each commit flushes its log before it returns: what the program then calls saved is
+        // on the disk, and a flush that fails fails the commit.
+        Execute("PRAGMA synchronous=FULL");
     }
     if (bExclusive) {
         Execute("PRAGMA locking_mode=EXCLUSIVE");
@@ -513,7 +544,11 @@ void CDaoDatabase::VacuumInto(const std::string& path)
 {
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
-    Execute("VACUUM INTO ?", {CJetValue(path)});
+    try {
+        Execute("VACUUM INTO ?", {CJetValue(path)});
+    } catch (const CDaoException& e) {
+        RethrowWithFolder(e, path, "作れません");
+    }
 }
 
 int64_t CDaoDatabase::GetLastInsertRowId() const

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
 namespace zb::jet {
 
 namespace {
@@ -32,6 +36,23 @@ std::string AfterColon(std::string_view message)
 {
     auto pos = message.find(": ");
     return pos == std::string_view::npos ? std::string() : std::string(message.substr(pos + 2));
+}
+
+// The system's error behind the connection's last failure. SQLite keeps it for some failures
+// only (not for a commit whose flush failed): a disk without a free block tells it then.
+int SystemErrorOf(sqlite3* db)
+{
+    if (!db)
+        return 0;
+    if (const int err = sqlite3_system_errno(db))
+        return err;
+    if ((sqlite3_extended_errcode(db) & 0xff) != SQLITE_IOERR)
+        return 0;
+    const char* file = sqlite3_db_filename(db, "main");
+    struct statvfs fs {};
+    if (!file || !*file || statvfs(file, &fs) != 0)
+        return 0;
+    return fs.f_bavail == 0 ? ENOSPC : 0;
 }
 
 } // namespace
@@ -94,8 +115,12 @@ CDaoException JetException(long nCode, std::string_view arg)
 
 void ThrowJetError(long nCode, std::string_view arg) { throw JetException(nCode, arg); }
 
-long JetCodeForSqlite(int extendedRc, std::string_view message)
+long JetCodeForSqlite(int extendedRc, std::string_view message, int nSystemError)
 {
+    // A disk without room shows as SQLite's "disk I/O error" wherever SQLite met it outside a
+    // write (a flush, a growing log index, a truncation); the system's error tells it apart.
+    if ((extendedRc & 0xff) == SQLITE_IOERR && (nSystemError == ENOSPC || nSystemError == EDQUOT))
+        return kErrDiskFull;
     switch (extendedRc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return kErrLocked;
@@ -134,7 +159,7 @@ void ThrowSqliteError(sqlite3* db, int rc, std::string_view context)
 {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const long code = JetCodeForSqlite(ext ? ext : rc, message);
+    const long code = JetCodeForSqlite(ext ? ext : rc, message, SystemErrorOf(db));
     std::string arg;
     switch (code) {
     case kErrRequired:

@@ -51,7 +51,8 @@ CDaoException JetException(long nCode, std::string_view arg = {});
 // `context` (a statement text or a path) is appended to the description for the reporter.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, std::string_view context = {});
 
-// The Jet number for an SQLite result code and message (exposed for the tests).
-long JetCodeForSqlite(int extendedRc, std::string_view message);
+// The Jet number for an SQLite result code and message, and the system's error (errno) that
+// SQLite met, 0 when unknown (exposed for the tests).
+long JetCodeForSqlite(int extendedRc, std::string_view message, int nSystemError = 0);
 
 } // namespace zb::jet

@@ -2,6 +2,7 @@
 // folders and databases are made, the first-start message is shown and answered, the help
 // opens over the work area and the main window shows the board. A second process is refused
 // while this one runs on the same folder.
+#include "StartedTestApp.h"
 #include "app/AboutDlg.h"
 #include "app/DialogLayout.h"
 #include "app/InstanceLock.h"
@@ -34,53 +35,19 @@
 
 namespace {
 
-std::vector<std::string> g_shownTexts;  // message boxes answered during the start-up
-bool g_bStarted = false;
+const std::vector<std::string> kCompactionLeftovers = {
+    "~ZembraxJ.tmp", "~ZembraxJ.tmp-journal", "HistDBJ/~HistDB.tmp", "HistDBJ/~HistDB.tmp-wal",
+    "HistDBJ/~HistDB.tmp.packed", "HistDBJ/~HistDB.tmp.packed-journal"};
 
 bool Exists(const std::string& strPath) { return std::filesystem::exists(strPath); }
 
-int g_nButton = 0;  // the button that answers them
-
-// Answers every message box with the chosen button, remembering its text.
-void AnswerBoxes()
-{
-    for (wxWindow* pWindow : wxTopLevelWindows) {
-        if (auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow); pDlg && pDlg->IsModal()) {
-            g_shownTexts.push_back(pDlg->GetText());
-            pDlg->EndModal(g_nButton);
-        }
-    }
-}
-
-class CStartUpTestApp : public CZembraxApp {
-public:
-    bool OnInit() override
-    {
-        wxTimer* pTimer = new wxTimer(this);
-        Bind(wxEVT_TIMER, [](wxTimerEvent&) { AnswerBoxes(); });
-        pTimer->Start(50);
-        g_bStarted = CZembraxApp::OnInit();
-        CallAfter([this, pTimer] {
-            m_nResult = RUN_ALL_TESTS();
-            pTimer->Stop();
-            if (GetMainFrame())
-                GetMainFrame()->Close(true);
-            else
-                ExitMainLoop();
-        });
-        return true;  // the tests run even when the start-up failed
-    }
-    int OnRun() override
-    {
-        wxApp::OnRun();
-        return m_nResult;
-    }
-    int m_nResult = 1;
-};
-
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CStartUpTestApp);
+using zbtest::g_bStarted;
+using zbtest::g_nButton;
+using zbtest::g_shownTexts;
+
+wxIMPLEMENT_APP_NO_MAIN(zbtest::CStartedTestApp);
 
 TEST(StartUp, EmptyProgramFolderIsPreparedAndTheBoardShown)
 {
@@ -101,6 +68,15 @@ TEST(StartUp, EmptyProgramFolderIsPreparedAndTheBoardShown)
     EXPECT_EQ(pApp->GetBordDoc()->m_NameCount, 0);
     EXPECT_GT(pApp->m_nBarHeight, 0);
     EXPECT_GT(pApp->m_nStatusHeight, 0);
+}
+
+// The copies of a compaction killed on its way go at the next start, not only at the next
+// compaction.
+TEST(StartUp, AKilledCompactionsCopiesAreGoneAfterTheStart)
+{
+    const CZembraxAppCore& core = GetZembraxApp()->Core();
+    for (const std::string& name : kCompactionLeftovers)
+        EXPECT_FALSE(Exists(core.m_strAppDir + name)) << name;
 }
 
 // The start meets a chart window's first-use costs with a hidden one: nothing of it stays.
@@ -391,8 +367,12 @@ int main(int argc, char** argv)
     zbtest::CTempDir home(true);
     // The help pages as the program folder would hold them.
     std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    // What a compaction killed on its way leaves in the folder.
+    std::filesystem::create_directory(home.File("HistDBJ"));
+    for (const std::string& name : kCompactionLeftovers)
+        std::ofstream(home.File(name)) << "partial copy";
     wxLog::SetActiveTarget(new wxLogStderr);
-    wxApp::SetInstance(new CStartUpTestApp);
+    wxApp::SetInstance(new zbtest::CStartedTestApp);
     wxDISABLE_DEBUG_SUPPORT();
     return wxEntry(argc, argv);
 }

@@ -258,7 +258,12 @@ TEST_F(MaintDialogsTest, BoardDeletionAsksForAnOpenPeriodAndKeepsEverythingOnFai
     });
     m_board.Command(cmd::ID_DELETE_DATA);
     EXPECT_EQ(Days("1000").size(), static_cast<size_t>(kDays));
-    EXPECT_EQ(m_board.m_ui.Messages().back(), "データの削除に失敗しました。履歴は元のままです。");
+    // One box for the failure: the deletion's own, with the file's report as its cause.
+    const std::vector<std::string>& boxes = m_board.m_ui.Messages();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.back().rfind("データの削除に失敗しました。履歴は元のままです。\n\n", 0), 0u) << boxes.back();
+    EXPECT_NE(boxes.back().find("disk trouble"), std::string::npos) << boxes.back();
+    EXPECT_EQ(boxes[boxes.size() - 2], "データを削除します");
     {
         CDaoDatabase db;
         db.Open(m_pHist->GetHistDBPath("1001"));

@@ -6,6 +6,7 @@
 
 #include "HistFixture.h"
 #include "support/FailingFlush.h"
+#include "support/FlushFaults.h"
 #include "core/VornHttpSettings.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +171,23 @@ TEST_F(MultiFileImport, AStopKeepsWhatWasTakenUnlessItsCommitFails)
     EXPECT_EQ(Rows("9984"), m_before9984);
 }
 
+// A full disk below the files (every flush of a log fails with ENOSPC) fails each file's commit:
+// one failure, so one box, while every file's report still goes into the report list (and so
+// the report log).
+TEST_F(MultiFileImport, AFullDiskShowsOneBoxForTheWholeImport)
+{
+    const size_t nBoxes = m_ui.Messages().size();
+    const size_t nReports = m_pHist->m_arrReport.size();
+    zbtest::CFlushFaults::Fail(".mdb-wal", ENOSPC, -1);
+    const std::string text = Import();
+    zbtest::CFlushFaults::Heal();
+    EXPECT_EQ(text.rfind(CCsvBarImport::kFailed, 0), 0u) << text;
+    EXPECT_EQ(m_ui.Messages().size(), nBoxes + 1) << ::testing::PrintToString(m_ui.Messages());
+    EXPECT_GT(m_pHist->m_arrReport.size(), nReports + 1);
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
+}
+
 TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
 {
     m_view.onSecondFile = [this] { DieAfterFirstCommitOf(*m_pHist, {1, 18}); };
@@ -251,6 +270,21 @@ TEST_F(MultiFileAddPhase, AJournalRemovalNotFlushedKeepsTheBarsAndSaysSo)
     Restart();
     EXPECT_NE(Rows("1301"), m_before1301);
     EXPECT_NE(Rows("9984"), m_before9984);
+}
+
+// Both files failing their commit is one failure: one box for it, not one per file.
+TEST_F(MultiFileAddPhase, ACommitThatFailsOnEveryFileShowsOneBox)
+{
+    m_view.onSecondFile = [this] {
+        FailCommitsOf(*m_pHist, 1);
+        FailCommitsOf(*m_pHist, 18);
+    };
+    const size_t nBoxes = m_ui.Messages().size();
+    RunBoth();
+    EXPECT_EQ(m_view.statuses.back(), "データの書き込みに失敗しました。履歴は元のままです。");
+    EXPECT_EQ(m_ui.Messages().size(), nBoxes + 1) << ::testing::PrintToString(m_ui.Messages());
+    EXPECT_EQ(Rows("1301"), m_before1301);
+    EXPECT_EQ(Rows("9984"), m_before9984);
 }
 
 TEST_F(MultiFileAddPhase, AKillBetweenTheCommitsKeepsNeitherFile)

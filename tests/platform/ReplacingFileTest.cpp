@@ -1,12 +1,12 @@
 #include "platform/ReplacingFile.h"
 
 #include "support/AnotherUser.h"
+#include "support/FlockFaults.h"
+#include "support/FlushFaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,26 +20,6 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The error every advisory lock of this process fails with while not 0, as on a file system
-// without locks (an NFS home without its lock service).
-int g_nFlockError = 0;
-
-} // namespace
-
-// Stands in for the C library's flock in this test program, so a test can take the locks away.
-extern "C" int flock(int fd, int operation)
-{
-    if (g_nFlockError != 0) {
-        errno = g_nFlockError;
-        return -1;
-    }
-    using Flock = int (*)(int, int);
-    static const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
-    return real(fd, operation);
-}
 
 namespace {
 
@@ -114,6 +94,31 @@ TEST(ReplacingFile, AnUncommittedOrFailedWriteLeavesTheTargetAndNoTemporary)
     EXPECT_EQ(nowhere.Error(), ENOENT);
 }
 
+// A write is done only when it is on the disk: a flush of the new file or of its folder (after
+// the rename) that fails is a failed write, reported with the flush's error.
+TEST(ReplacingFile, AFailedFlushOfTheFileOrItsFolderFailsTheWrite)
+{
+    const struct {
+        const char* flushed;   // the path part of the flush that fails
+        const char* after;     // what the target then holds
+    } cases[] = {{".zbtmp", "old"}, {"/dir", "new"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flushed);
+        zbtest::CTempDir base;
+        fs::create_directory(base.Path() + "dir");
+        const std::string target = base.Path() + "dir/Zembrax.ini";
+        WriteText(target, "old");
+        zbtest::CFlushFaults::FailNext(c.flushed, EIO);
+        const bool bWritten = CReplacingFile::WriteWhole(target, "new");
+        const int nError = errno;
+        zbtest::CFlushFaults::Heal();
+        EXPECT_FALSE(bWritten);
+        EXPECT_EQ(nError, EIO) << std::strerror(nError);
+        EXPECT_EQ(ReadAll(target), c.after);
+        EXPECT_EQ(std::distance(fs::directory_iterator(base.Path() + "dir"), fs::directory_iterator()), 1);
+    }
+}
+
 // Without locks the writer cannot mark its temporary as live; it writes as before. A lock that
 // fails for another reason fails the write with that reason. Either way no temporary stays.
 TEST(ReplacingFile, WithoutFileLocksAWriteReplacesItsTargetAndLeavesNoTemporary)
@@ -126,10 +131,10 @@ TEST(ReplacingFile, WithoutFileLocksAWriteReplacesItsTargetAndLeavesNoTemporary)
         zbtest::CTempDir dir;
         const std::string target = dir.Path() + "Zembrax.ini";
         WriteText(target, "old");
-        g_nFlockError = c.nLockError;
+        zbtest::SetFlockError(c.nLockError);
         const bool bWritten = CReplacingFile::WriteWhole(target, "new");
         const int nError = errno;
-        g_nFlockError = 0;
+        zbtest::SetFlockError(0);
         EXPECT_EQ(bWritten, c.bWritten) << std::strerror(c.nLockError);
         EXPECT_EQ(ReadAll(target), c.bWritten ? "new" : "old");
         if (!c.bWritten)

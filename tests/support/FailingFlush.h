@@ -1,7 +1,7 @@
-// A flush that fails as a disk's write-back error makes it fail: the test program's own fsync
-// and fdatasync (they stand in for the C library's, for every caller in the process, SQLite
+// A flush that fails as a disk's write-back error makes it fail: while one lives, the test
+// program's own fsync and fdatasync (FlushFaults, for every caller in the process, SQLite
 // included) count the flushes of files and folders and return EIO at the chosen one. A
-// program links FailingFlush.cpp among its sources to get them.
+// program links FailingFlush.cpp and FlushFaults.cpp among its sources to get them.
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "chart/model/ChartSlots.h"
 #include "tests/chart/ChartFixture.h"
 #include "platform/jet/DaoDatabase.h"
+#include "support/FlushFaults.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
 #include "trade/DlgHistory.h"
@@ -345,8 +346,12 @@ TEST_F(EmptyHistoryTest, OpensEmptyAndTheFirstTradeEnteredShows)
             Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_SHARES)->SetValue("200");
             Click(&e, CDlgHistoryEdit::IDC_SELL);
             EXPECT_TRUE(Ctrl<wxRadioButton>(&e, CDlgHistoryEdit::IDC_DECLARED)->GetValue());
+            // Told as stored only once it is on the disk: the whole log is flushed by then,
+            // though the window keeps its connection open.
             e.OnAdd();
             EXPECT_EQ(m_board.m_ui.Messages().back(), "売買履歴の追加を行いました。");
+            const std::string log = std::filesystem::canonical(m_board.m_pCore->m_strMdbPath + "-wal");
+            EXPECT_EQ(zbtest::CFlushFaults::FlushedSize(log), static_cast<long long>(std::filesystem::file_size(log)));
             Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_SHARES)->SetValue("0");
             e.OnAdd(); // refused: the earlier store still counts
             e.EndModal(wxID_OK);

@@ -5,6 +5,7 @@
 #include "HistKill.h"
 #include "HistTestFolder.h"
 #include "RecordedText.h"
+#include "support/AnotherUser.h"
 
 #include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
@@ -177,6 +178,30 @@ TEST_F(HistCompactTest, ALinkedHistoryFileStaysALinkToTheCompactedFile)
     EXPECT_EQ(fs::read_symlink(m_folder.Hist(5)), elsewhere + "/05.mdb");
     EXPECT_EQ(Census(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+}
+
+// An account that may read the program folder but not write it cannot compact: the run stops
+// at the first copy, and the report names the copy and says that the folder is read-only.
+TEST_F(HistCompactTest, AReadOnlyFolderStopsTheRunAndSaysSo)
+{
+    for (const char* dir : {"", "HistDBJ"})
+        fs::permissions(m_folder.File(dir), fs::perms(0755));
+    const std::vector<long> before = Census();
+    std::string report;
+    if (!zbtest::RunAsAnotherUser([&] {
+            CHistDB db;
+            const bool bDone = db.CompactDataBase(nullptr, &report, 0);
+            const bool bTold = report.find(m_folder.File("~ZembraxJ.tmp")) != std::string::npos &&
+                               report.find("読み取り専用のフォルダ") != std::string::npos;
+            if (!bTold)
+                std::fprintf(stderr, "%s\n", report.c_str());
+            _exit(!bDone && bTold ? 0 : 3);
+        })) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "working as another account needs root (uid " << geteuid() << ")";
+        ADD_FAILURE() << "the run went on, or did not say why it stopped";
+    }
+    EXPECT_EQ(Census(), before);
 }
 
 TEST_F(HistCompactTest, AMainDatabaseInUseStopsTheRunBeforeAnyHistoryFile)

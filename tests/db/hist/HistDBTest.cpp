@@ -602,7 +602,10 @@ TEST(HistDBLinks, DatabaseLinksPlantedByAnotherAccountAreRefusedAndNamed)
     CHistDB hist;
     EXPECT_FALSE(hist.MakeHistDBJ());
     ASSERT_FALSE(hist.m_arrReport.empty());
+    // Each refusal names the link and says why.
+    const char* why = "ほかのアカウントが作ったリンクです";
     EXPECT_NE(hist.m_arrReport.front().find(histLink), std::string::npos) << hist.m_arrReport.front();
+    EXPECT_NE(hist.m_arrReport.front().find(why), std::string::npos) << hist.m_arrReport.front();
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 
     CDaoDatabase mdb;
@@ -611,6 +614,7 @@ TEST(HistDBLinks, DatabaseLinksPlantedByAnotherAccountAreRefusedAndNamed)
         ADD_FAILURE() << "the planted link was followed";
     } catch (const CDaoException& e) {
         EXPECT_NE(e.m_strDescription.find(mainLink), std::string::npos) << e.m_strDescription;
+        EXPECT_NE(e.m_strDescription.find(why), std::string::npos) << e.m_strDescription;
     }
     CDaoDatabase victimDb;
     victimDb.Open(precious);

@@ -1,0 +1,129 @@
+// What a connection tells when the disk fails below SQLite, the failure injected into the
+// flushes of the database's files: a full disk is 3026 "Not enough space on disk." whichever way
+// SQLite meets it, and a commit is on the disk before it returns.
+#include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetTransaction.h"
+#include "support/FlushFaults.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using namespace zb::jet;
+
+namespace {
+
+constexpr int kSkipped = 77;   // a child's exit status: the test cannot run here
+
+struct SFailure {
+    long nCode = 0;
+    std::string strText;
+};
+
+SFailure FailureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CDaoException& e) {
+        return {e.m_nErrorCode, e.m_strDescription};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(JetDiskFault, AFullDiskIsNotEnoughSpaceAndOtherFaultsStayReserved)
+{
+    const struct {
+        int nError;
+        long nCode;
+        const char* text;
+    } cases[] = {
+        {ENOSPC, kErrDiskFull, "Not enough space on disk."},
+        {EDQUOT, kErrDiskFull, "Not enough space on disk."},
+        {EIO, kErrReserved, "Reserved error; there is no message for this error. (disk I/O error)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nError);
+        zbtest::CTempDir dir;
+        CDaoDatabase db;
+        db.Create(dir.File("t.db"));
+        db.Execute("CREATE TABLE t (n INTEGER)");
+        db.Execute("INSERT INTO t VALUES (1)");
+        // Folding the log back flushes it first: the flush meets the failing disk.
+        zbtest::CFlushFaults::FailNext("t.db-wal", c.nError);
+        const SFailure failure = FailureOf([&] { db.Execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
+        EXPECT_EQ(failure.nCode, c.nCode);
+        EXPECT_EQ(failure.strText.rfind(c.text, 0), 0u) << failure.strText;
+    }
+    EXPECT_EQ(JetCodeForSqlite(SQLITE_FULL, "database or disk is full"), kErrDiskFull);
+}
+
+// A disk that is really full (a small file system of its own, filled up): opening a database
+// there needs room for its log index, which SQLite reports as a "disk I/O error".
+TEST(JetDiskFault, ADatabaseOnAFullDiskIsNotEnoughSpace)
+{
+    zbtest::CTempDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        // A mount of this process's own, gone with it.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(kSkipped);
+        {
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+            db.Execute("INSERT INTO t VALUES (1)");
+        }
+        std::ofstream filler(dir.File("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), long(block.size())) && filler.flush()) {
+        }
+        CDaoDatabase db;
+        const SFailure failure = FailureOf([&] { db.Open(dir.File("t.db")); });
+        if (failure.nCode != kErrDiskFull)
+            std::fprintf(stderr, "%ld %s\n", failure.nCode, failure.strText.c_str());
+        _exit(failure.nCode == kErrDiskFull ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kSkipped)
+        GTEST_SKIP() << "a file system of its own needs the right to mount (uid " << geteuid() << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A commit that returns is on the disk: its log is flushed by the commit itself, also while
+// another connection keeps the file open (so no close folds the log back).
+TEST(JetDiskFault, ACommitFlushesItsLogBeforeItReturns)
+{
+    zbtest::CTempDir dir;
+    CDaoDatabase db, other;
+    db.Create(dir.File("t.db"));
+    db.Execute("CREATE TABLE t (n INTEGER)");
+    other.Open(dir.File("t.db"));
+    {
+        CJetTransaction tx(db);
+        db.Execute("INSERT INTO t VALUES (1)");
+        tx.Commit();
+    }
+    const std::string log = std::filesystem::canonical(dir.File("t.db-wal"));
+    EXPECT_EQ(zbtest::CFlushFaults::FlushedSize(log), static_cast<long long>(std::filesystem::file_size(log)));
+    // A flush that fails fails the commit, which then keeps nothing.
+    zbtest::CFlushFaults::FailNext("t.db-wal", EIO);
+    EXPECT_NE(FailureOf([&] { db.Execute("INSERT INTO t VALUES (2)"); }).nCode, 0);
+    EXPECT_EQ(other.QueryValue("SELECT count(*) FROM t").AsInt64(), 1);
+}
