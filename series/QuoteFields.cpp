@@ -139,7 +139,7 @@ void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 }
 
-CCsvFieldReader::CCsvFieldReader(std::string& line)
+CCsvFieldReader::CCsvFieldReader(std::span<char> line)
     : m_line(line), m_bQuotes(std::memchr(line.data(), '"', line.size()) != nullptr) {}
 
 bool CCsvFieldReader::Next(std::string_view& field) {

@@ -79,7 +79,7 @@ bool ReadsAsSeparated(const std::vector<std::string_view>& pieces, size_t at, si
 
 }  // namespace
 
-bool CQuoteRec::SplitLine(std::string& line) {
+bool CQuoteRec::SplitLine(std::span<char> line) {
     // date, code, open, high, low, close, volume (may be empty), then figures or empty fields.
     std::string_view fields[7];
     CCsvFieldReader reader(line);
