@@ -50,6 +50,11 @@ private:
     bool m_bQuotes;       // whether the line holds a quote at all
 };
 
+// Reads the common figure from p up to the next comma or the end, where it leaves p: digits
+// with at most one point, 15 digits at most. False for anything else, which ReadPlainNumber
+// may still read; where both read a figure, they read the same value.
+bool ReadSimpleFigure(const char*& p, const char* end, double& value);
+
 // Reads a field that must be one plain decimal number and nothing else: blanks around it, a
 // sign, digits with one decimal point, an exponent; thousands separators (commas) are dropped.
 // False for an empty field, text, a NUL, a number beyond a double, or more than 64 characters.
