@@ -90,8 +90,8 @@ bool ReadCommonLine(std::span<const char> line, SLineFields& read) {
     const char* const end = line.data() + line.size();
     const char* p = line.data();
     while (p < end && *p != ',') ++p;
-    if (p == end || !ReadDayField(std::string_view(line.data(), size_t(p - line.data())), read.year, read.month, read.day))
-        return false;
+    const std::string_view dayField(line.data(), size_t(p - line.data()));
+    if (p == end || !ReadDayField(dayField, read.year, read.month, read.day)) return false;
     const char* const code = ++p;
     for (; p < end && *p != ','; ++p)
         if (*p == '"') return false;
