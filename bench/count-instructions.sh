@@ -6,6 +6,7 @@
 #                --toggle-collect patterns name)
 #   --inclusive  every function with the instructions inside it (callgrind_annotate's listing)
 #   --parts      each part the benchmark dumped by a client request, as "trigger|instructions"
+#                (the part's own summary: a dump's totals can hold more than the part)
 # Usage: bench/count-instructions.sh MODE [--log=FILE] [--toggle-collect=PATTERN]... BENCH [ARG]...
 # --log keeps the benchmark's output; a benchmark that fails has it printed on standard error,
 # and the script fails. Needs valgrind.
@@ -47,7 +48,7 @@ case $mode in
     i=1
     while [ -f "$out.$i" ]; do
         awk '/^desc: Trigger: Client Request: / { sub(/^desc: Trigger: Client Request: /, ""); name = $0 }
-             /^totals: / { print name "|" $2 }' "$out.$i"
+             /^summary: / { print name "|" $2 }' "$out.$i"
         i=$((i + 1))
     done
     ;;

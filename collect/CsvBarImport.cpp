@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -25,34 +27,70 @@ struct SFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Reads the file line by line into a reused buffer, without the line break. A line longer
-// than kMaxLine is not kept: the rest of it is read past and the line reported as too long.
+// Reads the file in blocks and hands out each line, without its line break, as a piece of the
+// block that the caller may rewrite in place until the next line. A line longer than kMaxLine
+// is not kept: the rest of it is read past and the line reported as too long.
 class CLineReader {
 public:
     enum class ELine { Line, TooLong, End };
 
-    explicit CLineReader(std::FILE* f) : m_f(f) {}
+    explicit CLineReader(std::FILE* f) : m_f(f), m_buf(CCsvBarImport::kMaxLine + kBlock) {}
 
-    ELine Next(std::string& line)
+    ELine Next(std::span<char>& line)
     {
-        line.clear();
         bool tooLong = false;
-        int c = getc_unlocked(m_f);
-        if (c == EOF)
-            return ELine::End;
-        for (; c != EOF && c != '\n'; c = getc_unlocked(m_f)) {
-            if (line.size() < CCsvBarImport::kMaxLine)
-                line += char(c);
-            else
+        for (;;) {
+            char* const from = m_buf.data() + m_begin;
+            const size_t held = m_end - m_begin;
+            if (char* const lf = static_cast<char*>(std::memchr(from, '\n', held))) {
+                m_begin += size_t(lf - from) + 1;
+                return Take(from, size_t(lf - from), tooLong, line);
+            }
+            if (held > CCsvBarImport::kMaxLine) {
                 tooLong = true;
+                m_begin = m_end = 0;
+            }
+            if (!Fill()) {
+                if (m_begin == m_end && !tooLong)
+                    return ELine::End;
+                // The last line, without a line break.
+                char* const last = m_buf.data() + m_begin;
+                const size_t size = m_end - m_begin;
+                m_begin = m_end;
+                return Take(last, size, tooLong, line);
+            }
         }
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return tooLong ? ELine::TooLong : ELine::Line;
     }
 
 private:
+    static constexpr size_t kBlock = 64 * 1024;
+
+    static ELine Take(char* text, size_t size, bool tooLong, std::span<char>& line)
+    {
+        if (size > CCsvBarImport::kMaxLine)
+            tooLong = true;
+        while (size > 0 && text[size - 1] == '\r')
+            --size;
+        line = std::span<char>(text, size);
+        return tooLong ? ELine::TooLong : ELine::Line;
+    }
+
+    // Moves the unread part to the front and reads the next block after it; false at the end.
+    bool Fill()
+    {
+        const size_t held = m_end - m_begin;
+        std::memmove(m_buf.data(), m_buf.data() + m_begin, held);
+        m_begin = 0;
+        m_end = held;
+        const size_t read = std::fread(m_buf.data() + m_end, 1, m_buf.size() - m_end, m_f);
+        m_end += read;
+        return read > 0;
+    }
+
     std::FILE* m_f;
+    std::vector<char> m_buf;
+    size_t m_begin = 0;   // the unread part of the buffer
+    size_t m_end = 0;
 };
 
 } // namespace
@@ -140,7 +178,7 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
         return EEnd::Fail;
     }
     CLineReader reader(file.get());
-    std::string line;
+    std::span<char> line;
     CQuoteRec rec;
     auto lastPump = std::chrono::steady_clock::now();
     for (int64_t lineNo = 1;; ++lineNo) {
@@ -155,8 +193,8 @@ CCsvBarImport::EEnd CCsvBarImport::ImportFile(const std::string& path, ICsvImpor
         const CLineReader::ELine read = reader.Next(line);
         if (read == CLineReader::ELine::End)
             return EEnd::Next;
-        if (lineNo == 1 && line.compare(0, 3, kBom) == 0)
-            line.erase(0, 3);
+        if (lineNo == 1 && line.size() >= 3 && std::memcmp(line.data(), kBom, 3) == 0)
+            line = line.subspan(3);
         if (read == CLineReader::ELine::Line && line.empty())
             continue;
         if (read == CLineReader::ELine::TooLong || !rec.SplitLine(line)) {

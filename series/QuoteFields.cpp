@@ -139,19 +139,20 @@ void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 }
 
-CCsvFieldReader::CCsvFieldReader(std::string& line)
+CCsvFieldReader::CCsvFieldReader(std::span<char> line)
     : m_line(line), m_bQuotes(std::memchr(line.data(), '"', line.size()) != nullptr) {}
 
 bool CCsvFieldReader::Next(std::string_view& field) {
     if (m_bDone) return false;
     if (!m_bQuotes) {
-        // Most lines: the fields are the text between the commas.
+        // Most lines: the fields are the text between the commas. They are a few characters
+        // long: a plain loop finds the comma sooner than a call of memchr.
         const char* const from = m_line.data() + m_read;
         const size_t left = m_line.size() - m_read;
-        const char* const comma = static_cast<const char*>(std::memchr(from, ',', left));
-        const size_t length = comma ? size_t(comma - from) : left;
+        size_t length = 0;
+        while (length < left && from[length] != ',') ++length;
         field = std::string_view(from, length);
-        m_bDone = !comma;
+        m_bDone = length == left;
         m_read += length + 1;
         return true;
     }
@@ -183,19 +184,17 @@ bool CCsvFieldReader::Next(std::string_view& field) {
     return true;
 }
 
-namespace {
-
-// The common field: digits with at most one point, 15 digits at most. The digits and the power
-// of ten are both exact doubles, so the one division rounds as from_chars does.
-bool ReadSimpleNumber(std::string_view field, double& value) {
+// The digits and the power of ten are both exact doubles, so the one division rounds as
+// from_chars does.
+bool ReadSimpleFigure(const char*& p, const char* end, double& value) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr size_t kMaxDigits = 15;
-    if (field.empty() || field.size() > kMaxDigits + 1) return false;
     uint64_t digits = 0;
     size_t count = 0, decimals = 0;
     bool point = false;
-    for (const char c : field) {
+    for (; p < end && *p != ','; ++p) {
+        const char c = *p;
         if (IsDigit(c)) {
             digits = digits * 10 + uint64_t(c - '0');
             ++count;
@@ -209,6 +208,15 @@ bool ReadSimpleNumber(std::string_view field, double& value) {
     if (count == 0 || count > kMaxDigits) return false;
     value = double(digits) / kPow10[decimals];
     return true;
+}
+
+namespace {
+
+// The common field: digits with at most one point, 15 digits at most.
+bool ReadSimpleNumber(std::string_view field, double& value) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    return ReadSimpleFigure(p, end, value) && p == end;
 }
 
 }  // namespace

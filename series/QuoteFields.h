@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,16 +39,21 @@ void RemoveQuotes(std::string& line);
 // allocated, and the views stay valid while the line is not changed otherwise.
 class CCsvFieldReader {
 public:
-    explicit CCsvFieldReader(std::string& line);
+    explicit CCsvFieldReader(std::span<char> line);
     // The next field; false after the last one (a line has at least one field, maybe empty).
     bool Next(std::string_view& field);
 
 private:
-    std::string& m_line;
+    std::span<char> m_line;
     size_t m_read = 0;    // where the next field starts in the line
     bool m_bDone = false;
     bool m_bQuotes;       // whether the line holds a quote at all
 };
+
+// Reads the common figure from p up to the next comma or the end, where it leaves p: digits
+// with at most one point, 15 digits at most. False for anything else, which ReadPlainNumber
+// may still read; where both read a figure, they read the same value.
+bool ReadSimpleFigure(const char*& p, const char* end, double& value);
 
 // Reads a field that must be one plain decimal number and nothing else: blanks around it, a
 // sign, digits with one decimal point, an exponent; thousands separators (commas) are dropped.

@@ -77,24 +77,51 @@ bool ReadsAsSeparated(const std::vector<std::string_view>& pieces, size_t at, si
     return false;
 }
 
-}  // namespace
+// What a line gives a bar.
+struct SLineFields {
+    int year = 0, month = 0, day = 0;
+    std::string_view code;
+    SFigures figures{};
+};
 
-bool CQuoteRec::SplitLine(std::string& line) {
+// The common line in one pass: seven fields without quotes, every figure plain digits with at
+// most one point. False sends the line to ReadAnyLine, which reads such a line the same way.
+bool ReadCommonLine(std::span<const char> line, SLineFields& read) {
+    const char* const end = line.data() + line.size();
+    const char* p = line.data();
+    while (p < end && *p != ',') ++p;
+    const std::string_view dayField(line.data(), size_t(p - line.data()));
+    if (p == end || !ReadDayField(dayField, read.year, read.month, read.day)) return false;
+    const char* const code = ++p;
+    for (; p < end && *p != ','; ++p)
+        if (*p == '"') return false;
+    if (p == end) return false;
+    read.code = std::string_view(code, size_t(p - code));
+    for (double& figure : read.figures) {
+        if (!ReadSimpleFigure(++p, end, figure)) return false;
+        if (&figure != &read.figures.back() && p == end) return false;
+    }
+    return p == end;
+}
+
+// Any line: fields as spreadsheets write them (quotes taken out of the line in place), figures as
+// ReadPlainNumber reads them, an empty volume 0, figures after the volume passed over unless the
+// line then reads two ways. False when the line cannot be read so.
+bool ReadAnyLine(std::span<char> line, SLineFields& read) {
     // date, code, open, high, low, close, volume (may be empty), then figures or empty fields.
     std::string_view fields[7];
     CCsvFieldReader reader(line);
     for (std::string_view& field : fields)
         if (!reader.Next(field)) return false;
-    int year = 0, month = 0, day = 0;
-    if (!ReadDayField(fields[0], year, month, day) || year < kFirstYear || year > kLastYear) return false;
+    if (!ReadDayField(fields[0], read.year, read.month, read.day)) return false;
+    read.code = fields[1];
     // Every figure must be a number: text in a price column is a broken line, never a 0.
-    SFigures figures;
+    SFigures& figures = read.figures;
     for (size_t k = 0; k < 4; ++k)
         if (!ReadPlainNumber(fields[k + 2], figures[k]) || figures[k] < 0) return false;
     figures[4] = 0;
     if (!fields[6].empty() && (!ReadPlainNumber(fields[6], figures[4]) || figures[4] < 0 || figures[4] >= kVolumeLimit))
         return false;
-    if (!IsBar(figures)) return false;
     // Figures after the volume (a traded value) are left alone; but when commas inside figures
     // read as thousands separators give a bar as well, no one can tell which figure is which.
     std::vector<std::string_view> pieces;
@@ -108,15 +135,24 @@ bool CQuoteRec::SplitLine(std::string& line) {
     }
     pieces.resize(used);
     SFigures separated;
-    if (!pieces.empty() && ReadsAsSeparated(pieces, 0, 0, separated)) return false;
-    const CDateTime parsed(year, month, day, 0, 0, 0);
+    return pieces.empty() || !ReadsAsSeparated(pieces, 0, 0, separated);
+}
+
+}  // namespace
+
+bool CQuoteRec::SplitLine(std::span<char> line) {
+    SLineFields read;
+    if (!ReadCommonLine(line, read) && !ReadAnyLine(line, read)) return false;
+    if (read.year < kFirstYear || read.year > kLastYear || !IsBar(read.figures)) return false;
+    const CDateTime parsed(read.year, read.month, read.day, 0, 0, 0);
     if (!parsed.IsValid()) return false;
     date = parsed;
-    code = fields[1];
-    open = figures[0];
-    high = figures[1];
-    low = figures[2];
-    close = figures[3];
-    volume = static_cast<int64_t>(figures[4]);
+    // Lines of one stock follow each other: its code is kept, not written again.
+    if (code != read.code) code = read.code;
+    open = read.figures[0];
+    high = read.figures[1];
+    low = read.figures[2];
+    close = read.figures[3];
+    volume = static_cast<int64_t>(read.figures[4]);
     return true;
 }

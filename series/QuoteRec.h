@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -20,7 +21,9 @@ public:
     // a figure that is not a number or is negative, text after the volume, among the prices
     // that are not 0 a high below another or a low above another, or figures that also read as
     // a bar when their commas are taken for unquoted thousands separators.
-    bool SplitLine(std::string& line);
+    bool SplitLine(std::string& line) { return SplitLine(std::span<char>(line)); }
+    // The same over a line held elsewhere (a reader's buffer), rewritten in place.
+    bool SplitLine(std::span<char> line);
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2100;
 

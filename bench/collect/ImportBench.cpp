@@ -2,16 +2,18 @@
 //   - the CSV import of 1,000,000 lines (4,000 stocks x 250 days, newest last as exports are
 //     written) into empty history files, through CCsvBarImport as the dialog runs it, with the
 //     processor time beside the wall time; beside it its anchor, the raw parse + insert: the
-//     same file read with fgets and strtod/strtoll (no checks at all) and each bar added through
-//     the same CHistDB::AddNew into empty history files of their own;
+//     same file read with fgets and from_chars (no checks at all) and each bar inserted with
+//     raw SQLite, opened as the program opens the history files, into empty files of their own;
 //   - parsing a 200-row page of the portal's history listing and of the second source's table,
 //     each padded with the markup around a real page's table.
-// Usage: bench_import [lines] [csv|raw|pages] (default: all three; csv or raw alone is one side
-// of the ratio in instructions: bench/collect/count-import-instructions.sh runs each under
-// callgrind and prints both with the ratio); the program folders are new ones in TMPDIR,
+// Usage: bench_import [lines] [csv|raw|count|pages] (default: all three; csv or raw alone is one
+// side; count runs each side once, each between a zeroing and a dump of callgrind's counts, which
+// take in the threads that close the files: bench/collect/count-import-instructions.sh runs it
+// under callgrind and prints both with the ratio); the program folders are new ones in TMPDIR,
 // removed afterwards.
 #include "app/model/ZembraxAppCore.h"
 #include "bench/LoadAverage.h"
+#include "bench/hist/RawHistFiles.h"
 #include "collect/CsvBarImport.h"
 #include "core/ErrorReporter.h"
 #include "core/VornHttpSettings.h"
@@ -26,7 +28,15 @@
 
 #include <sys/resource.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(part)
+#endif
+
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,12 +135,14 @@ STimes CsvImport(const std::string& csv, std::string& result)
     const std::atomic<bool> cancel{false};
     const double cpu0 = CpuSeconds();
     const Clock::time_point t0 = Clock::now();
+    CALLGRIND_ZERO_STATS;
     result = import.Run({csv}, view, cancel);
+    CALLGRIND_DUMP_STATS_AT("csv import");
     return {Seconds(t0), CpuSeconds() - cpu0};
 }
 
-// The anchor: the least a reader can do with the same lines, then the same insert. Table
-// code's names are read as the import reads them.
+// The anchor: the least a reader can do with the same lines, inserted with raw SQLite opened as
+// the program opens the history files. Table code's names are read as the import reads them.
 [[gnu::noinline]] long RawLoop(CImportHome& home, const std::string& csv)
 {
     std::unordered_map<std::string, std::string> names;
@@ -141,30 +153,40 @@ STimes CsvImport(const std::string& csv, std::string& result)
         while (st.Step())
             names.emplace(st.GetText(0), st.GetText(1));
     }
+    zbbench::CRawHistFiles files(home.m_hist.m_strHistPath);
     std::FILE* f = std::fopen(csv.c_str(), "rb");
     char line[256];
-    int reset = -1, mode = -1;
     long stored = 0;
     std::string code;
+    bool known = false;   // whether the code of the line before is in table code
     while (f && std::fgets(line, sizeof line, f)) {
-        char* p = line;
-        const long y = std::strtol(p, &p, 10);
-        const long m = std::strtol(p + 1, &p, 10);
-        const long d = std::strtol(p + 1, &p, 10);
-        char* codeEnd = std::strchr(p + 1, ',');
-        code.assign(p + 1, codeEnd);
-        p = codeEnd;
-        const double o = std::strtod(p + 1, &p), h = std::strtod(p + 1, &p), l = std::strtod(p + 1, &p),
-                     c = std::strtod(p + 1, &p);
-        const long long v = std::strtoll(p + 1, &p, 10);
-        const auto it = names.find(code);
-        if (home.m_hist.AddNew(&reset, &mode, it->second, code, CDateTime(int(y), int(m), int(d), 0, 0, 0), o, l, h, c,
-                               v) == HIST_ADD_ADDED)
+        const char* const end = line + std::strlen(line);
+        const char* p = line;
+        int y = 0, m = 0, d = 0;
+        long number = 0;
+        double o = 0, h = 0, l = 0, c = 0;
+        long long v = 0;
+        p = std::from_chars(p, end, y).ptr + 1;
+        p = std::from_chars(p, end, m).ptr + 1;
+        p = std::from_chars(p, end, d).ptr + 1;
+        const char* codeEnd = std::from_chars(p, end, number).ptr;
+        if (code.compare(0, std::string::npos, p, size_t(codeEnd - p)) != 0) {
+            code.assign(p, codeEnd);
+            known = names.find(code) != names.end();
+        }
+        p = std::from_chars(codeEnd + 1, end, o).ptr + 1;
+        p = std::from_chars(p, end, h).ptr + 1;
+        p = std::from_chars(p, end, l).ptr + 1;
+        p = std::from_chars(p, end, c).ptr + 1;
+        std::from_chars(p, end, v);
+        if (known &&
+            files.Insert(zbbench::CRawHistFiles::FileOf(number), code.data(), int(code.size()),
+                         CDateTime(y, m, d, 0, 0, 0).GetDate(), o, h, l, c, v))
             ++stored;
     }
     if (f)
         std::fclose(f);
-    home.m_hist.CloseDB();
+    files.Close();
     return stored;
 }
 
@@ -175,7 +197,9 @@ STimes RawImport(const std::string& csv, long& stored)
         return {};
     const double cpu0 = CpuSeconds();
     const Clock::time_point t0 = Clock::now();
+    CALLGRIND_ZERO_STATS;
     stored = RawLoop(home, csv);
+    CALLGRIND_DUMP_STATS_AT("raw parse + insert");
     return {Seconds(t0), CpuSeconds() - cpu0};
 }
 
@@ -189,7 +213,8 @@ void PrintImport(long lines, const STimes& t, const std::string& result)
 
 void PrintRaw(long lines, const STimes& t, long stored)
 {
-    std::printf("anchor, raw parse + insert (fgets, strtod, CHistDB::AddNew): %ld lines in %.2f s (%.2f s processor), "
+    std::printf("anchor, raw parse + insert (fgets, from_chars, raw SQLite opened as the program opens it): %ld lines in "
+                "%.2f s (%.2f s processor), "
                 "%ld stored\n",
                 lines, t.wall, t.cpu, stored);
 }
@@ -264,13 +289,14 @@ int main(int argc, char** argv)
     long stored = 0;
     // Alternating rounds, so that a change of the machine's speed falls on both sides.
     const int rounds = only.empty() ? 3 : 1;
+    const bool count = only == "count";
     std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
-        if (only.empty() || only == "csv") {
+        if (only.empty() || count || only == "csv") {
             import = CsvImport(csv, result);
             PrintImport(lines, import, result);
         }
-        if (only.empty() || only == "raw") {
+        if (only.empty() || count || only == "raw") {
             raw = RawImport(csv, stored);
             PrintRaw(lines, raw, stored);
         }

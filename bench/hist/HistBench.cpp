@@ -2,17 +2,21 @@
 // (30 million rows in the nineteen files), then
 //   - a day's collection: 4,000 AddNew calls across the files, new bars and then the same bars
 //     again ("equal"), each including opening, the commit and the close of the run, with the
-//     time and page faults of each of those steps;
+//     time and page faults of each of those steps; the new bars beside raw SQLite adding a new
+//     bar of every code into the same files, committed and closed (the day's anchor);
 //   - a historical import: 1,000 stocks x 2,500 older bars through AddNew, beside raw SQLite
 //     inserting as many older bars of 1,000 other stocks into the same files (the anchor);
+//   every anchor opens the files as the program opens them (bench/hist/RawHistFiles.h);
 //   - reading one stock's whole history through DBHistQuotesOpen;
 //   - a date-range delete over all files and over a 200-stock board;
 //   - a full compaction, with the sizes before and after;
 //   - the first four days' collections after it: the first beside the median of the later ones,
 //     with the load average.
-// Usage: bench_hist [folder [codes [days [import stocks]]]]; the folder (default: a new one in the
-// temporary folder, TMPDIR) is removed afterwards unless it was given.
+// Usage: bench_hist [folder [codes [days [import stocks [day]]]]]; the folder (default: a new one in
+// the temporary folder, TMPDIR) is removed afterwards unless it was given; "day" stops after the
+// day's collection of new bars and its anchor.
 #include "bench/LoadAverage.h"
+#include "bench/hist/RawHistFiles.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
@@ -28,6 +32,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(part)
+#endif
 
 namespace fs = std::filesystem;
 
@@ -204,45 +215,39 @@ long long Import(CHistDB& db, const std::vector<std::string>& codes, const std::
 }
 
 // The anchor of the import: raw SQLite inserting the older bars of `count` stocks from `from` on
-// into the same files, one prepared statement and one transaction per file, as many bars as
-// the import; answers the bars inserted.
+// into the same files, opened as the program opens them, as many bars as the import, stock after
+// stock; answers the bars inserted.
 long long RawImport(const CHistDB& db, const std::vector<std::string>& codes, const std::vector<double>& days,
                     int from, int count)
 {
-    std::vector<std::vector<int>> byFile(db.m_nHistCount);
-    for (int i = from; i < from + count; ++i)
-        byFile[CHistDB::GetHistDBNo(codes[i])].push_back(i);
+    zbbench::CRawHistFiles files(db.m_strHistPath);
     long long inserted = 0;
-    for (unsigned n = 0; n < db.m_nHistCount; ++n) {
-        if (byFile[n].empty())
-            continue;
-        sqlite3* file = nullptr;
-        sqlite3_open_v2(db.m_strHistPath[n].c_str(), &file, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(file, 5000);
-        // The settings of the program's own connections (the file is in WAL mode already).
-        sqlite3_exec(file, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(file, "INSERT INTO data(code, \"date\", valend, valstart, valhight, vallow, sell)"
-                                 " VALUES(?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
-        sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i : byFile[n])
-            for (int d = 0; d < 2500; ++d) {
-                const double p = Price(i, d);
-                sqlite3_bind_text(st, 1, codes[i].c_str(), -1, SQLITE_STATIC);
-                sqlite3_bind_double(st, 2, days[d]);
-                sqlite3_bind_double(st, 3, p);
-                sqlite3_bind_double(st, 4, p - 1);
-                sqlite3_bind_double(st, 5, p + 2);
-                sqlite3_bind_double(st, 6, p - 2);
-                sqlite3_bind_int64(st, 7, 1000 + d);
-                inserted += sqlite3_step(st) == SQLITE_DONE;
-                sqlite3_reset(st);
-            }
-        sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(st);
-        sqlite3_close_v2(file);
+    for (int i = from; i < from + count; ++i) {
+        const std::string& code = codes[i];
+        const unsigned n = zbbench::CRawHistFiles::FileOf(std::stol(code));
+        for (int d = 0; d < 2500; ++d) {
+            const double p = Price(i, d);
+            inserted += files.Insert(n, code.c_str(), static_cast<int>(code.size()), days[d], p - 1, p + 2, p - 2, p,
+                                     1000 + d);
+        }
     }
+    files.Close();
     return inserted;
+}
+
+// The anchor of a day's collection: raw SQLite adding one new bar per code into the same files,
+// opened as the program opens them, then the commit and the close; answers the seconds.
+double RawCollect(const CHistDB& db, const std::vector<std::string>& codes, double day, int* added)
+{
+    const auto start = Clock::now();
+    zbbench::CRawHistFiles files(db.m_strHistPath);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const double p = Price(static_cast<int>(i), 99999);
+        *added += files.Insert(zbbench::CRawHistFiles::FileOf(std::stol(codes[i])), codes[i].c_str(),
+                               static_cast<int>(codes[i].size()), day, p - 1, p + 2, p - 2, p, 123456789012LL);
+    }
+    files.Close();
+    return Seconds(start);
 }
 
 } // namespace
@@ -275,10 +280,27 @@ int main(int argc, char** argv)
 
     const double today = CDateTime(2024, 12, 30).GetDate();
     int counts[5] = {};
+    // Each side of the day is counted between a zeroing and a dump of callgrind's counts, which
+    // take in the threads that close the files (bench/hist/count-day-instructions.sh).
+    CALLGRIND_ZERO_STATS;
     const SRunSplit runNew = Collect(db, codes, today, counts);
+    CALLGRIND_DUMP_STATS_AT("day's collection");
     std::printf("day's collection, new bars:   %d AddNew in %.3f s, of which commit and close %.3f s (added %d)"
                 "   [target < 0.3 s]\n", nCodes, runNew.Total(), runNew.Closing(), counts[1]);
     PrintSplit(runNew);
+    // The anchor's bars fall on a day after every one the benchmark collects.
+    int rawAdded = 0;
+    CALLGRIND_ZERO_STATS;
+    const double tRawDay = RawCollect(db, codes, today + 10, &rawAdded);
+    CALLGRIND_DUMP_STATS_AT("raw day");
+    std::printf("  raw SQLite, a new bar of every code into the same files, committed and closed: %d bars in %.3f s;"
+                " the day's collection takes %.2fx its time; load average %.2f\n",
+                rawAdded, tRawDay, runNew.Total() / tRawDay, zbbench::LoadAverage());
+    if (argc > 5 && std::string(argv[5]) == "day") {
+        if (bOwnFolder)
+            fs::remove_all(folder);
+        return counts[0] == 0 ? 0 : 1;
+    }
     int again[5] = {};
     const SRunSplit runEqual = Collect(db, codes, today, again);
     std::printf("day's collection, equal bars: %d AddNew in %.3f s, of which commit and close %.3f s (equal %d)"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "series/HistQuotes2.h"
+#include "bench/LoadAverage.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -242,6 +243,7 @@ bool CountedRun(const std::function<bool()>& run, const std::string& part) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     g_once = argc > 1 && std::string(argv[1]) == "once";
     const bool count = argc > 1 && std::string(argv[1]) == "count";
     const bool side = argc == 5 && std::string(argv[1]) == "side";

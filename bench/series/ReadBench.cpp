@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/ZembraxAppCore.h"
+#include "bench/LoadAverage.h"
 #include "bench/series/HistFixture.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
@@ -295,6 +296,7 @@ void TimeShortAgainstRaw(CDaoDatabase& hist, RawReader& raw, int stocks) {
 
 // Argument: the number of short stocks (4,000 unless given; 0 times the long stock alone).
 int main(int argc, char** argv) {
+    std::printf("load average %.2f\n", zbbench::LoadAverage());
     const int stocks = argc > 1 ? std::atoi(argv[1]) : 4000;
     zbtest::CTempDir dir(true);
     CZembraxAppCore core;

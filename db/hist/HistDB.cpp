@@ -82,7 +82,7 @@ CHistDB::~CHistDB()
     CloseDB();
 }
 
-int CHistDB::GetHistDBNo(std::string strCode)
+int CHistDB::GetHistDBNo(std::string_view strCode)
 {
     size_t i = 0;
     while (i < strCode.size() && std::isspace(static_cast<unsigned char>(strCode[i])))
@@ -581,15 +581,14 @@ bool CHistDB::OpenHistDBAll(int nOpenType, int nOptions)
 
 // ---- adding bars ---------------------------------------------------------------------------
 
-int CHistDB::AddNew(int* pMode, std::string strName, std::string strCode, CDateTime date, double dOpen,
+int CHistDB::AddNew(int* pMode, const std::string& strName, const std::string& strCode, CDateTime date, double dOpen,
                     double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     int nReset = -1;
-    return AddNew(&nReset, pMode, std::move(strName), std::move(strCode), date, dOpen, dLow, dHigh, dClose,
-                  nVolume);
+    return AddNew(&nReset, pMode, strName, strCode, date, dOpen, dLow, dHigh, dClose, nVolume);
 }
 
-int CHistDB::AddNew(int* pReset, int* pMode, std::string strName, std::string strCode, CDateTime date,
+int CHistDB::AddNew(int* pReset, int* pMode, const std::string& strName, const std::string& strCode, CDateTime date,
                     double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     PumpSometimes();

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDaoDatabase;
@@ -56,7 +57,7 @@ public:
     CHistDB(const CHistDB&) = delete;
     CHistDB& operator=(const CHistDB&) = delete;
 
-    static int GetHistDBNo(std::string strCode);
+    static int GetHistDBNo(std::string_view strCode);
     static int GetHistDBCount();
     std::string GetHistDBPath(std::string strCode) const;
     const std::string& GetHistDir() const { return m_strHistDir; }
@@ -104,16 +105,16 @@ public:
 
     // Adds one bar (prices in the order open, low, high, close). Results HIST_ADD_*; a bar
     // that CHistGuard refuses (also as edited in the overwrite question) is reported here.
-    int AddNew(int* pReset, int* pMode, std::string strName, std::string strCode, CDateTime date,
+    int AddNew(int* pReset, int* pMode, const std::string& strName, const std::string& strCode, CDateTime date,
                double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume);
     // The day's collection: the reset check box stays hidden.
-    int AddNew(int* pMode, std::string strName, std::string strCode, CDateTime date, double dOpen,
+    int AddNew(int* pMode, const std::string& strName, const std::string& strCode, CDateTime date, double dOpen,
                double dLow, double dHigh, double dClose, int64_t nVolume);
     // A bar of a quote series (CQuoteRec: code, date, open, low, high, close, volume).
     template <class TQuoteRec>
-    int AddNew(int* pReset, const TQuoteRec& rec, std::string strName, int* pMode)
+    int AddNew(int* pReset, const TQuoteRec& rec, const std::string& strName, int* pMode)
     {
-        return AddNew(pReset, pMode, std::move(strName), rec.code, rec.date, rec.open, rec.low,
+        return AddNew(pReset, pMode, strName, rec.code, rec.date, rec.open, rec.low,
                       rec.high, rec.close, rec.volume);
     }
 

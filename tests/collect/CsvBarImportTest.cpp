@@ -297,6 +297,39 @@ TEST_F(CsvBarImport, ALineLongerThanTheBoundIsRefusedAndTheNextOneRead)
     EXPECT_TRUE(Bar("1301", CDateTime(2024, 1, 8, 0, 0, 0)));
 }
 
+// A file read in pieces: lines of every length meet the pieces' ends, with their line breaks
+// (a CR before the LF too) and a long line among them; the last line has no break.
+TEST_F(CsvBarImport, LinesOfAFileReadInPiecesAreEachReadWhole)
+{
+    std::string text;
+    CDateTime day(1990, 1, 1, 0, 0, 0);
+    const int days = 6000;
+    for (int i = 0; i < days; ++i, day += 1.0) {
+        // A traded value of 4 to 43 digits after the volume makes each line a little longer.
+        text += day.Format("%Y/%m/%d") + ",1301,100,110,95," + std::to_string(100 + i % 7) + "," +
+                std::to_string(i + 1) + "," + std::string(size_t(4 + i % 40), '7');
+        if (i == days / 2)
+            text += std::string(CCsvBarImport::kMaxLine, '9');
+        if (i + 1 < days)
+            text += i % 3 ? "\n" : "\r\n";
+    }
+    ASSERT_GT(text.size(), 3 * CCsvBarImport::kMaxLine);
+    const std::string path = WriteFile("pieces.csv", text);
+    EXPECT_EQ(Run({path}), std::string(CCsvBarImport::kDone) + "（取込" + std::to_string(days - 1) +
+                               "行、読み飛ばし1行: pieces.csv:" + std::to_string(days / 2 + 1) +
+                               "）\n読めない行を1行読み飛ばしました。");
+    EXPECT_EQ(BarCount("1301"), days - 1);
+    day = CDateTime(1990, 1, 1, 0, 0, 0);
+    for (int i = 0; i < days; ++i, day += 1.0) {
+        const auto bar = Bar("1301", day);
+        ASSERT_EQ(bool(bar), i != days / 2) << i;
+        if (bar) {
+            EXPECT_EQ(bar->close, 100 + i % 7) << i;
+            EXPECT_EQ(bar->volume, i + 1) << i;
+        }
+    }
+}
+
 TEST_F(CsvBarImport, CancelStopsBeforeTheNextLineAndKeepsWhatWasTaken)
 {
     const std::string path = WriteFile("bars.csv", "2024/01/05,1301,1,1,1,1,1\n"
