@@ -17,11 +17,14 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -59,6 +62,29 @@ void ClickAt(const wxRect& rc)
     PointerAt(wxPoint(rc.x + 20, rc.y + rc.height / 2));
     XDo("click 1");
 }
+
+// Looks at the first event of a window of kind Window as it is being made: whether the busy
+// pointer shows, and how often the board has painted by then.
+template <class Window>
+class CFirstEventOf : public wxEventFilter {
+public:
+    explicit CFirstEventOf(const CZembraxView& board) : m_board(board) { wxEvtHandler::AddFilter(this); }
+    ~CFirstEventOf() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!m_bSeen && dynamic_cast<Window*>(event.GetEventObject())) {
+            m_bSeen = true;
+            m_bBusy = wxIsBusy();
+            m_nBoardPaints = m_board.m_nPaints;
+        }
+        return Event_Skip;
+    }
+    bool m_bSeen = false, m_bBusy = false;
+    int m_nBoardPaints = 0;
+
+private:
+    const CZembraxView& m_board;
+};
 
 // Stocks of the board with bars to show: the first, and two in the middle, one after the other.
 const char* const kCharted[] = {"1000", "3001", "3002"};
@@ -121,8 +147,9 @@ protected:
         return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
     }
 
-    // Opens the company window of tile t through its popup's "簡易企業情報".
-    CDlgCoInfo* OpenCoInfo(int nTile)
+    // Opens the company window of tile t through its popup's "簡易企業情報"; fnBefore runs just
+    // before the command.
+    CDlgCoInfo* OpenCoInfo(int nTile, const std::function<void()>& fnBefore = {})
     {
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
@@ -135,6 +162,8 @@ protected:
             if (!pMenu || bChosen)
                 return;
             bChosen = true;
+            if (fnBefore)
+                fnBefore();
             pMenu->SendEvent(cmd::ID_CO_INFO);
             std::system("xdotool key Escape");
         });
@@ -157,8 +186,14 @@ protected:
 
 TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown)
 {
+    // The chart's view is made under the busy pointer, over a board drawn again.
+    CFirstEventOf<CChartView2> first(*m_board.m_pView);
+    const int nPaintsBefore = m_board.m_pView->m_nPaints;
     CChartFrame2* pFrame = OpenByDoubleClick(0);
     ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(first.m_bSeen);
+    EXPECT_TRUE(first.m_bBusy);
+    EXPECT_GT(first.m_nBoardPaints, nPaintsBefore);
     CChartView2* pView = pFrame->GetView(0);
     CChartDocData& doc = pView->Doc();
     auto* pCode = pFrame->GetDialogBar()->GetCombo()->CodeCombo();
@@ -211,8 +246,16 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
 
 TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
 {
-    CDlgCoInfo* pDlg = OpenCoInfo(1);
+    // While the window is made, the busy pointer shows over a board drawn again since the
+    // command came (a popup menu over it would stay there until the window was up).
+    CFirstEventOf<CDlgCoInfo> first(*m_board.m_pView);
+    int nPaintsAtCommand = 0;
+    CDlgCoInfo* pDlg = OpenCoInfo(1, [&] { nPaintsAtCommand = m_board.m_pView->m_nPaints; });
     ASSERT_NE(pDlg, nullptr);
+    ASSERT_TRUE(first.m_bSeen);
+    EXPECT_TRUE(first.m_bBusy);
+    EXPECT_GT(first.m_nBoardPaints, nPaintsAtCommand);
+    EXPECT_FALSE(wxIsBusy());
     CEntryCombo* pList = pDlg->GetStockList();
     wxWindow* pListWindow = pList;
     EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(1));
