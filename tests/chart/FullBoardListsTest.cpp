@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -265,6 +266,24 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     // The list opened with a click, Down and Enter: the next stock of the board.
     ClickAt(pListWindow->GetScreenRect());
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
+    // The screen shows the open list's rows: the chosen one marked, the others' texts below it.
+    wxWindow* pRows = pList->GetPopupControl()->GetControl();
+    const int nRow = pRows->GetCharHeight() + 2;
+    const wxRect rcRows = pRows->GetScreenRect();
+    const wxColour mark = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const auto count = [](const wxImage& img, const std::function<bool(const wxColour&)>& is) {
+        int n = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                n += is(wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)));
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        const wxImage chosen = ServerImage(wxRect(rcRows.x + 2, rcRows.y + 2, rcRows.width - 4, nRow - 2));
+        const wxImage below = ServerImage(wxRect(rcRows.x + 2, rcRows.y + nRow + 1, rcRows.width - 4, 5 * nRow));
+        return count(chosen, [&](const wxColour& c) { return c == mark; }) > chosen.GetWidth() * 2 &&
+               count(below, [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 200; }) > 50;
+    }, 3000));
     XDo("key --delay 100 Down Return");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(2); })) << pDlg->GetTitle();
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
