@@ -5,7 +5,9 @@
 // its stock list, shown, until the server has carried out what it drew). Rounds alternate the
 // two boards; medians and worst times in milliseconds, the full board's medians as ratios to the
 // one stock's, with the machine's load average. count-full-board-instructions.sh counts the
-// same opens under callgrind. Option: --rounds N (9 unless given).
+// same opens under callgrind. Options: --rounds N (9 unless given); --board=full or --board=one
+// (each round only the opens from that board, with their lines alone: the two sides of the
+// ratio, each timed as a whole process by an outside timer).
 // Needs an X display (run it under tests/support/own-display.sh).
 #include "bench/LoadAverage.h"
 #include "bench/chart/ChartBenchSetup.h"
@@ -162,9 +164,13 @@ int main(int argc, char** argv)
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
     int nRounds = 9;
-    for (int n = 1; n < argc; ++n)
+    bool bFull = true, bOne = true;
+    for (int n = 1; n < argc; ++n) {
         if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
             nRounds = std::max(1, std::atoi(argv[++n]));
+        bFull = bFull && std::strcmp(argv[n], "--board=one") != 0;
+        bOne = bOne && std::strcmp(argv[n], "--board=full") != 0;
+    }
     zbtest::CChartFolder folder;
     zbtest::FillStocks(folder.m_core->m_strMdbPath, kFullBoard);
     folder.AddBars(zbtest::FixtureStock(0).code, kBars, zbbench::WaveBar);
@@ -186,12 +192,16 @@ int main(int argc, char** argv)
 
     SFigures chartFull, chartOne, infoFull, infoOne;
     for (int round = 0; round < nRounds; ++round) {
-        ShowOnBoard(board, kFullBoard);
-        chartFull.times.push_back(ChartFromFullBoard(slots, board));
-        infoFull.times.push_back(CoInfoFromFullBoard(pBoard, board));
-        ShowOnBoard(board, 1);
-        chartOne.times.push_back(ChartFromOneStock(slots, board));
-        infoOne.times.push_back(CoInfoFromOneStock(pBoard, board));
+        if (bFull) {
+            ShowOnBoard(board, kFullBoard);
+            chartFull.times.push_back(ChartFromFullBoard(slots, board));
+            infoFull.times.push_back(CoInfoFromFullBoard(pBoard, board));
+        }
+        if (bOne) {
+            ShowOnBoard(board, 1);
+            chartOne.times.push_back(ChartFromOneStock(slots, board));
+            infoOne.times.push_back(CoInfoFromOneStock(pBoard, board));
+        }
     }
     for (const SFigures* pFigures : {&chartFull, &chartOne, &infoFull, &infoOne})
         if (std::any_of(pFigures->times.begin(), pFigures->times.end(), [](double ms) { return ms < 0; })) {
@@ -200,14 +210,20 @@ int main(int argc, char** argv)
         }
     std::printf("windows that list the board's stocks, open until drawn on the X server, %d rounds"
                 " (load average %.2f)\n", nRounds, zbbench::LoadAverage());
-    PrintLine("chart from a board of 4,000 stocks", chartFull);
-    PrintLine("chart from a board of one stock", chartOne);
-    PrintLine("company window, board of 4,000 stocks", infoFull);
-    PrintLine("company window, board of one stock", infoOne);
-    std::printf("  %-44s %.2fx (goal 1.2x)\n", "chart: full board to one stock (medians)",
-                chartFull.Median() / chartOne.Median());
-    std::printf("  %-44s %.2fx (goal 1.2x)\n", "company window: full board to one stock",
-                infoFull.Median() / infoOne.Median());
+    if (bFull) {
+        PrintLine("chart from a board of 4,000 stocks", chartFull);
+        PrintLine("company window, board of 4,000 stocks", infoFull);
+    }
+    if (bOne) {
+        PrintLine("chart from a board of one stock", chartOne);
+        PrintLine("company window, board of one stock", infoOne);
+    }
+    if (bFull && bOne) {
+        std::printf("  %-44s %.2fx (goal 1.2x)\n", "chart: full board to one stock (medians)",
+                    chartFull.Median() / chartOne.Median());
+        std::printf("  %-44s %.2fx (goal 1.2x)\n", "company window: full board to one stock",
+                    infoFull.Median() / infoOne.Median());
+    }
     pBoard->Destroy();
     return 0;
 }
