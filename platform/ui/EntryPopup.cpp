@@ -12,6 +12,25 @@ namespace {
 constexpr int kMaxRows = 30;   // rows the open list shows before it scrolls
 constexpr int kMargin = 2;
 
+// How far a key moves the choice of a closed list: Up and Down one entry; a drop-down list
+// that takes no typing also a page, or to either end. 0: the key is not the list's.
+int StepOfKey(int nKey, bool bList, int nCount)
+{
+    const struct {
+        int nKey, nStep;
+        bool bListOnly;
+    } kKeys[] = {
+        {WXK_DOWN, 1, false},         {WXK_NUMPAD_DOWN, 1, false},          {WXK_UP, -1, false},
+        {WXK_NUMPAD_UP, -1, false},   {WXK_PAGEDOWN, kMaxRows, true},       {WXK_NUMPAD_PAGEDOWN, kMaxRows, true},
+        {WXK_PAGEUP, -kMaxRows, true}, {WXK_NUMPAD_PAGEUP, -kMaxRows, true}, {WXK_END, nCount, true},
+        {WXK_NUMPAD_END, nCount, true}, {WXK_HOME, -nCount, true},          {WXK_NUMPAD_HOME, -nCount, true},
+    };
+    for (const auto& k : kKeys)
+        if (k.nKey == nKey)
+            return bList || !k.bListOnly ? k.nStep : 0;
+    return 0;
+}
+
 }  // namespace
 
 CEntryPopup::CEntryPopup(const CEntryList& entries, std::function<void(int)> fnChoose)
@@ -108,17 +127,7 @@ void CEntryPopup::OnKey(wxKeyEvent& event)
 
 void CEntryPopup::OnComboKeyEvent(wxKeyEvent& event)
 {
-    const bool bList = GetComboCtrl()->HasFlag(wxCB_READONLY);
-    int nStep = 0;
-    switch (event.GetKeyCode()) {
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: nStep = 1; break;
-    case WXK_UP: case WXK_NUMPAD_UP: nStep = -1; break;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: nStep = bList ? kMaxRows : 0; break;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: nStep = bList ? -kMaxRows : 0; break;
-    case WXK_END: case WXK_NUMPAD_END: nStep = bList ? m_entries.GetCount() : 0; break;
-    case WXK_HOME: case WXK_NUMPAD_HOME: nStep = bList ? -m_entries.GetCount() : 0; break;
-    default: break;
-    }
+    const int nStep = StepOfKey(event.GetKeyCode(), GetComboCtrl()->HasFlag(wxCB_READONLY), m_entries.GetCount());
     if (nStep == 0 || event.HasAnyModifiers()) {
         event.Skip();
         return;

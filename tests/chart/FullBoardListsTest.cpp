@@ -291,6 +291,17 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pListWindow; }));
     XDo("key Down");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(3); })) << pDlg->GetTitle();
+    // End and Home: the board's last and first stocks.
+    const struct {
+        const char* key;
+        int nEntry;
+    } kEnds[] = {{"End", kStocks - 1}, {"Home", 0}, {"Page_Down", 30}, {"Up", 29}};
+    for (const auto& c : kEnds) {
+        XDo(std::string("key ") + c.key);
+        EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(c.nEntry); }))
+            << c.key << ": " << pDlg->GetTitle();
+        EXPECT_EQ(pList->GetSelection(), c.nEntry) << c.key;
+    }
     // Escape in the open list closes the list, not the window.
     ClickAt(pListWindow->GetScreenRect());
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
@@ -298,5 +309,5 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
     Pump(200);
     EXPECT_EQ(m_board.m_pView->GetCoInfo(), pDlg);
-    EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(3));
+    EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(29));
 }
