@@ -3,8 +3,8 @@
 #include "chart/ChartFrame2.h"
 #include "chart/model/ChartDocData.h"
 #include "platform/UserServices.h"
-#include "platform/ui/FontTable.h"
 #include "platform/ui/EntryCombo.h"
+#include "platform/ui/FontTable.h"
 #include "platform/ui/GtkInput.h"
 
 #include <wx/choice.h>
