@@ -6,6 +6,9 @@ CEntryCombo::CEntryCombo(wxWindow* pParent, wxWindowID id, const wxSize& size, l
     : wxComboCtrl(pParent, id, wxEmptyString, wxDefaultPosition, size, style)
 {
     SetPopupControl(new CEntryPopup(m_entries, [this](int n) { Choose(n); }));
+    // The edit inside is made a few pixels wide and fitted at the first size event, which may
+    // come after the toolkit has laid it out once: it is fitted to the combo's size now.
+    OnResize();
 }
 
 void CEntryCombo::SetEntries(std::vector<std::string> entries)
