@@ -12,11 +12,11 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/IconArt.h"
 
 #include <wx/button.h>
-#include <wx/choice.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -26,6 +26,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +87,7 @@ void CDlgCoInfo::BuildControls()
     auto text = [this](int nId, const char* pszText) { return new wxStaticText(this, nId, U(pszText)); };
 
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
-    m_cmbStock = new wxChoice(this, IDC_STOCK, wxDefaultPosition, wxSize(260, -1));
+    m_cmbStock = new CEntryCombo(this, IDC_STOCK, wxSize(260, -1), wxCB_READONLY);
     pTop->Add(m_cmbStock, 0, wxALL, 3);
     pTop->Add(button(IDC_PREV_STOCK, "←"), 0, wxALL, 3);
     pTop->Add(button(IDC_NEXT_STOCK, "→"), 0, wxALL, 3);
@@ -191,7 +194,7 @@ void CDlgCoInfo::BuildControls()
     on(IDC_IMAGE_NEWEST, [this] { OnImageMove(CCoInfoImages::kNewest); });
     on(IDC_IMAGE_LAYOUT, [this] { OnImageLayout(); });
     on(IDC_IMAGE_DELETE, [this] { OnImageDelete(); });
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { DispInfo(m_cmbStock->GetSelection()); }, IDC_STOCK);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { DispInfo(m_cmbStock->GetSelection()); }, IDC_STOCK);
     m_edtMemoDate->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         event.Skip();
         OnMemoDateLeft();
@@ -204,27 +207,25 @@ void CDlgCoInfo::BuildControls()
 
 void CDlgCoInfo::FillStockList()
 {
-    m_cmbStock->Clear();
+    std::vector<std::string> entries;
     if (m_nSourceKind == 0 && m_pBoardDoc) {
+        entries.reserve(m_pBoardDoc->m_BordData.size());
         for (const CDownData& entry : m_pBoardDoc->m_BordData)
             if (!entry.m_code.empty())
-                m_cmbStock->Append(U(entry.m_code + ":" + entry.m_name));
+                entries.push_back(entry.m_code + ":" + entry.m_name);
     } else if (m_nSourceKind == 1 && m_pChartDoc) {
         for (int n = 0; n < m_pChartDoc->GetListCount(); ++n)
             if (!m_pChartDoc->GetListCode(n).empty())
-                m_cmbStock->Append(U(m_pChartDoc->GetListCode(n) + ":" + m_pChartDoc->GetListName(n)));
+                entries.push_back(m_pChartDoc->GetListCode(n) + ":" + m_pChartDoc->GetListName(n));
     }
+    m_cmbStock->SetEntries(std::move(entries));
 }
 
 void CDlgCoInfo::SelectStock(const std::string& strCode)
 {
-    const wxString strPrefix = U(strCode).Lower();
-    for (unsigned n = 0; n < m_cmbStock->GetCount(); ++n) {
-        if (m_cmbStock->GetString(n).Lower().StartsWith(strPrefix)) {
-            m_cmbStock->SetSelection(static_cast<int>(n));
-            return;
-        }
-    }
+    const int nAt = m_cmbStock->Entries().FindPrefix(strCode);
+    if (nAt >= 0)
+        m_cmbStock->SetSelection(nAt);
 }
 
 bool CDlgCoInfo::DispInfo(int nIndex)

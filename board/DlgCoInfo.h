@@ -16,9 +16,9 @@
 
 class CChartDocData;
 class CDaoException;
+class CEntryCombo;
 class CZembraxDocData;
 class wxButton;
-class wxChoice;
 class wxListCtrl;
 class wxPanel;
 class wxStaticText;
@@ -66,6 +66,7 @@ public:
     const CCoInfoMemos& GetMemos() const { return m_memos; }
     const CCoInfoImages& GetImages() const { return m_images; }
     wxListCtrl* GetInfoList() const { return m_lstInfo; }
+    CEntryCombo* GetStockList() const { return m_cmbStock; }
 
     // The command handlers (the buttons call them).
     void OnMemoAdd();
@@ -98,7 +99,7 @@ private:
     void Enable(int nId, bool bEnable);
 
     wxWindow* m_pOwner;
-    wxChoice* m_cmbStock = nullptr;
+    CEntryCombo* m_cmbStock = nullptr;
     wxListCtrl* m_lstInfo = nullptr;
     wxTextCtrl* m_edtMemo = nullptr;
     wxTextCtrl* m_edtMemoDate = nullptr;

@@ -1,8 +1,22 @@
 #include "board/ReturnToTab.h"
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+namespace {
+
+// The focused window is inside a combo whose drop-down list is open (the list has the keys).
+bool InOpenList(wxWindow* pFocus)
+{
+    for (wxWindow* pWindow = pFocus; pWindow; pWindow = pWindow->GetParent())
+        if (const auto* pCombo = dynamic_cast<wxComboCtrl*>(pWindow))
+            return pCombo->IsPopupShown();
+    return false;
+}
+
+}  // namespace
 
 void CReturnToTab::Install(wxWindow* pDialog)
 {
@@ -11,7 +25,7 @@ void CReturnToTab::Install(wxWindow* pDialog)
         wxWindow* pFocus = wxWindow::FindFocus();
         const auto* pText = dynamic_cast<wxTextCtrl*>(pFocus);
         if ((nKey != WXK_RETURN && nKey != WXK_NUMPAD_ENTER) || !pFocus || dynamic_cast<wxButton*>(pFocus) ||
-            (pText && pText->IsMultiLine())) {
+            (pText && pText->IsMultiLine()) || InOpenList(pFocus)) {
             event.Skip();
             return;
         }

@@ -891,10 +891,20 @@ void CZembraxView::OnSelbordmove()
         SetPage(GetDocument()->m_nPage);
 }
 
+void CZembraxView::RepaintBeforeWait()
+{
+    if (!m_pCanvas)
+        return;
+    m_pCanvas->Refresh(false);
+    m_pCanvas->Update();
+}
+
 void CZembraxView::OnCoInfo()
 {
     if (m_pCoInfo || !HasEntry(m_nMenuEntry))
         return;
+    const wxBusyCursor busy;
+    RepaintBeforeWait();
     m_pCoInfo = new CDlgCoInfo(m_pCanvas);
     m_pCoInfo->m_nSourceKind = 0;
     m_pCoInfo->m_pBoardDoc = GetDocument();

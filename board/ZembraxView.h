@@ -185,6 +185,10 @@ private:
     void OnSelBordDel();
     void OnSelbordmove();
     void OnCoInfo();
+    // Before a window opens, which may take a while: the board drawn again at once (a popup
+    // menu just closed leaves its picture there until the next paint), and the busy pointer
+    // shown by the caller.
+    void RepaintBeforeWait();
     // The popup's chart items: the stock's chart of period 0 (daily), 1 or 2 over the board.
     void RegistToGroup(int nGroup);
     void OnGroupDelUpdate();

@@ -9,6 +9,8 @@
 #include "platform/ui/TipWindow.h"
 #include "res/CommandIds.h"
 
+#include <wx/utils.h>
+
 CChartSlots& CZembraxView::ChartSlots()
 {
     if (CZembraxApp* pApp = GetZembraxApp())
@@ -40,6 +42,8 @@ int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCo
     if (m_pTip)
         m_pTip->HideTip();
     m_nHoverTile = -1;
+    const wxBusyCursor busy;
+    RepaintBeforeWait();
     CZembraxDoc* pDoc = GetDocument();
     CChartSlots& slots = ChartSlots();
     const int nSlot = slots.CreatChartView2(*pDoc, nReadMode, nPeriod, strCode, bSelected);

@@ -13,12 +13,12 @@
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/IconArt.h"
 #include "platform/ui/TextRaster.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,11 +257,11 @@ bool CChartFrame2::InitDialogBar(CChartDocData& doc, int nReadMode, const std::s
 
 void CChartFrame2::FillCodeCombo(CChartDocData& doc)
 {
-    wxComboBox* pCode = m_wndDlgBar->GetCombo()->CodeCombo();
-    pCode->Clear();
+    std::vector<std::string> entries;
     if (doc.m_nReadMode == CChartDocData::READ_FILE) {
-        pCode->Append(wxString::FromUTF8(doc.m_strCode));
+        entries.push_back(doc.m_strCode);
     } else {
+        entries.reserve(static_cast<size_t>(doc.GetListCount()));
         for (int i = 0; i < doc.GetListCount(); ++i) {
             const std::string code = doc.GetListCode(i);
             if (code.empty())
@@ -269,15 +270,16 @@ void CChartFrame2::FillCodeCombo(CChartDocData& doc)
             const size_t bracket = name.find('[');
             if (bracket != std::string::npos && bracket > 0)
                 name.erase(bracket);
-            pCode->Append(wxString::FromUTF8(code + ":" + name));
+            entries.push_back(code + ":" + name);
         }
     }
+    m_wndDlgBar->GetCombo()->CodeCombo()->SetEntries(std::move(entries));
     SelectCodeEntry(doc.m_nListIndex);
 }
 
 void CChartFrame2::SelectCodeEntry(int nIndex)
 {
-    wxComboBox* pCode = m_wndDlgBar->GetCombo()->CodeCombo();
+    CEntryCombo* pCode = m_wndDlgBar->GetCombo()->CodeCombo();
     if (nIndex >= 0 && nIndex < static_cast<int>(pCode->GetCount()))
         pCode->SetSelection(nIndex);
 }

@@ -2,12 +2,15 @@
 
 #include "chart/model/ChartDocData.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/EntryCombo.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 wxString U(const char* psz) { return wxString::FromUTF8(psz); }
@@ -19,14 +22,16 @@ CDlgCmpChart::CDlgCmpChart(wxWindow* pParent, CChartDocData& doc, std::function<
     : wxDialog(pParent, wxID_ANY, U("比較チャート")), m_doc(doc), m_fnDraw(std::move(fnDraw)),
       m_fnClosed(std::move(fnClosed))
 {
-    wxArrayString codes;
+    std::vector<std::string> codes;
+    codes.reserve(static_cast<size_t>(doc.GetListCount()));
     for (int n = 0; n < doc.GetListCount(); ++n)
-        codes.Add(wxString::FromUTF8(doc.GetListCode(n)));
+        codes.push_back(doc.GetListCode(n));
     auto* pGrid = new wxFlexGridSizer(3, 6, 6);
     const CChartParam& param = doc.m_param;
     for (int n = 0; n < kSlots; ++n) {
         m_pCheck[n] = new wxCheckBox(this, IDC_CHECK1 + n, wxString::Format("%d", n + 1));
-        m_pCode[n] = new wxComboBox(this, IDC_COMBO1 + n, wxEmptyString, wxDefaultPosition, wxSize(90, -1), codes);
+        m_pCode[n] = new CEntryCombo(this, IDC_COMBO1 + n, wxSize(90, -1));
+        m_pCode[n]->SetEntries(codes);
         m_pName[n] = new wxStaticText(this, IDC_NAME1 + n, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
                                       wxST_NO_AUTORESIZE);
         m_pName[n]->SetForegroundColour(FromColorRef(param.m_crCmp[n]));
@@ -73,7 +78,7 @@ void CDlgCmpChart::OnCodeChanged(int nSlot)
 {
     const wxString text =
         m_pCode[nSlot]->GetSelection() != wxNOT_FOUND && m_pCode[nSlot]->GetValue().empty()
-            ? m_pCode[nSlot]->GetString(m_pCode[nSlot]->GetSelection())
+            ? m_pCode[nSlot]->GetString(static_cast<unsigned>(m_pCode[nSlot]->GetSelection()))
             : m_pCode[nSlot]->GetValue();
     const bool bFound = LookupName(text.utf8_string(), nSlot);
     if (!bFound)

@@ -9,8 +9,8 @@
 #include <string>
 
 class CChartDocData;
+class CEntryCombo;
 class wxCheckBox;
-class wxComboBox;
 class wxStaticText;
 
 class CDlgCmpChart : public wxDialog {
@@ -29,7 +29,7 @@ public:
     void OnDraw();
 
     wxCheckBox* m_pCheck[kSlots] = {};
-    wxComboBox* m_pCode[kSlots] = {};
+    CEntryCombo* m_pCode[kSlots] = {};
     wxStaticText* m_pName[kSlots] = {};
 
 private:

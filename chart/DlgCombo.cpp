@@ -3,11 +3,11 @@
 #include "chart/ChartFrame2.h"
 #include "chart/model/ChartDocData.h"
 #include "platform/UserServices.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/GtkInput.h"
 
 #include <wx/choice.h>
-#include <wx/combobox.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -30,8 +30,7 @@ CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent,
     const SMeasured* pKnown = Measured() ? &*Measured() : nullptr;
     // The labels' texts never change: they keep the size they were made with.
     const long labelStyle = wxST_NO_AUTORESIZE;
-    m_pCode = new wxComboBox(this, IDC_CODE_COMBO, wxEmptyString, wxDefaultPosition,
-                             pKnown ? pKnown->code : wxSize(180, -1), 0, nullptr, wxTE_PROCESS_ENTER);
+    m_pCode = new CEntryCombo(this, IDC_CODE_COMBO, pKnown ? pKnown->code : wxSize(180, -1), wxTE_PROCESS_ENTER);
     static const char* const kLabels[4] = {"指標1", "指標2", "指標3", "指標4"};
     for (int area = 0; area < 4; ++area) {
         m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]), wxDefaultPosition,
@@ -207,7 +206,8 @@ bool CDlgCombo::UsesKey(const wxWindow* pFocus, int nKey) const
 {
     if (!pFocus)
         return false;
-    if (pFocus == m_pCode || pFocus->GetParent() == m_pCode)
+    // The stock combo's open list has every key.
+    if (pFocus == m_pCode || pFocus->GetParent() == m_pCode || m_pCode->IsPopupShown())
         return true;
     const bool list = pFocus == m_pWidth || std::find(m_pArea.begin(), m_pArea.end(), pFocus) != m_pArea.end();
     static const int kListKeys[] = {WXK_UP,       WXK_DOWN,        WXK_PAGEUP,         WXK_PAGEDOWN,

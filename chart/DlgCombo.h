@@ -12,8 +12,8 @@
 
 class CChartDocData;
 class CChartFrame2;
+class CEntryCombo;
 class wxChoice;
-class wxComboBox;
 class wxKeyEvent;
 class wxStaticText;
 
@@ -36,14 +36,14 @@ public:
     // Enter in the stock combo.
     void LookupCode();
     // The focused window is one of the bar's controls and acts on the key itself: the stock
-    // combo on every key (it takes typed codes), a drop-down list on the keys that move or open
-    // its choice.
+    // combo and its open list on every key (it takes typed codes), a drop-down list on the keys
+    // that move or open its choice.
     bool UsesKey(const wxWindow* pFocus, int nKey) const;
     // The window a key came to: the control that has the keys, which the toolkit may have
     // focused without telling (a list opened by a click and closed again).
     static wxWindow* KeyWindow(const wxKeyEvent& event);
 
-    wxComboBox* CodeCombo() const { return m_pCode; }
+    CEntryCombo* CodeCombo() const { return m_pCode; }
     wxChoice* AreaCombo(int area) const { return m_pArea[static_cast<size_t>(area)]; }
     wxChoice* WidthCombo() const { return m_pWidth; }
     bool HasOffsets() const { return m_bOffsets; }
@@ -72,7 +72,7 @@ private:
     void PlaceControls(int height);
 
     CChartFrame2* m_pFrame;
-    wxComboBox* m_pCode = nullptr;
+    CEntryCombo* m_pCode = nullptr;
     std::array<wxStaticText*, 4> m_pAreaLabel{};
     std::array<wxChoice*, 4> m_pArea{};
     wxStaticText* m_pWidthLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "chart/ChartFrame2.h"
 #include "chart/DlgCombo.h"
+#include "platform/ui/EntryCombo.h"
 
 #include <wx/button.h>
 

@@ -14,6 +14,7 @@
 #include "chart/DlgAutoPage.h"
 #include "chart/DlgCmpChart.h"
 #include "db/hist/HistDB.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/WmFrame.h"
 #include "res/ChartCommandIds.h"

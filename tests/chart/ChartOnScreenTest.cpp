@@ -16,6 +16,7 @@
 #include "chart/MyDialogBar.h"
 #include "chart/SpareChartFrame.h"
 #include "db/hist/HistDB.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/TipWindow.h"
 #include "support/TempDir.h"
 

@@ -14,6 +14,7 @@
 #include "chart/ChartFixture.h"
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
+#include "platform/ui/EntryCombo.h"
 #include "platform/ui/TipWindow.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"

@@ -1,0 +1,313 @@
+// The lists of every stock of a full board (4,000 stocks), as the user meets them: the stock
+// combo of a chart opened from the board with a double click, and the stock list of the company
+// window opened from a tile's popup. Each holds every stock in the board's order and takes the
+// user's keys: a typed code and Enter, Down to the next stock.
+#include "board/BordWindow.h"
+#include "board/DlgCoInfo.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "chart/DlgCombo.h"
+#include "chart/MyDialogBar.h"
+#include "chart/SpareChartFrame.h"
+#include "db/hist/HistDB.h"
+#include "platform/ui/EntryCombo.h"
+#include "res/CommandIds.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int kStocks = 4000;
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int nMs = 20000)
+{
+    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+        Pump(10);
+    return pred();
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+void PointerAt(const wxPoint& ptScreen)
+{
+    XDo("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
+}
+
+void ClickAt(const wxRect& rc)
+{
+    PointerAt(wxPoint(rc.x + 20, rc.y + rc.height / 2));
+    XDo("click 1");
+}
+
+// Looks at the first event of a window of kind Window as it is being made: whether the busy
+// pointer shows, and how often the board has painted by then.
+template <class Window>
+class CFirstEventOf : public wxEventFilter {
+public:
+    explicit CFirstEventOf(const CZembraxView& board) : m_board(board) { wxEvtHandler::AddFilter(this); }
+    ~CFirstEventOf() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!m_bSeen && dynamic_cast<Window*>(event.GetEventObject())) {
+            m_bSeen = true;
+            m_bBusy = wxIsBusy();
+            m_nBoardPaints = m_board.m_nPaints;
+        }
+        return Event_Skip;
+    }
+    bool m_bSeen = false, m_bBusy = false;
+    int m_nBoardPaints = 0;
+
+private:
+    const CZembraxView& m_board;
+};
+
+// Stocks of the board with bars to show: the first, and two in the middle, one after the other.
+const char* const kCharted[] = {"1000", "3001", "3002"};
+
+class FullBoardListsTest : public ::testing::Test {
+protected:
+    FullBoardListsTest()
+        : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* pszCode : kCharted)
+                  zbtest::AddHistBars(*m_pHist, pszCode, 200, [](int i) {
+                      const double c = 1000.0 + 3 * i + (i % 7) * 4;
+                      return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
+                  });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~FullBoardListsTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = Slots().GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        CSpareChartFrame::Cancel();
+        delete CSpareChartFrame::Take();
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+
+    // The board's entry n as a list shows it: code, ":" and name.
+    std::string BoardEntry(int n) const
+    {
+        const auto& entry = m_board.m_pDoc->m_BordData[size_t(n)];
+        return entry.m_code + ":" + entry.m_name;
+    }
+
+    // A list's entries are the board's stocks in the board's order.
+    template <class List>
+    void ExpectEveryBoardStock(const List& list)
+    {
+        ASSERT_EQ(list.GetCount(), unsigned(kStocks));
+        for (int n = 0; n < kStocks; ++n)
+            ASSERT_EQ(list.GetString(unsigned(n)).utf8_string(), BoardEntry(n)) << "entry " << n;
+    }
+
+    CChartFrame2* OpenByDoubleClick(int nTile)
+    {
+        GiveXFocus(m_board.m_pFrame);
+        const SBordRect rc = CBordLayout::InnerRect(nTile);
+        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
+        Pump(60);
+        XDo("click --repeat 2 --delay 80 1");
+        if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
+            return nullptr;
+        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
+    }
+
+    // Opens the company window of tile t through its popup's "簡易企業情報"; fnBefore runs just
+    // before the command.
+    CDlgCoInfo* OpenCoInfo(int nTile, const std::function<void()>& fnBefore = {})
+    {
+        const SBordRect rc = CBordLayout::InnerRect(nTile);
+        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
+        Pump(60);
+        bool bChosen = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            auto* pMenu = const_cast<wxMenu*>(m_board.m_pView->GetOpenMenu());
+            if (!pMenu || bChosen)
+                return;
+            bChosen = true;
+            if (fnBefore)
+                fnBefore();
+            pMenu->SendEvent(cmd::ID_CO_INFO);
+            std::system("xdotool key Escape");
+        });
+        timer.Start(100);
+        for (int nTry = 0; nTry < 3 && !bChosen; ++nTry) {
+            XDo("click 3");
+            WaitFor([&] { return bChosen && !m_board.m_pView->GetOpenMenu(); }, 3000);
+        }
+        timer.Stop();
+        WaitFor([&] { return m_board.m_pView->GetCoInfo() && m_board.m_pView->GetCoInfo()->IsShownOnScreen(); });
+        return m_board.m_pView->GetCoInfo();
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+}  // namespace
+
+TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown)
+{
+    // The chart's view is made under the busy pointer, over a board drawn again.
+    CFirstEventOf<CChartView2> first(*m_board.m_pView);
+    const int nPaintsBefore = m_board.m_pView->m_nPaints;
+    CChartFrame2* pFrame = OpenByDoubleClick(0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(first.m_bSeen);
+    EXPECT_TRUE(first.m_bBusy);
+    EXPECT_GT(first.m_nBoardPaints, nPaintsBefore);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    auto* pCode = pFrame->GetDialogBar()->GetCombo()->CodeCombo();
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsShownOnScreen() && wxWindow::FindFocus() == pView; }));
+    // Where the window manager shows it, as the clicks below find it.
+    pFrame->SetSize(0, 0, 1200, 500);
+    ASSERT_TRUE(WaitUntilFramedAt(pFrame, wxPoint(0, 0)));
+    ExpectEveryBoardStock(*pCode);
+    EXPECT_EQ(pCode->GetSelection(), 0);
+    EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(0));
+    const auto inCode = [&] {
+        wxWindow* pFocus = wxWindow::FindFocus();
+        return pFocus && (pFocus == pCode || pFocus->GetParent() == pCode);
+    };
+
+    // A code typed over the entry and Enter: that stock is shown and chosen in the list, and the
+    // chart has the keys again.
+    ClickAt(pCode->GetScreenRect());
+    ASSERT_TRUE(WaitFor(inCode));
+    XDo("key --delay 40 ctrl+a 3 0 0 1 Return");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
+    EXPECT_EQ(pCode->GetSelection(), 2001);
+    EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2001));
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+
+    // Down in the combo: the next stock of the board, and the chart has the keys again.
+    ClickAt(pCode->GetScreenRect());
+    ASSERT_TRUE(WaitFor(inCode));
+    XDo("key Down");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3002"; })) << doc.m_strCode;
+    EXPECT_EQ(pCode->GetSelection(), 2002);
+    EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2002));
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+
+    // The list opened from the keyboard starts at the stock shown; Up and Enter choose the one
+    // before, and the chart takes none of these keys for itself.
+    const double top = doc.m_dScaleMax;
+    ClickAt(pCode->GetScreenRect());
+    ASSERT_TRUE(WaitFor(inCode));
+    XDo("key alt+Down");
+    ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
+    XDo("key --delay 100 Up Return");
+    EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
+    EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
+    EXPECT_EQ(pCode->GetSelection(), 2001);
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
+    EXPECT_EQ(doc.m_dScaleMax, top);
+    ExpectEveryBoardStock(*pCode);
+}
+
+TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
+{
+    // While the window is made, the busy pointer shows over a board drawn again since the
+    // command came (a popup menu over it would stay there until the window was up).
+    CFirstEventOf<CDlgCoInfo> first(*m_board.m_pView);
+    int nPaintsAtCommand = 0;
+    CDlgCoInfo* pDlg = OpenCoInfo(1, [&] { nPaintsAtCommand = m_board.m_pView->m_nPaints; });
+    ASSERT_NE(pDlg, nullptr);
+    ASSERT_TRUE(first.m_bSeen);
+    EXPECT_TRUE(first.m_bBusy);
+    EXPECT_GT(first.m_nBoardPaints, nPaintsAtCommand);
+    EXPECT_FALSE(wxIsBusy());
+    CEntryCombo* pList = pDlg->GetStockList();
+    wxWindow* pListWindow = pList;
+    EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(1));
+    ExpectEveryBoardStock(*pList);
+    EXPECT_EQ(pList->GetSelection(), 1);
+
+    // The list opened with a click, Down and Enter: the next stock of the board.
+    ClickAt(pListWindow->GetScreenRect());
+    ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
+    // The screen shows the open list's rows: the chosen one marked, the others' texts below it.
+    wxWindow* pRows = pList->GetPopupControl()->GetControl();
+    const int nRow = pRows->GetCharHeight() + 2;
+    const wxRect rcRows = pRows->GetScreenRect();
+    const wxColour mark = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const auto count = [](const wxImage& img, const std::function<bool(const wxColour&)>& is) {
+        int n = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                n += is(wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)));
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        const wxImage chosen = ServerImage(wxRect(rcRows.x + 2, rcRows.y + 2, rcRows.width - 4, nRow - 2));
+        const wxImage below = ServerImage(wxRect(rcRows.x + 2, rcRows.y + nRow + 1, rcRows.width - 4, 5 * nRow));
+        return count(chosen, [&](const wxColour& c) { return c == mark; }) > chosen.GetWidth() * 2 &&
+               count(below, [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 200; }) > 50;
+    }, 3000));
+    XDo("key --delay 100 Down Return");
+    EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(2); })) << pDlg->GetTitle();
+    EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
+    // Down with the list closed and its control focused: the next one again.
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pListWindow; }));
+    XDo("key Down");
+    EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(3); })) << pDlg->GetTitle();
+    // End and Home: the board's last and first stocks.
+    const struct {
+        const char* key;
+        int nEntry;
+    } kEnds[] = {{"End", kStocks - 1}, {"Home", 0}, {"Page_Down", 30}, {"Up", 29}};
+    for (const auto& c : kEnds) {
+        XDo(std::string("key ") + c.key);
+        EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(c.nEntry); }))
+            << c.key << ": " << pDlg->GetTitle();
+        EXPECT_EQ(pList->GetSelection(), c.nEntry) << c.key;
+    }
+    // Escape in the open list closes the list, not the window.
+    ClickAt(pListWindow->GetScreenRect());
+    ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
+    XDo("key Escape");
+    EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
+    Pump(200);
+    EXPECT_EQ(m_board.m_pView->GetCoInfo(), pDlg);
+    EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(29));
+}
