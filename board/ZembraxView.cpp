@@ -36,6 +36,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -132,6 +133,7 @@ void CZembraxView::BindCommands()
     on(cmd::ID_SEL_BORD_DEL, [this] { OnSelBordDel(); });
     on(cmd::ID_SEL_BORD_MOVE, [this] { OnSelbordmove(); });
     on(cmd::ID_CO_INFO, [this] { OnCoInfo(); });
+    on(wxID_PREVIEW, [this] { OnPrintPreview(); });
     on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
     on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
     on(cmd::ID_CSV_IMPORT, [this] { CDlgInport3(m_pMainFrame).ShowModal(); });
@@ -273,6 +275,22 @@ void CZembraxView::MakePainter()
 wxPrintout* CZembraxView::OnCreatePrintout()
 {
     return new CBordPrintout(this);
+}
+
+void CZembraxView::OnPrintPreview()
+{
+    wxPrintDialogData data(GetDocumentManager()->GetPageSetupDialogData().GetPrintData());
+    auto* pPreview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &data);
+    if (!pPreview->IsOk()) {
+        delete pPreview;
+        UserServices().MessageBox("コマンドの実行に失敗しました。", "", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto* pFrame = new wxPreviewFrame(pPreview, m_pMainFrame, _("Print Preview"));
+    pFrame->Centre(wxBOTH);
+    pFrame->Initialize();
+    pFrame->Show();
+    pFrame->Raise();
 }
 
 void CZembraxView::PrintBord(wxDC& dc)

@@ -66,6 +66,9 @@ public:
     CBordPainter& GetPainter() { return *m_pPainter; }
     // The printed board: the grid drawn onto the printer's device at its resolution.
     wxPrintout* OnCreatePrintout() override;
+    // The board's print preview, made as the document manager makes it, and in front as the
+    // active window: the keys pressed next are the preview's, not the board's.
+    void OnPrintPreview();
     void PrintBord(wxDC& dc);
     // Paints the window's part rcUpdate (the first paint fits the main window to the board).
     void PaintCanvas(wxDC& dc, const wxRect& rcUpdate);

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/print.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -149,22 +151,17 @@ protected:
 
 TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
 {
-    // A command of the main window's menus, chosen by its access keys.
-    const auto menu = [this](const char* pszKeys) {
-        return [this, pszKeys] {
-            ASSERT_TRUE(PumpUntil([this] { return IsActiveWindow(m_board.m_pFrame); }));
-            XDo(std::string("key --delay 200 ") + pszKeys);
-        };
-    };
+    // A command of the main window, as its menu gives it.
+    const auto menu = [this](int nCommand) { return [this, nCommand] { m_board.Command(nCommand); }; };
     const std::string before = BoardState();
 
     // The memo search, with the focus in the code field and in a date field.
-    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu("alt+s w"), [](CDlgSearchMemo& dlg) {
+    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu(cmd::ID_SEARCH_MEMO), [](CDlgSearchMemo& dlg) {
         wxWindow* pCode = dlg.FindWindow(CDlgSearchMemo::IDC_CODE);
         ClickInto(pCode);
         EXPECT_TRUE(PumpUntil([pCode] { return wxWindow::FindFocus() == pCode; }));
     })) << "メモの検索, the code field";
-    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu("alt+s w"), [](CDlgSearchMemo& dlg) {
+    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu(cmd::ID_SEARCH_MEMO), [](CDlgSearchMemo& dlg) {
         ClickInto(dlg.FindWindow(CDlgSearchMemo::IDC_FROM), wxPoint(6, dlg.FindWindow(CDlgSearchMemo::IDC_FROM)->GetSize().y / 2));
         wxWindow* pDate = dlg.FindWindow(CDlgSearchMemo::IDC_DATE_FROM);
         ASSERT_TRUE(PumpUntil([pDate] { return pDate->IsEnabled(); }));
@@ -175,11 +172,20 @@ TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
         }));
     })) << "メモの検索, a date field";
 
-    // The CSV import as it opens.
-    EXPECT_TRUE(EscapeEnds<CDlgInport3>(menu("alt+f n Right 1"), {})) << "csvファイルのインポート";
+    // The CSV import as it opens, and after an import: its buttons were disabled meanwhile.
+    EXPECT_TRUE(EscapeEnds<CDlgInport3>(menu(cmd::ID_CSV_IMPORT), {})) << "csvファイルのインポート";
+    const std::string strCsv = m_home.File("bars.csv");
+    std::ofstream(strCsv) << "2024/01/05,1000,100,110,95,105,100\n";
+    EXPECT_TRUE(EscapeEnds<CDlgInport3>(menu(cmd::ID_CSV_IMPORT), [&strCsv](CDlgInport3& dlg) {
+        dlg.m_fnChooseFiles = [&strCsv](wxWindow*) { return std::vector<std::string>{strCsv}; };
+        auto* pResult = static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgInport3::IDC_RESULT));
+        ClickInto(dlg.FindWindow(CDlgInport3::IDC_BPATH));
+        EXPECT_TRUE(PumpUntil([&] { return !pResult->GetValue().empty() && dlg.FindWindow(wxID_OK)->IsEnabled(); }))
+            << "no import ran";
+    })) << "csvファイルのインポート, after an import";
 
     // The trend screening after a search: the dialog's controls were disabled meanwhile.
-    EXPECT_TRUE(EscapeEnds<CDlgSearchTrend>(menu("alt+s v"), [](CDlgSearchTrend& dlg) {
+    EXPECT_TRUE(EscapeEnds<CDlgSearchTrend>(menu(cmd::ID_SEARCH_TREND), [](CDlgSearchTrend& dlg) {
         wxWindow* pSearch = dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH);
         wxWindow* pCount = dlg.FindWindow(CDlgScreenFrame::IDC_COUNT);
         ClickInto(pSearch);
@@ -206,21 +212,51 @@ TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
     EXPECT_EQ(ShownDialogs(), 0);
 }
 
-// The board's print preview, opened by its command, comes up as the active window: the keys
-// the user presses go to it, not to the board behind it.
+namespace {
+
+// The print preview that shows, when one alone does.
+wxPreviewFrame* ShownPreview()
+{
+    wxPreviewFrame* pPreview = nullptr;
+    int nShown = 0;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(pWindow); p && p->IsShown() && !p->IsBeingDeleted()) {
+            pPreview = p;
+            ++nShown;
+        }
+    return nShown == 1 ? pPreview : nullptr;
+}
+
+} // namespace
+
+// The print previews of the board and of a chart, opened by their commands, come up as the
+// active window: the keys the user presses go to the preview, not to the window behind it.
 TEST_F(DialogKeysTest, ThePrintPreviewIsTheActiveWindow)
 {
-    ASSERT_TRUE(PumpUntil([this] { return IsActiveWindow(m_board.m_pFrame); }));
-    m_board.Command(wxID_PREVIEW);
-    wxPreviewFrame* pPreview = nullptr;
-    PumpUntil([&pPreview] {
-        for (wxWindow* pWindow : wxTopLevelWindows)
-            if (auto* p = dynamic_cast<wxPreviewFrame*>(pWindow); p && p->IsShown())
-                pPreview = p;
-        return pPreview != nullptr;
-    });
-    ASSERT_NE(pPreview, nullptr);
-    EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the main window stays active";
-    pPreview->Close(true);
-    Pump(200);
+    // The preview of the window in front (the board as the program starts, a chart as it opens).
+    const auto preview = [](wxFrame* pFrame) {
+        ASSERT_TRUE(PumpUntil([pFrame] { return IsActiveWindow(pFrame); }));
+        wxCommandEvent command(wxEVT_MENU, wxID_PREVIEW);
+        command.SetEventObject(pFrame);
+        pFrame->GetEventHandler()->ProcessEvent(command);
+        ASSERT_TRUE(PumpUntil([] { return ShownPreview() != nullptr; })) << "no preview";
+        wxPreviewFrame* pPreview = ShownPreview();
+        EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the window behind stays active";
+        pPreview->Close(true);
+        Pump(200);
+    };
+    {
+        SCOPED_TRACE("the board");
+        preview(m_board.m_pFrame);
+    }
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    auto* pChart = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    {
+        SCOPED_TRACE("a chart");
+        preview(pChart);
+    }
+    delete pChart;
+    Pump(100);
 }
