@@ -227,6 +227,10 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     });
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CTipWindow(m_pCanvas);
+    // The tip belongs to the pointer resting on a tile: a menu or a dialog (the main window is
+    // no longer the active one) takes it away, until the pointer moves again.
+    m_pMainFrame->Bind(wxEVT_MENU_OPEN, &CZembraxView::OnFrameMenuOpen, this);
+    m_pMainFrame->Bind(wxEVT_ACTIVATE, &CZembraxView::OnFrameActivate, this);
     BindMouse();
     BindChartCommands();
     // Feed values come from the feed's reading thread; they are applied on this thread.
@@ -254,6 +258,8 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     m_pRssBord.reset();
     if (m_pMainFrame && !m_pMainFrame->IsBeingDeleted()) {
         m_pMainFrame->SetBordCanvas(nullptr);
+        m_pMainFrame->Unbind(wxEVT_MENU_OPEN, &CZembraxView::OnFrameMenuOpen, this);
+        m_pMainFrame->Unbind(wxEVT_ACTIVATE, &CZembraxView::OnFrameActivate, this);
         m_pMainFrame->GetChangeBasisCombo()->Unbind(wxEVT_CHOICE, &CZembraxView::OnChangeBasis, this);
     }
     if (bDeleteWindow && m_pCanvas) {
@@ -357,6 +363,7 @@ void CZembraxView::OnUpdate(wxView*, wxObject*)
 
 void CZembraxView::SetPage(int n)
 {
+    HideTooltip();   // the tiles are filled anew
     CZembraxDoc* pDoc = GetDocument();
     if (pDoc->m_NameCount < 0) {
         pDoc->m_NameCount = 0;
@@ -739,6 +746,26 @@ void CZembraxView::OnMouseLeave(wxMouseEvent& event)
         m_nHoverTile = -1;
         m_pTip->HideTip();
     }
+    event.Skip();
+}
+
+void CZembraxView::HideTooltip()
+{
+    if (m_pTip)
+        m_pTip->HideTip();
+    m_nHoverTile = -1;
+}
+
+void CZembraxView::OnFrameMenuOpen(wxMenuEvent& event)
+{
+    HideTooltip();
+    event.Skip();
+}
+
+void CZembraxView::OnFrameActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive())
+        HideTooltip();
     event.Skip();
 }
 

@@ -169,6 +169,10 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void ApplyDragMode(int nTile);
     void ShowTooltip(int nEntry);
+    // Hides the tile's tip; the pointer's next move over a tile shows it again.
+    void HideTooltip();
+    void OnFrameMenuOpen(wxMenuEvent& event);
+    void OnFrameActivate(wxActivateEvent& event);
     void RefreshTile(int nTile);
     void TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient);
     void TrackStockMenu(int nEntry, const wxPoint& ptClient);

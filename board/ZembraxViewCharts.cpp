@@ -37,9 +37,7 @@ void CZembraxView::BindChartCommands()
 int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCode, bool bSelected)
 {
     // The tile's tooltip would stay on top of the chart window (and of its questions).
-    if (m_pTip)
-        m_pTip->HideTip();
-    m_nHoverTile = -1;
+    HideTooltip();
     CZembraxDoc* pDoc = GetDocument();
     CChartSlots& slots = ChartSlots();
     const int nSlot = slots.CreatChartView2(*pDoc, nReadMode, nPeriod, strCode, bSelected);

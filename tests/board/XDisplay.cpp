@@ -258,6 +258,15 @@ Display* OtherConnection()
 
 } // namespace
 
+bool IsMappedForOthers(wxWindow* pWindow)
+{
+    Display* pDisplay = OtherConnection();
+    const Window xid = XidOf(pWindow);
+    XWindowAttributes attributes{};
+    return pDisplay && xid != None && XGetWindowAttributes(pDisplay, xid, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 int MappedPopupCount()
 {
     Display* pDisplay = OtherConnection();
