@@ -753,7 +753,6 @@ void CZembraxView::HideTooltip()
 {
     if (m_pTip)
         m_pTip->HideTip();
-    m_nHoverTile = -1;
 }
 
 void CZembraxView::OnFrameMenuOpen(wxMenuEvent& event)

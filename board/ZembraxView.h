@@ -169,7 +169,7 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void ApplyDragMode(int nTile);
     void ShowTooltip(int nEntry);
-    // Hides the tile's tip; the pointer's next move over a tile shows it again.
+    // Hides the tile's tip; the pointer's move onto another tile shows it again.
     void HideTooltip();
     void OnFrameMenuOpen(wxMenuEvent& event);
     void OnFrameActivate(wxActivateEvent& event);

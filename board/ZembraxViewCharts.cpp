@@ -38,6 +38,7 @@ int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCo
 {
     // The tile's tooltip would stay on top of the chart window (and of its questions).
     HideTooltip();
+    m_nHoverTile = -1;
     CZembraxDoc* pDoc = GetDocument();
     CChartSlots& slots = ChartSlots();
     const int nSlot = slots.CreatChartView2(*pDoc, nReadMode, nPeriod, strCode, bSelected);

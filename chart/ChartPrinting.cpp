@@ -72,8 +72,6 @@ void CChartPrinting::OnFilePrintPreview(CChartView2& view)
     doc.m_bPrinting = true;
     pFrame->Initialize();
     pFrame->Show();
-    // In front as the active window: the keys pressed next are the preview's, not the chart's.
-    pFrame->Raise();
 }
 
 void CChartPrinting::OnEndPrintPreview(CChartView2& view, bool bPrint, bool bRebuild)

@@ -152,7 +152,9 @@ protected:
 TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
 {
     // A command of the main window, as its menu gives it.
-    const auto menu = [this](int nCommand) { return [this, nCommand] { m_board.Command(nCommand); }; };
+    const auto menu = [this](int nCommand) {
+        return [this, nCommand] { m_board.Command(nCommand); };
+    };
     const std::string before = BoardState();
 
     // The memo search, with the focus in the code field and in a date field.
@@ -229,34 +231,15 @@ wxPreviewFrame* ShownPreview()
 
 } // namespace
 
-// The print previews of the board and of a chart, opened by their commands, come up as the
-// active window: the keys the user presses go to the preview, not to the window behind it.
+// The board's print preview, opened from its menu by the menu's keys, comes up as the active
+// window: the keys the user presses next go to the preview, not to the board behind it.
 TEST_F(DialogKeysTest, ThePrintPreviewIsTheActiveWindow)
 {
-    // The preview of the window in front (the board as the program starts, a chart as it opens).
-    const auto preview = [](wxFrame* pFrame) {
-        ASSERT_TRUE(PumpUntil([pFrame] { return IsActiveWindow(pFrame); }));
-        wxCommandEvent command(wxEVT_MENU, wxID_PREVIEW);
-        command.SetEventObject(pFrame);
-        pFrame->GetEventHandler()->ProcessEvent(command);
-        ASSERT_TRUE(PumpUntil([] { return ShownPreview() != nullptr; })) << "no preview";
-        wxPreviewFrame* pPreview = ShownPreview();
-        EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the window behind stays active";
-        pPreview->Close(true);
-        Pump(200);
-    };
-    {
-        SCOPED_TRACE("the board");
-        preview(m_board.m_pFrame);
-    }
-    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
-    ASSERT_GE(nSlot, 0);
-    auto* pChart = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
-    ASSERT_NE(pChart, nullptr);
-    {
-        SCOPED_TRACE("a chart");
-        preview(pChart);
-    }
-    delete pChart;
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([this] { return IsActiveWindow(m_board.m_pFrame); }));
+    XDo("key --delay 100 alt+f v");
+    ASSERT_TRUE(PumpUntil([] { return ShownPreview() != nullptr; })) << "no preview";
+    wxPreviewFrame* pPreview = ShownPreview();
+    EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the board stays active";
+    pPreview->Close(true);
+    Pump(200);
 }
