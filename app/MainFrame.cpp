@@ -333,15 +333,30 @@ void CMainFrame::SetStatusText(int nPane, const std::string& strText)
 {
     wxStatusBar* pStatus = GetStatusBar();
     const wxString text = wxString::FromUTF8(strText);
-    if (nPane == 1) {
-        wxClientDC dc(pStatus);
-        dc.SetFont(pStatus->GetFont());
-        const int nWidth = std::max(m_nTitleSampleWidth, dc.GetTextExtent(text).GetWidth());
-        const int widths[3] = {-1, nWidth, pStatus->GetStatusWidth(2)};
-        pStatus->SetStatusWidths(3, widths);
-    }
+    if (nPane == 1)
+        FitTitlePane(text);
     pStatus->SetStatusText(text, nPane);
     pStatus->Update();
+}
+
+void CMainFrame::FitTitlePane(const wxString& text)
+{
+    wxStatusBar* pStatus = GetStatusBar();
+    wxClientDC dc(pStatus);
+    dc.SetFont(pStatus->GetFont());
+    const int nText = dc.GetTextExtent(text).GetWidth();
+    int widths[3] = {-1, std::max(m_nTitleSampleWidth, nText), pStatus->GetStatusWidth(2)};
+    pStatus->SetStatusWidths(3, widths);
+    // The bar draws a pane's text inside the pane's field, a margin in from either side: the
+    // pane takes the room the field loses to its frame and the margins, or cuts the text short.
+    wxRect field;
+    if (!pStatus->GetFieldRect(1, field))
+        return;
+    const int nNeed = nText + 2 * pStatus->GetBorderX();
+    if (field.GetWidth() < nNeed) {
+        widths[1] += nNeed - field.GetWidth();
+        pStatus->SetStatusWidths(3, widths);
+    }
 }
 
 std::string CMainFrame::GetStatusTextUtf8(int nPane) const

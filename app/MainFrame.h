@@ -67,6 +67,8 @@ private:
     void CreateMainToolBar();
     void CreateDialogBar();
     void CreateMainStatusBar();
+    // Widens pane 1 to show the text whole, keeping at least the width of its sample.
+    void FitTitlePane(const wxString& text);
     void PlaceAtStart();
     // On closing, WPos/Bx and WPos/By take the frame's corner when bit 0 of WPos/Opt is set
     // and the Shift rule of bit 31 allows it.

@@ -26,6 +26,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
+#include "platform/ui/DialogEscape.h"
 #include "platform/ui/FrameExtentsGuard.h"
 #include "platform/ui/ProgramLocale.h"
 #include "platform/ui/WxUserServices.h"
@@ -76,6 +77,7 @@ bool CZembraxApp::OnInit()
 {
     CProgramLocale::SetUp();
     CFrameExtentsGuard::Install();
+    CDialogEscape::Install();
     SetAppName("Zembrax");
     SetAppDisplayName("Zembrax");
     return InitInstance();

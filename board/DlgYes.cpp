@@ -11,7 +11,8 @@ namespace {
 constexpr int IDC_TEXT = 2480;
 }
 
-CDlgYes::CDlgYes(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, wxEmptyString)
+// The program's name is the title of its small questions and notices, as of its message boxes.
+CDlgYes::CDlgYes(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, "Zembrax")
 {
     SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
 }

@@ -36,6 +36,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -132,6 +133,7 @@ void CZembraxView::BindCommands()
     on(cmd::ID_SEL_BORD_DEL, [this] { OnSelBordDel(); });
     on(cmd::ID_SEL_BORD_MOVE, [this] { OnSelbordmove(); });
     on(cmd::ID_CO_INFO, [this] { OnCoInfo(); });
+    on(wxID_PREVIEW, [this] { OnPrintPreview(); });
     on(cmd::ID_GROUP_DEL_UPDATE, [this] { OnGroupDelUpdate(); });
     on(cmd::ID_SEL_ALL_DEL, [this] { OnSelAllDel(); });
     on(cmd::ID_CSV_IMPORT, [this] { CDlgInport3(m_pMainFrame).ShowModal(); });
@@ -225,6 +227,10 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     });
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CTipWindow(m_pCanvas);
+    // The tip belongs to the pointer resting on a tile: a menu or a dialog (the main window is
+    // no longer the active one) takes it away, until the pointer moves again.
+    m_pMainFrame->Bind(wxEVT_MENU_OPEN, &CZembraxView::OnFrameMenuOpen, this);
+    m_pMainFrame->Bind(wxEVT_ACTIVATE, &CZembraxView::OnFrameActivate, this);
     BindMouse();
     BindChartCommands();
     // Feed values come from the feed's reading thread; they are applied on this thread.
@@ -252,6 +258,8 @@ bool CZembraxView::OnClose(bool bDeleteWindow)
     m_pRssBord.reset();
     if (m_pMainFrame && !m_pMainFrame->IsBeingDeleted()) {
         m_pMainFrame->SetBordCanvas(nullptr);
+        m_pMainFrame->Unbind(wxEVT_MENU_OPEN, &CZembraxView::OnFrameMenuOpen, this);
+        m_pMainFrame->Unbind(wxEVT_ACTIVATE, &CZembraxView::OnFrameActivate, this);
         m_pMainFrame->GetChangeBasisCombo()->Unbind(wxEVT_CHOICE, &CZembraxView::OnChangeBasis, this);
     }
     if (bDeleteWindow && m_pCanvas) {
@@ -273,6 +281,22 @@ void CZembraxView::MakePainter()
 wxPrintout* CZembraxView::OnCreatePrintout()
 {
     return new CBordPrintout(this);
+}
+
+void CZembraxView::OnPrintPreview()
+{
+    wxPrintDialogData data(GetDocumentManager()->GetPageSetupDialogData().GetPrintData());
+    auto* pPreview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &data);
+    if (!pPreview->IsOk()) {
+        delete pPreview;
+        UserServices().MessageBox("コマンドの実行に失敗しました。", "", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto* pFrame = new wxPreviewFrame(pPreview, m_pMainFrame, _("Print Preview"));
+    pFrame->Centre(wxBOTH);
+    pFrame->Initialize();
+    pFrame->Show();
+    pFrame->Raise();
 }
 
 void CZembraxView::PrintBord(wxDC& dc)
@@ -339,6 +363,7 @@ void CZembraxView::OnUpdate(wxView*, wxObject*)
 
 void CZembraxView::SetPage(int n)
 {
+    HideTooltip();   // the tiles are filled anew
     CZembraxDoc* pDoc = GetDocument();
     if (pDoc->m_NameCount < 0) {
         pDoc->m_NameCount = 0;
@@ -721,6 +746,25 @@ void CZembraxView::OnMouseLeave(wxMouseEvent& event)
         m_nHoverTile = -1;
         m_pTip->HideTip();
     }
+    event.Skip();
+}
+
+void CZembraxView::HideTooltip()
+{
+    if (m_pTip)
+        m_pTip->HideTip();
+}
+
+void CZembraxView::OnFrameMenuOpen(wxMenuEvent& event)
+{
+    HideTooltip();
+    event.Skip();
+}
+
+void CZembraxView::OnFrameActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive())
+        HideTooltip();
     event.Skip();
 }
 

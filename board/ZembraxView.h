@@ -66,6 +66,9 @@ public:
     CBordPainter& GetPainter() { return *m_pPainter; }
     // The printed board: the grid drawn onto the printer's device at its resolution.
     wxPrintout* OnCreatePrintout() override;
+    // The board's print preview, made as the document manager makes it, and in front as the
+    // active window: the keys pressed next are the preview's, not the board's.
+    void OnPrintPreview();
     void PrintBord(wxDC& dc);
     // Paints the window's part rcUpdate (the first paint fits the main window to the board).
     void PaintCanvas(wxDC& dc, const wxRect& rcUpdate);
@@ -166,6 +169,10 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void ApplyDragMode(int nTile);
     void ShowTooltip(int nEntry);
+    // Hides the tile's tip; the pointer's move onto another tile shows it again.
+    void HideTooltip();
+    void OnFrameMenuOpen(wxMenuEvent& event);
+    void OnFrameActivate(wxActivateEvent& event);
     void RefreshTile(int nTile);
     void TrackMenu(wxMenu* pMenu, int nEntry, const wxPoint& ptClient);
     void TrackStockMenu(int nEntry, const wxPoint& ptClient);

@@ -39,8 +39,7 @@ void CZembraxView::BindChartCommands()
 int CZembraxView::OpenChart(int nReadMode, int nPeriod, const std::string& strCode, bool bSelected)
 {
     // The tile's tooltip would stay on top of the chart window (and of its questions).
-    if (m_pTip)
-        m_pTip->HideTip();
+    HideTooltip();
     m_nHoverTile = -1;
     const wxBusyCursor busy;
     RepaintBeforeWait();

@@ -6,12 +6,15 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
 
@@ -136,14 +139,38 @@ bool GrowToTexts(wxWindow* pTop)
     return true;
 }
 
+// The window manager shows a window's title in its title bar, between the window's icon and
+// its buttons, each about as wide as the bar is high, with a margin on either side; a window
+// too narrow gets its title cut short. The title is measured in a bold face of the user
+// interface's font, the bar's height taken from that font.
+void FitTitle(wxTopLevelWindow* pTop)
+{
+    if (pTop->GetTitle().empty())
+        return;
+    wxClientDC dc(pTop);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+    const wxSize text = dc.GetTextExtent(pTop->GetTitle());
+    const int nBar = text.y + pTop->FromDIP(8);
+    const int nNeed = text.x + 5 * nBar;
+    if (pTop->GetSize().x >= nNeed)
+        return;
+    pTop->SetMinSize(wxSize(nNeed, pTop->GetMinSize().y));
+    pTop->SetSize(wxSize(nNeed, pTop->GetSize().y));
+    pTop->Layout();
+}
+
 // When the window shows: the texts the dialog set after building it (dates, list entries,
-// labels of its state) and the sizes the toolkit knows only now may need more room.
+// labels of its state) and the sizes the toolkit knows only now may need more room; so may
+// its title.
 void OnShowFit(wxShowEvent& event)
 {
     event.Skip();
     auto* pTop = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (event.IsShown() && pTop)
-        GrowToTexts(pTop);
+    if (!event.IsShown() || !pTop)
+        return;
+    GrowToTexts(pTop);
+    if (auto* pFrame = dynamic_cast<wxTopLevelWindow*>(pTop))
+        FitTitle(pFrame);
 }
 
 } // namespace

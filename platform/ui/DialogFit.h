@@ -17,7 +17,8 @@ wxSize TextFitSize(wxWindow* pControl);
 // Raises the minimum size of every control under pTop to TextFitSize, and of every group box's
 // sizer to the width of the box's title, so that the sizers that lay pTop out never give a
 // control less. Call it after the controls are made, before fitting;
-// when pTop shows, it does so again and grows pTop for texts set since.
+// when pTop shows, it does so again and grows pTop for texts set since, and a top-level window
+// as wide as the window manager needs to show its title whole.
 void FitControlsToTexts(wxWindow* pTop);
 
 // For a text set while pTop shows (a result, a state): raises the minimum sizes again, grows

@@ -1,5 +1,6 @@
 #include "app/DialogLayout.h"
 
+#include "board/XDisplay.h"
 #include "platform/ui/DialogFit.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,64 @@ void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
     }
 }
 
+// The rows of the window manager's title bar over a top-level window, as the screen shows them.
+wxImage TitleBar(wxTopLevelWindow& top)
+{
+    const wxRect outer = top.GetScreenRect();
+    const int nTop = top.ClientToScreen(wxPoint(0, 0)).y;
+    return ServerImage(wxRect(outer.x, outer.y, outer.width, std::max(1, nTop - outer.y)));
+}
+
+bool SameColumn(const wxImage& a, int xa, const wxImage& b, int xb)
+{
+    for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+        if (a.GetRed(xa, y) != b.GetRed(xb, y) || a.GetGreen(xa, y) != b.GetGreen(xb, y) ||
+            a.GetBlue(xa, y) != b.GetBlue(xb, y))
+            return false;
+    return true;
+}
+
+// Whether the window manager shows the dialog's title whole: its title bar shows the title's
+// text as the bar of a dialog with the same title and icon and room to spare does, wherever the
+// bar places it. Empty when it does.
+std::string TitleFault(wxDialog& dlg)
+{
+    if (dlg.GetTitle().empty())
+        return "no title";
+    const wxImage shown = TitleBar(dlg);
+    auto* pWide = new wxDialog(dlg.GetParent(), wxID_ANY, dlg.GetTitle(), wxDefaultPosition,
+                               wxSize(dlg.GetSize().x + 800, 120), dlg.GetWindowStyle() | wxRESIZE_BORDER);
+    pWide->SetIcons(dlg.GetIcons());
+    pWide->Show();
+    for (int n = 0; n < 300 && !IsActiveWindow(pWide); ++n)
+        Pump(10);
+    Pump(100);
+    const wxImage wide = TitleBar(*pWide);
+    pWide->Destroy();
+    Pump(100);
+    if (!shown.IsOk() || !wide.IsOk() || shown.GetHeight() != wide.GetHeight() || shown.GetHeight() < 8)
+        return "no title bar to compare";
+    // The title's text in the wide bar: the columns that differ from the bare bar between the
+    // window's icon and its buttons.
+    const int nBare = 80;
+    int nStart = nBare, nEnd = wide.GetWidth() - 150;
+    while (nStart < nEnd && SameColumn(wide, nStart, wide, nBare))
+        ++nStart;
+    while (nEnd > nStart && SameColumn(wide, nEnd, wide, nBare))
+        --nEnd;
+    if (nStart >= nEnd)
+        return "no title text in the bar";
+    for (int nOffset = -nStart; nStart + nOffset <= shown.GetWidth() - 1 - (nEnd - nStart); ++nOffset) {
+        int x = nStart;
+        while (x <= nEnd && SameColumn(shown, x + nOffset, wide, x))
+            ++x;
+        if (x > nEnd)
+            return "";
+    }
+    return "title cut short (" + std::to_string(nEnd - nStart + 1) + " pixels of text in a bar " +
+           std::to_string(shown.GetWidth()) + " wide)";
+}
+
 std::set<wxWindow*> ShownDialogs()
 {
     std::set<wxWindow*> dialogs;
@@ -230,6 +289,8 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
             timer.Stop();
             const SDialog& step = chain[nDone++];
             for (const std::string& fault : LayoutFaults(*pDlg))
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            if (const std::string fault = TitleFault(*pDlg); !fault.empty())
                 ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
             if (step.inside)
                 step.inside(*pDlg);

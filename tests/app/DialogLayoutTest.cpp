@@ -19,6 +19,7 @@
 #include "collect/imports/DlgInport3.h"
 #include "core/VornHttpSettings.h"
 #include "db/hist/AddWarning.h"
+#include "platform/ui/WxUserServices.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "screen/DlgSarch.h"
@@ -217,6 +218,13 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
             Pump(10);
         XDo("click 1");
     });
+    // Saving the drawings tells that they were saved, in the program's own message box.
+    {
+        CWxUserServices services;
+        IUserServices* pScripted = SetUserServices(&services);
+        CheckDialogOf("描画の保存", [&] { Command(pView, cmd::ID_SAVE_DRAWINGS); });
+        SetUserServices(pScripted);
+    }
     Command(pFrame, cmd::Command(CChartDrawCommands::MODE_OFF));
 
     // A chart script's run window (while a long run goes on; its button ends the run), message

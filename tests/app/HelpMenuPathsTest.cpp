@@ -149,3 +149,49 @@ TEST(HelpPages, NoLineBreakInsideJapaneseText)
         }
     }
 }
+
+// The pages as the help window lays them out: a space it shows between two Japanese characters
+// is a space the page's text has there; a line break of the page's source (before a link, say)
+// shows as nothing.
+TEST(HelpPages, ShowOnlyTheSpacesTheirTextHas)
+{
+    const auto wide = [](wxUniChar c) { return c.GetValue() > 0x7F; };
+    for (const std::string& page : BookPages()) {
+        const wxString text = wxString::FromUTF8(zbtest::PageText(page));
+        for (const std::string& laidOut : zbtest::LaidOutLines(page)) {
+            const wxString line = wxString::FromUTF8(laidOut);
+            for (size_t n = 1; n + 1 < line.size(); ++n) {
+                if (line[n] != ' ' || !wide(line[n - 1]) || !wide(line[n + 1]))
+                    continue;
+                // The words on either side of the space, as the line shows them.
+                const size_t start = line.rfind(' ', n - 1);
+                const size_t end = line.find(' ', n + 1);
+                const size_t from = start == wxString::npos ? 0 : start + 1;
+                const wxString words = line.substr(from, end == wxString::npos ? wxString::npos : end - from);
+                EXPECT_NE(text.find(words), wxString::npos) << page << ": a space the page does not have: " << words.utf8_string();
+            }
+        }
+    }
+}
+
+// The page of the menus lists every command and submenu of each main-window menu it gives a
+// list for, under the menu's heading and by the label the menu shows.
+TEST_F(HelpMenuPathsTest, TheMenuPageListsEveryItemOfItsMenus)
+{
+    const wxString page = wxString::FromUTF8(ReadPage("menus.html"));
+    wxMenuBar* pBar = m_board.m_pFrame->GetMenuBar();
+    size_t nLists = 0;
+    for (size_t n = 0; n < pBar->GetMenuCount(); ++n) {
+        const wxString heading = "<h3>" + Shown(pBar->GetMenuLabel(n)) + "</h3>\n<ul>";
+        const size_t start = page.find(heading);
+        if (start == wxString::npos)
+            continue;
+        ++nLists;
+        const wxString list = page.substr(start, page.find("</ul>", start) - start);
+        for (wxMenuItem* pItem : pBar->GetMenu(n)->GetMenuItems())
+            if (!pItem->IsSeparator())
+                EXPECT_NE(list.find(Shown(pItem->GetItemLabel())), wxString::npos)
+                    << Shown(pBar->GetMenuLabel(n)).utf8_string() << " → " << Shown(pItem->GetItemLabel()).utf8_string();
+    }
+    EXPECT_GE(nLists, 4u);
+}

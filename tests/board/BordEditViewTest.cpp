@@ -355,3 +355,62 @@ TEST_F(BordEditViewTest, InsertPasteAndSelectionCopyFromThePopups)
     EXPECT_TRUE(exitEnabled());
     SetClipboard(nullptr);
 }
+
+// The pointer rests on a tile with its quote tip shown; the user opens the edit menu by its key,
+// chooses the split search and searches: the tip goes when the menu opens, stays away while the
+// dialog shows, and after the board is filled anew.
+TEST_F(BordEditViewTest, TheQuoteTipGoesWhenAMenuADialogOrARefillComes)
+{
+    zbtest::CBordWindow board(20);
+    {
+        CDaoDatabase db;
+        db.Open(board.m_pCore->m_strMdbPath);
+        db.Execute("INSERT INTO bunkatu (code, date, ratio1, ratio2) VALUES ('1003', ?, 1, 2), ('1005', ?, 1, 2)",
+                   {CJetValue::Date(CDateTime(2010, 4, 1, 0, 0, 0).GetDate()),
+                    CJetValue::Date(CDateTime(2012, 4, 1, 0, 0, 0).GetDate())});
+    }
+    board.ShowStocks();
+    const CTipWindow* pTip = board.m_pView->GetTip();
+    const auto tipShows = [pTip] {
+        SyncServer();
+        return IsMappedForOthers(const_cast<CTipWindow*>(pTip));
+    };
+    for (int n = 0; n < 100 && !IsActiveWindow(board.m_pFrame); ++n)
+        Pump(10);
+    MoveTo(board, 7);
+    for (int n = 0; n < 100 && !tipShows(); ++n)
+        Pump(10);
+    ASSERT_TRUE(tipShows()) << "no tip over the tile";
+
+    // Inside the dialog: the tip is away; Return presses its 検索.
+    bool bInDialog = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* pWindow : wxTopLevelWindows) {
+            auto* pDlg = dynamic_cast<wxDialog*>(pWindow);
+            if (bInDialog || !pDlg || !pDlg->IsModal() || !IsActiveWindow(pDlg))
+                continue;
+            bInDialog = true;
+            timer.Stop();
+            EXPECT_FALSE(tipShows()) << "the tip stays over the dialog";
+            XDo("key Return");
+        }
+    });
+    XDo("key alt+e");
+    bool bMenu = false;
+    for (int n = 0; n < 200 && !bMenu; ++n) {
+        Pump(10);
+        bMenu = MappedPopupCount() > (tipShows() ? 1 : 0);
+    }
+    ASSERT_TRUE(bMenu) << "no menu";
+    EXPECT_FALSE(tipShows()) << "the tip stays over the menu";
+    timer.Start(50);
+    XDo("key k");
+    for (int n = 0; n < 500 && board.m_pDoc->m_NameCount != 2; ++n)
+        Pump(10);
+    timer.Stop();
+    EXPECT_TRUE(bInDialog);
+    ASSERT_EQ(board.m_pDoc->m_NameCount, 2) << "no search";
+    Pump(200);
+    EXPECT_FALSE(tipShows()) << "the tip stays over the board filled anew";
+}

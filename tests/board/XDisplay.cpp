@@ -29,6 +29,15 @@ Window XidOf(wxWindow* pWindow)
     return pGdkWindow && GDK_IS_X11_WINDOW(pGdkWindow) ? gdk_x11_window_get_xid(pGdkWindow) : None;
 }
 
+// Whether the window and its ancestors are mapped, as the X server tells the connection.
+bool IsViewableThrough(Display* pDisplay, wxWindow* pWindow)
+{
+    const Window xid = XidOf(pWindow);
+    XWindowAttributes attributes{};
+    return pDisplay && xid != None && XGetWindowAttributes(pDisplay, xid, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 Atom AtomOf(Display* pDisplay, const char* pszName)
 {
     return XInternAtom(pDisplay, pszName, False);
@@ -199,11 +208,7 @@ bool AsksMaximized(wxTopLevelWindow* pWindow)
 
 bool IsMappedOnScreen(wxWindow* pWindow)
 {
-    Display* pDisplay = DefaultXDisplay();
-    const Window xid = XidOf(pWindow);
-    XWindowAttributes attributes{};
-    return pDisplay && xid != None && XGetWindowAttributes(pDisplay, xid, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+    return IsViewableThrough(DefaultXDisplay(), pWindow);
 }
 
 bool HasOwnXWindow(wxWindow* pWindow)
@@ -257,6 +262,11 @@ Display* OtherConnection()
 }
 
 } // namespace
+
+bool IsMappedForOthers(wxWindow* pWindow)
+{
+    return IsViewableThrough(OtherConnection(), pWindow);
+}
 
 int MappedPopupCount()
 {

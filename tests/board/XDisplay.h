@@ -29,6 +29,9 @@ bool ServerHasShm();
 void SyncServer();
 // True when the window is mapped on the X server and all its ancestors are: on the screen.
 bool IsMappedOnScreen(wxWindow* pWindow);
+// The same, read through a connection of its own, as another program sees it: what the program
+// left unsent in its own connection does not count.
+bool IsMappedForOthers(wxWindow* pWindow);
 // True when the toolkit gave the window's drawing an X window of its own (as an input method
 // such as XIM does for the window it serves) rather than a part of its top-level window.
 bool HasOwnXWindow(wxWindow* pWindow);

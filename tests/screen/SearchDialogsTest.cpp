@@ -16,6 +16,7 @@
 #include <wx/datectrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -148,6 +149,15 @@ TEST_F(SearchDialogsTest, SplitSearchShowsOldestDatesAndFillsTheBoard)
     EXPECT_EQ(m_board.m_pDoc->m_BordData[0].m_code, "1003");
     EXPECT_EQ(m_board.m_pDoc->m_BordData[1].m_code, "1005");
     EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, "分割銘柄を2件検索しました。");
+    // The status bar shows the title whole, as it draws it.
+    wxStatusBar* pStatus = m_board.m_pFrame->GetStatusBar();
+    EXPECT_EQ(pStatus->GetStatusText(1).utf8_string(), "分割銘柄を2件検索しました。");
+    pStatus->Refresh();
+    for (int n = 0; n < 20; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    EXPECT_FALSE(pStatus->GetField(1).IsEllipsized()) << "the status bar cuts the title short";
 
     // Every split, stocks once each.
     InModal<CDlgSearchBunkatu>([](CDlgSearchBunkatu& dlg) { Click(&dlg, wxID_OK); });

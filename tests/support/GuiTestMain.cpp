@@ -1,6 +1,7 @@
 // Window tests run inside a live wxApp so that frames and dialogs can be created,
-// shown and driven, with the guard over the toolkit that the program sets at its start; the
+// shown and driven, with the guards over the toolkit that the program sets at its start; the
 // tests themselves run from the first idle event.
+#include "platform/ui/DialogEscape.h"
 #include "platform/ui/FrameExtentsGuard.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ public:
     bool OnInit() override
     {
         CFrameExtentsGuard::Install();
+        CDialogEscape::Install();
         CallAfter([this] {
             m_result = RUN_ALL_TESTS();
             ExitMainLoop();

@@ -1,0 +1,245 @@
+// A user's keys reach the window in front of them: Escape pressed through the X server in a
+// dialog opened by its command is the dialog's cancel wherever the focus is (in an edit, in a
+// date field, nowhere after a button's work), and the print preview opened by its command is
+// the active window.
+#include "board/BordWindow.h"
+#include "board/DlgCoInfo.h"
+#include "chart/ChartFixture.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
+#include "collect/imports/DlgInport3.h"
+#include "res/CommandIds.h"
+#include "screen/DlgScreenFrame.h"
+#include "screen/DlgSearchMemo.h"
+#include "screen/DlgSearchTrend.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/print.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+// A click of the left button in the middle of a window, as a user gives it; waits until the
+// window is where the click went.
+void ClickInto(wxWindow* pWindow, const wxPoint& at = wxDefaultPosition)
+{
+    ASSERT_NE(pWindow, nullptr);
+    const wxSize size = pWindow->GetSize();
+    const wxPoint pt = pWindow->ClientToScreen(at == wxDefaultPosition ? wxPoint(size.x / 2, size.y / 2) : at);
+    XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1");
+}
+
+// Lets events run until `done` holds, for at most about five seconds.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int n = 0; n < 500 && !done(); ++n)
+        Pump(10);
+    return done();
+}
+
+bool IsShownDialog(wxWindow* pWindow)
+{
+    return dynamic_cast<wxDialog*>(pWindow) && pWindow->IsShown() && !pWindow->IsBeingDeleted();
+}
+
+class DialogKeysTest : public ::testing::Test {
+protected:
+    DialogKeysTest()
+        : m_home(true), m_board(20, [this](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              for (const char* code : {"1000", "1001"})
+                  zbtest::AddHistBars(*m_pHist, code, 120, [](int i) {
+                      const double c = 1000.0 + i;
+                      return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
+                  });
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~DialogKeysTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+
+    // Gives `open` and, in the first dialog of type T that it shows, once the window manager has
+    // made it the active window, lets `user` take a user's steps, then presses Escape. True
+    // when the dialog went; one that Escape left is cancelled after.
+    template <typename T>
+    bool EscapeEnds(const std::function<void()>& open, const std::function<void(T&)>& user)
+    {
+        T* pDlg = nullptr;
+        auto pGone = std::make_shared<bool>(false);   // destroyed, perhaps after the test step
+        bool bEscaped = false;    // gone at the Escape
+        bool bDone = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (!pDlg && IsShownDialog(pWindow) && dynamic_cast<T*>(pWindow))
+                    pDlg = static_cast<T*>(pWindow);
+            if (!pDlg)
+                return;
+            timer.Stop();
+            pDlg->Bind(wxEVT_DESTROY, [pGone, pDlg](wxWindowDestroyEvent& event) {
+                *pGone = *pGone || event.GetEventObject() == pDlg;
+                event.Skip();
+            });
+            const auto shown = [&] { return !*pGone && pDlg->IsShown(); };
+            EXPECT_TRUE(PumpUntil([&] { return IsActiveWindow(pDlg); })) << "the dialog never became active";
+            if (user)
+                user(*pDlg);
+            XDo("key Escape");
+            PumpUntil([&] { return !shown(); });
+            bEscaped = !shown();
+            if (!bEscaped) {
+                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                pDlg->GetEventHandler()->ProcessEvent(cancel);
+                if (pDlg->IsModal())
+                    pDlg->EndModal(wxID_CANCEL);
+            }
+            bDone = true;
+        });
+        timer.Start(50);
+        open();
+        PumpUntil([&] { return bDone; });
+        timer.Stop();
+        EXPECT_TRUE(bDone) << "no dialog came up";
+        Pump(100);
+        return bDone && bEscaped;
+    }
+
+    // The board as the user sees it, which a cancelled dialog leaves as it was.
+    std::string BoardState() const
+    {
+        return m_board.m_pDoc->m_strBordTitle + "|" + std::to_string(m_board.m_pDoc->m_NameCount) + "|" +
+               std::to_string(m_board.m_pDoc->m_nPage);
+    }
+
+    int ShownDialogs() const
+    {
+        int nShown = 0;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            nShown += IsShownDialog(pWindow) ? 1 : 0;
+        return nShown;
+    }
+
+    zbtest::CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    zbtest::CBordWindow m_board;
+};
+
+} // namespace
+
+TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
+{
+    // A command of the main window, as its menu gives it.
+    const auto menu = [this](int nCommand) {
+        return [this, nCommand] { m_board.Command(nCommand); };
+    };
+    const std::string before = BoardState();
+
+    // The memo search, with the focus in the code field and in a date field.
+    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu(cmd::ID_SEARCH_MEMO), [](CDlgSearchMemo& dlg) {
+        wxWindow* pCode = dlg.FindWindow(CDlgSearchMemo::IDC_CODE);
+        ClickInto(pCode);
+        EXPECT_TRUE(PumpUntil([pCode] { return wxWindow::FindFocus() == pCode; }));
+    })) << "メモの検索, the code field";
+    EXPECT_TRUE(EscapeEnds<CDlgSearchMemo>(menu(cmd::ID_SEARCH_MEMO), [](CDlgSearchMemo& dlg) {
+        ClickInto(dlg.FindWindow(CDlgSearchMemo::IDC_FROM), wxPoint(6, dlg.FindWindow(CDlgSearchMemo::IDC_FROM)->GetSize().y / 2));
+        wxWindow* pDate = dlg.FindWindow(CDlgSearchMemo::IDC_DATE_FROM);
+        ASSERT_TRUE(PumpUntil([pDate] { return pDate->IsEnabled(); }));
+        ClickInto(pDate, wxPoint(12, pDate->GetSize().y / 2));
+        EXPECT_TRUE(PumpUntil([pDate] {
+            wxWindow* pFocus = wxWindow::FindFocus();
+            return pFocus && (pFocus == pDate || pFocus->GetParent() == pDate);
+        }));
+    })) << "メモの検索, a date field";
+
+    // The CSV import as it opens, and after an import: its buttons were disabled meanwhile.
+    EXPECT_TRUE(EscapeEnds<CDlgInport3>(menu(cmd::ID_CSV_IMPORT), {})) << "csvファイルのインポート";
+    const std::string strCsv = m_home.File("bars.csv");
+    std::ofstream(strCsv) << "2024/01/05,1000,100,110,95,105,100\n";
+    EXPECT_TRUE(EscapeEnds<CDlgInport3>(menu(cmd::ID_CSV_IMPORT), [&strCsv](CDlgInport3& dlg) {
+        dlg.m_fnChooseFiles = [&strCsv](wxWindow*) { return std::vector<std::string>{strCsv}; };
+        auto* pResult = static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgInport3::IDC_RESULT));
+        ClickInto(dlg.FindWindow(CDlgInport3::IDC_BPATH));
+        EXPECT_TRUE(PumpUntil([&] { return !pResult->GetValue().empty() && dlg.FindWindow(wxID_OK)->IsEnabled(); }))
+            << "no import ran";
+    })) << "csvファイルのインポート, after an import";
+
+    // The trend screening after a search: the dialog's controls were disabled meanwhile.
+    EXPECT_TRUE(EscapeEnds<CDlgSearchTrend>(menu(cmd::ID_SEARCH_TREND), [](CDlgSearchTrend& dlg) {
+        wxWindow* pSearch = dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH);
+        wxWindow* pCount = dlg.FindWindow(CDlgScreenFrame::IDC_COUNT);
+        ClickInto(pSearch);
+        EXPECT_TRUE(PumpUntil([&] { return !pCount->GetLabel().empty() && dlg.IsEnabled(); })) << "no search ran";
+    })) << "トレンドによる検索";
+
+    // The company window of a chart's stock.
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    auto* pFrame = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(EscapeEnds<CDlgCoInfo>(
+        [pFrame] {
+            wxCommandEvent command(wxEVT_MENU, cmd::ID_CO_INFO);
+            command.SetEventObject(pFrame->GetView(0));
+            pFrame->GetView(0)->GetEventHandler()->ProcessEvent(command);
+        },
+        {}))
+        << "簡易企業情報";
+    delete pFrame;
+    Pump(100);
+
+    EXPECT_EQ(BoardState(), before);
+    EXPECT_EQ(ShownDialogs(), 0);
+}
+
+namespace {
+
+// The print preview that shows, when one alone does.
+wxPreviewFrame* ShownPreview()
+{
+    wxPreviewFrame* pPreview = nullptr;
+    int nShown = 0;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(pWindow); p && p->IsShown() && !p->IsBeingDeleted()) {
+            pPreview = p;
+            ++nShown;
+        }
+    return nShown == 1 ? pPreview : nullptr;
+}
+
+} // namespace
+
+// The board's print preview, opened from its menu by the menu's keys, comes up as the active
+// window: the keys the user presses next go to the preview, not to the board behind it.
+TEST_F(DialogKeysTest, ThePrintPreviewIsTheActiveWindow)
+{
+    ASSERT_TRUE(PumpUntil([this] { return IsActiveWindow(m_board.m_pFrame); }));
+    XDo("key --delay 100 alt+f v");
+    ASSERT_TRUE(PumpUntil([] { return ShownPreview() != nullptr; })) << "no preview";
+    wxPreviewFrame* pPreview = ShownPreview();
+    EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the board stays active";
+    pPreview->Close(true);
+    Pump(200);
+}
