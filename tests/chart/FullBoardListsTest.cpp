@@ -7,6 +7,7 @@
 #include "board/XDisplay.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartScreen.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
@@ -32,36 +33,16 @@ namespace {
 
 constexpr int kStocks = 4000;
 
-void Pump(int nMs)
-{
-    for (int n = 0; n < nMs / 10; ++n) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
+using zbtest::ClickAt;
+using zbtest::PointerAt;
+using zbtest::PumpEvents;
+using zbtest::XStep;
 
+// Lists of the whole board take longer to fill than the shared default wait allows.
 template <class Pred>
 bool WaitFor(Pred pred, int nMs = 20000)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
-        Pump(10);
-    return pred();
-}
-
-void XDo(const std::string& strArgs)
-{
-    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
-}
-
-void PointerAt(const wxPoint& ptScreen)
-{
-    XDo("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
-}
-
-void ClickAt(const wxRect& rc)
-{
-    PointerAt(wxPoint(rc.x + 20, rc.y + rc.height / 2));
-    XDo("click 1");
+    return zbtest::WaitFor(pred, nMs);
 }
 
 // Looks at the first event of a window of kind Window as it is being made: whether the busy
@@ -141,8 +122,8 @@ protected:
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
             wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        Pump(60);
-        XDo("click --repeat 2 --delay 80 1");
+        PumpEvents(60);
+        XStep("click --repeat 2 --delay 80 1");
         if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
             return nullptr;
         return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
@@ -155,7 +136,7 @@ protected:
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
             wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        Pump(60);
+        PumpEvents(60);
         bool bChosen = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -170,7 +151,7 @@ protected:
         });
         timer.Start(100);
         for (int nTry = 0; nTry < 3 && !bChosen; ++nTry) {
-            XDo("click 3");
+            XStep("click 3");
             WaitFor([&] { return bChosen && !m_board.m_pView->GetOpenMenu(); }, 3000);
         }
         timer.Stop();
@@ -214,7 +195,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // chart has the keys again.
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key --delay 40 ctrl+a 3 0 0 1 Return");
+    XStep("key --delay 40 ctrl+a 3 0 0 1 Return");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2001);
     EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2001));
@@ -223,7 +204,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // Down in the combo: the next stock of the board, and the chart has the keys again.
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key Down");
+    XStep("key Down");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3002"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2002);
     EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2002));
@@ -234,9 +215,9 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     const double top = doc.m_dScaleMax;
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key alt+Down");
+    XStep("key alt+Down");
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
-    XDo("key --delay 100 Up Return");
+    XStep("key --delay 100 Up Return");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
     EXPECT_EQ(pCode->GetSelection(), 2001);
@@ -284,12 +265,12 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
         return count(chosen, [&](const wxColour& c) { return c == mark; }) > chosen.GetWidth() * 2 &&
                count(below, [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 200; }) > 50;
     }, 3000));
-    XDo("key --delay 100 Down Return");
+    XStep("key --delay 100 Down Return");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(2); })) << pDlg->GetTitle();
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
     // Down with the list closed and its control focused: the next one again.
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pListWindow; }));
-    XDo("key Down");
+    XStep("key Down");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(3); })) << pDlg->GetTitle();
     // End and Home: the board's last and first stocks.
     const struct {
@@ -297,7 +278,7 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
         int nEntry;
     } kEnds[] = {{"End", kStocks - 1}, {"Home", 0}, {"Page_Down", 30}, {"Up", 29}};
     for (const auto& c : kEnds) {
-        XDo(std::string("key ") + c.key);
+        XStep(std::string("key ") + c.key);
         EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(c.nEntry); }))
             << c.key << ": " << pDlg->GetTitle();
         EXPECT_EQ(pList->GetSelection(), c.nEntry) << c.key;
@@ -305,9 +286,9 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     // Escape in the open list closes the list, not the window.
     ClickAt(pListWindow->GetScreenRect());
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
-    XDo("key Escape");
+    XStep("key Escape");
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
-    Pump(200);
+    PumpEvents(200);
     EXPECT_EQ(m_board.m_pView->GetCoInfo(), pDlg);
     EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(29));
 }
