@@ -6,8 +6,8 @@
 // after every open and every close one such window is made once the program is idle.
 // The suite runs a second time under XIM, the input method of a Japanese X desktop, which gives
 // the focused view an X window of its own.
-#include "board/BordWindow.h"
 #include "board/XDisplay.h"
+#include "chart/BoardChartsTest.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScreen.h"
@@ -18,7 +18,6 @@
 #include "db/hist/HistDB.h"
 #include "platform/ui/EntryCombo.h"
 #include "platform/ui/TipWindow.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -28,7 +27,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,54 +37,21 @@ using zbtest::PumpEvents;
 using zbtest::WaitFor;
 using zbtest::XStep;
 
-class ChartOnScreenTest : public ::testing::Test {
+class ChartOnScreenTest : public zbtest::BoardChartsTest {
 protected:
     ChartOnScreenTest()
-        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
-              std::filesystem::create_directories(core.m_strHistDir);
-              m_pHist = std::make_unique<CHistDB>();
-              m_pHist->MakeHistDBJ();
-              core.m_pHistDB = m_pHist.get();
+        : BoardChartsTest(60, [](CHistDB& hist) {
               // Two stocks of different shapes: stepping from one to the other changes the picture.
-              zbtest::AddHistBars(*m_pHist, "1000", 400, [](int i) {
+              zbtest::AddHistBars(hist, "1000", 400, [](int i) {
                   const double c = 1000.0 + 3 * i + (i % 7) * 4;
                   return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
               });
-              zbtest::AddHistBars(*m_pHist, "1001", 400, [](int i) {
+              zbtest::AddHistBars(hist, "1001", 400, [](int i) {
                   const double c = 1000.0 * (1 + 0.4 * std::sin(i / 9.0));
                   return zbtest::SFixtureBar{c + 5, c + 15, c - 15, c, 500LL * (i % 5 + 1)};
               });
           })
     {
-        m_board.ShowStocks();
-    }
-    ~ChartOnScreenTest() override
-    {
-        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
-            if (CChartDocData* pDoc = Slots().GetDoc(n))
-                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
-        // The next test starts without a window made ahead, as the program does.
-        CSpareChartFrame::Cancel();
-        delete CSpareChartFrame::Take();
-        m_board.m_pCore->m_pHistDB = nullptr;
-    }
-
-    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
-
-    // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
-    // opened.
-    CChartFrame2* OpenByDoubleClick(int nTile = 0)
-    {
-        const int nOpen = Slots().GetOpenCount();
-        GiveXFocus(m_board.m_pFrame);
-        const SBordRect rc = CBordLayout::InnerRect(nTile);
-        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        PumpEvents(60);
-        XStep("click --repeat 2 --delay 80 1");
-        if (!WaitFor([&] { return Slots().GetOpenCount() == nOpen + 1; }))
-            return nullptr;
-        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(nOpen)->m_pFrame);
     }
 
     // Waits until the view has painted since `nPaints` and nothing more is pending. The test
@@ -139,10 +104,6 @@ protected:
             nChanged += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
         return nChanged;
     }
-
-    zbtest::CTempDir m_home;
-    std::unique_ptr<CHistDB> m_pHist;
-    zbtest::CBordWindow m_board;
 };
 
 // Open, W, M, D, Space, a candle width, a context menu, a tooltip and a resize: after each the

@@ -2,20 +2,18 @@
 // combo of a chart opened from the board with a double click, and the stock list of the company
 // window opened from a tile's popup. Each holds every stock in the board's order and takes the
 // user's keys: a typed code and Enter, Down to the next stock.
-#include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
 #include "board/XDisplay.h"
+#include "chart/BoardChartsTest.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScreen.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
-#include "chart/SpareChartFrame.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/EntryCombo.h"
 #include "res/CommandIds.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
@@ -25,7 +23,6 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -71,34 +68,18 @@ private:
 // Stocks of the board with bars to show: the first, and two in the middle, one after the other.
 const char* const kCharted[] = {"1000", "3001", "3002"};
 
-class FullBoardListsTest : public ::testing::Test {
+class FullBoardListsTest : public zbtest::BoardChartsTest {
 protected:
     FullBoardListsTest()
-        : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) {
-              std::filesystem::create_directories(core.m_strHistDir);
-              m_pHist = std::make_unique<CHistDB>();
-              m_pHist->MakeHistDBJ();
-              core.m_pHistDB = m_pHist.get();
+        : BoardChartsTest(kStocks, [](CHistDB& hist) {
               for (const char* pszCode : kCharted)
-                  zbtest::AddHistBars(*m_pHist, pszCode, 200, [](int i) {
+                  zbtest::AddHistBars(hist, pszCode, 200, [](int i) {
                       const double c = 1000.0 + 3 * i + (i % 7) * 4;
                       return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
                   });
           })
     {
-        m_board.ShowStocks();
     }
-    ~FullBoardListsTest() override
-    {
-        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
-            if (CChartDocData* pDoc = Slots().GetDoc(n))
-                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
-        CSpareChartFrame::Cancel();
-        delete CSpareChartFrame::Take();
-        m_board.m_pCore->m_pHistDB = nullptr;
-    }
-
-    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
 
     // The board's entry n as a list shows it: code, ":" and name.
     std::string BoardEntry(int n) const
@@ -114,19 +95,6 @@ protected:
         ASSERT_EQ(list.GetCount(), unsigned(kStocks));
         for (int n = 0; n < kStocks; ++n)
             ASSERT_EQ(list.GetString(unsigned(n)).utf8_string(), BoardEntry(n)) << "entry " << n;
-    }
-
-    CChartFrame2* OpenByDoubleClick(int nTile)
-    {
-        GiveXFocus(m_board.m_pFrame);
-        const SBordRect rc = CBordLayout::InnerRect(nTile);
-        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        PumpEvents(60);
-        XStep("click --repeat 2 --delay 80 1");
-        if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
-            return nullptr;
-        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
     }
 
     // Opens the company window of tile t through its popup's "簡易企業情報"; fnBefore runs just
@@ -158,10 +126,6 @@ protected:
         WaitFor([&] { return m_board.m_pView->GetCoInfo() && m_board.m_pView->GetCoInfo()->IsShownOnScreen(); });
         return m_board.m_pView->GetCoInfo();
     }
-
-    zbtest::CTempDir m_home;
-    std::unique_ptr<CHistDB> m_pHist;
-    zbtest::CBordWindow m_board;
 };
 
 }  // namespace
@@ -171,7 +135,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // The chart's view is made under the busy pointer, over a board drawn again.
     CFirstEventOf<CChartView2> first(*m_board.m_pView);
     const int nPaintsBefore = m_board.m_pView->m_nPaints;
-    CChartFrame2* pFrame = OpenByDoubleClick(0);
+    CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
     ASSERT_NE(pFrame, nullptr);
     ASSERT_TRUE(first.m_bSeen);
     EXPECT_TRUE(first.m_bBusy);
