@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace zbbench {
@@ -46,6 +47,14 @@ class CProgramLoop {
     wxGUIEventLoop m_loop;
     wxEventLoopActivator m_activate{&m_loop};
 };
+
+// The pointer where the user's double click on the board was: the windows open over it and
+// take the X focus as on a desktop.
+inline void PointerOverTheBoard()
+{
+    if (std::system("xdotool mousemove 400 400") != 0)
+        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
+}
 
 // Bar i of a slow wave with a little saw-tooth on it.
 inline zbtest::SFixtureBar WaveBar(int i)

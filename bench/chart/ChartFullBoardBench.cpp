@@ -148,8 +148,7 @@ int main(int argc, char** argv)
     // The board's own window: it keeps the program running and owns the company window.
     auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
     pBoard->Show();
-    if (std::system("xdotool mousemove 400 400") != 0)
-        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
+    zbbench::PointerOverTheBoard();
     CChartFrame2::WarmUp();
     // The first chart and company window of the process, outside the figures.
     ShowOnBoard(board, 1);

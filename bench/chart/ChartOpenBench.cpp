@@ -406,9 +406,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
             nRounds = std::max(1, std::atoi(argv[++n]));
     }
-    // Where the user's double click on the board was: the chart window opens over it.
-    if (std::system("xdotool mousemove 400 400") != 0)
-        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
+    zbbench::PointerOverTheBoard();
     const Clock::time_point warm0 = Clock::now();
     if (!cold)
         CChartFrame2::WarmUp();
