@@ -8,8 +8,8 @@
 set -eu
 bench=${1:-build/bench/bench_chart_full_board}
 rounds=${2:-3}
-# shellcheck source=bench/chart/count-calls.sh
-. "$(dirname "$0")/count-calls.sh"
+# shellcheck source=bench/chart/per-call.sh
+. "$(dirname "$0")/per-call.sh"
 count_calls "$bench" "$rounds"
 
 chart_full=$(per_call '::ChartFromFullBoard(' "$rounds")

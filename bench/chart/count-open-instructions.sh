@@ -10,8 +10,8 @@
 set -eu
 bench=${1:-build/bench/bench_chart_open}
 rounds=${2:-3}
-# shellcheck source=bench/chart/count-calls.sh
-. "$(dirname "$0")/count-calls.sh"
+# shellcheck source=bench/chart/per-call.sh
+. "$(dirname "$0")/per-call.sh"
 count_calls "$bench" "$rounds"
 
 # The first open, then a round's: one with a window waiting, one without, and the three histories.

@@ -1,7 +1,7 @@
 # shellcheck shell=sh
-# Read by the chart count-*.sh scripts (with `.`): count_calls runs a benchmark under callgrind,
-# per_call reads what one call of a function took. $work is a folder of the script's own until
-# it exits.
+# Read by the chart count-*-instructions.sh scripts (with `.`): count_calls runs a benchmark
+# under callgrind, per_call reads what one call of a function took. $work is a folder of the
+# script's own until it exits.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
