@@ -9,7 +9,6 @@
 #include "tests/chart/ChartFixture.h"
 
 #include <wx/app.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -60,9 +59,8 @@ bool WaitForPaints(const std::vector<CChartView2*>& views, const std::vector<int
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     wxLog::SetLogLevel(wxLOG_Warning);   // windows placed before they are shown log debug notes
     zbtest::CChartFolder folder;

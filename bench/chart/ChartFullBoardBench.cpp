@@ -22,7 +22,6 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -35,29 +34,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zbbench::Clock;
+using zbbench::DispatchUntil;
+using zbbench::Ms;
+using zbbench::PrintLine;
+using zbbench::Settle;
+using zbbench::SFigures;
 
 constexpr int kFullBoard = 4000;
 constexpr int kBars = 300;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Dispatches events one at a time until `done` or a minute, idle work only when none waits.
-template <class Done>
-bool DispatchUntil(Done done, Clock::time_point t0)
-{
-    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
-    while (!done() && Ms(Clock::now() - t0) <= 60000)
-        pLoop->DispatchTimeout(10);
-    return done();
-}
-
-// Lets the program be idle: closed windows deleted, the next chart's window made.
-void Settle()
-{
-    for (int n = 0; n < 5; ++n)
-        wxYield();
-}
+constexpr int kColumn = 44;   // the width of the figures' names
 
 // A chart window waits, without a chart, for the next chart.
 bool WindowWaits()
@@ -136,33 +122,15 @@ double OpenCoInfo(wxWindow* pOwner, CZembraxDocData& board)
 [[gnu::noipa]] double CoInfoFromFullBoard(wxWindow* pOwner, CZembraxDocData& board) { return OpenCoInfo(pOwner, board); }
 [[gnu::noipa]] double CoInfoFromOneStock(wxWindow* pOwner, CZembraxDocData& board) { return OpenCoInfo(pOwner, board); }
 
-struct SFigures {
-    std::vector<double> times;
-    double Median() const
-    {
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? -1 : sorted[sorted.size() / 2];
-    }
-    double Worst() const { return times.empty() ? -1 : *std::max_element(times.begin(), times.end()); }
-};
-
-void PrintLine(const char* pszName, const SFigures& figures)
-{
-    std::printf("  %-44s median %7.1f ms  worst %7.1f ms\n", pszName, figures.Median(), figures.Worst());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     wxLog::SetLogLevel(wxLOG_Warning);
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
+    const zbbench::CProgramLoop loop;
     int nRounds = 9;
     bool bFull = true, bOne = true;
     for (int n = 1; n < argc; ++n) {
@@ -180,8 +148,7 @@ int main(int argc, char** argv)
     // The board's own window: it keeps the program running and owns the company window.
     auto* pBoard = new wxFrame(nullptr, wxID_ANY, "board");
     pBoard->Show();
-    if (std::system("xdotool mousemove 400 400") != 0)
-        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
+    zbbench::PointerOverTheBoard();
     CChartFrame2::WarmUp();
     // The first chart and company window of the process, outside the figures.
     ShowOnBoard(board, 1);
@@ -211,12 +178,12 @@ int main(int argc, char** argv)
     std::printf("windows that list the board's stocks, open until drawn on the X server, %d rounds"
                 " (load average %.2f)\n", nRounds, zbbench::LoadAverage());
     if (bFull) {
-        PrintLine("chart from a board of 4,000 stocks", chartFull);
-        PrintLine("company window, board of 4,000 stocks", infoFull);
+        PrintLine(kColumn, "chart from a board of 4,000 stocks", chartFull);
+        PrintLine(kColumn, "company window, board of 4,000 stocks", infoFull);
     }
     if (bOne) {
-        PrintLine("chart from a board of one stock", chartOne);
-        PrintLine("company window, board of one stock", infoOne);
+        PrintLine(kColumn, "chart from a board of one stock", chartOne);
+        PrintLine(kColumn, "company window, board of one stock", infoOne);
     }
     if (bFull && bOne) {
         std::printf("  %-44s %.2fx (goal 1.2x)\n", "chart: full board to one stock (medians)",

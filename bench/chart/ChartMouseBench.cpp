@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,9 +63,8 @@ std::vector<double> Track(CChartView2* pView, const wxPoint& from)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     zbtest::CChartFolder folder;
     folder.AddBars("1301", kBars, zbbench::WaveBar);

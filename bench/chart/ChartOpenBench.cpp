@@ -46,9 +46,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -69,11 +67,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zbbench::Clock;
+using zbbench::DispatchUntil;
+using zbbench::Ms;
+using zbbench::PrintLine;
+using zbbench::Settle;
+using zbbench::SFigures;
 
 constexpr int kBars = 6000;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+constexpr int kColumn = 40;   // the width of the figures' names
 
 // Pages the process has taken from the system so far: each costs a page fault.
 long PagesTaken()
@@ -81,17 +83,6 @@ long PagesTaken()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
-}
-
-// Dispatches events one at a time until `done` or a minute: idle work runs only when no event
-// waits, as in the program's own loop (a yield would run it once more at its end).
-template <class Done>
-bool DispatchUntil(Done done, Clock::time_point t0)
-{
-    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
-    while (!done() && Ms(Clock::now() - t0) <= 60000)
-        pLoop->DispatchTimeout(10);
-    return done();
 }
 
 // The menus and bars the bare frames copy: a chart window without a chart that waits for none.
@@ -107,13 +98,6 @@ int WaitingWindows()
             !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
             ++nWaiting;
     return CSpareChartFrame::IsReady() ? nWaiting : 0;
-}
-
-// Lets the program be idle (deleting closed windows, making the next chart's) until it is done.
-void Settle()
-{
-    for (int n = 0; n < 5; ++n)
-        wxYield();
 }
 
 struct SOpen {
@@ -389,34 +373,15 @@ void PrintPhases(const char* pszName, const SOpen& open)
                 pszName, open.made, open.bar, open.shown, open.painted, open.synced, open.nPagesTaken);
 }
 
-struct SFigures {
-    std::vector<double> times;
-    double Median() const
-    {
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? -1 : sorted[sorted.size() / 2];
-    }
-    double Worst() const { return times.empty() ? -1 : *std::max_element(times.begin(), times.end()); }
-};
-
-void PrintLine(const char* pszName, const SFigures& figures, const char* pszNote = "")
-{
-    std::printf("  %-40s median %7.1f ms  worst %7.1f ms%s\n", pszName, figures.Median(), figures.Worst(), pszNote);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     wxLog::SetLogLevel(wxLOG_Warning);
-    // The program's loop, which the waits dispatch events of one at a time.
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
+    const zbbench::CProgramLoop loop;
     zbtest::CChartFolder folder;
     CZembraxDocData board(folder.m_core->m_strAppDir);
     board.m_BordData.assign(CZembraxDocData::kMaxEntries, CDownData());
@@ -441,9 +406,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
             nRounds = std::max(1, std::atoi(argv[++n]));
     }
-    // Where the user's double click on the board was: the chart window opens over it.
-    if (std::system("xdotool mousemove 400 400") != 0)
-        std::printf("xdotool could not move the pointer: the windows may open without the focus\n");
+    zbbench::PointerOverTheBoard();
     const Clock::time_point warm0 = Clock::now();
     if (!cold)
         CChartFrame2::WarmUp();
@@ -495,7 +458,7 @@ int main(int argc, char** argv)
             waiting.times.push_back(withWindow.ms);
             finish(withWindow, ("waiting " + std::to_string(round + 1)).c_str());
         }
-        PrintLine(side == "open" ? "later, a window made ahead waiting" : "bare frame made, shown and painted", figures);
+        PrintLine(kColumn, side == "open" ? "later, a window made ahead waiting" : "bare frame made, shown and painted", figures);
         std::printf("  (load average %.2f)\n", zbbench::LoadAverage());
         g_pModel->Destroy();
         pBoard->Destroy();
@@ -531,14 +494,14 @@ int main(int argc, char** argv)
     else
         std::printf("  %-40s %8.1f ms (once, after the main window is up)\n", "warm-up at program start", warmUp);
     std::printf("  %-40s %8.1f ms (target < 300)\n", "first of the process", first.ms);
-    PrintLine("later, a window made ahead waiting", waiting, " (target < 50)");
-    PrintLine("later, none waiting", none);
-    PrintLine("close: the user's command", closes);
-    PrintLine("close: until the window is gone", gone);
-    PrintLine("idle after an open until a window waits", idle);
-    PrintLine("longest idle step of that wait", SFigures{g_longestIdleSteps});
-    PrintLine("bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
-    PrintLine("bare frame made ahead, shown and painted", bareAhead);
+    PrintLine(kColumn, "later, a window made ahead waiting", waiting, " (target < 50)");
+    PrintLine(kColumn, "later, none waiting", none);
+    PrintLine(kColumn, "close: the user's command", closes);
+    PrintLine(kColumn, "close: until the window is gone", gone);
+    PrintLine(kColumn, "idle after an open until a window waits", idle);
+    PrintLine(kColumn, "longest idle step of that wait", SFigures{g_longestIdleSteps});
+    PrintLine(kColumn, "bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
+    PrintLine(kColumn, "bare frame made ahead, shown and painted", bareAhead);
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",
                 "later open, a window waiting", waiting.Median() / bareMade.Median(),
                 waiting.Median() / bareAhead.Median());

@@ -16,7 +16,6 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,9 +193,8 @@ void BenchOpenToFirstPaint(zbtest::CChartFolder& folder, int nRounds)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     zbtest::CChartFolder folder;
     folder.AddBars("1301", kBars, zbbench::WaveBar);

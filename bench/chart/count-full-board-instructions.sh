@@ -8,21 +8,14 @@
 set -eu
 bench=${1:-build/bench/bench_chart_full_board}
 rounds=${2:-3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/chart/per-call.sh
+. "$(dirname "$0")/per-call.sh"
+count_calls "$bench" "$rounds"
 
-"$(dirname "$0")/../count-instructions.sh" --inclusive "$bench" --rounds "$rounds" >"$work/annotated"
-
-# Instructions of one call of the function whose name holds $1, made $rounds times in the run.
-per_call() {
-    awk -v name="$1" -v calls="$rounds" 'index($0, name) { gsub(",", "", $1); n = $1 / calls; exit }
-                                         END { print n + 0 }' "$work/annotated"
-}
-
-chart_full=$(per_call '::ChartFromFullBoard(')
-chart_one=$(per_call '::ChartFromOneStock(')
-info_full=$(per_call '::CoInfoFromFullBoard(')
-info_one=$(per_call '::CoInfoFromOneStock(')
+chart_full=$(per_call '::ChartFromFullBoard(' "$rounds")
+chart_one=$(per_call '::ChartFromOneStock(' "$rounds")
+info_full=$(per_call '::CoInfoFromFullBoard(' "$rounds")
+info_one=$(per_call '::CoInfoFromOneStock(' "$rounds")
 awk -v cf="$chart_full" -v co="$chart_one" -v inf="$info_full" -v ino="$info_one" -v rounds="$rounds" \
     -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
     printf "instructions an open under callgrind, %d rounds (load average %s)\n", rounds, load

@@ -10,17 +10,9 @@
 set -eu
 bench=${1:-build/bench/bench_chart_open}
 rounds=${2:-3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$(dirname "$0")/../count-instructions.sh" --inclusive "$bench" --rounds "$rounds" >"$work/annotated"
-
-# Instructions of one call of the function whose name holds $1, made $2 times in the run (0 when
-# the run has no such function).
-per_call() {
-    awk -v name="$1" -v calls="$2" 'index($0, name) { gsub(",", "", $1); n = $1 / calls; exit }
-                                    END { print n + 0 }' "$work/annotated"
-}
+# shellcheck source=bench/chart/per-call.sh
+. "$(dirname "$0")/per-call.sh"
+count_calls "$bench" "$rounds"
 
 # The first open, then a round's: one with a window waiting, one without, and the three histories.
 opens=$((5 * rounds + 1))

@@ -14,7 +14,6 @@
 #include "tests/chart/ChartFixture.h"
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -165,9 +164,8 @@ bool BenchRuns(CChartFrame2& frame, CChartDoc2& doc, const std::string& script, 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    wxApp::SetInstance(new wxApp);
-    wxInitializer init(argc, argv);
-    if (!zbbench::StartToolkit(init))
+    const zbbench::CToolkit toolkit(argc, argv);
+    if (!toolkit.Started())
         return 1;
     zbtest::CChartFolder folder;
     folder.AddBars("7203", kBars, Walk);

@@ -6,8 +6,8 @@
 // after every open and every close one such window is made once the program is idle.
 // The suite runs a second time under XIM, the input method of a Japanese X desktop, which gives
 // the focused view an X window of its own.
-#include "board/BordWindow.h"
 #include "board/XDisplay.h"
+#include "chart/BoardChartsTest.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScreen.h"
@@ -18,7 +18,6 @@
 #include "db/hist/HistDB.h"
 #include "platform/ui/EntryCombo.h"
 #include "platform/ui/TipWindow.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -28,86 +27,31 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-void Pump(int nMs)
-{
-    for (int n = 0; n < nMs / 10; ++n) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
+using zbtest::PointerAt;
+using zbtest::PumpEvents;
+using zbtest::WaitFor;
+using zbtest::XStep;
 
-template <class Pred>
-bool WaitFor(Pred pred, int nMs = 5000)
-{
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
-        Pump(10);
-    return pred();
-}
-
-void XDo(const std::string& strArgs)
-{
-    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
-}
-
-void PointerAt(const wxPoint& ptScreen)
-{
-    XDo("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
-}
-
-class ChartOnScreenTest : public ::testing::Test {
+class ChartOnScreenTest : public zbtest::BoardChartsTest {
 protected:
     ChartOnScreenTest()
-        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
-              std::filesystem::create_directories(core.m_strHistDir);
-              m_pHist = std::make_unique<CHistDB>();
-              m_pHist->MakeHistDBJ();
-              core.m_pHistDB = m_pHist.get();
+        : BoardChartsTest(60, [](CHistDB& hist) {
               // Two stocks of different shapes: stepping from one to the other changes the picture.
-              zbtest::AddHistBars(*m_pHist, "1000", 400, [](int i) {
+              zbtest::AddHistBars(hist, "1000", 400, [](int i) {
                   const double c = 1000.0 + 3 * i + (i % 7) * 4;
                   return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
               });
-              zbtest::AddHistBars(*m_pHist, "1001", 400, [](int i) {
+              zbtest::AddHistBars(hist, "1001", 400, [](int i) {
                   const double c = 1000.0 * (1 + 0.4 * std::sin(i / 9.0));
                   return zbtest::SFixtureBar{c + 5, c + 15, c - 15, c, 500LL * (i % 5 + 1)};
               });
           })
     {
-        m_board.ShowStocks();
-    }
-    ~ChartOnScreenTest() override
-    {
-        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
-            if (CChartDocData* pDoc = Slots().GetDoc(n))
-                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
-        // The next test starts without a window made ahead, as the program does.
-        CSpareChartFrame::Cancel();
-        delete CSpareChartFrame::Take();
-        m_board.m_pCore->m_pHistDB = nullptr;
-    }
-
-    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
-
-    // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
-    // opened.
-    CChartFrame2* OpenByDoubleClick(int nTile = 0)
-    {
-        const int nOpen = Slots().GetOpenCount();
-        GiveXFocus(m_board.m_pFrame);
-        const SBordRect rc = CBordLayout::InnerRect(nTile);
-        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        Pump(60);
-        XDo("click --repeat 2 --delay 80 1");
-        if (!WaitFor([&] { return Slots().GetOpenCount() == nOpen + 1; }))
-            return nullptr;
-        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(nOpen)->m_pFrame);
     }
 
     // Waits until the view has painted since `nPaints` and nothing more is pending. The test
@@ -115,7 +59,7 @@ protected:
     static bool PaintedSince(CChartView2* pView, int nPaints)
     {
         const bool bPainted = WaitFor([&] { return pView->m_nPaints > nPaints; });
-        Pump(150);
+        PumpEvents(150);
         return bPainted;
     }
 
@@ -131,7 +75,7 @@ protected:
     {
         wxImage last = ServerImage(ScreenRect(pView));
         for (int n = 0; n < 40; ++n) {
-            Pump(100);
+            PumpEvents(100);
             wxImage now = ServerImage(ScreenRect(pView));
             if (Changed(last, now) == 0)
                 break;
@@ -145,7 +89,7 @@ protected:
     static zbtest::SOffPicture OffWithPointerAway(CChartView2* pView)
     {
         PointerAt(wxPoint(1590, 5));
-        Pump(300);
+        PumpEvents(300);
         return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
     }
 
@@ -160,10 +104,6 @@ protected:
             nChanged += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
         return nChanged;
     }
-
-    zbtest::CTempDir m_home;
-    std::unique_ptr<CHistDB> m_pHist;
-    zbtest::CBordWindow m_board;
 };
 
 // Open, W, M, D, Space, a candle width, a context menu, a tooltip and a resize: after each the
@@ -183,20 +123,20 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     // The window manager answers the new size in its own time: the view has drawn for it.
     ASSERT_TRUE(WaitFor([pView] { return pView->Picture().Width() == pView->GetClientSize().x &&
                                          pView->Picture().Height() == pView->GetClientSize().y; }));
-    Pump(150);
+    PumpEvents(150);
     // The view has its X window before it takes the focus: nothing is drawn again when it does.
     EXPECT_TRUE(HasOwnXWindow(pView)) << "the view has no X window of its own";
     // Counted once the window manager's answers to the new size (each with a paint, on a busy
     // machine late) are over.
     for (int n = 0, nPaints = -1; n < 20 && nPaints != pView->m_nPaints; ++n) {
         nPaints = pView->m_nPaints;
-        Pump(300);
+        PumpEvents(300);
     }
     const int nPaintsBeforeFocus = pView->m_nPaints;
     const wxPoint ptAway(1590, 5);
     PointerAt(ptAway);
     GiveXFocus(pFrame);
-    Pump(100);
+    PumpEvents(100);
     EXPECT_EQ(pView->m_nPaints, nPaintsBeforeFocus) << "the focus drew the view again";
     wxImage last = OnScreen(pView);
     const zbtest::SOffPicture opened = zbtest::OffPicture(pView->Picture(), last);
@@ -223,7 +163,7 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     };
     for (const auto& step : kKeys) {
         const int nPaints = pView->m_nPaints;
-        XDo(std::string("key ") + step.key);
+        XStep(std::string("key ") + step.key);
         EXPECT_TRUE(WaitFor([&] { return step.done(doc); })) << step.key;
         expectShown(step.key, nPaints);
     }
@@ -247,7 +187,7 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     const CChartViewData& data = pView->Data();
     const wxPoint ptMenu(data.m_rcPlot.left + 200, (data.m_rcPlot.top + data.m_rcPlot.bottom) / 2);
     PointerAt(pView->ClientToScreen(ptMenu));
-    Pump(100);
+    PumpEvents(100);
     bool bMenuSeen = false;
     wxTimer timer;
     // Escape goes again while the menu still shows: one pressed before the menu has taken the
@@ -261,10 +201,10 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
         }
     });
     timer.Start(150);
-    XDo("click 3");
+    XStep("click 3");
     EXPECT_TRUE(WaitFor([&] { return bMenuSeen; })) << "the menu never showed over the view";
     timer.Stop();
-    Pump(300);
+    PumpEvents(300);
     {
         const wxImage now = OnScreen(pView);
         const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now, zbtest::TipRect(pView));
@@ -277,7 +217,7 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     const wxRect rcTip = zbtest::TipRect(pView);
     PointerAt(ptAway);
     EXPECT_TRUE(WaitFor([&] { return zbtest::TipRect(pView).IsEmpty(); })) << "the tooltip stays";
-    Pump(300);
+    PumpEvents(300);
     {
         const wxImage now = OnScreen(pView);
         const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now);
@@ -310,9 +250,9 @@ TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
         const char* code;
     } kSteps[] = {{"space", "1001"}, {"BackSpace", "1000"}};
     for (const auto& step : kSteps) {
-        XDo(std::string("key ") + step.key);
+        XStep(std::string("key ") + step.key);
         ASSERT_TRUE(WaitFor([&] { return doc.m_strCode == step.code; })) << step.key;
-        Pump(50);
+        PumpEvents(50);
         EXPECT_EQ(title().rfind(std::string(step.code) + " ", 0), 0u) << step.key << ": " << title();
         EXPECT_EQ(title(), doc.GetTitle()) << step.key;
     }
@@ -342,10 +282,10 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     const std::string strTitle(pFirst->GetTitle().utf8_str());
     // The pointer goes to the window's close box, away from the view.
     PointerAt(wxPoint(1590, 5));
-    Pump(100);
+    PumpEvents(100);
     SendCloseRequest(pFirst);
     ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; }));
-    Pump(200);
+    PumpEvents(200);
     const std::vector<CChartFrame2*> ready = HiddenChartWindows();
     ASSERT_EQ(ready.size(), 1u) << "no window waits for the next chart";
 
@@ -382,7 +322,7 @@ TEST_F(ChartOnScreenTest, AUsersCloseReturnsBeforeTheNextChartsWindowIsMade)
     // None waits, as when a second chart took the last one before the program was idle again.
     for (CChartFrame2* pWaiting : HiddenChartWindows())
         pWaiting->Destroy();
-    Pump(100);
+    PumpEvents(100);
     ASSERT_TRUE(HiddenChartWindows().empty());
 
     CloseThroughCommand(pFrame);
@@ -423,7 +363,7 @@ TEST_F(ChartOnScreenTest, AChartOpenedWhileAnotherIsOpenOpensInAWindowMadeAhead)
     CloseThroughCommand(pSecond);
     CloseThroughCommand(pFirst);
     ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the charts did not close";
-    Pump(300);
+    PumpEvents(300);
     EXPECT_EQ(HiddenChartWindows(), readyAgain);
 }
 

@@ -65,6 +65,33 @@ inline bool PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
     return XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
 }
 
+// Lets events run until pred holds or nMs have passed; whether it holds.
+template <class Pred>
+bool WaitFor(Pred pred, int nMs = 5000)
+{
+    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+        PumpEvents(10);
+    return pred();
+}
+
+// A step of the user's input that the test cannot go on without: its failure fails the test.
+inline void XStep(const std::string& strArgs)
+{
+    ASSERT_TRUE(XDo(strArgs)) << strArgs;
+}
+
+inline void PointerAt(const wxPoint& ptScreen)
+{
+    XStep("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
+}
+
+// A left click inside the rectangle (screen coordinates), near its left edge.
+inline void ClickAt(const wxRect& rc)
+{
+    PointerAt(wxPoint(rc.x + 20, rc.y + rc.height / 2));
+    XStep("click 1");
+}
+
 // How the pixels the X server shows of a view differ from the picture the view drew.
 struct SOffPicture {
     int nCount = 0;

@@ -2,19 +2,18 @@
 // combo of a chart opened from the board with a double click, and the stock list of the company
 // window opened from a tile's popup. Each holds every stock in the board's order and takes the
 // user's keys: a typed code and Enter, Down to the next stock.
-#include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
 #include "board/XDisplay.h"
+#include "chart/BoardChartsTest.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
+#include "chart/ChartScreen.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
-#include "chart/SpareChartFrame.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/EntryCombo.h"
 #include "res/CommandIds.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
@@ -24,7 +23,6 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -32,36 +30,16 @@ namespace {
 
 constexpr int kStocks = 4000;
 
-void Pump(int nMs)
-{
-    for (int n = 0; n < nMs / 10; ++n) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
+using zbtest::ClickAt;
+using zbtest::PointerAt;
+using zbtest::PumpEvents;
+using zbtest::XStep;
 
+// Lists of the whole board take longer to fill than the shared default wait allows.
 template <class Pred>
 bool WaitFor(Pred pred, int nMs = 20000)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
-        Pump(10);
-    return pred();
-}
-
-void XDo(const std::string& strArgs)
-{
-    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
-}
-
-void PointerAt(const wxPoint& ptScreen)
-{
-    XDo("mousemove " + std::to_string(ptScreen.x) + " " + std::to_string(ptScreen.y));
-}
-
-void ClickAt(const wxRect& rc)
-{
-    PointerAt(wxPoint(rc.x + 20, rc.y + rc.height / 2));
-    XDo("click 1");
+    return zbtest::WaitFor(pred, nMs);
 }
 
 // Looks at the first event of a window of kind Window as it is being made: whether the busy
@@ -90,34 +68,18 @@ private:
 // Stocks of the board with bars to show: the first, and two in the middle, one after the other.
 const char* const kCharted[] = {"1000", "3001", "3002"};
 
-class FullBoardListsTest : public ::testing::Test {
+class FullBoardListsTest : public zbtest::BoardChartsTest {
 protected:
     FullBoardListsTest()
-        : m_home(true), m_board(kStocks, [this](CZembraxAppCore& core) {
-              std::filesystem::create_directories(core.m_strHistDir);
-              m_pHist = std::make_unique<CHistDB>();
-              m_pHist->MakeHistDBJ();
-              core.m_pHistDB = m_pHist.get();
+        : BoardChartsTest(kStocks, [](CHistDB& hist) {
               for (const char* pszCode : kCharted)
-                  zbtest::AddHistBars(*m_pHist, pszCode, 200, [](int i) {
+                  zbtest::AddHistBars(hist, pszCode, 200, [](int i) {
                       const double c = 1000.0 + 3 * i + (i % 7) * 4;
                       return zbtest::SFixtureBar{c - 6, c + 12, c - 12, c, 1000LL * (i % 10 + 1)};
                   });
           })
     {
-        m_board.ShowStocks();
     }
-    ~FullBoardListsTest() override
-    {
-        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
-            if (CChartDocData* pDoc = Slots().GetDoc(n))
-                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
-        CSpareChartFrame::Cancel();
-        delete CSpareChartFrame::Take();
-        m_board.m_pCore->m_pHistDB = nullptr;
-    }
-
-    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
 
     // The board's entry n as a list shows it: code, ":" and name.
     std::string BoardEntry(int n) const
@@ -135,19 +97,6 @@ protected:
             ASSERT_EQ(list.GetString(unsigned(n)).utf8_string(), BoardEntry(n)) << "entry " << n;
     }
 
-    CChartFrame2* OpenByDoubleClick(int nTile)
-    {
-        GiveXFocus(m_board.m_pFrame);
-        const SBordRect rc = CBordLayout::InnerRect(nTile);
-        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        Pump(60);
-        XDo("click --repeat 2 --delay 80 1");
-        if (!WaitFor([&] { return Slots().GetOpenCount() == 1; }))
-            return nullptr;
-        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(0)->m_pFrame);
-    }
-
     // Opens the company window of tile t through its popup's "簡易企業情報"; fnBefore runs just
     // before the command.
     CDlgCoInfo* OpenCoInfo(int nTile, const std::function<void()>& fnBefore = {})
@@ -155,7 +104,7 @@ protected:
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
             wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
-        Pump(60);
+        PumpEvents(60);
         bool bChosen = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -170,17 +119,13 @@ protected:
         });
         timer.Start(100);
         for (int nTry = 0; nTry < 3 && !bChosen; ++nTry) {
-            XDo("click 3");
+            XStep("click 3");
             WaitFor([&] { return bChosen && !m_board.m_pView->GetOpenMenu(); }, 3000);
         }
         timer.Stop();
         WaitFor([&] { return m_board.m_pView->GetCoInfo() && m_board.m_pView->GetCoInfo()->IsShownOnScreen(); });
         return m_board.m_pView->GetCoInfo();
     }
-
-    zbtest::CTempDir m_home;
-    std::unique_ptr<CHistDB> m_pHist;
-    zbtest::CBordWindow m_board;
 };
 
 }  // namespace
@@ -190,7 +135,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // The chart's view is made under the busy pointer, over a board drawn again.
     CFirstEventOf<CChartView2> first(*m_board.m_pView);
     const int nPaintsBefore = m_board.m_pView->m_nPaints;
-    CChartFrame2* pFrame = OpenByDoubleClick(0);
+    CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
     ASSERT_NE(pFrame, nullptr);
     ASSERT_TRUE(first.m_bSeen);
     EXPECT_TRUE(first.m_bBusy);
@@ -214,7 +159,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // chart has the keys again.
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key --delay 40 ctrl+a 3 0 0 1 Return");
+    XStep("key --delay 40 ctrl+a 3 0 0 1 Return");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2001);
     EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2001));
@@ -223,7 +168,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // Down in the combo: the next stock of the board, and the chart has the keys again.
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key Down");
+    XStep("key Down");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3002"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2002);
     EXPECT_EQ(pCode->GetValue().utf8_string(), BoardEntry(2002));
@@ -234,9 +179,9 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     const double top = doc.m_dScaleMax;
     ClickAt(pCode->GetScreenRect());
     ASSERT_TRUE(WaitFor(inCode));
-    XDo("key alt+Down");
+    XStep("key alt+Down");
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
-    XDo("key --delay 100 Up Return");
+    XStep("key --delay 100 Up Return");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
     EXPECT_EQ(pCode->GetSelection(), 2001);
@@ -284,12 +229,12 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
         return count(chosen, [&](const wxColour& c) { return c == mark; }) > chosen.GetWidth() * 2 &&
                count(below, [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 200; }) > 50;
     }, 3000));
-    XDo("key --delay 100 Down Return");
+    XStep("key --delay 100 Down Return");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(2); })) << pDlg->GetTitle();
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
     // Down with the list closed and its control focused: the next one again.
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pListWindow; }));
-    XDo("key Down");
+    XStep("key Down");
     EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(3); })) << pDlg->GetTitle();
     // End and Home: the board's last and first stocks.
     const struct {
@@ -297,7 +242,7 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
         int nEntry;
     } kEnds[] = {{"End", kStocks - 1}, {"Home", 0}, {"Page_Down", 30}, {"Up", 29}};
     for (const auto& c : kEnds) {
-        XDo(std::string("key ") + c.key);
+        XStep(std::string("key ") + c.key);
         EXPECT_TRUE(WaitFor([&] { return pDlg->GetTitle().utf8_string() == BoardEntry(c.nEntry); }))
             << c.key << ": " << pDlg->GetTitle();
         EXPECT_EQ(pList->GetSelection(), c.nEntry) << c.key;
@@ -305,9 +250,9 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     // Escape in the open list closes the list, not the window.
     ClickAt(pListWindow->GetScreenRect());
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
-    XDo("key Escape");
+    XStep("key Escape");
     EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; }));
-    Pump(200);
+    PumpEvents(200);
     EXPECT_EQ(m_board.m_pView->GetCoInfo(), pDlg);
     EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(29));
 }

@@ -1,0 +1,69 @@
+// A board on the screen whose tiles open charts as the user opens them, over a history of the
+// test's own: the fixture of the tests that follow a chart from the board's double click.
+#pragma once
+
+#include "board/BordWindow.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartScreen.h"
+#include "chart/SpareChartFrame.h"
+#include "db/hist/HistDB.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace zbtest {
+
+class BoardChartsTest : public ::testing::Test {
+protected:
+    // A board of nStocks stocks shown, with the bars fnAddBars puts in the history.
+    BoardChartsTest(int nStocks, const std::function<void(CHistDB&)>& fnAddBars)
+        : m_home(true), m_board(nStocks, [this, &fnAddBars](CZembraxAppCore& core) {
+              std::filesystem::create_directories(core.m_strHistDir);
+              m_pHist = std::make_unique<CHistDB>();
+              m_pHist->MakeHistDBJ();
+              core.m_pHistDB = m_pHist.get();
+              fnAddBars(*m_pHist);
+          })
+    {
+        m_board.ShowStocks();
+    }
+    ~BoardChartsTest() override
+    {
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = Slots().GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        // The next test starts without a window made ahead, as the program does.
+        CSpareChartFrame::Cancel();
+        delete CSpareChartFrame::Take();
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
+
+    CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+
+    // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
+    // opened within nWaitMs.
+    CChartFrame2* OpenByDoubleClick(int nTile = 0, int nWaitMs = 5000)
+    {
+        const int nOpen = Slots().GetOpenCount();
+        GiveXFocus(m_board.m_pFrame);
+        const SBordRect rc = CBordLayout::InnerRect(nTile);
+        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
+        PumpEvents(60);
+        XStep("click --repeat 2 --delay 80 1");
+        if (!WaitFor([&] { return Slots().GetOpenCount() == nOpen + 1; }, nWaitMs))
+            return nullptr;
+        return dynamic_cast<CChartFrame2*>(Slots().GetDoc(nOpen)->m_pFrame);
+    }
+
+    CTempDir m_home;
+    std::unique_ptr<CHistDB> m_pHist;
+    CBordWindow m_board;
+};
+
+}  // namespace zbtest
