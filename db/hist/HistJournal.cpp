@@ -359,12 +359,19 @@ uint64_t CHistJournal::RowPrint(const CHistBar& bar)
 
 uint32_t CHistJournal::CodeId(const std::string& code)
 {
-    if (m_nLastCode != UINT32_MAX && m_codes[m_nLastCode] == code)
+    if (m_nLastCode != UINT32_MAX && CodeAt(m_nLastCode) == code)
         return m_nLastCode;
-    const auto [it, added] = m_codeIds.emplace(code, uint32_t(m_codes.size()));
-    if (added)
-        m_codes.push_back(code);
-    return m_nLastCode = it->second;
+    m_nLastCode = uint32_t(m_codeText.size());
+    Append(m_codeText, uint32_t(code.size()));
+    m_codeText.append(code);
+    return m_nLastCode;
+}
+
+std::string_view CHistJournal::CodeAt(uint32_t at) const
+{
+    uint32_t size = 0;
+    std::memcpy(&size, m_codeText.data() + at, sizeof size);
+    return std::string_view(m_codeText).substr(at + sizeof size, size);
 }
 
 void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old,
@@ -408,8 +415,7 @@ void CHistJournal::ForgetAll()
     for (auto& notes : m_notes)
         std::vector<SNote>().swap(notes);
     std::vector<CHistBar>().swap(m_old);
-    std::vector<std::string>().swap(m_codes);
-    m_codeIds.clear();
+    std::string().swap(m_codeText);
     m_nLastCode = UINT32_MAX;
 }
 
@@ -444,14 +450,17 @@ void CHistJournal::EndSpoolRun()
     m_spoolSteps.clear();
 }
 
-void CHistJournal::PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes)
+void CHistJournal::PutRun(unsigned n, std::string_view code, uint32_t steps, const std::string& bytes)
 {
     CHistJournalWriter& out = *m_pSpool;
     m_written.m_runs[n].push_back(out.Tell());
-    out.Put(uint32_t(n));
-    out.Put(uint32_t(code.size()));
-    out.Bytes(code.data(), code.size());
-    out.Put(steps);
+    // The run's head goes to the writer in one piece: a day's collection writes a run per bar.
+    m_runHead.clear();
+    Append(m_runHead, uint32_t(n));
+    Append(m_runHead, uint32_t(code.size()));
+    m_runHead.append(code);
+    Append(m_runHead, steps);
+    out.Bytes(m_runHead.data(), m_runHead.size());
     out.Bytes(bytes.data(), bytes.size());
 }
 
@@ -535,7 +544,7 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
                 for (j = i; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode; ++j)
                     AppendStep(bytes, notes[j].m_dDate, notes[j].m_kind, notes[j].m_nNew,
                                HasOld(notes[j].m_kind) ? &m_old[notes[j].m_nOld] : nullptr);
-                PutRun(n, m_codes[notes[i].m_nCode], uint32_t(j - i), bytes);
+                PutRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i), bytes);
                 count += j - i;
             }
         }
