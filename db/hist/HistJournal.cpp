@@ -444,24 +444,28 @@ void CHistJournal::EndSpoolRun()
 {
     if (m_nSpoolSteps == 0)
         return;
-    PutRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps, m_spoolSteps);
+    BeginRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps).append(m_spoolSteps);
+    PutRun(m_nSpoolFile);
     m_nSpooled += m_nSpoolSteps;
     m_nSpoolSteps = 0;
     m_spoolSteps.clear();
 }
 
-void CHistJournal::PutRun(unsigned n, std::string_view code, uint32_t steps, const std::string& bytes)
+std::string& CHistJournal::BeginRun(unsigned n, std::string_view code, uint32_t steps)
+{
+    m_run.clear();
+    Append(m_run, uint32_t(n));
+    Append(m_run, uint32_t(code.size()));
+    m_run.append(code);
+    Append(m_run, steps);
+    return m_run;
+}
+
+void CHistJournal::PutRun(unsigned n)
 {
     CHistJournalWriter& out = *m_pSpool;
     m_written.m_runs[n].push_back(out.Tell());
-    // The run's head goes to the writer in one piece: a day's collection writes a run per bar.
-    m_runHead.clear();
-    Append(m_runHead, uint32_t(n));
-    Append(m_runHead, uint32_t(code.size()));
-    m_runHead.append(code);
-    Append(m_runHead, steps);
-    out.Bytes(m_runHead.data(), m_runHead.size());
-    out.Bytes(bytes.data(), bytes.size());
+    out.Bytes(m_run.data(), m_run.size());
 }
 
 // An unwritten journal goes with its temporary file.
@@ -474,6 +478,7 @@ void CHistJournal::DropSpool()
     }
     m_nSpoolSteps = 0;
     std::string().swap(m_spoolSteps);
+    std::string().swap(m_run);
     m_nSpooled = 0;
 }
 
@@ -536,15 +541,17 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
             run = DrawRun();
         EndSpoolRun();
         uint64_t count = m_nSpooled;
-        std::string bytes;
         for (unsigned n : files) {
             const std::vector<SNote>& notes = m_notes[n];
             for (size_t i = 0, j; i < notes.size(); i = j) {
-                bytes.clear();
-                for (j = i; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode; ++j)
-                    AppendStep(bytes, notes[j].m_dDate, notes[j].m_kind, notes[j].m_nNew,
-                               HasOld(notes[j].m_kind) ? &m_old[notes[j].m_nOld] : nullptr);
-                PutRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i), bytes);
+                j = i + 1;
+                while (j < notes.size() && notes[j].m_nCode == notes[i].m_nCode)
+                    ++j;
+                std::string& run = BeginRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
+                for (size_t k = i; k < j; ++k)
+                    AppendStep(run, notes[k].m_dDate, notes[k].m_kind, notes[k].m_nNew,
+                               HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
+                PutRun(n);
                 count += j - i;
             }
         }

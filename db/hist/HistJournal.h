@@ -140,8 +140,10 @@ private:
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.
     void EndSpoolRun();
-    // Writes a run of steps (file n, one code) and notes where it starts.
-    void PutRun(unsigned n, std::string_view code, uint32_t steps, const std::string& bytes);
+    // Begins a run of steps (file n, one code) in m_run with its head; the steps follow it.
+    std::string& BeginRun(unsigned n, std::string_view code, uint32_t steps);
+    // Writes the run in m_run, in one piece, and notes where it starts.
+    void PutRun(unsigned n);
     void DropSpool();
     static int32_t DrawRun();
 
@@ -159,7 +161,7 @@ private:
     std::string m_strSpoolCode;
     uint32_t m_nSpoolSteps = 0;
     std::string m_spoolSteps;
-    std::string m_runHead;     // the head of the run being written
+    std::string m_run;         // the run being written
     uint64_t m_nSpooled = 0;   // the steps written to the temporary file
     int32_t m_nSpoolRun = 0;   // the run's number drawn when the temporary file was begun
     SContent m_written;        // the journal last written
