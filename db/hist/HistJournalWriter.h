@@ -31,6 +31,7 @@ public:
     static uint64_t Sum(uint64_t hash, const void* data, size_t size)
     {
         const auto* p = static_cast<const unsigned char*>(data);
+#pragma GCC unroll 8
         for (size_t i = 0; i < size; ++i)
             hash = (hash ^ p[i]) * kSumPrime;
         return hash;
