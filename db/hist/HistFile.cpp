@@ -110,9 +110,9 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
     return bar;
 }
 
+// The statement is ready: Execute leaves it reset, after a failed step too.
 void CHistFile::BindBar(CJetStatement& st, const std::string& code, double date, const CHistBar& bar)
 {
-    st.Reset();
     BindCode(st, code);
     st.Bind(2, date);
     st.Bind(3, bar.m_dClose);

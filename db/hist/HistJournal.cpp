@@ -359,12 +359,19 @@ uint64_t CHistJournal::RowPrint(const CHistBar& bar)
 
 uint32_t CHistJournal::CodeId(const std::string& code)
 {
-    if (m_nLastCode != UINT32_MAX && m_codes[m_nLastCode] == code)
+    if (m_nLastCode != UINT32_MAX && CodeAt(m_nLastCode) == code)
         return m_nLastCode;
-    const auto [it, added] = m_codeIds.emplace(code, uint32_t(m_codes.size()));
-    if (added)
-        m_codes.push_back(code);
-    return m_nLastCode = it->second;
+    m_nLastCode = uint32_t(m_codeText.size());
+    Append(m_codeText, uint32_t(code.size()));
+    m_codeText.append(code);
+    return m_nLastCode;
+}
+
+std::string_view CHistJournal::CodeAt(uint32_t at) const
+{
+    uint32_t size = 0;
+    std::memcpy(&size, m_codeText.data() + at, sizeof size);
+    return std::string_view(m_codeText).substr(at + sizeof size, size);
 }
 
 void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old,
@@ -408,8 +415,7 @@ void CHistJournal::ForgetAll()
     for (auto& notes : m_notes)
         std::vector<SNote>().swap(notes);
     std::vector<CHistBar>().swap(m_old);
-    std::vector<std::string>().swap(m_codes);
-    m_codeIds.clear();
+    std::string().swap(m_codeText);
     m_nLastCode = UINT32_MAX;
 }
 
@@ -438,21 +444,28 @@ void CHistJournal::EndSpoolRun()
 {
     if (m_nSpoolSteps == 0)
         return;
-    PutRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps, m_spoolSteps);
+    BeginRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps).append(m_spoolSteps);
+    PutRun(m_nSpoolFile);
     m_nSpooled += m_nSpoolSteps;
     m_nSpoolSteps = 0;
     m_spoolSteps.clear();
 }
 
-void CHistJournal::PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes)
+std::string& CHistJournal::BeginRun(unsigned n, std::string_view code, uint32_t steps)
+{
+    m_run.clear();
+    Append(m_run, uint32_t(n));
+    Append(m_run, uint32_t(code.size()));
+    m_run.append(code);
+    Append(m_run, steps);
+    return m_run;
+}
+
+void CHistJournal::PutRun(unsigned n)
 {
     CHistJournalWriter& out = *m_pSpool;
     m_written.m_runs[n].push_back(out.Tell());
-    out.Put(uint32_t(n));
-    out.Put(uint32_t(code.size()));
-    out.Bytes(code.data(), code.size());
-    out.Put(steps);
-    out.Bytes(bytes.data(), bytes.size());
+    out.Bytes(m_run.data(), m_run.size());
 }
 
 // An unwritten journal goes with its temporary file.
@@ -465,6 +478,7 @@ void CHistJournal::DropSpool()
     }
     m_nSpoolSteps = 0;
     std::string().swap(m_spoolSteps);
+    std::string().swap(m_run);
     m_nSpooled = 0;
 }
 
@@ -527,15 +541,17 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
             run = DrawRun();
         EndSpoolRun();
         uint64_t count = m_nSpooled;
-        std::string bytes;
         for (unsigned n : files) {
             const std::vector<SNote>& notes = m_notes[n];
             for (size_t i = 0, j; i < notes.size(); i = j) {
-                bytes.clear();
-                for (j = i; j < notes.size() && notes[j].m_nCode == notes[i].m_nCode; ++j)
-                    AppendStep(bytes, notes[j].m_dDate, notes[j].m_kind, notes[j].m_nNew,
-                               HasOld(notes[j].m_kind) ? &m_old[notes[j].m_nOld] : nullptr);
-                PutRun(n, m_codes[notes[i].m_nCode], uint32_t(j - i), bytes);
+                j = i + 1;
+                while (j < notes.size() && notes[j].m_nCode == notes[i].m_nCode)
+                    ++j;
+                std::string& run = BeginRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
+                for (size_t k = i; k < j; ++k)
+                    AppendStep(run, notes[k].m_dDate, notes[k].m_kind, notes[k].m_nNew,
+                               HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
+                PutRun(n);
                 count += j - i;
             }
         }

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class CDaoDatabase;
@@ -118,8 +118,8 @@ public:
     static uint64_t RowPrint(const CHistBar& bar);
 
 private:
-    // A noted change, small: an import notes a million of them. The code is an index into
-    // m_codes; `m_nOld` indexes m_old (unused for added rows).
+    // A noted change, small: an import notes a million of them. The code is where its text
+    // starts in m_codeText; `m_nOld` indexes m_old (unused for added rows).
     struct SNote {
         uint32_t m_nCode;
         uint32_t m_nOld;
@@ -128,7 +128,9 @@ private:
         EKind m_kind;
     };
 
+    // Where the code's text is kept: the last note's code again, or the code appended.
     uint32_t CodeId(const std::string& code);
+    std::string_view CodeAt(uint32_t at) const;
     void Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old, uint64_t print);
     // Opens the temporary name for a new journal (a stale one goes; a folder there fails).
     int OpenNew(const std::string& tmp) const;
@@ -138,8 +140,10 @@ private:
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.
     void EndSpoolRun();
-    // Writes a run of steps (file n, one code) and notes where it starts.
-    void PutRun(unsigned n, const std::string& code, uint32_t steps, const std::string& bytes);
+    // Begins a run of steps (file n, one code) in m_run with its head; the steps follow it.
+    std::string& BeginRun(unsigned n, std::string_view code, uint32_t steps);
+    // Writes the run in m_run, in one piece, and notes where it starts.
+    void PutRun(unsigned n);
     void DropSpool();
     static int32_t DrawRun();
 
@@ -147,15 +151,17 @@ private:
     std::string m_strPath;
     std::vector<std::vector<SNote>> m_notes;   // per file number
     std::vector<CHistBar> m_old;
-    std::vector<std::string> m_codes;
-    std::unordered_map<std::string, uint32_t> m_codeIds;
-    uint32_t m_nLastCode = UINT32_MAX;   // the code of the last note (runs add a stock's bars in a row)
+    // The notes' codes, each as its length and its bytes, one after another: a stock's bars
+    // come in a row, so a code is kept once per row of notes without a lookup or an allocation.
+    std::string m_codeText;
+    uint32_t m_nLastCode = UINT32_MAX;   // the code of the last note
     std::unique_ptr<CHistJournalWriter> m_pSpool;
     // The run of deleted rows not written yet: its file, code, number of steps and their bytes.
     unsigned m_nSpoolFile = 0;
     std::string m_strSpoolCode;
     uint32_t m_nSpoolSteps = 0;
     std::string m_spoolSteps;
+    std::string m_run;         // the run being written
     uint64_t m_nSpooled = 0;   // the steps written to the temporary file
     int32_t m_nSpoolRun = 0;   // the run's number drawn when the temporary file was begun
     SContent m_written;        // the journal last written

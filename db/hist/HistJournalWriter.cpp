@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint64_t kSumPrime = 1099511628211ull;
-
 [[noreturn]] void ThrowErrno(const char* what, const std::string& path, int err)
 {
     throw std::filesystem::filesystem_error(what, path, std::error_code(err, std::generic_category()));
@@ -20,14 +18,6 @@ constexpr uint64_t kSumPrime = 1099511628211ull;
 CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath) : m_fd(fd), m_strPath(std::move(strPath))
 {
     m_buf.reserve(kBufSize);
-}
-
-uint64_t CHistJournalWriter::Sum(uint64_t hash, const void* data, size_t size)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ p[i]) * kSumPrime;
-    return hash;
 }
 
 void CHistJournalWriter::Bytes(const void* data, size_t size)

@@ -27,8 +27,17 @@ public:
     const std::string& GetPath() const { return m_strPath; }
 
     // The checksum of a journal's bytes, continued from `hash` (start from kSumBasis).
-    static uint64_t Sum(uint64_t hash, const void* data, size_t size);
+    // Inline: a row's fingerprint sums a few bytes at a time, and a known size unrolls.
+    static uint64_t Sum(uint64_t hash, const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+#pragma GCC unroll 8
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ p[i]) * kSumPrime;
+        return hash;
+    }
     static constexpr uint64_t kSumBasis = 14695981039346656037ull;
+    static constexpr uint64_t kSumPrime = 1099511628211ull;
 
 private:
     static constexpr size_t kBufSize = 1 << 20;
