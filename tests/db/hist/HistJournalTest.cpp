@@ -134,6 +134,56 @@ TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
     }
 }
 
+// A run that comes back to a stock of a file after another stock of the same file (the day's
+// bars of interleaved codes) is taken back stock by stock, whatever the order it wrote them in.
+TEST_F(HistJournalTest, AKilledRunOfInterleavedStocksIsTakenBackWhole)
+{
+    const char* const codes[] = {"1301", "1302", "5001", "1301"};   // 1301 and 1302 share file 1
+    {
+        CHistDB db;
+        int mode = HIST_ADD_ASK;
+        for (int d = 1; d <= 20; ++d)
+            db.AddNew(&mode, "", "1302", CDateTime(40000.0 + d), 50, 50, 50, 50, 10);
+        db.CloseDB();
+    }
+    const auto rows = [this](int file, const char* code) {
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(file), false, true);
+        return std::make_pair(db.QueryValue("SELECT count(*) FROM data WHERE code = ?", {CJetValue(code)}).AsInt64(),
+                              db.QueryValue("SELECT sum(valend) FROM data WHERE code = ?", {CJetValue(code)}).AsDouble());
+    };
+    const auto before = std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001"));
+    const pid_t child = fork();
+    if (child == 0) {
+        int done = 0;
+        SetHistStepHook([&](const std::string& step) {
+            if (step.rfind("commit:", 0) == 0 && step != "commit:journal" && ++done == 2)
+                ::raise(SIGKILL);
+        });
+        CHistDB db;
+        int mode = HIST_ADD_OVERWRITE_ALL;
+        // 1301's second turn in each day adds a later day of its own.
+        for (int d = 21; d <= 25; ++d)
+            for (size_t i = 0; i < std::size(codes); ++i) {
+                const double price = 200 + d;
+                db.AddNew(&mode, "", codes[i], CDateTime(40000.0 + d + (i == 3 ? 10 : 0)), price, price, price,
+                          price, 10);
+            }
+        for (const char* code : codes)
+            db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
+        db.CloseDB();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001")), before);
+    const std::vector<std::string> reports = Start();
+    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：01.mdb, 09.mdb")) << ::testing::PrintToString(reports);
+    EXPECT_EQ(std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001")), before);
+    EXPECT_FALSE(fs::exists(Journal()));
+}
+
 // The files restored from a backup (which holds days the run added, at other values) after
 // the run was killed: the journal does not belong to them, deletes nothing and is kept aside.
 TEST_F(HistJournalTest, FilesRestoredFromABackupKeepEveryRestoredRow)
