@@ -26,6 +26,7 @@
 #include "collect/imports/DlgInport3.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/FloatingFrame.h"
 #include "platform/ui/UiCallQueue.h"
 #include "res/CommandIds.h"
 
@@ -295,8 +296,7 @@ void CZembraxView::OnPrintPreview()
     auto* pFrame = new wxPreviewFrame(pPreview, m_pMainFrame, _("Print Preview"));
     pFrame->Centre(wxBOTH);
     pFrame->Initialize();
-    pFrame->Show();
-    pFrame->Raise();
+    CFloatingFrame::ShowActive(pFrame);
 }
 
 void CZembraxView::PrintBord(wxDC& dc)

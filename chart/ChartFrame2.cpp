@@ -402,8 +402,12 @@ void CChartFrame2::OnActivate(wxActivateEvent& event)
 {
     // After the toolkit has put the focus back where it was: a control of the dialog bar the
     // user was in (its list just closed) keeps it; the first activation gives the chart its keys.
+    // A window opened from the chart meanwhile (its print preview) has the activation by then:
+    // focusing the view would bring the chart back in front of it.
     if (event.GetActive())
         CallAfter([this] {
+            if (!IsActive())
+                return;
             wxWindow* pFocus = FindFocus();
             const bool inBar = pFocus && m_wndDlgBar && m_wndDlgBar->IsDescendant(pFocus);
             if (!inBar || !m_bActivated)

@@ -7,6 +7,7 @@
 #include "chart/DlgMyPrnPageSet.h"
 #include "chart/MyPreviewView2.h"
 #include "platform/UserServices.h"
+#include "platform/ui/FloatingFrame.h"
 
 #include <wx/dcclient.h>
 #include <wx/docview.h>
@@ -71,7 +72,7 @@ void CChartPrinting::OnFilePrintPreview(CChartView2& view)
     // From here on every way out passes OnEndPrintPreview, which clears the flag again.
     doc.m_bPrinting = true;
     pFrame->Initialize();
-    pFrame->Show();
+    CFloatingFrame::ShowActive(pFrame);
 }
 
 void CChartPrinting::OnEndPrintPreview(CChartView2& view, bool bPrint, bool bRebuild)

@@ -4,9 +4,11 @@
 // the active window.
 #include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
+#include "board/model/BordLayout.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/model/ChartSlots.h"
 #include "collect/imports/DlgInport3.h"
 #include "res/CommandIds.h"
 #include "screen/DlgScreenFrame.h"
@@ -242,4 +244,31 @@ TEST_F(DialogKeysTest, ThePrintPreviewIsTheActiveWindow)
     EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the board stays active";
     pPreview->Close(true);
     Pump(200);
+}
+
+// A chart opened from the board by a double click on its tile, and its print preview opened from
+// the chart's menu by the menu's keys: the preview comes up as the active window, and Escape,
+// pressed next, closes it.
+TEST_F(DialogKeysTest, TheChartsPrintPreviewIsTheActiveWindowAndEscapeClosesIt)
+{
+    ASSERT_TRUE(PumpUntil([this] { return IsActiveWindow(m_board.m_pFrame); }));
+    const SBordRect rc = CBordLayout::InnerRect(0);
+    const wxPoint pt = m_board.m_pView->GetCanvas()->ClientToScreen(wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+    XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click --repeat 2 --delay 80 1");
+    CChartSlots& slots = m_board.m_pView->ChartSlots();
+    ASSERT_TRUE(PumpUntil([&] { return slots.GetOpenCount() == 1; })) << "no chart";
+    auto* pChart = dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_TRUE(PumpUntil([pChart] { return IsActiveWindow(pChart); })) << "the chart never became active";
+
+    XDo("key --delay 100 alt+f p");
+    ASSERT_TRUE(PumpUntil([] { return ShownPreview() != nullptr; })) << "no preview";
+    wxPreviewFrame* pPreview = ShownPreview();
+    EXPECT_TRUE(PumpUntil([pPreview] { return IsActiveWindow(pPreview); })) << "the preview is not the active window";
+    XDo("key Escape");
+    EXPECT_TRUE(PumpUntil([] { return ShownPreview() == nullptr; })) << "Escape left the preview";
+    if (wxPreviewFrame* pLeft = ShownPreview())
+        pLeft->Close(true);
+    Pump(200);
+    EXPECT_TRUE(slots.GetDoc(0) && !slots.GetDoc(0)->m_bPrinting);
 }
