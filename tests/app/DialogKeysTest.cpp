@@ -1,6 +1,6 @@
 // A user's keys reach the window in front of them: Escape pressed through the X server in a
 // dialog opened by its command is the dialog's cancel wherever the focus is (in an edit, in a
-// date field, nowhere after a button's work), and the print preview opened by its command is
+// date field, nowhere after a button's work or an answered box), and the print preview opened by its command is
 // the active window.
 #include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
@@ -14,9 +14,15 @@
 #include "screen/DlgScreenFrame.h"
 #include "screen/DlgSearchMemo.h"
 #include "screen/DlgSearchTrend.h"
+#include "screen/DlgSerchRosoku.h"
+#include "chart/DlgScriptDebug.h"
+#include "platform/ui/MessageDlg.h"
+#include "platform/ui/WxUserServices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/print.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -129,6 +135,61 @@ protected:
         return bDone && bEscaped;
     }
 
+    // Clicks 検索 of a script screening in debug mode and answers what comes as a user does: the
+    // debugger's stops with 続行, the error box with Return, the debugger closed once the run no
+    // longer stops. Waits in an event loop of its own, as the run pumps events itself. True when
+    // a box was answered and the dialog took input again.
+    static bool DebugRunWithItsBoxAnswered(CDlgSerchRosoku& dlg)
+    {
+        bool bAnswered = false;
+        wxWindow* pAnswered = nullptr;   // the box Return went to, until it is gone
+        int nQuiet = 0;                  // ticks the debugger has run without a stop
+        int nTicks = 0;
+        wxGUIEventLoop loop;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (++nTicks > 1200 || (bAnswered && !pAnswered && dlg.IsEnabled() && !Debugger())) {
+                loop.Exit();
+                return;
+            }
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pBox = dynamic_cast<CMessageDlg*>(pWindow);
+                if (!pBox || !pBox->IsModal())
+                    continue;
+                if (pBox != pAnswered && IsActiveWindow(pBox)) {
+                    pAnswered = pBox;
+                    bAnswered = true;
+                    XDo("key Return");
+                }
+                return;
+            }
+            pAnswered = nullptr;
+            if (CDlgScriptDebug* pDebugger = Debugger()) {
+                if (pDebugger->IsStopped()) {
+                    nQuiet = 0;
+                    wxCommandEvent press(wxEVT_BUTTON, CDlgScriptDebug::ID_CONTINUE);
+                    press.SetEventObject(pDebugger->FindWindow(CDlgScriptDebug::ID_CONTINUE));
+                    pDebugger->GetEventHandler()->ProcessEvent(press);
+                } else if (++nQuiet == 10) {
+                    pDebugger->Close();   // what its close box does
+                }
+            }
+        });
+        timer.Start(50);
+        ClickInto(dlg.FindWindow(CDlgScreenFrame::IDC_SEARCH));
+        loop.Run();
+        timer.Stop();
+        return bAnswered && nTicks <= 1200;
+    }
+
+    static CDlgScriptDebug* Debugger()
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<CDlgScriptDebug*>(pWindow); p && p->IsShown() && !p->IsBeingDeleted())
+                return p;
+        return nullptr;
+    }
+
     // The board as the user sees it, which a cancelled dialog leaves as it was.
     std::string BoardState() const
     {
@@ -195,6 +256,23 @@ TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
         ClickInto(pSearch);
         EXPECT_TRUE(PumpUntil([&] { return !pCount->GetLabel().empty() && dlg.IsEnabled(); })) << "no search ran";
     })) << "トレンドによる検索";
+
+    // The script screening's debug run, its error box answered with Return: the box took the
+    // focus from the dialog, whose controls the run had disabled.
+    CWxUserServices boxes;   // the program's real boxes
+    IUserServices* pScripted = SetUserServices(&boxes);
+    EXPECT_TRUE(EscapeEnds<CDlgSerchRosoku>(menu(cmd::ID_SEARCH_SCRIPT), [](CDlgSerchRosoku& dlg) {
+        auto* pRow = static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[0][0]));
+        ClickInto(pRow, wxPoint(6, pRow->GetSize().y / 2));
+        ASSERT_TRUE(PumpUntil([pRow] { return pRow->GetValue(); }));
+        static_cast<wxTextCtrl*>(dlg.FindWindow(CDlgSerchRosoku::kRowIds[0][2]))
+            ->SetValue(wxString::FromUTF8("ZBClose(0) + NoSuchFunction(1)"));
+        auto* pDebug = static_cast<wxCheckBox*>(dlg.FindWindow(CDlgSerchRosoku::IDC_DEBUG));
+        ClickInto(pDebug, wxPoint(6, pDebug->GetSize().y / 2));
+        ASSERT_TRUE(PumpUntil([pDebug] { return pDebug->GetValue(); }));
+        EXPECT_TRUE(DebugRunWithItsBoxAnswered(dlg)) << "the debug run did not end with its box answered";
+    })) << "スクリプトによる検索, after the debug run's error box";
+    SetUserServices(pScripted);
 
     // The company window of a chart's stock.
     const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
