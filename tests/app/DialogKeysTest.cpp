@@ -1,7 +1,7 @@
 // A user's keys reach the window in front of them: Escape pressed through the X server in a
 // dialog opened by its command is the dialog's cancel wherever the focus is (in an edit, in a
-// date field, nowhere after a button's work or an answered box), and the print preview opened by its command is
-// the active window.
+// date field, nowhere after a button's work or an answered box), and the print preview opened
+// by its command is the active window.
 #include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
 #include "board/model/BordLayout.h"
