@@ -52,6 +52,19 @@ protected:
     // files have committed (0: right after its journal is on the disk).
     static void KilledRun(int commits)
     {
+        KilledRun(commits, [](CHistDB& db, int& mode) {
+            for (const char* code : kCodes) {
+                for (int d = 21; d <= 30; ++d)
+                    db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 200, 200, 200, 200, 10);
+                db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
+            }
+        });
+    }
+
+    // The bars `add` adds in overwriting mode, in a child killed once `commits` files have
+    // committed (0: right after its journal is on the disk).
+    static void KilledRun(int commits, const std::function<void(CHistDB&, int&)>& add)
+    {
         const pid_t child = fork();
         if (child == 0) {
             std::atomic<int> done{0};
@@ -63,11 +76,7 @@ protected:
             {
                 CHistDB db;
                 int mode = HIST_ADD_OVERWRITE_ALL;
-                for (const char* code : kCodes) {
-                    for (int d = 21; d <= 30; ++d)
-                        db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 200, 200, 200, 200, 10);
-                    db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
-                }
+                add(db, mode);
                 db.CloseDB();
             }
             ::_exit(0);
@@ -149,19 +158,12 @@ TEST_F(HistJournalTest, AKilledRunOfInterleavedStocksIsTakenBackWhole)
     const auto rows = [this](int file, const char* code) {
         CDaoDatabase db;
         db.Open(m_folder.Hist(file), false, true);
-        return std::make_pair(db.QueryValue("SELECT count(*) FROM data WHERE code = ?", {CJetValue(code)}).AsInt64(),
-                              db.QueryValue("SELECT sum(valend) FROM data WHERE code = ?", {CJetValue(code)}).AsDouble());
+        const std::vector<CJetValue> params{CJetValue(code)};
+        return std::make_pair(db.QueryValue("SELECT count(*) FROM data WHERE code = ?", params).AsInt64(),
+                              db.QueryValue("SELECT sum(valend) FROM data WHERE code = ?", params).AsDouble());
     };
     const auto before = std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001"));
-    const pid_t child = fork();
-    if (child == 0) {
-        int done = 0;
-        SetHistStepHook([&](const std::string& step) {
-            if (step.rfind("commit:", 0) == 0 && step != "commit:journal" && ++done == 2)
-                ::raise(SIGKILL);
-        });
-        CHistDB db;
-        int mode = HIST_ADD_OVERWRITE_ALL;
+    KilledRun(2, [&codes](CHistDB& db, int& mode) {
         // 1301's second turn in each day adds a later day of its own.
         for (int d = 21; d <= 25; ++d)
             for (size_t i = 0; i < std::size(codes); ++i) {
@@ -171,15 +173,11 @@ TEST_F(HistJournalTest, AKilledRunOfInterleavedStocksIsTakenBackWhole)
             }
         for (const char* code : codes)
             db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
-        db.CloseDB();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
     ASSERT_NE(std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001")), before);
     const std::vector<std::string> reports = Start();
-    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：01.mdb, 09.mdb")) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：01.mdb, 09.mdb"))
+        << ::testing::PrintToString(reports);
     EXPECT_EQ(std::make_tuple(rows(1, "1301"), rows(1, "1302"), rows(9, "5001")), before);
     EXPECT_FALSE(fs::exists(Journal()));
 }
