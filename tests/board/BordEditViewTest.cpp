@@ -212,10 +212,12 @@ TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectio
     }
     EXPECT_TRUE(HoldsXFocus(board.m_pFrame));
 
+    // What the registration left to run (the board's refresh) runs before the selection is made.
+    Pump(200);
     board.m_pDoc->m_BordData[30].m_bSelected = true;
     ids = PopupAt(board, 4);
-    EXPECT_TRUE(Holds(ids, cmd::ID_SEL_BORD_MOVE));
-    EXPECT_TRUE(Holds(ids, cmd::ID_SEL_ALL_DEL));
+    EXPECT_TRUE(Holds(ids, cmd::ID_SEL_BORD_MOVE)) << ::testing::PrintToString(ids);
+    EXPECT_TRUE(Holds(ids, cmd::ID_SEL_ALL_DEL)) << ::testing::PrintToString(ids);
     // The selection registered in bulk with the values of the editor's mode 2.
     InModal<CDlgRegist>([](CDlgRegist& d) {
         EXPECT_EQ(d.m_nMode, 2);
