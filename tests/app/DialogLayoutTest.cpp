@@ -75,17 +75,7 @@ std::function<void()> Press(wxWindow& window, int nId)
 class DialogLayoutTest : public ::testing::Test {
 protected:
     DialogLayoutTest()
-        : m_home(true), m_board(60, [this](CZembraxAppCore& core) {
-              std::filesystem::create_directories(core.m_strHistDir);
-              m_pHist = std::make_unique<CHistDB>();
-              m_pHist->MakeHistDBJ();
-              core.m_pHistDB = m_pHist.get();
-              for (const char* code : {"1000", "1001"})
-                  zbtest::AddHistBars(*m_pHist, code, 120, [](int i) {
-                      const double c = 1000.0 + i;
-                      return zbtest::SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
-                  });
-          })
+        : m_home(true), m_board(60, [this](CZembraxAppCore& core) { m_pHist = zbtest::TwoStocksHistory(core); })
     {
         // The broker tool's data folder, so that the exchange dialog opens without asking.
         std::filesystem::create_directory(m_home.File("ms"));

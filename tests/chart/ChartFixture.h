@@ -55,6 +55,22 @@ void AddHistBars(CHistDB& hist, const std::string& code, int count, BarOf bar)
     tr.Commit();
 }
 
+// The history files of the program folder `core` names, made and opened for it, holding 120
+// rising bars of 1000 and 1001 (what the dialogs that read prices find).
+inline std::unique_ptr<CHistDB> TwoStocksHistory(CZembraxAppCore& core)
+{
+    std::filesystem::create_directories(core.m_strHistDir);
+    auto pHist = std::make_unique<CHistDB>();
+    pHist->MakeHistDBJ();
+    core.m_pHistDB = pHist.get();
+    for (const char* code : {"1000", "1001"})
+        AddHistBars(*pHist, code, 120, [](int i) {
+            const double c = 1000.0 + i;
+            return SFixtureBar{c, c + 10, c - 10, c, 1000LL * (i + 1)};
+        });
+    return pHist;
+}
+
 class CChartFolder {
 public:
     CChartFolder() : m_dir(true), m_core(std::make_unique<CZembraxAppCore>())
