@@ -74,6 +74,12 @@ public:
     void FocusCodeCombo();
     void FocusViewFromCombo();
     void FocusView();
+    // The older bars of the chart's history (CHistoryReadSteps): one step of the read once the
+    // view has painted the new series (or the window is not on the screen), true when a step was
+    // taken; the whole rest at once.
+    bool IsHistoryReadPending() const;
+    bool HistoryStepWhenPainted();
+    void FinishHistoryRead();
     // Whether the labels of the axes shown now fit the label column of the views.
     bool LabelsFit() const;
     void SetMouseView(CChartView2* pView) { m_pMouseView = pView; }
@@ -147,6 +153,8 @@ private:
     void OnMove(wxMoveEvent& event);
     void RememberRect();
     void SavePlace();
+    // The view shows a new series: the rest of its history is read once it is painted.
+    void ReadHistoryAfterPaint();
 
     // The parts of the window in the order they are made: status bar and menu, toolbar,
     // dialog bar, splitter.
@@ -156,5 +164,6 @@ private:
     CChartDocData* m_pDoc;   // null until the window is attached to a chart
     CChartView2* m_pView = nullptr;
     CChartView2* m_pMouseView = nullptr;
+    int m_nPaintsAtLoad = 0;   // the view's paints when it was given its series
     std::unique_ptr<CChartScriptUi> m_pScriptUi;
 };
