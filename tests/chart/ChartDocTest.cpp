@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -283,6 +284,91 @@ TEST_F(ChartDocTest, DrawingsAreKeptPerStockAndPeriod)
     ASSERT_TRUE(m_doc->OnWeekChart());
     EXPECT_TRUE(m_doc->m_lines.empty());
     EXPECT_TRUE(m_doc->m_texts.empty());
+}
+
+// A load that reads the newest bars first and the rest in steps (or all at once when something
+// needs the whole series) ends as a whole load: the same bars, axes over every bar, the drawings
+// at their bars counted from the oldest, the compared stock's line, and the views laid out anew.
+TEST_F(ChartDocTest, AHistoryReadInStepsEndsAsAWholeLoad)
+{
+    constexpr int kLong = 12000;   // more than the first read's bars, daily and weekly
+    m_folder.AddBars("8001", kLong, [](int i) {
+        const double c = i > 500 && i < 700 ? 9000.0 + i : 1000.0 + (i % 50);
+        return zbtest::SFixtureBar{c - 5, c + 7, c - 9, c, 100LL * (i % 11 + 1)};
+    });
+    m_folder.Execute("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES ('8001', ?, 1, 3)",
+                     {CJetValue::Date(CDateTime(2000, 4, 3).GetDate())});
+    const auto bars = [](const CChartDocData& doc) {
+        std::string out;
+        for (const CQuoteRec& q : doc.m_quotes.m_dqQuote)
+            out += std::to_string(q.date.GetDate()) + "|" + std::to_string(q.close) + "|" + std::to_string(q.high) + "|" +
+                   std::to_string(q.volume) + "\n";
+        return out;
+    };
+    const auto prepare = [](CChartDocData& doc, int period, bool adjust, bool steps) {
+        doc.m_listCodes = {"8001"};
+        doc.m_listNames = {"株8001"};
+        doc.m_param.SelectPeriod(period);
+        doc.m_param.m_bBunkatu = adjust;
+        doc.m_bAutoScale = false;   // the axes span every bar
+        doc.m_bCmp[0] = 1;
+        doc.m_strCmpCode[0] = "6758";
+        doc.m_nCmpBase = 5;
+        doc.m_bReadInSteps = steps;
+    };
+    // A line stored on the daily chart from the 100th bar from the oldest.
+    {
+        CChartDocData doc;
+        prepare(doc, 0, false, false);
+        ASSERT_TRUE(doc.LoadChart("8001", CChartDocData::READ_BOARD));
+        CDrawLineData line;
+        line.m_nStartBar = 100;
+        line.m_nEndBar = kLong - 1;
+        doc.m_lines.push_back(line);
+        doc.m_bDrawModified = true;
+        ASSERT_TRUE(doc.OnSaveDrawData());
+    }
+    for (int period : {0, 1, 2})
+        for (bool adjust : {false, true})
+            for (bool finishAtOnce : {false, true}) {
+                SCOPED_TRACE("period " + std::to_string(period) + (adjust ? " adjusted" : "") +
+                             (finishAtOnce ? ", finished at once" : ", in steps"));
+                CChartDocData whole, stepped;
+                prepare(whole, period, adjust, false);
+                prepare(stepped, period, adjust, true);
+                CRecordingFrame frame;
+                stepped.m_pFrame = &frame;
+                ASSERT_TRUE(whole.LoadChart("8001", CChartDocData::READ_BOARD));
+                ASSERT_TRUE(stepped.LoadChart("8001", CChartDocData::READ_BOARD));
+                const size_t nBars = whole.m_quotes.m_dqQuote.size();
+                // Months of 12,000 days fit the first read.
+                EXPECT_EQ(stepped.IsHistoryReadPending(), nBars > size_t(CChartDocData::kFirstBars));
+                if (stepped.IsHistoryReadPending()) {
+                    EXPECT_EQ(stepped.m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
+                    EXPECT_TRUE(stepped.m_lines.empty());
+                }
+                int nSteps = 0;
+                if (finishAtOnce)
+                    stepped.FinishHistoryRead();
+                else
+                    while (stepped.ReadHistoryStep())
+                        ++nSteps;
+                EXPECT_FALSE(stepped.IsHistoryReadPending());
+                if (!finishAtOnce && period == 0) {
+                    EXPECT_GE(nSteps, (kLong - CChartDocData::kFirstBars) / CChartDocData::kStepRows - 1);
+                }
+                EXPECT_EQ(bars(stepped), bars(whole));
+                EXPECT_EQ(stepped.m_dScaleMax, whole.m_dScaleMax);
+                EXPECT_EQ(stepped.m_dScaleMin, whole.m_dScaleMin);
+                EXPECT_EQ(stepped.m_dScaleStep, whole.m_dScaleStep);
+                EXPECT_EQ(stepped.m_dVolScaleMax, whole.m_dVolScaleMax);
+                ASSERT_EQ(stepped.m_lines.size(), whole.m_lines.size());
+                EXPECT_EQ(stepped.m_lines.size(), period == 0 ? 1u : 0u);
+                ASSERT_TRUE(stepped.m_bCmp[0] && whole.m_bCmp[0]);
+                EXPECT_EQ(stepped.m_pCmpQuotes[0]->m_work[0], whole.m_pCmpQuotes[0]->m_work[0]);
+                const bool laidOut = std::find(frame.m_calls.begin(), frame.m_calls.end(), "update 2") != frame.m_calls.end();
+                EXPECT_EQ(laidOut, nBars > size_t(CChartDocData::kFirstBars));
+            }
 }
 
 TEST_F(ChartDocTest, UnsavedDrawingsAskBeforeLeaving)
