@@ -88,7 +88,7 @@ bool CHistoryReadSteps::IsUserAction(wxEventType type)
         wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,  wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,
         wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_MENU,
         wxEVT_BUTTON,           wxEVT_CHOICE,            wxEVT_COMBOBOX,         wxEVT_TEXT_ENTER,
-        wxEVT_CONTEXT_MENU,     wxEVT_CLOSE_WINDOW,      wxEVT_TIMER,            wxEVT_THREAD,
+        wxEVT_CONTEXT_MENU,     wxEVT_CLOSE_WINDOW,
     };
     for (const wxEventType action : kActions)
         if (type == action)

@@ -1,9 +1,11 @@
 // The older bars of the charts' long histories, read a step at a time while the program is idle,
 // each chart's once its view has painted the new series' first picture; and the one guard that
 // keeps the user from acting on a series that does not hold every bar yet: while any read is
-// left, every key, click, wheel turn, scroll, command, close, timer and worker's message the
-// program takes first finishes every chart's read. The pointer's moves do not: the tooltip and
-// the cross show the bars the first picture shows.
+// left, every key, click, wheel turn, scroll, command and close the program takes first finishes
+// every chart's read. The pointer's moves do not: the tooltip and the cross show the bars the
+// first picture shows. Nor do timers: the chart's own (the pointer's rest, the areas' room, the
+// toolbar's icons) look at the bars shown, and the slide show's loads the next chart, which
+// replaces the series and its read.
 #pragma once
 
 #include <wx/eventfilter.h>
