@@ -63,6 +63,7 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     m_quotes.m_strCode = code;
     std::swap(m_quotes.m_dqQuote, series.m_dqQuote);
     m_pHistRead = std::move(rest);
+    ++m_nLoads;
     for (auto& work : m_quotes.m_work)
         work.clear();
     // The pens hold one entry per bar of the series they were made for.
@@ -132,12 +133,7 @@ bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuote
 
 bool CChartDocData::ReadHistoryStep()
 {
-    if (!m_pHistRead)
-        return false;
-    if (m_pHistRead->rest.ReadMore(m_quotes, kStepRows))
-        return true;
-    CompleteHistoryRead();
-    return false;
+    return ReadHistory(kStepRows);
 }
 
 void CChartDocData::FinishHistoryRead()
@@ -145,14 +141,31 @@ void CChartDocData::FinishHistoryRead()
     if (!m_pHistRead)
         return;
     CBusyScope busy;
-    while (m_pHistRead->rest.ReadMore(m_quotes, 0)) {
+    while (ReadHistory(0)) {
+    }
+}
+
+bool CChartDocData::ReadHistory(int rows)
+{
+    // Taken out while it reads: the message a failed read shows lets events run, and none of them
+    // may go on with this read meanwhile.
+    std::unique_ptr<SHistRead> read = std::move(m_pHistRead);
+    if (!read)
+        return false;
+    const unsigned loads = m_nLoads;
+    const bool more = read->rest.ReadMore(m_quotes, rows);
+    if (m_nLoads != loads)
+        return false;   // a load during that message replaced the series and its read
+    if (more) {
+        m_pHistRead = std::move(read);
+        return true;
     }
     CompleteHistoryRead();
+    return false;
 }
 
 void CChartDocData::CompleteHistoryRead()
 {
-    m_pHistRead.reset();
     for (auto& work : m_quotes.m_work)
         work.clear();
     CalcPriceScale();

@@ -289,6 +289,9 @@ protected:
     bool LoadChartAt(const std::string& code, int readMode, int index);
     // `rest` takes the older rows when the read stopped after the newest bars.
     bool ReadSeries(const std::string& code, int readMode, CHistQuotes2& series, std::unique_ptr<SHistRead>& rest);
+    // Reads `rows` more rows of the rest (0: all); once none is left, CompleteHistoryRead. True
+    // while rows are left.
+    bool ReadHistory(int rows);
     // What follows from the whole series once its last row is read: axes, drawings, compare lines
     // and the views.
     void CompleteHistoryRead();
@@ -314,4 +317,5 @@ protected:
     CErrorReporter m_ownReporter;
     SScriptLayout m_scriptLayout;
     std::unique_ptr<SHistRead> m_pHistRead;   // the older rows still to read
+    unsigned m_nLoads = 0;                    // loads that succeeded, each with a series of its own
 };

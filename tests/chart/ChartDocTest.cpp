@@ -4,6 +4,7 @@
 #include "chart/ChartFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -369,6 +370,38 @@ TEST_F(ChartDocTest, AHistoryReadInStepsEndsAsAWholeLoad)
                 const bool laidOut = std::find(frame.m_calls.begin(), frame.m_calls.end(), "update 2") != frame.m_calls.end();
                 EXPECT_EQ(laidOut, nBars > size_t(CChartDocData::kFirstBars));
             }
+}
+
+// A step of the read that fails (here the history file's connection is interrupted) is reported
+// as a failed whole read is, and the chart goes on with the bars read so far, as a failed whole
+// read leaves it: laid out for them, nothing left to read, and the next load reads anew.
+TEST_F(ChartDocTest, AFailedStepOfTheReadIsReportedAndTheBarsSoFarStay)
+{
+    constexpr int kLong = 9000;
+    m_folder.AddRising("8002", kLong);
+    SetList({"8002"});
+    CRecordingFrame frame;
+    m_doc->m_pFrame = &frame;
+    m_doc->m_bReadInSteps = true;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    ASSERT_TRUE(m_doc->IsHistoryReadPending());
+    {
+        CJetStatement sameFile = m_folder.m_hist->DBHistQuotesStatement("8002", -1, CDateTime(0.0), CDateTime(0.0));
+        sqlite3_interrupt(sqlite3_db_handle(sameFile.Handle()));
+    }
+    EXPECT_FALSE(m_doc->ReadHistoryStep());
+    EXPECT_FALSE(m_doc->IsHistoryReadPending());
+    const std::vector<std::string> messages = m_folder.m_ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("CHistQuotes2::ReadRows"), std::string::npos) << messages[0];
+    // The row the read stood on when the next step failed came in.
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.back().close, 1000.0 + kLong - 1);
+    EXPECT_EQ(frame.m_calls.back(), "update 2");
+
+    m_doc->m_bReadInSteps = false;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(kLong));
 }
 
 TEST_F(ChartDocTest, UnsavedDrawingsAskBeforeLeaving)
