@@ -92,7 +92,7 @@ public:
     // last row is read. The window finishes the read (FinishHistoryRead) before anything else
     // touches the series. The intraday modes and CSV files read whole.
     static constexpr int kFirstBars = 2000;
-    // The rows an idle step reads: about 2 ms here.
+    // The rows an idle step reads: under 2 ms here.
     static constexpr int kStepRows = 2000;
     bool IsHistoryReadPending() const { return m_pHistRead != nullptr; }
     // Reads the next kStepRows rows; true while rows are left.
