@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -402,6 +404,77 @@ TEST_F(ChartDocTest, AFailedStepOfTheReadIsReportedAndTheBarsSoFarStay)
     m_doc->m_bReadInSteps = false;
     ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
     EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(kLong));
+}
+
+// The message of a failed step lets the program's events run (a modal box): while it shows, the
+// read is no longer there to go on with, and a load meanwhile (the slide show's timer) keeps its
+// own series and read, untouched by the failed one.
+TEST_F(ChartDocTest, EventsWhileAFailedStepsMessageShowsLeaveTheReadAlone)
+{
+    // Answers each message after running what the program does meanwhile.
+    class CEventsUnderTheMessage : public CScriptedUserServices {
+    public:
+        int MessageBox(const std::string& text, const std::string& caption, int style) override
+        {
+            if (auto fn = std::exchange(m_fnMeanwhile, nullptr))
+                fn();
+            return CScriptedUserServices::MessageBox(text, caption, style);
+        }
+        std::function<void()> m_fnMeanwhile;
+    };
+    m_folder.AddRising("8002", 9000);
+    m_folder.AddRising("3001", 5000);   // another history file
+    SetList({"8002", "3001"});
+    {
+        // A line on 3001's chart, read once its whole history is.
+        CChartDocData whole;
+        whole.m_listCodes = m_doc->m_listCodes;
+        whole.m_nListIndex = 1;
+        ASSERT_TRUE(whole.LoadChart("3001", CChartDocData::READ_BOARD));
+        whole.m_lines.emplace_back();
+        whole.m_bDrawModified = true;
+        ASSERT_TRUE(whole.OnSaveDrawData());
+    }
+    m_doc->m_bReadInSteps = true;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    ASSERT_TRUE(m_doc->IsHistoryReadPending());
+    CEventsUnderTheMessage ui;
+    for (bool loadMeanwhile : {false, true}) {
+        SCOPED_TRACE(loadMeanwhile ? "a load meanwhile" : "steps meanwhile");
+        if (loadMeanwhile) {
+            ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+            ASSERT_TRUE(m_doc->IsHistoryReadPending());
+        }
+        CJetStatement sameFile = m_folder.m_hist->DBHistQuotesStatement("8002", -1, CDateTime(0.0), CDateTime(0.0));
+        sqlite3_interrupt(sqlite3_db_handle(sameFile.Handle()));
+        bool ran = false;
+        ui.m_fnMeanwhile = [&] {
+            ran = true;
+            EXPECT_FALSE(m_doc->IsHistoryReadPending());
+            EXPECT_FALSE(m_doc->ReadHistoryStep());
+            m_doc->FinishHistoryRead();
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+            if (loadMeanwhile) {
+                EXPECT_TRUE(m_doc->NextChart());
+            }
+        };
+        EXPECT_FALSE(m_doc->ReadHistoryStep());
+        ASSERT_TRUE(ran);
+        if (loadMeanwhile) {
+            EXPECT_EQ(m_doc->m_strCode, "3001");
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
+            ASSERT_TRUE(m_doc->IsHistoryReadPending());
+            EXPECT_TRUE(m_doc->m_lines.empty());
+            m_doc->FinishHistoryRead();
+            EXPECT_EQ(m_doc->m_lines.size(), 1u);
+            ASSERT_EQ(m_doc->m_quotes.m_dqQuote.size(), 5000u);
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.front().close, 1000.0);
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.back().close, 5999.0);
+        } else {
+            EXPECT_FALSE(m_doc->IsHistoryReadPending());
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+        }
+    }
 }
 
 TEST_F(ChartDocTest, UnsavedDrawingsAskBeforeLeaving)
