@@ -18,7 +18,6 @@ public:
     static void ReadWhenIdle();
     // Finishes the read of every chart now.
     static void FinishAll();
-    static bool IsOn() { return s_bOn; }
 
     int FilterEvent(wxEvent& event) override;
 
