@@ -33,10 +33,12 @@ namespace {
 // the number of steps and a checksum of everything before it. The runs come before the head so
 // that a deletion writes them as it goes, before the files' run numbers before it are known; the
 // number at the start still names the run's files when a damaged journal's head is lost.
-// Journals of the earlier layout (the head right after the tag, no head position in the tail)
-// are read too. Numbers are in the machine's own byte order: the
-// journal never leaves the machine that wrote it.
-constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
+// The checksum and the fingerprints take eight bytes at a time. Journals of the earlier layouts
+// are read too: the one before (tag ZBHJ3) summed and fingerprinted a byte at a time, and the
+// one before it (ZBHJ2) also had its head right after the tag and no head position in the tail.
+// Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
+constexpr char kByteSumTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
 constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
 // A deletion's run is cut after this many steps: a run is read whole when it is taken back.
@@ -44,7 +46,7 @@ constexpr uint32_t kMaxRunSteps = 4096;
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t size)
 {
-    return CHistJournalWriter::Sum(hash, data, size);
+    return CHistJournalWriter::ByteSum(hash, data, size);
 }
 
 bool HasNew(CHistJournal::EKind kind)
@@ -175,17 +177,19 @@ bool ReadStep(CJournalReader& in, SStep& s)
     return true;
 }
 
-// Whether the checksum of the file's first `size` bytes is `sum`.
-bool SumMatches(int fd, uint64_t size, uint64_t sum)
+// Whether the checksum of the file's first `size` bytes is `sum` (summed a byte at a time in
+// the earlier layouts).
+bool SumMatches(int fd, uint64_t size, uint64_t sum, bool bBytewise)
 {
     CJournalReader in(fd, 0, size);
     uint64_t hash = CHistJournalWriter::kSumBasis;
+    // Whole words in every block but the last.
     char buf[1 << 16];
     while (!in.AtEnd()) {
         const size_t k = size_t(std::min<uint64_t>(sizeof buf, size - in.Tell()));
         if (!in.Read(buf, k))
             return false;
-        hash = Fnv(hash, buf, k);
+        hash = bBytewise ? Fnv(hash, buf, k) : CHistJournalWriter::Sum(hash, buf, k);
     }
     return hash == sum;
 }
@@ -198,9 +202,11 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     CJournalReader whole(fd, 0, size);
     if (!whole.Read(tag, sizeof tag))
         return "途中で切れています";
-    const bool bHeadLast = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bWordSum = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bHeadLast = bWordSum || std::memcmp(tag, kByteSumTag, sizeof tag) == 0;
     if (!bHeadLast && std::memcmp(tag, kHeadFirstTag, sizeof tag) != 0)
         return "このプログラムの記録ではありません";
+    content.m_bBytewise = !bWordSum;
     const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
     const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
     if (size < sizeof kTag + (bHeadLast ? sizeof(int32_t) : 0) + headSize + tailSize)
@@ -212,7 +218,7 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     if (!tail.Read(tailTag, sizeof tailTag) || std::memcmp(tailTag, kTail, sizeof kTail) != 0 ||
         (bHeadLast && !tail.Get(headAt)) || !tail.Get(count) || !tail.Get(sum))
         return "途中で切れています";
-    if (!SumMatches(fd, size - sizeof sum, sum))
+    if (!SumMatches(fd, size - sizeof sum, sum, content.m_bBytewise))
         return "中身が書き換わっています";
     if (headAt < sizeof kTag || headAt > tailAt)
         return "中身が壊れています";
@@ -294,7 +300,7 @@ int32_t RunInHead(int fd, uint64_t size)
     // Every layout, an unknown one of this program's too, begins with the run's number.
     if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
         return 0;
-    if (std::memcmp(tag, kTag, sizeof tag) != 0)
+    if (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
         return run;
     constexpr uint64_t tailSize = sizeof kTail + 3 * sizeof(uint64_t);
     char tailTag[sizeof kTail] = {};
@@ -347,6 +353,25 @@ void CHistJournal::Unlock()
 }
 
 uint64_t CHistJournal::RowPrint(const CHistBar& bar)
+{
+    uint64_t hash = CHistJournalWriter::kSumBasis;
+    // Which prices are Null (their word 0), and whether the volume is.
+    uint64_t nulls = bar.m_bNullVolume ? 16 : 0;
+    int k = 0;
+    for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose}) {
+        uint64_t word = 0;
+        if (std::isnan(price))
+            nulls |= uint64_t(1) << k;
+        else if (price != 0.0) // a negative zero is stored as zero
+            std::memcpy(&word, &price, sizeof word);
+        hash = CHistJournalWriter::Mix(hash, word);
+        ++k;
+    }
+    hash = CHistJournalWriter::Mix(hash, nulls);
+    return CHistJournalWriter::Mix(hash, bar.m_bNullVolume ? 0 : uint64_t(bar.m_nVolume));
+}
+
+uint64_t CHistJournal::BytewiseRowPrint(const CHistBar& bar)
 {
     uint64_t hash = CHistJournalWriter::kSumBasis;
     for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
@@ -703,7 +728,7 @@ namespace {
 // Takes back the steps of one run (one file, one code) in reverse order where each row still
 // holds what the run wrote: the rows that do not match.
 size_t ApplyRun(const std::string& code, const std::vector<SStep>& steps, CJetStatement& find, CJetStatement& del,
-                CJetStatement& put)
+                CJetStatement& put, uint64_t (*print)(const CHistBar&))
 {
     size_t mismatched = 0;
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
@@ -718,7 +743,7 @@ size_t ApplyRun(const std::string& code, const std::vector<SStep>& steps, CJetSt
                 *prices[col] = find.IsNull(col) ? std::nan("") : find.GetDouble(col);
             bar.m_bNullVolume = find.IsNull(4);
             bar.m_nVolume = bar.m_bNullVolume ? 0 : find.GetInt64(4);
-            now = CHistJournal::RowPrint(bar);
+            now = print(bar);
         }
         const bool bMatches = it->m_kind == CHistJournal::EKind::Deleted ? !now : now && *now == it->m_nNew;
         if (!bMatches) {
@@ -778,7 +803,8 @@ size_t CHistJournal::Apply(CDaoDatabase& db, const SContent& content, unsigned n
             bRead = ReadStep(in, steps[k]);
         if (!bRead)
             throw CDaoException(zb::jet::kErrReserved, "取り消しの記録が読めません：" + m_strPath);
-        mismatched += ApplyRun(code, steps, find, del, put);
+        mismatched += ApplyRun(code, steps, find, del, put,
+                               content.m_bBytewise ? CHistJournal::BytewiseRowPrint : CHistJournal::RowPrint);
     }
     Stamp(db, before);
     tr.Commit();

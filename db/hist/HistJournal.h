@@ -45,6 +45,7 @@ public:
         std::vector<int32_t> m_before;               // per file number: its run number before
         std::vector<std::vector<uint64_t>> m_runs;   // per file number: where its runs of steps start
         uint64_t m_nBodyEnd = 0;                     // where the runs end
+        bool m_bBytewise = false;                    // an earlier layout's: fingerprints a byte at a time
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -116,6 +117,8 @@ public:
     size_t Apply(CDaoDatabase& db, const SContent& content, unsigned n, EFile* file = nullptr) const;
     // The fingerprint of a row's values as a file stores them.
     static uint64_t RowPrint(const CHistBar& bar);
+    // The same as the earlier layouts took it, a byte at a time.
+    static uint64_t BytewiseRowPrint(const CHistBar& bar);
 
 private:
     // A noted change, small: an import notes a million of them. The code is where its text

@@ -22,7 +22,6 @@ CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath) : m_fd(fd), 
 
 void CHistJournalWriter::Bytes(const void* data, size_t size)
 {
-    m_nSum = Sum(m_nSum, data, size);
     m_nPut += size;
     if (m_buf.size() + size > kBufSize)
         Flush();
@@ -31,23 +30,32 @@ void CHistJournalWriter::Bytes(const void* data, size_t size)
 
 void CHistJournalWriter::Finish()
 {
-    const uint64_t sum = m_nSum;
-    Put(sum);
-    Flush();
+    m_nSum = Sum(m_nSum, m_buf.data(), m_buf.size());
+    m_buf.append(reinterpret_cast<const char*>(&m_nSum), sizeof m_nSum);
+    m_nPut += sizeof m_nSum;
+    Write(m_buf.data(), m_buf.size());
+    m_buf.clear();
     if (::fsync(m_fd) != 0)
         ThrowErrno("fsync", m_strPath, errno);
 }
 
 void CHistJournalWriter::Flush()
 {
+    const size_t whole = m_buf.size() & ~(sizeof(uint64_t) - 1);
+    m_nSum = Sum(m_nSum, m_buf.data(), whole);
+    Write(m_buf.data(), whole);
+    m_buf.erase(0, whole);
+}
+
+void CHistJournalWriter::Write(const char* data, size_t size)
+{
     size_t done = 0;
-    while (done < m_buf.size()) {
-        const ssize_t k = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
+    while (done < size) {
+        const ssize_t k = ::write(m_fd, data + done, size - done);
         if (k < 0 && errno == EINTR)
             continue;
         if (k <= 0)
             ThrowErrno("write", m_strPath, k < 0 ? errno : ENOSPC);
         done += size_t(k);
     }
-    m_buf.clear();
 }
