@@ -70,20 +70,38 @@ void Append(std::string& out, const T& value)
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void AppendStep(std::string& out, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
+template <class T>
+char* Store(char* p, const T& value)
 {
-    Append(out, date);
-    Append(out, uint8_t(kind));
+    std::memcpy(p, &value, sizeof value);
+    return p + sizeof value;
+}
+
+// The bytes of a step of this kind.
+constexpr size_t kOldSize = 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
+constexpr size_t kMaxStepSize = sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + kOldSize;
+
+size_t StepSize(CHistJournal::EKind kind)
+{
+    return sizeof(double) + sizeof(uint8_t) + (HasNew(kind) ? sizeof(uint64_t) : 0) + (HasOld(kind) ? kOldSize : 0);
+}
+
+// Stores a step at p (StepSize bytes) and answers where it ends.
+char* StoreStep(char* p, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
+{
+    p = Store(p, date);
+    p = Store(p, uint8_t(kind));
     if (HasNew(kind))
-        Append(out, print);
+        p = Store(p, print);
     if (HasOld(kind)) {
-        Append(out, old->m_dOpen);
-        Append(out, old->m_dHigh);
-        Append(out, old->m_dLow);
-        Append(out, old->m_dClose);
-        Append(out, uint8_t(old->m_bNullVolume));
-        Append(out, old->m_nVolume);
+        p = Store(p, old->m_dOpen);
+        p = Store(p, old->m_dHigh);
+        p = Store(p, old->m_dLow);
+        p = Store(p, old->m_dClose);
+        p = Store(p, uint8_t(old->m_bNullVolume));
+        p = Store(p, old->m_nVolume);
     }
+    return p;
 }
 
 // One change of a row as read back. `m_nNew` fingerprints the values the run wrote (RowPrint).
@@ -430,7 +448,8 @@ void CHistJournal::NoteDelete(unsigned n, const std::string& code, double date, 
         m_nSpoolFile = n;
         m_strSpoolCode = code;
     }
-    AppendStep(m_spoolSteps, date, EKind::Deleted, 0, &old);
+    char step[kMaxStepSize];
+    m_spoolSteps.append(step, size_t(StoreStep(step, date, EKind::Deleted, 0, &old) - step));
     ++m_nSpoolSteps;
 }
 
@@ -469,28 +488,22 @@ void CHistJournal::EndSpoolRun()
 {
     if (m_nSpoolSteps == 0)
         return;
-    BeginRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps).append(m_spoolSteps);
-    PutRun(m_nSpoolFile);
+    PutRunHead(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps);
+    m_pSpool->Bytes(m_spoolSteps.data(), m_spoolSteps.size());
     m_nSpooled += m_nSpoolSteps;
     m_nSpoolSteps = 0;
     m_spoolSteps.clear();
 }
 
-std::string& CHistJournal::BeginRun(unsigned n, std::string_view code, uint32_t steps)
-{
-    m_run.clear();
-    Append(m_run, uint32_t(n));
-    Append(m_run, uint32_t(code.size()));
-    m_run.append(code);
-    Append(m_run, steps);
-    return m_run;
-}
-
-void CHistJournal::PutRun(unsigned n)
+void CHistJournal::PutRunHead(unsigned n, std::string_view code, uint32_t steps)
 {
     CHistJournalWriter& out = *m_pSpool;
     m_written.m_runs[n].push_back(out.Tell());
-    out.Bytes(m_run.data(), m_run.size());
+    char* p = out.Room(3 * sizeof(uint32_t) + code.size());
+    p = Store(p, uint32_t(n));
+    p = Store(p, uint32_t(code.size()));
+    std::memcpy(p, code.data(), code.size());
+    Store(p + code.size(), steps);
 }
 
 // An unwritten journal goes with its temporary file.
@@ -503,7 +516,6 @@ void CHistJournal::DropSpool()
     }
     m_nSpoolSteps = 0;
     std::string().swap(m_spoolSteps);
-    std::string().swap(m_run);
     m_nSpooled = 0;
 }
 
@@ -572,11 +584,10 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
                 j = i + 1;
                 while (j < notes.size() && notes[j].m_nCode == notes[i].m_nCode)
                     ++j;
-                std::string& run = BeginRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
+                PutRunHead(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
                 for (size_t k = i; k < j; ++k)
-                    AppendStep(run, notes[k].m_dDate, notes[k].m_kind, notes[k].m_nNew,
-                               HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
-                PutRun(n);
+                    StoreStep(out.Room(StepSize(notes[k].m_kind)), notes[k].m_dDate, notes[k].m_kind,
+                              notes[k].m_nNew, HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
                 count += j - i;
             }
         }

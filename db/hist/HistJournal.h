@@ -143,10 +143,9 @@ private:
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.
     void EndSpoolRun();
-    // Begins a run of steps (file n, one code) in m_run with its head; the steps follow it.
-    std::string& BeginRun(unsigned n, std::string_view code, uint32_t steps);
-    // Writes the run in m_run, in one piece, and notes where it starts.
-    void PutRun(unsigned n);
+    // Puts the head of a run of steps (file n, one code) and notes where the run starts; its
+    // steps follow.
+    void PutRunHead(unsigned n, std::string_view code, uint32_t steps);
     void DropSpool();
     static int32_t DrawRun();
 
@@ -164,7 +163,6 @@ private:
     std::string m_strSpoolCode;
     uint32_t m_nSpoolSteps = 0;
     std::string m_spoolSteps;
-    std::string m_run;         // the run being written
     uint64_t m_nSpooled = 0;   // the steps written to the temporary file
     int32_t m_nSpoolRun = 0;   // the run's number drawn when the temporary file was begun
     SContent m_written;        // the journal last written

@@ -1,6 +1,8 @@
 #include "db/hist/HistJournalWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -15,36 +17,59 @@ namespace {
 
 } // namespace
 
-CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath) : m_fd(fd), m_strPath(std::move(strPath))
+CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath)
+    : m_fd(fd), m_strPath(std::move(strPath)), m_buf(std::make_unique_for_overwrite<char[]>(kBufSize))
 {
-    m_buf.reserve(kBufSize);
 }
 
 void CHistJournalWriter::Bytes(const void* data, size_t size)
 {
     m_nPut += size;
-    if (m_buf.size() + size > kBufSize)
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        if (m_nUsed == kBufSize)
+            Flush();
+        const size_t k = std::min(size, kBufSize - m_nUsed);
+        std::memcpy(m_buf.get() + m_nUsed, p, k);
+        m_nUsed += k;
+        p += k;
+        size -= k;
+    }
+}
+
+char* CHistJournalWriter::Room(size_t size)
+{
+    if (m_nUsed + size > kBufSize)
         Flush();
-    m_buf.append(static_cast<const char*>(data), size);
+    char* p = m_buf.get() + m_nUsed;
+    m_nUsed += size;
+    m_nPut += size;
+    return p;
 }
 
 void CHistJournalWriter::Finish()
 {
-    m_nSum = Sum(m_nSum, m_buf.data(), m_buf.size());
-    m_buf.append(reinterpret_cast<const char*>(&m_nSum), sizeof m_nSum);
+    m_nSum = Sum(m_nSum, m_buf.get(), m_nUsed);
+    if (m_nUsed + sizeof m_nSum > kBufSize) {
+        Write(m_buf.get(), m_nUsed);
+        m_nUsed = 0;
+    }
+    std::memcpy(m_buf.get() + m_nUsed, &m_nSum, sizeof m_nSum);
+    m_nUsed += sizeof m_nSum;
     m_nPut += sizeof m_nSum;
-    Write(m_buf.data(), m_buf.size());
-    m_buf.clear();
+    Write(m_buf.get(), m_nUsed);
+    m_nUsed = 0;
     if (::fsync(m_fd) != 0)
         ThrowErrno("fsync", m_strPath, errno);
 }
 
 void CHistJournalWriter::Flush()
 {
-    const size_t whole = m_buf.size() & ~(sizeof(uint64_t) - 1);
-    m_nSum = Sum(m_nSum, m_buf.data(), whole);
-    Write(m_buf.data(), whole);
-    m_buf.erase(0, whole);
+    const size_t whole = m_nUsed & ~(sizeof(uint64_t) - 1);
+    m_nSum = Sum(m_nSum, m_buf.get(), whole);
+    Write(m_buf.get(), whole);
+    std::memmove(m_buf.get(), m_buf.get() + whole, m_nUsed - whole);
+    m_nUsed -= whole;
 }
 
 void CHistJournalWriter::Write(const char* data, size_t size)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 class CHistJournalWriter {
@@ -20,6 +21,9 @@ public:
     }
     // Throws std::filesystem::filesystem_error when the file cannot take them (a full disk).
     void Bytes(const void* data, size_t size);
+    // Puts `size` bytes (a few thousand at most) that the caller stores at the answer before it
+    // puts anything else (throws as Bytes).
+    char* Room(size_t size);
     // Puts the checksum, writes what is buffered and flushes the file (throws filesystem_error).
     void Finish();
     // The number of bytes put so far: where the next one lands in the file.
@@ -73,7 +77,8 @@ private:
 
     int m_fd;
     std::string m_strPath;
-    std::string m_buf;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_nUsed = 0;
     uint64_t m_nSum = kSumBasis;
     uint64_t m_nPut = 0;
 };
