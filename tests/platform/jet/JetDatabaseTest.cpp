@@ -331,3 +331,36 @@ TEST(JetReadOnlyFiles, AFileThatIsNoDatabaseIsNamedInTheMessage)
     EXPECT_NE(text.find("'" + path + "'"), std::string::npos) << text;
     EXPECT_EQ(text.find("SELECT"), std::string::npos) << text;
 }
+
+// A file whose schema cannot be read is refused when it is opened, for reading or writing,
+// not at its first statement: bytes that are no database, and a database whose schema text
+// was damaged.
+TEST(JetReadOnlyFiles, AFileWhoseSchemaCannotBeReadIsRefusedAtOpen)
+{
+    zbtest::CTempDir dir;
+    struct SCase {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const SCase cases[] = {
+        {"no database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }},
+        {"a damaged schema",
+         [](const std::string& path) {
+             CDaoDatabase db;
+             db.Create(path);
+             db.Execute("CREATE TABLE t (k INT PRIMARY KEY)");
+             db.Execute("PRAGMA writable_schema = ON");
+             db.Execute("UPDATE sqlite_master SET sql = 'CREATE TABLE t (k INT PRIMARY' WHERE name = 't'");
+         }},
+    };
+    for (const SCase& c : cases) {
+        const std::string path = dir.File(std::string(c.name) + ".mdb");
+        c.make(path);
+        for (bool bReadOnly : {false, true}) {
+            CDaoDatabase db;
+            EXPECT_EQ(ErrorOf([&] { db.Open(path, false, bReadOnly); }), kErrUnrecognizedFormat)
+                << c.name << (bReadOnly ? " read" : " written");
+            EXPECT_FALSE(db.IsOpen()) << c.name;
+        }
+    }
+}
