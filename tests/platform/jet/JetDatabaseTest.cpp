@@ -107,6 +107,24 @@ TEST_F(JetDatabase, TransactionRollsBackUnlessCommitted)
     EXPECT_FALSE(m_db.InTransaction());
 }
 
+// The program's own SQL functions serve a connection's first statement, a view that another
+// connection reads, and names written in capitals; a name that is none of them is still refused.
+TEST_F(JetDatabase, OwnFunctionsServeEveryConnection)
+{
+    m_db.Execute("INSERT INTO t VALUES (1, 'abc', 45000)");
+    m_db.CreateView("v", "SELECT jet_year(d) AS y FROM t");
+    CDaoDatabase first;
+    first.Open(m_path);
+    EXPECT_EQ(first.QueryValue("SELECT jet_left(v, 2) FROM t").AsString(), "ab");
+    CDaoDatabase viewer;
+    viewer.Open(m_path, false, true);
+    EXPECT_EQ(viewer.QueryValue("SELECT y FROM v").AsInt64(), 2023);
+    CDaoDatabase capitals;
+    capitals.Open(m_path);
+    EXPECT_EQ(capitals.QueryValue("SELECT JET_IIF(1, 'a', 'b')").AsString(), "a");
+    EXPECT_NE(ErrorOf([&] { capitals.QueryValue("SELECT jet_nothing(1)"); }), 0);
+}
+
 TEST_F(JetDatabase, ViewsKeepTheirText)
 {
     const std::string text = "SELECT t.k, t.v \t\t\t\tFROM t WHERE t.d > 0";
