@@ -37,16 +37,6 @@ void CHistJournalWriter::Bytes(const void* data, size_t size)
     }
 }
 
-char* CHistJournalWriter::Room(size_t size)
-{
-    if (m_nUsed + size > kBufSize)
-        Flush();
-    char* p = m_buf.get() + m_nUsed;
-    m_nUsed += size;
-    m_nPut += size;
-    return p;
-}
-
 void CHistJournalWriter::Finish()
 {
     m_nSum = Sum(m_nSum, m_buf.get(), m_nUsed);

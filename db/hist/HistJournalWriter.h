@@ -22,8 +22,16 @@ public:
     // Throws std::filesystem::filesystem_error when the file cannot take them (a full disk).
     void Bytes(const void* data, size_t size);
     // Puts `size` bytes (a few thousand at most) that the caller stores at the answer before it
-    // puts anything else (throws as Bytes).
-    char* Room(size_t size);
+    // puts anything else (throws as Bytes). Inline: a journal takes a few of them per row.
+    char* Room(size_t size)
+    {
+        if (m_nUsed + size > kBufSize)
+            Flush();
+        char* p = m_buf.get() + m_nUsed;
+        m_nUsed += size;
+        m_nPut += size;
+        return p;
+    }
     // Puts the checksum, writes what is buffered and flushes the file (throws filesystem_error).
     void Finish();
     // The number of bytes put so far: where the next one lands in the file.
