@@ -77,16 +77,21 @@ char* Store(char* p, const T& value)
     return p + sizeof value;
 }
 
-// The bytes of a step of this kind.
-constexpr size_t kOldSize = 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
-constexpr size_t kMaxStepSize = sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + kOldSize;
+// The bytes of the largest step.
+constexpr size_t kMaxStepSize =
+    sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
+// A run's head: the file number, the code's length, the code, the number of steps.
+constexpr size_t kHeadBeforeCode = 2 * sizeof(uint32_t);
 
-size_t StepSize(CHistJournal::EKind kind)
+// The code of the run whose head is at `at`.
+std::string_view RunCode(const std::string& bytes, uint64_t at)
 {
-    return sizeof(double) + sizeof(uint8_t) + (HasNew(kind) ? sizeof(uint64_t) : 0) + (HasOld(kind) ? kOldSize : 0);
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + sizeof(uint32_t), sizeof size);
+    return std::string_view(bytes.data() + at + kHeadBeforeCode, size);
 }
 
-// Stores a step at p (StepSize bytes) and answers where it ends.
+// Stores a step at p (kMaxStepSize bytes at most) and answers where it ends.
 char* StoreStep(char* p, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
 {
     p = Store(p, date);
@@ -353,7 +358,7 @@ uint64_t PricePrint(uint64_t hash, double value)
 } // namespace
 
 CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles)
-    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_notes(nFiles)
+    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_noted(nFiles)
 {
 }
 
@@ -400,32 +405,25 @@ uint64_t CHistJournal::BytewiseRowPrint(const CHistBar& bar)
     return Fnv(hash, &volume, sizeof volume);
 }
 
-uint32_t CHistJournal::CodeId(const std::string& code)
-{
-    if (m_nLastCode != UINT32_MAX && CodeAt(m_nLastCode) == code)
-        return m_nLastCode;
-    m_nLastCode = uint32_t(m_codeText.size());
-    Append(m_codeText, uint32_t(code.size()));
-    m_codeText.append(code);
-    return m_nLastCode;
-}
-
-std::string_view CHistJournal::CodeAt(uint32_t at) const
-{
-    uint32_t size = 0;
-    std::memcpy(&size, m_codeText.data() + at, sizeof size);
-    return std::string_view(m_codeText).substr(at + sizeof size, size);
-}
-
 void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old,
                         uint64_t print)
 {
-    uint32_t nOld = 0;
-    if (old) {
-        nOld = uint32_t(m_old.size());
-        m_old.push_back(*old);
+    SNoted& noted = m_noted[n];
+    // The file's last run goes on while its changes keep to one code.
+    if (noted.m_runs.empty() || RunCode(noted.m_bytes, noted.m_runs.back()) != code) {
+        noted.m_runs.push_back(noted.m_bytes.size());
+        char head[kHeadBeforeCode];
+        Store(Store(head, uint32_t(n)), uint32_t(code.size()));
+        noted.m_bytes.append(head, sizeof head).append(code);
+        Append(noted.m_bytes, uint32_t(0));
     }
-    m_notes[n].push_back(SNote{CodeId(code), nOld, date, print, kind});
+    char* steps = noted.m_bytes.data() + noted.m_runs.back() + kHeadBeforeCode + code.size();
+    uint32_t count = 0;
+    std::memcpy(&count, steps, sizeof count);
+    Store(steps, count + 1);
+    char step[kMaxStepSize];
+    noted.m_bytes.append(step, size_t(StoreStep(step, date, kind, print, old) - step));
+    ++noted.m_nSteps;
 }
 
 void CHistJournal::NoteInsert(unsigned n, const std::string& code, double date, const CHistBar& bar)
@@ -456,11 +454,8 @@ void CHistJournal::NoteDelete(unsigned n, const std::string& code, double date, 
 void CHistJournal::ForgetAll()
 {
     DropSpool();
-    for (auto& notes : m_notes)
-        std::vector<SNote>().swap(notes);
-    std::vector<CHistBar>().swap(m_old);
-    std::string().swap(m_codeText);
-    m_nLastCode = UINT32_MAX;
+    for (SNoted& noted : m_noted)
+        noted = SNoted();
 }
 
 CHistJournalWriter& CHistJournal::Spool()
@@ -469,7 +464,7 @@ CHistJournalWriter& CHistJournal::Spool()
         CheckNoLiveJournal();
         const std::string tmp = m_strPath + ".new";
         m_pSpool = std::make_unique<CHistJournalWriter>(OpenNew(tmp), tmp);
-        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
+        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
         m_nSpooled = 0;
         m_pSpool->Bytes(kTag, sizeof kTag);
         m_nSpoolRun = DrawRun();
@@ -579,21 +574,16 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         EndSpoolRun();
         uint64_t count = m_nSpooled;
         for (unsigned n : files) {
-            const std::vector<SNote>& notes = m_notes[n];
-            for (size_t i = 0, j; i < notes.size(); i = j) {
-                j = i + 1;
-                while (j < notes.size() && notes[j].m_nCode == notes[i].m_nCode)
-                    ++j;
-                PutRunHead(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
-                for (size_t k = i; k < j; ++k)
-                    StoreStep(out.Room(StepSize(notes[k].m_kind)), notes[k].m_dDate, notes[k].m_kind,
-                              notes[k].m_nNew, HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
-                count += j - i;
-            }
+            const SNoted& noted = m_noted[n];
+            const uint64_t at = out.Tell();
+            for (uint64_t start : noted.m_runs)
+                m_written.m_runs[n].push_back(at + start);
+            out.Bytes(noted.m_bytes.data(), noted.m_bytes.size());
+            count += noted.m_nSteps;
         }
         const uint64_t headAt = out.Tell();
         out.Put(run);
-        out.Put(uint32_t(m_notes.size()));
+        out.Put(uint32_t(m_noted.size()));
         out.Put(uint32_t(files.size()));
         for (unsigned n : files) {
             out.Put(uint32_t(n));
@@ -670,7 +660,7 @@ void CHistJournal::Remove()
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
-    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
+    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
     struct stat st{};
     if (::lstat(m_strPath.c_str(), &st) != 0) {
         if (errno == ENOENT)

@@ -121,19 +121,15 @@ public:
     static uint64_t BytewiseRowPrint(const CHistBar& bar);
 
 private:
-    // A noted change, small: an import notes a million of them. The code is where its text
-    // starts in m_codeText; `m_nOld` indexes m_old (unused for added rows).
-    struct SNote {
-        uint32_t m_nCode;
-        uint32_t m_nOld;
-        double m_dDate;
-        uint64_t m_nNew;
-        EKind m_kind;
+    // The changes noted in one file, already as the journal holds them: runs of steps, each run
+    // the changes of one code in a row. Small (an import notes a million changes), and the
+    // journal takes them whole.
+    struct SNoted {
+        std::string m_bytes;
+        std::vector<uint64_t> m_runs;   // where each run starts in m_bytes
+        uint64_t m_nSteps = 0;
     };
 
-    // Where the code's text is kept: the last note's code again, or the code appended.
-    uint32_t CodeId(const std::string& code);
-    std::string_view CodeAt(uint32_t at) const;
     void Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old, uint64_t print);
     // Opens the temporary name for a new journal (a stale one goes; a folder there fails).
     int OpenNew(const std::string& tmp) const;
@@ -151,12 +147,7 @@ private:
 
     std::string m_strDir;
     std::string m_strPath;
-    std::vector<std::vector<SNote>> m_notes;   // per file number
-    std::vector<CHistBar> m_old;
-    // The notes' codes, each as its length and its bytes, one after another: a stock's bars
-    // come in a row, so a code is kept once per row of notes without a lookup or an allocation.
-    std::string m_codeText;
-    uint32_t m_nLastCode = UINT32_MAX;   // the code of the last note
+    std::vector<SNoted> m_noted;   // per file number
     std::unique_ptr<CHistJournalWriter> m_pSpool;
     // The run of deleted rows not written yet: its file, code, number of steps and their bytes.
     unsigned m_nSpoolFile = 0;
