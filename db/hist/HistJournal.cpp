@@ -65,21 +65,28 @@ bool HasOld(CHistJournal::EKind kind)
 }
 
 template <class T>
-void Append(std::string& out, const T& value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <class T>
 char* Store(char* p, const T& value)
 {
     std::memcpy(p, &value, sizeof value);
     return p + sizeof value;
 }
 
-// The bytes of the largest step.
-constexpr size_t kMaxStepSize =
-    sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
+// The bytes of a step of this kind, and of the largest.
+constexpr size_t kOldSize = 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
+constexpr size_t kMaxStepSize = sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + kOldSize;
+
+size_t StepSize(CHistJournal::EKind kind)
+{
+    return sizeof(double) + sizeof(uint8_t) + (HasNew(kind) ? sizeof(uint64_t) : 0) + (HasOld(kind) ? kOldSize : 0);
+}
+
+// `size` more bytes at the end of `bytes`, for the caller to store.
+char* Grow(std::string& bytes, size_t size)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + size);
+    return bytes.data() + at;
+}
 // A run's head: the file number, the code's length, the code, the number of steps.
 constexpr size_t kHeadBeforeCode = 2 * sizeof(uint32_t);
 
@@ -410,19 +417,21 @@ void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind 
 {
     SNoted& noted = m_noted[n];
     // The file's last run goes on while its changes keep to one code.
-    if (noted.m_runs.empty() || RunCode(noted.m_bytes, noted.m_runs.back()) != code) {
+    const bool bNewRun = noted.m_runs.empty() || RunCode(noted.m_bytes, noted.m_runs.back()) != code;
+    const size_t headSize = bNewRun ? kHeadBeforeCode + code.size() + sizeof(uint32_t) : 0;
+    if (bNewRun)
         noted.m_runs.push_back(noted.m_bytes.size());
-        char head[kHeadBeforeCode];
-        Store(Store(head, uint32_t(n)), uint32_t(code.size()));
-        noted.m_bytes.append(head, sizeof head).append(code);
-        Append(noted.m_bytes, uint32_t(0));
+    char* p = Grow(noted.m_bytes, headSize + StepSize(kind));
+    if (bNewRun) {
+        p = Store(Store(p, uint32_t(n)), uint32_t(code.size()));
+        std::memcpy(p, code.data(), code.size());
+        p = Store(p + code.size(), uint32_t(0));
     }
+    StoreStep(p, date, kind, print, old);
     char* steps = noted.m_bytes.data() + noted.m_runs.back() + kHeadBeforeCode + code.size();
     uint32_t count = 0;
     std::memcpy(&count, steps, sizeof count);
     Store(steps, count + 1);
-    char step[kMaxStepSize];
-    noted.m_bytes.append(step, size_t(StoreStep(step, date, kind, print, old) - step));
     ++noted.m_nSteps;
 }
 
