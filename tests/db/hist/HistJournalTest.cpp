@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -467,4 +469,47 @@ TEST_F(HistJournalTest, ObjectsAtTheJournalPathsAreReportedNotUsed)
         ASSERT_TRUE(CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
     }
     ::alarm(0);
+}
+
+// The journal's checksum sums eight bytes at a time while the writer's buffer goes to the
+// file in pieces: pieces that cross the buffer's end at every offset within a word, small and
+// larger than the buffer, give a file of exactly the bytes put, ending in the checksum of all
+// of them.
+TEST(HistJournalWriter, PiecesAcrossTheBufferAreWrittenAndSummedWhole)
+{
+    CHistTestFolder folder;
+    const std::string path = folder.File("journal");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string put;
+    {
+        CHistJournalWriter out(fd, path);
+        const auto piece = [&](size_t size, bool bRoom) {
+            std::string bytes(size, '\0');
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = char((put.size() + i) * 131 % 251);
+            if (bRoom)
+                std::memcpy(out.Room(size), bytes.data(), size);
+            else
+                out.Bytes(bytes.data(), size);
+            put += bytes;
+        };
+        for (size_t k = 0; put.size() < (size_t(5) << 20); ++k)
+            piece(1 + k % 23, k % 2 == 0);
+        piece(size_t(3) << 20, false);
+        piece(5, true);
+        EXPECT_EQ(out.Tell(), put.size());
+        out.Finish();
+    }
+    ::close(fd);
+    std::string file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(file.size(), put.size() + sizeof(uint64_t));
+    EXPECT_TRUE(file.compare(0, put.size(), put) == 0);
+    uint64_t sum = 0;
+    std::memcpy(&sum, file.data() + put.size(), sizeof sum);
+    EXPECT_EQ(sum, CHistJournalWriter::Sum(CHistJournalWriter::kSumBasis, put.data(), put.size()));
 }
