@@ -1,5 +1,6 @@
 #include "db/hist/HistFile.h"
 
+#include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
 
 #include <sqlite3.h>
@@ -110,16 +111,20 @@ std::optional<CHistBar> CHistFile::FindBar(const std::string& code, double date)
     return bar;
 }
 
-// The statement is ready: Execute leaves it reset, after a failed step too.
+// The statement is ready: Execute leaves it reset, after a failed step too. The values go
+// straight to SQLite with one check at the end: on a day's thousands of bars a wrapper's call
+// and check per value cost more than the binds.
 void CHistFile::BindBar(CJetStatement& st, const std::string& code, double date, const CHistBar& bar)
 {
-    BindCode(st, code);
-    st.Bind(2, date);
-    st.Bind(3, bar.m_dClose);
-    st.Bind(4, bar.m_dOpen);
-    st.Bind(5, bar.m_dHigh);
-    st.Bind(6, bar.m_dLow);
-    st.Bind(7, static_cast<int64_t>(bar.m_nVolume));
+    sqlite3_stmt* h = st.Handle();
+    const double values[] = {date, bar.m_dClose, bar.m_dOpen, bar.m_dHigh, bar.m_dLow};
+    int rc = sqlite3_bind_text(h, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+    for (int i = 0; i < 5 && rc == SQLITE_OK; ++i)
+        rc = sqlite3_bind_double(h, i + 2, values[i]);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(h, 7, bar.m_nVolume);
+    if (rc != SQLITE_OK)
+        zb::jet::ThrowSqliteError(sqlite3_db_handle(h), rc, st.GetSql());
 }
 
 bool CHistFile::InsertBarIfNew(const std::string& code, double date, const CHistBar& bar)

@@ -33,10 +33,12 @@ namespace {
 // the number of steps and a checksum of everything before it. The runs come before the head so
 // that a deletion writes them as it goes, before the files' run numbers before it are known; the
 // number at the start still names the run's files when a damaged journal's head is lost.
-// Journals of the earlier layout (the head right after the tag, no head position in the tail)
-// are read too. Numbers are in the machine's own byte order: the
-// journal never leaves the machine that wrote it.
-constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
+// The checksum and the fingerprints take eight bytes at a time. Journals of the earlier layouts
+// are read too: the one before (tag ZBHJ3) summed and fingerprinted a byte at a time, and the
+// one before it (ZBHJ2) also had its head right after the tag and no head position in the tail.
+// Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
+constexpr char kByteSumTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
 constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
 // A deletion's run is cut after this many steps: a run is read whole when it is taken back.
@@ -44,7 +46,7 @@ constexpr uint32_t kMaxRunSteps = 4096;
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t size)
 {
-    return CHistJournalWriter::Sum(hash, data, size);
+    return CHistJournalWriter::ByteSum(hash, data, size);
 }
 
 bool HasNew(CHistJournal::EKind kind)
@@ -63,25 +65,55 @@ bool HasOld(CHistJournal::EKind kind)
 }
 
 template <class T>
-void Append(std::string& out, const T& value)
+char* Store(char* p, const T& value)
 {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    std::memcpy(p, &value, sizeof value);
+    return p + sizeof value;
 }
 
-void AppendStep(std::string& out, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
+// The bytes of a step of this kind, and of the largest.
+constexpr size_t kOldSize = 4 * sizeof(double) + sizeof(uint8_t) + sizeof(int64_t);
+constexpr size_t kMaxStepSize = sizeof(double) + sizeof(uint8_t) + sizeof(uint64_t) + kOldSize;
+
+size_t StepSize(CHistJournal::EKind kind)
 {
-    Append(out, date);
-    Append(out, uint8_t(kind));
+    return sizeof(double) + sizeof(uint8_t) + (HasNew(kind) ? sizeof(uint64_t) : 0) + (HasOld(kind) ? kOldSize : 0);
+}
+
+// `size` more bytes at the end of `bytes`, for the caller to store.
+char* Grow(std::string& bytes, size_t size)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + size);
+    return bytes.data() + at;
+}
+// A run's head: the file number, the code's length, the code, the number of steps.
+constexpr size_t kHeadBeforeCode = 2 * sizeof(uint32_t);
+
+// The code of the run whose head is at `at`.
+std::string_view RunCode(const std::string& bytes, uint64_t at)
+{
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + sizeof(uint32_t), sizeof size);
+    return std::string_view(bytes.data() + at + kHeadBeforeCode, size);
+}
+
+// Stores a step at p (kMaxStepSize bytes at most) and answers where it ends.
+char* StoreStep(char* p, double date, CHistJournal::EKind kind, uint64_t print, const CHistBar* old)
+{
+    p = Store(p, date);
+    p = Store(p, uint8_t(kind));
     if (HasNew(kind))
-        Append(out, print);
+        p = Store(p, print);
     if (HasOld(kind)) {
-        Append(out, old->m_dOpen);
-        Append(out, old->m_dHigh);
-        Append(out, old->m_dLow);
-        Append(out, old->m_dClose);
-        Append(out, uint8_t(old->m_bNullVolume));
-        Append(out, old->m_nVolume);
+        p = Store(p, old->m_dOpen);
+        p = Store(p, old->m_dHigh);
+        p = Store(p, old->m_dLow);
+        p = Store(p, old->m_dClose);
+        p = Store(p, uint8_t(old->m_bNullVolume));
+        p = Store(p, old->m_nVolume);
     }
+    return p;
 }
 
 // One change of a row as read back. `m_nNew` fingerprints the values the run wrote (RowPrint).
@@ -175,17 +207,19 @@ bool ReadStep(CJournalReader& in, SStep& s)
     return true;
 }
 
-// Whether the checksum of the file's first `size` bytes is `sum`.
-bool SumMatches(int fd, uint64_t size, uint64_t sum)
+// Whether the checksum of the file's first `size` bytes is `sum` (summed a byte at a time in
+// the earlier layouts).
+bool SumMatches(int fd, uint64_t size, uint64_t sum, bool bBytewise)
 {
     CJournalReader in(fd, 0, size);
     uint64_t hash = CHistJournalWriter::kSumBasis;
+    // Whole words in every block but the last.
     char buf[1 << 16];
     while (!in.AtEnd()) {
         const size_t k = size_t(std::min<uint64_t>(sizeof buf, size - in.Tell()));
         if (!in.Read(buf, k))
             return false;
-        hash = Fnv(hash, buf, k);
+        hash = bBytewise ? Fnv(hash, buf, k) : CHistJournalWriter::Sum(hash, buf, k);
     }
     return hash == sum;
 }
@@ -198,9 +232,11 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     CJournalReader whole(fd, 0, size);
     if (!whole.Read(tag, sizeof tag))
         return "途中で切れています";
-    const bool bHeadLast = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bWordSum = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bHeadLast = bWordSum || std::memcmp(tag, kByteSumTag, sizeof tag) == 0;
     if (!bHeadLast && std::memcmp(tag, kHeadFirstTag, sizeof tag) != 0)
         return "このプログラムの記録ではありません";
+    content.m_bBytewise = !bWordSum;
     const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
     const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
     if (size < sizeof kTag + (bHeadLast ? sizeof(int32_t) : 0) + headSize + tailSize)
@@ -212,7 +248,7 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     if (!tail.Read(tailTag, sizeof tailTag) || std::memcmp(tailTag, kTail, sizeof kTail) != 0 ||
         (bHeadLast && !tail.Get(headAt)) || !tail.Get(count) || !tail.Get(sum))
         return "途中で切れています";
-    if (!SumMatches(fd, size - sizeof sum, sum))
+    if (!SumMatches(fd, size - sizeof sum, sum, content.m_bBytewise))
         return "中身が書き換わっています";
     if (headAt < sizeof kTag || headAt > tailAt)
         return "中身が壊れています";
@@ -294,7 +330,7 @@ int32_t RunInHead(int fd, uint64_t size)
     // Every layout, an unknown one of this program's too, begins with the run's number.
     if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
         return 0;
-    if (std::memcmp(tag, kTag, sizeof tag) != 0)
+    if (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
         return run;
     constexpr uint64_t tailSize = sizeof kTail + 3 * sizeof(uint64_t);
     char tailTag[sizeof kTail] = {};
@@ -329,7 +365,7 @@ uint64_t PricePrint(uint64_t hash, double value)
 } // namespace
 
 CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles)
-    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_notes(nFiles)
+    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_noted(nFiles)
 {
 }
 
@@ -349,6 +385,25 @@ void CHistJournal::Unlock()
 uint64_t CHistJournal::RowPrint(const CHistBar& bar)
 {
     uint64_t hash = CHistJournalWriter::kSumBasis;
+    // Which prices are Null (their word 0), and whether the volume is.
+    uint64_t nulls = bar.m_bNullVolume ? 16 : 0;
+    int k = 0;
+    for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose}) {
+        uint64_t word = 0;
+        if (std::isnan(price))
+            nulls |= uint64_t(1) << k;
+        else if (price != 0.0) // a negative zero is stored as zero
+            std::memcpy(&word, &price, sizeof word);
+        hash = CHistJournalWriter::Mix(hash, word);
+        ++k;
+    }
+    hash = CHistJournalWriter::Mix(hash, nulls);
+    return CHistJournalWriter::Mix(hash, bar.m_bNullVolume ? 0 : uint64_t(bar.m_nVolume));
+}
+
+uint64_t CHistJournal::BytewiseRowPrint(const CHistBar& bar)
+{
+    uint64_t hash = CHistJournalWriter::kSumBasis;
     for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
         hash = PricePrint(hash, price);
     const int64_t volume = bar.m_bNullVolume ? 0 : bar.m_nVolume;
@@ -357,32 +412,27 @@ uint64_t CHistJournal::RowPrint(const CHistBar& bar)
     return Fnv(hash, &volume, sizeof volume);
 }
 
-uint32_t CHistJournal::CodeId(const std::string& code)
-{
-    if (m_nLastCode != UINT32_MAX && CodeAt(m_nLastCode) == code)
-        return m_nLastCode;
-    m_nLastCode = uint32_t(m_codeText.size());
-    Append(m_codeText, uint32_t(code.size()));
-    m_codeText.append(code);
-    return m_nLastCode;
-}
-
-std::string_view CHistJournal::CodeAt(uint32_t at) const
-{
-    uint32_t size = 0;
-    std::memcpy(&size, m_codeText.data() + at, sizeof size);
-    return std::string_view(m_codeText).substr(at + sizeof size, size);
-}
-
 void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old,
                         uint64_t print)
 {
-    uint32_t nOld = 0;
-    if (old) {
-        nOld = uint32_t(m_old.size());
-        m_old.push_back(*old);
+    SNoted& noted = m_noted[n];
+    // The file's last run goes on while its changes keep to one code.
+    const bool bNewRun = noted.m_runs.empty() || RunCode(noted.m_bytes, noted.m_runs.back()) != code;
+    const size_t headSize = bNewRun ? kHeadBeforeCode + code.size() + sizeof(uint32_t) : 0;
+    if (bNewRun)
+        noted.m_runs.push_back(noted.m_bytes.size());
+    char* p = Grow(noted.m_bytes, headSize + StepSize(kind));
+    if (bNewRun) {
+        p = Store(Store(p, uint32_t(n)), uint32_t(code.size()));
+        std::memcpy(p, code.data(), code.size());
+        p = Store(p + code.size(), uint32_t(0));
     }
-    m_notes[n].push_back(SNote{CodeId(code), nOld, date, print, kind});
+    StoreStep(p, date, kind, print, old);
+    char* steps = noted.m_bytes.data() + noted.m_runs.back() + kHeadBeforeCode + code.size();
+    uint32_t count = 0;
+    std::memcpy(&count, steps, sizeof count);
+    Store(steps, count + 1);
+    ++noted.m_nSteps;
 }
 
 void CHistJournal::NoteInsert(unsigned n, const std::string& code, double date, const CHistBar& bar)
@@ -405,18 +455,16 @@ void CHistJournal::NoteDelete(unsigned n, const std::string& code, double date, 
         m_nSpoolFile = n;
         m_strSpoolCode = code;
     }
-    AppendStep(m_spoolSteps, date, EKind::Deleted, 0, &old);
+    char step[kMaxStepSize];
+    m_spoolSteps.append(step, size_t(StoreStep(step, date, EKind::Deleted, 0, &old) - step));
     ++m_nSpoolSteps;
 }
 
 void CHistJournal::ForgetAll()
 {
     DropSpool();
-    for (auto& notes : m_notes)
-        std::vector<SNote>().swap(notes);
-    std::vector<CHistBar>().swap(m_old);
-    std::string().swap(m_codeText);
-    m_nLastCode = UINT32_MAX;
+    for (SNoted& noted : m_noted)
+        noted = SNoted();
 }
 
 CHistJournalWriter& CHistJournal::Spool()
@@ -425,7 +473,7 @@ CHistJournalWriter& CHistJournal::Spool()
         CheckNoLiveJournal();
         const std::string tmp = m_strPath + ".new";
         m_pSpool = std::make_unique<CHistJournalWriter>(OpenNew(tmp), tmp);
-        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
+        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
         m_nSpooled = 0;
         m_pSpool->Bytes(kTag, sizeof kTag);
         m_nSpoolRun = DrawRun();
@@ -444,28 +492,22 @@ void CHistJournal::EndSpoolRun()
 {
     if (m_nSpoolSteps == 0)
         return;
-    BeginRun(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps).append(m_spoolSteps);
-    PutRun(m_nSpoolFile);
+    PutRunHead(m_nSpoolFile, m_strSpoolCode, m_nSpoolSteps);
+    m_pSpool->Bytes(m_spoolSteps.data(), m_spoolSteps.size());
     m_nSpooled += m_nSpoolSteps;
     m_nSpoolSteps = 0;
     m_spoolSteps.clear();
 }
 
-std::string& CHistJournal::BeginRun(unsigned n, std::string_view code, uint32_t steps)
-{
-    m_run.clear();
-    Append(m_run, uint32_t(n));
-    Append(m_run, uint32_t(code.size()));
-    m_run.append(code);
-    Append(m_run, steps);
-    return m_run;
-}
-
-void CHistJournal::PutRun(unsigned n)
+void CHistJournal::PutRunHead(unsigned n, std::string_view code, uint32_t steps)
 {
     CHistJournalWriter& out = *m_pSpool;
     m_written.m_runs[n].push_back(out.Tell());
-    out.Bytes(m_run.data(), m_run.size());
+    char* p = out.Room(3 * sizeof(uint32_t) + code.size());
+    p = Store(p, uint32_t(n));
+    p = Store(p, uint32_t(code.size()));
+    std::memcpy(p, code.data(), code.size());
+    Store(p + code.size(), steps);
 }
 
 // An unwritten journal goes with its temporary file.
@@ -478,7 +520,6 @@ void CHistJournal::DropSpool()
     }
     m_nSpoolSteps = 0;
     std::string().swap(m_spoolSteps);
-    std::string().swap(m_run);
     m_nSpooled = 0;
 }
 
@@ -542,22 +583,16 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         EndSpoolRun();
         uint64_t count = m_nSpooled;
         for (unsigned n : files) {
-            const std::vector<SNote>& notes = m_notes[n];
-            for (size_t i = 0, j; i < notes.size(); i = j) {
-                j = i + 1;
-                while (j < notes.size() && notes[j].m_nCode == notes[i].m_nCode)
-                    ++j;
-                std::string& run = BeginRun(n, CodeAt(notes[i].m_nCode), uint32_t(j - i));
-                for (size_t k = i; k < j; ++k)
-                    AppendStep(run, notes[k].m_dDate, notes[k].m_kind, notes[k].m_nNew,
-                               HasOld(notes[k].m_kind) ? &m_old[notes[k].m_nOld] : nullptr);
-                PutRun(n);
-                count += j - i;
-            }
+            const SNoted& noted = m_noted[n];
+            const uint64_t at = out.Tell();
+            for (uint64_t start : noted.m_runs)
+                m_written.m_runs[n].push_back(at + start);
+            out.Bytes(noted.m_bytes.data(), noted.m_bytes.size());
+            count += noted.m_nSteps;
         }
         const uint64_t headAt = out.Tell();
         out.Put(run);
-        out.Put(uint32_t(m_notes.size()));
+        out.Put(uint32_t(m_noted.size()));
         out.Put(uint32_t(files.size()));
         for (unsigned n : files) {
             out.Put(uint32_t(n));
@@ -634,7 +669,7 @@ void CHistJournal::Remove()
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
-    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_notes.size()), 0};
+    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
     struct stat st{};
     if (::lstat(m_strPath.c_str(), &st) != 0) {
         if (errno == ENOENT)
@@ -703,7 +738,7 @@ namespace {
 // Takes back the steps of one run (one file, one code) in reverse order where each row still
 // holds what the run wrote: the rows that do not match.
 size_t ApplyRun(const std::string& code, const std::vector<SStep>& steps, CJetStatement& find, CJetStatement& del,
-                CJetStatement& put)
+                CJetStatement& put, uint64_t (*print)(const CHistBar&))
 {
     size_t mismatched = 0;
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
@@ -718,7 +753,7 @@ size_t ApplyRun(const std::string& code, const std::vector<SStep>& steps, CJetSt
                 *prices[col] = find.IsNull(col) ? std::nan("") : find.GetDouble(col);
             bar.m_bNullVolume = find.IsNull(4);
             bar.m_nVolume = bar.m_bNullVolume ? 0 : find.GetInt64(4);
-            now = CHistJournal::RowPrint(bar);
+            now = print(bar);
         }
         const bool bMatches = it->m_kind == CHistJournal::EKind::Deleted ? !now : now && *now == it->m_nNew;
         if (!bMatches) {
@@ -778,7 +813,8 @@ size_t CHistJournal::Apply(CDaoDatabase& db, const SContent& content, unsigned n
             bRead = ReadStep(in, steps[k]);
         if (!bRead)
             throw CDaoException(zb::jet::kErrReserved, "取り消しの記録が読めません：" + m_strPath);
-        mismatched += ApplyRun(code, steps, find, del, put);
+        mismatched += ApplyRun(code, steps, find, del, put,
+                               content.m_bBytewise ? CHistJournal::BytewiseRowPrint : CHistJournal::RowPrint);
     }
     Stamp(db, before);
     tr.Commit();

@@ -45,6 +45,7 @@ public:
         std::vector<int32_t> m_before;               // per file number: its run number before
         std::vector<std::vector<uint64_t>> m_runs;   // per file number: where its runs of steps start
         uint64_t m_nBodyEnd = 0;                     // where the runs end
+        bool m_bBytewise = false;                    // an earlier layout's: fingerprints a byte at a time
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -116,21 +117,19 @@ public:
     size_t Apply(CDaoDatabase& db, const SContent& content, unsigned n, EFile* file = nullptr) const;
     // The fingerprint of a row's values as a file stores them.
     static uint64_t RowPrint(const CHistBar& bar);
+    // The same as the earlier layouts took it, a byte at a time.
+    static uint64_t BytewiseRowPrint(const CHistBar& bar);
 
 private:
-    // A noted change, small: an import notes a million of them. The code is where its text
-    // starts in m_codeText; `m_nOld` indexes m_old (unused for added rows).
-    struct SNote {
-        uint32_t m_nCode;
-        uint32_t m_nOld;
-        double m_dDate;
-        uint64_t m_nNew;
-        EKind m_kind;
+    // The changes noted in one file, already as the journal holds them: runs of steps, each run
+    // the changes of one code in a row. Small (an import notes a million changes), and the
+    // journal takes them whole.
+    struct SNoted {
+        std::string m_bytes;
+        std::vector<uint64_t> m_runs;   // where each run starts in m_bytes
+        uint64_t m_nSteps = 0;
     };
 
-    // Where the code's text is kept: the last note's code again, or the code appended.
-    uint32_t CodeId(const std::string& code);
-    std::string_view CodeAt(uint32_t at) const;
     void Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old, uint64_t print);
     // Opens the temporary name for a new journal (a stale one goes; a folder there fails).
     int OpenNew(const std::string& tmp) const;
@@ -140,28 +139,21 @@ private:
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.
     void EndSpoolRun();
-    // Begins a run of steps (file n, one code) in m_run with its head; the steps follow it.
-    std::string& BeginRun(unsigned n, std::string_view code, uint32_t steps);
-    // Writes the run in m_run, in one piece, and notes where it starts.
-    void PutRun(unsigned n);
+    // Puts the head of a run of steps (file n, one code) and notes where the run starts; its
+    // steps follow.
+    void PutRunHead(unsigned n, std::string_view code, uint32_t steps);
     void DropSpool();
     static int32_t DrawRun();
 
     std::string m_strDir;
     std::string m_strPath;
-    std::vector<std::vector<SNote>> m_notes;   // per file number
-    std::vector<CHistBar> m_old;
-    // The notes' codes, each as its length and its bytes, one after another: a stock's bars
-    // come in a row, so a code is kept once per row of notes without a lookup or an allocation.
-    std::string m_codeText;
-    uint32_t m_nLastCode = UINT32_MAX;   // the code of the last note
+    std::vector<SNoted> m_noted;   // per file number
     std::unique_ptr<CHistJournalWriter> m_pSpool;
     // The run of deleted rows not written yet: its file, code, number of steps and their bytes.
     unsigned m_nSpoolFile = 0;
     std::string m_strSpoolCode;
     uint32_t m_nSpoolSteps = 0;
     std::string m_spoolSteps;
-    std::string m_run;         // the run being written
     uint64_t m_nSpooled = 0;   // the steps written to the temporary file
     int32_t m_nSpoolRun = 0;   // the run's number drawn when the temporary file was begun
     SContent m_written;        // the journal last written

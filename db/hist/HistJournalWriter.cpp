@@ -1,6 +1,8 @@
 #include "db/hist/HistJournalWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -15,39 +17,60 @@ namespace {
 
 } // namespace
 
-CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath) : m_fd(fd), m_strPath(std::move(strPath))
+CHistJournalWriter::CHistJournalWriter(int fd, std::string strPath)
+    : m_fd(fd), m_strPath(std::move(strPath)), m_buf(std::make_unique_for_overwrite<char[]>(kBufSize))
 {
-    m_buf.reserve(kBufSize);
 }
 
 void CHistJournalWriter::Bytes(const void* data, size_t size)
 {
-    m_nSum = Sum(m_nSum, data, size);
     m_nPut += size;
-    if (m_buf.size() + size > kBufSize)
-        Flush();
-    m_buf.append(static_cast<const char*>(data), size);
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        if (m_nUsed == kBufSize)
+            Flush();
+        const size_t k = std::min(size, kBufSize - m_nUsed);
+        std::memcpy(m_buf.get() + m_nUsed, p, k);
+        m_nUsed += k;
+        p += k;
+        size -= k;
+    }
 }
 
 void CHistJournalWriter::Finish()
 {
-    const uint64_t sum = m_nSum;
-    Put(sum);
-    Flush();
+    m_nSum = Sum(m_nSum, m_buf.get(), m_nUsed);
+    if (m_nUsed + sizeof m_nSum > kBufSize) {
+        Write(m_buf.get(), m_nUsed);
+        m_nUsed = 0;
+    }
+    std::memcpy(m_buf.get() + m_nUsed, &m_nSum, sizeof m_nSum);
+    m_nUsed += sizeof m_nSum;
+    m_nPut += sizeof m_nSum;
+    Write(m_buf.get(), m_nUsed);
+    m_nUsed = 0;
     if (::fsync(m_fd) != 0)
         ThrowErrno("fsync", m_strPath, errno);
 }
 
 void CHistJournalWriter::Flush()
 {
+    const size_t whole = m_nUsed & ~(sizeof(uint64_t) - 1);
+    m_nSum = Sum(m_nSum, m_buf.get(), whole);
+    Write(m_buf.get(), whole);
+    std::memmove(m_buf.get(), m_buf.get() + whole, m_nUsed - whole);
+    m_nUsed -= whole;
+}
+
+void CHistJournalWriter::Write(const char* data, size_t size)
+{
     size_t done = 0;
-    while (done < m_buf.size()) {
-        const ssize_t k = ::write(m_fd, m_buf.data() + done, m_buf.size() - done);
+    while (done < size) {
+        const ssize_t k = ::write(m_fd, data + done, size - done);
         if (k < 0 && errno == EINTR)
             continue;
         if (k <= 0)
             ThrowErrno("write", m_strPath, k < 0 ? errno : ENOSPC);
         done += size_t(k);
     }
-    m_buf.clear();
 }

@@ -3,7 +3,6 @@
 #include "platform/ReplacingFile.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
-#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetStatementCache.h"
 
 #include <sqlite3.h>
@@ -228,9 +227,12 @@ void CDaoDatabase::Configure(bool bExclusive)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, kDefaultBusyTimeoutMs);
-    RegisterJetFunctions(m_db);
-    // Reading the schema proves that the file is a database at all.
-    QueryValue("SELECT count(*) FROM sqlite_master");
+    // Reading the schema proves that the file is a database at all: SQLite reads and parses
+    // the whole schema before it tells whether the schema table is there, without a statement.
+    const int rc = sqlite3_table_column_metadata(m_db, "main", "sqlite_master", nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(m_db, rc, m_strPath);
     if (!m_bReadOnly) {
         Execute("PRAGMA journal_mode=WAL");
         // Each commit flushes its log before it returns: what the program then calls saved is

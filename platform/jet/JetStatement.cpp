@@ -1,6 +1,7 @@
 #include "platform/jet/JetStatement.h"
 
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetStatementCache.h"
 
 #include <sqlite3.h>
@@ -10,10 +11,27 @@
 
 using namespace zb::jet;
 
+namespace {
+
+// Whether a statement was refused for naming one of the program's own functions: a connection
+// is given them when its first statement asks for one, most connections never do.
+bool MissesJetFunction(sqlite3* db)
+{
+    constexpr std::string_view kMissing = "no such function: jet_";
+    const char* message = sqlite3_errmsg(db);
+    return sqlite3_strnicmp(message, kMissing.data(), static_cast<int>(kMissing.size())) == 0;
+}
+
+} // namespace
+
 CJetStatement::CJetStatement(sqlite3* db, std::string_view sql) : m_sql(sql)
 {
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, m_sql.data(), static_cast<int>(m_sql.size()), &m_stmt, &tail);
+    int rc = sqlite3_prepare_v2(db, m_sql.data(), static_cast<int>(m_sql.size()), &m_stmt, &tail);
+    if (rc == SQLITE_ERROR && MissesJetFunction(db)) {
+        RegisterJetFunctions(db);
+        rc = sqlite3_prepare_v2(db, m_sql.data(), static_cast<int>(m_sql.size()), &m_stmt, &tail);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;

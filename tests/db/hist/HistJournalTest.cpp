@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -123,14 +125,17 @@ protected:
 
 } // namespace
 
-// Killed after the journal and after one or all files committed: the next start takes the
-// whole run back, says so in one line without a box when a file had committed, and the
-// journal goes.
+// Killed after the journal and after each file's commit: the next start takes the whole run
+// back from the journal of today's layout, says so in one line without a box when a file had
+// committed, and the journal goes.
 TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
 {
-    for (int commits : {0, 1, 3}) {
+    for (int commits : {0, 1, 2, 3}) {
         KilledRun(commits);
         ASSERT_TRUE(fs::exists(Journal())) << commits;
+        char tag[5] = {};
+        std::ifstream(Journal(), std::ios::binary).read(tag, sizeof tag);
+        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ4") << commits;
         const std::vector<std::string> reports = Start();
         EXPECT_EQ(reports.size(), commits == 0 ? 0u : 1u) << commits << ::testing::PrintToString(reports);
         EXPECT_EQ(Mentions(reports, "途中で終わった取込を取り消しました："), commits > 0) << commits;
@@ -239,6 +244,10 @@ TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
         {"another version", [](std::string& b) { b[4] = '9'; }, "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
         {"a changed byte", [](std::string& b) { b[b.size() / 2] ^= 0x10; },
          "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
+        {"a changed byte in the first step", [](std::string& b) { b[12] ^= 0x01; },
+         "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
+        {"a changed byte of the last word summed", [](std::string& b) { b[b.size() - 9] ^= 0x01; },
+         "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
     };
     for (const SCase& c : cases) {
         KilledRun(3);
@@ -305,67 +314,107 @@ TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
     EXPECT_EQ(State(), New());
 }
 
-// A journal that the earlier layout wrote (its head before the runs) and a kill left is still
-// taken back: the row the run deleted comes back, the one it overwrote gets its old values, the
-// one it added goes, and a file the run never committed is left alone.
-TEST_F(HistJournalTest, AJournalOfTheEarlierLayoutIsTakenBack)
+namespace {
+
+// The checksum and the fingerprint of the earlier layouts: FNV-1a, a byte at a time.
+uint64_t ByteFnv(uint64_t hash, const void* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    return hash;
+}
+
+uint64_t BytewisePrint(const CHistBar& bar)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
+        hash = ByteFnv(hash, &price, sizeof price);
+    hash = ByteFnv(hash, "V", 1);
+    return ByteFnv(hash, &bar.m_nVolume, sizeof bar.m_nVolume);
+}
+
+} // namespace
+
+// A journal that an earlier layout wrote (ZBHJ2: its head before the runs; ZBHJ3: its head after
+// them; both summed and fingerprinted a byte at a time) and a kill left is still taken back: the
+// row the run deleted comes back, the one it overwrote gets its old values, the one it added
+// goes, and a file the run never committed is left alone.
+TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
 {
     const auto stamp = [&](int n) {
         CDaoDatabase db;
         db.Open(m_folder.Hist(n));
         return CHistJournal::StampOf(db);
     };
-    const int32_t before9 = stamp(9), before1 = stamp(1);
-    const int32_t run = before9 == 77 || before1 == 77 ? 78 : 77;
-    CHistBar old{100, 100, 100, 100, 10};
-    CHistBar over{300, 300, 300, 300, 10};
-    CHistBar added{200, 200, 200, 200, 10};
-    {
-        CDaoDatabase db;
-        db.Open(m_folder.Hist(9));
-        db.Execute("DELETE FROM data WHERE \"date\" = 40003");
-        db.Execute("UPDATE data SET valend = 300, valstart = 300, valhight = 300, vallow = 300 WHERE \"date\" = 40005");
-        db.Execute("INSERT INTO data VALUES('5001', 40021, 200, 200, 200, 200, 10)");
-        CHistJournal::Stamp(db, run);
-    }
-    std::string bytes("ZBHJ2\0\0\0", 8);
-    const auto put = [&](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    const auto putBar = [&](const CHistBar& bar) {
-        for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
-            put(price);
-        put(uint8_t(0));
-        put(bar.m_nVolume);
-    };
-    put(run);
-    put(uint32_t(19));
-    put(uint32_t(2));
-    for (auto [n, before] : {std::pair<uint32_t, int32_t>{1, before1}, {9, before9}}) {
-        put(n);
-        put(before);
-    }
-    put(uint32_t(9));
-    put(uint32_t(4));
-    bytes += "5001";
-    put(uint32_t(3));
-    put(40003.0), put(uint8_t(CHistJournal::EKind::Deleted)), putBar(old);
-    put(40005.0), put(uint8_t(CHistJournal::EKind::Overwritten)), put(CHistJournal::RowPrint(over)), putBar(old);
-    put(40021.0), put(uint8_t(CHistJournal::EKind::Added)), put(CHistJournal::RowPrint(added));
-    bytes += std::string("ZBHJEND\0", 8);
-    put(uint64_t(3));
-    put(CHistJournalWriter::Sum(CHistJournalWriter::kSumBasis, bytes.data(), bytes.size()));
-    std::ofstream(Journal(), std::ios::binary) << bytes;
-    ASSERT_EQ(State()[1], std::make_pair(int64_t(20), 300.0));
+    for (const char version : {'2', '3'}) {
+        const bool bHeadFirst = version == '2';
+        const int32_t before9 = stamp(9), before1 = stamp(1);
+        const int32_t run = before9 == 77 || before1 == 77 ? 78 : 77;
+        CHistBar old{100, 100, 100, 100, 10};
+        CHistBar over{300, 300, 300, 300, 10};
+        CHistBar added{200, 200, 200, 200, 10};
+        {
+            CDaoDatabase db;
+            db.Open(m_folder.Hist(9));
+            db.Execute("DELETE FROM data WHERE \"date\" = 40003");
+            db.Execute(
+                "UPDATE data SET valend = 300, valstart = 300, valhight = 300, vallow = 300 WHERE \"date\" = 40005");
+            db.Execute("INSERT INTO data VALUES('5001', 40021, 200, 200, 200, 200, 10)");
+            CHistJournal::Stamp(db, run);
+        }
+        std::string bytes = std::string("ZBHJ") + version + std::string(3, '\0');
+        const auto put = [&](const auto& value) {
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        const auto putBar = [&](const CHistBar& bar) {
+            for (double price : {bar.m_dOpen, bar.m_dHigh, bar.m_dLow, bar.m_dClose})
+                put(price);
+            put(uint8_t(0));
+            put(bar.m_nVolume);
+        };
+        const auto putHead = [&] {
+            put(run);
+            put(uint32_t(19));
+            put(uint32_t(2));
+            for (auto [n, before] : {std::pair<uint32_t, int32_t>{1, before1}, {9, before9}}) {
+                put(n);
+                put(before);
+            }
+        };
+        if (bHeadFirst)
+            putHead();
+        else
+            put(run);
+        put(uint32_t(9));
+        put(uint32_t(4));
+        bytes += "5001";
+        put(uint32_t(3));
+        put(40003.0), put(uint8_t(CHistJournal::EKind::Deleted)), putBar(old);
+        put(40005.0), put(uint8_t(CHistJournal::EKind::Overwritten)), put(BytewisePrint(over)), putBar(old);
+        put(40021.0), put(uint8_t(CHistJournal::EKind::Added)), put(BytewisePrint(added));
+        const uint64_t headAt = bytes.size();
+        if (!bHeadFirst)
+            putHead();
+        bytes += std::string("ZBHJEND\0", 8);
+        if (!bHeadFirst)
+            put(headAt);
+        put(uint64_t(3));
+        put(ByteFnv(14695981039346656037ull, bytes.data(), bytes.size()));
+        std::ofstream(Journal(), std::ios::binary) << bytes;
+        ASSERT_EQ(State()[1], std::make_pair(int64_t(20), 300.0)) << version;
 
-    const std::vector<std::string> reports = Start();
-    EXPECT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
-    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：09.mdb"))
-        << ::testing::PrintToString(reports);
-    EXPECT_EQ(State(), Old());
-    EXPECT_FALSE(fs::exists(Journal()));
-    CDaoDatabase db;
-    db.Open(m_folder.Hist(9), false, true);
-    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = 40003 AND sell = 10").AsInt64(), 1);
-    EXPECT_EQ(CHistJournal::StampOf(db), before9);
+        const std::vector<std::string> reports = Start();
+        EXPECT_EQ(reports.size(), 1u) << version << ::testing::PrintToString(reports);
+        EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：09.mdb"))
+            << version << ::testing::PrintToString(reports);
+        EXPECT_EQ(State(), Old()) << version;
+        EXPECT_FALSE(fs::exists(Journal())) << version;
+        CDaoDatabase db;
+        db.Open(m_folder.Hist(9), false, true);
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = 40003 AND sell = 10").AsInt64(), 1)
+            << version;
+        EXPECT_EQ(CHistJournal::StampOf(db), before9) << version;
+    }
 }
 
 // Objects in place of the journal: reported by name, never followed, blocked on, written
@@ -420,4 +469,47 @@ TEST_F(HistJournalTest, ObjectsAtTheJournalPathsAreReportedNotUsed)
         ASSERT_TRUE(CHistDB().ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
     }
     ::alarm(0);
+}
+
+// The journal's checksum sums eight bytes at a time while the writer's buffer goes to the
+// file in pieces: pieces that cross the buffer's end at every offset within a word, small and
+// larger than the buffer, give a file of exactly the bytes put, ending in the checksum of all
+// of them.
+TEST(HistJournalWriter, PiecesAcrossTheBufferAreWrittenAndSummedWhole)
+{
+    CHistTestFolder folder;
+    const std::string path = folder.File("journal");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string put;
+    {
+        CHistJournalWriter out(fd, path);
+        const auto piece = [&](size_t size, bool bRoom) {
+            std::string bytes(size, '\0');
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = char((put.size() + i) * 131 % 251);
+            if (bRoom)
+                std::memcpy(out.Room(size), bytes.data(), size);
+            else
+                out.Bytes(bytes.data(), size);
+            put += bytes;
+        };
+        for (size_t k = 0; put.size() < (size_t(5) << 20); ++k)
+            piece(1 + k % 23, k % 2 == 0);
+        piece(size_t(3) << 20, false);
+        piece(5, true);
+        EXPECT_EQ(out.Tell(), put.size());
+        out.Finish();
+    }
+    ::close(fd);
+    std::string file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(file.size(), put.size() + sizeof(uint64_t));
+    EXPECT_TRUE(file.compare(0, put.size(), put) == 0);
+    uint64_t sum = 0;
+    std::memcpy(&sum, file.data() + put.size(), sizeof sum);
+    EXPECT_EQ(sum, CHistJournalWriter::Sum(CHistJournalWriter::kSumBasis, put.data(), put.size()));
 }

@@ -107,6 +107,24 @@ TEST_F(JetDatabase, TransactionRollsBackUnlessCommitted)
     EXPECT_FALSE(m_db.InTransaction());
 }
 
+// The program's own SQL functions serve a connection's first statement, a view that another
+// connection reads, and names written in capitals; a name that is none of them is still refused.
+TEST_F(JetDatabase, OwnFunctionsServeEveryConnection)
+{
+    m_db.Execute("INSERT INTO t VALUES (1, 'abc', 45000)");
+    m_db.CreateView("v", "SELECT jet_year(d) AS y FROM t");
+    CDaoDatabase first;
+    first.Open(m_path);
+    EXPECT_EQ(first.QueryValue("SELECT jet_left(v, 2) FROM t").AsString(), "ab");
+    CDaoDatabase viewer;
+    viewer.Open(m_path, false, true);
+    EXPECT_EQ(viewer.QueryValue("SELECT y FROM v").AsInt64(), 2023);
+    CDaoDatabase capitals;
+    capitals.Open(m_path);
+    EXPECT_EQ(capitals.QueryValue("SELECT JET_IIF(1, 'a', 'b')").AsString(), "a");
+    EXPECT_NE(ErrorOf([&] { capitals.QueryValue("SELECT jet_nothing(1)"); }), 0);
+}
+
 TEST_F(JetDatabase, ViewsKeepTheirText)
 {
     const std::string text = "SELECT t.k, t.v \t\t\t\tFROM t WHERE t.d > 0";
@@ -330,4 +348,37 @@ TEST(JetReadOnlyFiles, AFileThatIsNoDatabaseIsNamedInTheMessage)
     }
     EXPECT_NE(text.find("'" + path + "'"), std::string::npos) << text;
     EXPECT_EQ(text.find("SELECT"), std::string::npos) << text;
+}
+
+// A file whose schema cannot be read is refused when it is opened, for reading or writing,
+// not at its first statement: bytes that are no database, and a database whose schema text
+// was damaged.
+TEST(JetReadOnlyFiles, AFileWhoseSchemaCannotBeReadIsRefusedAtOpen)
+{
+    zbtest::CTempDir dir;
+    struct SCase {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const SCase cases[] = {
+        {"no database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }},
+        {"a damaged schema",
+         [](const std::string& path) {
+             CDaoDatabase db;
+             db.Create(path);
+             db.Execute("CREATE TABLE t (k INT PRIMARY KEY)");
+             db.Execute("PRAGMA writable_schema = ON");
+             db.Execute("UPDATE sqlite_master SET sql = 'CREATE TABLE t (k INT PRIMARY' WHERE name = 't'");
+         }},
+    };
+    for (const SCase& c : cases) {
+        const std::string path = dir.File(std::string(c.name) + ".mdb");
+        c.make(path);
+        for (bool bReadOnly : {false, true}) {
+            CDaoDatabase db;
+            EXPECT_EQ(ErrorOf([&] { db.Open(path, false, bReadOnly); }), kErrUnrecognizedFormat)
+                << c.name << (bReadOnly ? " read" : " written");
+            EXPECT_FALSE(db.IsOpen()) << c.name;
+        }
+    }
 }
