@@ -120,8 +120,10 @@ public:
 
 private:
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
-    void CreateMenu();
-    void CreateChartToolBar();
+    // A piece of the window made in parts: each says whether its part is whole.
+    bool MakeMenuPiece();      // the menu bar, a menu at a time
+    bool MakeToolBarPiece();   // the toolbar, a few buttons at a time
+    void BindMenuCommands();
     void BindDocCommands();
     void OnDocCommand(wxCommandEvent& event);
     void OnUpdateDocCommand(wxUpdateUIEvent& event);
@@ -148,9 +150,12 @@ private:
     void RememberRect();
     void SavePlace();
 
-    // The parts of the window in the order they are made: status bar and menu, toolbar,
-    // dialog bar, splitter.
-    static constexpr int kParts = 4;
+    // The window's parts in the order they are made (ChartFrame2.cpp): status bar, menu bar,
+    // toolbar, dialog bar, splitter.
+    bool MakeStatusBar();
+    bool MakeDialogBarPiece();
+    bool MakeLayout();
+    static constexpr int kParts = 5;
     int m_nPartsMade = 0;
 
     CChartDocData* m_pDoc;   // null until the window is attached to a chart

@@ -9,6 +9,10 @@
 
 namespace {
 
+// About as long as the longest part of the window that is made in one call of the toolkit (the
+// stock combo): the measuring takes no longer steps than the making, and few of them.
+constexpr std::chrono::microseconds kMeasureStep{2000};
+
 // The window or a window that owns it is closed and about to be deleted.
 bool IsGoing(wxWindow* pWindow)
 {
@@ -44,7 +48,8 @@ bool ChartOnItsWay()
 }  // namespace
 
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
-int CSpareChartFrame::s_nSized = 0;
+int CSpareChartFrame::s_nMeasuring = 0;
+bool CSpareChartFrame::s_bMeasured = false;
 
 void CSpareChartFrame::PrepareWhenIdle()
 {
@@ -77,7 +82,8 @@ bool CSpareChartFrame::PrepareStep()
 {
     if (!s_pFrame) {
         s_pFrame = new CChartFrame2(CChartFrame2::SInParts{});
-        s_nSized = 0;
+        s_nMeasuring = 0;
+        s_bMeasured = false;
         // Deleted with the program's other windows, it is no longer there to take.
         s_pFrame->m_fnClosed = [] { s_pFrame = nullptr; };
         return true;
@@ -86,18 +92,17 @@ bool CSpareChartFrame::PrepareStep()
         s_pFrame->MakeNextPart();
         return true;
     }
-    // The bars' heights and the controls' sizes, worked out now rather than while it opens.
-    switch (s_nSized) {
-    case 0:
-        s_pFrame->GetClientSize();
-        break;
-    case 1:
-        CGtkSizes::Measure(s_pFrame);
-        break;
-    default:
-        return false;
+    // The bars' heights and the controls' sizes, worked out now rather than while it opens:
+    // the widgets a few at a time, then the window's own, from the widgets' measures.
+    if (s_nMeasuring >= 0) {
+        s_nMeasuring = CGtkSizes::MeasureSome(s_pFrame, s_nMeasuring, kMeasureStep);
+        return true;
     }
-    ++s_nSized;
+    if (s_bMeasured)
+        return false;
+    s_pFrame->GetClientSize();
+    CGtkSizes::Measure(s_pFrame);
+    s_bMeasured = true;
     return true;
 }
 

@@ -319,7 +319,9 @@ TEST_F(ChartOnScreenTest, AUsersCloseReturnsBeforeTheNextChartsWindowIsMade)
     CChartFrame2* pFrame = OpenByDoubleClick();
     ASSERT_NE(pFrame, nullptr);
     ASSERT_TRUE(PaintedSince(pFrame->GetView(0), 0));
-    // None waits, as when a second chart took the last one before the program was idle again.
+    // None waits, as when a second chart took the last one before the program was idle again:
+    // the one made after the open is taken away once it is whole.
+    ASSERT_TRUE(WaitFor(&CSpareChartFrame::IsReady)) << "no window was made after the open";
     for (CChartFrame2* pWaiting : HiddenChartWindows())
         pWaiting->Destroy();
     PumpEvents(100);
