@@ -182,11 +182,7 @@ bool CChartFrame2::MakeDialogBarPiece()
         m_wndDlgBar->CreateBar(this);
         return false;
     }
-    if (!m_wndDlgBar->MakeComboPiece(this))
-        return false;
-    BindViewCommands();
-    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
-    return true;
+    return m_wndDlgBar->MakeComboPiece(this);
 }
 
 bool CChartFrame2::MakeLayout()
@@ -202,6 +198,8 @@ bool CChartFrame2::MakeLayout()
     Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
     Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
+    BindViewCommands();
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
     return true;
 }
 

@@ -30,11 +30,12 @@ public:
 
     // A window without a chart: its menu, toolbar, dialog bar and status bar, hidden.
     CChartFrame2();
-    // A hidden window without a chart whose parts are made one at a time by MakeNextPart, so
-    // that a window made while the program is idle never holds it up for long.
+    // A hidden window without a chart whose parts are made a piece at a time by MakeNextPart
+    // (a menu, a few toolbar buttons, a few of the dialog bar's controls), so that a window
+    // made while the program is idle never holds it up for long.
     struct SInParts {};
     explicit CChartFrame2(SInParts);
-    // Makes the next part of a window made in parts; false once every part is there.
+    // Makes the next piece of a window made in parts; false once every part is whole.
     bool MakeNextPart();
     bool IsWhole() const { return m_nPartsMade == kParts; }
     CChartFrame2(CChartDocData& doc, int nSlot);
@@ -151,7 +152,7 @@ private:
     void SavePlace();
 
     // The window's parts in the order they are made (ChartFrame2.cpp): status bar, menu bar,
-    // toolbar, dialog bar, splitter.
+    // toolbar, dialog bar, then the layout with the splitter, the window's events and commands.
     bool MakeStatusBar();
     bool MakeDialogBarPiece();
     bool MakeLayout();
