@@ -95,6 +95,8 @@ protected:
         return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
     }
 
+    CChartFrame2* OpenWithNoneWaiting();
+
     static int Changed(const wxImage& before, const wxImage& after)
     {
         if (before.GetSize() != after.GetSize())
@@ -314,20 +316,27 @@ void CloseThroughCommand(CChartFrame2* pFrame)
     pFrame->GetEventHandler()->ProcessEvent(close);
 }
 
+// Opens a chart by double click and, once the window made after it is whole, throws that
+// window away, as when a second chart took it before the program was idle again: none waits.
+// Null when the chart did not open or paint, or a window waits still.
+CChartFrame2* ChartOnScreenTest::OpenWithNoneWaiting()
+{
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    if (!pFrame || !WaitFor([pFrame] { return pFrame->GetView(0)->m_nPaints > 0; }) ||
+        !WaitFor(&CSpareChartFrame::IsReady))
+        return nullptr;
+    for (CChartFrame2* pWaiting : HiddenChartWindows())
+        pWaiting->Destroy();
+    PumpEvents(100);
+    return HiddenChartWindows().empty() ? pFrame : nullptr;
+}
+
 // A user's close makes no window: the window for the next chart is made once the close is over
 // and the program is idle.
 TEST_F(ChartOnScreenTest, AUsersCloseReturnsBeforeTheNextChartsWindowIsMade)
 {
-    CChartFrame2* pFrame = OpenByDoubleClick();
+    CChartFrame2* pFrame = OpenWithNoneWaiting();
     ASSERT_NE(pFrame, nullptr);
-    ASSERT_TRUE(PaintedSince(pFrame->GetView(0), 0));
-    // None waits, as when a second chart took the last one before the program was idle again:
-    // the one made after the open is taken away once it is whole.
-    ASSERT_TRUE(WaitFor(&CSpareChartFrame::IsReady)) << "no window was made after the open";
-    for (CChartFrame2* pWaiting : HiddenChartWindows())
-        pWaiting->Destroy();
-    PumpEvents(100);
-    ASSERT_TRUE(HiddenChartWindows().empty());
 
     CloseThroughCommand(pFrame);
     EXPECT_TRUE(HiddenChartWindows().empty()) << "a window was made inside the close";
@@ -352,14 +361,8 @@ int WidgetCount(GtkWidget* pWidget)
 // few widgets to it, and it ends as whole as a window made at once.
 TEST_F(ChartOnScreenTest, TheNextChartsWindowGrowsByAFewWidgetsAnIdleStep)
 {
-    CChartFrame2* pFrame = OpenByDoubleClick();
+    CChartFrame2* pFrame = OpenWithNoneWaiting();
     ASSERT_NE(pFrame, nullptr);
-    ASSERT_TRUE(PaintedSince(pFrame->GetView(0), 0));
-    ASSERT_TRUE(WaitFor(&CSpareChartFrame::IsReady)) << "no window was made after the open";
-    for (CChartFrame2* pWaiting : HiddenChartWindows())
-        pWaiting->Destroy();
-    PumpEvents(100);
-    ASSERT_TRUE(HiddenChartWindows().empty());
 
     CloseThroughCommand(pFrame);
     // The most a step may add: a few toolbar buttons, of some four widgets each.
