@@ -217,6 +217,13 @@ void IdleStep(int nStep)
     return ms;
 }
 
+// The waits after the process's first chart: the first one's wait also handles the pointer's
+// first entry into a chart, whose view shows its tooltip at once.
+SFigures LaterWaits(const std::vector<double>& waits)
+{
+    return SFigures{std::vector<double>(waits.begin() + std::min<size_t>(1, waits.size()), waits.end())};
+}
+
 // The waiting window thrown away, outside any time.
 void NoneWaiting()
 {
@@ -526,6 +533,8 @@ int main(int argc, char** argv)
     PrintLine(kColumn, "close: until the window is gone", gone);
     PrintLine(kColumn, "idle after an open until a window waits", idle);
     PrintLine(kColumn, "longest idle step of that wait", SFigures{g_longestIdleSteps});
+    PrintLine(kColumn, "  the same after the first chart", LaterWaits(g_longestIdleSteps),
+              " (the first's wait shows its tooltip)");
     PrintLine(kColumn, "bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
     PrintLine(kColumn, "bare frame made ahead, shown and painted", bareAhead);
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",
