@@ -2,9 +2,12 @@
 # Counts, under callgrind, the instructions of each idle step that bench_chart_open's waits for the
 # next chart's window take (the events that wait, then one run of the idle handlers): for each
 # step's place in the wait, the median over the waits and the largest, and the largest step of
-# all, the moment the program does not answer its user. Arguments: the benchmark
-# (build/bench/bench_chart_open unless given) and its rounds (2 unless given). Needs valgrind and
-# an X display: run it under tests/support/own-display.sh.
+# all, the moment the program does not answer its user. A step's count also holds what the
+# process's other threads ran meanwhile (the first wait's first step holds tens of millions of
+# theirs). Under callgrind the window's widgets are measured one a step: the measuring goes on
+# for about two milliseconds a step, which callgrind's slowness fills with one widget.
+# Arguments: the benchmark (build/bench/bench_chart_open unless given) and its rounds (2 unless
+# given). Needs valgrind and an X display: run it under tests/support/own-display.sh.
 set -eu
 bench=${1:-build/bench/bench_chart_open}
 rounds=${2:-2}
