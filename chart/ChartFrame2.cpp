@@ -4,6 +4,7 @@
 #include "chart/ChartScriptUi.h"
 #include "chart/ChartView2.h"
 #include "chart/DlgCombo.h"
+#include "chart/HistoryReadSteps.h"
 #include "chart/MyDialogBar.h"
 #include "chart/MySplitterWnd.h"
 #include "chart/SpareChartFrame.h"
@@ -220,6 +221,7 @@ void CChartFrame2::Attach(CChartDocData& doc, int nSlot)
     m_wndSplitter->Initialize(m_pView);
     doc.m_pFrame = this;
     BindScriptCommands();
+    ReadHistoryAfterPaint();
 }
 
 void CChartFrame2::OnInternalIdle()
@@ -376,6 +378,35 @@ void CChartFrame2::UpdateViews(int hint)
     for (int n = 0; n < 2; ++n)
         if (CChartView2* pView = GetView(n))
             pView->OnUpdate(hint);
+    if (hint == 1)
+        ReadHistoryAfterPaint();
+}
+
+void CChartFrame2::ReadHistoryAfterPaint()
+{
+    if (!m_pView || !IsHistoryReadPending())
+        return;
+    m_nPaintsAtLoad = m_pView->m_nPaints;
+    CHistoryReadSteps::ReadWhenIdle();
+}
+
+bool CChartFrame2::IsHistoryReadPending() const
+{
+    return m_pDoc && m_pDoc->IsHistoryReadPending();
+}
+
+bool CChartFrame2::HistoryStepWhenPainted()
+{
+    if (!IsHistoryReadPending() || (IsShownOnScreen() && m_pView && m_pView->m_nPaints == m_nPaintsAtLoad))
+        return false;
+    m_pDoc->ReadHistoryStep();
+    return true;
+}
+
+void CChartFrame2::FinishHistoryRead()
+{
+    if (m_pDoc)
+        m_pDoc->FinishHistoryRead();
 }
 
 void CChartFrame2::FocusCodeCombo()

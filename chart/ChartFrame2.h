@@ -75,6 +75,12 @@ public:
     void FocusCodeCombo();
     void FocusViewFromCombo();
     void FocusView();
+    // The older bars of the chart's history (CHistoryReadSteps): one step of the read once the
+    // view has painted the new series (or the window is not on the screen), true when a step was
+    // taken; the whole rest at once.
+    bool IsHistoryReadPending() const;
+    bool HistoryStepWhenPainted();
+    void FinishHistoryRead();
     // Whether the labels of the axes shown now fit the label column of the views.
     bool LabelsFit() const;
     void SetMouseView(CChartView2* pView) { m_pMouseView = pView; }
@@ -150,6 +156,8 @@ private:
     void OnMove(wxMoveEvent& event);
     void RememberRect();
     void SavePlace();
+    // The view shows a new series: the rest of its history is read once it is painted.
+    void ReadHistoryAfterPaint();
 
     // The window's parts in the order they are made (ChartFrame2.cpp): status bar, menu bar,
     // toolbar, dialog bar, then the layout with the splitter, the window's events and commands.
@@ -162,5 +170,6 @@ private:
     CChartDocData* m_pDoc;   // null until the window is attached to a chart
     CChartView2* m_pView = nullptr;
     CChartView2* m_pMouseView = nullptr;
+    int m_nPaintsAtLoad = 0;   // the view's paints when it was given its series
     std::unique_ptr<CChartScriptUi> m_pScriptUi;
 };

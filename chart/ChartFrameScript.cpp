@@ -32,7 +32,12 @@ std::string ChooseScriptFile(wxWindow* pParent)
 
 CChartSlots::DocFactory CChartFrame2::DocMaker()
 {
-    return [] { return std::make_unique<CChartDoc2>(); };
+    // A chart in a window shows its newest bars before the rest of a long history is read.
+    return [] {
+        auto pDoc = std::make_unique<CChartDoc2>();
+        pDoc->m_bReadInSteps = true;
+        return pDoc;
+    };
 }
 
 CChartDoc2* CChartFrame2::ScriptDoc() const

@@ -10,6 +10,7 @@
 class CDaoRecordset;
 class CAdoRecordset;
 class CJetStatement;
+class CHistRowsReader;
 
 // Marks an element of a result series that has no value.
 inline constexpr double NO_VALUE_MARK = 4294967295.0;
@@ -47,6 +48,10 @@ public:
     // series' code then stands for the rows' spelling): the bars equal those of ReadMdb over the
     // same rows, without a recordset in between. -1 for no valid statement.
     int ReadRows(CJetStatement* pRows, bool adjust, int limit, int period);
+    // As ReadRows without a bar limit, stopping once the newest `bars` bars are read: `rest`
+    // then reads the older rows (CHistRowsReader::ReadMore), and the bars come out as ReadRows
+    // gives them once it has read the last row.
+    int ReadRowsNewest(CJetStatement* pRows, bool adjust, int period, int bars, CHistRowsReader& rest);
     int ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit);
     int ReadMdb1(CDaoRecordset* pRs, int period, int count, int limit);
     // Append the rows from the current one in the recordset's order, no add rules; 1 or 0.

@@ -4,6 +4,7 @@
 #include "platform/jet/JetStatement.h"
 #include "series/HistQuotes2.h"
 #include "series/HistRows.h"
+#include "series/HistRowsReader.h"
 #include "series/QuoteAddRule.h"
 
 using namespace zb::series;
@@ -58,30 +59,12 @@ int CHistQuotes2::ReadMdbEx(CDaoRecordset* pRs, bool adjust, int limit, int peri
 }
 
 int CHistQuotes2::ReadRows(CJetStatement* pRows, bool adjust, int limit, int period) {
-    if (!pRows || !pRows->IsValid()) return -1;
-    int count = 0;
-    try {
-        if (!pRows->Step()) return 0;
-        m_dqQuote.clear_for_front();
-        period = NormalPeriod(period);
-        CSplitFactor splits;
-        const bool adjusted = Adjusted(adjust);
-        if (adjusted) {
-            // The rows' own spelling of the code finds the splits, as ReadMdb1 does (a statement
-            // without the code column leaves the caller's spelling).
-            if (HasCodeColumn(*pRows)) {
-                std::string rowCode;
-                ReadCodeCell(*pRows, rowCode);
-                if (rowCode != m_strCode) m_strCode = rowCode;
-            }
-            splits.Load(MainDbPath(), m_strCode, CDateTime::Today());
-        }
-        ReadBarsToFront(*pRows, adjusted ? BarValue::Whole : BarValue::Exact, adjusted ? &splits : nullptr, m_dqQuote,
-                        {period, limit, m_strCode, m_bDateMsg, "CHistQuotes2"}, count);
-    } catch (const CDaoException& e) {
-        m_errReporter.ReportDaoException(&e, __FILE__, __LINE__, "CHistQuotes2::ReadRows", "");
-    }
-    return count;
+    CHistRowsReader reader;
+    return reader.Start(pRows, *this, Adjusted(adjust), limit, period, 0);
+}
+
+int CHistQuotes2::ReadRowsNewest(CJetStatement* pRows, bool adjust, int period, int bars, CHistRowsReader& rest) {
+    return rest.Start(pRows, *this, Adjusted(adjust), 0, period, bars);
 }
 
 int CHistQuotes2::ReadMdb0(CDaoRecordset* pRs, int period, int count, int limit) {

@@ -102,8 +102,8 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
 #else
 #define ZB_BUILT_FOR_SSE41
 #endif
-ZB_BUILT_FOR_SSE41 void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
-                                        const FrontAddRule& rule, int& count) {
+ZB_BUILT_FOR_SSE41 bool ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                                        const FrontAddRule& rule, int& count, int stopCount, int stopRows) {
     const bool daily = rule.period != 1 && rule.period != 2;
     const int dateAt = HasCodeColumn(st) ? HistColumns::ByPosition().date : 0;
     for (;;) {
@@ -118,9 +118,10 @@ ZB_BUILT_FOR_SSE41 void ReadBarsToFront(CJetStatement& st, BarValue value, CSpli
         const int added = daily && bars.size() >= 2 && IsDayBefore(bar, (&bar)[1])
                               ? 1
                               : SettleFrontBar(bars, rule.period, rule.code, rule.dateMsg, rule.className);
-        if (!CountAdded(bars, added, count, rule.limit)) return;
+        if (!CountAdded(bars, added, count, rule.limit)) return false;
         const int rc = sqlite3_step(st.Handle());
-        if (rc != SQLITE_ROW && !st.Stepped(rc)) return;
+        if (rc != SQLITE_ROW && !st.Stepped(rc)) return false;
+        if (count >= stopCount || --stopRows == 0) return true;
     }
 }
 

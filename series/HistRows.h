@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <deque>
 #include <string>
 
@@ -95,12 +96,16 @@ struct FrontAddRule {
 };
 
 // As WalkBars newest first without the code, over a statement of either column list: every row
-// from the current one to the last read in place at the front of `bars` (every field set, the code left empty), adjusted by the
-// factor `splits` carries along or, without splits, with the traded value as `value` says, then
-// put through `rule`, counted in `count`, until the rule stops the walk. Throws CDaoException
-// when stepping to the next row fails.
-void ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
-                     const FrontAddRule& rule, int& count);
+// from the current one to the last read in place at the front of `bars` (every field set, the code
+// left empty), adjusted by the factor `splits` carries along or, without splits, with the traded
+// value as `value` says, then put through `rule`, counted in `count`, until the rule stops the walk.
+// A walk also stops early, its statement on the next row not yet read, once `count` has reached
+// `stopCount` or `stopRows` rows were read: it then answers true, and a later call goes on where it
+// stopped as if it had never stopped (the front bar of a week or month being built stays at the
+// front). False once the rows have ended or the rule stopped the walk. Throws CDaoException when
+// stepping to the next row fails.
+bool ReadBarsToFront(CJetStatement& st, BarValue value, CSplitFactor* splits, CQuoteBars& bars,
+                     const FrontAddRule& rule, int& count, int stopCount = INT_MAX, int stopRows = INT_MAX);
 
 // WalkBars with the code, traded values whole.
 template <class Add>

@@ -16,7 +16,9 @@
 //     the same frame made ahead, only shown and painted (neither counts the frame's destroy). The
 //     later opens are printed as ratios to these anchors;
 //   - the same wave over 1,000, 7,500 and 30,000 bars, each opened into a window made ahead, as
-//     ratios to the open of 1,000 bars and to the bare frame made ahead.
+//     ratios to the open of 1,000 bars and to the bare frame made ahead; a chart shows its newest
+//     bars first and reads the rest of a long history in idle steps after its first picture: also
+//     until the picture of the whole history is on the server, and the longest of those steps.
 // Each time runs until the X server has carried out the paint; while it runs, the event loop
 // dispatches events one at a time and leaves idle work (the window made ahead) for when nothing
 // else waits, as the program's loop does. Then, outside the time, the view's pixels are read back
@@ -366,18 +368,70 @@ template <int kLength>
     return OpenUntilOnServer(slots, board, code);
 }
 
+// The rest of a history after the chart's first picture: each idle step as the program takes it,
+// until the last row is read and the chart of the whole history is on the X server.
+struct SHistoryRest {
+    double ms = 0;            // from the first picture until the whole history's is on the server
+    double longestStep = 0;   // the longest idle step of that read
+    int nSteps = 0;
+};
+
+// One idle step of the chart's read (count-open-instructions.sh counts each).
+[[gnu::noipa]] void HistoryIdleStep(CChartFrame2* pFrame)
+{
+    pFrame->HistoryStepWhenPainted();
+}
+
+// Each step is the one the program's idle handler takes, timed on its own; the picture of the
+// whole history is then painted as the program paints it.
+template <int kLength>
+[[gnu::noipa]] SHistoryRest ReadRestOfHistory(CChartFrame2* pFrame)
+{
+    const Clock::time_point t0 = Clock::now();
+    SHistoryRest rest;
+    CChartView2* pView = pFrame->GetView(0);
+    const int nPaints = pView->m_nPaints;
+    while (pFrame->IsHistoryReadPending()) {
+        const Clock::time_point step = Clock::now();
+        HistoryIdleStep(pFrame);
+        rest.longestStep = std::max(rest.longestStep, Ms(Clock::now() - step));
+        ++rest.nSteps;
+    }
+    if (rest.nSteps > 0) {
+        DispatchUntil([pView, nPaints] { return pView->m_nPaints > nPaints; }, t0);
+        SyncServer();
+    }
+    rest.ms = Ms(Clock::now() - t0);
+    return rest;
+}
+
 // A round of the three, each opened with a window made ahead waiting and then closed by `finish`.
+// The figures of the reads that follow each length's first picture.
+struct SHistoryRests {
+    std::vector<double> untilWhole[kHistories];    // first picture + the rest, until on the server
+    std::vector<double> longestStep[kHistories];
+    int nSteps[kHistories] = {};
+};
+
 template <class Finish>
-bool OpenHistories(CChartSlots& slots, CZembraxDocData& board, std::vector<double> (&times)[kHistories], Finish finish)
+bool OpenHistories(CChartSlots& slots, CZembraxDocData& board, std::vector<double> (&times)[kHistories],
+                   SHistoryRests& rests, Finish finish)
 {
     using Open = SOpen (*)(CChartSlots&, CZembraxDocData&, const std::string&);
     static constexpr Open opens[kHistories] = {OpenOfBars<kHistoryBars[0]>, OpenOfBars<kHistoryBars[1]>,
                                                OpenOfBars<kHistoryBars[2]>};
+    using Rest = SHistoryRest (*)(CChartFrame2*);
+    static constexpr Rest restOf[kHistories] = {ReadRestOfHistory<kHistoryBars[0]>, ReadRestOfHistory<kHistoryBars[1]>,
+                                                ReadRestOfHistory<kHistoryBars[2]>};
     for (int n = 0; n < kHistories; ++n) {
         const SOpen open = opens[n](slots, board, HistoryCode(n));
         if (open.ms < 0)
             return false;
         times[n].push_back(open.ms);
+        const SHistoryRest rest = restOf[n](open.pFrame);
+        rests.untilWhole[n].push_back(open.ms + rest.ms);
+        rests.longestStep[n].push_back(rest.longestStep);
+        rests.nSteps[n] = rest.nSteps;
         finish(open, ("bars " + std::to_string(kHistoryBars[n])).c_str());
     }
     return true;
@@ -396,6 +450,17 @@ void PrintHistories(const std::vector<double> (&times)[kHistories], double bareM
         std::printf("  %-40s median %7.1f ms  %.2fx %d bars, %.2fx the bare frame made ahead\n",
                     ("open of " + std::to_string(kHistoryBars[n]) + " bars, a window waiting").c_str(), median,
                     median / MedianOf(times[0]), kHistoryBars[0], median / bareMadeAhead);
+    }
+}
+
+void PrintHistoryRests(const SHistoryRests& rests)
+{
+    for (int n = 0; n < kHistories; ++n) {
+        std::printf("  %-40s median %7.1f ms  %.2fx %d bars; %d idle steps, the longest median %.2f ms, worst %.2f ms\n",
+                    ("open of " + std::to_string(kHistoryBars[n]) + " bars until all are shown").c_str(),
+                    MedianOf(rests.untilWhole[n]), MedianOf(rests.untilWhole[n]) / MedianOf(rests.untilWhole[0]),
+                    kHistoryBars[0], rests.nSteps[n], MedianOf(rests.longestStep[n]),
+                    SFigures{rests.longestStep[n]}.Worst());
     }
 }
 
@@ -453,6 +518,7 @@ int main(int argc, char** argv)
     int nOpens = 0, nArrived = 0, nWorstOff = 0, nOwnWindow = 0;
     SFigures waiting, none, closes, gone, idle, bareMade, bareAhead;
     std::vector<double> histories[kHistories];
+    SHistoryRests rests;
     // Counts the open's pixels; then its user closes it and the program is idle again.
     const auto finish = [&](SOpen open, const char* pszName) {
         ReadBack(open);
@@ -511,7 +577,7 @@ int main(int argc, char** argv)
         finish(withNone, ("none " + std::to_string(round + 1)).c_str());
         bareMade.times.push_back(BareFloor(*g_pModel, rcChart, false));
         bareAhead.times.push_back(BareFloor(*g_pModel, rcChart, true));
-        if (!OpenHistories(slots, board, histories, finish))
+        if (!OpenHistories(slots, board, histories, rests, finish))
             break;
     }
     if (waiting.times.size() != size_t(nRounds) || none.times.size() != size_t(nRounds) ||
@@ -543,6 +609,7 @@ int main(int argc, char** argv)
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n", "later open, none waiting",
                 none.Median() / bareMade.Median(), none.Median() / bareAhead.Median());
     PrintHistories(histories, bareAhead.Median());
+    PrintHistoryRests(rests);
     std::printf("  %-40s %d of %d opens read back equal to the picture (worst: %d pixels off)\n",
                 "pixels on screen", nArrived, nOpens, nWorstOff);
     std::printf("  %-40s %d of %d opens (GTK_IM_MODULE=%s)\n", "view's own X window", nOwnWindow, nOpens,

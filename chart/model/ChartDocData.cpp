@@ -5,6 +5,8 @@
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserServices.h"
+#include "platform/jet/JetStatement.h"
+#include "series/HistRowsReader.h"
 
 #include <utility>
 
@@ -17,6 +19,11 @@ CChartDocData::CChartDocData(const CProfileStore& profile)
 {
     m_param.Load(profile);
 }
+
+struct CChartDocData::SHistRead {
+    CJetStatement rows;
+    CHistRowsReader rest;
+};
 
 CChartDocData::~CChartDocData() = default;
 
@@ -39,7 +46,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
         return false;
     UpdatePeriodIcon();
     CHistQuotes2 series;
-    if (!ReadSeries(code, readMode, series))
+    std::unique_ptr<SHistRead> rest;
+    if (!ReadSeries(code, readMode, series, rest))
         return false;
     // The list entry the load shows; an index outside the list shows the code alone.
     const bool listed = index >= 0 && index < GetListCount();
@@ -54,6 +62,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     m_nListIndex = index;
     m_quotes.m_strCode = code;
     std::swap(m_quotes.m_dqQuote, series.m_dqQuote);
+    m_pHistRead = std::move(rest);
+    ++m_nLoads;
     for (auto& work : m_quotes.m_work)
         work.clear();
     // The pens hold one entry per bar of the series they were made for.
@@ -71,7 +81,10 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     m_texts.clear();
     m_bSelLine = m_bSelText = false;
     m_bDrawModified = false;
-    if (!ReadDrawData()) {
+    // Drawings stand at bars counted from the oldest: they are read with the whole series. Until
+    // then a save asks before it replaces the stored ones.
+    m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
+    if (!m_pHistRead && !ReadDrawData()) {
         m_lines.clear();
         m_texts.clear();
     }
@@ -89,7 +102,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     return LoadCompareSeries();
 }
 
-bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuotes2& series)
+bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuotes2& series,
+                               std::unique_ptr<SHistRead>& rest)
 {
     const int period = m_param.GetPeriod();
     if (readMode == READ_FILE)
@@ -103,11 +117,69 @@ bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuote
     series.m_strCode = code;
     if (!m_bIntraday) {
         // Rows straight into bars, newest first, with no recordset in between.
-        CJetStatement rows = core->m_pHistDB->DBHistQuotesStatement(code, -1, CDateTime(0.0), CDateTime(0.0));
-        return series.ReadRows(&rows, m_param.m_bBunkatu, 0, period) >= 1;
+        auto read = std::make_unique<SHistRead>();
+        read->rows = core->m_pHistDB->DBHistQuotesStatement(code, -1, CDateTime(0.0), CDateTime(0.0));
+        if (!m_bReadInSteps)
+            return series.ReadRows(&read->rows, m_param.m_bBunkatu, 0, period) >= 1;
+        if (series.ReadRowsNewest(&read->rows, m_param.m_bBunkatu, period, kFirstBars, read->rest) < 1)
+            return false;
+        if (!read->rest.IsDone())
+            rest = std::move(read);
+        return true;
     }
     CDaoRecordset* rs = core->m_pHistDB->DBHistQuotesOpen(code, -1, CDateTime(0.0), CDateTime(0.0));
     return rs && series.ReadMdbEx(rs, m_param.m_bBunkatu, 0, period, m_intradayQuote) >= 1;
+}
+
+bool CChartDocData::ReadHistoryStep()
+{
+    return ReadHistory(kStepRows);
+}
+
+void CChartDocData::FinishHistoryRead()
+{
+    if (!m_pHistRead)
+        return;
+    CBusyScope busy;
+    while (ReadHistory(0)) {
+    }
+}
+
+bool CChartDocData::ReadHistory(int rows)
+{
+    // Taken out while it reads: the message a failed read shows lets events run, and none of them
+    // may go on with this read meanwhile.
+    std::unique_ptr<SHistRead> read = std::move(m_pHistRead);
+    if (!read)
+        return false;
+    const unsigned loads = m_nLoads;
+    const bool more = read->rest.ReadMore(m_quotes, rows);
+    if (m_nLoads != loads)
+        return false;   // a load during that message replaced the series and its read
+    if (more) {
+        m_pHistRead = std::move(read);
+        return true;
+    }
+    CompleteHistoryRead();
+    return false;
+}
+
+void CChartDocData::CompleteHistoryRead()
+{
+    for (auto& work : m_quotes.m_work)
+        work.clear();
+    CalcPriceScale();
+    CalcVolumeScale();
+    if (!ReadDrawData()) {
+        m_lines.clear();
+        m_texts.clear();
+    }
+    for (int slot = 0; slot < kCompareSlots; ++slot)
+        if (m_bCmp[slot] && m_pCmpQuotes[slot])
+            ComputeCompareLine(slot);
+    // The views lay the whole series out as after a load, without running the script again.
+    if (m_pFrame)
+        m_pFrame->UpdateViews(2);
 }
 
 std::string CChartDocData::MakeTitle(std::string title) const
@@ -188,6 +260,8 @@ void CChartDocData::DoChartAction(int action)
 
 void CChartDocData::BeginScriptRun()
 {
+    // A script reads every bar from its own thread: none may still be coming in.
+    FinishHistoryRead();
     m_bScriptRunning = true;
 }
 

@@ -83,6 +83,24 @@ public:
     // Runs one of the ACTION_* codes now, or after the running script ends.
     void DoChartAction(int action);
 
+    // ---- a long history read after its first picture
+    // With m_bReadInSteps a load from the history databases reads the newest kFirstBars bars
+    // (more than the widest window shows at the narrowest candles, with the lookback of the usual
+    // indicators) and leaves the older rows for ReadHistoryStep, which its window calls while the
+    // program is idle; until then the drawings are not read, and what counts bars from the oldest
+    // (the drawings, the compared stocks' lines, the axes, the views' layout) follows once the
+    // last row is read. The window finishes the read (FinishHistoryRead) before anything else
+    // touches the series. The intraday modes and CSV files read whole.
+    static constexpr int kFirstBars = 2000;
+    // The rows an idle step reads: under 2 ms here.
+    static constexpr int kStepRows = 2000;
+    bool IsHistoryReadPending() const { return m_pHistRead != nullptr; }
+    // Reads the next kStepRows rows; true while rows are left.
+    bool ReadHistoryStep();
+    // Reads every row left now.
+    void FinishHistoryRead();
+    bool m_bReadInSteps = false;
+
     // ---- script runs
     bool IsScriptRunning() const { return m_bScriptRunning.load(); }
     void BeginScriptRun();
@@ -265,8 +283,18 @@ protected:
     };
     enum { DRAW_LINES = 0, DRAW_TEXTS = 1 };
 
+    // The statement of a read left for later and the reader that goes on with it.
+    struct SHistRead;
+
     bool LoadChartAt(const std::string& code, int readMode, int index);
-    bool ReadSeries(const std::string& code, int readMode, CHistQuotes2& series);
+    // `rest` takes the older rows when the read stopped after the newest bars.
+    bool ReadSeries(const std::string& code, int readMode, CHistQuotes2& series, std::unique_ptr<SHistRead>& rest);
+    // Reads `rows` more rows of the rest (0: all); once none is left, CompleteHistoryRead. True
+    // while rows are left.
+    bool ReadHistory(int rows);
+    // What follows from the whole series once its last row is read: axes, drawings, compare lines
+    // and the views.
+    void CompleteHistoryRead();
     bool Step(int direction);
     bool SwitchPeriod(int period);
     bool ReadRegist(const std::string& code, SRegist& regist);
@@ -288,4 +316,6 @@ protected:
     CDaoDatabase m_mainDb;
     CErrorReporter m_ownReporter;
     SScriptLayout m_scriptLayout;
+    std::unique_ptr<SHistRead> m_pHistRead;   // the older rows still to read
+    unsigned m_nLoads = 0;                    // loads that succeeded, each with a series of its own
 };

@@ -4,8 +4,12 @@
 #include "chart/ChartFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -283,6 +287,194 @@ TEST_F(ChartDocTest, DrawingsAreKeptPerStockAndPeriod)
     ASSERT_TRUE(m_doc->OnWeekChart());
     EXPECT_TRUE(m_doc->m_lines.empty());
     EXPECT_TRUE(m_doc->m_texts.empty());
+}
+
+// A load that reads the newest bars first and the rest in steps (or all at once when something
+// needs the whole series) ends as a whole load: the same bars, axes over every bar, the drawings
+// at their bars counted from the oldest, the compared stock's line, and the views laid out anew.
+TEST_F(ChartDocTest, AHistoryReadInStepsEndsAsAWholeLoad)
+{
+    constexpr int kLong = 12000;   // more than the first read's bars, daily and weekly
+    m_folder.AddBars("8001", kLong, [](int i) {
+        const double c = i > 500 && i < 700 ? 9000.0 + i : 1000.0 + (i % 50);
+        return zbtest::SFixtureBar{c - 5, c + 7, c - 9, c, 100LL * (i % 11 + 1)};
+    });
+    m_folder.Execute("INSERT INTO bunkatu (code, \"date\", ratio1, ratio2) VALUES ('8001', ?, 1, 3)",
+                     {CJetValue::Date(CDateTime(2000, 4, 3).GetDate())});
+    const auto bars = [](const CChartDocData& doc) {
+        std::string out;
+        for (const CQuoteRec& q : doc.m_quotes.m_dqQuote)
+            out += std::to_string(q.date.GetDate()) + "|" + std::to_string(q.close) + "|" + std::to_string(q.high) + "|" +
+                   std::to_string(q.volume) + "\n";
+        return out;
+    };
+    const auto prepare = [](CChartDocData& doc, int period, bool adjust, bool steps) {
+        doc.m_listCodes = {"8001"};
+        doc.m_listNames = {"株8001"};
+        doc.m_param.SelectPeriod(period);
+        doc.m_param.m_bBunkatu = adjust;
+        doc.m_bAutoScale = false;   // the axes span every bar
+        doc.m_bCmp[0] = 1;
+        doc.m_strCmpCode[0] = "6758";
+        doc.m_nCmpBase = 5;
+        doc.m_bReadInSteps = steps;
+    };
+    // A line stored on the daily chart from the 100th bar from the oldest.
+    {
+        CChartDocData doc;
+        prepare(doc, 0, false, false);
+        ASSERT_TRUE(doc.LoadChart("8001", CChartDocData::READ_BOARD));
+        CDrawLineData line;
+        line.m_nStartBar = 100;
+        line.m_nEndBar = kLong - 1;
+        doc.m_lines.push_back(line);
+        doc.m_bDrawModified = true;
+        ASSERT_TRUE(doc.OnSaveDrawData());
+    }
+    for (int period : {0, 1, 2})
+        for (bool adjust : {false, true})
+            for (bool finishAtOnce : {false, true}) {
+                SCOPED_TRACE("period " + std::to_string(period) + (adjust ? " adjusted" : "") +
+                             (finishAtOnce ? ", finished at once" : ", in steps"));
+                CChartDocData whole, stepped;
+                prepare(whole, period, adjust, false);
+                prepare(stepped, period, adjust, true);
+                CRecordingFrame frame;
+                stepped.m_pFrame = &frame;
+                ASSERT_TRUE(whole.LoadChart("8001", CChartDocData::READ_BOARD));
+                ASSERT_TRUE(stepped.LoadChart("8001", CChartDocData::READ_BOARD));
+                const size_t nBars = whole.m_quotes.m_dqQuote.size();
+                // Months of 12,000 days fit the first read.
+                EXPECT_EQ(stepped.IsHistoryReadPending(), nBars > size_t(CChartDocData::kFirstBars));
+                if (stepped.IsHistoryReadPending()) {
+                    EXPECT_EQ(stepped.m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
+                    EXPECT_TRUE(stepped.m_lines.empty());
+                }
+                int nSteps = 0;
+                if (finishAtOnce)
+                    stepped.FinishHistoryRead();
+                else
+                    while (stepped.ReadHistoryStep())
+                        ++nSteps;
+                EXPECT_FALSE(stepped.IsHistoryReadPending());
+                if (!finishAtOnce && period == 0) {
+                    EXPECT_GE(nSteps, (kLong - CChartDocData::kFirstBars) / CChartDocData::kStepRows - 1);
+                }
+                EXPECT_EQ(bars(stepped), bars(whole));
+                EXPECT_EQ(stepped.m_dScaleMax, whole.m_dScaleMax);
+                EXPECT_EQ(stepped.m_dScaleMin, whole.m_dScaleMin);
+                EXPECT_EQ(stepped.m_dScaleStep, whole.m_dScaleStep);
+                EXPECT_EQ(stepped.m_dVolScaleMax, whole.m_dVolScaleMax);
+                ASSERT_EQ(stepped.m_lines.size(), whole.m_lines.size());
+                EXPECT_EQ(stepped.m_lines.size(), period == 0 ? 1u : 0u);
+                ASSERT_TRUE(stepped.m_bCmp[0] && whole.m_bCmp[0]);
+                EXPECT_EQ(stepped.m_pCmpQuotes[0]->m_work[0], whole.m_pCmpQuotes[0]->m_work[0]);
+                const bool laidOut = std::find(frame.m_calls.begin(), frame.m_calls.end(), "update 2") != frame.m_calls.end();
+                EXPECT_EQ(laidOut, nBars > size_t(CChartDocData::kFirstBars));
+            }
+}
+
+// A step of the read that fails (here the history file's connection is interrupted) is reported
+// as a failed whole read is, and the chart goes on with the bars read so far, as a failed whole
+// read leaves it: laid out for them, nothing left to read, and the next load reads anew.
+TEST_F(ChartDocTest, AFailedStepOfTheReadIsReportedAndTheBarsSoFarStay)
+{
+    constexpr int kLong = 9000;
+    m_folder.AddRising("8002", kLong);
+    SetList({"8002"});
+    CRecordingFrame frame;
+    m_doc->m_pFrame = &frame;
+    m_doc->m_bReadInSteps = true;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    ASSERT_TRUE(m_doc->IsHistoryReadPending());
+    {
+        CJetStatement sameFile = m_folder.m_hist->DBHistQuotesStatement("8002", -1, CDateTime(0.0), CDateTime(0.0));
+        sqlite3_interrupt(sqlite3_db_handle(sameFile.Handle()));
+    }
+    EXPECT_FALSE(m_doc->ReadHistoryStep());
+    EXPECT_FALSE(m_doc->IsHistoryReadPending());
+    const std::vector<std::string> messages = m_folder.m_ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("CHistQuotes2::ReadRows"), std::string::npos) << messages[0];
+    // The row the read stood on when the next step failed came in.
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.back().close, 1000.0 + kLong - 1);
+    EXPECT_EQ(frame.m_calls.back(), "update 2");
+
+    m_doc->m_bReadInSteps = false;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(kLong));
+}
+
+// The message of a failed step lets the program's events run (a modal box): while it shows, the
+// read is no longer there to go on with, and a load meanwhile (the slide show's timer) keeps its
+// own series and read, untouched by the failed one.
+TEST_F(ChartDocTest, EventsWhileAFailedStepsMessageShowsLeaveTheReadAlone)
+{
+    // Answers each message after running what the program does meanwhile.
+    class CEventsUnderTheMessage : public CScriptedUserServices {
+    public:
+        int MessageBox(const std::string& text, const std::string& caption, int style) override
+        {
+            if (auto fn = std::exchange(m_fnMeanwhile, nullptr))
+                fn();
+            return CScriptedUserServices::MessageBox(text, caption, style);
+        }
+        std::function<void()> m_fnMeanwhile;
+    };
+    m_folder.AddRising("8002", 9000);
+    m_folder.AddRising("3001", 5000);   // another history file
+    SetList({"8002", "3001"});
+    {
+        // A line on 3001's chart, read once its whole history is.
+        CChartDocData whole;
+        whole.m_listCodes = m_doc->m_listCodes;
+        whole.m_nListIndex = 1;
+        ASSERT_TRUE(whole.LoadChart("3001", CChartDocData::READ_BOARD));
+        whole.m_lines.emplace_back();
+        whole.m_bDrawModified = true;
+        ASSERT_TRUE(whole.OnSaveDrawData());
+    }
+    m_doc->m_bReadInSteps = true;
+    ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+    ASSERT_TRUE(m_doc->IsHistoryReadPending());
+    CEventsUnderTheMessage ui;
+    for (bool loadMeanwhile : {false, true}) {
+        SCOPED_TRACE(loadMeanwhile ? "a load meanwhile" : "steps meanwhile");
+        if (loadMeanwhile) {
+            ASSERT_TRUE(m_doc->LoadChart("8002", CChartDocData::READ_BOARD));
+            ASSERT_TRUE(m_doc->IsHistoryReadPending());
+        }
+        CJetStatement sameFile = m_folder.m_hist->DBHistQuotesStatement("8002", -1, CDateTime(0.0), CDateTime(0.0));
+        sqlite3_interrupt(sqlite3_db_handle(sameFile.Handle()));
+        bool ran = false;
+        ui.m_fnMeanwhile = [&] {
+            ran = true;
+            EXPECT_FALSE(m_doc->IsHistoryReadPending());
+            EXPECT_FALSE(m_doc->ReadHistoryStep());
+            m_doc->FinishHistoryRead();
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+            if (loadMeanwhile) {
+                EXPECT_TRUE(m_doc->NextChart());
+            }
+        };
+        EXPECT_FALSE(m_doc->ReadHistoryStep());
+        ASSERT_TRUE(ran);
+        if (loadMeanwhile) {
+            EXPECT_EQ(m_doc->m_strCode, "3001");
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
+            ASSERT_TRUE(m_doc->IsHistoryReadPending());
+            EXPECT_TRUE(m_doc->m_lines.empty());
+            m_doc->FinishHistoryRead();
+            EXPECT_EQ(m_doc->m_lines.size(), 1u);
+            ASSERT_EQ(m_doc->m_quotes.m_dqQuote.size(), 5000u);
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.front().close, 1000.0);
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.back().close, 5999.0);
+        } else {
+            EXPECT_FALSE(m_doc->IsHistoryReadPending());
+            EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars + 1));
+        }
+    }
 }
 
 TEST_F(ChartDocTest, UnsavedDrawingsAskBeforeLeaving)

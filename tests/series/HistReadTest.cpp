@@ -19,6 +19,7 @@
 #include "platform/jet/JetTransaction.h"
 #include "series/HistBarStream.h"
 #include "series/HistQuotes2_S.h"
+#include "series/HistRowsReader.h"
 #include "series/SplitFactor.h"
 #include "series/SeriesFixtures.h"
 #include "support/TempDir.h"
@@ -626,4 +627,64 @@ TEST(SplitAdjust, RoundsEveryPriceByTheFormula) {
                 EXPECT_EQ(bar.volume, int64_t(std::trunc(1001 * factor))) << what;
                 EXPECT_TRUE(same(bar.value, std::trunc(double(bar.volume) * bar.close / 1000))) << what;
             }
+}
+
+// A chart's read that stops after its newest bars and reads the older rows later, in parts, gives
+// the bars of one whole read: weeks and months built across every stop, the split factor carried
+// across them, with the bars moved to another series between the parts as the chart does.
+TEST_F(HistRead, ReadInPartsEqualsOneWholeRead) {
+    // 150 weekdays from 2020/01/06 (a Monday), over months and weeks, with two splits between.
+    const double first = CDateTime(2020, 1, 6).GetDate();
+    int days = 0;
+    for (int d = 0; days < 150; ++d) {
+        const CDateTime date(first + d);
+        if (date.GetDayOfWeek() == 1 || date.GetDayOfWeek() == 7) continue;  // Sunday, Saturday
+        const double c = 500 + 7 * (days % 13) + days;
+        Add({"1302", date.GetYear(), date.GetMonth(), date.GetDay(), c - 3, c + 9, c - 8, c, 100LL * (days % 9 + 1)});
+        ++days;
+    }
+    AddSplit("1302", CDateTime(2020, 3, 4), 1, 2);
+    AddSplit("1302", CDateTime(2020, 5, 13), 2, 5);
+    const auto fields = [](const CQuoteBars& bars) {
+        std::string out;
+        for (const CQuoteRec& q : bars)
+            out += zb::Sprintf("%s|%.17g|%.17g|%.17g|%.17g|%.17g|%lld|%.17g;\n", q.code.c_str(), q.date.GetDate(),
+                               q.open, q.high, q.low, q.close, (long long)q.volume, q.value);
+        return out;
+    };
+    const struct {
+        int firstBars, stepRows;
+    } parts[] = {{1, 1}, {3, 4}, {7, 5}, {10, 23}, {25, 1000}, {500, 3}};
+    for (int period : {0, 1, 2})
+        for (bool adjust : {true, false}) {
+            CHistQuotes2 whole;
+            whole.m_strCode = "1302";
+            CJetStatement all = histDb.DBHistQuotesStatement("1302", -1, CDateTime(0.0), CDateTime(0.0));
+            const int n = whole.ReadRows(&all, adjust, 0, period);
+            ASSERT_GT(n, 6) << period;
+            for (const auto& p : parts) {
+                const std::string what =
+                    zb::Sprintf("period %d adjust %d first %d step %d", period, adjust, p.firstBars, p.stepRows);
+                CHistQuotes2 read, shown;
+                read.m_strCode = "1302";
+                CHistRowsReader rest;
+                CJetStatement rows = histDb.DBHistQuotesStatement("1302", -1, CDateTime(0.0), CDateTime(0.0));
+                const int newest = read.ReadRowsNewest(&rows, adjust, period, p.firstBars, rest);
+                EXPECT_EQ(newest, std::min(p.firstBars, n)) << what;
+                // A read that stopped at its n-th bar may still hold older rows of that week or month.
+                if (p.firstBars != n) {
+                    EXPECT_EQ(rest.IsDone(), p.firstBars > n) << what;
+                }
+                std::swap(shown.m_dqQuote, read.m_dqQuote);
+                int parts = 0;
+                while (rest.ReadMore(shown, p.stepRows)) ++parts;
+                EXPECT_TRUE(rest.IsDone()) << what;
+                EXPECT_EQ(rest.Count(), n) << what;
+                EXPECT_EQ(fields(shown.m_dqQuote), fields(whole.m_dqQuote)) << what;
+                if (p.firstBars < n / 2 && p.stepRows < 10) {
+                    EXPECT_GT(parts, 2) << what;
+                }
+            }
+        }
+    EXPECT_TRUE(ui.Messages().empty());
 }
