@@ -45,6 +45,16 @@ bool ChartOnItsWay()
     return false;
 }
 
+// A chart whose older bars are still read in idle steps: the chart on the screen comes before
+// the window for a next one, and an idle step does one or the other.
+bool ChartReadsItsHistory()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame->IsHistoryReadPending())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
@@ -69,8 +79,8 @@ void CSpareChartFrame::Cancel()
 void CSpareChartFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // The view's first paint brings the program back here.
-    if (ChartOnItsWay())
+    // The view's first paint and the read's last step bring the program back here.
+    if (ChartOnItsWay() || ChartReadsItsHistory())
         return;
     if (!ProgramGoesOn() || !PrepareStep())
         Cancel();

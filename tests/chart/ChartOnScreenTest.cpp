@@ -262,17 +262,6 @@ TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
     }
 }
 
-// The chart windows the program holds that are neither shown nor going.
-std::vector<CChartFrame2*> HiddenChartWindows()
-{
-    std::vector<CChartFrame2*> hidden;
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
-            pFrame && !pFrame->IsShown() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
-            hidden.push_back(pFrame);
-    return hidden;
-}
-
 // A chart closed by its user leaves a window without a chart, hidden; the next chart opens in
 // it and shows as the first did: same place and size, its title, its pictures on the screen,
 // the view in an X window of its own.
