@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <chrono>
+
 namespace {
 
 // About as long as the longest part of the window that is made in one call of the toolkit (the
