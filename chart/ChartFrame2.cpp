@@ -27,6 +27,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,42 +155,53 @@ CChartFrame2::CChartFrame2(SInParts) : wxFrame(nullptr, wxID_ANY, wxEmptyString)
 
 bool CChartFrame2::MakeNextPart()
 {
-    switch (m_nPartsMade) {
-    case 0: {
-        CreateStatusBar(5);
-        const int widths[5] = {-1, 60, 40, 40, 40};
-        GetStatusBar()->SetStatusWidths(5, widths);
-        CreateMenu();
-        break;
-    }
-    case 1:
-        CreateChartToolBar();
-        BindViewCommands();
-        CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
-        break;
-    case 2:
+    // Each makes a piece of its part of the window and says whether the part is whole.
+    static constexpr bool (CChartFrame2::*kMakePiece[])() = {
+        &CChartFrame2::MakeStatusBar, &CChartFrame2::MakeMenuPiece, &CChartFrame2::MakeToolBarPiece,
+        &CChartFrame2::MakeDialogBarPiece, &CChartFrame2::MakeLayout,
+    };
+    static_assert(std::size(kMakePiece) == kParts);
+    if (IsWhole())
+        return false;
+    if ((this->*kMakePiece[m_nPartsMade])())
+        ++m_nPartsMade;
+    return !IsWhole();
+}
+
+bool CChartFrame2::MakeStatusBar()
+{
+    CreateStatusBar(5);
+    const int widths[5] = {-1, 60, 40, 40, 40};
+    GetStatusBar()->SetStatusWidths(5, widths);
+    return true;
+}
+
+bool CChartFrame2::MakeDialogBarPiece()
+{
+    if (!m_wndDlgBar) {
         m_wndDlgBar = new CMyDialogBar;
         m_wndDlgBar->CreateBar(this);
-        break;
-    case 3: {
-        auto* pSizer = new wxBoxSizer(wxVERTICAL);
-        pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
-        m_wndSplitter = new CMySplitterWnd(this);
-        pSizer->Add(m_wndSplitter, 1, wxEXPAND);
-        SetSizer(pSizer);
-        Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
-        Bind(wxEVT_CHAR_HOOK, &CChartFrame2::OnCharHook, this);
-        Bind(wxEVT_ACTIVATE, &CChartFrame2::OnActivate, this);
-        Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
-        Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
-        break;
-    }
-    default:
         return false;
     }
-    ++m_nPartsMade;
-    return !IsWhole();
+    return m_wndDlgBar->MakeComboPiece(this);
+}
+
+bool CChartFrame2::MakeLayout()
+{
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(m_wndDlgBar, 0, wxEXPAND);
+    m_wndSplitter = new CMySplitterWnd(this);
+    pSizer->Add(m_wndSplitter, 1, wxEXPAND);
+    SetSizer(pSizer);
+    Bind(wxEVT_CLOSE_WINDOW, &CChartFrame2::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CChartFrame2::OnCharHook, this);
+    Bind(wxEVT_ACTIVATE, &CChartFrame2::OnActivate, this);
+    Bind(wxEVT_SIZE, &CChartFrame2::OnSize, this);
+    Bind(wxEVT_MOVE, &CChartFrame2::OnMove, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->OnScriptWizard(); }, cmd::ID_SCRIPT_WIZARD);
+    BindViewCommands();
+    CIconArt::SetSmallIcon(*this, CIconArt::ICON_CHART);
+    return true;
 }
 
 CChartFrame2::CChartFrame2(CChartDocData& doc, int nSlot) : CChartFrame2()

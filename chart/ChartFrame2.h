@@ -30,11 +30,12 @@ public:
 
     // A window without a chart: its menu, toolbar, dialog bar and status bar, hidden.
     CChartFrame2();
-    // A hidden window without a chart whose parts are made one at a time by MakeNextPart, so
-    // that a window made while the program is idle never holds it up for long.
+    // A hidden window without a chart whose parts are made a piece at a time by MakeNextPart
+    // (a menu, a few toolbar buttons, a few of the dialog bar's controls), so that a window
+    // made while the program is idle never holds it up for long.
     struct SInParts {};
     explicit CChartFrame2(SInParts);
-    // Makes the next part of a window made in parts; false once every part is there.
+    // Makes the next piece of a window made in parts; false once every part is whole.
     bool MakeNextPart();
     bool IsWhole() const { return m_nPartsMade == kParts; }
     CChartFrame2(CChartDocData& doc, int nSlot);
@@ -126,8 +127,10 @@ public:
 
 private:
     // ---- menu 247, its toolbar and the document's commands (ChartFrameMenu.cpp)
-    void CreateMenu();
-    void CreateChartToolBar();
+    // A piece of the window made in parts: each says whether its part is whole.
+    bool MakeMenuPiece();      // the menu bar, a menu at a time
+    bool MakeToolBarPiece();   // the toolbar, a few buttons at a time
+    void BindMenuCommands();
     void BindDocCommands();
     void OnDocCommand(wxCommandEvent& event);
     void OnUpdateDocCommand(wxUpdateUIEvent& event);
@@ -156,9 +159,12 @@ private:
     // The view shows a new series: the rest of its history is read once it is painted.
     void ReadHistoryAfterPaint();
 
-    // The parts of the window in the order they are made: status bar and menu, toolbar,
-    // dialog bar, splitter.
-    static constexpr int kParts = 4;
+    // The window's parts in the order they are made (ChartFrame2.cpp): status bar, menu bar,
+    // toolbar, dialog bar, then the layout with the splitter, the window's events and commands.
+    bool MakeStatusBar();
+    bool MakeDialogBarPiece();
+    bool MakeLayout();
+    static constexpr int kParts = 5;
     int m_nPartsMade = 0;
 
     CChartDocData* m_pDoc;   // null until the window is attached to a chart

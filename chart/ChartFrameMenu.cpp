@@ -22,7 +22,9 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 using namespace cmd;
 
@@ -131,22 +133,33 @@ bool Contains(const int* pFirst, const int* pLast, int nId)
 
 } // namespace
 
-void CChartFrame2::CreateMenu()
+namespace {
+
+wxMenu* MakeFileMenu()
 {
-    auto* pFile = MakeMenu({{wxID_PREVIEW, "印刷(&P)"}, {ID_EXPORT_SERIES, "時系列データ出力(&C)"}, {0, ""},
-                            {wxID_CLOSE, "チャートを閉じる(&X)"}});
-    auto* pEdit = MakeMenu({{ID_CHART_DAY, "日足チャート(&D)", true}, {ID_CHART_WEEK, "週足チャート(&W)", true},
-                            {ID_CHART_MONTH, "月足チャート(&M)", true}, {0, ""},
-                            {ID_SHOW_CANDLES, "ロウソク足(&R)", true}, {ID_SHOW_CLOSE_LINE, "折れ線(&L)", true},
-                            {ID_SHOW_AVERAGES, "移動平均(&A)", true}, {ID_SHOW_BOLLINGER, "ボリンジャーバンド(&B)", true},
-                            {ID_SHOW_PIVOT, "ピポット(&P)", true}, {0, ""},
-                            {ID_SHOW_ICHIMOKU, "一目均衡表(&1)", true}, {ID_SHOW_VOLUME, "出来高棒(&V)", true},
-                            {ID_SHOW_VOLUME_AVERAGES, "出来高移動平均(&O)", true}, {0, ""},
-                            {ID_VOLUME_SHARES, "出来高[株数](&N)", true},
-                            {ID_VOLUME_VALUE, "出来高[円(終値x株数)](&K)", true}, {0, ""},
-                            {ID_SPLIT_ADJUST, "分割調整(&J)", true}});
-    auto* pBars = MakeMenu({{ID_TOOLBAR1, "ﾂｰﾙﾊﾞｰ1(&1)", true}, {ID_TOOLBAR2, "ﾂｰﾙﾊﾞｰ2(&2)", true},
-                            {ID_STATUSBAR, "ｽﾃｰﾀｽﾊﾞｰ(&S)", true}});
+    return MakeMenu({{wxID_PREVIEW, "印刷(&P)"}, {ID_EXPORT_SERIES, "時系列データ出力(&C)"}, {0, ""},
+                     {wxID_CLOSE, "チャートを閉じる(&X)"}});
+}
+
+wxMenu* MakeEditMenu()
+{
+    return MakeMenu({{ID_CHART_DAY, "日足チャート(&D)", true}, {ID_CHART_WEEK, "週足チャート(&W)", true},
+                     {ID_CHART_MONTH, "月足チャート(&M)", true}, {0, ""},
+                     {ID_SHOW_CANDLES, "ロウソク足(&R)", true}, {ID_SHOW_CLOSE_LINE, "折れ線(&L)", true},
+                     {ID_SHOW_AVERAGES, "移動平均(&A)", true}, {ID_SHOW_BOLLINGER, "ボリンジャーバンド(&B)", true},
+                     {ID_SHOW_PIVOT, "ピポット(&P)", true}, {0, ""},
+                     {ID_SHOW_ICHIMOKU, "一目均衡表(&1)", true}, {ID_SHOW_VOLUME, "出来高棒(&V)", true},
+                     {ID_SHOW_VOLUME_AVERAGES, "出来高移動平均(&O)", true}, {0, ""},
+                     {ID_VOLUME_SHARES, "出来高[株数](&N)", true},
+                     {ID_VOLUME_VALUE, "出来高[円(終値x株数)](&K)", true}, {0, ""},
+                     {ID_SPLIT_ADJUST, "分割調整(&J)", true}});
+}
+
+wxMenu* MakeViewMenu()
+{
+    auto* pBars = MakeMenu({{CChartFrame2::ID_TOOLBAR1, "ﾂｰﾙﾊﾞｰ1(&1)", true},
+                            {CChartFrame2::ID_TOOLBAR2, "ﾂｰﾙﾊﾞｰ2(&2)", true},
+                            {CChartFrame2::ID_STATUSBAR, "ｽﾃｰﾀｽﾊﾞｰ(&S)", true}});
     auto* pView = MakeMenu({{ID_CHART_PREV, "前のチャート(&B)"}, {ID_CHART_NEXT, "次のチャート(&N)"},
                             {ID_CHART_SLIDE_SHOW, "スライドショー(&S)"}, {0, ""}, {ID_SCALE_UP, "up(&U)"},
                             {ID_SCALE_DOWN, "down(&N)"}, {0, ""}});
@@ -157,22 +170,54 @@ void CChartFrame2::CreateMenu()
     pView->AppendCheckItem(ID_AUTO_SCALE, U("オートスケール(&A)"));
     pView->AppendSeparator();
     pView->Append(ID_RESCALE, U("再描画(&R)"));
-    auto* pScript = MakeMenu({{ID_SCRIPT_ON, "表示[on/off](&A)", true}, {ID_SCRIPT_FILE, "ファイルを指定して実行(&F)"},
-                              {ID_SCRIPT_WIZARD, "ウィザード(&W)"}, {ID_SCRIPT_DEBUG, "デバッグモード(&D)", true}});
-    auto* pDraw = MakeMenu({{ID_DRAW_LINE, "作画モード ON 直線(&L)", true},
-                            {ID_DRAW_TEXT, "作画モード ON テキスト(&T)", true},
-                            {ID_DRAW_OFF, "作画モード Off(&D)", true}, {0, ""},
-                            {ID_DRAW_LINE_BOLD, "太い直線(&B)", true}, {ID_DRAW_LINE_COLOUR, "直線の色設定(&C)"},
-                            {0, ""}, {ID_DRAW_DELETE_ALL, "全削除(&A)"}, {ID_DRAW_DELETE_LINES, "線全削除(&1)"},
-                            {ID_DRAW_DELETE_TEXTS, "テキスト全削除(&2)"}, {0, ""}, {ID_SAVE_DRAWINGS, "保存(&S)"}});
-    auto* pBar = new wxMenuBar;
-    pBar->Append(pFile, U("ﾌｧｲﾙ(&F)"));
-    pBar->Append(pEdit, U("編集(&E)"));
-    pBar->Append(pView, U("表示(&V)"));
-    pBar->Append(pScript, U("スクリプト(&S)"));
-    pBar->Append(pDraw, U("作画(&D)"));
-    SetMenuBar(pBar);
+    return pView;
+}
 
+wxMenu* MakeScriptMenu()
+{
+    return MakeMenu({{ID_SCRIPT_ON, "表示[on/off](&A)", true}, {ID_SCRIPT_FILE, "ファイルを指定して実行(&F)"},
+                     {ID_SCRIPT_WIZARD, "ウィザード(&W)"}, {ID_SCRIPT_DEBUG, "デバッグモード(&D)", true}});
+}
+
+wxMenu* MakeDrawMenu()
+{
+    return MakeMenu({{ID_DRAW_LINE, "作画モード ON 直線(&L)", true}, {ID_DRAW_TEXT, "作画モード ON テキスト(&T)", true},
+                     {ID_DRAW_OFF, "作画モード Off(&D)", true}, {0, ""},
+                     {ID_DRAW_LINE_BOLD, "太い直線(&B)", true}, {ID_DRAW_LINE_COLOUR, "直線の色設定(&C)"},
+                     {0, ""}, {ID_DRAW_DELETE_ALL, "全削除(&A)"}, {ID_DRAW_DELETE_LINES, "線全削除(&1)"},
+                     {ID_DRAW_DELETE_TEXTS, "テキスト全削除(&2)"}, {0, ""}, {ID_SAVE_DRAWINGS, "保存(&S)"}});
+}
+
+// The menu bar, left to right.
+struct SBarMenu {
+    wxMenu* (*make)();
+    const char* pszTitle;
+};
+constexpr SBarMenu kBarMenus[] = {
+    {MakeFileMenu, "ﾌｧｲﾙ(&F)"}, {MakeEditMenu, "編集(&E)"}, {MakeViewMenu, "表示(&V)"},
+    {MakeScriptMenu, "スクリプト(&S)"}, {MakeDrawMenu, "作画(&D)"},
+};
+
+// The toolbar buttons made in one piece of a window made in parts.
+constexpr size_t kToolsAPiece = 7;
+
+} // namespace
+
+bool CChartFrame2::MakeMenuPiece()
+{
+    if (!GetMenuBar())
+        SetMenuBar(new wxMenuBar);
+    wxMenuBar* pBar = GetMenuBar();
+    const SBarMenu& menu = kBarMenus[pBar->GetMenuCount()];
+    pBar->Append(menu.make(), U(menu.pszTitle));
+    if (pBar->GetMenuCount() < std::size(kBarMenus))
+        return false;
+    BindMenuCommands();
+    return true;
+}
+
+void CChartFrame2::BindMenuCommands()
+{
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         ShowBars(GetStatusBar()->IsShown(), !GetToolBar()->IsShown(), m_wndDlgBar->IsShown());
@@ -189,10 +234,12 @@ void CChartFrame2::CreateMenu()
     BindDocCommands();
 }
 
-void CChartFrame2::CreateChartToolBar()
+bool CChartFrame2::MakeToolBarPiece()
 {
-    wxToolBar* pTools = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL);
-    for (int nId : kTools) {
+    wxToolBar* pTools = GetToolBar() ? GetToolBar() : CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL);
+    const size_t first = pTools->GetToolsCount();
+    for (size_t n = first; n < std::min(first + kToolsAPiece, std::size(kTools)); ++n) {
+        const int nId = kTools[n];
         if (nId == 0) {
             pTools->AddSeparator();
             continue;
@@ -203,6 +250,8 @@ void CChartFrame2::CreateChartToolBar()
                                                                                                            : wxITEM_NORMAL;
         pTools->AddTool(nId, wxEmptyString, CChartToolArt::Picture(nId), wxNullBitmap, kind, ShortTip(nId), LongTip(nId));
     }
+    if (pTools->GetToolsCount() < std::size(kTools))
+        return false;
     pTools->SetDropdownMenu(ID_PERIOD_CYCLE, MakeMenu({{ID_CHART_DAY, "日足チャート", true},
                                                        {ID_CHART_WEEK, "週足チャート", true},
                                                        {ID_CHART_MONTH, "月足チャート", true}}));
@@ -212,6 +261,7 @@ void CChartFrame2::CreateChartToolBar()
     pTools->SetDropdownMenu(ID_VOLUME_CYCLE, MakeMenu({{ID_VOLUME_SHARES, "出来高[株数]", true},
                                                        {ID_VOLUME_VALUE, "出来高[円(終値x株数)]", true}}));
     pTools->Realize();
+    return true;
 }
 
 // ---- buttons

@@ -26,25 +26,31 @@ constexpr int kGap = 4;
 CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent, 171), m_pFrame(pFrame)
 {
     SetFont(MakePointFont("ＭＳ Ｐゴシック", 9));
+}
+
+bool CDlgCombo::MakeNextPart()
+{
     // Every bar but the first of the process is built at the sizes the first one measured.
     const SMeasured* pKnown = Measured() ? &*Measured() : nullptr;
-    // The labels' texts never change: they keep the size they were made with.
-    const long labelStyle = wxST_NO_AUTORESIZE;
-    m_pCode = new CEntryCombo(this, IDC_CODE_COMBO, pKnown ? pKnown->code : wxSize(180, -1), wxTE_PROCESS_ENTER);
-    static const char* const kLabels[4] = {"指標1", "指標2", "指標3", "指標4"};
-    for (int area = 0; area < 4; ++area) {
-        m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]), wxDefaultPosition,
-                                                      pKnown ? pKnown->areaLabel[size_t(area)] : wxDefaultSize,
-                                                      labelStyle);
-        m_pArea[size_t(area)] = new wxChoice(this, IDC_AREA_COMBO0 + area, wxDefaultPosition,
-                                             pKnown ? pKnown->area : wxSize(110, -1));
-        m_pArea[size_t(area)]->Bind(wxEVT_CHOICE, [this, area](wxCommandEvent&) { OnAreaSelected(area); });
+    if (!m_pCode) {
+        m_pCode = new CEntryCombo(this, IDC_CODE_COMBO, pKnown ? pKnown->code : wxSize(180, -1), wxTE_PROCESS_ENTER);
+        m_pCode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCodeSelected(); });
+        m_pCode->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { LookupCode(); });
+        return true;
     }
+    const auto next = std::find(m_pArea.begin(), m_pArea.end(), nullptr);
+    if (next != m_pArea.end()) {
+        // Two indicator areas a part.
+        for (int area = int(next - m_pArea.begin()), last = area + 1; area <= last; ++area)
+            AddArea(area, pKnown);
+        return true;
+    }
+    if (m_pWidth)
+        return false;
+    // The labels' texts never change: they keep the size they were made with.
     m_pWidthLabel = new wxStaticText(this, IDC_WIDTH_LABEL, U("足幅"), wxDefaultPosition,
-                                     pKnown ? pKnown->widthLabel : wxDefaultSize, labelStyle);
+                                     pKnown ? pKnown->widthLabel : wxDefaultSize, wxST_NO_AUTORESIZE);
     m_pWidth = new wxChoice(this, IDC_WIDTH_COMBO, wxDefaultPosition, pKnown ? pKnown->width : wxSize(60, -1));
-    m_pCode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnCodeSelected(); });
-    m_pCode->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { LookupCode(); });
     m_pWidth->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnWidthSelected(); });
     for (wxChoice* pList : {m_pArea[0], m_pArea[1], m_pArea[2], m_pArea[3], m_pWidth})
         CGtkInput::OnPopupClosed(pList, [this, pList] { OnListClosed(pList); });
@@ -52,6 +58,18 @@ CDlgCombo::CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame) : wxPanel(pParent,
     if (!pKnown)
         Measured() = Measure();
     PlaceControls(Measured()->height);
+    return false;
+}
+
+void CDlgCombo::AddArea(int area, const SMeasured* pKnown)
+{
+    static const char* const kLabels[4] = {"指標1", "指標2", "指標3", "指標4"};
+    m_pAreaLabel[size_t(area)] = new wxStaticText(this, IDC_AREA_LABEL0 + area, U(kLabels[area]), wxDefaultPosition,
+                                                  pKnown ? pKnown->areaLabel[size_t(area)] : wxDefaultSize,
+                                                  wxST_NO_AUTORESIZE);
+    m_pArea[size_t(area)] = new wxChoice(this, IDC_AREA_COMBO0 + area, wxDefaultPosition,
+                                         pKnown ? pKnown->area : wxSize(110, -1));
+    m_pArea[size_t(area)]->Bind(wxEVT_CHOICE, [this, area](wxCommandEvent&) { OnAreaSelected(area); });
 }
 
 std::optional<CDlgCombo::SMeasured>& CDlgCombo::Measured()

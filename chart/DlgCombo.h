@@ -25,7 +25,11 @@ public:
     };
     static constexpr int kSteps = 6;
 
+    // An empty bar: MakeNextPart makes its controls a few at a time, left to right, so that a
+    // window made while the program is idle never holds it up for long.
     CDlgCombo(wxWindow* pParent, CChartFrame2* pFrame);
+    // Makes the next controls; false once every control is there, measured and placed.
+    bool MakeNextPart();
 
     // Records the six step offsets: 0, then the x of the four area labels and of the width
     // label, each measured from the stock combo's left edge.
@@ -68,6 +72,8 @@ private:
         int height = 0;
     };
     static std::optional<SMeasured>& Measured();
+    // The label and the list of an indicator area, at the sizes known (none: the toolkit's).
+    void AddArea(int area, const SMeasured* pKnown);
     SMeasured Measure() const;
     void PlaceControls(int height);
 

@@ -19,14 +19,22 @@ bool CMyDialogBar::CreateBar(CChartFrame2* pFrame)
     s_button = m_pLeft->GetSize();
     m_pLeft->SetToolTip(wxString::FromUTF8("ダイアログバーを左にスクロールします"));
     m_pRight->SetToolTip(wxString::FromUTF8("ダイアログバーを右にスクロールします"));
-    m_pCombo = new CDlgCombo(this, pFrame);
+    m_pLeft->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(true); });
+    m_pRight->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(false); });
+    Bind(wxEVT_CHAR_HOOK, &CMyDialogBar::OnCharHook, this);
+    return true;
+}
+
+bool CMyDialogBar::MakeComboPiece(CChartFrame2* pFrame)
+{
+    if (!m_pCombo)
+        m_pCombo = new CDlgCombo(this, pFrame);
+    if (m_pCombo->MakeNextPart())
+        return false;
     // The controls start 5 pixels right of ">>".
     m_pCombo->Move(m_pRight->GetRect().GetRight() + 1 + 5, 0);
     m_pCombo->SaveControlOffsets();
     SetMinSize(wxSize(-1, std::max(m_pCombo->GetSize().y, m_pLeft->GetSize().y)));
-    m_pLeft->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(true); });
-    m_pRight->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShift(false); });
-    Bind(wxEVT_CHAR_HOOK, &CMyDialogBar::OnCharHook, this);
     return true;
 }
 

@@ -12,9 +12,11 @@ class CMyDialogBar : public wxPanel {
 public:
     enum { IDC_SHIFT_LEFT = 1656, IDC_SHIFT_RIGHT = 1683 };
 
-    // Makes the bar on the frame with the embedded controls; the controls record their step
-    // offsets at once.
+    // Makes the bar on the frame with its scroll buttons; MakeComboPiece then adds the embedded
+    // controls a few at a time (true once they are all there and have recorded their step
+    // offsets), the pieces of a window made in parts.
     bool CreateBar(CChartFrame2* pFrame);
+    bool MakeComboPiece(CChartFrame2* pFrame);
     // "<<" is enabled while the candle-width combo's right edge (+5) reaches the frame's right
     // edge; ">>" while the controls are shifted.
     void UpdateScrollButtons();

@@ -7,7 +7,13 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <chrono>
+
 namespace {
+
+// About as long as the longest part of the window that is made in one call of the toolkit (the
+// stock combo): the measuring takes no longer steps than the making, and few of them.
+constexpr std::chrono::microseconds kMeasureStep{2000};
 
 // The window or a window that owns it is closed and about to be deleted.
 bool IsGoing(wxWindow* pWindow)
@@ -41,10 +47,21 @@ bool ChartOnItsWay()
     return false;
 }
 
+// A chart whose older bars are still read in idle steps: the chart on the screen comes before
+// the window for a next one, and an idle step does one or the other.
+bool ChartReadsItsHistory()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame->IsHistoryReadPending())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
-int CSpareChartFrame::s_nSized = 0;
+int CSpareChartFrame::s_nMeasuring = 0;
+bool CSpareChartFrame::s_bMeasured = false;
 
 void CSpareChartFrame::PrepareWhenIdle()
 {
@@ -64,8 +81,8 @@ void CSpareChartFrame::Cancel()
 void CSpareChartFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // The view's first paint brings the program back here.
-    if (ChartOnItsWay())
+    // The view's first paint and the read's last step bring the program back here.
+    if (ChartOnItsWay() || ChartReadsItsHistory())
         return;
     if (!ProgramGoesOn() || !PrepareStep())
         Cancel();
@@ -77,7 +94,8 @@ bool CSpareChartFrame::PrepareStep()
 {
     if (!s_pFrame) {
         s_pFrame = new CChartFrame2(CChartFrame2::SInParts{});
-        s_nSized = 0;
+        s_nMeasuring = 0;
+        s_bMeasured = false;
         // Deleted with the program's other windows, it is no longer there to take.
         s_pFrame->m_fnClosed = [] { s_pFrame = nullptr; };
         return true;
@@ -86,18 +104,17 @@ bool CSpareChartFrame::PrepareStep()
         s_pFrame->MakeNextPart();
         return true;
     }
-    // The bars' heights and the controls' sizes, worked out now rather than while it opens.
-    switch (s_nSized) {
-    case 0:
-        s_pFrame->GetClientSize();
-        break;
-    case 1:
-        CGtkSizes::Measure(s_pFrame);
-        break;
-    default:
-        return false;
+    // The bars' heights and the controls' sizes, worked out now rather than while it opens:
+    // the widgets a few at a time, then the window's own, from the widgets' measures.
+    if (s_nMeasuring >= 0) {
+        s_nMeasuring = CGtkSizes::MeasureSome(s_pFrame, s_nMeasuring, kMeasureStep);
+        return true;
     }
-    ++s_nSized;
+    if (s_bMeasured)
+        return false;
+    s_pFrame->GetClientSize();
+    CGtkSizes::Measure(s_pFrame);
+    s_bMeasured = true;
     return true;
 }
 

@@ -25,7 +25,9 @@
 // from the server (through a connection of their own, as a screenshot reads them) and compared
 // with the picture the view drew: a time counts only for a picture that arrived.
 // Options: --cold (the first chart meets the toolkit unwarmed), --verbose (each open prints when
-// its phases ended, in milliseconds from the open's start, and its page faults), --rounds N
+// its phases ended, in milliseconds from the open's start, and its page faults), --idle-step-parts
+// (under callgrind, each idle step of the waits for the next chart's window dumped as a part of its
+// own, for count-idle-step-instructions.sh), --rounds N
 // (15 unless given; count-open-instructions.sh runs a few under callgrind), --side=open or
 // --side=bare (each round only the later open with a window waiting, or only the bare frame
 // made, shown and painted, with that line alone: the two sides of the ratio, each timed as a
@@ -58,6 +60,13 @@
 #include <wx/utils.h>
 
 #include <sys/resource.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(part)
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +188,22 @@ void ReadBack(SOpen& open)
 // user while it made the next chart's window.
 std::vector<double> g_longestIdleSteps;
 
+// Each idle step's instructions a part of its own under callgrind, named by its place in the
+// wait ("idle step 3"), for count-idle-step-instructions.sh (--idle-step-parts).
+bool g_bIdleStepParts = false;
+
+// One step of the program's idle time: the events that wait, then one idle handler's run.
+void IdleStep(int nStep)
+{
+    if (!g_bIdleStepParts) {
+        wxYield();
+        return;
+    }
+    CALLGRIND_ZERO_STATS;
+    wxYield();
+    CALLGRIND_DUMP_STATS_AT(("idle step " + std::to_string(nStep)).c_str());
+}
+
 // The idle time after an open until the next chart's window waits.
 [[gnu::noipa]] double IdleUntilAWindowWaits()
 {
@@ -186,12 +211,19 @@ std::vector<double> g_longestIdleSteps;
     double longest = 0;
     for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n) {
         const Clock::time_point step = Clock::now();
-        wxYield();
+        IdleStep(n + 1);
         longest = std::max(longest, Ms(Clock::now() - step));
     }
     const double ms = Ms(Clock::now() - t0);
     g_longestIdleSteps.push_back(longest);
     return ms;
+}
+
+// The waits after the process's first chart: the first one's wait also handles the pointer's
+// first entry into a chart, whose view shows its tooltip at once.
+SFigures LaterWaits(const std::vector<double>& waits)
+{
+    return SFigures{std::vector<double>(waits.begin() + std::min<size_t>(1, waits.size()), waits.end())};
 }
 
 // The waiting window thrown away, outside any time.
@@ -466,6 +498,7 @@ int main(int argc, char** argv)
     for (int n = 1; n < argc; ++n) {
         cold = cold || std::strcmp(argv[n], "--cold") == 0;
         verbose = verbose || std::strcmp(argv[n], "--verbose") == 0;
+        g_bIdleStepParts = g_bIdleStepParts || std::strcmp(argv[n], "--idle-step-parts") == 0;
         if (std::strncmp(argv[n], "--side=", 7) == 0)
             side = argv[n] + 7;
         if (std::strcmp(argv[n], "--rounds") == 0 && n + 1 < argc)
@@ -566,6 +599,8 @@ int main(int argc, char** argv)
     PrintLine(kColumn, "close: until the window is gone", gone);
     PrintLine(kColumn, "idle after an open until a window waits", idle);
     PrintLine(kColumn, "longest idle step of that wait", SFigures{g_longestIdleSteps});
+    PrintLine(kColumn, "  the same after the first chart", LaterWaits(g_longestIdleSteps),
+              " (the first's wait shows its tooltip)");
     PrintLine(kColumn, "bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
     PrintLine(kColumn, "bare frame made ahead, shown and painted", bareAhead);
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zbtest {
 
@@ -44,6 +45,18 @@ protected:
     }
 
     CChartSlots& Slots() { return m_board.m_pView->ChartSlots(); }
+
+    // The chart windows the program holds that are neither shown nor going: the one made ahead
+    // for the next chart, or in the making.
+    static std::vector<CChartFrame2*> HiddenChartWindows()
+    {
+        std::vector<CChartFrame2*> hidden;
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
+                pFrame && !pFrame->IsShown() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
+                hidden.push_back(pFrame);
+        return hidden;
+    }
 
     // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
     // opened within nWaitMs.

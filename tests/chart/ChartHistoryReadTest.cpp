@@ -9,6 +9,7 @@
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScreen.h"
 #include "chart/ChartView2.h"
+#include "chart/SpareChartFrame.h"
 #include "db/hist/HistDB.h"
 #include "platform/Text.h"
 
@@ -137,6 +138,25 @@ TEST_F(ChartHistoryReadTest, FirstPictureComesBeforeTheWholeHistoryAndThenEquals
     for (int i = 0; i < whole.GetWidth() * whole.GetHeight() * 3; ++i)
         nDiffer += whole.GetData()[i] != inSteps.GetData()[i];
     EXPECT_EQ(nDiffer, 0) << "the chart read in steps shows otherwise than the chart read whole";
+}
+
+// The window for the next chart is made once the chart on the screen holds its whole history:
+// the read comes first, and no idle step both reads and makes.
+TEST_F(ChartHistoryReadTest, TheNextChartsWindowIsMadeOnceTheWholeHistoryIsRead)
+{
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(HiddenChartWindows().empty()) << "a window for the next chart waited before the first chart";
+    int nSteps = 0, nMadeAt = 0;
+    for (; nSteps < 100000 && pFrame->IsHistoryReadPending(); ++nSteps) {
+        wxYield();
+        if (nMadeAt == 0 && pFrame->IsHistoryReadPending() && !HiddenChartWindows().empty())
+            nMadeAt = nSteps + 1;
+    }
+    ASSERT_FALSE(pFrame->IsHistoryReadPending()) << "the read did not end";
+    EXPECT_EQ(nMadeAt, 0) << "the next chart's window was begun at idle step " << nMadeAt << " of the read's "
+                          << nSteps;
+    EXPECT_TRUE(WaitFor(&CSpareChartFrame::IsReady)) << "no window was made after the read";
 }
 
 // W and End pressed at once: the weekly chart's first bars are read when End comes, and End

@@ -3,7 +3,8 @@
 // the server (the test's own server has the shared-memory extension), and a menu or a tooltip
 // that goes leaves nothing of itself behind. The keys also keep the window's title on the stock
 // shown, and a chart opened after one was closed shows in the window the closed one left ready;
-// after every open and every close one such window is made once the program is idle.
+// after every open and every close one such window is made once the program is idle, a few
+// controls an idle step.
 // The suite runs a second time under XIM, the input method of a Japanese X desktop, which gives
 // the focused view an X window of its own.
 #include "board/XDisplay.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/TipWindow.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
@@ -92,6 +94,8 @@ protected:
         PumpEvents(300);
         return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
     }
+
+    CChartFrame2* OpenWithNoneWaiting();
 
     static int Changed(const wxImage& before, const wxImage& after)
     {
@@ -258,17 +262,6 @@ TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
     }
 }
 
-// The chart windows the program holds that are neither shown nor going.
-std::vector<CChartFrame2*> HiddenChartWindows()
-{
-    std::vector<CChartFrame2*> hidden;
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
-            pFrame && !pFrame->IsShown() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
-            hidden.push_back(pFrame);
-    return hidden;
-}
-
 // A chart closed by its user leaves a window without a chart, hidden; the next chart opens in
 // it and shows as the first did: same place and size, its title, its pictures on the screen,
 // the view in an X window of its own.
@@ -312,24 +305,74 @@ void CloseThroughCommand(CChartFrame2* pFrame)
     pFrame->GetEventHandler()->ProcessEvent(close);
 }
 
+// Opens a chart by double click and, once the window made after it is whole, throws that
+// window away, as when a second chart took it before the program was idle again: none waits.
+// Null when the chart did not open or paint, or a window waits still.
+CChartFrame2* ChartOnScreenTest::OpenWithNoneWaiting()
+{
+    CChartFrame2* pFrame = OpenByDoubleClick();
+    if (!pFrame || !WaitFor([pFrame] { return pFrame->GetView(0)->m_nPaints > 0; }) ||
+        !WaitFor(&CSpareChartFrame::IsReady))
+        return nullptr;
+    for (CChartFrame2* pWaiting : HiddenChartWindows())
+        pWaiting->Destroy();
+    PumpEvents(100);
+    return HiddenChartWindows().empty() ? pFrame : nullptr;
+}
+
 // A user's close makes no window: the window for the next chart is made once the close is over
 // and the program is idle.
 TEST_F(ChartOnScreenTest, AUsersCloseReturnsBeforeTheNextChartsWindowIsMade)
 {
-    CChartFrame2* pFrame = OpenByDoubleClick();
+    CChartFrame2* pFrame = OpenWithNoneWaiting();
     ASSERT_NE(pFrame, nullptr);
-    ASSERT_TRUE(PaintedSince(pFrame->GetView(0), 0));
-    // None waits, as when a second chart took the last one before the program was idle again.
-    for (CChartFrame2* pWaiting : HiddenChartWindows())
-        pWaiting->Destroy();
-    PumpEvents(100);
-    ASSERT_TRUE(HiddenChartWindows().empty());
 
     CloseThroughCommand(pFrame);
     EXPECT_TRUE(HiddenChartWindows().empty()) << "a window was made inside the close";
     ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the chart did not close";
     EXPECT_TRUE(WaitFor([&] { return HiddenChartWindows().size() == 1; }))
         << HiddenChartWindows().size() << " windows wait for the next chart";
+}
+
+// The widgets of a window as GTK holds them, the toolkit's own parts of its controls included.
+int WidgetCount(GtkWidget* pWidget)
+{
+    int nCount = 1;
+    if (GTK_IS_CONTAINER(pWidget))
+        gtk_container_forall(
+            GTK_CONTAINER(pWidget),
+            [](GtkWidget* pChild, gpointer pCount) { *static_cast<int*>(pCount) += WidgetCount(pChild); }, &nCount);
+    return nCount;
+}
+
+// The window for the next chart is made while the program is idle a few controls at a time,
+// so that it answers its user in between: after a user's close no idle step adds more than a
+// few widgets to it, and it ends as whole as a window made at once.
+TEST_F(ChartOnScreenTest, TheNextChartsWindowGrowsByAFewWidgetsAnIdleStep)
+{
+    CChartFrame2* pFrame = OpenWithNoneWaiting();
+    ASSERT_NE(pFrame, nullptr);
+
+    CloseThroughCommand(pFrame);
+    // The most a step may add: a few toolbar buttons, of some four widgets each.
+    constexpr int kMostAStep = 32;
+    int nSteps = 0, nWidgets = 0, nMost = 0, nMostAt = 0;
+    for (; nSteps < 1000 && !CSpareChartFrame::IsReady(); ++nSteps) {
+        wxYield();
+        const std::vector<CChartFrame2*> making = HiddenChartWindows();
+        const int nNow = making.empty() ? 0 : WidgetCount(making[0]->GetHandle());
+        if (nNow - nWidgets > nMost) {
+            nMost = nNow - nWidgets;
+            nMostAt = nSteps + 1;
+        }
+        nWidgets = nNow;
+    }
+    ASSERT_TRUE(CSpareChartFrame::IsReady()) << "no window was made after the close";
+    EXPECT_LE(nMost, kMostAStep) << "idle step " << nMostAt << " of " << nSteps << " added " << nMost << " widgets";
+    auto* pAtOnce = new CChartFrame2;
+    EXPECT_EQ(nWidgets, WidgetCount(pAtOnce->GetHandle())) << "the window made in steps is not whole";
+    pAtOnce->Destroy();
+    EXPECT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << "the chart did not close";
 }
 
 // Every open leaves a window waiting as soon as its chart is on the screen, so that a chart opened
