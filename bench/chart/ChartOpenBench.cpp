@@ -59,6 +59,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
 #include <sys/resource.h>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -187,35 +188,46 @@ void ReadBack(SOpen& open)
 // The longest single idle step of each wait below: the moment the program did not answer its
 // user while it made the next chart's window.
 std::vector<double> g_longestIdleSteps;
+// The longest idle pass of each wait: the idle handlers' run alone (the steps of the history
+// read, then the window's pieces), without the toolkit's events of the step, among them the
+// open chart's repaint once its whole history is read.
+std::vector<double> g_longestIdlePasses;
 
 // Each idle step's instructions a part of its own under callgrind, named by its place in the
 // wait ("idle step 3"), for count-idle-step-instructions.sh (--idle-step-parts).
 bool g_bIdleStepParts = false;
 
-// One step of the program's idle time: the events that wait, then one idle handler's run.
-void IdleStep(int nStep)
+// One step of the program's idle time, as a yield makes it: the toolkit's events that wait, the
+// program's pending events, then one idle pass, whose time it returns.
+double IdleStep(int nStep)
 {
-    if (!g_bIdleStepParts) {
-        wxYield();
-        return;
-    }
-    CALLGRIND_ZERO_STATS;
-    wxYield();
-    CALLGRIND_DUMP_STATS_AT(("idle step " + std::to_string(nStep)).c_str());
+    if (g_bIdleStepParts)
+        CALLGRIND_ZERO_STATS;
+    // Blind to the toolkit's idle source, which would run the idle pass among the events.
+    while (wxTheApp->EventsPending())
+        gtk_main_iteration_do(FALSE);
+    wxTheApp->ProcessPendingEvents();
+    const Clock::time_point pass = Clock::now();
+    wxTheApp->ProcessIdle();
+    const double ms = Ms(Clock::now() - pass);
+    if (g_bIdleStepParts)
+        CALLGRIND_DUMP_STATS_AT(("idle step " + std::to_string(nStep)).c_str());
+    return ms;
 }
 
 // The idle time after an open until the next chart's window waits.
 [[gnu::noipa]] double IdleUntilAWindowWaits()
 {
     const Clock::time_point t0 = Clock::now();
-    double longest = 0;
+    double longest = 0, longestPass = 0;
     for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n) {
         const Clock::time_point step = Clock::now();
-        IdleStep(n + 1);
+        longestPass = std::max(longestPass, IdleStep(n + 1));
         longest = std::max(longest, Ms(Clock::now() - step));
     }
     const double ms = Ms(Clock::now() - t0);
     g_longestIdleSteps.push_back(longest);
+    g_longestIdlePasses.push_back(longestPass);
     return ms;
 }
 
@@ -601,6 +613,9 @@ int main(int argc, char** argv)
     PrintLine(kColumn, "longest idle step of that wait", SFigures{g_longestIdleSteps});
     PrintLine(kColumn, "  the same after the first chart", LaterWaits(g_longestIdleSteps),
               " (the first's wait shows its tooltip)");
+    PrintLine(kColumn, "longest idle pass of that wait", SFigures{g_longestIdlePasses},
+              " (the idle handlers alone)");
+    PrintLine(kColumn, "  the same after the first chart", LaterWaits(g_longestIdlePasses));
     PrintLine(kColumn, "bare frame made, shown and painted", bareMade, " (the toolkit's floor)");
     PrintLine(kColumn, "bare frame made ahead, shown and painted", bareAhead);
     std::printf("  %-40s %.2fx the bare frame made, %.2fx the bare frame made ahead (medians)\n",
