@@ -95,14 +95,11 @@ int CHistDB::GetHistDBNo(std::string_view strCode)
 {
     // A code is nearly always a few digits alone: their number needs none of the clamps below.
     unsigned digits = 0;
-    while (digits < strCode.size() && digits < 9 && IsDigit(strCode[digits]))
-        ++digits;
-    if (digits > 0 && (digits == strCode.size() || !IsDigit(strCode[digits]))) {
-        unsigned number = 0;
-        for (unsigned i = 0; i < digits; ++i)
-            number = number * 10 + unsigned(strCode[i] - '0');
-        return FileOfNumber(number);
-    }
+    unsigned value = 0;
+    for (; digits < strCode.size() && digits < 9 && IsDigit(strCode[digits]); ++digits)
+        value = value * 10 + unsigned(strCode[digits] - '0');
+    if (digits > 0 && (digits == strCode.size() || !IsDigit(strCode[digits])))
+        return FileOfNumber(value);
     size_t i = 0;
     while (i < strCode.size() && std::isspace(static_cast<unsigned char>(strCode[i])))
         ++i;
