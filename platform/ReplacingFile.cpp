@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <random>
 
@@ -153,42 +154,49 @@ bool CReplacingFile::FollowLinks(const std::string& strPath, std::string& strFil
     return true;
 }
 
+// Walked with plain strings and one lstat a step: it runs at every database open.
 bool CReplacingFile::MayFollowEveryLink(const std::string& strPath, std::string& strLink)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path whole = fs::absolute(strPath, ec);
-    if (ec)
+    if (strPath.empty())
         return true;
-    const fs::path below = whole.relative_path();
-    std::deque<fs::path> rest(below.begin(), below.end());
-    fs::path current = whole.root_path();
-    for (int hops = 0; !rest.empty();) {
-        const fs::path part = rest.front();
-        rest.pop_front();
+    std::string rest = strPath; // the steps still to walk, from `pos` on
+    if (rest[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return true;
+        rest.insert(0, std::string(cwd) + '/');
+    }
+    std::string current; // the folders walked so far, without the slash at the end: "" is the root
+    std::string next;
+    for (size_t pos = 0, hops = 0; pos < rest.size();) {
+        const size_t end = std::min(rest.find('/', pos), rest.size());
+        const std::string_view part(rest.data() + pos, end - pos);
+        pos = end + 1;
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            current = current.parent_path();
+            current.resize(current.empty() ? 0 : current.rfind('/'));
             continue;
         }
-        const fs::path next = current / part;
+        next.assign(current).append("/").append(part);
         struct stat link {}, folder {};
         if (lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            current = next;
+            current.swap(next);
             continue;
         }
-        if (stat(current.c_str(), &folder) == 0 && !MayFollowLink(link.st_uid, folder.st_uid, folder.st_mode, geteuid())) {
-            strLink = next.string();
+        if (stat(current.empty() ? "/" : current.c_str(), &folder) == 0 &&
+            !MayFollowLink(link.st_uid, folder.st_uid, folder.st_mode, geteuid())) {
+            strLink = next;
             return false;
         }
-        const fs::path target = fs::read_symlink(next, ec);
-        if (ec || ++hops > 40)
+        char target[PATH_MAX];
+        const ssize_t length = readlink(next.c_str(), target, sizeof target);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof target) || ++hops > 40)
             return true; // the kernel reports such a path itself
-        const fs::path steps = target.relative_path();
-        rest.insert(rest.begin(), steps.begin(), steps.end());
-        if (target.is_absolute())
-            current = target.root_path();
+        if (length > 0 && target[0] == '/')
+            current.clear();
+        rest = std::string(target, static_cast<size_t>(length)) + '/' + rest.substr(std::min(pos, rest.size()));
+        pos = 0;
     }
     return true;
 }

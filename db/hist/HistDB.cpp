@@ -54,6 +54,15 @@ std::string FormatVolume(const CHistBar& bar)
     return FormatString("%" PRId64, bar.m_nVolume);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The file of a code's number: 1000-9999 spread over files 1 to 18, 500 numbers each; file 0
+// holds every other code.
+int FileOfNumber(unsigned number)
+{
+    return number < 1000 || number > 9999 ? 0 : int((number - 1000) / 500 + 1);
+}
+
 // "処理中...(%d％)" of step k (from 0) of `total`.
 std::string PercentText(size_t k, size_t total)
 {
@@ -84,6 +93,13 @@ CHistDB::~CHistDB()
 
 int CHistDB::GetHistDBNo(std::string_view strCode)
 {
+    // A code is nearly always a few digits alone: their number needs none of the clamps below.
+    unsigned digits = 0;
+    unsigned value = 0;
+    for (; digits < strCode.size() && digits < 9 && IsDigit(strCode[digits]); ++digits)
+        value = value * 10 + unsigned(strCode[digits] - '0');
+    if (digits > 0 && (digits == strCode.size() || !IsDigit(strCode[digits])))
+        return FileOfNumber(value);
     size_t i = 0;
     while (i < strCode.size() && std::isspace(static_cast<unsigned char>(strCode[i])))
         ++i;
@@ -94,10 +110,7 @@ int CHistDB::GetHistDBNo(std::string_view strCode)
     for (; i < strCode.size() && std::isdigit(static_cast<unsigned char>(strCode[i])); ++i)
         number = std::min<long long>(number * 10 + (strCode[i] - '0'), static_cast<long long>(INT_MAX) + 1);
     number = bNegative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX);
-    if (number < 1000)
-        return 0;
-    const long long k = (number - 1000) / 500 + 1;
-    return k <= 18 ? static_cast<int>(k) : 0;
+    return number < 0 ? 0 : FileOfNumber(static_cast<unsigned>(number));
 }
 
 int CHistDB::GetHistDBCount()

@@ -90,12 +90,15 @@ char* Grow(std::string& bytes, size_t size)
 // A run's head: the file number, the code's length, the code, the number of steps.
 constexpr size_t kHeadBeforeCode = 2 * sizeof(uint32_t);
 
-// The code of the run whose head is at `at`.
-std::string_view RunCode(const std::string& bytes, uint64_t at)
+// Whether the run whose head is at `at` is the code's. Most new changes are of another code of
+// the same length: its last character tells them apart before the whole is compared.
+bool IsRunOf(const std::string& bytes, uint64_t at, const std::string& code)
 {
     uint32_t size = 0;
     std::memcpy(&size, bytes.data() + at + sizeof(uint32_t), sizeof size);
-    return std::string_view(bytes.data() + at + kHeadBeforeCode, size);
+    const char* stored = bytes.data() + at + kHeadBeforeCode;
+    return size == code.size() && (size == 0 || stored[size - 1] == code.back()) &&
+           std::memcmp(stored, code.data(), size) == 0;
 }
 
 // Stores a step at p (kMaxStepSize bytes at most) and answers where it ends.
@@ -416,23 +419,21 @@ void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind 
                         uint64_t print)
 {
     SNoted& noted = m_noted[n];
-    // The file's last run goes on while its changes keep to one code.
-    const bool bNewRun = noted.m_runs.empty() || RunCode(noted.m_bytes, noted.m_runs.back()) != code;
-    const size_t headSize = bNewRun ? kHeadBeforeCode + code.size() + sizeof(uint32_t) : 0;
-    if (bNewRun)
-        noted.m_runs.push_back(noted.m_bytes.size());
-    char* p = Grow(noted.m_bytes, headSize + StepSize(kind));
-    if (bNewRun) {
-        p = Store(Store(p, uint32_t(n)), uint32_t(code.size()));
-        std::memcpy(p, code.data(), code.size());
-        p = Store(p + code.size(), uint32_t(0));
-    }
-    StoreStep(p, date, kind, print, old);
-    char* steps = noted.m_bytes.data() + noted.m_runs.back() + kHeadBeforeCode + code.size();
-    uint32_t count = 0;
-    std::memcpy(&count, steps, sizeof count);
-    Store(steps, count + 1);
     ++noted.m_nSteps;
+    // The file's last run goes on while its changes keep to one code.
+    if (!noted.m_runs.empty() && IsRunOf(noted.m_bytes, noted.m_runs.back(), code)) {
+        char* steps = noted.m_bytes.data() + noted.m_runs.back() + kHeadBeforeCode + code.size();
+        uint32_t count = 0;
+        std::memcpy(&count, steps, sizeof count);
+        Store(steps, count + 1);
+        StoreStep(Grow(noted.m_bytes, StepSize(kind)), date, kind, print, old);
+        return;
+    }
+    noted.m_runs.push_back(noted.m_bytes.size());
+    char* p = Grow(noted.m_bytes, kHeadBeforeCode + code.size() + sizeof(uint32_t) + StepSize(kind));
+    p = Store(Store(p, uint32_t(n)), uint32_t(code.size()));
+    std::memcpy(p, code.data(), code.size());
+    StoreStep(Store(p + code.size(), uint32_t(1)), date, kind, print, old);
 }
 
 void CHistJournal::NoteInsert(unsigned n, const std::string& code, double date, const CHistBar& bar)

@@ -232,6 +232,55 @@ TEST(ReplacingFile, ALinkPlantedByAnotherUserInASharedFolderIsRefusedAndOwnLinks
     EXPECT_TRUE(fs::is_symlink(shared + "/own.csv"));
 }
 
+// A database is opened in place: every link on its way is checked, however the path reaches it
+// (through the user's own links, relative targets, "..", a relative path), and the refusal
+// names the planted link where the walk meets it.
+TEST(ReplacingFile, EveryLinkOnTheWayToAFileOpenedInPlaceIsChecked)
+{
+    zbtest::CTempDir dir, elsewhere;
+    const std::string root = fs::canonical(dir.Path()).string() + "/";
+    const std::string shared = root + "shared";
+    fs::create_directory(shared);
+    chmod(root.c_str(), 0711);
+    chmod(shared.c_str(), 01777);
+    const std::string planted = shared + "/planted";
+    if (!zbtest::RunAsAnotherUser([&] { _exit(symlink(elsewhere.Path().c_str(), planted.c_str()) == 0 ? 0 : 3); }))
+        GTEST_SKIP() << "planting a link as another user needs root (uid " << geteuid() << ")";
+    fs::create_directory_symlink("shared", root + "own");
+    fs::create_directory(root + "sub");
+    fs::create_directory_symlink("../shared", root + "sub/up");
+    fs::create_symlink(planted + "/db", root + "abs");
+    fs::create_directory_symlink(elsewhere.Path(), shared + "/mine");
+    fs::create_symlink("loop", root + "loop");
+
+    struct SCase {
+        std::string path;
+        const char* refused; // the link named, or nullptr when every link may be followed
+    };
+    const SCase cases[] = {
+        {planted + "/db", planted.c_str()},
+        {root + "own/planted/db", planted.c_str()},
+        {root + "own/../own/./planted/db", planted.c_str()},
+        {root + "sub/up/planted/db", planted.c_str()},
+        {root + "abs", planted.c_str()},
+        {"own/planted/db", planted.c_str()},
+        {root + "own/mine/db", nullptr},
+        {root + "own/planted/../mine/db", planted.c_str()},
+        {root + "loop/db", nullptr},
+        {root + "new/db", nullptr},
+    };
+    const fs::path was = fs::current_path();
+    fs::current_path(root);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string link;
+        EXPECT_EQ(CReplacingFile::MayFollowEveryLink(c.path, link), c.refused == nullptr);
+        if (c.refused)
+            EXPECT_EQ(link, c.refused);
+    }
+    fs::current_path(was);
+}
+
 TEST(ReplacingFile, AKilledWritersTemporaryIsGoneAfterTheNextWrite)
 {
     zbtest::CTempDir dir;
