@@ -145,16 +145,24 @@ void CPixelCanvas::Span(int y, double x0, double x1, std::uint32_t pen)
 {
     if (y < m_clip.top || y >= m_clip.bottom)
         return;
-    const int a = std::max(ToInt(std::ceil(x0)), m_clip.left);
-    const int b = std::min(ToInt(std::ceil(x1)), m_clip.right);
-    if (a >= b)
-        return;
+    const SColumns columns = Columns(x0, x1);
+    if (columns.a < columns.b)
+        FillRow(y, columns, pen);
+}
+
+CPixelCanvas::SColumns CPixelCanvas::Columns(double x0, double x1) const
+{
+    return {std::max(ToInt(std::ceil(x0)), m_clip.left), std::min(ToInt(std::ceil(x1)), m_clip.right)};
+}
+
+void CPixelCanvas::FillRow(int y, SColumns columns, std::uint32_t pen)
+{
     std::uint32_t* p = m_pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m_nWidth);
     if (!Blends(m_nRop)) {
-        std::fill(p + a, p + b, pen);
+        std::fill(p + columns.a, p + columns.b, pen);
         return;
     }
-    for (int x = a; x < b; ++x)
+    for (int x = columns.a; x < columns.b; ++x)
         p[x] = Combine(m_nRop, p[x], pen);
 }
 
@@ -293,8 +301,13 @@ void CPixelCanvas::FillRect(const SCanvasRect& rc, CanvasColour colour)
     const double top = std::max(std::ceil(DevY(rc.top)), double(m_clip.top));
     const double bottom = std::min(std::ceil(DevY(rc.bottom)), double(m_clip.bottom));
     const std::uint32_t pen = ToPixel(colour);
+    // Every row spans the same columns: worked out once, not per row (a volume bar's sides are
+    // hundreds of rows of one pixel).
+    const SColumns columns = Columns(DevX(rc.left), DevX(rc.right));
+    if (columns.a >= columns.b)
+        return;
     for (double y = top; y < bottom; ++y)
-        Span(static_cast<int>(y), DevX(rc.left), DevX(rc.right), pen);
+        FillRow(static_cast<int>(y), columns, pen);
 }
 
 void CPixelCanvas::Rectangle(const SCanvasRect& rcIn, const SCanvasPen& pen, CanvasColour brush)

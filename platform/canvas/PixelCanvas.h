@@ -49,6 +49,13 @@ private:
     double DevY(double y) const { return y - m_dOriginY; }
     // Pixels [x0, x1) of row y, clipped, combined with the pen by the raster mode.
     void Span(int y, double x0, double x1, std::uint32_t pen);
+    // The columns from x0 to x1 a row's fill covers, inside the clip: a to b, b excluded.
+    struct SColumns {
+        int a, b;
+    };
+    SColumns Columns(double x0, double x1) const;
+    // Fills row y (inside the clip) over the columns with the pen, by the drawing mode.
+    void FillRow(int y, SColumns columns, std::uint32_t pen);
     void Plot(int x, int y, std::uint32_t pen);
     void Cosmetic(double x0, double y0, double x1, double y1, const SCanvasPen& pen);
     void Geometric(double x0, double y0, double x1, double y1, const SCanvasPen& pen);
