@@ -229,7 +229,7 @@ bool CZembraxView::OnCreate(wxDocument* pDoc, long nFlags)
     m_pMainFrame->SetBordCanvas(m_pCanvas);
     m_pTip = new CTipWindow(m_pCanvas);
     // The tip belongs to the pointer resting on a tile: a menu or a dialog (the main window is
-    // no longer the active one) takes it away, until the pointer moves again.
+    // no longer the active one) takes it away, until the pointer moves onto another tile.
     m_pMainFrame->Bind(wxEVT_MENU_OPEN, &CZembraxView::OnFrameMenuOpen, this);
     m_pMainFrame->Bind(wxEVT_ACTIVATE, &CZembraxView::OnFrameActivate, this);
     BindMouse();

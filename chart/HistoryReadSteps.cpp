@@ -44,6 +44,11 @@ void CHistoryReadSteps::Stop()
     wxTheApp->Unbind(wxEVT_IDLE, &CHistoryReadSteps::OnIdle);
 }
 
+bool CHistoryReadSteps::AnyLeft()
+{
+    return !ChartsReading().empty();
+}
+
 void CHistoryReadSteps::FinishAll()
 {
     for (CChartFrame2* pFrame : ChartsReading())

@@ -18,6 +18,8 @@ public:
     static void ReadWhenIdle();
     // Finishes the read of every chart now.
     static void FinishAll();
+    // Some chart's read has rows left.
+    static bool AnyLeft();
 
     int FilterEvent(wxEvent& event) override;
 

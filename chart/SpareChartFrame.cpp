@@ -2,6 +2,7 @@
 
 #include "chart/ChartFrame2.h"
 #include "chart/ChartView2.h"
+#include "chart/HistoryReadSteps.h"
 #include "platform/ui/GtkSizes.h"
 
 #include <wx/app.h>
@@ -47,16 +48,6 @@ bool ChartOnItsWay()
     return false;
 }
 
-// A chart whose older bars are still read in idle steps: the chart on the screen comes before
-// the window for a next one, and an idle step does one or the other.
-bool ChartReadsItsHistory()
-{
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame->IsHistoryReadPending())
-            return true;
-    return false;
-}
-
 }  // namespace
 
 CChartFrame2* CSpareChartFrame::s_pFrame = nullptr;
@@ -81,8 +72,9 @@ void CSpareChartFrame::Cancel()
 void CSpareChartFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // The view's first paint and the read's last step bring the program back here.
-    if (ChartOnItsWay() || ChartReadsItsHistory())
+    // The chart on the screen comes first, whole, and an idle step does one or the other: the
+    // view's first paint and the read's last step bring the program back here.
+    if (ChartOnItsWay() || CHistoryReadSteps::AnyLeft())
         return;
     if (!ProgramGoesOn() || !PrepareStep())
         Cancel();

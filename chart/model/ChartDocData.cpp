@@ -84,10 +84,8 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     // Drawings stand at bars counted from the oldest: they are read with the whole series. Until
     // then a save asks before it replaces the stored ones.
     m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
-    if (!m_pHistRead && !ReadDrawData()) {
-        m_lines.clear();
-        m_texts.clear();
-    }
+    if (!m_pHistRead)
+        ReadDrawingsOrClear();
 
     m_bTradeFound = false;
     if (m_param.GetPeriod() == CChartParam::PERIOD_DAY) {
@@ -164,16 +162,21 @@ bool CChartDocData::ReadHistory(int rows)
     return false;
 }
 
+void CChartDocData::ReadDrawingsOrClear()
+{
+    if (!ReadDrawData()) {
+        m_lines.clear();
+        m_texts.clear();
+    }
+}
+
 void CChartDocData::CompleteHistoryRead()
 {
     for (auto& work : m_quotes.m_work)
         work.clear();
     CalcPriceScale();
     CalcVolumeScale();
-    if (!ReadDrawData()) {
-        m_lines.clear();
-        m_texts.clear();
-    }
+    ReadDrawingsOrClear();
     for (int slot = 0; slot < kCompareSlots; ++slot)
         if (m_bCmp[slot] && m_pCmpQuotes[slot])
             ComputeCompareLine(slot);

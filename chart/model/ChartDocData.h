@@ -295,6 +295,8 @@ protected:
     // What follows from the whole series once its last row is read: axes, drawings, compare lines
     // and the views.
     void CompleteHistoryRead();
+    // The stock's stored drawings, or none when they cannot be read.
+    void ReadDrawingsOrClear();
     bool Step(int direction);
     bool SwitchPeriod(int period);
     bool ReadRegist(const std::string& code, SRegist& regist);

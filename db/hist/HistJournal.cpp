@@ -44,11 +44,6 @@ constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
 // A deletion's run is cut after this many steps: a run is read whole when it is taken back.
 constexpr uint32_t kMaxRunSteps = 4096;
 
-uint64_t Fnv(uint64_t hash, const void* data, size_t size)
-{
-    return CHistJournalWriter::ByteSum(hash, data, size);
-}
-
 bool HasNew(CHistJournal::EKind kind)
 {
     return kind != CHistJournal::EKind::Deleted;
@@ -222,7 +217,7 @@ bool SumMatches(int fd, uint64_t size, uint64_t sum, bool bBytewise)
         const size_t k = size_t(std::min<uint64_t>(sizeof buf, size - in.Tell()));
         if (!in.Read(buf, k))
             return false;
-        hash = bBytewise ? Fnv(hash, buf, k) : CHistJournalWriter::Sum(hash, buf, k);
+        hash = bBytewise ? CHistJournalWriter::ByteSum(hash, buf, k) : CHistJournalWriter::Sum(hash, buf, k);
     }
     return hash == sum;
 }
@@ -359,10 +354,10 @@ uint64_t PricePrint(uint64_t hash, double value)
 {
     if (std::isnan(value)) {
         const char null = 'N';
-        return Fnv(hash, &null, 1);
+        return CHistJournalWriter::ByteSum(hash, &null, 1);
     }
     const double v = value == 0.0 ? 0.0 : value;
-    return Fnv(hash, &v, sizeof v);
+    return CHistJournalWriter::ByteSum(hash, &v, sizeof v);
 }
 
 } // namespace
@@ -411,8 +406,8 @@ uint64_t CHistJournal::BytewiseRowPrint(const CHistBar& bar)
         hash = PricePrint(hash, price);
     const int64_t volume = bar.m_bNullVolume ? 0 : bar.m_nVolume;
     const char nullVolume = bar.m_bNullVolume ? 'N' : 'V';
-    hash = Fnv(hash, &nullVolume, 1);
-    return Fnv(hash, &volume, sizeof volume);
+    hash = CHistJournalWriter::ByteSum(hash, &nullVolume, 1);
+    return CHistJournalWriter::ByteSum(hash, &volume, sizeof volume);
 }
 
 void CHistJournal::Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old,

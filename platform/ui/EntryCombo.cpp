@@ -16,11 +16,6 @@ void CEntryCombo::SetEntries(std::vector<std::string> entries)
     m_entries.Assign(std::move(entries));
 }
 
-int CEntryCombo::Append(std::string entry)
-{
-    return m_entries.Append(std::move(entry));
-}
-
 void CEntryCombo::SetSelection(int n)
 {
     if (!m_entries.Select(n))

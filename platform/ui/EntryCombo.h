@@ -19,8 +19,6 @@ public:
 
     // Replaces the entries; none is chosen and the text stays.
     void SetEntries(std::vector<std::string> entries);
-    // Adds an entry at the end; its index.
-    int Append(std::string entry);
 
     unsigned GetCount() const { return static_cast<unsigned>(m_entries.GetCount()); }
     wxString GetString(unsigned n) const { return wxString::FromUTF8(m_entries.GetEntry(static_cast<int>(n))); }
