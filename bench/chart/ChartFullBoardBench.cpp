@@ -16,6 +16,7 @@
 #include "board/XDisplay.h"
 #include "board/model/ZembraxDocData.h"
 #include "chart/ChartFrame2.h"
+#include "chart/SpareChartFrame.h"
 #include "chart/ChartView2.h"
 #include "tests/chart/ChartFixture.h"
 
@@ -44,16 +45,6 @@ using zbbench::SFigures;
 constexpr int kFullBoard = 4000;
 constexpr int kBars = 300;
 constexpr int kColumn = 44;   // the width of the figures' names
-
-// A chart window waits, without a chart, for the next chart.
-bool WindowWaits()
-{
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow);
-            pFrame && !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
-            return true;
-    return false;
-}
 
 // The board's entries: the first `count` stocks of the table, the rest of the board empty.
 void ShowOnBoard(CZembraxDocData& board, int count)
@@ -88,7 +79,7 @@ double OpenChart(CChartSlots& slots, CZembraxDocData& board)
     for (int n = 0; n < 500 && slots.GetOpenCount() > 0; ++n)
         wxYield();
     // Each open finds a window made ahead waiting, as after the program was idle.
-    for (int n = 0; n < 1000 && !WindowWaits(); ++n)
+    for (int n = 0; n < 1000 && !CSpareChartFrame::IsReady(); ++n)
         wxYield();
     Settle();
     return bPainted ? ms : -1;

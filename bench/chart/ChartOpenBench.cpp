@@ -38,6 +38,7 @@
 // through an X window of its own, with or without GTK_IM_MODULE=xim (a Japanese desktop's input
 // method, which gives the focused view one): the last line counts the opens where it did.
 // Figures in milliseconds, with the machine's load average beside them.
+#include "bench/Callgrind.h"
 #include "bench/LoadAverage.h"
 #include "bench/chart/ChartBenchSetup.h"
 #include "board/model/ZembraxDocData.h"
@@ -61,13 +62,6 @@
 
 #include <gtk/gtk.h>
 #include <sys/resource.h>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(part)
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -99,18 +93,6 @@ long PagesTaken()
 
 // The menus and bars the bare frames copy: a chart window without a chart that waits for none.
 CChartFrame2* g_pModel = nullptr;
-
-// The chart windows that wait, without a chart, for the next chart: the one made ahead once
-// it is whole and measured.
-int WaitingWindows()
-{
-    int nWaiting = 0;
-    for (wxWindow* pWindow : wxTopLevelWindows)
-        if (auto* pFrame = dynamic_cast<CChartFrame2*>(pWindow); pFrame && pFrame != g_pModel &&
-            !pFrame->ShouldPreventAppExit() && !pFrame->IsBeingDeleted() && !wxPendingDelete.Member(pFrame))
-            ++nWaiting;
-    return CSpareChartFrame::IsReady() ? nWaiting : 0;
-}
 
 struct SOpen {
     double ms = -1;   // negative: it did not open or paint in a minute
@@ -220,7 +202,7 @@ double IdleStep(int nStep)
 {
     const Clock::time_point t0 = Clock::now();
     double longest = 0, longestPass = 0;
-    for (int n = 0; n < 1000 && WaitingWindows() == 0; ++n) {
+    for (int n = 0; n < 1000 && !CSpareChartFrame::IsReady(); ++n) {
         const Clock::time_point step = Clock::now();
         longestPass = std::max(longestPass, IdleStep(n + 1));
         longest = std::max(longest, Ms(Clock::now() - step));
@@ -449,19 +431,13 @@ bool OpenHistories(CChartSlots& slots, CZembraxDocData& board, std::vector<doubl
     return true;
 }
 
-double MedianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? -1 : times[times.size() / 2];
-}
-
 void PrintHistories(const std::vector<double> (&times)[kHistories], double bareMadeAhead)
 {
     for (int n = 0; n < kHistories; ++n) {
-        const double median = MedianOf(times[n]);
+        const double median = SFigures{times[n]}.Median();
         std::printf("  %-40s median %7.1f ms  %.2fx %d bars, %.2fx the bare frame made ahead\n",
                     ("open of " + std::to_string(kHistoryBars[n]) + " bars, a window waiting").c_str(), median,
-                    median / MedianOf(times[0]), kHistoryBars[0], median / bareMadeAhead);
+                    median / SFigures{times[0]}.Median(), kHistoryBars[0], median / bareMadeAhead);
     }
 }
 
@@ -470,8 +446,8 @@ void PrintHistoryRests(const SHistoryRests& rests)
     for (int n = 0; n < kHistories; ++n) {
         std::printf("  %-40s median %7.1f ms  %.2fx %d bars; %d idle steps, the longest median %.2f ms, worst %.2f ms\n",
                     ("open of " + std::to_string(kHistoryBars[n]) + " bars until all are shown").c_str(),
-                    MedianOf(rests.untilWhole[n]), MedianOf(rests.untilWhole[n]) / MedianOf(rests.untilWhole[0]),
-                    kHistoryBars[0], rests.nSteps[n], MedianOf(rests.longestStep[n]),
+                    SFigures{rests.untilWhole[n]}.Median(), SFigures{rests.untilWhole[n]}.Median() / SFigures{rests.untilWhole[0]}.Median(),
+                    kHistoryBars[0], rests.nSteps[n], SFigures{rests.longestStep[n]}.Median(),
                     SFigures{rests.longestStep[n]}.Worst());
     }
 }

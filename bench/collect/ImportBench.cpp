@@ -12,6 +12,7 @@
 // under callgrind and prints both with the ratio); the program folders are new ones in TMPDIR,
 // removed afterwards.
 #include "app/model/ZembraxAppCore.h"
+#include "bench/Callgrind.h"
 #include "bench/LoadAverage.h"
 #include "bench/hist/RawHistFiles.h"
 #include "collect/CsvBarImport.h"
@@ -27,13 +28,6 @@
 #include "web/ExtraWebData2.h"
 
 #include <sys/resource.h>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(part)
-#endif
 
 #include <atomic>
 #include <charconv>

@@ -15,6 +15,7 @@
 // Usage: bench_hist [folder [codes [days [import stocks [day]]]]]; the folder (default: a new one in
 // the temporary folder, TMPDIR) is removed afterwards unless it was given; "day" stops after the
 // day's collection of new bars and its anchor.
+#include "bench/Callgrind.h"
 #include "bench/LoadAverage.h"
 #include "bench/hist/RawHistFiles.h"
 #include "db/hist/HistDB.h"
@@ -32,13 +33,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(part)
-#endif
 
 namespace fs = std::filesystem;
 
