@@ -38,11 +38,11 @@ bool InSqlite(void* caller)
     return dladdr(caller, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "sqlite") != nullptr;
 }
 
-// Counts the flush of fd, called from `caller`; false (errno set) when it is to fail.
-bool Seen(int fd, void* caller)
+// Counts the flush of the file at `path`, called from `caller`; false (errno set) when it is to
+// fail.
+bool Seen(const std::string& path, void* caller)
 {
     const int saved = errno;
-    const std::string path = PathOf(fd);
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_flushes[path];
     if (g_choose)
@@ -65,7 +65,10 @@ using FlushFn = int (*)(int);
 // The real flush of fd, remembering the size it covered.
 int Flush(FlushFn real, int fd, void* caller)
 {
-    if (!Seen(fd, caller))
+    const int entered = errno;   // the caller's, whatever the look-up leaves
+    const std::string path = PathOf(fd);
+    errno = entered;
+    if (!Seen(path, caller))
         return -1;
     struct stat st {};
     const bool bSized = fstat(fd, &st) == 0;
@@ -73,7 +76,7 @@ int Flush(FlushFn real, int fd, void* caller)
     const int saved = errno;
     if (rc == 0 && bSized) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_flushedSizes[PathOf(fd)] = st.st_size;
+        g_flushedSizes[path] = st.st_size;
     }
     errno = saved;
     return rc;
