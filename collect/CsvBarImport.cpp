@@ -134,32 +134,33 @@ std::string CCsvBarImport::Run(const std::vector<std::string>& files, ICsvImport
         return std::string();
     // The import is one change of the history: whatever was pending before is not part of it.
     m_hist.CommitBars();
-    // A full disk fails every file the import touched: the user is told once.
-    m_hist.BeginRun(false);
-
     std::string finalText;
-    const int n = int(files.size());
-    EEnd end = EEnd::Next;
-    for (int k = 0; k < n && end == EEnd::Next; ++k) {
-        view.ShowFile(k + 1, n, files[size_t(k)]);
-        end = ImportFile(files[size_t(k)], view, cancel, finalText);
+    bool committed = false;
+    {
+        // A full disk fails every file the import touched: the user is told once.
+        const CHistDB::CRun run(m_hist, false);
+        const int n = int(files.size());
+        EEnd end = EEnd::Next;
+        for (int k = 0; k < n && end == EEnd::Next; ++k) {
+            view.ShowFile(k + 1, n, files[size_t(k)]);
+            end = ImportFile(files[size_t(k)], view, cancel, finalText);
+        }
+        if (end == EEnd::Fail) {
+            // A failure keeps nothing of this import.
+            m_hist.RollbackBars();
+            finalText += kUnchanged;
+        } else if (end == EEnd::Stop) {
+            finalText += KeptText(m_nTaken);
+        } else {
+            finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts() + SkipReasons();
+        }
+        // The import commits once over every history file it touched: a commit that fails (a full
+        // disk, a failed flush) leaves all of them as they were, unless one that had committed
+        // could not be taken back at once (the next start does that then) or the commit stayed in
+        // every file without being known to be on the disk.
+        committed = end == EEnd::Fail || m_hist.CommitBars();
+        m_hist.CloseDB();
     }
-    if (end == EEnd::Fail) {
-        // A failure keeps nothing of this import.
-        m_hist.RollbackBars();
-        finalText += kUnchanged;
-    } else if (end == EEnd::Stop) {
-        finalText += KeptText(m_nTaken);
-    } else {
-        finalText = (m_nTaken > 0 ? kDone : kNothingTaken) + Counts() + SkipReasons();
-    }
-    // The import commits once over every history file it touched: a commit that fails (a full
-    // disk, a failed flush) leaves all of them as they were, unless one that had committed
-    // could not be taken back at once (the next start does that then) or the commit stayed in
-    // every file without being known to be on the disk.
-    const bool committed = end == EEnd::Fail || m_hist.CommitBars();
-    m_hist.CloseDB();
-    m_hist.EndRun();
     if (!committed)
         finalText = std::string(kFailed) + (m_hist.KeptUnsure()         ? kKeptUnsure
                                             : m_hist.UndoLeftForStart() ? kUndoneAtStart

@@ -375,41 +375,42 @@ void CHistoricalRun::AddPhase()
         return;
     // The whole phase is one change of the history: bars pending from before are not part of it.
     pHist->CommitBars();
-    // A failure met by every file the phase touched is told once.
-    pHist->BeginRun(false);
     std::vector<std::string> added;
     const SFetched* stopped = nullptr;
-    for (const SFetched& f : m_fetched) {
-        std::ifstream in(f.path, std::ios::binary);
-        if (!in) {
-            m_view.ShowStatus(f.code + "のデータはありません。");
-            continue;
+    const SFetched* failed = nullptr;
+    bool committed = false;
+    {
+        // A failure met by every file the phase touched is told once.
+        const CHistDB::CRun run(*pHist, false);
+        for (const SFetched& f : m_fetched) {
+            std::ifstream in(f.path, std::ios::binary);
+            if (!in) {
+                m_view.ShowStatus(f.code + "のデータはありません。");
+                continue;
+            }
+            std::ostringstream text;
+            text << in.rdbuf();
+            m_view.ShowTitle("更新中:" + f.code + " " + f.name);
+            const bool ok = f.source == 'G' ? AddDataG(f.code, f.name, text.str()) : AddDataY(f.code, f.name, text.str());
+            if (!ok) {
+                // A failure keeps nothing of this phase; the user's stop keeps the bars added before it.
+                (m_bStopKeeps ? stopped : failed) = &f;
+                break;
+            }
+            m_view.ShowStatus(f.code + "を追加しました。");
+            added.push_back(f.code);
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_view.ShowTitle("更新中:" + f.code + " " + f.name);
-        const bool ok = f.source == 'G' ? AddDataG(f.code, f.name, text.str()) : AddDataY(f.code, f.name, text.str());
-        if (!ok && !m_bStopKeeps) {
-            // A failure keeps nothing of this phase.
+        if (failed)
             pHist->RollbackBars();
-            pHist->CloseDB();
-            pHist->EndRun();
-            m_view.ShowStatus(f.code + "のデータ追加に失敗しました。履歴は元のままです。");
-            m_view.ShowStatus(kPhaseDone);
-            return;
-        }
-        if (!ok) {
-            // The user's stop keeps the bars added before it.
-            stopped = &f;
-            break;
-        }
-        m_view.ShowStatus(f.code + "を追加しました。");
-        added.push_back(f.code);
+        else   // one commit over every history file the phase touched: all of them, or none
+            committed = pHist->CommitBars();
+        pHist->CloseDB();
     }
-    // One commit over every history file the phase touched: all of them, or none.
-    const bool committed = pHist->CommitBars();
-    pHist->CloseDB();
-    pHist->EndRun();
+    if (failed) {
+        m_view.ShowStatus(failed->code + "のデータ追加に失敗しました。履歴は元のままです。");
+        m_view.ShowStatus(kPhaseDone);
+        return;
+    }
     if (!committed) {
         m_view.ShowTitle("エラーが発生して中断しました。");
         m_view.ShowStatus(pHist->KeptUnsure()

@@ -115,10 +115,9 @@ bool CDlgDelData::OnDelete()
         CBusyScope busy;
         SetText("データ削除中.....");
         // One failure met by every file (a full disk) is told once, in the deletion's own box.
-        hist.BeginRun(true);
+        const CHistDB::CRun run(hist, true);
         bOk = bBord ? hist.ExecuteForBord(strSQL, false, false, this, params)
                     : hist.ExecuteForAll(strSQL, false, false, this, params);
-        hist.EndRun();
     }
     // The files take the deletion as one change: a failure leaves all of them as they were,
     // unless a file that had committed could not be taken back at once (the next start does).

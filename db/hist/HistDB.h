@@ -93,6 +93,17 @@ public:
     // list and the report log.
     void BeginRun(bool bOwnBox);
     void EndRun();
+    // BeginRun for a scope, EndRun when the scope ends, also by an exception.
+    class CRun {
+    public:
+        CRun(CHistDB& hist, bool bOwnBox) : m_hist(hist) { m_hist.BeginRun(bOwnBox); }
+        ~CRun() { m_hist.EndRun(); }
+        CRun(const CRun&) = delete;
+        CRun& operator=(const CRun&) = delete;
+
+    private:
+        CHistDB& m_hist;
+    };
     // The first report since the last BeginRun; empty when there was none.
     std::string RunFailure() const;
     // Takes back a commit over several files that never ended (a journal left by a killed run
