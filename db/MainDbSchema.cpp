@@ -32,7 +32,7 @@ CMainTableLayout Layout(const char* name, std::vector<CDaoFieldInfo> fields, std
 
 CMainTableLayout CodeTable(const CZembraxAppCore& app)
 {
-    // sell holds volumes: 64-bit where the original layout had a 32-bit Long.
+    // sell holds volumes, which are 64-bit wherever the program keeps them.
     return Layout("code",
                   {Code(app), TextField("name", app.m_nLenName), TextField("field", app.m_nLenField),
                    TextField("market", app.m_nLenMarket), Dbl("ratio"), Dbl("diff"), Dbl("valend"),

@@ -125,7 +125,16 @@ std::string CHistDB::GetHistDBPath(std::string strCode) const
 
 double CHistDB::RoundPrice(double dValue)
 {
-    return static_cast<double>(static_cast<int64_t>((dValue + 0.00005) * 10000)) / 10000;
+    if (dValue >= 0)
+        return static_cast<double>(static_cast<int64_t>((dValue + 0.00005) * 10000)) / 10000;
+    // Half a unit added below zero would move every price a unit nearer zero, and again each
+    // time the stored bar comes back: a negative price keeps four decimals and drops the rest
+    // toward zero. Its product with 10000 may miss the whole number it stands for by the last
+    // bits of a binary fraction (-1.2345 gives -12344.99...), which count as that number.
+    const double units = dValue * 10000;
+    const double whole = std::nearbyint(units);
+    const double slack = 4 * (std::nextafter(-units, INFINITY) + units);
+    return (std::fabs(units - whole) <= slack ? whole : std::trunc(units)) / 10000 + 0.0;
 }
 
 // ---- files ---------------------------------------------------------------------------------

@@ -152,7 +152,9 @@ public:
     // Moves the bars of the old table `data` of the main database into the history files.
     bool J2HistDBJ();
 
-    // Four-decimal rounding of stored prices: add 0.00005, keep four decimals toward zero.
+    // Four-decimal rounding of stored prices: a price from zero up gets 0.00005 added and keeps
+    // four decimals toward zero; a negative one keeps its four decimals as given and drops the
+    // rest toward zero, so that a stored price rounds to itself.
     static double RoundPrice(double dValue);
 
     // The date condition of DBHistQuotesOpen as day numbers (0 = no bound).

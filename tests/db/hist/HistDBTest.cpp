@@ -84,6 +84,8 @@ TEST(HistDBNumbering, PricesAreRoundedToFourDecimalsTowardZeroAfterAddingHalf)
 {
     const std::pair<double, double> cases[] = {
         {123.456789, 123.4568}, {99.99994, 99.9999}, {99.99995, 100.0}, {-1.23456, -1.2345}, {0.0, 0.0},
+        {-100.0, -100.0}, {-3.5, -3.5}, {-1.2345, -1.2345}, {-99.9999, -99.9999}, {-0.0001, -0.0001},
+        {-99.99995, -99.9999}, {-0.00004, 0.0},
     };
     for (const auto& [in, out] : cases)
         EXPECT_DOUBLE_EQ(CHistDB::RoundPrice(in), out) << in;
@@ -504,6 +506,35 @@ TEST_F(HistDBTest, AddNewStoresNegativePricesAndRefusesWhatNoFileHolds)
             continue;
         for (double price : {bar->open, bar->high, bar->low, bar->close})
             EXPECT_DOUBLE_EQ(price, c.stored) << c.what;
+    }
+}
+
+// A negative price with at most four decimals is stored as given, so the stored bar added again
+// is the same bar: it neither moves nearer zero nor asks to be overwritten.
+TEST_F(HistDBTest, ANegativePriceIsStoredAsGivenAndTheStoredBarAddedAgainIsTheSame)
+{
+    const CDateTime day(2024, 12, 13);
+    const struct {
+        double price;
+        double stored;
+    } cases[] = {{-100.0, -100.0}, {-3.5, -3.5}, {-1.2345, -1.2345}, {-1.23456, -1.2345}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        const std::string code = std::to_string(1400 + index++);
+        int mode = HIST_ADD_ASK;
+        ASSERT_EQ(m_db->AddNew(&mode, "", code, day, c.price, c.price, c.price, c.price, 100), HIST_ADD_ADDED);
+        ASSERT_TRUE(m_db->CloseDB());
+        for (int round = 0; round < 2; ++round) {
+            const std::optional<SStored> bar = ReadBar(m_folder.Hist(1), code, day.GetDate());
+            ASSERT_TRUE(bar.has_value());
+            for (double price : {bar->open, bar->high, bar->low, bar->close})
+                EXPECT_EQ(price, c.stored) << "round " << round;
+            EXPECT_EQ(m_db->AddNew(&mode, "", code, day, bar->open, bar->low, bar->high, bar->close, 100),
+                      HIST_ADD_SKIPPED)
+                << "round " << round;
+            ASSERT_TRUE(m_db->CloseDB());
+        }
     }
 }
 

@@ -24,7 +24,7 @@ struct SGoldenEntry {
     std::string Key() const { return section + "/" + entry; }
 };
 
-// The defaults list taken from the settings tables (fixtures/profile_defaults.txt).
+// Every default entry of an empty profile, as fixtures/profile_defaults.txt lists it.
 inline std::vector<SGoldenEntry> GoldenDefaults()
 {
     std::ifstream in(std::string(ZB_SOURCE_DIR) + "/tests/app/model/fixtures/profile_defaults.txt");
