@@ -71,6 +71,8 @@ std::string PercentText(size_t k, size_t total)
 
 } // namespace
 
+// The journal learns from the program's instance lock file (its start's, "ZembraxJ.lock") which
+// copy of the program runs on the folder.
 CHistDB::CHistDB()
     : m_strHistDir(m_strProgramFolder + "HistDBJ"), m_strMdbPath(m_strProgramFolder + "ZembraxJ.mdb"),
       m_journal(m_strHistDir, static_cast<unsigned>(GetHistDBCount()), m_strProgramFolder + "ZembraxJ.lock")

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ std::string g_strLog;            // what the starts did, a line each
 std::string g_strCsv;            // the file the import takes
 int g_nStopAfter = 0;            // the importing start stops itself after this many file commits
 std::atomic<int> g_nCommits{0};
+// The importing start says through the first pipe that it stands; it goes on once the second
+// one's writing end is closed.
+int g_stopped[2] = {-1, -1}, g_goOn[2] = {-1, -1};
 
 void Log(const std::string& strLine)
 {
@@ -74,7 +78,7 @@ public:
 };
 
 // The program as the user starts it; with g_nStopAfter, it imports the CSV file once it is up
-// and stops itself (as a debugger or the system would) once that many files have committed.
+// and stands still once that many files have committed, until the test lets it go on.
 class CTryApp : public CZembraxApp {
 public:
     bool OnInit() override
@@ -105,9 +109,18 @@ public:
 private:
     void Import()
     {
+        // Every file's commit that ends after the chosen one waits too, so that no commit stands
+        // half done.
         SetHistStepHook([](const std::string& step) {
-            if (step.rfind("commit:", 0) == 0 && step != "commit:journal" && ++g_nCommits == g_nStopAfter)
-                ::raise(SIGSTOP);
+            if (step.rfind("commit:", 0) != 0 || step == "commit:journal")
+                return;
+            const int nCommits = ++g_nCommits;
+            if (nCommits < g_nStopAfter)
+                return;
+            if (nCommits == g_nStopAfter)
+                (void)!::write(g_stopped[1], "x", 1);
+            char c = 0;
+            (void)!::read(g_goOn[0], &c, 1);
         });
         CCsvBarImport import(*Core().m_pHistDB, Core().m_errReporter, Core().m_strMdbPath);
         CNoView view;
@@ -122,60 +135,75 @@ class CStart {
 public:
     explicit CStart(int nStopAfter)
     {
+        if (nStopAfter > 0 && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0))
+            return;
         std::fflush(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
             g_nStopAfter = nStopAfter;
+            CloseEnd(g_stopped[0]);
+            CloseEnd(g_goOn[1]);
             wxApp::SetInstance(new CTryApp);
             int argc = 1;
             char name[] = "zembrax";
             char* argv[] = {name, nullptr};
             _exit(wxEntry(argc, argv));
         }
+        CloseEnd(g_stopped[1]);
+        CloseEnd(g_goOn[0]);
     }
     ~CStart()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        if (m_pid > 0)
+            Kill();
     }
     CStart(const CStart&) = delete;
     CStart& operator=(const CStart&) = delete;
 
     pid_t Pid() const { return m_pid; }
-    // Waits until the process stops (true) or ends (false, reaped; EndedWell then tells how).
-    // A process that does neither within a minute is killed.
-    bool WaitForStopOrEnd()
+    // Waits until the importing start stands after its chosen commit: false when it ended or
+    // did not get there within a minute.
+    bool WaitForStop()
+    {
+        pollfd fd{g_stopped[0], POLLIN, 0};
+        char c = 0;
+        const bool bStopped = ::poll(&fd, 1, 60000) == 1 && ::read(g_stopped[0], &c, 1) == 1;
+        CloseEnd(g_stopped[0]);
+        return bStopped;
+    }
+    void GoOn() { CloseEnd(g_goOn[1]); }
+    // Waits until the process ends (true when it returned from its main); one that has not
+    // ended within a minute is killed.
+    bool WaitForEnd()
     {
         for (int k = 0; k < 600; ++k) {
             int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG | WUNTRACED) == m_pid) {
-                if (WIFSTOPPED(status))
-                    return true;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
-                m_bEndedWell = WIFEXITED(status);
-                return false;
+                return WIFEXITED(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        Kill();
         return false;
     }
-    bool EndedWell() const { return m_bEndedWell; }
-    void Continue() { ::kill(m_pid, SIGCONT); }
     void Kill()
     {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        CloseEnd(g_goOn[1]);
     }
 
 private:
+    static void CloseEnd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
     pid_t m_pid = -1;
-    bool m_bEndedWell = false;
 };
 
 // A program folder whose main database holds one stock for each history file, each with
@@ -243,7 +271,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         const std::string journal = home.File("HistDBJ/~commit.journal");
 
         CStart first(c.nStopAfter);
-        ASSERT_TRUE(first.WaitForStopOrEnd()) << ReadLog();
+        ASSERT_TRUE(first.WaitForStop()) << ReadLog();
         ASSERT_TRUE(std::filesystem::exists(journal));
         const std::string stopped = State(home);
         EXPECT_NE(stopped, kOld);
@@ -251,33 +279,34 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         // The second start is refused, naming the first.
         {
             CStart second(0);
-            EXPECT_FALSE(second.WaitForStopOrEnd());
+            EXPECT_TRUE(second.WaitForEnd());
         }
         EXPECT_TRUE(Logged("refused")) << ReadLog();
         EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ")))
             << ReadLog();
         EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
         // The start's recovery of the history files (a start that skips the check runs it)
-        // leaves the live import's journal and files as they are.
+        // leaves the live import's journal alone and takes it back from no file (a commit that
+        // was on its way at the stop may have ended since).
         {
             CHistDB hist;
             EXPECT_TRUE(hist.MakeHistDBJ());
             EXPECT_TRUE(hist.m_arrReport.empty()) << ::testing::PrintToString(hist.m_arrReport);
         }
         EXPECT_TRUE(std::filesystem::exists(journal));
-        EXPECT_EQ(State(home), stopped);
+        const std::string after = State(home);
+        for (int n = 0; n < kFiles; ++n)
+            EXPECT_TRUE(stopped[n] != 'n' || after[n] == 'n') << "file " << n << ": " << stopped << " then " << after;
 
         if (c.bKilled) {
             first.Kill();
             CStart next(0);
-            EXPECT_FALSE(next.WaitForStopOrEnd());
-            EXPECT_TRUE(next.EndedWell());
+            EXPECT_TRUE(next.WaitForEnd());
             EXPECT_TRUE(Logged("途中で終わった取込を取り消しました：")) << ReadLog();
             EXPECT_EQ(State(home), kOld);
         } else {
-            first.Continue();
-            EXPECT_FALSE(first.WaitForStopOrEnd());
-            EXPECT_TRUE(first.EndedWell());
+            first.GoOn();
+            EXPECT_TRUE(first.WaitForEnd());
             EXPECT_TRUE(Logged("import " + std::string(CCsvBarImport::kDone))) << ReadLog();
             EXPECT_EQ(State(home), kNew);
         }
