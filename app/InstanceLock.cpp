@@ -1,25 +1,23 @@
 #include "app/InstanceLock.h"
 
+#include "platform/ProcessMark.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace {
 
-std::string HolderOf(int fd)
+// The mark of the process that last took the lock file (CProcessMark).
+std::string MarkIn(int fd)
 {
-    char text[32] = {};
+    char text[64] = {};
     const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    std::string pid(text, n > 0 ? static_cast<size_t>(n) : 0);
-    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
-        pid.pop_back();
-    const bool number = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
-    return number ? pid : std::string();
+    return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 // Whether a failed flock says that the file system keeps no locks at all (an NFS home without
@@ -43,9 +41,26 @@ std::string CInstanceLock::OpenFailureText(int nError)
     }
 }
 
+std::string CInstanceLock::LockFailureText(int nError)
+{
+    const std::string number = "エラー番号 " + std::to_string(nError);
+    switch (nError) {
+    case EIO: return "ディスクの読み書きに失敗しました。" + number;
+    case EINTR: return "ロックの途中で中断されました。" + number;
+    case EBADF: return "開いたファイルを使えません。" + number;
+    default: return number;
+    }
+}
+
 CInstanceLock::~CInstanceLock()
 {
     Release();
+}
+
+void CInstanceLock::RefuseHeld(const std::string& strPath, const std::string& strPid)
+{
+    m_bHeldElsewhere = true;
+    Refuse(strPath, strPid.empty() ? "このフォルダを使用中のプロセスがあります。" : "このフォルダを使用中のプロセス: " + strPid);
 }
 
 void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
@@ -78,29 +93,32 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
         return false;
     }
     // A file with another name too (a hard link) is another file as well: it is neither locked
-    // nor truncated to our process number.
+    // nor truncated to our mark.
     if (st.st_nlink > 1) {
         close(fd);
         Refuse(strPath, "このファイルを使えません（ほかのファイルへのハードリンクです）。");
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (NoLocksHere(errno)) {
-            // No lock can be had here, so none can be held either: the program starts
-            // unguarded, as the history writer and the file writer go on there.
-            m_bWithoutLock = true;
-        } else {
-            const std::string holder = HolderOf(fd);
+        const int err = errno;
+        const std::string mark = MarkIn(fd);
+        if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark))) {
             close(fd);
-            m_bHeldElsewhere = true;
-            Refuse(strPath, holder.empty() ? "このフォルダを使用中のプロセスがあります。"
-                                           : "このフォルダを使用中のプロセス: " + holder);
+            RefuseHeld(strPath, CProcessMark::PidOf(mark));
             return false;
         }
+        if (!NoLocksHere(err)) {
+            close(fd);
+            Refuse(strPath, "このファイルをロックできません（" + LockFailureText(err) + "）。");
+            return false;
+        }
+        // No lock can be had here, and the copy of the program that the file names has ended:
+        // this one starts, and its own mark keeps the next start out.
+        m_bWithoutLock = true;
     }
-    const std::string pid = std::to_string(getpid()) + "\n";
+    const std::string mark = CProcessMark::Own();
     if (ftruncate(fd, 0) == 0)
-        (void)!pwrite(fd, pid.data(), pid.size(), 0);
+        (void)!pwrite(fd, mark.data(), mark.size(), 0);
     m_fd = fd;
     return true;
 }

@@ -1,8 +1,10 @@
 // Keeps a second copy of the program from running on the same program folder at the same
 // time: one lock file per folder, named like the program's databases ("ZembraxJ.lock"). The
 // lock is an advisory lock the kernel holds for the life of the process and drops when the
-// process ends, however it ends, so a lock file left by a crash never blocks a start; the
-// process number written into the file only tells the user who holds it.
+// process ends, however it ends, so a lock file left by a crash never blocks a start. The file
+// holds the mark of the process that took it (CProcessMark): it tells the user who holds it,
+// and where the file system keeps no locks it is what keeps a second copy out while the copy it
+// names still runs.
 #pragma once
 
 #include <string>
@@ -16,8 +18,9 @@ public:
 
     // Takes the lock of strName in strFolder; false when another running process holds it or
     // the lock file cannot be used (a directory, a symbolic link, a file with more than one hard
-    // link): Problem() then says which. A folder whose file system keeps no locks is taken
-    // without one (WithoutLock).
+    // link, a lock that fails for another reason than a held lock): Problem() then says which.
+    // A folder whose file system keeps no locks is taken without one (WithoutLock) unless the
+    // file names a copy of the program that still runs.
     bool Acquire(const std::string& strName, const std::string& strFolder);
     bool IsHeld() const { return m_fd >= 0; }
     void Release();
@@ -25,17 +28,23 @@ public:
     // Why the last Acquire failed, naming the lock file (and the holder's process number when
     // the file tells it); empty after a success.
     const std::string& Problem() const { return m_strProblem; }
-    // The last Acquire failed because another process holds the lock (not because the lock
-    // file cannot be used).
+    // The last Acquire failed because another process holds the lock, or, without locks, because
+    // the copy of the program the file names still runs (not because the lock file cannot be
+    // used).
     bool HeldElsewhere() const { return m_bHeldElsewhere; }
     // The last Acquire succeeded on a file system that keeps no locks (an NFS home without its
     // lock service): the file is in use, but nothing keeps a second start out.
     bool WithoutLock() const { return m_bWithoutLock; }
     // The cause, in words, of a lock file that cannot be opened (errno of the attempt).
     static std::string OpenFailureText(int nError);
+    // The cause, in words, of a lock that fails for another reason than a held lock or a file
+    // system without locks (errno of the attempt).
+    static std::string LockFailureText(int nError);
 
 private:
     void Refuse(const std::string& strPath, const std::string& strWhy);
+    // Another process holds the folder (strPid: its number, when the file tells it).
+    void RefuseHeld(const std::string& strPath, const std::string& strPid);
 
     int m_fd = -1;
     std::string m_strProblem;

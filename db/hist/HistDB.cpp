@@ -71,9 +71,11 @@ std::string PercentText(size_t k, size_t total)
 
 } // namespace
 
+// The journal learns from the program's instance lock file (its start's, "ZembraxJ.lock") which
+// copy of the program runs on the folder.
 CHistDB::CHistDB()
     : m_strHistDir(m_strProgramFolder + "HistDBJ"), m_strMdbPath(m_strProgramFolder + "ZembraxJ.mdb"),
-      m_journal(m_strHistDir, static_cast<unsigned>(GetHistDBCount()))
+      m_journal(m_strHistDir, static_cast<unsigned>(GetHistDBCount()), m_strProgramFolder + "ZembraxJ.lock")
 {
     m_bJournalLeft = m_journal.Exists();
     m_nHistCount = static_cast<unsigned>(GetHistDBCount());
@@ -557,7 +559,10 @@ bool CHistDB::RecoverCommit()
         return false;
     }
     if (!taken.empty())
-        Report(ZB_HERE, "CHistDB::RecoverCommit", "途中で終わった取込を取り消しました：" + taken, false);
+        Report(ZB_HERE, "CHistDB::RecoverCommit",
+               std::string(content.m_bDeletion ? "途中で終わった削除を取り消しました：" : "途中で終わった取込を取り消しました：") +
+                   taken,
+               false);
     return true;
 }
 

@@ -108,8 +108,9 @@ public:
     std::string RunFailure() const;
     // Takes back a commit over several files that never ended (a journal left by a killed run
     // or a failed take-back), in the files and rows that still hold what that run wrote. A
-    // journal another program holds is left alone; one that cannot be read or no longer matches
-    // is kept aside and reported. Run at start-up by MakeHistDBJ.
+    // journal another program holds is left alone, and so is every journal, where the folder
+    // keeps no locks, while another copy of the program runs on it; one that cannot be read or
+    // no longer matches is kept aside and reported. Run at start-up by MakeHistDBJ.
     bool RecoverCommit();
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);

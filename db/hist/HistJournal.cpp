@@ -1,6 +1,7 @@
 #include "db/hist/HistJournal.h"
 
 #include "db/hist/SyncPath.h"
+#include "platform/ProcessMark.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
@@ -266,7 +267,7 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
         return "中身が壊れています";
     content.m_nBodyEnd = bHeadLast ? headAt : tailAt;
     CJournalReader body(fd, bHeadLast ? sizeof kTag + sizeof(int32_t) : head.Tell(), content.m_nBodyEnd);
-    uint64_t read = 0;
+    uint64_t read = 0, deleted = 0;
     std::string code;
     SStep step;
     while (!body.AtEnd()) {
@@ -275,12 +276,15 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
         uint32_t steps = 0;
         if (!ReadRunHead(body, files, n, code, steps))
             return "中身が壊れています";
-        for (uint32_t k = 0; k < steps; ++k)
+        for (uint32_t k = 0; k < steps; ++k) {
             if (!ReadStep(body, step))
                 return "中身が壊れています";
+            deleted += step.m_kind == CHistJournal::EKind::Deleted;
+        }
         content.m_runs[n].push_back(at);
         read += steps;
     }
+    content.m_bDeletion = deleted > 0 && deleted == read;
     return read == count ? std::string() : "中身が壊れています";
 }
 
@@ -301,7 +305,8 @@ const char* OddKind(const struct stat& st)
 }
 
 // Takes the journal's lock without waiting. A file system without locks (a network home without
-// its lock service) lets a commit and a recovery go on unlocked, as before locks were taken.
+// its lock service) lets a commit and a recovery go on unlocked, as before locks were taken:
+// true, with the error that says so in `err` (0 when the lock is held).
 bool Lock(int fd, int& err)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -362,8 +367,9 @@ uint64_t PricePrint(uint64_t hash, double value)
 
 } // namespace
 
-CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles)
-    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_noted(nFiles)
+CHistJournal::CHistJournal(const std::string& strDir, unsigned nFiles, std::string strInstanceLock)
+    : m_strDir(strDir), m_strPath(strDir + "/~commit.journal"), m_strInstanceLock(std::move(strInstanceLock)),
+      m_noted(nFiles)
 {
 }
 
@@ -691,6 +697,12 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
             return EFound::Busy;
         why = std::strerror(err);
         return EFound::Odd;
+    }
+    // Without locks, the copy of the program that runs on the folder may be the journal's
+    // writer, between its files' commits: the journal is its own.
+    if (err != 0 && CProcessMark::IsOtherLiveCopy(CProcessMark::ReadFrom(m_strInstanceLock))) {
+        ::close(fd);
+        return EFound::Busy;
     }
     // Between the look and the lock the journal may have gone (its commit ended) or another
     // object may have taken its name.

@@ -16,7 +16,9 @@
 // means that commit never ended; it is taken back only in the files that hold the run's number,
 // and only from rows that still hold the run's values. So a file restored from a backup, or a
 // row changed since, is never touched. The committing process holds a lock on the journal until
-// it goes: a second program finds it held and leaves it alone. A journal that cannot be read, or
+// it goes: a second program finds it held and leaves it alone. Where the file system keeps no
+// locks, the program's instance lock file names the copy that runs on the folder: while that
+// copy lives, the journal is left alone as well. A journal that cannot be read, or
 // whose rows no longer match, is kept aside under a name that says so and reported, never
 // deleted silently.
 #pragma once
@@ -46,6 +48,7 @@ public:
         std::vector<std::vector<uint64_t>> m_runs;   // per file number: where its runs of steps start
         uint64_t m_nBodyEnd = 0;                     // where the runs end
         bool m_bBytewise = false;                    // an earlier layout's: fingerprints a byte at a time
+        bool m_bDeletion = false;                    // every step puts a deleted row back: a deletion's
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -56,14 +59,15 @@ public:
     // What is at the journal's path.
     enum class EFound {
         None,      // nothing
-        Busy,      // a journal that another program's commit holds
+        Busy,      // a journal that another program's commit holds (or, without locks, one
+                   // found while another copy of the program runs on the folder)
         Odd,       // something that is no journal file (a folder, FIFO, link): left as it is
         Damaged,   // a journal file that cannot be read whole
         Read,      // a journal, read and held by this object until Remove or KeepAside
     };
 
-    // `strDir`: the history folder.
-    CHistJournal(const std::string& strDir, unsigned nFiles);
+    // `strDir`: the history folder; `strInstanceLock`: the program's instance lock file.
+    CHistJournal(const std::string& strDir, unsigned nFiles, std::string strInstanceLock);
     ~CHistJournal();
     CHistJournal(const CHistJournal&) = delete;
     CHistJournal& operator=(const CHistJournal&) = delete;
@@ -147,6 +151,7 @@ private:
 
     std::string m_strDir;
     std::string m_strPath;
+    std::string m_strInstanceLock;
     std::vector<SNoted> m_noted;   // per file number
     std::unique_ptr<CHistJournalWriter> m_pSpool;
     // The run of deleted rows not written yet: its file, code, number of steps and their bytes.

@@ -148,6 +148,23 @@ TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
     }
 }
 
+// A deletion by period killed once every file has committed (before its journal went) is taken
+// back whole too, and the start's line names it a deletion, not an import.
+TEST_F(HistJournalTest, AKilledDeletionIsTakenBackAndNamedADeletion)
+{
+    KilledRun(CHistDB::GetHistDBCount(), [](CHistDB& db, int&) {
+        db.ExecuteForAll("DELETE FROM data WHERE \"date\" > 40010", false, false, nullptr);
+    });
+    ASSERT_EQ(State(), decltype(State())(3, {10, 100.0}));
+    const std::vector<std::string> reports = Start();
+    EXPECT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(Mentions(reports, "途中で終わった削除を取り消しました：01.mdb, 09.mdb, 17.mdb"))
+        << ::testing::PrintToString(reports);
+    EXPECT_FALSE(Mentions(reports, "取込")) << ::testing::PrintToString(reports);
+    EXPECT_EQ(State(), Old());
+    EXPECT_FALSE(fs::exists(Journal()));
+}
+
 // A run that comes back to a stock of a file after another stock of the same file (the day's
 // bars of interleaved codes) is taken back stock by stock, whatever the order it wrote them in.
 TEST_F(HistJournalTest, AKilledRunOfInterleavedStocksIsTakenBackWhole)

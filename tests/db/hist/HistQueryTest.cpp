@@ -335,7 +335,7 @@ TEST_F(HistQueryTest, ADeletionOfTwoMillionRowsRunsInBoundedMemoryAndIsTakenBack
     const auto start = [] {
         CHistDB db;
         return db.MakeHistDBJ() && db.m_arrReport.size() == 1 &&
-               db.m_arrReport[0].find("途中で終わった取込を取り消しました") != std::string::npos;
+               db.m_arrReport[0].find("途中で終わった削除を取り消しました") != std::string::npos;
     };
     ASSERT_TRUE(RunKilledAt("commit:09.mdb", [&] { LimitMemoryAndRun(remove); }));
     ASSERT_TRUE(std::filesystem::exists(m_folder.File("HistDBJ/~commit.journal")));

@@ -1,0 +1,323 @@
+// Two starts of the program on one program folder whose file system keeps no locks (flock fails
+// with ENOLCK, as on an NFS home without its lock service), the first one importing bars into all
+// nineteen history files. The import stands stopped between its files' commits while the second
+// start is tried: it is refused with the text of a running copy, and the start's recovery of the
+// history files leaves the live import's journal alone. Once the import goes on, every file
+// holds it; once it is killed instead, the next start takes it back from every file. Each start
+// runs the program's own application object in a process of its own.
+#include "StartedTestApp.h"
+#include "app/model/ZembraxAppCore.h"
+#include "board/StockFixture.h"
+#include "collect/CsvBarImport.h"
+#include "db/hist/HistDB.h"
+#include "db/hist/HistStep.h"
+#include "platform/Text.h"
+#include "platform/jet/DaoDatabase.h"
+#include "support/FlockFaults.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+constexpr int kFiles = 19;
+constexpr int kOldDays = 20, kNewDays = 10;
+
+std::string g_strLog;            // what the starts did, a line each
+std::string g_strCsv;            // the file the import takes
+int g_nStopAfter = 0;            // the importing start stops itself after this many file commits
+std::atomic<int> g_nCommits{0};
+// The importing start says through the first pipe that it stands; it goes on once the second
+// one's writing end is closed.
+int g_stopped[2] = {-1, -1}, g_goOn[2] = {-1, -1};
+
+void Log(const std::string& strLine)
+{
+    std::ofstream(g_strLog, std::ios::app) << strLine << "\n";
+}
+
+std::string ReadLog()
+{
+    std::ifstream in(g_strLog);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Logged(const std::string& strText)
+{
+    return ReadLog().find(strText) != std::string::npos;
+}
+
+// The stock of history file n.
+std::string CodeOf(int n)
+{
+    return n == 0 ? "0100" : std::to_string(1000 + (n - 1) * 500 + 1);
+}
+
+class CNoView : public ICsvImportView {
+public:
+    void ShowFile(int, int, const std::string&) override {}
+    void ShowStock(const std::string&, const std::string&) override {}
+    void ShowDate(const CDateTime&) override {}
+    void ShowOutcome(const std::string&) override {}
+};
+
+// The program as the user starts it; with g_nStopAfter, it imports the CSV file once it is up
+// and stands still once that many files have committed, until the test lets it go on.
+class CTryApp : public CZembraxApp {
+public:
+    bool OnInit() override
+    {
+        auto* pTimer = new wxTimer(this);
+        Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            zbtest::AnswerBoxes();
+            for (const std::string& text : zbtest::g_shownTexts)
+                Log("box " + text);
+            zbtest::g_shownTexts.clear();
+        });
+        pTimer->Start(50);
+        if (!CZembraxApp::OnInit()) {
+            Log("refused");
+            return false;
+        }
+        Log("started");
+        for (const std::string& report : Core().m_pHistDB->m_arrReport)
+            Log("report " + report);
+        CallAfter([this] {
+            if (g_nStopAfter > 0)
+                Import();
+            GetMainFrame()->Close(true);
+        });
+        return true;
+    }
+
+private:
+    void Import()
+    {
+        // Every file's commit that ends after the chosen one waits too, so that no commit stands
+        // half done.
+        SetHistStepHook([](const std::string& step) {
+            if (step.rfind("commit:", 0) != 0 || step == "commit:journal")
+                return;
+            const int nCommits = ++g_nCommits;
+            if (nCommits < g_nStopAfter)
+                return;
+            if (nCommits == g_nStopAfter)
+                (void)!::write(g_stopped[1], "x", 1);
+            char c = 0;
+            (void)!::read(g_goOn[0], &c, 1);
+        });
+        CCsvBarImport import(*Core().m_pHistDB, Core().m_errReporter, Core().m_strMdbPath);
+        CNoView view;
+        const std::atomic<bool> cancel{false};
+        Log("import " + import.Run({g_strCsv}, view, cancel));
+    }
+};
+
+// A program start in a process of its own, killed and reaped at the end of the scope if it
+// still runs.
+class CStart {
+public:
+    explicit CStart(int nStopAfter)
+    {
+        if (nStopAfter > 0 && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0))
+            return;
+        std::fflush(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            g_nStopAfter = nStopAfter;
+            CloseEnd(g_stopped[0]);
+            CloseEnd(g_goOn[1]);
+            wxApp::SetInstance(new CTryApp);
+            int argc = 1;
+            char name[] = "zembrax";
+            char* argv[] = {name, nullptr};
+            _exit(wxEntry(argc, argv));
+        }
+        CloseEnd(g_stopped[1]);
+        CloseEnd(g_goOn[0]);
+    }
+    ~CStart()
+    {
+        if (m_pid > 0)
+            Kill();
+    }
+    CStart(const CStart&) = delete;
+    CStart& operator=(const CStart&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Waits until the importing start stands after its chosen commit: false when it ended or
+    // did not get there within a minute.
+    bool WaitForStop()
+    {
+        pollfd fd{g_stopped[0], POLLIN, 0};
+        char c = 0;
+        const bool bStopped = ::poll(&fd, 1, 60000) == 1 && ::read(g_stopped[0], &c, 1) == 1;
+        CloseEnd(g_stopped[0]);
+        return bStopped;
+    }
+    void GoOn() { CloseEnd(g_goOn[1]); }
+    // Waits until the process ends (true when it returned from its main); one that has not
+    // ended within a minute is killed.
+    bool WaitForEnd()
+    {
+        for (int k = 0; k < 600; ++k) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Kill();
+        return false;
+    }
+    void Kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        CloseEnd(g_goOn[1]);
+    }
+
+private:
+    static void CloseEnd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    pid_t m_pid = -1;
+};
+
+// A program folder whose main database holds one stock for each history file, each with
+// kOldDays bars at 100, and a CSV file of kNewDays later bars of each at 200.
+void Prepare(const zbtest::CTempDir& home)
+{
+    CZembraxAppCore core;
+    SetAppCore(&core);
+    const int nStatus = zbtest::StartDatabases(core);
+    SetAppCore(nullptr);
+    ASSERT_GE(nStatus, 0);
+    std::filesystem::create_directories(core.m_strHistDir);
+    {
+        CDaoDatabase db;
+        db.Open(core.m_strMdbPath);
+        for (int n = 0; n < kFiles; ++n)
+            db.Execute("INSERT INTO code (code, name, field, market) VALUES (?, ?, ?, ?)",
+                       {CodeOf(n), "株" + std::to_string(n), std::string("水産・農林業"), std::string("東証P")});
+    }
+    CHistDB hist;
+    ASSERT_TRUE(hist.MakeHistDBJ());
+    std::ofstream csv(g_strCsv = home.File("bars.csv"), std::ios::binary);
+    for (int n = 0; n < kFiles; ++n) {
+        int mode = HIST_ADD_ASK;
+        for (int d = 1; d <= kOldDays; ++d)
+            ASSERT_EQ(hist.AddNew(&mode, "", CodeOf(n), CDateTime(2024, 1, d, 0, 0, 0), 100, 100, 100, 100, 10),
+                      HIST_ADD_ADDED);
+        for (int d = 1; d <= kNewDays; ++d)
+            csv << zb::Sprintf("2024/02/%02d,", d) << CodeOf(n) << ",200,210,190,205,1000\n";
+    }
+    ASSERT_TRUE(hist.CloseDB());
+}
+
+// Each history file: 'o' while it holds its stock's bars before the import, 'n' with the
+// import, '?' else.
+std::string State(const zbtest::CTempDir& home)
+{
+    std::string state;
+    for (int n = 0; n < kFiles; ++n) {
+        CDaoDatabase db;
+        db.Open(home.File(zb::Sprintf("HistDBJ/%02d.mdb", n)), false, true);
+        const int64_t rows = db.QueryValue("SELECT count(*) FROM data").AsInt64();
+        state += rows == kOldDays ? 'o' : rows == kOldDays + kNewDays ? 'n' : '?';
+    }
+    return state;
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CTryApp);
+
+TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhole)
+{
+    const std::string kOld(kFiles, 'o'), kNew(kFiles, 'n');
+    const struct {
+        int nStopAfter;
+        bool bKilled;   // the stopped import is killed, else it goes on
+    } cases[] = {{3, false}, {10, false}, {3, true}, {10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits"));
+        zbtest::CTempDir home(true);
+        g_strLog = home.File("try.log");
+        ASSERT_NO_FATAL_FAILURE(Prepare(home));
+        ASSERT_EQ(State(home), kOld);
+        const std::string journal = home.File("HistDBJ/~commit.journal");
+
+        CStart first(c.nStopAfter);
+        ASSERT_TRUE(first.WaitForStop()) << ReadLog();
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        const std::string stopped = State(home);
+        EXPECT_NE(stopped, kOld);
+
+        // The second start is refused, naming the first.
+        {
+            CStart second(0);
+            EXPECT_TRUE(second.WaitForEnd());
+        }
+        EXPECT_TRUE(Logged("refused")) << ReadLog();
+        EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ")))
+            << ReadLog();
+        EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
+        // The start's recovery of the history files (a start that skips the check runs it)
+        // leaves the live import's journal alone and takes it back from no file (a commit that
+        // was on its way at the stop may have ended since).
+        {
+            CHistDB hist;
+            EXPECT_TRUE(hist.MakeHistDBJ());
+            EXPECT_TRUE(hist.m_arrReport.empty()) << ::testing::PrintToString(hist.m_arrReport);
+        }
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        const std::string after = State(home);
+        for (int n = 0; n < kFiles; ++n)
+            EXPECT_TRUE(stopped[n] != 'n' || after[n] == 'n') << "file " << n << ": " << stopped << " then " << after;
+
+        if (c.bKilled) {
+            first.Kill();
+            CStart next(0);
+            EXPECT_TRUE(next.WaitForEnd());
+            EXPECT_TRUE(Logged("途中で終わった取込を取り消しました：")) << ReadLog();
+            EXPECT_EQ(State(home), kOld);
+        } else {
+            first.GoOn();
+            EXPECT_TRUE(first.WaitForEnd());
+            EXPECT_TRUE(Logged("import " + std::string(CCsvBarImport::kDone))) << ReadLog();
+            EXPECT_EQ(State(home), kNew);
+        }
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    zbtest::SetFlockError(ENOLCK);   // the program folder keeps no locks
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
