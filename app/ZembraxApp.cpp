@@ -11,6 +11,7 @@
 #include "board/DlgAddWarning.h"
 #include "board/ZembraxView.h"
 #include "chart/ChartFrame2.h"
+#include "chart/HistoryReadSteps.h"
 #include "collect/imports/DlgHistorical.h"
 #include "collect/model/CollectMark.h"
 #include "platform/DbException.h"
@@ -189,6 +190,7 @@ bool CZembraxApp::InitInstance()
     m_pCore = std::make_unique<CZembraxAppCore>();
     SetAppCore(m_pCore.get());
     m_pHistDB = std::make_unique<CHistDB>();
+    m_pHistDB->m_fnFinishReads = [] { CHistoryReadSteps::FinishAll(); };
     m_pCore->m_pHistDB = m_pHistDB.get();
     InstallAskers();
     m_pUserServices = std::make_unique<CWxUserServices>();

@@ -305,8 +305,9 @@ protected:
     void ComputeCompareLine(int slot);
     bool ReadDrawList(int type, const std::function<bool(std::string_view)>& parse);
     bool WriteDrawMemo(int type, const std::string& memo, const char* func);
-    // The main database, opened once; null (reported) when it cannot be opened.
-    CDaoDatabase* MainDb(const char* func);
+    // Opens the main database for one use; false (reported) when it cannot be opened. No
+    // connection is kept between uses: a file the chart holds open could not be compacted.
+    bool OpenMainDb(CDaoDatabase& db, const char* func);
     std::string MakeTitle(std::string title) const;
 
     std::string m_strTitle;
@@ -315,7 +316,6 @@ protected:
     // The stored drawings of the kind were not read in (damaged, or never reached): saving
     // them asks first, so the stored ones are never replaced unnoticed.
     bool m_bDrawUnread[2] = {false, false};
-    CDaoDatabase m_mainDb;
     CErrorReporter m_ownReporter;
     SScriptLayout m_scriptLayout;
     std::unique_ptr<SHistRead> m_pHistRead;   // the older rows still to read

@@ -28,13 +28,13 @@ int CChartDocData::LookupCode(std::string text)
 
 bool CChartDocData::FindStock(const std::string& code, std::string& name, std::string& market, std::string& sector)
 {
-    CDaoDatabase* db = MainDb("CDlgCombo::LookupCode");
-    if (!db)
+    CDaoDatabase db;
+    if (!OpenMainDb(db, "CDlgCombo::LookupCode"))
         return false;
     try {
         bool found = false;
         zb::jet::RetryOnLocked([&] {
-            CJetStatement st = db->Prepare("SELECT name, market, field FROM code WHERE code = ?");
+            CJetStatement st = db.Prepare("SELECT name, market, field FROM code WHERE code = ?");
             st.Bind(1, code);
             found = st.Step();
             if (found) {

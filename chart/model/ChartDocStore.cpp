@@ -30,19 +30,17 @@ bool IsAnchorClose(double close)
 
 } // namespace
 
-CDaoDatabase* CChartDocData::MainDb(const char* func)
+bool CChartDocData::OpenMainDb(CDaoDatabase& db, const char* func)
 {
-    if (m_mainDb.IsOpen())
-        return &m_mainDb;
     const CZembraxAppCore* core = GetAppCore();
     if (!core)
-        return nullptr;
+        return false;
     try {
-        zb::jet::RetryOnLocked([&] { m_mainDb.Open(core->m_strMdbPath); });
-        return &m_mainDb;
+        zb::jet::RetryOnLocked([&] { db.Open(core->m_strMdbPath); });
+        return true;
     } catch (const CDaoException& e) {
         Reporter().ReportDaoException(&e, ZB_HERE, func, "");
-        return nullptr;
+        return false;
     }
 }
 
@@ -97,9 +95,10 @@ void CChartDocData::ComputeCompareLine(int slot)
 
 bool CChartDocData::SarchHistData()
 {
-    CDaoDatabase* db = MainDb(kSarchHistData);
-    if (!db)
+    CDaoDatabase mainDb;
+    if (!OpenMainDb(mainDb, kSarchHistData))
         return false;
+    CDaoDatabase* db = &mainDb;
     const int group = std::clamp(m_nTradeGroup, 0, 9);
     try {
         CDaoRecordset rs(db);
@@ -143,9 +142,10 @@ bool CChartDocData::SarchRegistData()
 
 bool CChartDocData::ReadRegist(const std::string& code, SRegist& regist)
 {
-    CDaoDatabase* db = MainDb(kSarchRegistData);
-    if (!db)
+    CDaoDatabase mainDb;
+    if (!OpenMainDb(mainDb, kSarchRegistData))
         return false;
+    CDaoDatabase* db = &mainDb;
     try {
         CDaoRegist2 rs(db);
         rs.m_strFilter = "code = codeParam AND notice = noticeParam";
@@ -197,9 +197,10 @@ void CChartDocData::CommitRegist(const SRegist& regist)
 bool CChartDocData::ReadDrawList(int type, const std::function<bool(std::string_view)>& parse)
 {
     const char* func = type == DRAW_LINES ? kDrawLineRead : kDrawTextRead;
-    CDaoDatabase* db = MainDb(func);
-    if (!db)
+    CDaoDatabase mainDb;
+    if (!OpenMainDb(mainDb, func))
         return false;
+    CDaoDatabase* db = &mainDb;
     std::string memo;
     bool found = false;
     try {
@@ -247,9 +248,10 @@ bool CChartDocData::WriteDrawMemo(int type, const std::string& memo, const char*
                                   "上書きしますか？",
                                   "図形データの保存", MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
-    CDaoDatabase* db = MainDb(func);
-    if (!db)
+    CDaoDatabase mainDb;
+    if (!OpenMainDb(mainDb, func))
         return false;
+    CDaoDatabase* db = &mainDb;
     try {
         CDaoDrawData rs(db);
         rs.m_strFilter = "symbol = SymbolParam and daymode = DayModeParam and type = TypeParam";

@@ -11,6 +11,7 @@
 #include "platform/DbException.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/LockHolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -163,8 +164,20 @@ void CHistCompactor::RemoveCopy(const std::string& temp, std::error_code* pError
         }
 }
 
+bool CHistCompactor::LetGo()
+{
+    if (m_histDB.m_fnFinishReads)
+        m_histDB.m_fnFinishReads();
+    if (m_histDB.CloseDB())
+        return true;
+    AppendFailures(m_histDB, m_pReport);
+    return false;
+}
+
 bool CHistCompactor::Run()
 {
+    if (!LetGo())
+        return false;
     if (!RemoveLeftovers(m_histDB, "CHistDB::CompactDataBase")) {
         AppendFailures(m_histDB, m_pReport);
         return false;
@@ -175,6 +188,9 @@ bool CHistCompactor::Run()
         return false;
     for (unsigned n = 0; n < m_histDB.m_nHistCount; ++n) {
         UserServices().PumpEvents();
+        // What ran meanwhile (a chart's slide show loading its next stock) may read the files.
+        if (!LetGo())
+            return false;
         if (!CompactOne(m_histDB.m_strFileName[n], m_histDB.m_strHistPath[n], folder + kHistTmp,
                         static_cast<int>(n) + 2))
             return false;
@@ -211,7 +227,8 @@ bool CHistCompactor::CompactOne(const std::string& name, const std::string& path
         CompactFile(path, tmp, position > 1);
         bFailed = false;
     } catch (const CDaoException& e) {
-        m_histDB.ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
+        if (!RefuseHeldByAnother(e, path))
+            m_histDB.ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
     } catch (const fs::filesystem_error& e) {
         m_histDB.ReportException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
     }
@@ -228,6 +245,24 @@ bool CHistCompactor::CompactOne(const std::string& name, const std::string& path
     m_strSummary = "[" + name + "]の再構成は終了しました。\n" + "　ファイルサイズ[前]：" + before + "bytes\n" +
                    "　ファイルサイズ[後]：" + after + "bytes\n" + "　所要時間：" + elapsed + "\n\n";
     Show(Header(name, position, start.Format("%Y/%m/%d %H:%M:%S")) + m_strSummary);
+    return true;
+}
+
+bool CHistCompactor::RefuseHeldByAnother(const CDaoException& e, const std::string& path)
+{
+    if (e.m_nErrorCode != zb::jet::kErrLocked)
+        return false;
+    std::error_code ec;
+    const fs::path target = fs::canonical(path, ec);
+    const zb::jet::SLockHolder holder = zb::jet::OtherLockHolder(ec ? path : target.string());
+    if (holder.nPid == 0)
+        return false;
+    const std::string who = (holder.strName.empty() ? "" : holder.strName + "、") + "プロセス番号 " +
+                            std::to_string(holder.nPid);
+    const std::string text = path + " をほかのプログラム（" + who + "）が使っているため、再構成できません。\n" +
+                             "そのプログラムを終了してから、もう一度再構成してください。";
+    m_histDB.Report(ZB_HERE, "CHistDB::CompactDataBase", text, false);
+    UserServices().MessageBox(text);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 class CDaoDatabase;
+class CDaoException;
 class CDateTime;
 class CErrorReporter;
 class CHistDB;
@@ -18,6 +19,8 @@ class CHistCompactor {
 public:
     CHistCompactor(CHistDB& histDB, IStatusText* pWnd, std::string* pReport);
 
+    // The program's own readers let go of every file first, and again after each pause for the
+    // window's events: a file the program holds open could not be replaced.
     bool Run();
 
     // Removes the copies a killed run left (each with its log and journal), reporting a
@@ -38,7 +41,13 @@ private:
     // A copy and the packed copy made on the way to it, each with its log and journal; throws on
     // the first failure unless `pError` takes it.
     static void RemoveCopy(const std::string& temp, std::error_code* pError = nullptr);
+    // Reads handed out by the history object are finished and its files closed; false (the
+    // failures appended to the report) when a file could not be closed.
+    bool LetGo();
     bool CompactOne(const std::string& name, const std::string& path, const std::string& tmp, int position);
+    // A file locked by another program: a box that names the file and the program and says what
+    // to do, kept in the report list too; false when no other program holds a lock on it.
+    bool RefuseHeldByAnother(const CDaoException& e, const std::string& path);
     std::string Header(const std::string& name, int position, const std::string& start) const;
     void Show(const std::string& text);
 

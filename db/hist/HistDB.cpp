@@ -834,10 +834,6 @@ bool CHistDB::CommitStatement(const char* func)
 bool CHistDB::CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOptions)
 {
     CBusyScope busy;
-    if (!CloseDB()) {
-        CHistCompactor::AppendFailures(*this, pReport);
-        return false;
-    }
     CHistCompactor compactor(*this, pWnd, pReport);
     return compactor.Run();
 }

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -145,8 +146,12 @@ public:
     // " AND (code = ?)"; the statement must end in a WHERE clause. One change, as ExecuteForAll.
     bool ExecuteForBord(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,
                         const std::vector<CJetValue>& params = {});
-    // Compacts the main database and every history file; writes the report text.
+    // Compacts the main database and every history file; writes the report text. A file that
+    // another program holds stops the run with a box that names the file and that program.
     bool CompactDataBase(IStatusText* pWnd, std::string* pReport, int nOptions);
+    // Called before the files are replaced: whoever still reads a statement this object handed
+    // out (a chart that reads its older bars while the program is idle) reads it to the end.
+    std::function<void()> m_fnFinishReads;
     // Removes what a killed compaction left (its copies with their logs and journals), as the
     // start does; false after a reported failure.
     bool RemoveCompactionLeftovers();

@@ -1,8 +1,12 @@
 // The data maintenance dialogs, opened through their menu commands on the main window: the
-// compaction with its report, one bar looked up and corrected (a volume above 2^31 kept), and
-// the deletion of bars by period for all stocks and for the board's stocks.
+// compaction with its report (also with a chart window open), one bar looked up and corrected
+// (a volume above 2^31 kept), and the deletion of bars by period for all stocks and for the
+// board's stocks.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
+#include "board/XDisplay.h"
+#include "chart/ChartFrame2.h"
+#include "chart/ChartView2.h"
 #include "collect/HistMaint.h"
 #include "collect/maint/DlgCompactDatabase.h"
 #include "collect/maint/DlgDataEdit.h"
@@ -19,10 +23,39 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 namespace {
+
+void Pump(int nMs = 60)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int nMs = 5000)
+{
+    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+        Pump(10);
+    return pred();
+}
+
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+// The pointer moved to the middle of a window on the screen.
+void PointAt(wxWindow* pWindow)
+{
+    const wxRect rc = pWindow->GetScreenRect();
+    XDo("mousemove " + std::to_string(rc.x + rc.width / 2) + " " + std::to_string(rc.y + rc.height / 2));
+}
 
 bool Enabled(wxWindow& dlg, int nId) { return dlg.FindWindow(nId)->IsEnabled(); }
 std::string Label(wxWindow& dlg, int nId) { return dlg.FindWindow(nId)->GetLabel().utf8_string(); }
@@ -54,7 +87,14 @@ protected:
           })
     {
     }
-    ~MaintDialogsTest() override { m_board.m_pCore->m_pHistDB = nullptr; }
+    ~MaintDialogsTest() override
+    {
+        CChartSlots& slots = m_board.m_pView->ChartSlots();
+        for (int n = 0; n < CChartSlots::kSlotCount; ++n)
+            if (CChartDocData* pDoc = slots.GetDoc(n))
+                delete dynamic_cast<CChartFrame2*>(pDoc->m_pFrame);
+        m_board.m_pCore->m_pHistDB = nullptr;
+    }
 
     void AddBars(const std::string& code, int64_t nVolume = 1000)
     {
@@ -107,6 +147,50 @@ TEST_F(MaintDialogsTest, CompactionRunsOnceAndShowsItsReport)
     EXPECT_EQ(shown[0].rfind("データベース名, 開始時刻, 終了時刻, 所要時間, サイズ(前), サイズ(後)\n", 0), 0u);
     EXPECT_NE(shown[0].find("ZembraxJ.mdb"), std::string::npos);
     EXPECT_NE(shown[0].find("18.mdb"), std::string::npos);
+}
+
+// A chart window stays open through a compaction that the user starts from the menu: the run
+// replaces every file, and the chart then reads the compacted files.
+TEST_F(MaintDialogsTest, CompactionWithAChartOpenReplacesEveryFileAndTheChartGoesOn)
+{
+    for (const char* code : {"1000", "1001"})
+        AddBars(code);
+    m_board.ShowStocks();
+    CChartSlots& slots = m_board.m_pView->ChartSlots();
+    GiveXFocus(m_board.m_pFrame);
+    const SBordRect tile = CBordLayout::InnerRect(0);
+    const wxPoint at = m_board.m_pView->GetCanvas()->ClientToScreen(
+        wxPoint((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2));
+    XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    Pump();
+    XDo("click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return slots.GetOpenCount() == 1; }));
+    auto* pChart = dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    pChart->SetSize(0, 0, 320, 240);   // off the board and the dialog
+    Pump(100);
+
+    std::string strShown;
+    InModal<CDlgCompactDatabase>([&](CDlgCompactDatabase& d) {
+        PointAt(d.FindWindow(CDlgCompactDatabase::IDC_START));
+        Pump();
+        XDo("click 1");
+        EXPECT_TRUE(WaitFor([&] { return Enabled(d, CDlgCompactDatabase::IDC_DETAIL); }, 60000));
+        strShown = Label(d, CDlgCompactDatabase::IDC_TEXT);
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_COMPACT_DATABASE);
+    EXPECT_EQ(strShown, "再構成は終了しました。\n");
+    const std::vector<std::string> boxes = m_board.m_ui.Messages();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // The next stock of the chart's list, read from the compacted files.
+    GiveXFocus(pChart);
+    pChart->GetView(0)->SetFocus();
+    Pump();
+    XDo("key space");
+    EXPECT_TRUE(WaitFor([&] { return slots.GetDoc(0)->m_strCode == "1001"; })) << slots.GetDoc(0)->m_strCode;
+    EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.size(), static_cast<size_t>(kDays));
 }
 
 TEST_F(MaintDialogsTest, ACompactionThatFailsSaysSoAndKeepsTheFile)

@@ -20,6 +20,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -222,6 +224,86 @@ TEST_F(HistCompactTest, AMainDatabaseInUseStopsTheRunBeforeAnyHistoryFile)
     EXPECT_EQ(fs::last_write_time(m_folder.Hist(0)), histTime);
     EXPECT_FALSE(fs::exists(m_folder.File("~ZembraxJ.tmp")));
     EXPECT_EQ(holder.QueryValue("SELECT count(*) FROM code").AsInt64(), 2);
+}
+
+// A file that another program keeps open stops the run with a box that names the file and the
+// program and says what to do; nothing is replaced, the main database's holder nothing at all.
+TEST_F(HistCompactTest, AFileAnotherProgramHoldsStopsTheRunWithABoxThatSaysWhatToDo)
+{
+    const std::vector<long> before = Census();
+    std::string program;
+    std::getline(std::ifstream("/proc/self/comm"), program);
+    for (const std::string& path : {m_folder.File("ZembraxJ.mdb"), m_folder.Hist(5)}) {
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            CDaoDatabase db;
+            db.Open(path);
+            char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(done[0], &byte, 1);   // until the test lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        m_ui.Clear();
+        CHistDB db;
+        std::string report;
+        const bool bDone = db.CompactDataBase(nullptr, &report, 0);
+        ::close(done[1]);
+        ::close(ready[0]);
+        ::waitpid(holder, nullptr, 0);
+        EXPECT_FALSE(bDone) << path;
+        const std::string text = path + " をほかのプログラム（" + program + "、プロセス番号 " + std::to_string(holder) +
+                                 "）が使っているため、再構成できません。\nそのプログラムを終了してから、もう一度再構成してください。";
+        EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{text}) << path;
+        EXPECT_NE(report.find(text), std::string::npos) << report;
+        EXPECT_EQ(Census(), before) << path;
+    }
+}
+
+// Reads that the history object handed out (a chart's older bars, read while the program is
+// idle) are finished before the files are replaced: one open when the run starts, and one that
+// begins while the run lets the window's events run between files.
+TEST_F(HistCompactTest, ReadsOfTheProgramAreFinishedBeforeTheirFilesAreReplaced)
+{
+    const std::vector<long> before = Census();
+    for (const bool bDuringRun : {false, true}) {
+        CHistDB db;
+        CJetStatement rows;
+        const auto startRead = [&] {
+            rows = db.DBHistQuotesStatement("3000", -1, CDateTime(0.0), CDateTime(0.0));
+            ASSERT_TRUE(rows.Step());
+        };
+        int finished = 0;
+        db.m_fnFinishReads = [&] {
+            if (!rows.IsValid())
+                return;
+            while (rows.Step()) {
+            }
+            rows = CJetStatement();
+            ++finished;
+        };
+        int pumps = 0;
+        if (bDuringRun)
+            m_ui.SetPump([&] {
+                if (++pumps == 3)   // before history file 02: file 05 is still to come
+                    startRead();
+            });
+        else
+            startRead();
+        std::string report;
+        EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+        EXPECT_EQ(finished, 1) << bDuringRun;
+        m_ui.SetPump(nullptr);
+    }
+    EXPECT_EQ(Census(), before);
 }
 
 TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
