@@ -188,25 +188,28 @@ void CChartDocData::ReadDrawingsOrClear()
 void CChartDocData::ReadDrawingsAhead(const std::string& code)
 {
     // A day's bar is a row of the history, so the rows tell the whole series' length; the bars of
-    // a week or a month are known only by reading them. Rows of one day that the read refuses
-    // would put the drawings that many bars off until the read ends.
+    // a week or a month are known only by reading them. The rows are counted only for drawings to
+    // place: the count walks them all. Rows of one day that the read refuses would put the
+    // drawings that many bars off until the read ends.
     CZembraxAppCore* core = GetAppCore();
     if (m_param.GetPeriod() != CChartParam::PERIOD_DAY || !core || !core->m_pHistDB)
         return;
+    ReadDrawingsOrClear();
+    m_bDrawingsAhead = true;
+    if (m_lines.empty() && m_texts.empty())
+        return;
     const long long rows = core->m_pHistDB->DBHistQuotesCount(code);
     const long long shift = rows - static_cast<long long>(m_quotes.m_dqQuote.size());
-    if (shift < 0 || shift > INT_MAX)
-        return;
-    ReadDrawingsOrClear();
-    if (!ShiftDrawings(-static_cast<int>(shift))) {
-        // Bars so far from the series that they cannot move wait for the whole series.
-        m_lines.clear();
-        m_texts.clear();
-        m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
+    if (shift >= 0 && shift <= INT_MAX && ShiftDrawings(-static_cast<int>(shift))) {
+        m_nDrawShift = static_cast<int>(shift);
         return;
     }
-    m_bDrawingsAhead = true;
-    m_nDrawShift = static_cast<int>(shift);
+    // No count, or bars so far from the series that they cannot move: the drawings wait for the
+    // whole series.
+    m_bDrawingsAhead = false;
+    m_lines.clear();
+    m_texts.clear();
+    m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
 }
 
 bool CChartDocData::ShiftDrawings(int bars)

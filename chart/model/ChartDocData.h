@@ -302,7 +302,7 @@ protected:
     // and the views.
     void CompleteHistoryRead();
     // A daily chart's drawings placed on the newest bars read so far, by the stock's row count;
-    // nothing when the count fails or is not that of the daily bars.
+    // none before the whole series when they cannot be placed so.
     void ReadDrawingsAhead(const std::string& code);
     // Moves every drawing by `bars` bars; false, with none moved, when a bar would leave the
     // range of its number.
