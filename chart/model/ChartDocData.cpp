@@ -8,6 +8,8 @@
 #include "platform/jet/JetStatement.h"
 #include "series/HistRowsReader.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 CChartDocData::CChartDocData()
@@ -81,11 +83,15 @@ bool CChartDocData::LoadChartAt(const std::string& code, int readMode, int index
     m_texts.clear();
     m_bSelLine = m_bSelText = false;
     m_bDrawModified = false;
-    // Drawings stand at bars counted from the oldest: they are read with the whole series. Until
-    // then a save asks before it replaces the stored ones.
+    // Drawings stand at bars counted from the oldest. Until they are read a save asks before it
+    // replaces the stored ones.
     m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
+    m_bDrawingsAhead = false;
+    m_nDrawShift = 0;
     if (!m_pHistRead)
         ReadDrawingsOrClear();
+    else
+        ReadDrawingsAhead(code);
 
     m_bTradeFound = false;
     if (m_param.GetPeriod() == CChartParam::PERIOD_DAY) {
@@ -119,7 +125,7 @@ bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuote
         read->rows = core->m_pHistDB->DBHistQuotesStatement(code, -1, CDateTime(0.0), CDateTime(0.0));
         if (!m_bReadInSteps)
             return series.ReadRows(&read->rows, m_param.m_bBunkatu, 0, period) >= 1;
-        if (series.ReadRowsNewest(&read->rows, m_param.m_bBunkatu, period, kFirstBars, read->rest) < 1)
+        if (series.ReadRowsNewest(&read->rows, m_param.m_bBunkatu, period, FirstBars(), read->rest) < 1)
             return false;
         if (!read->rest.IsDone())
             rest = std::move(read);
@@ -127,6 +133,15 @@ bool CChartDocData::ReadSeries(const std::string& code, int readMode, CHistQuote
     }
     CDaoRecordset* rs = core->m_pHistDB->DBHistQuotesOpen(code, -1, CDateTime(0.0), CDateTime(0.0));
     return rs && series.ReadMdbEx(rs, m_param.m_bBunkatu, 0, period, m_intradayQuote) >= 1;
+}
+
+int CChartDocData::FirstBars() const
+{
+    const int term = m_param.GetScaleTerm();
+    if (term < 1 || !m_bAutoScale)
+        return 0;
+    // The oldest bar of a part may be a week or month still to take older rows: one more.
+    return std::max(kFirstBars, term + 1);
 }
 
 bool CChartDocData::ReadHistoryStep()
@@ -170,13 +185,63 @@ void CChartDocData::ReadDrawingsOrClear()
     }
 }
 
+void CChartDocData::ReadDrawingsAhead(const std::string& code)
+{
+    // A day's bar is a row of the history, so the rows tell the whole series' length; the bars of
+    // a week or a month are known only by reading them. The rows are counted only for drawings to
+    // place: the count walks them all. Rows of one day that the read refuses would put the
+    // drawings that many bars off until the read ends.
+    CZembraxAppCore* core = GetAppCore();
+    if (m_param.GetPeriod() != CChartParam::PERIOD_DAY || !core || !core->m_pHistDB)
+        return;
+    ReadDrawingsOrClear();
+    m_bDrawingsAhead = true;
+    if (m_lines.empty() && m_texts.empty())
+        return;
+    const long long rows = core->m_pHistDB->DBHistQuotesCount(code);
+    const long long shift = rows - static_cast<long long>(m_quotes.m_dqQuote.size());
+    if (shift >= 0 && shift <= INT_MAX && ShiftDrawings(-static_cast<int>(shift))) {
+        m_nDrawShift = static_cast<int>(shift);
+        return;
+    }
+    // No count, or bars so far from the series that they cannot move: the drawings wait for the
+    // whole series.
+    m_bDrawingsAhead = false;
+    m_lines.clear();
+    m_texts.clear();
+    m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
+}
+
+bool CChartDocData::ShiftDrawings(int bars)
+{
+    const auto fits = [bars](long long bar) { return bar + bars >= INT_MIN && bar + bars <= INT_MAX; };
+    for (const CDrawLineData& line : m_lines)
+        if (!fits(line.m_nStartBar) || !fits(line.m_nEndBar))
+            return false;
+    for (const CDrawTextData& text : m_texts)
+        if (!fits(text.m_nBar))
+            return false;
+    for (CDrawLineData& line : m_lines) {
+        line.m_nStartBar += bars;
+        line.m_nEndBar += bars;
+    }
+    for (CDrawTextData& text : m_texts)
+        text.m_nBar += bars;
+    return true;
+}
+
 void CChartDocData::CompleteHistoryRead()
 {
     for (auto& work : m_quotes.m_work)
         work.clear();
     CalcPriceScale();
     CalcVolumeScale();
-    ReadDrawingsOrClear();
+    if (m_bDrawingsAhead)
+        ShiftDrawings(m_nDrawShift);
+    else
+        ReadDrawingsOrClear();
+    m_bDrawingsAhead = false;
+    m_nDrawShift = 0;
     for (int slot = 0; slot < kCompareSlots; ++slot)
         if (m_bCmp[slot] && m_pCmpQuotes[slot])
             ComputeCompareLine(slot);

@@ -84,13 +84,17 @@ public:
     void DoChartAction(int action);
 
     // ---- a long history read after its first picture
-    // With m_bReadInSteps a load from the history databases reads the newest kFirstBars bars
-    // (more than the widest window shows at the narrowest candles, with the lookback of the usual
-    // indicators) and leaves the older rows for ReadHistoryStep, which its window calls while the
-    // program is idle; until then the drawings are not read, and what counts bars from the oldest
-    // (the drawings, the compared stocks' lines, the axes, the views' layout) follows once the
-    // last row is read. The window finishes the read (FinishHistoryRead) before anything else
-    // touches the series. The intraday modes and CSV files read whole.
+    // With m_bReadInSteps a load from the history databases reads the newest bars first and leaves
+    // the older rows for ReadHistoryStep, which its window calls while the program is idle. The
+    // first read holds what the axes are taken over, so that the first picture stands on the axes
+    // of the whole series: kFirstBars bars (more than the widest window shows at the narrowest
+    // candles, with the lookback of the usual indicators), more when the axes span more of the
+    // newest bars, and every bar when they span the whole series. A daily chart's drawings are
+    // placed at once, the whole series' length known from the history's row count; what else
+    // counts bars from the oldest (weekly and monthly drawings, the compared stocks' lines, the
+    // views' scroll range) follows once the last row is read. The window finishes the read
+    // (FinishHistoryRead) before anything else touches the series. The intraday modes and CSV
+    // files read whole.
     static constexpr int kFirstBars = 2000;
     // The rows an idle step reads: under 2 ms here.
     static constexpr int kStepRows = 2000;
@@ -292,9 +296,17 @@ protected:
     // Reads `rows` more rows of the rest (0: all); once none is left, CompleteHistoryRead. True
     // while rows are left.
     bool ReadHistory(int rows);
+    // The bars the first read of the history takes; 0 for every bar.
+    int FirstBars() const;
     // What follows from the whole series once its last row is read: axes, drawings, compare lines
     // and the views.
     void CompleteHistoryRead();
+    // A daily chart's drawings placed on the newest bars read so far, by the stock's row count;
+    // none before the whole series when they cannot be placed so.
+    void ReadDrawingsAhead(const std::string& code);
+    // Moves every drawing by `bars` bars; false, with none moved, when a bar would leave the
+    // range of its number.
+    bool ShiftDrawings(int bars);
     // The stock's stored drawings, or none when they cannot be read.
     void ReadDrawingsOrClear();
     bool Step(int direction);
@@ -319,5 +331,9 @@ protected:
     CErrorReporter m_ownReporter;
     SScriptLayout m_scriptLayout;
     std::unique_ptr<SHistRead> m_pHistRead;   // the older rows still to read
+    // The drawings were read with the first bars, their bars counted from the oldest bar read so
+    // far: each m_nDrawShift bars below its own.
+    bool m_bDrawingsAhead = false;
+    int m_nDrawShift = 0;
     unsigned m_nLoads = 0;                    // loads that succeeded, each with a series of its own
 };

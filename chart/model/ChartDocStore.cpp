@@ -280,11 +280,15 @@ bool CChartDocData::WriteDrawMemo(int type, const std::string& memo, const char*
 
 bool CChartDocData::DrawLineWrite()
 {
+    // Drawings placed ahead of the whole series stand at their own bars once it is in.
+    FinishHistoryRead();
     return WriteDrawMemo(DRAW_LINES, CDrawLineData::MakeMemo(m_lines), kDrawLineWrite);
 }
 
 bool CChartDocData::DrawTextWrite()
 {
+    // Drawings placed ahead of the whole series stand at their own bars once it is in.
+    FinishHistoryRead();
     return WriteDrawMemo(DRAW_TEXTS, CDrawTextData::MakeMemo(m_texts), kDrawTextWrite);
 }
 

@@ -947,6 +947,24 @@ CJetStatement CHistDB::DBHistQuotesStatement(const std::string& strCode, int nMo
     }
 }
 
+long long CHistDB::DBHistQuotesCount(const std::string& strCode)
+{
+    std::vector<CJetValue> params;
+    const std::string sql =
+        "SELECT COUNT(*) FROM data" + QuoteQuery(strCode, -1, CDateTime(0.0), CDateTime(0.0), params, nullptr);
+    const int n = GetHistDBNo(strCode);
+    if (!OpenCheckDb(n, CDaoRecordset::dbOpenDynaset, "CHistDB::OpenCheck"))
+        return -1;
+    try {
+        CJetStatement st = m_files[n]->Database().Prepare(sql);
+        st.Bind(1, params[0]);
+        return st.Step() ? st.GetValue(0).AsInt64() : 0;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::DBHistQuotesCount", m_strHistPath[n] + ":" + strCode);
+        return -1;
+    }
+}
+
 CDaoRecordset* CHistDB::DBHistQuotesOpen(std::string strCode, int nMode, CDateTime dtUpper, CDateTime dtLower)
 {
     std::vector<CJetValue> params;

@@ -138,6 +138,8 @@ public:
     // column order: the per-stock readers step it straight into bars. Invalid after a reported
     // failure.
     CJetStatement DBHistQuotesStatement(const std::string& strCode, int nMode, CDateTime dtUpper, CDateTime dtLower);
+    // How many rows of the stock the file holds; -1 after a reported failure.
+    long long DBHistQuotesCount(const std::string& strCode);
     // Runs one statement (SQLite dialect, values bound from `params`) on every history file; the
     // files take it as one change (CHistJournal): all of them, or none.
     bool ExecuteForAll(std::string strSQL, bool bExclusive, bool bReadOnly, IStatusText* pWnd,

@@ -308,12 +308,12 @@ TEST_F(ChartDocTest, AHistoryReadInStepsEndsAsAWholeLoad)
                    std::to_string(q.volume) + "\n";
         return out;
     };
-    const auto prepare = [](CChartDocData& doc, int period, bool adjust, bool steps) {
+    const auto prepare = [](CChartDocData& doc, int period, bool adjust, bool steps, bool everyBar = false) {
         doc.m_listCodes = {"8001"};
         doc.m_listNames = {"株8001"};
         doc.m_param.SelectPeriod(period);
         doc.m_param.m_bBunkatu = adjust;
-        doc.m_bAutoScale = false;   // the axes span every bar
+        doc.m_bAutoScale = !everyBar;   // off: the axes span every bar
         doc.m_bCmp[0] = 1;
         doc.m_strCmpCode[0] = "6758";
         doc.m_nCmpBase = 5;
@@ -333,45 +333,103 @@ TEST_F(ChartDocTest, AHistoryReadInStepsEndsAsAWholeLoad)
     }
     for (int period : {0, 1, 2})
         for (bool adjust : {false, true})
-            for (bool finishAtOnce : {false, true}) {
-                SCOPED_TRACE("period " + std::to_string(period) + (adjust ? " adjusted" : "") +
-                             (finishAtOnce ? ", finished at once" : ", in steps"));
-                CChartDocData whole, stepped;
-                prepare(whole, period, adjust, false);
-                prepare(stepped, period, adjust, true);
-                CRecordingFrame frame;
-                stepped.m_pFrame = &frame;
-                ASSERT_TRUE(whole.LoadChart("8001", CChartDocData::READ_BOARD));
-                ASSERT_TRUE(stepped.LoadChart("8001", CChartDocData::READ_BOARD));
-                const size_t nBars = whole.m_quotes.m_dqQuote.size();
-                // Months of 12,000 days fit the first read.
-                EXPECT_EQ(stepped.IsHistoryReadPending(), nBars > size_t(CChartDocData::kFirstBars));
-                if (stepped.IsHistoryReadPending()) {
-                    EXPECT_EQ(stepped.m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
-                    EXPECT_TRUE(stepped.m_lines.empty());
+            for (bool finishAtOnce : {false, true})
+                for (bool everyBar : {false, true}) {
+                    SCOPED_TRACE("period " + std::to_string(period) + (adjust ? " adjusted" : "") +
+                                 (finishAtOnce ? ", finished at once" : ", in steps") + (everyBar ? ", axes over every bar" : ""));
+                    CChartDocData whole, stepped;
+                    prepare(whole, period, adjust, false, everyBar);
+                    prepare(stepped, period, adjust, true, everyBar);
+                    CRecordingFrame frame;
+                    stepped.m_pFrame = &frame;
+                    ASSERT_TRUE(whole.LoadChart("8001", CChartDocData::READ_BOARD));
+                    ASSERT_TRUE(stepped.LoadChart("8001", CChartDocData::READ_BOARD));
+                    const size_t nBars = whole.m_quotes.m_dqQuote.size();
+                    // Months of 12,000 days fit the first read; axes over every bar read every bar.
+                    const bool inSteps = !everyBar && nBars > size_t(CChartDocData::kFirstBars);
+                    EXPECT_EQ(stepped.IsHistoryReadPending(), inSteps);
+                    if (inSteps) {
+                        EXPECT_EQ(stepped.m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
+                        // A daily line stands on the bars read so far where it will stand in the whole
+                        // series; weekly drawings wait for it.
+                        const int shift = kLong - CChartDocData::kFirstBars;
+                        ASSERT_EQ(stepped.m_lines.size(), period == 0 ? 1u : 0u);
+                        if (period == 0) {
+                            EXPECT_EQ(stepped.m_lines.front().m_nStartBar, 100 - shift);
+                            EXPECT_EQ(stepped.m_lines.front().m_nEndBar, kLong - 1 - shift);
+                        }
+                    }
+                    int nSteps = 0;
+                    if (finishAtOnce)
+                        stepped.FinishHistoryRead();
+                    else
+                        while (stepped.ReadHistoryStep())
+                            ++nSteps;
+                    EXPECT_FALSE(stepped.IsHistoryReadPending());
+                    if (!finishAtOnce && inSteps && period == 0) {
+                        EXPECT_GE(nSteps, (kLong - CChartDocData::kFirstBars) / CChartDocData::kStepRows - 1);
+                    }
+                    EXPECT_EQ(bars(stepped), bars(whole));
+                    EXPECT_EQ(stepped.m_dScaleMax, whole.m_dScaleMax);
+                    EXPECT_EQ(stepped.m_dScaleMin, whole.m_dScaleMin);
+                    EXPECT_EQ(stepped.m_dScaleStep, whole.m_dScaleStep);
+                    EXPECT_EQ(stepped.m_dVolScaleMax, whole.m_dVolScaleMax);
+                    ASSERT_EQ(stepped.m_lines.size(), whole.m_lines.size());
+                    EXPECT_EQ(stepped.m_lines.size(), period == 0 ? 1u : 0u);
+                    ASSERT_TRUE(stepped.m_bCmp[0] && whole.m_bCmp[0]);
+                    EXPECT_EQ(stepped.m_pCmpQuotes[0]->m_work[0], whole.m_pCmpQuotes[0]->m_work[0]);
+                    if (period == 0) {
+                        EXPECT_EQ(stepped.m_lines.front().m_nStartBar, whole.m_lines.front().m_nStartBar);
+                        EXPECT_EQ(stepped.m_lines.front().m_nEndBar, whole.m_lines.front().m_nEndBar);
+                    }
+                    const bool laidOut = std::find(frame.m_calls.begin(), frame.m_calls.end(), "update 2") != frame.m_calls.end();
+                    EXPECT_EQ(laidOut, inSteps);
                 }
-                int nSteps = 0;
-                if (finishAtOnce)
-                    stepped.FinishHistoryRead();
-                else
-                    while (stepped.ReadHistoryStep())
-                        ++nSteps;
-                EXPECT_FALSE(stepped.IsHistoryReadPending());
-                if (!finishAtOnce && period == 0) {
-                    EXPECT_GE(nSteps, (kLong - CChartDocData::kFirstBars) / CChartDocData::kStepRows - 1);
-                }
-                EXPECT_EQ(bars(stepped), bars(whole));
-                EXPECT_EQ(stepped.m_dScaleMax, whole.m_dScaleMax);
-                EXPECT_EQ(stepped.m_dScaleMin, whole.m_dScaleMin);
-                EXPECT_EQ(stepped.m_dScaleStep, whole.m_dScaleStep);
-                EXPECT_EQ(stepped.m_dVolScaleMax, whole.m_dVolScaleMax);
-                ASSERT_EQ(stepped.m_lines.size(), whole.m_lines.size());
-                EXPECT_EQ(stepped.m_lines.size(), period == 0 ? 1u : 0u);
-                ASSERT_TRUE(stepped.m_bCmp[0] && whole.m_bCmp[0]);
-                EXPECT_EQ(stepped.m_pCmpQuotes[0]->m_work[0], whole.m_pCmpQuotes[0]->m_work[0]);
-                const bool laidOut = std::find(frame.m_calls.begin(), frame.m_calls.end(), "update 2") != frame.m_calls.end();
-                EXPECT_EQ(laidOut, nBars > size_t(CChartDocData::kFirstBars));
-            }
+}
+
+// The first read of a load in steps holds what the axes span, so the axes are those of a whole
+// read from the start: the newest bars of the span and one more (the oldest week read may still
+// take older days), or every bar when the span is the whole series or the automatic scale is off.
+TEST_F(ChartDocTest, TheFirstReadOfALoadInStepsHoldsWhatTheAxesSpan)
+{
+    constexpr int kLong = 12000;
+    // A wild stretch long ago and a livelier one 4,000 days back: every span has axes of its own.
+    m_folder.AddBars("8003", kLong, [](int i) {
+        const double c = i > 500 && i < 700 ? 9000.0 + i : i > kLong - 4000 && i < kLong - 3900 ? 2000.0 + i % 7 : 1000.0 + (i % 50);
+        return zbtest::SFixtureBar{c - 5, c + 7, c - 9, c, 100LL * (i % 11 + 1) + (i > kLong - 4000 && i < kLong - 3900 ? 5000 : 0)};
+    });
+    const struct {
+        int period, term;
+        bool autoScale;
+        int firstBars;   // 0: every bar
+    } cases[] = {
+        {0, 180, true, CChartDocData::kFirstBars}, {0, 1999, true, CChartDocData::kFirstBars},
+        {0, 2000, true, 2001},                     {0, 5000, true, 5001},
+        {0, 0, true, 0},                           {0, 180, false, 0},
+        {1, 5000, true, 0},   // fewer weeks than that: every bar
+        {1, 2000, true, 2001},                     {1, 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("period " + std::to_string(c.period) + ", term " + std::to_string(c.term) +
+                     (c.autoScale ? "" : ", automatic scale off"));
+        CChartDocData whole, stepped;
+        for (CChartDocData* doc : {&whole, &stepped}) {
+            doc->m_listCodes = {"8003"};
+            doc->m_param.SelectPeriod(c.period);
+            doc->m_param.m_period[c.period].m_nScaleTerm = c.term;
+            doc->m_bAutoScale = c.autoScale;
+        }
+        stepped.m_bReadInSteps = true;
+        ASSERT_TRUE(whole.LoadChart("8003", CChartDocData::READ_BOARD));
+        ASSERT_TRUE(stepped.LoadChart("8003", CChartDocData::READ_BOARD));
+        const size_t nBars = whole.m_quotes.m_dqQuote.size();
+        EXPECT_EQ(stepped.m_quotes.m_dqQuote.size(), c.firstBars ? size_t(c.firstBars) : nBars);
+        EXPECT_EQ(stepped.IsHistoryReadPending(), c.firstBars != 0);
+        EXPECT_EQ(stepped.m_dScaleMax, whole.m_dScaleMax);
+        EXPECT_EQ(stepped.m_dScaleMin, whole.m_dScaleMin);
+        EXPECT_EQ(stepped.m_dScaleStep, whole.m_dScaleStep);
+        EXPECT_EQ(stepped.m_dVolScaleMax, whole.m_dVolScaleMax);
+    }
 }
 
 // A step of the read that fails (here the history file's connection is interrupted) is reported
@@ -426,7 +484,7 @@ TEST_F(ChartDocTest, EventsWhileAFailedStepsMessageShowsLeaveTheReadAlone)
     m_folder.AddRising("3001", 5000);   // another history file
     SetList({"8002", "3001"});
     {
-        // A line on 3001's chart, read once its whole history is.
+        // A line on 3001's chart from its oldest bar.
         CChartDocData whole;
         whole.m_listCodes = m_doc->m_listCodes;
         whole.m_nListIndex = 1;
@@ -464,9 +522,12 @@ TEST_F(ChartDocTest, EventsWhileAFailedStepsMessageShowsLeaveTheReadAlone)
             EXPECT_EQ(m_doc->m_strCode, "3001");
             EXPECT_EQ(m_doc->m_quotes.m_dqQuote.size(), size_t(CChartDocData::kFirstBars));
             ASSERT_TRUE(m_doc->IsHistoryReadPending());
-            EXPECT_TRUE(m_doc->m_lines.empty());
+            // The line stands on the bars read so far where it will stand, 3,000 bars further on.
+            ASSERT_EQ(m_doc->m_lines.size(), 1u);
+            EXPECT_EQ(m_doc->m_lines.front().m_nStartBar, CChartDocData::kFirstBars - 5000);
             m_doc->FinishHistoryRead();
-            EXPECT_EQ(m_doc->m_lines.size(), 1u);
+            ASSERT_EQ(m_doc->m_lines.size(), 1u);
+            EXPECT_EQ(m_doc->m_lines.front().m_nStartBar, 0);
             ASSERT_EQ(m_doc->m_quotes.m_dqQuote.size(), 5000u);
             EXPECT_EQ(m_doc->m_quotes.m_dqQuote.front().close, 1000.0);
             EXPECT_EQ(m_doc->m_quotes.m_dqQuote.back().close, 5999.0);
