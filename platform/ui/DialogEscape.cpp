@@ -1,6 +1,7 @@
 #include "platform/ui/DialogEscape.h"
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 
@@ -24,6 +25,20 @@ wxDialog* DialogOf(const wxEvent& event)
 {
     auto* pWindow = dynamic_cast<wxWindow*>(event.GetEventObject());
     return pWindow ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(pWindow)) : nullptr;
+}
+
+// The open list of the dialog's control that holds the key's target. With its list open, the
+// control's key goes to its field or to the list itself, whose window is the control's child:
+// from either, unanswered, it travels on to the dialog, which would take it as its cancel.
+wxComboCtrl* OpenListAt(wxWindow* pTarget)
+{
+    for (wxWindow* pWindow = pTarget; pWindow && !dynamic_cast<wxDialog*>(pWindow); pWindow = pWindow->GetParent()) {
+        auto* pCombo = dynamic_cast<wxComboCtrl*>(pWindow);
+        if (pCombo && !pCombo->IsPopupWindowState(wxComboCtrl::Hidden) &&
+            dynamic_cast<wxDialog*>(wxGetTopLevelParent(pCombo)))
+            return pCombo;
+    }
+    return nullptr;
 }
 
 // The dialog's cancel: its escape button's click, or, where it has no such button, the cancel
@@ -73,14 +88,20 @@ public:
     {
         if (event.GetEventType() == wxEVT_SHOW)
             Hook(dynamic_cast<wxDialog*>(event.GetEventObject()));
-        wxDialog* pDlg = m_bOffering || !IsEscape(event) ? nullptr : DialogOf(event);
+        if (m_bOffering || !IsEscape(event))
+            return Event_Skip;
+        auto* pTarget = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (wxComboCtrl* pList = OpenListAt(pTarget)) {
+            pList->HidePopup(true);
+            return Event_Processed;
+        }
+        wxDialog* pDlg = DialogOf(event);
         if (!pDlg)
             return Event_Skip;
         // The dialog and its controls answer first; what none of them took is the cancel.
         auto& key = static_cast<wxKeyEvent&>(event);
         wxKeyEvent offer(key);
         m_bOffering = true;
-        auto* pTarget = static_cast<wxWindow*>(event.GetEventObject());
         const bool bTaken = pTarget->GetEventHandler()->ProcessEvent(offer);
         m_bOffering = false;
         if (!bTaken)

@@ -2,9 +2,10 @@
 // program was made for. The toolkit takes Escape as a click of the dialog's cancel button only:
 // a dialog without one (its cancel is a hidden button, or none: it just ends), or a dialog
 // whose focus went nowhere (the focused button was disabled for a run, a message box over it
-// closed), let the key pass unanswered. A dialog's own handling of Escape (holding it back while
-// it works) comes first; a disabled cancel button holds it back too, and an open drop-down or
-// calendar, a window of its own, keeps its Escape.
+// closed), let the key pass unanswered. A list open in the dialog (a drop-down, a code list, a
+// calendar) takes the Escape first: it closes, and nothing else happens. A dialog's own handling
+// of Escape (holding it back while it works) comes next; a disabled cancel button holds it back
+// too.
 #pragma once
 
 class CDialogEscape {

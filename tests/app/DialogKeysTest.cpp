@@ -1,7 +1,7 @@
 // A user's keys reach the window in front of them: Escape pressed through the X server in a
 // dialog opened by its command is the dialog's cancel wherever the focus is (in an edit, in a
-// date field, nowhere after a button's work or an answered box), and the print preview opened
-// by its command is the active window.
+// date field, nowhere after a button's work or an answered box) unless a list of the dialog is
+// open, which it closes alone, and the print preview opened by its command is the active window.
 #include "board/BordWindow.h"
 #include "board/DlgCoInfo.h"
 #include "board/model/BordLayout.h"
@@ -26,6 +26,7 @@
 #include <wx/print.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -281,6 +282,60 @@ TEST_F(DialogKeysTest, EscapeCancelsTheDialogWhereverTheFocusIs)
     Pump(100);
 
     EXPECT_EQ(BoardState(), before);
+    EXPECT_EQ(ShownDialogs(), 0);
+}
+
+namespace {
+
+// Opens a list of a shown dialog by `open` and presses Escape: the list closes, and the dialog
+// stays shown.
+void ExpectEscapeClosesOnlyTheList(wxDialog& dlg, const std::function<void()>& open)
+{
+    const wxWeakRef<wxDialog> pDlg(&dlg);
+    open();
+    ASSERT_TRUE(PumpUntil([] { return MappedPopupCount() > 0; })) << "the list did not open";
+    Pump(200);
+    XDo("key Escape");
+    EXPECT_TRUE(PumpUntil([] { return MappedPopupCount() == 0; })) << "the list stays open";
+    Pump(300);
+    EXPECT_TRUE(pDlg && pDlg->IsShown() && !pDlg->IsBeingDeleted()) << "the dialog went with the list";
+}
+
+// A click on the button at the right end of a control that drops a list down.
+void ClickItsButton(wxWindow* pControl)
+{
+    ClickInto(pControl, wxPoint(pControl->GetSize().x - 8, pControl->GetSize().y / 2));
+}
+
+} // namespace
+
+// Escape with a list of a dialog open (a drop-down, a date field's calendar) closes that list
+// alone; the next Escape, with no list open, cancels the dialog.
+TEST_F(DialogKeysTest, EscapeInAnOpenListClosesOnlyTheList)
+{
+    const auto trend = [this](const std::function<void(CDlgSearchTrend&)>& open) {
+        return EscapeEnds<CDlgSearchTrend>([this] { m_board.Command(cmd::ID_SEARCH_TREND); },
+                                           [&open](CDlgSearchTrend& dlg) {
+                                               ExpectEscapeClosesOnlyTheList(dlg, [&] { open(dlg); });
+                                           });
+    };
+    const struct {
+        const char* pszList;
+        std::function<void(CDlgSearchTrend&)> open;
+    } kLists[] = {
+        {"計算データの種類, a drop-down",
+         [](CDlgSearchTrend& dlg) { ClickInto(dlg.FindWindow(CDlgSearchTrend::IDC_PRICE_KIND)); }},
+        {"期間終了日, a date field's calendar",
+         [](CDlgSearchTrend& dlg) {
+             wxWindow* pDate = dlg.FindWindow(CDlgSearchTrend::IDC_END_PICKER);
+             wxWindow* pChoose = dlg.FindWindow(CDlgSearchTrend::IDC_END_DATE);
+             ClickInto(pChoose, wxPoint(6, pChoose->GetSize().y / 2));
+             ASSERT_TRUE(PumpUntil([pDate] { return pDate->IsEnabled(); }));
+             ClickItsButton(pDate);
+         }},
+    };
+    for (const auto& list : kLists)
+        EXPECT_TRUE(trend(list.open)) << list.pszList << ": the second Escape left the dialog";
     EXPECT_EQ(ShownDialogs(), 0);
 }
 

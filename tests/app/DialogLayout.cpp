@@ -157,29 +157,64 @@ bool SameColumn(const wxImage& a, int xa, const wxImage& b, int xb)
     return true;
 }
 
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+bool HasColumn(const wxImage& img, const wxImage& column)
+{
+    for (int x = 0; x < img.GetWidth(); ++x)
+        if (SameColumn(img, x, column, 0))
+            return true;
+    return false;
+}
+
+// The title bar as the window manager draws it for the active window: read once the window is
+// the active one and two reads in a row agree (a slow window manager draws the new state after
+// it has announced it) and, when `bare` is given (a column of an active bar where no text is),
+// once the bar shows that background somewhere. A window the window manager leaves inactive
+// for long is activated.
+wxImage ActiveTitleBar(wxTopLevelWindow& top, const wxImage& bare = wxImage())
+{
+    wxImage last;
+    for (int n = 0; n < 200; ++n) {
+        if (n == 100 && !IsActiveWindow(&top))
+            GiveXFocus(&top);
+        Pump(20);
+        if (!IsActiveWindow(&top))
+            continue;
+        const wxImage now = TitleBar(top);
+        if (SameImage(last, now) && (!bare.IsOk() || HasColumn(now, bare)))
+            return now;
+        last = now;
+    }
+    return last.IsOk() ? last : TitleBar(top);
+}
+
 // Whether the window manager shows the dialog's title whole: its title bar shows the title's
 // text as the bar of a dialog with the same title and icon and room to spare does, wherever the
-// bar places it. Empty when it does.
+// bar places it, both drawn as the active window. Empty when it does.
 std::string TitleFault(wxDialog& dlg)
 {
     if (dlg.GetTitle().empty())
         return "no title";
-    const wxImage shown = TitleBar(dlg);
     auto* pWide = new wxDialog(dlg.GetParent(), wxID_ANY, dlg.GetTitle(), wxDefaultPosition,
                                wxSize(dlg.GetSize().x + 800, 120), dlg.GetWindowStyle() | wxRESIZE_BORDER);
     pWide->SetIcons(dlg.GetIcons());
     pWide->Show();
-    for (int n = 0; n < 300 && !IsActiveWindow(pWide); ++n)
-        Pump(10);
-    Pump(100);
-    const wxImage wide = TitleBar(*pWide);
+    const wxImage wide = ActiveTitleBar(*pWide);
     pWide->Destroy();
-    Pump(100);
+    // The columns of the wide bar between the window's icon and the title's text are bare.
+    const int nBare = 80;
+    const wxImage bare = wide.IsOk() && wide.GetWidth() > nBare ? wide.GetSubImage(wxRect(nBare, 0, 1, wide.GetHeight()))
+                                                                 : wxImage();
+    const wxImage shown = ActiveTitleBar(dlg, bare);
     if (!shown.IsOk() || !wide.IsOk() || shown.GetHeight() != wide.GetHeight() || shown.GetHeight() < 8)
         return "no title bar to compare";
     // The title's text in the wide bar: the columns that differ from the bare bar between the
     // window's icon and its buttons.
-    const int nBare = 80;
     int nStart = nBare, nEnd = wide.GetWidth() - 150;
     while (nStart < nEnd && SameColumn(wide, nStart, wide, nBare))
         ++nStart;

@@ -1,7 +1,8 @@
 // The lists of every stock of a full board (4,000 stocks), as the user meets them: the stock
-// combo of a chart opened from the board with a double click, and the stock list of the company
-// window opened from a tile's popup. Each holds every stock in the board's order and takes the
-// user's keys: a typed code and Enter, Down to the next stock.
+// combo of a chart opened from the board with a double click, the stock list of the company
+// window opened from a tile's popup, and the code lists of the chart's compare dialog. Each holds
+// every stock in the board's order and takes the user's keys: a typed code and Enter, Down to the
+// next stock, Escape closing an open list and nothing else.
 #include "board/DlgCoInfo.h"
 #include "board/XDisplay.h"
 #include "chart/BoardChartsTest.h"
@@ -9,6 +10,7 @@
 #include "chart/ChartFrame2.h"
 #include "chart/ChartScreen.h"
 #include "chart/ChartView2.h"
+#include "chart/DlgCmpChart.h"
 #include "chart/DlgCombo.h"
 #include "chart/MyDialogBar.h"
 #include "db/hist/HistDB.h"
@@ -16,15 +18,18 @@
 #include "res/CommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -255,4 +260,121 @@ TEST_F(FullBoardListsTest, CompanyWindowStockListHoldsTheBoardAndTakesDown)
     PumpEvents(200);
     EXPECT_EQ(m_board.m_pView->GetCoInfo(), pDlg);
     EXPECT_EQ(pDlg->GetTitle().utf8_string(), BoardEntry(29));
+}
+
+namespace {
+
+// The pixels of an image in one of the colours.
+int CountColours(const wxImage& img, const std::vector<zbtest::SRgb>& colours)
+{
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            n += std::find(colours.begin(), colours.end(), zbtest::At(img, x, y)) != colours.end();
+    return n;
+}
+
+}  // namespace
+
+// The compare dialog of a chart opened from the board, reached through the chart's stock menu
+// by its keys: two stocks ticked and drawn, then slot 2's code list opened (by its button, or by
+// Alt+Down in its field) and Escape pressed once. The list closes; the dialog stays, and the
+// screen still shows the compare lines. A second Escape, with no list open, closes the dialog
+// and its lines go.
+TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
+{
+    CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    CChartDocData& doc = pView->Doc();
+    pFrame->SetSize(0, 0, 800, 500);
+    ASSERT_TRUE(WaitUntilFramedAt(pFrame, wxPoint(0, 0)));
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsShownOnScreen() && wxWindow::FindFocus() == pView; }));
+    const std::vector<zbtest::SRgb> compareColours = {zbtest::FromColorRef(doc.m_param.m_crCmp[0]),
+                                                      zbtest::FromColorRef(doc.m_param.m_crCmp[1])};
+    const auto viewOnServer = [&] {
+        PumpEvents(300);
+        return ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+    };
+    const auto click = [](wxWindow* pWindow, int x) {
+        const wxRect rc = pWindow->GetScreenRect();
+        PointerAt(wxPoint(rc.x + x, rc.y + rc.height / 2));
+        XStep("click 1");
+    };
+    const struct {
+        const char* pszWay;
+        void (*open)(CEntryCombo& list);
+    } kWays[] = {
+        {"its button", [](CEntryCombo& list) {
+             const wxRect rc = list.GetScreenRect();
+             PointerAt(wxPoint(rc.GetRight() - 6, rc.y + rc.height / 2));
+             XStep("click 1");
+         }},
+        {"Alt+Down in its field", [](CEntryCombo& list) {
+             ClickAt(list.GetScreenRect());
+             ASSERT_TRUE(WaitFor([&] {
+                 wxWindow* pFocus = wxWindow::FindFocus();
+                 return pFocus && (pFocus == &list || pFocus->GetParent() == &list);
+             }));
+             XStep("key alt+Down");
+         }},
+    };
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.pszWay);
+        // 比較チャート, the first item of the stock menu opened over the chart.
+        const CChartViewData& data = pView->Data();
+        PointerAt(pView->ClientToScreen(wxPoint(data.m_rcPlot.left + 300, (data.m_rcPlot.top + data.m_rcPlot.bottom) / 2)));
+        PumpEvents(100);
+        // The menu runs a loop of its own: its keys are given from a timer, once it has taken
+        // the keyboard.
+        bool bChosen = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (bChosen || MappedPopupCount() == 0 || !PointerIsGrabbed())
+                return;
+            bChosen = true;
+            std::system("xdotool key --delay 100 Down Return");
+        });
+        timer.Start(150);
+        XStep("click 3");
+        ASSERT_TRUE(WaitFor([&] { return bChosen; })) << "no stock menu";
+        timer.Stop();
+        ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart && pView->m_pCmpChart->IsShownOnScreen(); }))
+            << "no compare dialog";
+        CDlgCmpChart* pDlg = pView->m_pCmpChart;
+        // Beside the chart, so that it covers none of the lines.
+        pDlg->Move(900, 100);
+        ASSERT_TRUE(WaitUntilFramedAt(pDlg, wxPoint(900, 100)));
+        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
+
+        // Slots 1 and 2 ticked and drawn.
+        for (int n : {0, 1}) {
+            click(pDlg->m_pCheck[n], 8);
+            ASSERT_TRUE(WaitFor([&] { return pDlg->m_pCheck[n]->GetValue(); })) << "slot " << n + 1;
+        }
+        // The chart's own drawing may use the compare colours too: the lines are what 描画 adds.
+        const int nWithout = CountColours(viewOnServer(), compareColours);
+        click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
+        ASSERT_TRUE(WaitFor([&] { return doc.m_pCmpQuotes[0] && doc.m_pCmpQuotes[1]; })) << "nothing drawn";
+        const int nWith = CountColours(viewOnServer(), compareColours);
+        ASSERT_GT(nWith - nWithout, 100) << "no compare lines on the screen";
+
+        // Slot 2's list opened, and Escape.
+        way.open(*pDlg->m_pCode[1]);
+        ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; })) << "the list did not open";
+        XStep("key Escape");
+        EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; })) << "the list stays open";
+        PumpEvents(300);
+        ASSERT_EQ(pView->m_pCmpChart, pDlg) << "the dialog went";
+        EXPECT_TRUE(pDlg->IsShownOnScreen());
+        EXPECT_EQ(doc.m_bCmp[0], 1);
+        EXPECT_EQ(doc.m_bCmp[1], 1);
+        EXPECT_EQ(CountColours(viewOnServer(), compareColours), nWith) << "the compare lines changed";
+
+        // Escape with no list open is the dialog's close, and takes the lines.
+        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
+        XStep("key Escape");
+        ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart == nullptr; })) << "the second Escape left the dialog";
+        EXPECT_EQ(CountColours(viewOnServer(), compareColours), nWithout) << "the compare lines stay";
+    }
 }
