@@ -191,7 +191,6 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
     // A file we cannot write is opened for reading: its data stays readable, and a write
     // fails with 3027 naming the file.
     bReadOnly = bReadOnly || !CanWrite(path);
-    const bool bHadLog = FileExists(path + "-wal");
     sqlite3* db = nullptr;
     const int rc = OpenConnection(path, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db);
     if (rc != SQLITE_OK) {
@@ -199,7 +198,7 @@ void CDaoDatabase::Open(const std::string& path, bool bExclusive, bool bReadOnly
         ThrowSqliteError(nullptr, rc, path);
     }
     try {
-        Attach(db, path, bReadOnly, bExclusive, bHadLog);
+        Attach(db, path, bReadOnly, bExclusive);
     } catch (const CDaoException& e) {
         RethrowWithFolder(e, path, "開けません");
     }
@@ -218,10 +217,10 @@ void CDaoDatabase::Create(const std::string& path)
         sqlite3_close_v2(db);
         ThrowJetError(kErrInvalidPath, path);
     }
-    Attach(db, path, false, false, false);
+    Attach(db, path, false, false);
 }
 
-void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive, bool bHadLog)
+void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive)
 {
     m_db = db;
     m_statements = std::make_shared<CJetStatementCache>();
@@ -233,8 +232,9 @@ void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, 
         Close();
         throw;
     }
-    // SQLite flushes the folder after it makes a log, but keeps that flush's result to itself.
-    m_bLogNameUnflushed = !m_bReadOnly && !bHadLog;
+    // SQLite flushes the folder after it makes a log, but keeps that flush's result to itself;
+    // and a log that another connection made (one that only read, say) may never have had it.
+    m_bLogNameUnflushed = !m_bReadOnly;
     if (m_bLogNameUnflushed)
         sqlite3_commit_hook(m_db, FlushLogFolder, this);
 }

@@ -133,16 +133,16 @@ private:
     void Configure(bool bExclusive);
     bool SchemaHas(std::string_view type, std::string_view name);
 
-    void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive, bool bHadLog);
-    // Commit hook: the first commit after this connection made its log flushes the folder, so
-    // that the log's name is on the disk with what the commit writes into it.
+    void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive);
+    // Commit hook: the connection's first commit flushes the folder first, so that the name of
+    // the log it writes into is on the disk with what it writes (a failed flush fails it).
     static int FlushLogFolder(void* self);
 
     sqlite3* m_db = nullptr;
     std::shared_ptr<CJetStatementCache> m_statements;
     std::string m_strPath;
     bool m_bReadOnly = false;
-    bool m_bLogNameUnflushed = false;   // the log was made by this connection, its folder not flushed
+    bool m_bLogNameUnflushed = false;   // no commit of this connection has flushed the folder yet
     std::string m_strReadableTable; // the one table RestrictToReading allows
     int m_nBudgetMs = 0;            // time budget of each statement, 0: none
     int64_t m_nDeadlineMs = 0;      // when the statement prepared last must have ended (steady clock)

@@ -190,16 +190,17 @@ TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
     }
 }
 
-// SQLite flushes the folder after it makes a log but keeps that flush's result to itself: the
-// first commit after a connection made the log flushes the folder again, and fails with it.
+// SQLite flushes the folder after it makes a log but keeps that flush's result to itself: a
+// connection's first commit flushes the folder again, and fails with it.
 TEST(JetDiskFault, AFailedFolderFlushAfterTheLogIsMadeFailsTheCommit)
 {
     const struct {
         int nError;
         long nCode;
-    } cases[] = {{EIO, kErrReserved}, {ENOSPC, kErrDiskFull}};
+        bool bLogByReader;   // another connection, which only reads, made the log
+    } cases[] = {{EIO, kErrReserved, false}, {ENOSPC, kErrDiskFull, false}, {EIO, kErrReserved, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.nError);
+        SCOPED_TRACE(std::to_string(c.nError) + (c.bLogByReader ? " reader" : ""));
         zbtest::CTempDir dir;
         {
             CDaoDatabase db;
@@ -208,6 +209,11 @@ TEST(JetDiskFault, AFailedFolderFlushAfterTheLogIsMadeFailsTheCommit)
         }
         ASSERT_FALSE(std::filesystem::exists(dir.File("t.db-wal")));
         const std::string folder = std::filesystem::canonical(dir.Path()).string();
+        CDaoDatabase reader;
+        if (c.bLogByReader) {
+            reader.Open(dir.File("t.db"));
+            reader.QueryValue("SELECT count(*) FROM t");
+        }
         CDaoDatabase db;
         db.Open(dir.File("t.db"));
         zbtest::CFlushFaults::SetChooser(
