@@ -93,20 +93,6 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
-// Flushes the folder of path, so that a rename in it is on the disk; false (errno set) when
-// the flush failed.
-bool SyncFolderOf(const std::string& path)
-{
-    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bSynced = fsync(fd) == 0;
-    const int nError = errno;
-    close(fd);
-    errno = nError;
-    return bSynced;
-}
-
 // The process's file-creation mask, read without changing it (umask() would, for every thread).
 mode_t CurrentUmask()
 {
@@ -123,6 +109,18 @@ mode_t CurrentUmask()
 }
 
 } // namespace
+
+bool CReplacingFile::SyncFolderOf(const std::string& strPath)
+{
+    const int fd = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool bSynced = fsync(fd) == 0;
+    const int nError = errno;
+    close(fd);
+    errno = nError;
+    return bSynced;
+}
 
 bool CReplacingFile::MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user)
 {

@@ -341,10 +341,13 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     });
     std::vector<unsigned> committed;
     bool bWhole = true;
+    bool bFailedInLog = false;
     for (unsigned n : pending) {
         if (errors[n]) {
             ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
             RollbackFile(n, func);
+            // A commit whose flush failed can have left itself in the log.
+            bFailedInLog = !m_files[n]->Database().EmptyLog() || bFailedInLog;
             bWhole = false;
             continue;
         }
@@ -359,7 +362,7 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     if (bWhole)
         bOk = RemoveJournal(func);
     else
-        TakeBack(committed, func);
+        TakeBack(committed, func, bFailedInLog);
     m_journal.ForgetAll();
     return bOk;
 }
@@ -388,8 +391,11 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
 }
 
 // A file whose log's flush failed is taken back like the others: if its commit never reached
-// the disk, the log stops before it there, and the take-back behind it is never read.
-void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
+// the disk, the log stops before it there, and the take-back behind it is never read. A file
+// whose commit failed and whose log could not be emptied may still hold the commit there
+// (bFailedInLog): the next recovery of that log would bring it back, so the journal stays for
+// the next start, which takes it back in that file too.
+void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func, bool bFailedInLog)
 {
     bool bUndone = true;
     for (unsigned n : committed) {
@@ -412,7 +418,7 @@ void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func)
     }
     // A journal that stays takes the whole commit back at the next start.
     m_bJournalLeft = true;
-    if (!bUndone)
+    if (!bUndone || bFailedInLog)
         return;
     try {
         m_journal.Remove();

@@ -197,8 +197,9 @@ private:
     // Writes the journal of the pending files; false (every file rolled back) when it is not
     // known to be on the disk.
     bool PublishJournal(const std::vector<unsigned>& pending, const char* func);
-    // After a failed commit: the files that committed take it back through the journal.
-    void TakeBack(const std::vector<unsigned>& committed, const char* func);
+    // After a failed commit: the files that committed take it back through the journal, which
+    // stays for the next start when a file whose commit failed may still hold it in its log.
+    void TakeBack(const std::vector<unsigned>& committed, const char* func, bool bFailedInLog);
     // After a whole commit: the journal goes (false when it could not be removed for sure).
     bool RemoveJournal(const char* func);
     // The history files that hold a run ("01.mdb, 09.mdb"), for a report.

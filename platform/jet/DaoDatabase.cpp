@@ -61,6 +61,20 @@ bool CanWriteBeside(const std::string& path)
 }
 
 bool CanWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0 && CanWriteBeside(path); }
+
+bool EmptyLog(sqlite3* db)
+{
+    // A checkpoint copies no more than the log's index counts.
+    return sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
+void DropUnflushedCommit(sqlite3* db, int rc)
+{
+    const int primary = rc & 0xff;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_get_autocommit(db) &&
+        sqlite3_db_readonly(db, "main") == 0)
+        EmptyLog(db);
+}
 } // namespace zb::jet
 
 namespace {
@@ -218,6 +232,24 @@ void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, 
         Close();
         throw;
     }
+    // SQLite flushes the folder after it makes a log, but keeps that flush's result to itself;
+    // and a log that another connection made (one that only read, say) may never have had it.
+    m_bLogNameUnflushed = !m_bReadOnly;
+    if (m_bLogNameUnflushed)
+        sqlite3_commit_hook(m_db, FlushLogFolder, this);
+}
+
+int CDaoDatabase::FlushLogFolder(void* self)
+{
+    auto* pDb = static_cast<CDaoDatabase*>(self);
+    if (!pDb->m_bLogNameUnflushed)
+        return 0;
+    if (!CReplacingFile::SyncFolderOf(pDb->m_strPath)) {
+        NoteRefusedCommit(errno);
+        return 1;
+    }
+    pDb->m_bLogNameUnflushed = false;
+    return 0;
 }
 
 void CDaoDatabase::Configure(bool bExclusive)
@@ -260,6 +292,7 @@ void CDaoDatabase::Close()
     m_nBudgetMs = 0;
     m_strPath.clear();
     m_bReadOnly = false;
+    m_bLogNameUnflushed = false;
 }
 
 void CDaoDatabase::CloseFolded()
@@ -289,6 +322,12 @@ void CDaoDatabase::CloseFolded()
         sqlite3_close_v2(db);
         ThrowSqliteError(nullptr, rc, path);
     }
+}
+
+bool CDaoDatabase::EmptyLog()
+{
+    RequireOpen();
+    return m_bReadOnly || zb::jet::EmptyLog(m_db);
 }
 
 void CDaoDatabase::SetBusyTimeout(int milliseconds)

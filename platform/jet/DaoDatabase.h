@@ -80,6 +80,10 @@ public:
     // connection is closed all the same). Without it a log that cannot be folded back (a full
     // disk) stays beside the file unnoticed, and the file alone is not the database.
     void CloseFolded();
+    // Folds the write-ahead log back into the file as far as it holds commits and empties it,
+    // so that nothing else in it can ever be read back; false when it could not (another
+    // connection is reading the file, or the disk failed).
+    bool EmptyLog();
     bool IsOpen() const { return m_db != nullptr; }
     bool IsReadOnly() const { return m_bReadOnly; }
     const std::string& GetName() const { return m_strPath; }
@@ -130,11 +134,15 @@ private:
     bool SchemaHas(std::string_view type, std::string_view name);
 
     void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive);
+    // Commit hook: the connection's first commit flushes the folder first, so that the name of
+    // the log it writes into is on the disk with what it writes (a failed flush fails it).
+    static int FlushLogFolder(void* self);
 
     sqlite3* m_db = nullptr;
     std::shared_ptr<CJetStatementCache> m_statements;
     std::string m_strPath;
     bool m_bReadOnly = false;
+    bool m_bLogNameUnflushed = false;   // no commit of this connection has flushed the folder yet
     std::string m_strReadableTable; // the one table RestrictToReading allows
     int m_nBudgetMs = 0;            // time budget of each statement, 0: none
     int64_t m_nDeadlineMs = 0;      // when the statement prepared last must have ended (steady clock)
@@ -153,4 +161,11 @@ int OpenConnection(const std::string& path, int flags, sqlite3** db);
 bool CanWriteBeside(const std::string& path);
 // True when the file and its folder can be written.
 bool CanWrite(const std::string& path);
+// CDaoDatabase::EmptyLog of connection `db` (read-write, outside a transaction).
+bool EmptyLog(sqlite3* db);
+// After statement failure `rc` of connection `db`: a commit whose log flush failed has left its
+// frames in the log, whole and with valid checksums, which the next recovery of the log (after
+// a kill, or when another connection on the file dies) would read back in. The log's index
+// counts only the commits whose flush went through, and the log is emptied up to them (EmptyLog).
+void DropUnflushedCommit(sqlite3* db, int rc);
 } // namespace zb::jet

@@ -38,8 +38,27 @@ std::string AfterColon(std::string_view message)
     return pos == std::string_view::npos ? std::string() : std::string(message.substr(pos + 2));
 }
 
-// The system's error behind the connection's last failure. SQLite keeps it for some failures
-// only (not for a commit whose flush failed): a disk without a free block tells it then.
+thread_local int t_nRefusedCommitError = 0;   // see NoteRefusedCommit
+
+// The error that the last failed call on the database file (or on its log) met, as SQLite keeps
+// it with the file; 0 when none.
+int LastErrorOfFile(sqlite3* db, bool bLog)
+{
+    sqlite3_file* file = nullptr;
+    if (!bLog) {
+        int err = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &err) == SQLITE_OK ? err : 0;
+    }
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return 0;
+    int err = 0;
+    return file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &err) == SQLITE_OK ? err : 0;
+}
+
+// The system's error behind the connection's last failure. SQLite tells it for some failures
+// only; for a commit whose flush failed it is kept with the file that failed (the log, or the
+// database as a checkpoint writes it), and a disk without a free block tells it too.
 int SystemErrorOf(sqlite3* db)
 {
     if (!db)
@@ -48,6 +67,9 @@ int SystemErrorOf(sqlite3* db)
         return err;
     if ((sqlite3_extended_errcode(db) & 0xff) != SQLITE_IOERR)
         return 0;
+    for (const bool bLog : {true, false})
+        if (const int err = LastErrorOfFile(db, bLog); err == ENOSPC || err == EDQUOT)
+            return err;
     const char* file = sqlite3_db_filename(db, "main");
     struct statvfs fs {};
     if (!file || !*file || statvfs(file, &fs) != 0)
@@ -155,11 +177,24 @@ long JetCodeForSqlite(int extendedRc, std::string_view message, int nSystemError
     return kErrReserved;
 }
 
-void ThrowSqliteError(sqlite3* db, int rc, std::string_view context)
+void NoteRefusedCommit(int nSystemError) { t_nRefusedCommitError = nSystemError; }
+
+void ThrowSqliteError(sqlite3* db, int rc, std::string_view context) { throw SqliteException(db, rc, context); }
+
+CDaoException SqliteException(sqlite3* db, int rc, std::string_view context)
 {
-    const int ext = db ? sqlite3_extended_errcode(db) : rc;
-    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const long code = JetCodeForSqlite(ext ? ext : rc, message, SystemErrorOf(db));
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int nSystemError = 0;
+    if (ext == SQLITE_CONSTRAINT_COMMITHOOK && t_nRefusedCommitError != 0) {
+        ext = SQLITE_IOERR_DIR_FSYNC;
+        message = sqlite3_errstr(SQLITE_IOERR);
+        nSystemError = t_nRefusedCommitError;
+    } else {
+        nSystemError = SystemErrorOf(db);
+    }
+    t_nRefusedCommitError = 0;
+    const long code = JetCodeForSqlite(ext ? ext : rc, message, nSystemError);
     std::string arg;
     switch (code) {
     case kErrRequired:
@@ -199,7 +234,7 @@ void ThrowSqliteError(sqlite3* db, int rc, std::string_view context)
     }
     if (!context.empty() && code != kErrCannotOpen && code != kErrUnrecognizedFormat)
         e.m_strDescription += " [" + std::string(context) + "]";
-    throw e;
+    return e;
 }
 
 } // namespace zb::jet

@@ -50,6 +50,13 @@ CDaoException JetException(long nCode, std::string_view arg = {});
 // Maps the last failure `rc` of connection `db` (may be null) onto a Jet error and throws it.
 // `context` (a statement text or a path) is appended to the description for the reporter.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, std::string_view context = {});
+// The exception ThrowSqliteError throws, for a caller that has more to do before it throws.
+CDaoException SqliteException(sqlite3* db, int rc, std::string_view context = {});
+
+// A connection's commit hook refused the commit because a flush it needed failed with
+// `nSystemError`: the failure that the refused commit gives next on this thread is told as
+// that flush's failure (a disk I/O error, or a full disk), not as a refused commit.
+void NoteRefusedCommit(int nSystemError);
 
 // The Jet number for an SQLite result code and message, and the system's error (errno) that
 // SQLite met, 0 when unknown (exposed for the tests).

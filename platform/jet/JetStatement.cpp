@@ -1,5 +1,6 @@
 #include "platform/jet/JetStatement.h"
 
+#include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetStatementCache.h"
@@ -164,7 +165,9 @@ bool CJetStatement::Stepped(int rc)
         return false;
     sqlite3* db = sqlite3_db_handle(m_stmt);
     sqlite3_reset(m_stmt); // clears the failure so that the statement can run again
-    ThrowSqliteError(db, rc, m_sql);
+    const CDaoException e = SqliteException(db, rc, m_sql);
+    zb::jet::DropUnflushedCommit(db, rc);
+    throw e;
 }
 
 int64_t CJetStatement::Execute()

@@ -2,11 +2,16 @@
 
 #include "HistFixture.h"
 #include "series/QuoteFields.h"
+#include "support/FlushFaults.h"
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <filesystem>
+
 using zbtest::CHistFixture;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -353,4 +358,40 @@ TEST_F(CsvBarImport, AFileThatCannotBeOpenedEndsTheImportWithABox)
               std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
     EXPECT_THAT(m_ui.Messages(), ElementsAre("File Open Error:" + m_dir.File("missing.csv")));
     EXPECT_EQ(BarCount("1301"), 0);
+}
+
+// A one-stock import whose commit fails below SQLite, the disk still showing free blocks: at the
+// log's own flush (a full disk, a quota, a failing disk), or at the folder's flush after the
+// file's connection made its log. One box names the failure as it was, and nothing is kept.
+TEST_F(CsvBarImport, ACommitThatFailsAtAFlushIsToldAsItsFailure)
+{
+    const struct {
+        const char* what;
+        int nError;
+        bool bFolder;          // the folder's flush, else the log's
+        const char* text;      // in the box
+    } cases[] = {
+        {"full disk at the log's flush", ENOSPC, false, "3026"},
+        {"quota at the log's flush", EDQUOT, false, "3026"},
+        {"failing disk at the log's flush", EIO, false, "disk I/O error"},
+        {"failing disk at the folder's flush", EIO, true, "disk I/O error"},
+        {"full disk at the folder's flush", ENOSPC, true, "3026"},
+    };
+    const std::string path = WriteFile("1301.csv", "2024/01/05,1301,100,110,95,105,12000\n");
+    const std::string folder = std::filesystem::canonical(m_pCore->m_strHistDir).string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.Clear();
+        if (c.bFolder)
+            zbtest::CFlushFaults::SetChooser(
+                [&](const std::string& flushed, bool) { return flushed == folder ? c.nError : 0; });
+        else
+            zbtest::CFlushFaults::FailNextCommitFlush("01.mdb-wal", c.nError);
+        const std::string text = Run({path});
+        zbtest::CFlushFaults::SetChooser(nullptr);
+        EXPECT_EQ(text, std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged);
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        EXPECT_THAT(m_ui.Messages()[0], HasSubstr(c.text));
+        EXPECT_EQ(BarCount("1301"), 0);
+    }
 }

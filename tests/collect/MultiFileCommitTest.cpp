@@ -197,6 +197,65 @@ TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
     EXPECT_EQ(Rows("9984"), m_before9984);
 }
 
+// A file whose commit failed at its log's flush, with the import then told as failed and the
+// process killed: at the journal's removal (the failed file's connection still open), or after
+// the import while another connection on that file stays open. The next start shows neither
+// file with the import. When that connection is reading the file, the failed commit cannot be
+// cleared from the log at once: the journal stays, the import says so, and the next start takes
+// it back.
+TEST_F(MultiFileImport, ACommitWhoseLogFlushFailedStaysOutAfterAKill)
+{
+    const struct {
+        const char* what;
+        const char* log;       // the file whose commit flush fails
+        bool bAtRemoval;       // killed at the journal's removal, else after the import
+        bool bReading;         // the other connection on the file is inside a read
+        const char* outcome;   // what the import says, after kFailed (when it gets to say it)
+    } cases[] = {
+        {"first file, killed at the journal's removal", "01.mdb-wal", true, false, nullptr},
+        {"second file, killed at the journal's removal", "18.mdb-wal", true, false, nullptr},
+        {"first file, another connection killed", "01.mdb-wal", false, false, CCsvBarImport::kUnchanged},
+        {"second file, another connection killed", "18.mdb-wal", false, false, CCsvBarImport::kUnchanged},
+        {"second file, another connection reading", "18.mdb-wal", false, true, CCsvBarImport::kUndoneAtStart},
+    };
+    const std::string folder = std::filesystem::canonical(m_pCore->m_strHistDir).string();
+    const std::string journal = folder + "/~commit.journal";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = EndingSignal([&] {
+            CDaoDatabase other;
+            other.Open(m_pCore->m_strHistDir + "/" + std::string(c.log, 6));
+            CJetStatement reading;
+            if (c.bReading) {
+                // A read of what the log holds (a change of its own): the log cannot start over.
+                other.Execute("PRAGMA application_id = 1");
+                reading = other.Prepare("SELECT code FROM data", true);
+                reading.Step();
+            }
+            bool bFailed = false;
+            zbtest::CFlushFaults::SetChooser([&](const std::string& path, bool bBySqlite) {
+                // The commit's own flush of the log, past the log's header.
+                if (!bFailed && bBySqlite && path.size() > 10 && path.compare(path.size() - 10, 10, c.log) == 0 &&
+                    std::filesystem::file_size(path) > 32) {
+                    bFailed = true;
+                    return EIO;
+                }
+                // The journal's removal flushes its folder.
+                if (bFailed && c.bAtRemoval && path == folder && !std::filesystem::exists(journal))
+                    raise(SIGKILL);
+                return 0;
+            });
+            const std::string text = Import();
+            if (c.outcome && text == std::string(CCsvBarImport::kFailed) + c.outcome)
+                raise(SIGKILL);
+        });
+        ASSERT_EQ(status, SIGKILL);
+        Restart();
+        EXPECT_EQ(Rows("1301"), m_before1301);
+        EXPECT_EQ(Rows("9984"), m_before9984);
+    }
+}
+
 // ---- the historical download's add phase ---------------------------------------------------
 
 class CRunView : public IHistoricalRunView {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -121,6 +122,20 @@ void CFlushFaults::Fail(const std::string& tail, int error, int times)
     g_strFailTail = tail;
     g_nFailError = error;
     g_nFailTimes = times;
+}
+
+void CFlushFaults::FailNextCommitFlush(const std::string& tail, int error)
+{
+    constexpr long long kLogHeader = 32;
+    auto bFailed = std::make_shared<bool>(false);
+    SetChooser([=](const std::string& path, bool bBySqlite) {
+        struct stat st {};
+        if (*bFailed || !bBySqlite || !EndsWith(path, tail) || ::stat(path.c_str(), &st) != 0 ||
+            st.st_size <= kLogHeader)
+            return 0;
+        *bFailed = true;
+        return error;
+    });
 }
 
 void CFlushFaults::SetChooser(Chooser choose)

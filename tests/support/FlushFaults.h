@@ -23,6 +23,10 @@ public:
     static void Fail(const std::string& tail, int error, int times);
     // Every flush is real again.
     static void Heal() { Fail(std::string(), 0, 0); }
+    // The next flush that SQLite makes of a log whose path ends with `tail` while the log holds
+    // frames past its header (a commit's own flush, not the flush of a new log's header) fails
+    // with `error`; a chooser (below), in place of any other.
+    static void FailNextCommitFlush(const std::string& tail, int error);
     // A chooser sees every flush first (the file or folder flushed, and whether SQLite itself
     // made the call) and returns the errno it fails with, or 0 to leave it to the rules above.
     using Chooser = std::function<int(const std::string& path, bool bBySqlite)>;

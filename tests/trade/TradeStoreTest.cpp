@@ -1,5 +1,13 @@
 // Trades by index and the bulk commands: each all or nothing, a vanished trade changing nothing.
 #include "TradeFixture.h"
+#include "support/FlushFaults.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 
 namespace {
 long long Sum(CDaoDatabase& db, const char* sql) { return db.QueryValue(sql).AsInt64(); }
@@ -76,4 +84,58 @@ TEST_F(TradeStoreTest, TableNamesForTheChoice)
     EXPECT_EQ(names[1], "1:長期");
     EXPECT_EQ(names[2], "2:(名称未定義)");
     EXPECT_EQ(names[9].substr(0, 2), "9:");
+}
+
+// A trade whose commit failed at the flush of the main database's log is told as failed (a full
+// disk as 3026, though the disk shows free blocks): it is not in the history after the program
+// is killed with the trade window's connection still open, nor after another connection on the
+// file is.
+TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
+{
+    const struct {
+        int nError;
+        long nCode;
+        bool bOtherKilled;   // the trade window closes; another connection is open at the kill
+    } cases[] = {
+        {EIO, 3000, false},
+        {ENOSPC, 3026, false},
+        {EDQUOT, 3026, false},
+        {EIO, 3000, true},
+    };
+    const std::string path = Db().GetName();
+    Trade("1301", "2024/01/10", STradeRecord::kBuy, 100, 500);
+    Db().Close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nError) + (c.bOtherKilled ? " other" : ""));
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            CDaoDatabase other;
+            other.Open(path);
+            auto window = std::make_unique<CDaoDatabase>();
+            window->Open(path);
+            STradeRecord r;
+            r.code = "7203";
+            r.date = CDateTime(2024, 1, 11, 0, 0, 0);
+            r.kind = STradeRecord::kBuy;
+            r.unit = 100;
+            r.price = 2000;
+            zbtest::CFlushFaults::FailNextCommitFlush(".mdb-wal", c.nError);
+            long nCode = 0;
+            try {
+                CTradeStore(*window).Add(r);
+            } catch (const CDaoException& e) {
+                nCode = e.m_nErrorCode;
+            }
+            if (c.bOtherKilled)
+                window.reset();
+            _exit(nCode == c.nCode ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "not told as error " << c.nCode;
+        EXPECT_EQ(Count("SELECT count(*) FROM history WHERE code = '7203'"), 0);
+        Db().Close();
+    }
 }

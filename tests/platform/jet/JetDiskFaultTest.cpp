@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace zb::jet;
 
@@ -44,6 +46,8 @@ SFailure FailureOf(const std::function<void()>& f)
 
 } // namespace
 
+// The disk fails while a statement flushes the log: folding it back, or a commit's own flush
+// (where the disk still shows free blocks, as on a network share or under a quota).
 TEST(JetDiskFault, AFullDiskIsNotEnoughSpaceAndOtherFaultsStayReserved)
 {
     const struct {
@@ -55,18 +59,19 @@ TEST(JetDiskFault, AFullDiskIsNotEnoughSpaceAndOtherFaultsStayReserved)
         {EDQUOT, kErrDiskFull, "Not enough space on disk."},
         {EIO, kErrReserved, "Reserved error; there is no message for this error. (disk I/O error)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nError);
-        zbtest::CTempDir dir;
-        CDaoDatabase db;
-        db.Create(dir.File("t.db"));
-        db.Execute("CREATE TABLE t (n INTEGER)");
-        db.Execute("INSERT INTO t VALUES (1)");
-        // Folding the log back flushes it first: the flush meets the failing disk.
-        zbtest::CFlushFaults::FailNext("t.db-wal", c.nError);
-        const SFailure failure = FailureOf([&] { db.Execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
-        EXPECT_EQ(failure.nCode, c.nCode);
-        EXPECT_EQ(failure.strText.rfind(c.text, 0), 0u) << failure.strText;
+    for (const char* statement : {"PRAGMA wal_checkpoint(TRUNCATE)", "INSERT INTO t VALUES (2)"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(statement) + " " + std::to_string(c.nError));
+            zbtest::CTempDir dir;
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+            db.Execute("INSERT INTO t VALUES (1)");
+            zbtest::CFlushFaults::FailNext("t.db-wal", c.nError);
+            const SFailure failure = FailureOf([&] { db.Execute(statement); });
+            EXPECT_EQ(failure.nCode, c.nCode);
+            EXPECT_EQ(failure.strText.rfind(c.text, 0), 0u) << failure.strText;
+        }
     }
     EXPECT_EQ(JetCodeForSqlite(SQLITE_FULL, "database or disk is full"), kErrDiskFull);
 }
@@ -126,4 +131,101 @@ TEST(JetDiskFault, ACommitFlushesItsLogBeforeItReturns)
     zbtest::CFlushFaults::FailNext("t.db-wal", EIO);
     EXPECT_NE(FailureOf([&] { db.Execute("INSERT INTO t VALUES (2)"); }).nCode, 0);
     EXPECT_EQ(other.QueryValue("SELECT count(*) FROM t").AsInt64(), 1);
+}
+
+// A commit whose log flush failed was told as failed: its rows never come back, neither when the
+// program is killed right after (its connection still open) nor when the failing connection has
+// closed and another one on the file is killed later.
+TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
+{
+    const struct {
+        const char* what;
+        bool bTransaction;     // COMMIT of a transaction, else a statement on its own
+        bool bOtherKilled;     // the failing connection closes; another one is open at the kill
+    } cases[] = {
+        {"statement, killed", false, false},
+        {"transaction, killed", true, false},
+        {"statement, another connection killed", false, true},
+        {"transaction, another connection killed", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zbtest::CTempDir dir;
+        {
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+            db.Execute("INSERT INTO t VALUES (1)");
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            CDaoDatabase other;
+            if (c.bOtherKilled)
+                other.Open(dir.File("t.db"));
+            auto db = std::make_unique<CDaoDatabase>();
+            db->Open(dir.File("t.db"));
+            zbtest::CFlushFaults::FailNextCommitFlush("t.db-wal", EIO);
+            const SFailure failure = FailureOf([&] {
+                if (!c.bTransaction) {
+                    db->Execute("INSERT INTO t VALUES (2)");
+                    return;
+                }
+                CJetTransaction tx(*db);
+                db->Execute("INSERT INTO t VALUES (2)");
+                db->Execute("INSERT INTO t VALUES (3)");
+                tx.Commit();
+            });
+            if (c.bOtherKilled)
+                db.reset();
+            _exit(failure.nCode != 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit did not fail";
+        CDaoDatabase db;
+        db.Open(dir.File("t.db"));
+        EXPECT_EQ(db.QueryValue("SELECT group_concat(n) FROM t").AsString(), "1");
+    }
+}
+
+// SQLite flushes the folder after it makes a log but keeps that flush's result to itself: a
+// connection's first commit flushes the folder again, and fails with it.
+TEST(JetDiskFault, AFailedFolderFlushAfterTheLogIsMadeFailsTheCommit)
+{
+    const struct {
+        int nError;
+        long nCode;
+        bool bLogByReader;   // another connection, which only reads, made the log
+    } cases[] = {{EIO, kErrReserved, false}, {ENOSPC, kErrDiskFull, false}, {EIO, kErrReserved, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nError) + (c.bLogByReader ? " reader" : ""));
+        zbtest::CTempDir dir;
+        {
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+        }
+        ASSERT_FALSE(std::filesystem::exists(dir.File("t.db-wal")));
+        const std::string folder = std::filesystem::canonical(dir.Path()).string();
+        CDaoDatabase reader;
+        if (c.bLogByReader) {
+            reader.Open(dir.File("t.db"));
+            reader.QueryValue("SELECT count(*) FROM t");
+        }
+        CDaoDatabase db;
+        db.Open(dir.File("t.db"));
+        zbtest::CFlushFaults::SetChooser(
+            [&](const std::string& path, bool) { return path == folder ? c.nError : 0; });
+        const SFailure failure = FailureOf([&] { db.Execute("INSERT INTO t VALUES (1)"); });
+        zbtest::CFlushFaults::SetChooser(nullptr);
+        EXPECT_EQ(failure.nCode, c.nCode) << failure.strText;
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), 0);
+        // The next commit flushes the folder again before it keeps anything.
+        const int before = zbtest::CFlushFaults::Count(folder);
+        db.Execute("INSERT INTO t VALUES (2)");
+        EXPECT_GT(zbtest::CFlushFaults::Count(folder), before);
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), 1);
+    }
 }
