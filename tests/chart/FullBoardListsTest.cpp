@@ -15,6 +15,7 @@
 #include "chart/MyDialogBar.h"
 #include "db/hist/HistDB.h"
 #include "platform/ui/EntryCombo.h"
+#include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -276,8 +277,8 @@ int CountColours(const wxImage& img, const std::vector<zbtest::SRgb>& colours)
 
 }  // namespace
 
-// The compare dialog of a chart opened from the board, reached through the chart's stock menu
-// by its keys: two stocks ticked and drawn, then slot 2's code list opened (by its button, or by
+// The compare dialog of a chart opened from the board, reached through its command: two stocks
+// ticked and drawn, then slot 2's code list opened (by its button, or by
 // Alt+Down in its field) and Escape pressed once. The list closes; the dialog stays, and the
 // screen still shows the compare lines. A second Escape, with no list open, closes the dialog
 // and its lines go.
@@ -321,24 +322,13 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
     };
     for (const auto& way : kWays) {
         SCOPED_TRACE(way.pszWay);
-        // 比較チャート, the first item of the stock menu opened over the chart.
-        const CChartViewData& data = pView->Data();
-        PointerAt(pView->ClientToScreen(wxPoint(data.m_rcPlot.left + 300, (data.m_rcPlot.top + data.m_rcPlot.bottom) / 2)));
-        PumpEvents(100);
-        // The menu runs a loop of its own: its keys are given from a timer, once it has taken
-        // the keyboard.
-        bool bChosen = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (bChosen || MappedPopupCount() == 0 || !PointerIsGrabbed())
-                return;
-            bChosen = true;
-            std::system("xdotool key --delay 100 Down Return");
-        });
-        timer.Start(150);
-        XStep("click 3");
-        ASSERT_TRUE(WaitFor([&] { return bChosen; })) << "no stock menu";
-        timer.Stop();
+        // 比較チャート, as the stock menu opened over the plot gives it (the menu itself is driven
+        // by the chart's command tests).
+        pView->m_nMenuScroll = pView->GetScrollPos();
+        const SViewRect& plot = pView->Data().m_rcPlot;
+        pView->m_ptMenu = wxPoint(plot.left + 300, (plot.top + plot.bottom) / 2);
+        wxCommandEvent compare(wxEVT_MENU, cmd::ID_COMPARE_CHART);
+        pFrame->GetEventHandler()->ProcessEvent(compare);
         ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart && pView->m_pCmpChart->IsShownOnScreen(); }))
             << "no compare dialog";
         CDlgCmpChart* pDlg = pView->m_pCmpChart;
