@@ -12,14 +12,6 @@
 
 namespace {
 
-// The mark of the process that last took the lock file (CProcessMark).
-std::string MarkIn(int fd)
-{
-    char text[64] = {};
-    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
 // Whether a failed flock says that the file system keeps no locks at all (an NFS home without
 // its lock service, some FUSE file systems) rather than that another process holds the lock.
 bool NoLocksHere(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS; }
@@ -101,7 +93,7 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        const std::string mark = MarkIn(fd);
+        const std::string mark = CProcessMark::ReadFrom(fd);
         if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark))) {
             close(fd);
             RefuseHeld(strPath, CProcessMark::PidOf(mark));

@@ -73,9 +73,15 @@ std::string CProcessMark::ReadFrom(const std::string& strPath)
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::string();
+    std::string mark = ReadFrom(fd);
+    ::close(fd);
+    return mark;
+}
+
+std::string CProcessMark::ReadFrom(int fd)
+{
     char text[64] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    ::close(fd);
     return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 

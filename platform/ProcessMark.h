@@ -21,6 +21,8 @@ public:
     static bool IsOtherLiveCopy(const std::string& strMark);
     // The mark at the start of a file (read without following a link); empty when there is none.
     static std::string ReadFrom(const std::string& strPath);
+    // The mark at the start of an open file.
+    static std::string ReadFrom(int fd);
 
 private:
     // The start time of a running process, 0 when it has ended (a zombie too) or is unknown.

@@ -73,8 +73,9 @@ TEST(StartWithoutLocks, OnlyAFileSystemWithoutLocksLetsTheStartGoOn)
         EXPECT_EQ(lock.WithoutLock(), c.bStarts);
         EXPECT_EQ(lock.HeldElsewhere(), c.bHeld);
         const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
-        if (c.bHeld)
+        if (c.bHeld) {
             EXPECT_EQ(text.rfind(CZembraxApp::AlreadyRunningText("ZembraxJ"), 0), 0u) << text;
+        }
         if (!c.bStarts && !c.bHeld) {
             EXPECT_NE(text.find("ロックファイルを使えないため、起動できません"), std::string::npos) << text;
             EXPECT_NE(text.find("このファイルをロックできません（" + CInstanceLock::LockFailureText(c.nError) + "）"),
