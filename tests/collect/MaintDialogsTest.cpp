@@ -172,9 +172,16 @@ TEST_F(MaintDialogsTest, CompactionWithAChartOpenReplacesEveryFileAndTheChartGoe
 
     std::string strShown;
     InModal<CDlgCompactDatabase>([&](CDlgCompactDatabase& d) {
-        PointAt(d.FindWindow(CDlgCompactDatabase::IDC_START));
-        Pump();
-        XDo("click 1");
+        // A loaded window manager may still be placing the dialog when the pointer goes to its
+        // button: a click that started nothing is given again where the button now is.
+        ASSERT_TRUE(WaitFor([&] { return d.IsShownOnScreen(); }));
+        for (int nTry = 0; nTry < 3 && Enabled(d, CDlgCompactDatabase::IDC_START); ++nTry) {
+            Pump(200);
+            PointAt(d.FindWindow(CDlgCompactDatabase::IDC_START));
+            Pump();
+            XDo("click 1");
+            WaitFor([&] { return !Enabled(d, CDlgCompactDatabase::IDC_START); }, 5000);
+        }
         EXPECT_TRUE(WaitFor([&] { return Enabled(d, CDlgCompactDatabase::IDC_DETAIL); }, 60000));
         strShown = Label(d, CDlgCompactDatabase::IDC_TEXT);
         d.EndModal(wxID_CANCEL);
