@@ -27,6 +27,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
+#include "platform/jet/FailedFrames.h"
 #include "platform/ui/DialogEscape.h"
 #include "platform/ui/FrameExtentsGuard.h"
 #include "platform/ui/ProgramLocale.h"
@@ -191,6 +192,7 @@ bool CZembraxApp::InitInstance()
     SetAppCore(m_pCore.get());
     m_pHistDB = std::make_unique<CHistDB>();
     m_pHistDB->m_fnFinishReads = [] { CHistoryReadSteps::FinishAll(); };
+    zb::jet::SetOwnReadsFinisher([] { CHistoryReadSteps::FinishAll(); });
     m_pCore->m_pHistDB = m_pHistDB.get();
     InstallAskers();
     m_pUserServices = std::make_unique<CWxUserServices>();

@@ -10,6 +10,7 @@
 #include "db/hist/SyncPath.h"
 #include "platform/ReplacingFile.h"
 #include "platform/UserServices.h"
+#include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
 #include "platform/jet/JetTransaction.h"
@@ -347,7 +348,7 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
             ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
             RollbackFile(n, func);
             // A commit whose flush failed can have left itself in the log.
-            bFailedInLog = !m_files[n]->Database().EmptyLog() || bFailedInLog;
+            bFailedInLog = !zb::jet::ClearFailedFrames(m_files[n]->Database().Handle()) || bFailedInLog;
             bWhole = false;
             continue;
         }
@@ -392,7 +393,7 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
 
 // A file whose log's flush failed is taken back like the others: if its commit never reached
 // the disk, the log stops before it there, and the take-back behind it is never read. A file
-// whose commit failed and whose log could not be emptied may still hold the commit there
+// whose commit failed and whose log could not be cleared of it may still hold the commit there
 // (bFailedInLog): the next recovery of that log would bring it back, so the journal stays for
 // the next start, which takes it back in that file too.
 void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func, bool bFailedInLog)
@@ -536,6 +537,17 @@ bool CHistDB::RecoverCommit()
                 foreign += (foreign.empty() ? "" : ", ") + m_strFileName[n];
             if (file == CHistJournal::EFile::Committed)
                 taken += (taken.empty() ? "" : ", ") + m_strFileName[n];
+            // A file the journal found unchanged may be so only because its commit failed at its
+            // log's flush: the commit's frames are then still in the log, and the journal is
+            // all that takes them back should a recovery of that log read them in.
+            if (!zb::jet::ClearFailedFrames(db.Handle())) {
+                Report(ZB_HERE, "CHistDB::RecoverCommit",
+                       m_strFileName[n] + "のログに書き込めなかった取込が残っているため、取り消しの記録を残しました：" +
+                           m_journal.GetPath(),
+                       true);
+                m_bJournalLeft = true;
+                return false;
+            }
             // Flushed while the connection is open: its close folds the log back into the
             // file and keeps the result of its own flushes to itself.
             SyncLogs({n});

@@ -1,6 +1,7 @@
 #include "platform/jet/DaoDatabase.h"
 
 #include "platform/ReplacingFile.h"
+#include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatementCache.h"
@@ -68,12 +69,13 @@ bool EmptyLog(sqlite3* db)
     return sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
 }
 
-void DropUnflushedCommit(sqlite3* db, int rc)
+bool DropUnflushedCommit(sqlite3* db, int rc)
 {
     const int primary = rc & 0xff;
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_get_autocommit(db) &&
         sqlite3_db_readonly(db, "main") == 0)
-        EmptyLog(db);
+        return ClearFailedFrames(db);
+    return true;
 }
 } // namespace zb::jet
 

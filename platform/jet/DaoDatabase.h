@@ -165,7 +165,7 @@ bool CanWrite(const std::string& path);
 bool EmptyLog(sqlite3* db);
 // After statement failure `rc` of connection `db`: a commit whose log flush failed has left its
 // frames in the log, whole and with valid checksums, which the next recovery of the log (after
-// a kill, or when another connection on the file dies) would read back in. The log's index
-// counts only the commits whose flush went through, and the log is emptied up to them (EmptyLog).
-void DropUnflushedCommit(sqlite3* db, int rc);
+// a kill, or when another connection on the file dies) would read back in. They are cleared out
+// of the log (ClearFailedFrames, FailedFrames.h); false when they may still be read back.
+bool DropUnflushedCommit(sqlite3* db, int rc);
 } // namespace zb::jet

@@ -1,6 +1,7 @@
 #include "platform/jet/JetStatement.h"
 
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetStatementCache.h"
@@ -165,8 +166,9 @@ bool CJetStatement::Stepped(int rc)
         return false;
     sqlite3* db = sqlite3_db_handle(m_stmt);
     sqlite3_reset(m_stmt); // clears the failure so that the statement can run again
-    const CDaoException e = SqliteException(db, rc, m_sql);
-    zb::jet::DropUnflushedCommit(db, rc);
+    CDaoException e = SqliteException(db, rc, m_sql);
+    if (!zb::jet::DropUnflushedCommit(db, rc))
+        e.m_strDescription += zb::jet::kFailedFramesLeft;
     throw e;
 }
 

@@ -3,11 +3,17 @@
 #include "HistFixture.h"
 #include "series/QuoteFields.h"
 #include "support/FlushFaults.h"
+#include "support/ReadingProcess.h"
 
 #include <gmock/gmock.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using zbtest::CHistFixture;
 using ::testing::ElementsAre;
@@ -393,5 +399,65 @@ TEST_F(CsvBarImport, ACommitThatFailsAtAFlushIsToldAsItsFailure)
         ASSERT_EQ(m_ui.Messages().size(), 1u);
         EXPECT_THAT(m_ui.Messages()[0], HasSubstr(c.text));
         EXPECT_EQ(BarCount("1301"), 0);
+    }
+}
+
+// A one-stock import whose commit fails at its log's flush while another connection reads the
+// history file (a chart of this program, or another program) and the log holds a commit, so that
+// the log cannot be emptied: told as unchanged, it stays out of the file after a kill, and the
+// commit before it stays in.
+TEST_F(CsvBarImport, ACommitWhoseLogFlushFailedWhileTheFileIsReadStaysOutAfterAKill)
+{
+    enum class EReader { Here, Elsewhere };
+    const struct {
+        const char* what;
+        EReader reader;
+        int nError;
+    } cases[] = {
+        {"a reader in the program, failing disk", EReader::Here, EIO},
+        {"a reader in the program, full disk", EReader::Here, ENOSPC},
+        {"a reader in another program, failing disk", EReader::Elsewhere, EIO},
+    };
+    const std::string csv = WriteFile("1301.csv", "2024/01/05,1301,100,110,95,105,12000\n");
+    int mode = HIST_ADD_ASK;
+    ASSERT_EQ(m_pHist->AddNew(&mode, "極洋", "1301", CDateTime(2024, 1, 4, 0, 0, 0), 5, 5, 5, 5, 5), HIST_ADD_ADDED);
+    ASSERT_TRUE(m_pHist->CloseDB());
+    const std::string path = m_pHist->GetHistDBPath("1301");
+    int volume = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The commit in the log: the stored day's volume, corrected.
+        const std::string correct = "UPDATE data SET sell = " + std::to_string(++volume);
+        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
+        if (c.reader == EReader::Elsewhere) {
+            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, correct, "SELECT code FROM data");
+            ASSERT_TRUE(elsewhere->Ready());
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            CDaoDatabase chart;
+            CJetStatement reading;
+            if (c.reader == EReader::Here) {
+                chart.Open(path);
+                chart.Execute(correct);
+                reading = chart.Prepare("SELECT code FROM data", true);
+                reading.Step();
+            }
+            zbtest::CFlushFaults::FailNextCommitFlush("01.mdb-wal", c.nError);
+            const std::string text = Run({csv});
+            _exit(text == std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        elsewhere.reset();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "not told as unchanged";
+        CHistDB restarted;
+        ASSERT_TRUE(restarted.MakeHistDBJ());
+        ASSERT_TRUE(restarted.CloseDB());
+        EXPECT_EQ(BarCount("1301"), 1);
+        ASSERT_TRUE(Bar("1301", CDateTime(2024, 1, 4, 0, 0, 0)));
+        EXPECT_EQ(Bar("1301", CDateTime(2024, 1, 4, 0, 0, 0))->volume, volume);
     }
 }

@@ -7,6 +7,7 @@
 #include "HistFixture.h"
 #include "support/FailingFlush.h"
 #include "support/FlushFaults.h"
+#include "support/ReadingProcess.h"
 #include "core/VornHttpSettings.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,59 +202,81 @@ TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
 // A file whose commit failed at its log's flush, with the import then told as failed and the
 // process killed: at the journal's removal (the failed file's connection still open), or after
 // the import while another connection on that file stays open. The next start shows neither
-// file with the import. When that connection is reading the file, the failed commit cannot be
-// cleared from the log at once: the journal stays, the import says so, and the next start takes
-// it back.
+// file with the import. When that connection, or another program, is reading the file while its
+// log holds a commit, the log cannot be emptied but is cut back to that commit: the import is
+// told as unchanged, and neither that reader nor the next add of a bar (which takes back what a
+// kept journal names) lets the failed commit come back after a kill.
 TEST_F(MultiFileImport, ACommitWhoseLogFlushFailedStaysOutAfterAKill)
 {
+    enum class EReader { None, Here, Elsewhere };
     const struct {
         const char* what;
         const char* log;       // the file whose commit flush fails
         bool bAtRemoval;       // killed at the journal's removal, else after the import
-        bool bReading;         // the other connection on the file is inside a read
+        EReader reader;        // who reads the failed file, its log holding a commit
+        bool bNextAdd;         // killed after the next bar is added, whatever the import said
         const char* outcome;   // what the import says, after kFailed (when it gets to say it)
     } cases[] = {
-        {"first file, killed at the journal's removal", "01.mdb-wal", true, false, nullptr},
-        {"second file, killed at the journal's removal", "18.mdb-wal", true, false, nullptr},
-        {"first file, another connection killed", "01.mdb-wal", false, false, CCsvBarImport::kUnchanged},
-        {"second file, another connection killed", "18.mdb-wal", false, false, CCsvBarImport::kUnchanged},
-        {"second file, another connection reading", "18.mdb-wal", false, true, CCsvBarImport::kUndoneAtStart},
+        {"first file, killed at the journal's removal", "01.mdb-wal", true, EReader::None, false, nullptr},
+        {"second file, killed at the journal's removal", "18.mdb-wal", true, EReader::None, false, nullptr},
+        {"first file, another connection killed", "01.mdb-wal", false, EReader::None, false, CCsvBarImport::kUnchanged},
+        {"second file, another connection killed", "18.mdb-wal", false, EReader::None, false, CCsvBarImport::kUnchanged},
+        {"second file, another connection reading", "18.mdb-wal", false, EReader::Here, false,
+         CCsvBarImport::kUnchanged},
+        {"second file, another connection reading at the next add", "18.mdb-wal", false, EReader::Here, true,
+         nullptr},
+        {"second file, another program reading at the next add", "18.mdb-wal", false, EReader::Elsewhere, true,
+         nullptr},
     };
     const std::string folder = std::filesystem::canonical(m_pCore->m_strHistDir).string();
     const std::string journal = folder + "/~commit.journal";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string path = m_pCore->m_strHistDir + "/" + std::string(c.log, 6);
+        // A change of the file's own in the log: the log cannot start over under the reader.
+        const std::string change = "PRAGMA application_id = 1";
+        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
+        if (c.reader == EReader::Elsewhere) {
+            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, change, "SELECT code FROM data");
+            ASSERT_TRUE(elsewhere->Ready());
+        }
         const int status = EndingSignal([&] {
             CDaoDatabase other;
-            other.Open(m_pCore->m_strHistDir + "/" + std::string(c.log, 6));
+            other.Open(path);
             CJetStatement reading;
-            if (c.bReading) {
-                // A read of what the log holds (a change of its own): the log cannot start over.
-                other.Execute("PRAGMA application_id = 1");
+            if (c.reader == EReader::Here) {
+                other.Execute(change);
                 reading = other.Prepare("SELECT code FROM data", true);
                 reading.Step();
             }
             bool bFailed = false;
-            zbtest::CFlushFaults::SetChooser([&](const std::string& path, bool bBySqlite) {
+            zbtest::CFlushFaults::SetChooser([&](const std::string& flushed, bool bBySqlite) {
                 // The commit's own flush of the log, past the log's header.
-                if (!bFailed && bBySqlite && path.size() > 10 && path.compare(path.size() - 10, 10, c.log) == 0 &&
-                    std::filesystem::file_size(path) > 32) {
+                if (!bFailed && bBySqlite && flushed.size() > 10 &&
+                    flushed.compare(flushed.size() - 10, 10, c.log) == 0 && std::filesystem::file_size(flushed) > 32) {
                     bFailed = true;
                     return EIO;
                 }
                 // The journal's removal flushes its folder.
-                if (bFailed && c.bAtRemoval && path == folder && !std::filesystem::exists(journal))
+                if (bFailed && c.bAtRemoval && flushed == folder && !std::filesystem::exists(journal))
                     raise(SIGKILL);
                 return 0;
             });
             const std::string text = Import();
+            if (c.bNextAdd) {
+                int mode = HIST_ADD_ASK;
+                m_pHist->AddNew(&mode, "極洋", "1301", Day(2024, 1, 9), 1, 1, 1, 1, 1);
+                raise(SIGKILL);
+            }
             if (c.outcome && text == std::string(CCsvBarImport::kFailed) + c.outcome)
                 raise(SIGKILL);
         });
+        elsewhere.reset();
         ASSERT_EQ(status, SIGKILL);
         Restart();
         EXPECT_EQ(Rows("1301"), m_before1301);
         EXPECT_EQ(Rows("9984"), m_before9984);
+        EXPECT_FALSE(std::filesystem::exists(journal));
     }
 }
 

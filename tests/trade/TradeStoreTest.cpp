@@ -1,6 +1,7 @@
 // Trades by index and the bulk commands: each all or nothing, a vanished trade changing nothing.
 #include "TradeFixture.h"
 #include "support/FlushFaults.h"
+#include "support/ReadingProcess.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,31 +90,52 @@ TEST_F(TradeStoreTest, TableNamesForTheChoice)
 // A trade whose commit failed at the flush of the main database's log is told as failed (a full
 // disk as 3026, though the disk shows free blocks): it is not in the history after the program
 // is killed with the trade window's connection still open, nor after another connection on the
-// file is.
+// file is, nor when another connection (of the program, or of another program) was reading the
+// file while its log held a commit: that commit stays.
 TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
 {
+    enum class EReader { None, Here, Elsewhere };
     const struct {
         int nError;
         long nCode;
         bool bOtherKilled;   // the trade window closes; another connection is open at the kill
+        EReader reader;      // who reads the file at the failure, the log holding a commit
     } cases[] = {
-        {EIO, 3000, false},
-        {ENOSPC, 3026, false},
-        {EDQUOT, 3026, false},
-        {EIO, 3000, true},
+        {EIO, 3000, false, EReader::None},      {ENOSPC, 3026, false, EReader::None},
+        {EDQUOT, 3026, false, EReader::None},   {EIO, 3000, true, EReader::None},
+        {EIO, 3000, false, EReader::Here},      {ENOSPC, 3026, false, EReader::Here},
+        {EIO, 3000, false, EReader::Elsewhere}, {ENOSPC, 3026, false, EReader::Elsewhere},
     };
     const std::string path = Db().GetName();
     Trade("1301", "2024/01/10", STradeRecord::kBuy, 100, 500);
     Db().Close();
+    int nCase = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.nError) + (c.bOtherKilled ? " other" : ""));
+        SCOPED_TRACE(std::to_string(c.nError) + (c.bOtherKilled ? " other" : "") + " reader " +
+                     std::to_string(static_cast<int>(c.reader)));
+        // A commit in the log before the failing one: the table's name.
+        const std::string name = "長期" + std::to_string(++nCase);
+        const std::string rename = "UPDATE portname SET name = '" + name + "' WHERE no = 1";
+        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
+        if (c.reader == EReader::Elsewhere) {
+            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, rename, "SELECT code FROM history");
+            ASSERT_TRUE(elsewhere->Ready());
+        }
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             CDaoDatabase other;
             other.Open(path);
+            CJetStatement reading;
+            if (c.reader == EReader::Here) {
+                other.Execute(rename);
+                reading = other.Prepare("SELECT code FROM history", true);
+                reading.Step();
+            }
             auto window = std::make_unique<CDaoDatabase>();
             window->Open(path);
+            if (c.reader == EReader::None)
+                window->Execute(rename);
             STradeRecord r;
             r.code = "7203";
             r.date = CDateTime(2024, 1, 11, 0, 0, 0);
@@ -133,9 +155,13 @@ TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        elsewhere.reset();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "not told as error " << c.nCode;
         EXPECT_EQ(Count("SELECT count(*) FROM history WHERE code = '7203'"), 0);
+        EXPECT_EQ(Count("SELECT count(*) FROM history WHERE code = '1301'"), 1);
+        EXPECT_EQ(Db().QueryValue("SELECT name FROM portname WHERE no = 1").AsString(), name);
+        EXPECT_EQ(Db().QueryValue("PRAGMA integrity_check").AsString(), "ok");
         Db().Close();
     }
 }

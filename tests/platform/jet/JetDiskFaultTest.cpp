@@ -2,9 +2,11 @@
 // flushes of the database's files: a full disk is 3026 "Not enough space on disk." whichever way
 // SQLite meets it, and a commit is on the disk before it returns.
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
 #include "support/FlushFaults.h"
+#include "support/ReadingProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -135,36 +137,64 @@ TEST(JetDiskFault, ACommitFlushesItsLogBeforeItReturns)
 
 // A commit whose log flush failed was told as failed: its rows never come back, neither when the
 // program is killed right after (its connection still open) nor when the failing connection has
-// closed and another one on the file is killed later.
+// closed and another one on the file is killed later, nor when another connection (of the same
+// process or another) was reading a log that held commits, so that the log could not be emptied.
+// What was committed before stays.
 TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
 {
+    enum class EReader {
+        None,        // nobody reads the file at the failure
+        Here,        // another connection of the failing process is inside a read of the log
+        Elsewhere,   // another process is inside a read of the log
+    };
     const struct {
         const char* what;
         bool bTransaction;     // COMMIT of a transaction, else a statement on its own
         bool bOtherKilled;     // the failing connection closes; another one is open at the kill
+        EReader reader;
     } cases[] = {
-        {"statement, killed", false, false},
-        {"transaction, killed", true, false},
-        {"statement, another connection killed", false, true},
-        {"transaction, another connection killed", true, true},
+        {"statement, killed", false, false, EReader::None},
+        {"transaction, killed", true, false, EReader::None},
+        {"statement, another connection killed", false, true, EReader::None},
+        {"transaction, another connection killed", true, true, EReader::None},
+        {"statement, a reader of the log in this process", false, false, EReader::Here},
+        {"transaction, a reader of the log in this process", true, false, EReader::Here},
+        {"statement, a reader of the log in another process", false, false, EReader::Elsewhere},
+        {"transaction, a reader of the log in another process", true, false, EReader::Elsewhere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         zbtest::CTempDir dir;
+        const std::string path = dir.File("t.db");
         {
             CDaoDatabase db;
-            db.Create(dir.File("t.db"));
+            db.Create(path);
             db.Execute("CREATE TABLE t (n INTEGER)");
             db.Execute("INSERT INTO t VALUES (1)");
+        }
+        // The log holds a commit (10) when the failing one is written: a reader that began after
+        // it keeps the log from being emptied.
+        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
+        if (c.reader == EReader::Elsewhere) {
+            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, "INSERT INTO t VALUES (10)", "SELECT n FROM t");
+            ASSERT_TRUE(elsewhere->Ready());
         }
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             CDaoDatabase other;
-            if (c.bOtherKilled)
-                other.Open(dir.File("t.db"));
+            CJetStatement reading;
+            if (c.bOtherKilled || c.reader == EReader::Here)
+                other.Open(path);
             auto db = std::make_unique<CDaoDatabase>();
-            db->Open(dir.File("t.db"));
+            db->Open(path);
+            if (c.reader == EReader::Here) {
+                other.Execute("INSERT INTO t VALUES (10)");
+                reading = other.Prepare("SELECT n FROM t", true);
+                reading.Step();
+            } else if (c.reader == EReader::None) {
+                db->Execute("INSERT INTO t VALUES (10)");
+            }
             zbtest::CFlushFaults::FailNextCommitFlush("t.db-wal", EIO);
             const SFailure failure = FailureOf([&] {
                 if (!c.bTransaction) {
@@ -178,15 +208,72 @@ TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
             });
             if (c.bOtherKilled)
                 db.reset();
-            _exit(failure.nCode != 0 ? 0 : 1);
+            // Nothing of the failure is left to tell: the failed frames are gone from the log.
+            const bool bToldAsCleared = failure.strText.find(kFailedFramesLeft) == std::string::npos;
+            _exit(failure.nCode != 0 && bToldAsCleared ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        elsewhere.reset();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit did not fail, or was told as left in the log";
+        CDaoDatabase db;
+        db.Open(path);
+        EXPECT_EQ(db.QueryValue("SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)").AsString(), "1,10");
+        EXPECT_EQ(db.QueryValue("PRAGMA integrity_check").AsString(), "ok");
+        // The file takes the next commit as usual.
+        db.Execute("INSERT INTO t VALUES (4)");
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), 3);
+    }
+}
+
+// A read of the failing connection itself (a chart that reads its older bars a step at a time on
+// the file's connection) keeps the log from being emptied: the program's own reads are finished
+// first and the log is then emptied; without a way to finish them the log is cut back to its
+// last commit and the read goes on. Either way the failed commit never comes back.
+TEST(JetDiskFault, TheFailingConnectionsOwnReadIsFinishedBeforeItsLogIsCleared)
+{
+    for (const bool bFinisher : {true, false}) {
+        SCOPED_TRACE(bFinisher ? "with a finisher" : "without");
+        zbtest::CTempDir dir;
+        const std::string path = dir.File("t.db");
+        {
+            CDaoDatabase db;
+            db.Create(path);
+            db.Execute("CREATE TABLE t (n INTEGER)");
+            db.Execute("INSERT INTO t VALUES (1)");
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            CDaoDatabase db;
+            db.Open(path);
+            db.Execute("INSERT INTO t VALUES (10)");
+            CJetStatement reading = db.Prepare("SELECT n FROM t ORDER BY n", true);
+            reading.Step();
+            int nFinished = 0;
+            if (bFinisher)
+                SetOwnReadsFinisher([&] {
+                    ++nFinished;
+                    while (reading.Step()) {
+                    }
+                });
+            zbtest::CFlushFaults::FailNextCommitFlush("t.db-wal", EIO);
+            const SFailure failure = FailureOf([&] { db.Execute("INSERT INTO t VALUES (2)"); });
+            SetOwnReadsFinisher(nullptr);
+            const bool bTold = failure.nCode != 0 && failure.strText.find(kFailedFramesLeft) == std::string::npos;
+            const auto logSize = std::filesystem::file_size(path + "-wal");
+            // The read that was not finished goes on where it was.
+            const bool bReadOn = bFinisher || (reading.Step() && reading.GetInt64(0) == 10 && !reading.Step());
+            _exit(bTold && nFinished == (bFinisher ? 1 : 0) && (logSize == 0) == bFinisher && bReadOn ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit did not fail";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
         CDaoDatabase db;
-        db.Open(dir.File("t.db"));
-        EXPECT_EQ(db.QueryValue("SELECT group_concat(n) FROM t").AsString(), "1");
+        db.Open(path);
+        EXPECT_EQ(db.QueryValue("SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)").AsString(), "1,10");
     }
 }
 
