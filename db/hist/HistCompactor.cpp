@@ -5,7 +5,6 @@
 #include "db/hist/HistRoom.h"
 #include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
-#include "db/hist/SyncPath.h"
 #include "platform/DateTime.h"
 #include "platform/UserServices.h"
 #include "platform/DbException.h"
@@ -57,57 +56,39 @@ void CHistCompactor::AppendFailures(const CErrorReporter& reporter, std::string*
 
 void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp, bool bHistFile)
 {
-    // A file reached through a link is compacted where it lives, so that the link keeps
-    // naming the current file.
-    const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
-    const std::string temp =
-        target == path ? tmp : (fs::path(target).parent_path() / fs::path(tmp).filename()).string();
-    // A copy left by an interrupted run is never the only copy of anything: the rename that
-    // publishes a copy is atomic. Its log goes with it: the engine would read an old log into
-    // the next copy made under the same name.
-    RemoveCopy(temp);
-    const uint64_t sizeBefore = FileSize(target);
+    // A copy left by an interrupted run is never the only copy of anything: the file takes a
+    // copy's content in one transaction. Its log goes with it: the engine would read an old
+    // log into the next copy made under the same name.
+    RemoveCopy(tmp);
+    const uint64_t sizeBefore = FileSize(path);
     try {
-        {
-            // Exclusive: nobody else may have the file open while it is replaced.
-            CDaoDatabase db;
-            db.Open(target, true, false);
-            HistStep("compact:opened:" + path);
-            if (bHistFile)
-                CopyWithRoom(db, temp, sizeBefore);
-            else
-                db.VacuumInto(temp);
-            // A compaction never makes a file larger: a copy that would be is not published.
-            if (FileSize(temp) > sizeBefore) {
-                RemoveCopy(temp);
-                return;
-            }
-            // The copy comes out in rollback-journal mode. Opening it once here switches it to
-            // write-ahead logging, which rewrites and syncs its header: otherwise the next
-            // collection's first open of every file pays that.
-            CDaoDatabase copy;
-            copy.Open(temp, true, false);
-            // The copy is published alone: its log must be back in it, or (on a full disk) the
-            // copy stays unpublished.
-            copy.CloseFolded();
-            HistStep("compact:copied:" + path);
+        // Exclusive from before the copy is read until the file holds it and is closed: no other
+        // connection can write the file meanwhile (one that tries waits, or fails busy), so the
+        // copy has every row, and the file is written in place, never replaced by another: a
+        // connection that opened it before, waiting for the lock, opens what it then holds.
+        CDaoDatabase db;
+        db.Open(path, true, false);
+        HistStep("compact:opened:" + path);
+        if (bHistFile)
+            CopyWithRoom(db, tmp, sizeBefore);
+        else
+            db.VacuumInto(tmp);
+        HistStep("compact:copied:" + path);
+        // A compaction never makes a file larger: a copy that would is not taken.
+        if (FileSize(tmp) <= sizeBefore) {
+            db.ReplaceWith(tmp, [&path] { HistStep("compact:writing:" + path); });
+            HistStep("compact:replaced:" + path);
         }
-        // The last connection folds the write-ahead log into the file and removes it; a log that
-        // is still there belongs to another connection, whose work the new file would lose.
-        if (fs::exists(target + "-wal"))
-            zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
-        if (fs::exists(temp + "-wal"))
-            zb::jet::ThrowJetError(zb::jet::kErrDiskFull, temp + "-wal");
-        SyncPath(temp, false);
-        HistStep("compact:synced:" + path);
+        // The new content is in the log until it is folded back into the file, which a full disk
+        // can refuse: the file then holds it all the same, through its log.
+        db.CloseFolded();
+        HistStep("compact:folded:" + path);
     } catch (...) {
         std::error_code ec;
-        RemoveCopy(temp, &ec);
+        RemoveCopy(tmp, &ec);
         throw;
     }
-    fs::rename(temp, target);
-    SyncPath(fs::path(target).parent_path().string(), true);
-    HistStep("compact:renamed:" + path);
+    RemoveCopy(tmp);
 }
 
 void CHistCompactor::CopyWithRoom(CDaoDatabase& db, const std::string& temp, uint64_t sizeBefore)

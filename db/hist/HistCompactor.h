@@ -1,7 +1,8 @@
-// One run of CHistDB::CompactDataBase: the main database, then the nineteen history files,
-// each rewritten by VACUUM INTO a temporary file that then replaces it with one atomic rename,
-// so that a crash at any point leaves every database whole under its own name. The progress
-// text and the report (one line per file) keep their layout.
+// One run of CHistDB::CompactDataBase: the main database, then the nineteen history files. Each
+// is copied packed (VACUUM INTO a temporary file) and then takes the copy's content in place, in
+// one transaction, all under the file's exclusive lock: no other connection writes the file
+// between the copy and its end, and a crash at any point leaves every database whole with the
+// old content or the new. The progress text and the report (one line per file) keep their layout.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ public:
     CHistCompactor(CHistDB& histDB, IStatusText* pWnd, std::string* pReport);
 
     // The program's own readers let go of every file first, and again after each pause for the
-    // window's events: a file the program holds open could not be replaced.
+    // window's events: a file the program holds open could not be locked for the compaction.
     bool Run();
 
     // Removes the copies a killed run left (each with its log and journal), reporting a
@@ -28,10 +29,10 @@ public:
     static bool RemoveLeftovers(CHistDB& histDB, const char* func);
     // The failure end: every text of the reporter's list, each after a line break.
     static void AppendFailures(const CErrorReporter& reporter, std::string* pReport);
-    // Replaces `path` by a compacted copy made under `tmp` (throws CDaoException when the
-    // file is in use or the engine fails, std::filesystem::filesystem_error on file errors).
-    // The copy of a history file keeps room for the next bars of every stock (HistRoom.h). A
-    // copy that would be larger than the file is not published: the file stays as it was.
+    // Compacts `path` through a copy made under `tmp` (throws CDaoException when the file is in
+    // use or the engine fails, std::filesystem::filesystem_error on file errors). The copy of a
+    // history file keeps room for the next bars of every stock (HistRoom.h). A copy that would be
+    // larger than the file is not taken: the file keeps its content.
     static void CompactFile(const std::string& path, const std::string& tmp, bool bHistFile = false);
 
 private:

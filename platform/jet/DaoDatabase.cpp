@@ -594,6 +594,48 @@ void CDaoDatabase::VacuumInto(const std::string& path)
     }
 }
 
+void CDaoDatabase::ReplaceWith(const std::string& path, const std::function<void()>& onStep)
+{
+    // A step copies this many pages: a few hundred kilobytes.
+    constexpr int kPagesPerStep = 64;
+    RequireOpen();
+    if (m_bReadOnly)
+        ThrowJetError(kErrReadOnly, m_strPath);
+    // The new content goes into the log first and from there into the file: the log's name
+    // must be on the disk before the file is written from it.
+    if (FlushLogFolder(this) != 0)
+        ThrowSqliteError(nullptr, SQLITE_CONSTRAINT_COMMITHOOK, m_strPath);
+    sqlite3* source = nullptr;
+    const int rcOpen = OpenConnection(path, SQLITE_OPEN_READONLY, &source);
+    if (rcOpen != SQLITE_OK) {
+        sqlite3_close_v2(source);
+        ThrowSqliteError(nullptr, rcOpen, path);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", source, "main");
+    if (!backup) {
+        const CDaoException e = SqliteException(m_db, sqlite3_errcode(m_db), m_strPath);
+        sqlite3_close_v2(source);
+        throw e;
+    }
+    int rc = SQLITE_OK;
+    try {
+        while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK)
+            if (onStep)
+                onStep();
+    } catch (...) {
+        sqlite3_backup_finish(backup);   // rolls this database back
+        sqlite3_close_v2(source);
+        throw;
+    }
+    sqlite3_backup_finish(backup);
+    sqlite3_close_v2(source);
+    if (rc == SQLITE_DONE)
+        return;
+    const CDaoException e = SqliteException(m_db, rc, m_strPath);
+    DropUnflushedCommit(m_db, rc);
+    throw e;
+}
+
 int64_t CDaoDatabase::GetLastInsertRowId() const
 {
     RequireOpen();

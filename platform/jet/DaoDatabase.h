@@ -23,6 +23,7 @@
 #include "platform/jet/JetValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -121,6 +122,12 @@ public:
 
     // Writes a compacted copy of the database to `path` (which must not exist).
     void VacuumInto(const std::string& path);
+    // Makes the content of this database, in place, that of the database at `path` (the same
+    // page size, its pages taken as they are), in one write transaction of this connection:
+    // a failure or a kill on the way leaves the old content, and the file stays the file that
+    // every other connection has open. `onStep` runs between the steps of the copy, with the
+    // transaction open.
+    void ReplaceWith(const std::string& path, const std::function<void()>& onStep = {});
 
     int64_t GetLastInsertRowId() const;
     int64_t GetChanges() const;

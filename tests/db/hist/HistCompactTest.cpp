@@ -4,6 +4,7 @@
 #include "FailingWrites.h"
 #include "HistKill.h"
 #include "HistTestFolder.h"
+#include "OtherWriter.h"
 #include "RecordedText.h"
 #include "support/AnotherUser.h"
 
@@ -109,6 +110,24 @@ protected:
         ASSERT_FALSE(db.m_arrReport.empty()) << why;
         EXPECT_NE(report.find(db.m_arrReport.back()), std::string::npos) << why;
         EXPECT_NE(db.m_arrReport.back().find(m_folder.Hist(2)), std::string::npos) << db.m_arrReport.back() << why;
+    }
+
+    // The database files whose integrity check finds damage (or that cannot be read at all).
+    std::vector<std::string> Damaged() const
+    {
+        std::vector<std::string> damaged;
+        for (int n = -1; n < 19; ++n) {
+            const std::string path = n < 0 ? m_folder.File("ZembraxJ.mdb") : m_folder.Hist(n);
+            try {
+                CDaoDatabase db;
+                db.Open(path);
+                if (db.QueryValue("PRAGMA integrity_check").AsString() == "ok")
+                    continue;
+            } catch (const CDaoException&) {
+            }
+            damaged.push_back(path);
+        }
+        return damaged;
     }
 
     CHistTestFolder m_folder;
@@ -268,6 +287,71 @@ TEST_F(HistCompactTest, AFileAnotherProgramHoldsStopsTheRunWithABoxThatSaysWhatT
     }
 }
 
+// Another program that opens a file, adds a row and closes it again while the compaction runs:
+// the run either refuses with a box, or ends with every file whole and holding every row the
+// other program was told it had written. The main database and a history file alike.
+TEST_F(HistCompactTest, AnotherProgramWritingAFileMeanwhileNeitherDamagesItNorLosesARow)
+{
+    struct SCase {
+        const char* m_strName;
+        int m_nFile;   // -1: the main database
+        const char* m_strFill;   // rows enough to take the compaction a while
+        const char* m_strInsert;
+        const char* m_strCount;
+    };
+    const SCase cases[] = {
+        {"main database", -1,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+         "INSERT INTO code SELECT 'f' || i, printf('%.40c', 'x') FROM n",
+         "INSERT INTO code VALUES('w' || ?, 'writer')", "SELECT count(*) FROM code WHERE name = 'writer'"},
+        {"history file 07", 7,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+         "INSERT INTO data SELECT 'f' || (i % 100), 60000 + i, 1, 1, 1, 1, 0 FROM n",
+         "INSERT INTO data VALUES('1234', 50000 + ?, 0, 0, 0, 0, 0)", "SELECT count(*) FROM data WHERE code = '1234'"},
+    };
+    const auto count = [](const std::string& path, const char* sql) {
+        try {
+            CDaoDatabase db;
+            db.Open(path);
+            return static_cast<long>(db.QueryValue(sql).AsInt64());
+        } catch (const CDaoException&) {
+            return -1L;
+        }
+    };
+    for (const SCase& c : cases) {
+        const std::string path = c.m_nFile < 0 ? m_folder.File("ZembraxJ.mdb") : m_folder.Hist(c.m_nFile);
+        {
+            CDaoDatabase db;
+            db.Open(path);
+            db.Execute(c.m_strFill);
+        }
+        for (int run = 0; run < 3; ++run) {
+            const std::string why = std::string(c.m_strName) + ", run " + std::to_string(run + 1);
+            std::vector<long> expected = Census();
+            const long rowsBefore = count(path, c.m_strCount);
+            m_ui.Clear();
+            bool bDone = false;
+            std::string report;
+            COtherWriter writer(path, c.m_strInsert, 100000L * run);
+            {
+                CHistDB db;
+                bDone = db.CompactDataBase(nullptr, &report, 0);
+            }
+            const long written = writer.Stop();
+            ASSERT_GT(written, 0) << why;
+            if (!bDone) {
+                EXPECT_FALSE(m_ui.Messages().empty()) << why << ": refused without a box\n" << report;
+            }
+            EXPECT_EQ(Damaged(), std::vector<std::string>{}) << why << (bDone ? " (said done)" : "");
+            EXPECT_EQ(count(path, c.m_strCount), rowsBefore + written) << why << (bDone ? " (said done)" : "");
+            expected[c.m_nFile + 1] += written;   // each row: one more, its volume 0
+            EXPECT_EQ(Census(), expected) << why;
+            if (HasFailure())
+                return;   // the next runs would start from the damage
+        }
+    }
+}
+
 // Reads that the history object handed out (a chart's older bars, read while the program is
 // idle) are finished before the files are replaced: one open when the run starts, and one that
 // begins while the run lets the window's events run between files.
@@ -308,12 +392,16 @@ TEST_F(HistCompactTest, ReadsOfTheProgramAreFinishedBeforeTheirFilesAreReplaced)
 
 TEST_F(HistCompactTest, AProcessKilledAtAnyStepLeavesEveryDatabaseWhole)
 {
+    FillFile2();
     const std::vector<long> before = Census();
-    // Every step of the main database and of the first history file.
+    // Every step of the main database and of the first history file, and a history file large
+    // enough to be killed in the middle of taking its copy's content.
     std::vector<std::string> steps;
     for (const std::string& file : {m_folder.File("ZembraxJ.mdb"), m_folder.Hist(0)})
-        for (const char* step : {"opened", "copied", "synced", "renamed"})
+        for (const char* step : {"opened", "copied", "replaced", "folded"})
             steps.push_back(std::string("compact:") + step + ":" + file);
+    for (const char* step : {"writing", "replaced"})
+        steps.push_back(std::string("compact:") + step + ":" + m_folder.Hist(2));
     for (const std::string& step : steps) {
         ASSERT_TRUE(RunKilledAt(step, [] {
             CHistDB db;
@@ -377,8 +465,8 @@ TEST_F(HistCompactTest, ACopyWhoseLogCannotBeFoldedBackIsNeverPublished)
     bool bDone = true;
     {
         // The copies of 00 and 01 (too small to take room) are each opened once under the copy's
-        // name, to finish them; that of 02 once by the engine that writes it, then to take its
-        // placeholders out, with a log beside it.
+        // name, as the source of their file's new content; that of 02 once by the engine that
+        // writes it, then to take its placeholders out, with a log beside it.
         CFailingWrites failing("~HistDB.tmp", 4);
         bDone = db.CompactDataBase(nullptr, &report, 0);
         EXPECT_GE(CFailingWrites::Opens(), 4);

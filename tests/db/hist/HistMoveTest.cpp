@@ -209,8 +209,8 @@ TEST_F(HistMoveTest, AProcessKilledAtAnyStepLosesNoBarAndTheNextStartFinishes)
 {
     const std::string mdb = m_folder.File("ZembraxJ.mdb");
     const std::string steps[] = {"move:1301", "move:9999", "move:TOPIX", "convert:moved", "convert:dropped",
-                                 "compact:opened:" + mdb, "compact:copied:" + mdb, "compact:synced:" + mdb,
-                                 "compact:renamed:" + mdb};
+                                 "compact:opened:" + mdb, "compact:copied:" + mdb, "compact:replaced:" + mdb,
+                                 "compact:folded:" + mdb};
     for (const std::string& step : steps) {
         MakeOldLayout();
         ASSERT_TRUE(RunKilledAt(step, [this] { Convert(); })) << step;
