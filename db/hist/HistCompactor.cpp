@@ -7,6 +7,7 @@
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
 #include "platform/DateTime.h"
+#include "platform/FolderFlush.h"
 #include "platform/UserServices.h"
 #include "platform/DbException.h"
 #include "platform/jet/DaoDatabase.h"
@@ -98,7 +99,7 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
             zb::jet::ThrowJetError(zb::jet::kErrLocked, path);
         if (fs::exists(temp + "-wal"))
             zb::jet::ThrowJetError(zb::jet::kErrDiskFull, temp + "-wal");
-        SyncPath(temp, false);
+        SyncPath(temp);
         HistStep("compact:synced:" + path);
     } catch (...) {
         std::error_code ec;
@@ -106,7 +107,7 @@ void CHistCompactor::CompactFile(const std::string& path, const std::string& tmp
         throw;
     }
     fs::rename(temp, target);
-    SyncPath(fs::path(target).parent_path().string(), true);
+    CFolderFlush::FlushOrThrow(fs::path(target).parent_path().string());
     HistStep("compact:renamed:" + path);
 }
 
