@@ -1,6 +1,7 @@
 #include "core/ReportLog.h"
 
 #include "core/ErrorReporter.h"
+#include "platform/FolderFlush.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,8 @@ std::string CReportLog::Open(const std::string& path, uint64_t maxBytes)
     const std::lock_guard lock(log.mutex);
     log.path = path;
     log.maxBytes = maxBytes;
+    // The platform layer has no reporter: its notes come here directly.
+    CFolderFlush::SetNoteWriter(&CReportLog::Append);
     if (path.empty())
         return std::string();
     const std::string why = Check(path);

@@ -17,7 +17,8 @@ class CReportLog {
 public:
     static constexpr uint64_t kMaxBytes = 1024 * 1024;
 
-    // Starts logging into `path` (empty: stops logging). Safe from any thread. Returns why the
+    // Starts logging into `path` (empty: stops logging), the folder flush's notes (a folder
+    // whose entries cannot be flushed) included. Safe from any thread. Returns why the
     // log cannot be written (a link, a folder, a hard-linked file, no right to write), naming
     // the file; empty when it can.
     static std::string Open(const std::string& path, uint64_t maxBytes = kMaxBytes);

@@ -1,5 +1,7 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/FolderFlush.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,18 +111,6 @@ mode_t CurrentUmask()
 }
 
 } // namespace
-
-bool CReplacingFile::SyncFolderOf(const std::string& strPath)
-{
-    const int fd = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bSynced = fsync(fd) == 0;
-    const int nError = errno;
-    close(fd);
-    errno = nError;
-    return bSynced;
-}
 
 bool CReplacingFile::MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user)
 {
@@ -300,9 +290,9 @@ bool CReplacingFile::Commit()
         return Fail();
     }
     m_bCommitted = true;
-    // The new name is not on the disk until its folder is: a folder that cannot be flushed
-    // fails the write, though the file already has its name.
-    return SyncFolderOf(m_strTarget) || Fail();
+    // The new name is not on the disk until its folder is: a folder flush that fails fails the
+    // write, though the file already has its name.
+    return CFolderFlush::FlushFolderOf(m_strTarget) || Fail();
 }
 
 bool CReplacingFile::WriteWhole(const std::string& strTarget, std::string_view bytes)

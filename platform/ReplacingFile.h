@@ -40,9 +40,6 @@ public:
     // The file that is replaced: the target, or the file its links name.
     const std::string& Target() const { return m_strTarget; }
 
-    // Flushes the folder of strPath, so that a name made or changed in it is on the disk; false
-    // (errno set) when the flush failed.
-    static bool SyncFolderOf(const std::string& strPath);
     // The whole replacement in one call; false (errno set) when any step failed.
     static bool WriteWhole(const std::string& strTarget, std::string_view bytes);
     // The file a (chain of) symbolic link(s) finally names; the path itself when it is none.

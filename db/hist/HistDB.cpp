@@ -8,6 +8,7 @@
 #include "db/hist/HistStep.h"
 #include "db/hist/StatusText.h"
 #include "db/hist/SyncPath.h"
+#include "platform/FolderFlush.h"
 #include "platform/ReplacingFile.h"
 #include "platform/UserServices.h"
 #include "platform/jet/FailedFrames.h"
@@ -186,9 +187,9 @@ bool CHistDB::MakeOneFile(int n)
         db.Execute("PRAGMA synchronous=OFF");
         if (!CreateDataTable(&db))
             return false;
-        SyncPath(tmp, false);
+        SyncPath(tmp);
         fs::rename(tmp, path);
-        SyncPath(m_strHistDir, true);
+        CFolderFlush::FlushOrThrow(m_strHistDir);
         return true;
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, "CHistDB::MakeHistDBJ", path);
@@ -487,7 +488,7 @@ void CHistDB::SyncLogs(const std::vector<unsigned>& files) const
         const std::string log = m_strHistPath[n] + "-wal";
         std::error_code ec;
         if (fs::exists(log, ec))
-            SyncPath(log, false);
+            SyncPath(log);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "db/hist/HistJournal.h"
 
-#include "db/hist/SyncPath.h"
+#include "platform/FolderFlush.h"
 #include "platform/ProcessMark.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
@@ -617,7 +617,7 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
     m_nLockFd = m_pSpool->GetFd();
     m_pSpool.reset();
     try {
-        SyncPath(m_strDir, true);
+        CFolderFlush::FlushOrThrow(m_strDir);
     } catch (...) {
         // Not known to be published, the journal goes: no file has committed, so it has
         // nothing to take back, and left there it would stand in the way of every later commit.
@@ -665,7 +665,7 @@ void CHistJournal::Remove()
     if (::unlink(m_strPath.c_str()) != 0 && errno != ENOENT)
         ThrowErrno("unlink", m_strPath);
     Unlock();
-    SyncPath(m_strDir, true);
+    CFolderFlush::FlushOrThrow(m_strDir);
 }
 
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
@@ -731,7 +731,7 @@ std::string CHistJournal::KeepAside(const char* suffix)
         if (rc == 0) {
             if (::unlink(m_strPath.c_str()) != 0 && errno != ENOENT)
                 ThrowErrno("unlink", m_strPath);
-            SyncPath(m_strDir, true);
+            CFolderFlush::FlushOrThrow(m_strDir);
             Unlock();
             return target;
         }

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <unistd.h>
 
-void SyncPath(const std::string& path, bool bDirectory)
+void SyncPath(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), bDirectory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::filesystem::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
     const int rc = ::fsync(fd);

@@ -1,5 +1,6 @@
 #include "platform/jet/DaoDatabase.h"
 
+#include "platform/FolderFlush.h"
 #include "platform/ReplacingFile.h"
 #include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetCondition.h"
@@ -246,7 +247,7 @@ int CDaoDatabase::FlushLogFolder(void* self)
     auto* pDb = static_cast<CDaoDatabase*>(self);
     if (!pDb->m_bLogNameUnflushed)
         return 0;
-    if (!CReplacingFile::SyncFolderOf(pDb->m_strPath)) {
+    if (!CFolderFlush::FlushFolderOf(pDb->m_strPath)) {
         NoteRefusedCommit(errno);
         return 1;
     }

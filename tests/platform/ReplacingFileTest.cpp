@@ -95,25 +95,32 @@ TEST(ReplacingFile, AnUncommittedOrFailedWriteLeavesTheTargetAndNoTemporary)
 }
 
 // A write is done only when it is on the disk: a flush of the new file or of its folder (after
-// the rename) that fails is a failed write, reported with the flush's error.
+// the rename) that fails is a failed write, reported with the flush's error. A folder on a file
+// system without a flush for folders (EINVAL, EBADF) is as flushed as it gets: the write is
+// done. The new file's own flush has no such excuse.
 TEST(ReplacingFile, AFailedFlushOfTheFileOrItsFolderFailsTheWrite)
 {
     const struct {
         const char* flushed;   // the path part of the flush that fails
+        int nError;
         const char* after;     // what the target then holds
-    } cases[] = {{".zbtmp", "old"}, {"/dir", "new"}};
+        bool bWritten;
+    } cases[] = {{".zbtmp", EIO, "old", false},   {"/dir", EIO, "new", false},  {".zbtmp", EINVAL, "old", false},
+                 {"/dir", EINVAL, "new", true},   {"/dir", EBADF, "new", true}, {"/dir", ENOSPC, "new", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.flushed);
+        SCOPED_TRACE(std::string(c.flushed) + " " + std::strerror(c.nError));
         zbtest::CTempDir base;
         fs::create_directory(base.Path() + "dir");
         const std::string target = base.Path() + "dir/Zembrax.ini";
         WriteText(target, "old");
-        zbtest::CFlushFaults::FailNext(c.flushed, EIO);
+        zbtest::CFlushFaults::FailNext(c.flushed, c.nError);
+        errno = 0;
         const bool bWritten = CReplacingFile::WriteWhole(target, "new");
         const int nError = errno;
         zbtest::CFlushFaults::Heal();
-        EXPECT_FALSE(bWritten);
-        EXPECT_EQ(nError, EIO) << std::strerror(nError);
+        EXPECT_EQ(bWritten, c.bWritten);
+        if (!c.bWritten)
+            EXPECT_EQ(nError, c.nError) << std::strerror(nError);
         EXPECT_EQ(ReadAll(target), c.after);
         EXPECT_EQ(std::distance(fs::directory_iterator(base.Path() + "dir"), fs::directory_iterator()), 1);
     }

@@ -316,3 +316,39 @@ TEST(JetDiskFault, AFailedFolderFlushAfterTheLogIsMadeFailsTheCommit)
         EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), 1);
     }
 }
+
+// On a file system without a flush for folders (EINVAL; EBADF or EISDIR elsewhere) the first
+// commit's folder flush is done, and the commit with it; a failing disk's answer at the same
+// flush (EDQUOT: full, like ENOSPC) still fails it. The log's own flush has no such excuse.
+TEST(JetDiskFault, AFolderWithoutAFlushDoesNotFailTheFirstCommitButAFailingDiskDoes)
+{
+    const struct {
+        int nError;
+        bool bFolder;   // the folder's flush fails, else the log's
+        long nCode;     // 0: committed
+    } cases[] = {{EINVAL, true, 0},  {EBADF, true, 0},  {EISDIR, true, 0},
+                 {EDQUOT, true, kErrDiskFull}, {EINVAL, false, kErrReserved}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nError) + (c.bFolder ? " folder" : " log"));
+        zbtest::CTempDir dir;
+        {
+            CDaoDatabase db;
+            db.Create(dir.File("t.db"));
+            db.Execute("CREATE TABLE t (n INTEGER)");
+        }
+        const std::string folder = std::filesystem::canonical(dir.Path()).string();
+        CDaoDatabase db;
+        db.Open(dir.File("t.db"));
+        if (c.bFolder)
+            zbtest::CFlushFaults::SetChooser(
+                [&](const std::string& path, bool) { return path == folder ? c.nError : 0; });
+        else
+            zbtest::CFlushFaults::FailNextCommitFlush("t.db-wal", c.nError);
+        const SFailure failure = FailureOf([&] { db.Execute("INSERT INTO t VALUES (1)"); });
+        zbtest::CFlushFaults::SetChooser(nullptr);
+        EXPECT_EQ(failure.nCode, c.nCode) << failure.strText;
+        db.Close();
+        db.Open(dir.File("t.db"));
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), c.nCode ? 0 : 1);
+    }
+}
