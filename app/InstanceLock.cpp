@@ -55,6 +55,15 @@ void CInstanceLock::RefuseHeld(const std::string& strPath, const std::string& st
     Refuse(strPath, strPid.empty() ? "このフォルダを使用中のプロセスがあります。" : "このフォルダを使用中のプロセス: " + strPid);
 }
 
+void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strHost)
+{
+    m_bHeldElsewhere = true;
+    // This machine cannot see whether the program still runs there: only the user can.
+    Refuse(strPath, "このフォルダを使用中のコンピュータ: " + strHost + "\n" + strHost +
+                        "のZembraxを終了してから、もう一度起動してください。" + strHost +
+                        "でZembraxが動いていないときは、ロックファイル " + strPath + " を削除してから起動してください。");
+}
+
 void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
 {
     m_strProblem = "ロックファイル: " + strPath + "\n" + strWhy;
@@ -99,13 +108,20 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
             RefuseHeld(strPath, CProcessMark::PidOf(mark));
             return false;
         }
+        const std::string strHost = CProcessMark::OtherMachineOf(mark);
+        if (NoLocksHere(err) && !strHost.empty()) {
+            close(fd);
+            RefuseOtherMachine(strPath, strHost);
+            return false;
+        }
         if (!NoLocksHere(err)) {
             close(fd);
             Refuse(strPath, "このファイルをロックできません（" + LockFailureText(err) + "）。");
             return false;
         }
-        // No lock can be had here, and the copy of the program that the file names has ended:
-        // this one starts, and its own mark keeps the next start out.
+        // No lock can be had here, and the copy of the program that the file names has ended
+        // (here, or on this machine before a restart): this one starts, and its own mark keeps
+        // the next start out.
         m_bWithoutLock = true;
     }
     const std::string mark = CProcessMark::Own();
@@ -119,6 +135,10 @@ void CInstanceLock::Release()
 {
     if (m_fd < 0)
         return;
+    // Without locks, a mark left behind would keep the next start of another machine out: it
+    // goes at a normal end, unless another copy has written its own since.
+    if (CProcessMark::IsOwn(CProcessMark::ReadFrom(m_fd)))
+        (void)!ftruncate(m_fd, 0);
     close(m_fd);   // drops the lock; the file stays for the next start to reuse
     m_fd = -1;
 }

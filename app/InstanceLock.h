@@ -4,7 +4,8 @@
 // process ends, however it ends, so a lock file left by a crash never blocks a start. The file
 // holds the mark of the process that took it (CProcessMark): it tells the user who holds it,
 // and where the file system keeps no locks it is what keeps a second copy out while the copy it
-// names still runs.
+// names still runs, or names a copy on another machine that shares the folder (which only the
+// user can tell has ended). A normal end clears the mark.
 #pragma once
 
 #include <string>
@@ -20,17 +21,19 @@ public:
     // the lock file cannot be used (a directory, a symbolic link, a file with more than one hard
     // link, a lock that fails for another reason than a held lock): Problem() then says which.
     // A folder whose file system keeps no locks is taken without one (WithoutLock) unless the
-    // file names a copy of the program that still runs.
+    // file names a copy of the program that still runs here or one of another machine.
     bool Acquire(const std::string& strName, const std::string& strFolder);
     bool IsHeld() const { return m_fd >= 0; }
+    // Lets the lock go and takes this process's mark out of the file.
     void Release();
 
     // Why the last Acquire failed, naming the lock file (and the holder's process number when
-    // the file tells it); empty after a success.
+    // the file tells it, or the machine it runs on and what to do when it no longer runs there);
+    // empty after a success.
     const std::string& Problem() const { return m_strProblem; }
     // The last Acquire failed because another process holds the lock, or, without locks, because
-    // the copy of the program the file names still runs (not because the lock file cannot be
-    // used).
+    // the copy of the program the file names still runs or runs on another machine (not because
+    // the lock file cannot be used).
     bool HeldElsewhere() const { return m_bHeldElsewhere; }
     // The last Acquire succeeded on a file system that keeps no locks (an NFS home without its
     // lock service): the file is in use, but nothing keeps a second start out.
@@ -45,6 +48,8 @@ private:
     void Refuse(const std::string& strPath, const std::string& strWhy);
     // Another process holds the folder (strPid: its number, when the file tells it).
     void RefuseHeld(const std::string& strPath, const std::string& strPid);
+    // Without locks, the file names a copy of the program on another machine (strHost).
+    void RefuseOtherMachine(const std::string& strPath, const std::string& strHost);
 
     int m_fd = -1;
     std::string m_strProblem;

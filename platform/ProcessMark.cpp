@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,18 +32,61 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
+// The words of a mark: those of its first line (a file may hold more after it).
+std::vector<std::string> MarkWords(const std::string& strMark)
+{
+    return Words(strMark.substr(0, strMark.find('\n')));
+}
+
+// A word of a mark, empty when the mark is shorter.
+std::string MarkWord(const std::string& strMark, size_t n)
+{
+    const std::vector<std::string> words = MarkWords(strMark);
+    return n < words.size() ? words[n] : std::string();
+}
+
+// The words of a mark: the process number, its start time, the host name, the boot id.
+constexpr size_t kHostWord = 2, kBootWord = 3;
+constexpr const char* kUnknown = "-";
 constexpr const char* kDeleted = " (deleted)";
+constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
 
 } // namespace
 
 std::string CProcessMark::Own()
 {
-    return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + "\n";
+    return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + " " + HostName() + " " + BootId() +
+           "\n";
+}
+
+bool CProcessMark::IsOwn(const std::string& strMark)
+{
+    return MarkWords(strMark) == MarkWords(Own());
+}
+
+std::string CProcessMark::OtherMachineOf(const std::string& strMark)
+{
+    const std::string host = MarkWord(strMark, kHostWord);
+    return host.empty() || host == HostName() ? std::string() : host;
+}
+
+bool CProcessMark::IsOfThisBoot(const std::string& strMark)
+{
+    if (!OtherMachineOf(strMark).empty())
+        return false;
+    const std::string boot = MarkWord(strMark, kBootWord);
+    const std::string now = BootId();
+    return boot.empty() || boot == kUnknown || now == kUnknown || boot == now;
+}
+
+bool CProcessMark::MayStillRun(const std::string& strMark)
+{
+    return !OtherMachineOf(strMark).empty() || IsOtherLiveCopy(strMark);
 }
 
 std::string CProcessMark::PidOf(const std::string& strMark)
 {
-    const std::vector<std::string> words = Words(strMark);
+    const std::vector<std::string> words = MarkWords(strMark);
     unsigned long long pid = 0;
     return !words.empty() && ParseNumber(words[0], pid) && pid > 0 && pid <= INT_MAX ? words[0] : std::string();
 }
@@ -50,7 +94,7 @@ std::string CProcessMark::PidOf(const std::string& strMark)
 bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
 {
     const std::string strPid = PidOf(strMark);
-    if (strPid.empty())
+    if (strPid.empty() || !IsOfThisBoot(strMark))
         return false;
     const pid_t pid = static_cast<pid_t>(std::stol(strPid));
     if (pid == getpid())
@@ -60,7 +104,7 @@ bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
         return false;
     const std::string strName = ExecutableName(strPid);
     const bool bSameName = !strName.empty() && strName == ExecutableName("self");
-    const std::vector<std::string> words = Words(strMark);
+    const std::vector<std::string> words = MarkWords(strMark);
     unsigned long long nStart = 0;
     if (words.size() < 2 || !ParseNumber(words[1], nStart))
         return bSameName;
@@ -80,7 +124,8 @@ std::string CProcessMark::ReadFrom(const std::string& strPath)
 
 std::string CProcessMark::ReadFrom(int fd)
 {
-    char text[64] = {};
+    // Room for the longest mark: a host name may have 64 bytes, each written as three.
+    char text[512] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
@@ -113,4 +158,31 @@ std::string CProcessMark::ExecutableName(const std::string& strPid)
     if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
     return path.substr(path.rfind('/') + 1);
+}
+
+std::string CProcessMark::HostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0)
+        return kUnknown;
+    // A host name may hold any byte: a blank, a line end or a byte of no character set would
+    // split or garble the mark, and are written as %XX (a % as well).
+    std::string host;
+    for (const unsigned char c : std::string(name)) {
+        if (c <= ' ' || c >= 0x7f || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            host += hex;
+        } else {
+            host += static_cast<char>(c);
+        }
+    }
+    return host;
+}
+
+std::string CProcessMark::BootId()
+{
+    std::ifstream in(kBootIdFile);
+    std::string id;
+    return in >> id && id.find_first_not_of("0123456789abcdef-") == std::string::npos ? id : kUnknown;
 }

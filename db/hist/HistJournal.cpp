@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file: a tag, the run's number as drawn when the file was begun, runs of steps, the head,
-// then the tail. A run is the file number, the code, the number of its steps, and each step: the
+// The file: a tag, the run's number as drawn when the file was begun, the writer's process mark
+// (its length, then its text: which program on which machine writes the journal), runs of steps,
+// the head, then the tail. A run is the file number, the code, the number of its steps, and each step: the
 // date, its kind, the fingerprint of what the run wrote (not for a deleted row) and the old
 // values (not for an added row). The head is the run's number, the number of files and each
 // written file's number with its run number before. The tail is a tag, where the head starts,
@@ -35,13 +36,17 @@ namespace {
 // that a deletion writes them as it goes, before the files' run numbers before it are known; the
 // number at the start still names the run's files when a damaged journal's head is lost.
 // The checksum and the fingerprints take eight bytes at a time. Journals of the earlier layouts
-// are read too: the one before (tag ZBHJ3) summed and fingerprinted a byte at a time, and the
-// one before it (ZBHJ2) also had its head right after the tag and no head position in the tail.
+// are read too: the one before (tag ZBHJ4) named no writer, the one before it (ZBHJ3) also summed
+// and fingerprinted a byte at a time, and the one before that (ZBHJ2) also had its head right
+// after the tag and no head position in the tail.
 // Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
-constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '5', 0, 0, 0};
+constexpr char kNoWriterTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
 constexpr char kByteSumTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
 constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
+// The longest writer's mark read: a mark is a few hundred bytes.
+constexpr uint32_t kMaxWriter = 1024;
 // A deletion's run is cut after this many steps: a run is read whole when it is taken back.
 constexpr uint32_t kMaxRunSteps = 4096;
 
@@ -223,6 +228,33 @@ bool SumMatches(int fd, uint64_t size, uint64_t sum, bool bBytewise)
     return hash == sum;
 }
 
+// The writer's mark of a journal of today's layout (up to `end`), and where its runs start.
+bool ReadWriter(int fd, uint64_t end, std::string& writer, uint64_t& bodyAt)
+{
+    CJournalReader in(fd, sizeof kTag + sizeof(int32_t), end);
+    uint32_t size = 0;
+    if (!in.Get(size) || size > kMaxWriter)
+        return false;
+    writer.resize(size);
+    if (!in.Read(writer.data(), size))
+        return false;
+    bodyAt = in.Tell();
+    return true;
+}
+
+// The writer's mark of a journal of `size` bytes; empty when its layout names none or it cannot
+// be read.
+std::string WriterOf(int fd, uint64_t size)
+{
+    char tag[sizeof kTag] = {};
+    std::string writer;
+    uint64_t bodyAt = 0;
+    if (!CJournalReader(fd, 0, size).Read(tag, sizeof tag) || std::memcmp(tag, kTag, sizeof tag) != 0 ||
+        !ReadWriter(fd, size, writer, bodyAt))
+        return std::string();
+    return writer;
+}
+
 // Checks the journal of `size` bytes at the descriptor and finds where its runs start: what is
 // wrong with it, or empty when it was read whole.
 std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
@@ -231,7 +263,8 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     CJournalReader whole(fd, 0, size);
     if (!whole.Read(tag, sizeof tag))
         return "途中で切れています";
-    const bool bWordSum = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bWriter = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bWordSum = bWriter || std::memcmp(tag, kNoWriterTag, sizeof tag) == 0;
     const bool bHeadLast = bWordSum || std::memcmp(tag, kByteSumTag, sizeof tag) == 0;
     if (!bHeadLast && std::memcmp(tag, kHeadFirstTag, sizeof tag) != 0)
         return "このプログラムの記録ではありません";
@@ -266,7 +299,13 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     if (bHeadLast && !head.AtEnd())
         return "中身が壊れています";
     content.m_nBodyEnd = bHeadLast ? headAt : tailAt;
-    CJournalReader body(fd, bHeadLast ? sizeof kTag + sizeof(int32_t) : head.Tell(), content.m_nBodyEnd);
+    uint64_t bodyAt = bHeadLast ? sizeof kTag + sizeof(int32_t) : head.Tell();
+    if (bWriter) {
+        std::string writer;
+        if (!ReadWriter(fd, content.m_nBodyEnd, writer, bodyAt))
+            return "中身が壊れています";
+    }
+    CJournalReader body(fd, bodyAt, content.m_nBodyEnd);
     uint64_t read = 0, deleted = 0;
     std::string code;
     SStep step;
@@ -333,7 +372,8 @@ int32_t RunInHead(int fd, uint64_t size)
     // Every layout, an unknown one of this program's too, begins with the run's number.
     if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
         return 0;
-    if (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
+    if (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kNoWriterTag, sizeof tag) != 0 &&
+        std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
         return run;
     constexpr uint64_t tailSize = sizeof kTail + 3 * sizeof(uint64_t);
     char tailTag[sizeof kTail] = {};
@@ -480,6 +520,9 @@ CHistJournalWriter& CHistJournal::Spool()
         m_pSpool->Bytes(kTag, sizeof kTag);
         m_nSpoolRun = DrawRun();
         m_pSpool->Put(m_nSpoolRun);
+        const std::string writer = CProcessMark::Own();
+        m_pSpool->Put(uint32_t(writer.size()));
+        m_pSpool->Bytes(writer.data(), writer.size());
     }
     return *m_pSpool;
 }
@@ -668,6 +711,21 @@ void CHistJournal::Remove()
     CFolderFlush::FlushOrThrow(m_strDir);
 }
 
+bool CHistJournal::WriterMayRun(int fd, uint64_t size) const
+{
+    // The copy of the program that the instance lock file names (here or on another machine)
+    // may be the journal's writer, between its files' commits: the journal is its own.
+    const std::string holder = CProcessMark::ReadFrom(m_strInstanceLock);
+    if (CProcessMark::MayStillRun(holder))
+        return true;
+    const std::string writer = WriterOf(fd, size);
+    // A writer on another machine may run while this process does not hold the folder: only a
+    // start that took the lock file over (its mark named no copy that may run: that copy ended
+    // normally, or the user took the file away once it no longer ran) knows it has ended.
+    return CProcessMark::IsOtherLiveCopy(writer) ||
+           (!CProcessMark::OtherMachineOf(writer).empty() && !CProcessMark::IsOwn(holder));
+}
+
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
@@ -698,9 +756,7 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         why = std::strerror(err);
         return EFound::Odd;
     }
-    // Without locks, the copy of the program that runs on the folder may be the journal's
-    // writer, between its files' commits: the journal is its own.
-    if (err != 0 && CProcessMark::IsOtherLiveCopy(CProcessMark::ReadFrom(m_strInstanceLock))) {
+    if (err != 0 && WriterMayRun(fd, uint64_t(st.st_size))) {
         ::close(fd);
         return EFound::Busy;
     }

@@ -17,8 +17,9 @@
 // and only from rows that still hold the run's values. So a file restored from a backup, or a
 // row changed since, is never touched. The committing process holds a lock on the journal until
 // it goes: a second program finds it held and leaves it alone. Where the file system keeps no
-// locks, the program's instance lock file names the copy that runs on the folder: while that
-// copy lives, the journal is left alone as well. A journal that cannot be read, or
+// locks, the journal names its writer (which program on which machine), and the program's
+// instance lock file names the copy that runs on the folder: while either may still run, the
+// journal is left alone as well. A journal that cannot be read, or
 // whose rows no longer match, is kept aside under a name that says so and reported, never
 // deleted silently.
 #pragma once
@@ -60,7 +61,8 @@ public:
     enum class EFound {
         None,      // nothing
         Busy,      // a journal that another program's commit holds (or, without locks, one
-                   // found while another copy of the program runs on the folder)
+                   // whose writer, or the copy of the program that runs on the folder, may
+                   // still run)
         Odd,       // something that is no journal file (a folder, FIFO, link): left as it is
         Damaged,   // a journal file that cannot be read whole
         Read,      // a journal, read and held by this object until Remove or KeepAside
@@ -139,6 +141,9 @@ private:
     int OpenNew(const std::string& tmp) const;
     void CheckNoLiveJournal() const;
     void Unlock();
+    // Without locks: whether the journal at the descriptor (of `size` bytes) may belong to a copy
+    // of the program that still runs, here or on another machine.
+    bool WriterMayRun(int fd, uint64_t size) const;
     // The new journal's temporary file, begun on the first deleted row or at Write.
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.

@@ -1,8 +1,10 @@
 // Two starts of the program on one program folder whose file system keeps no locks (flock fails
 // with ENOLCK, as on an NFS home without its lock service), the first one importing bars into all
 // nineteen history files. The import stands stopped between its files' commits while the second
-// start is tried: it is refused with the text of a running copy, and the start's recovery of the
-// history files leaves the live import's journal alone. Once the import goes on, every file
+// start is tried, on this machine or on another one that shares the folder (a process in PID,
+// UTS and mount namespaces of its own, with a host name of its own): it is refused with the text
+// of a running copy (naming the first one's machine from the other), and the start's recovery of
+// the history files leaves the live import's journal alone. Once the import goes on, every file
 // holds it; once it is killed instead, the next start takes it back from every file. Each start
 // runs the program's own application object in a process of its own.
 #include "StartedTestApp.h"
@@ -14,6 +16,7 @@
 #include "platform/Text.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/FlockFaults.h"
+#include "support/OtherMachine.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,12 +136,13 @@ private:
 // still runs.
 class CStart {
 public:
-    explicit CStart(int nStopAfter)
+    // `strHost`: the machine the start runs on, when another than this one.
+    explicit CStart(int nStopAfter, const std::string& strHost = std::string())
     {
         if (nStopAfter > 0 && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0))
             return;
         std::fflush(nullptr);
-        m_pid = fork();
+        m_pid = strHost.empty() ? fork() : zbtest::ForkOtherMachine(strHost);
         if (m_pid == 0) {
             g_nStopAfter = nStopAfter;
             CloseEnd(g_stopped[0]);
@@ -251,6 +255,32 @@ std::string State(const zbtest::CTempDir& home)
     return state;
 }
 
+// The start's recovery of the history files as a start that skips the check runs it, in a process
+// of its own (on another machine when `strHost` names one): whether it ended with nothing to
+// report (its reports go to the log).
+bool RecoveryReportsNothing(const std::string& strHost)
+{
+    std::fflush(nullptr);
+    const pid_t pid = strHost.empty() ? fork() : zbtest::ForkOtherMachine(strHost);
+    if (pid == 0) {
+        CHistDB hist;
+        const bool bMade = hist.MakeHistDBJ();
+        for (const std::string& report : hist.m_arrReport)
+            Log("recovery " + report);
+        _exit(bMade && hist.m_arrReport.empty() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// This machine's host name.
+std::string HostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CTryApp);
@@ -258,12 +288,19 @@ wxIMPLEMENT_APP_NO_MAIN(CTryApp);
 TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhole)
 {
     const std::string kOld(kFiles, 'o'), kNew(kFiles, 'n');
+    const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
     const struct {
         int nStopAfter;
-        bool bKilled;   // the stopped import is killed, else it goes on
-    } cases[] = {{3, false}, {10, false}, {3, true}, {10, true}};
+        bool bKilled;             // the stopped import is killed, else it goes on
+        const char* secondHost;   // the machine of the second start and its recovery (none: this one)
+    } cases[] = {{3, false, nullptr},        {10, false, nullptr},         {3, true, nullptr},
+                 {10, true, nullptr},        {3, false, "zembrax-second"}, {10, true, "zembrax-second"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits"));
+        const std::string secondHost = c.secondHost ? c.secondHost : "";
+        SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits") +
+                     (c.secondHost ? ", the second start on another machine" : ""));
+        if (!secondHost.empty() && !whyNoMachine.empty())
+            continue;
         zbtest::CTempDir home(true);
         g_strLog = home.File("try.log");
         ASSERT_NO_FATAL_FAILURE(Prepare(home));
@@ -276,23 +313,23 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         const std::string stopped = State(home);
         EXPECT_NE(stopped, kOld);
 
-        // The second start is refused, naming the first.
+        // The second start is refused, naming the first (its machine, from another one).
         {
-            CStart second(0);
+            CStart second(0, secondHost);
             EXPECT_TRUE(second.WaitForEnd());
         }
         EXPECT_TRUE(Logged("refused")) << ReadLog();
         EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ")))
             << ReadLog();
-        EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
+        if (secondHost.empty()) {
+            EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
+        } else {
+            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + HostName())) << ReadLog();
+        }
         // The start's recovery of the history files (a start that skips the check runs it)
         // leaves the live import's journal alone and takes it back from no file (a commit that
         // was on its way at the stop may have ended since).
-        {
-            CHistDB hist;
-            EXPECT_TRUE(hist.MakeHistDBJ());
-            EXPECT_TRUE(hist.m_arrReport.empty()) << ::testing::PrintToString(hist.m_arrReport);
-        }
+        EXPECT_TRUE(RecoveryReportsNothing(secondHost)) << ReadLog();
         EXPECT_TRUE(std::filesystem::exists(journal));
         const std::string after = State(home);
         for (int n = 0; n < kFiles; ++n)
@@ -312,6 +349,8 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         }
         EXPECT_FALSE(std::filesystem::exists(journal));
     }
+    if (!whyNoMachine.empty())
+        GTEST_SKIP() << "the second start on another machine was not tried: " << whyNoMachine;
 }
 
 int main(int argc, char** argv)

@@ -6,8 +6,11 @@
 #include "db/hist/HistJournal.h"
 #include "db/hist/HistJournalWriter.h"
 #include "db/hist/HistStep.h"
+#include "platform/ProcessMark.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
+#include "support/FlockFaults.h"
+#include "support/OtherMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +138,7 @@ TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
         ASSERT_TRUE(fs::exists(Journal())) << commits;
         char tag[5] = {};
         std::ifstream(Journal(), std::ios::binary).read(tag, sizeof tag);
-        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ4") << commits;
+        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ5") << commits;
         const std::vector<std::string> reports = Start();
         EXPECT_EQ(reports.size(), commits == 0 ? 0u : 1u) << commits << ::testing::PrintToString(reports);
         EXPECT_EQ(Mentions(reports, "途中で終わった取込を取り消しました："), commits > 0) << commits;
@@ -333,6 +336,132 @@ TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
 
 namespace {
 
+// Where the writer of a run runs: this machine, another one that shares the folder (a process in
+// PID, UTS and mount namespaces of its own), or this one before a restart (another boot id).
+enum class EWriterAt { Here, OtherMachine, BeforeRestart };
+
+// A run in a child that stops once its first file has committed: there it tells the parent
+// through the pipe `stopped` and waits until the pipe `goOn` closes (or is killed at once when
+// `bKilled`). The parent gets the child's number, and keeps the other ends of the pipes.
+pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const pid_t pid = at == EWriterAt::Here         ? ::fork()
+                      : at == EWriterAt::OtherMachine ? zbtest::ForkOtherMachine("zembrax-writer")
+                                                      : zbtest::ForkOtherMachine(host, "00000000-0000-4000-8000-000000000000");
+    if (pid != 0) {
+        ::close(stopped[1]);
+        ::close(goOn[0]);
+        return pid;
+    }
+    ::close(stopped[0]);
+    ::close(goOn[1]);
+    std::atomic<bool> once{false};
+    SetHistStepHook([&](const std::string& step) {
+        if (step.rfind("commit:", 0) != 0 || step == "commit:journal" || once.exchange(true))
+            return;
+        if (bKilled)
+            ::raise(SIGKILL);
+        char c = 0;
+        (void)!::write(stopped[1], "x", 1);
+        (void)!::read(goOn[0], &c, 1);
+    });
+    CHistDB db;
+    int mode = HIST_ADD_OVERWRITE_ALL;
+    for (const char* code : kCodes) {
+        for (int d = 21; d <= 30; ++d)
+            db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 200, 200, 200, 200, 10);
+        db.AddNew(&mode, "", code, CDateTime(40005.0), 300, 300, 300, 300, 10);
+    }
+    ::_exit(db.CloseDB() ? 0 : 1);
+}
+
+} // namespace
+
+// Where the file system keeps no locks, a journal says which program on which machine writes
+// it: a start leaves alone a journal whose writer still runs here or runs on another machine
+// (this machine cannot see whether it has ended: only a start that took the instance lock file
+// over can, as the user removes the file once the program there no longer runs), and the run
+// then ends whole; it takes back a journal whose writer has ended here, or ran on this machine
+// before a restart.
+TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
+{
+    const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
+    const struct {
+        const char* name;
+        EWriterAt at;
+        bool bKilled;   // the writer is killed after its first file's commit, else it waits
+        bool bLeft;     // the start leaves the journal alone
+    } cases[] = {
+        {"a live writer here", EWriterAt::Here, false, true},
+        {"a writer here that was killed", EWriterAt::Here, true, false},
+        {"a live writer on another machine", EWriterAt::OtherMachine, false, true},
+        {"a writer on another machine that was killed", EWriterAt::OtherMachine, true, true},
+        {"a writer on this machine before a restart", EWriterAt::BeforeRestart, true, false},
+    };
+    zbtest::SetFlockError(ENOLCK);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.at != EWriterAt::Here && !whyNoMachine.empty())
+            continue;
+        fs::remove(m_folder.File("ZembraxJ.lock"));
+        int stopped[2], goOn[2];
+        ASSERT_EQ(::pipe(stopped), 0);
+        ASSERT_EQ(::pipe(goOn), 0);
+        const pid_t writer = StoppedRun(c.at, c.bKilled, stopped, goOn);
+        ASSERT_GT(writer, 0);
+        int status = 0;
+        if (c.bKilled) {
+            EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            char x = 0;
+            EXPECT_EQ(::read(stopped[0], &x, 1), 1);
+        }
+        ::close(stopped[0]);
+        ASSERT_TRUE(fs::exists(Journal()));
+        const auto stopped1 = State();
+        const std::vector<std::string> reports = Start();
+        EXPECT_EQ(fs::exists(Journal()), c.bLeft);
+        if (c.bLeft) {
+            EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+            EXPECT_EQ(State(), stopped1);
+        } else {
+            EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました："))
+                << ::testing::PrintToString(reports);
+            EXPECT_EQ(State(), Old());
+        }
+        if (!c.bKilled) {
+            // The writer goes on and ends its run whole.
+            ::close(goOn[1]);
+            EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_FALSE(fs::exists(Journal()));
+            EXPECT_EQ(State(), New());
+        } else {
+            ::close(goOn[1]);
+            if (c.bLeft) {
+                // A start that took the lock file over (its own mark there) takes it back.
+                std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
+                EXPECT_TRUE(Mentions(Start(), "途中で終わった取込を取り消しました："));
+                EXPECT_FALSE(fs::exists(Journal()));
+                EXPECT_EQ(State(), Old());
+            }
+        }
+        Add(1, 20, 100, HIST_ADD_OVERWRITE_ALL);
+        CHistDB db;
+        ASSERT_TRUE(db.ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
+        ASSERT_TRUE(db.CloseDB());
+        ASSERT_EQ(State(), Old());
+    }
+    zbtest::SetFlockError(0);
+    if (!whyNoMachine.empty())
+        GTEST_SKIP() << "the writers on another machine were not tried: " << whyNoMachine;
+}
+
+namespace {
+
 // The checksum and the fingerprint of the earlier layouts: FNV-1a, a byte at a time.
 uint64_t ByteFnv(uint64_t hash, const void* data, size_t size)
 {
@@ -353,7 +482,8 @@ uint64_t BytewisePrint(const CHistBar& bar)
 } // namespace
 
 // A journal that an earlier layout wrote (ZBHJ2: its head before the runs; ZBHJ3: its head after
-// them; both summed and fingerprinted a byte at a time) and a kill left is still taken back: the
+// them; both summed and fingerprinted a byte at a time; ZBHJ4: as ZBHJ3, eight bytes at a time;
+// none of them names its writer) and a kill left is still taken back: the
 // row the run deleted comes back, the one it overwrote gets its old values, the one it added
 // goes, and a file the run never committed is left alone.
 TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
@@ -363,8 +493,12 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
         db.Open(m_folder.Hist(n));
         return CHistJournal::StampOf(db);
     };
-    for (const char version : {'2', '3'}) {
+    for (const char version : {'2', '3', '4'}) {
         const bool bHeadFirst = version == '2';
+        const bool bWordSum = version == '4';
+        const auto print = [&](const CHistBar& bar) {
+            return bWordSum ? CHistJournal::RowPrint(bar) : BytewisePrint(bar);
+        };
         const int32_t before9 = stamp(9), before1 = stamp(1);
         const int32_t run = before9 == 77 || before1 == 77 ? 78 : 77;
         CHistBar old{100, 100, 100, 100, 10};
@@ -407,8 +541,8 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
         bytes += "5001";
         put(uint32_t(3));
         put(40003.0), put(uint8_t(CHistJournal::EKind::Deleted)), putBar(old);
-        put(40005.0), put(uint8_t(CHistJournal::EKind::Overwritten)), put(BytewisePrint(over)), putBar(old);
-        put(40021.0), put(uint8_t(CHistJournal::EKind::Added)), put(BytewisePrint(added));
+        put(40005.0), put(uint8_t(CHistJournal::EKind::Overwritten)), put(print(over)), putBar(old);
+        put(40021.0), put(uint8_t(CHistJournal::EKind::Added)), put(print(added));
         const uint64_t headAt = bytes.size();
         if (!bHeadFirst)
             putHead();
@@ -416,7 +550,8 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
         if (!bHeadFirst)
             put(headAt);
         put(uint64_t(3));
-        put(ByteFnv(14695981039346656037ull, bytes.data(), bytes.size()));
+        put(bWordSum ? CHistJournalWriter::Sum(CHistJournalWriter::kSumBasis, bytes.data(), bytes.size())
+                     : ByteFnv(14695981039346656037ull, bytes.data(), bytes.size()));
         std::ofstream(Journal(), std::ios::binary) << bytes;
         ASSERT_EQ(State()[1], std::make_pair(int64_t(20), 300.0)) << version;
 
