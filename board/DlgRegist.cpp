@@ -34,7 +34,9 @@ constexpr const char* kWidestPrice = "999999.9";
 constexpr const char* kWidestDate = "2088/08/28";
 constexpr const char* kWidestScale = "99999999.9";
 
-std::string Number(double d) { return zb::Sprintf("%g", d); }
+// A value as its box shows it: every digit of a price or scale the boxes take (ten of them),
+// never an exponent form that would be stored back rounded.
+std::string Number(double d) { return zb::Sprintf("%.10g", d); }
 
 bool ParseNumber(const wxString& text, double& d)
 {
