@@ -28,8 +28,15 @@ constexpr int kDateIds[3] = {1955, 1956, 1957};
 // The accepted ranges of maximum, minimum and width.
 constexpr double kLow[3] = {10, 0, 0.1};
 constexpr double kHigh = 100000000;
+// The widest values the edits take: a price of six digits and a decimal, a day, a scale up to
+// the limit in tenths.
+constexpr const char* kWidestPrice = "999999.9";
+constexpr const char* kWidestDate = "2088/08/28";
+constexpr const char* kWidestScale = "99999999.9";
 
-std::string Number(double d) { return zb::Sprintf("%g", d); }
+// A value as its box shows it: every digit of a price or scale the boxes take (ten of them),
+// never an exponent form that would be stored back rounded.
+std::string Number(double d) { return zb::Sprintf("%.10g", d); }
 
 bool ParseNumber(const wxString& text, double& d)
 {
@@ -75,6 +82,8 @@ void CDlgRegist::BuildControls()
         pSet->Add(new wxStaticText(this, wxID_STATIC, std::to_string(i + 1)), 0, wxALIGN_CENTER_VERTICAL);
         m_pPrice[i] = new wxTextCtrl(this, kPriceIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
         m_pDate[i] = new wxTextCtrl(this, kDateIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        zbui::FitWidestValue(m_pPrice[i], kWidestPrice);
+        zbui::FitWidestValue(m_pDate[i], kWidestDate);
         pSet->Add(m_pPrice[i]);
         pSet->Add(m_pDate[i]);
     }
@@ -101,6 +110,7 @@ void CDlgRegist::BuildControls()
         for (int p = 0; p < 3; ++p) {
             m_pScale[p * 3 + r] = new wxTextCtrl(pScaleBox->GetStaticBox(), kScaleIds[p * 3 + r], "",
                                                  wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+            zbui::FitWidestValue(m_pScale[p * 3 + r], kWidestScale);
             pScale->Add(m_pScale[p * 3 + r]);
         }
     }

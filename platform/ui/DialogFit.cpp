@@ -19,6 +19,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 
 namespace zbui {
 
@@ -47,17 +48,69 @@ bool FitBoxTitle(wxStaticBox* pBox)
     return true;
 }
 
+// GTK 3 tells a group box's sizer no border beside the box's title, so the sizer puts the box's
+// contents right on its frame's lines (and the room GTK gives inside the frame cuts the last of
+// them short): the items next to a line keep a gap from it. True when one of them moved.
+bool FitBoxMargins(wxStaticBox* pBox)
+{
+    auto* pSizer = dynamic_cast<wxStaticBoxSizer*>(pBox->GetContainingSizer());
+    if (!pSizer)
+        return false;
+    const int nGap = pBox->FromDIP(3);
+    const bool bVertical = pSizer->GetOrientation() == wxVERTICAL;
+    // Below a title the contents lie clear of the top line already.
+    const int nTop = pBox->GetLabel().empty() ? wxTOP : 0;
+    const wxSizerItemList& items = pSizer->GetChildren();
+    bool bMoved = false;
+    size_t n = 0;
+    for (wxSizerItem* pItem : items) {
+        const bool bFirst = n == 0;
+        const bool bLast = ++n == items.size();
+        if (pItem->IsSpacer())
+            continue;
+        int nSides = bVertical ? wxLEFT | wxRIGHT | (bFirst ? nTop : 0) | (bLast ? wxBOTTOM : 0)
+                               : wxBOTTOM | nTop | (bFirst ? wxLEFT : 0) | (bLast ? wxRIGHT : 0);
+        if ((pItem->GetFlag() & nSides) == nSides && pItem->GetBorder() >= nGap)
+            continue;
+        pItem->SetFlag(pItem->GetFlag() | nSides);
+        pItem->SetBorder(std::max(pItem->GetBorder(), nGap));
+        bMoved = true;
+    }
+    return bMoved;
+}
+
+// The widest values of the input boxes that were given one.
+std::map<const wxWindow*, wxString>& WidestValues()
+{
+    static auto& widest = *new std::map<const wxWindow*, wxString>;
+    return widest;
+}
+
 } // namespace
+
+void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest)
+{
+    if (WidestValues().emplace(pBox, strWidest).second)
+        pBox->Bind(wxEVT_DESTROY, [pBox](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == pBox)
+                WidestValues().erase(pBox);
+            event.Skip();
+        });
+    WidestValues()[pBox] = strWidest;
+}
 
 wxSize TextFitSize(wxWindow* pControl)
 {
     if (auto* pText = dynamic_cast<wxTextCtrl*>(pControl)) {
         if (pText->IsMultiLine())
             return wxSize();
+        int nText = pText->GetTextExtent(pText->GetValue()).x;
+        if (const auto widest = WidestValues().find(pText); widest != WidestValues().end())
+            nText = std::max(nText, pText->GetTextExtent(widest->second).x);
         // The text plus the edit's frame and inner margins (GTK's entries take about 20 pixels).
         // Not its best size: an edit answers the size it was given plus its margins, so a
         // minimum set from it would grow it each time.
-        return wxSize(pText->GetTextExtent(pText->GetValue()).x + pText->FromDIP(24), 0);
+        return wxSize(nText + pText->FromDIP(24), 0);
     }
     if (auto* pStatic = dynamic_cast<wxStaticText*>(pControl)) {
         // An ellipsized text shortens itself to the room it gets.
@@ -93,8 +146,12 @@ bool RaiseMinSizes(wxWindow* pParent)
             pChild->SetMinSize(min);
             bGrew = true;
         }
-        if (auto* pBox = dynamic_cast<wxStaticBox*>(pChild); pBox && FitBoxTitle(pBox))
-            bGrew = true;
+        if (auto* pBox = dynamic_cast<wxStaticBox*>(pChild)) {
+            // Both, whatever the first answers.
+            const bool bTitle = FitBoxTitle(pBox);
+            const bool bMargins = FitBoxMargins(pBox);
+            bGrew = bGrew || bTitle || bMargins;
+        }
         // Group boxes, notebooks and panels hold controls of their own; a control's inner parts
         // are its own.
         if (!dynamic_cast<wxControl*>(pChild) || dynamic_cast<wxStaticBox*>(pChild) ||

@@ -4,15 +4,22 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
+class wxTextCtrl;
 class wxWindow;
 
 namespace zbui {
 
 // The size a control needs for its text: its best size; for a single-line edit the width of the
-// text it holds; (0, 0) for windows whose size is their layout's choice (lists, multi-line
+// text it holds or the widest value it takes, whichever is wider; (0, 0) for windows whose size is their layout's choice (lists, multi-line
 // edits, group boxes, drawn windows).
 wxSize TextFitSize(wxWindow* pControl);
+
+// Gives an input box the room for the widest value it takes (a price's six digits and its
+// decimal), whatever it holds now: a box sized for its first text shows only the end of a longer
+// one. Kept until the box is destroyed; TextFitSize counts it.
+void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest);
 
 // Raises the minimum size of every control under pTop to TextFitSize, and of every group box's
 // sizer to the width of the box's title, so that the sizers that lay pTop out never give a

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/propdlg.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -92,23 +95,160 @@ bool Overlap(const wxRect& a, const wxRect& b)
            std::min(a.GetBottom(), b.GetBottom()) >= std::max(a.y, b.y);
 }
 
+// The entry a user types a value into: a single-line edit's, a spin control's, an editable
+// combo box's. Null for every other window.
+GtkEntry* InputEntry(wxWindow* pWindow)
+{
+    GtkWidget* pWidget = pWindow->GetHandle();
+    if (!pWidget)
+        return nullptr;
+    if (auto* pText = dynamic_cast<wxTextCtrl*>(pWindow)) {
+        if (pText->IsMultiLine() || !pText->IsEditable())
+            return nullptr;
+    } else if (auto* pCombo = dynamic_cast<wxComboBox*>(pWindow)) {
+        if (pCombo->HasFlag(wxCB_READONLY) || !GTK_IS_BIN(pWidget))
+            return nullptr;
+        pWidget = gtk_bin_get_child(GTK_BIN(pWidget));
+    } else if (!dynamic_cast<wxSpinCtrl*>(pWindow) && !dynamic_cast<wxSpinCtrlDouble*>(pWindow)) {
+        return nullptr;
+    }
+    return pWidget && GTK_IS_ENTRY(pWidget) ? GTK_ENTRY(pWidget) : nullptr;
+}
+
+// The widest values of boxes that nothing on the box itself bounds (no range, no length), by
+// the title of their dialog and the box's id: what a user types there at most.
+const std::map<std::pair<std::string, int>, std::string>& WidestValues()
+{
+    // A price: six digits and a decimal; a day as year/month/day.
+    static const char* const kPrice = "999999.9";
+    static const char* const kDay = "2088/08/28";
+    static const std::map<std::pair<std::string, int>, std::string> widest = {
+        {{"登録銘柄の編集", 2599}, kPrice}, {{"登録銘柄の編集", 2600}, kPrice}, {{"登録銘柄の編集", 2601}, kPrice},
+        {{"登録銘柄の編集", 1955}, kDay},   {{"登録銘柄の編集", 1956}, kDay},   {{"登録銘柄の編集", 1957}, kDay},
+        // The chart scales: up to 100000000, in tenths.
+        {{"登録銘柄の編集", 2172}, "99999999.9"}, {{"登録銘柄の編集", 2178}, "99999999.9"},
+        {{"登録銘柄の編集", 2378}, "99999999.9"}, {{"登録銘柄の編集", 2174}, "99999999.9"},
+        {{"登録銘柄の編集", 2180}, "99999999.9"}, {{"登録銘柄の編集", 2382}, "99999999.9"},
+        {{"登録銘柄の編集", 2173}, "99999999.9"}, {{"登録銘柄の編集", 2179}, "99999999.9"},
+        {{"登録銘柄の編集", 2379}, "99999999.9"},
+    };
+    return widest;
+}
+
+// The texts a box takes that need the most room: the bounds of its range, its choices, as many
+// of the widest code characters as it takes, the table's value; its own value.
+std::vector<wxString> AcceptedValues(const wxString& strDialog, wxWindow* pBox, GtkEntry* pEntry)
+{
+    std::vector<wxString> values = {wxString::FromUTF8(gtk_entry_get_text(pEntry))};
+    if (auto* pSpin = dynamic_cast<wxSpinCtrl*>(pBox)) {
+        values.push_back(wxString::Format("%d", pSpin->GetMin()));
+        values.push_back(wxString::Format("%d", pSpin->GetMax()));
+    } else if (auto* pDouble = dynamic_cast<wxSpinCtrlDouble*>(pBox)) {
+        values.push_back(wxString::Format("%.*f", int(pDouble->GetDigits()), pDouble->GetMin()));
+        values.push_back(wxString::Format("%.*f", int(pDouble->GetDigits()), pDouble->GetMax()));
+    } else if (auto* pCombo = dynamic_cast<wxComboBox*>(pBox)) {
+        for (const wxString& item : pCombo->GetStrings())
+            values.push_back(item);
+    }
+    if (const int nLength = gtk_entry_get_max_length(pEntry); nLength > 0)
+        for (const char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+            values.push_back(wxString(c, nLength));
+    const auto known = WidestValues().find({strDialog.utf8_string(), pBox->GetId()});
+    if (known != WidestValues().end())
+        values.push_back(wxString::FromUTF8(known->second));
+    return values;
+}
+
+// The pixels a text takes in an entry, in the entry's own font.
+int EntryTextWidth(GtkEntry* pEntry, const wxString& text)
+{
+    PangoLayout* pLayout = gtk_widget_create_pango_layout(GTK_WIDGET(pEntry), text.utf8_str());
+    int nWidth = 0, nHeight = 0;
+    pango_layout_get_pixel_size(pLayout, &nWidth, &nHeight);
+    g_object_unref(pLayout);
+    return nWidth;
+}
+
+// An input box whose room for text cannot show the widest value it takes whole (the entry
+// scrolls it, so that only its end shows). Empty when every value shows.
+std::string NarrowInput(const wxString& strDialog, wxWindow* pBox)
+{
+    GtkEntry* pEntry = InputEntry(pBox);
+    if (!pEntry || !gtk_widget_get_mapped(GTK_WIDGET(pEntry)))
+        return {};
+    GdkRectangle area;
+    gtk_entry_get_text_area(pEntry, &area);
+    wxString widest;
+    int nWidest = 0;
+    for (const wxString& value : AcceptedValues(strDialog, pBox, pEntry)) {
+        if (const int nWidth = EntryTextWidth(pEntry, value); nWidth > nWidest) {
+            nWidest = nWidth;
+            widest = value;
+        }
+    }
+    if (nWidest <= area.width)
+        return {};
+    return "shows " + std::to_string(area.width) + " pixels of \"" + widest.utf8_string() + "\" (" +
+           std::to_string(nWidest) + " pixels)";
+}
+
+// The place of a window as the toolkit laid it out, in its parent's coordinates: where it is
+// drawn. A widget the toolkit gave more room than the layout asked for draws over its
+// neighbours.
+wxRect DrawnRect(wxWindow* pWindow)
+{
+    wxRect rc = pWindow->GetRect();
+    if (GtkWidget* pWidget = pWindow->GetHandle(); pWidget && gtk_widget_get_mapped(pWidget)) {
+        GtkAllocation alloc;
+        gtk_widget_get_allocation(pWidget, &alloc);
+        rc.width = std::max(rc.width, alloc.width);
+        rc.height = std::max(rc.height, alloc.height);
+    }
+    return rc;
+}
+
+// The room inside a group box's frame: below its title, whose middle the frame's top line
+// runs through, and inside its other lines, as the toolkit draws them.
+wxRect BoxInside(wxStaticBox* pBox)
+{
+    // The frame's lines are a pixel wide; a control that touches one hides it.
+    const int nLine = 1;
+    const wxRect rc = DrawnRect(pBox);
+    int nTop = nLine;
+    if (GtkWidget* pLabel = LabelWidget(pBox); pLabel && gtk_widget_get_visible(pLabel)) {
+        GtkAllocation frame, label;
+        gtk_widget_get_allocation(pBox->GetHandle(), &frame);
+        gtk_widget_get_allocation(pLabel, &label);
+        nTop = std::max(nTop, label.y - frame.y + label.height);
+    }
+    return wxRect(rc.x + nLine, rc.y + nTop, rc.width - 2 * nLine, rc.height - nTop - nLine);
+}
+
 // A sibling drawn inside a group box's frame, below its title, is the box's contents.
 bool InsideBox(wxWindow* pBox, const wxRect& rc)
 {
     auto* pStaticBox = dynamic_cast<wxStaticBox*>(pBox);
-    if (!pStaticBox)
-        return false;
-    int nTop = 0, nOther = 0;
-    pStaticBox->GetBordersForSizer(&nTop, &nOther);
-    wxRect inner = pBox->GetRect();
-    inner.x += nOther;
-    inner.width -= 2 * nOther;
-    inner.y += nTop;
-    inner.height -= nTop + nOther;
-    return inner.Contains(rc);
+    return pStaticBox && BoxInside(pStaticBox).Contains(rc);
 }
 
-void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
+// A group box's own controls lie in the room the toolkit gives inside its frame, below its
+// title: a control beyond that room is cut off where the room ends.
+std::string BeyondBoxRoom(wxWindow* pParent, wxWindow* pChild)
+{
+    auto* pBox = dynamic_cast<wxStaticBox*>(pParent);
+    GtkWidget* pFrame = pBox ? pBox->GetHandle() : nullptr;
+    GtkWidget* pRoom = pFrame && GTK_IS_BIN(pFrame) ? gtk_bin_get_child(GTK_BIN(pFrame)) : nullptr;
+    if (!pRoom || !gtk_widget_get_mapped(pRoom))
+        return {};
+    GtkAllocation room;
+    gtk_widget_get_allocation(pRoom, &room);
+    if (wxRect(0, 0, room.width, room.height).Contains(DrawnRect(pChild)))
+        return {};
+    return "cut off by the room inside its group box's frame (" + std::to_string(room.width) + "x" +
+           std::to_string(room.height) + ")";
+}
+
+void CheckChildren(const wxString& strDialog, wxWindow* pParent, std::vector<std::string>& faults)
 {
     std::vector<wxWindow*> shown;
     for (wxWindow* pChild : pParent->GetChildren()) {
@@ -125,18 +265,23 @@ void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
                              "): " + Describe(pChild));
         if (const std::string cut = CutText(pChild); !cut.empty())
             faults.push_back(cut + ": " + Describe(pChild));
+        if (const std::string narrow = NarrowInput(strDialog, pChild); !narrow.empty())
+            faults.push_back(narrow + ": " + Describe(pChild));
         if (!dynamic_cast<wxBookCtrlBase*>(pParent) &&
             (rc.x < 0 || rc.y < 0 || rc.GetRight() >= client.x || rc.GetBottom() >= client.y))
             faults.push_back("outside its parent (" + std::to_string(client.x) + "x" + std::to_string(client.y) +
                              "): " + Describe(pChild));
+        if (const std::string beyond = BeyondBoxRoom(pParent, pChild); !beyond.empty())
+            faults.push_back(beyond + ": " + Describe(pChild));
+        const wxRect drawn = DrawnRect(pChild);
         for (size_t j = i + 1; j < shown.size(); ++j) {
             wxWindow* pOther = shown[j];
-            if (Overlap(rc, pOther->GetRect()) && !InsideBox(pChild, pOther->GetRect()) &&
-                !InsideBox(pOther, rc))
+            const wxRect other = DrawnRect(pOther);
+            if (Overlap(drawn, other) && !InsideBox(pChild, other) && !InsideBox(pOther, drawn))
                 faults.push_back("overlaps " + Describe(pOther) + ": " + Describe(pChild));
         }
         if (HoldsControls(pChild))
-            CheckChildren(pChild, faults);
+            CheckChildren(strDialog, pChild, faults);
     }
 }
 
@@ -279,7 +424,7 @@ std::vector<std::string> LayoutFaults(wxDialog& dlg)
             Pump(30);
         }
         std::vector<std::string> page;
-        CheckChildren(&dlg, page);
+        CheckChildren(dlg.GetTitle(), &dlg, page);
         for (const std::string& fault : page)
             faults.push_back((pBook ? "page " + std::to_string(n) + ": " : std::string()) + fault);
     }

@@ -114,6 +114,39 @@ TEST_F(BordEditDialogsTest, FailedWriteIsNotReportedAsDoneAndManualScalesAreChec
     EXPECT_TRUE(dlg.m_strStatus.empty());
     EXPECT_EQ(m_board.m_ui.Messages().front(), "目盛り幅が小さすぎます");
     EXPECT_NE(m_board.m_pCore->m_errReporter.m_arrReport.back().find("追加に失敗しました"), std::string::npos);
+    // The suite's later tests write to the same folder.
+    CDaoDatabase db;
+    db.Open(m_board.m_pCore->m_strMdbPath);
+    db.Execute("DROP TRIGGER fail_add");
+}
+
+// The prices and scales a user stored come back in their boxes as typed, every digit: a box that
+// showed a rounded or exponent form would store that form at the next change.
+TEST_F(BordEditDialogsTest, StoredPricesAndScalesComeBackWhole)
+{
+    m_board.m_pCore->m_settings.m_nGroupCheckNoDisp = 1;
+    const struct {
+        int nId;
+        const char* pszText;
+    } boxes[] = {
+        {CDlgRegist::IDC_PRICE1, "999999.9"}, {2600, "1518.5"},   {2601, "0.5"},
+        {2172, "99999999.9"},                 {2178, "12345678.9"}, {2378, "5000000"},
+    };
+    const auto box = [](CDlgRegist& d, int nId) { return static_cast<wxTextCtrl*>(d.FindWindow(nId)); };
+    CDlgRegist add(m_board.m_pFrame);
+    EXPECT_EQ(RunRegist(add, 1, [&](CDlgRegist& d) {
+                  static_cast<wxRadioButton*>(d.FindWindow(CDlgRegist::IDC_AUTO_OFF))->SetValue(true);
+                  for (const auto& b : boxes)
+                      box(d, b.nId)->SetValue(b.pszText);
+                  d.OnAdd();
+              }),
+              wxID_OK);
+    CDlgRegist edit(m_board.m_pFrame);
+    RunRegist(edit, 1, [&](CDlgRegist& d) {
+        for (const auto& b : boxes)
+            EXPECT_EQ(box(d, b.nId)->GetValue().utf8_string(), b.pszText) << b.nId;
+        d.EndModal(wxID_CANCEL);
+    });
 }
 
 TEST_F(BordEditDialogsTest, CodeListsGoToAFileAndTheClipboardAndComeBack)
