@@ -348,7 +348,7 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
             const wxImage now = rowOnServer();
             return std::all_of(probes.begin(), probes.end(), [&](int x) { return inverted(now, before, x); });
         })) << "no cross";
-        ASSERT_TRUE(IsActiveWindow(m_board.m_pFrame));
+        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(m_board.m_pFrame); })) << "the keys are not the main window's";
 
         // Whether the tip and every pixel of the cross's row are gone, outside a window in front.
         const auto expectGone = [&](const wxRect& rcFront) {
