@@ -30,6 +30,19 @@ GtkWindow* ModalHolding(GtkWindow* pWindow)
     return pModal;
 }
 
+// True when the top-level window came after the modal window among the program's windows: made
+// while the dialog was up, it is one the dialog's work opened, and it comes to the front as asked.
+bool CameAfter(wxWindow* pWindow, GtkWindow* pModal)
+{
+    for (wxWindow* pTop : wxTopLevelWindows) {
+        if (pTop == pWindow)
+            return false;
+        if (pTop->GetHandle() == GTK_WIDGET(pModal))
+            return true;
+    }
+    return false;
+}
+
 class CModalFrontFilter : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override
@@ -45,7 +58,8 @@ private:
         GtkWidget* pWidget = pWindow ? pWindow->GetHandle() : nullptr;
         if (!pWidget || !GTK_IS_WINDOW(pWidget))
             return;
-        if (GtkWindow* pModal = ModalHolding(GTK_WINDOW(pWidget)))
+        GtkWindow* pModal = ModalHolding(GTK_WINDOW(pWidget));
+        if (pModal && !CameAfter(pWindow, pModal))
             gtk_window_present(pModal);
     }
 };

@@ -4,8 +4,8 @@
 // the front and covered the dialog, while taking no click or key itself, and nothing on the
 // screen said why. A window the toolkit's modal grab holds back brings the window that holds
 // the grab to the front and hands it the keys, as on the system the program was made for.
-// Windows that no modal dialog holds (the charts beside a dialog modal to its owner only) come
-// to the front as they are asked to.
+// Windows that no modal dialog holds (the charts beside a dialog modal to its owner only), and
+// windows made while the dialog is up (opened by its work), come to the front as they are asked to.
 #pragma once
 
 class CModalFront {
