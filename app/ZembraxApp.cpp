@@ -30,6 +30,7 @@
 #include "platform/jet/FailedFrames.h"
 #include "platform/ui/DialogEscape.h"
 #include "platform/ui/FrameExtentsGuard.h"
+#include "platform/ui/ModalFront.h"
 #include "platform/ui/ProgramLocale.h"
 #include "platform/ui/WxUserServices.h"
 #include "res/CommandIds.h"
@@ -80,6 +81,7 @@ bool CZembraxApp::OnInit()
     CProgramLocale::SetUp();
     CFrameExtentsGuard::Install();
     CDialogEscape::Install();
+    CModalFront::Install();
     SetAppName("Zembrax");
     SetAppDisplayName("Zembrax");
     return InitInstance();

@@ -6,6 +6,7 @@
 #include "chart/DlgAreaReset.h"
 #include "chart/DlgSetDrawText.h"
 #include "chart/MySplitterWnd.h"
+#include "platform/ui/FrontWatch.h"
 #include "platform/ui/GtkInput.h"
 #include "platform/ui/GtkStyle.h"
 #include "platform/ui/PictureBlit.h"
@@ -109,16 +110,24 @@ void CChartView2::BindMouse()
     BindDrawCommands();
     if (m_pFrame)
         m_pFrame->Bind(wxEVT_ACTIVATE, &CChartView2::OnFrameActivate, this);
+    // So does any other window that comes to the front, also while the keys were elsewhere
+    // (the main window's) and the chart only had the resting pointer: a dialog opened then
+    // stood under a tooltip and beside a cross that stayed until the next chart opened.
+    CFrontWatch::Watch(this, [this] { DropPointerFeedback(); });
 }
 
 // A cross or a tooltip left behind when the window goes to the back is taken away.
 void CChartView2::OnFrameActivate(wxActivateEvent& event)
 {
-    if (!event.GetActive()) {
-        OnCursorRefresh();
-        HideTip();
-    }
+    if (!event.GetActive())
+        DropPointerFeedback();
     event.Skip();
+}
+
+void CChartView2::DropPointerFeedback()
+{
+    OnCursorRefresh();
+    HideTip();
 }
 
 void CChartView2::BindDrawCommands()

@@ -181,6 +181,8 @@ private:
     wxPoint ScreenOrigin() const;
     void OnTopWindowMove(wxMoveEvent& event);
     void OnFrameActivate(wxActivateEvent& event);
+    // The cross and the tooltip go: the pointer resting on the chart no longer belongs to it.
+    void DropPointerFeedback();
     // The uppermost shown top-level window at a screen point, as the screen stacks them.
     static wxWindow* TopWindowAt(const wxPoint& ptScreen);
     void UpdateScrollbar();

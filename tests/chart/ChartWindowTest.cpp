@@ -32,10 +32,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -282,6 +284,120 @@ TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOve
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) != nullptr; }));
     key("Insert");
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
+}
+
+// The chart's price tip and cross line belong to the pointer resting on the chart, whichever
+// window has the keys (here the main window, as after a click on the board): they go when the
+// pointer leaves the chart, and when a dialog that the main window's keys open comes in front
+// with the pointer still on the chart. The screen is read back from the X server through a
+// connection of its own after every step.
+TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInFront)
+{
+    struct SWay {
+        const char* pszName;
+        std::vector<const char*> keys;   // none: the pointer moves onto the board
+        bool bMenu;                      // the first key opens a menu of the main window
+    };
+    const SWay kWays[] = {
+        {"the pointer leaves for the board", {}, false},
+        {"分割銘柄の検索 by Ctrl+B", {"ctrl+b"}, false},
+        {"ｽｸﾘｰﾆﾝｸﾞ[騰落率] from the 検索 menu", {"alt+s", "t"}, true},
+    };
+    GiveXFocus(m_board.m_pFrame);
+    MoveTo(0);
+    XDo("click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 1; }));
+    CChartFrame2* pFrame = Frame(0);
+    ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pFrame); }));
+    pFrame->SetSize(0, 0, 700, 500);
+    CChartView2* pView = pFrame->GetView(0);
+    ASSERT_TRUE(WaitFor([&] { return pView->GetClientSize().x > 600 && pView->GetScreenPosition().x < 100; }));
+    const CTipWindow* pTip = pView->GetTip();
+    const wxRect rcView(pView->GetScreenPosition(), pView->GetClientSize());
+    const SViewRect& plot = pView->Data().m_rcPlot;
+    const int nRow = (plot.top + plot.bottom) / 2;
+    const wxPoint ptOn = rcView.GetPosition() + wxPoint(rcView.width / 2, nRow);
+    // The probes along the cross's row, left of the pointer (the tip stands right of it).
+    std::vector<int> probes;
+    for (int x = std::max<int>(plot.left - int(pView->GetScrollPos()), 0) + 4; x < rcView.width / 2 - 20; x += 13)
+        probes.push_back(x);
+    const auto rowOnServer = [&] { return ServerImage(wxRect(rcView.x, rcView.y + nRow, rcView.width, 1)); };
+    const auto inverted = [&](const wxImage& now, const wxImage& before, int x) {
+        return now.GetRed(x, 0) == 255 - before.GetRed(x, 0) && now.GetGreen(x, 0) == 255 - before.GetGreen(x, 0) &&
+               now.GetBlue(x, 0) == 255 - before.GetBlue(x, 0);
+    };
+    const auto same = [&](const wxImage& now, const wxImage& before, int x) {
+        return now.GetRed(x, 0) == before.GetRed(x, 0) && now.GetGreen(x, 0) == before.GetGreen(x, 0) &&
+               now.GetBlue(x, 0) == before.GetBlue(x, 0);
+    };
+    const auto pointerToBoard = [&] {
+        const wxPoint pt = TileCentre(5);
+        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+    };
+
+    for (const SWay& way : kWays) {
+        SCOPED_TRACE(way.pszName);
+        GiveXFocus(m_board.m_pFrame);
+        pointerToBoard();
+        ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
+        Settle(pView);
+        const wxImage before = rowOnServer();
+        XDo("mousemove " + std::to_string(ptOn.x) + " " + std::to_string(ptOn.y));
+        ASSERT_TRUE(WaitFor([&] { return IsMappedForOthers(const_cast<CTipWindow*>(pTip)); })) << "no tip";
+        ASSERT_TRUE(WaitFor([&] {
+            const wxImage now = rowOnServer();
+            return std::all_of(probes.begin(), probes.end(), [&](int x) { return inverted(now, before, x); });
+        })) << "no cross";
+        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(m_board.m_pFrame); })) << "the keys are not the main window's";
+
+        // Whether the tip and every pixel of the cross's row are gone, outside a window in front.
+        const auto expectGone = [&](const wxRect& rcFront) {
+            EXPECT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }, 3000))
+                << "the tip stays on the screen";
+            std::vector<int> stay;
+            WaitFor([&] {
+                const wxImage now = rowOnServer();
+                stay.clear();
+                for (int x : probes)
+                    if (!rcFront.Contains(rcView.x + x, rcView.y + nRow) && !same(now, before, x))
+                        stay.push_back(x);
+                return stay.empty();
+            }, 3000);
+            EXPECT_TRUE(stay.empty()) << stay.size() << " pixels of the cross stay, the first at x " << stay.front();
+        };
+        if (way.keys.empty()) {
+            pointerToBoard();
+            expectGone(wxRect());
+            continue;
+        }
+        bool bChecked = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pDlg = dynamic_cast<wxDialog*>(pWindow);
+                if (bChecked || !pDlg || !pDlg->IsModal() || !IsActiveWindow(pDlg))
+                    continue;
+                bChecked = true;
+                timer.Stop();
+                EXPECT_TRUE(wxRect(rcView).Contains(wxGetMousePosition())) << "the pointer left the chart";
+                expectGone(pDlg->GetScreenRect());
+                pDlg->EndModal(wxID_CANCEL);
+                return;
+            }
+        });
+        timer.Start(50);
+        XDo("key " + std::string(way.keys[0]));
+        if (way.bMenu) {
+            EXPECT_TRUE(WaitFor([&] {
+                return MappedPopupCount() > (IsMappedForOthers(const_cast<CTipWindow*>(pTip)) ? 1 : 0);
+            })) << "no menu";
+        }
+        for (size_t n = 1; n < way.keys.size(); ++n)
+            XDo("key " + std::string(way.keys[n]));
+        EXPECT_TRUE(WaitFor([&] { return bChecked; }, 10000)) << "no dialog";
+        timer.Stop();
+        Pump(100);
+    }
 }
 
 // The dialog bar's controls have the keys they use before the window does: Up and Down move the

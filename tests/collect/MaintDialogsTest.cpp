@@ -200,6 +200,51 @@ TEST_F(MaintDialogsTest, CompactionWithAChartOpenReplacesEveryFileAndTheChartGoe
     EXPECT_EQ(slots.GetDoc(0)->m_quotes.m_dqQuote.size(), static_cast<size_t>(kDays));
 }
 
+// The compaction dialog holds every other window of the program while it is open. A chart that
+// the user brings to the front through the window manager (as Alt+Tab does) comes up with the
+// dialog above it: the window that takes the keys and clicks stays in sight, as the window
+// manager's stacking shows.
+TEST_F(MaintDialogsTest, TheCompactionDialogStaysAboveAChartTheWindowManagerActivates)
+{
+    AddBars("1000");
+    m_board.ShowStocks();
+    CChartSlots& slots = m_board.m_pView->ChartSlots();
+    GiveXFocus(m_board.m_pFrame);
+    const SBordRect tile = CBordLayout::InnerRect(0);
+    const wxPoint at = m_board.m_pView->GetCanvas()->ClientToScreen(
+        wxPoint((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2));
+    XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    Pump();
+    XDo("click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return slots.GetOpenCount() == 1; }));
+    auto* pChart = dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pChart); }));
+    bool bChartActivated = false;
+    pChart->Bind(wxEVT_ACTIVATE, [&](wxActivateEvent& e) {
+        bChartActivated = bChartActivated || e.GetActive();
+        e.Skip();
+    });
+
+    bool bRan = false;
+    InModal<CDlgCompactDatabase>([&](CDlgCompactDatabase& d) {
+        ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(&d) && IsStackedAbove(&d, pChart); }));
+        // Over the chart's place, so that a chart in front would hide it.
+        pChart->SetSize(d.GetScreenRect().Inflate(60));
+        Pump(100);
+        bChartActivated = false;
+        GiveXFocus(pChart);
+        EXPECT_TRUE(WaitFor([&] { return bChartActivated || IsActiveWindow(pChart); }))
+            << "the window manager did not activate the chart";
+        EXPECT_TRUE(WaitFor([&] { return IsStackedAbove(&d, pChart); }, 3000)) << "the chart covers the dialog";
+        EXPECT_TRUE(WaitFor([&] { return IsActiveWindow(&d); }, 3000)) << "the dialog does not take the keys";
+        bRan = true;
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_COMPACT_DATABASE);
+    EXPECT_TRUE(bRan);
+}
+
 TEST_F(MaintDialogsTest, ACompactionThatFailsSaysSoAndKeepsTheFile)
 {
     AddBars("5001");

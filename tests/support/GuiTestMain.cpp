@@ -3,6 +3,7 @@
 // tests themselves run from the first idle event.
 #include "platform/ui/DialogEscape.h"
 #include "platform/ui/FrameExtentsGuard.h"
+#include "platform/ui/ModalFront.h"
 
 #include <gtest/gtest.h>
 #include <wx/wx.h>
@@ -17,6 +18,7 @@ public:
     {
         CFrameExtentsGuard::Install();
         CDialogEscape::Install();
+        CModalFront::Install();
         CallAfter([this] {
             m_result = RUN_ALL_TESTS();
             ExitMainLoop();
