@@ -364,6 +364,7 @@ void CZembraxView::OnUpdate(wxView*, wxObject*)
 void CZembraxView::SetPage(int n)
 {
     HideTooltip();   // the tiles are filled anew
+    m_strTitleNote.clear();
     CZembraxDoc* pDoc = GetDocument();
     if (pDoc->m_NameCount < 0) {
         pDoc->m_NameCount = 0;
@@ -500,8 +501,14 @@ void CZembraxView::PaintCanvas(wxDC& dc, const wxRect& rcUpdate)
     DrawPicture(dc, rcUpdate);
     const CZembraxDoc* pDoc = GetDocument();
     SetStatusPane(2, zb::Sprintf("[%03d/%03d]", pDoc->m_nPage + 1, CBordLayout::LastPage(pDoc->m_NameCount) + 1));
-    SetStatusPane(1, pDoc->m_strBordTitle);
+    SetStatusPane(1, TitlePaneText());
     ++m_nPaints;
+}
+
+const std::string& CZembraxView::TitlePaneText() const
+{
+    const std::string& strTitle = GetDocument()->m_strBordTitle;
+    return !m_strTitleNote.empty() && strTitle == m_strNotedTitle ? m_strTitleNote : strTitle;
 }
 
 void CZembraxView::SetStatusPane(int nPane, const std::string& strText)
@@ -555,7 +562,9 @@ void CZembraxView::ShowSearchResult(int nResult)
         SetPage(0);
         break;
     case CBordFill::EResult::kNoHit:
-        m_pMainFrame->SetStatusText(1, "該当銘柄はありません");
+        m_strTitleNote = "該当銘柄はありません";
+        m_strNotedTitle = GetDocument()->m_strBordTitle;
+        SetStatusPane(1, m_strTitleNote);
         break;
     case CBordFill::EResult::kFailed:
         break;

@@ -144,6 +144,8 @@ private:
     void OnInitialUpdate();
     void DrawPicture(wxDC& dc, const wxRect& rcUpdate);
     void SetStatusPane(int nPane, const std::string& strText);
+    // The title's pane: the board's title, or a note that stands in for it.
+    const std::string& TitlePaneText() const;
     void FitFonts();
     int FitPoint(const wxString& strSample);
     void OnChangeBasis(wxCommandEvent& event);
@@ -220,6 +222,11 @@ private:
     int m_nDragMode = 0;
     wxPoint m_ptMouse{0, 0};
     std::string m_strTip;
+    // What a search that found nothing says in the title's pane. It stays there, whatever paints
+    // the board again (a dialog closed over it), until the board is shown anew or its title
+    // changes; m_strNotedTitle is the title it stands in for.
+    std::string m_strTitleNote;
+    std::string m_strNotedTitle;
     int m_nMenuEntry = -1;          // the entry of the popup last opened
     wxMenu* m_pOpenMenu = nullptr;
     CPopMenu m_PopMenu;

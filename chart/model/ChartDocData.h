@@ -315,7 +315,9 @@ protected:
     bool FindStock(const std::string& code, std::string& name, std::string& market, std::string& sector);
     void CommitRegist(const SRegist& regist);
     void ComputeCompareLine(int slot);
-    bool ReadDrawList(int type, const std::function<bool(std::string_view)>& parse);
+    bool ReadDrawList(CDaoDatabase& db, int type, const std::function<bool(std::string_view)>& parse);
+    bool ReadDrawLines(CDaoDatabase& db);
+    bool ReadDrawTexts(CDaoDatabase& db);
     bool WriteDrawMemo(int type, const std::string& memo, const char* func);
     // Opens the main database for one use; false (reported) when it cannot be opened. No
     // connection is kept between uses: a file the chart holds open could not be compacted.

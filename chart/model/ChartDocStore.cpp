@@ -193,18 +193,15 @@ void CChartDocData::CommitRegist(const SRegist& regist)
 
 // ---- drawn lines and texts ------------------------------------------------------------------
 
-// Reads the stored memo of one kind and hands it to `parse`; no stored row is an empty list.
-bool CChartDocData::ReadDrawList(int type, const std::function<bool(std::string_view)>& parse)
+// Reads the stored memo of one kind over `db` and hands it to `parse`; no stored row is an empty
+// list.
+bool CChartDocData::ReadDrawList(CDaoDatabase& db, int type, const std::function<bool(std::string_view)>& parse)
 {
     const char* func = type == DRAW_LINES ? kDrawLineRead : kDrawTextRead;
-    CDaoDatabase mainDb;
-    if (!OpenMainDb(mainDb, func))
-        return false;
-    CDaoDatabase* db = &mainDb;
     std::string memo;
     bool found = false;
     try {
-        CDaoDrawData rs(db);
+        CDaoDrawData rs(&db);
         rs.m_strFilter = "symbol = SymbolParam and daymode = DayModeParam and type = TypeParam";
         rs.m_SymbolParam = GetListCode(m_nListIndex);
         rs.m_DayModeParam = m_param.GetPeriod();
@@ -225,20 +222,35 @@ bool CChartDocData::ReadDrawList(int type, const std::function<bool(std::string_
     return true;
 }
 
+bool CChartDocData::ReadDrawLines(CDaoDatabase& db)
+{
+    return ReadDrawList(db, DRAW_LINES, [this](std::string_view memo) { return CDrawLineData::ReadMemo(memo, m_lines); });
+}
+
+bool CChartDocData::ReadDrawTexts(CDaoDatabase& db)
+{
+    return ReadDrawList(db, DRAW_TEXTS, [this](std::string_view memo) { return CDrawTextData::ReadMemo(memo, m_texts); });
+}
+
 bool CChartDocData::DrawLineRead()
 {
-    return ReadDrawList(DRAW_LINES, [this](std::string_view memo) { return CDrawLineData::ReadMemo(memo, m_lines); });
+    CDaoDatabase mainDb;
+    return OpenMainDb(mainDb, kDrawLineRead) && ReadDrawLines(mainDb);
 }
 
 bool CChartDocData::DrawTextRead()
 {
-    return ReadDrawList(DRAW_TEXTS, [this](std::string_view memo) { return CDrawTextData::ReadMemo(memo, m_texts); });
+    CDaoDatabase mainDb;
+    return OpenMainDb(mainDb, kDrawTextRead) && ReadDrawTexts(mainDb);
 }
 
+// Both kinds over one connection: opening one reads the whole schema, a cost every chart's open
+// would pay twice. It is closed again at once, as every use of the main database here.
 bool CChartDocData::ReadDrawData()
 {
     m_bDrawUnread[DRAW_LINES] = m_bDrawUnread[DRAW_TEXTS] = true;
-    return DrawLineRead() && DrawTextRead();
+    CDaoDatabase mainDb;
+    return OpenMainDb(mainDb, kDrawLineRead) && ReadDrawLines(mainDb) && ReadDrawTexts(mainDb);
 }
 
 bool CChartDocData::WriteDrawMemo(int type, const std::string& memo, const char* func)

@@ -57,7 +57,10 @@ void CEntryPopup::SetStringValue(const wxString&)
 
 wxString CEntryPopup::GetStringValue() const
 {
-    return wxString::FromUTF8(m_entries.GetEntry(m_entries.GetSelection()));
+    // The combo writes this into its field when it closes the list. A choice has put its entry
+    // there already; any other close (Escape, a click on the button, Enter on no row) is no
+    // choice, and the field keeps the text it had, a typed code as well as a chosen entry.
+    return GetComboCtrl()->GetValue();
 }
 
 void CEntryPopup::OnPopup()

@@ -1,8 +1,9 @@
 // The drop-down of an entry combo: a virtual list box that draws only the rows on screen from
 // the combo's entries, so opening it costs the same for ten entries or thousands. A click or
-// Enter on a row chooses it; Escape closes the list without a choice. While the list is closed,
-// Up and Down in the combo choose the entry before or after the chosen one (a drop-down list
-// without typing also takes Page Up, Page Down, Home and End).
+// Enter on a row chooses it; Escape closes the list without a choice and leaves the combo's text
+// as it was, whichever row is highlighted. While the list is closed, Up and Down in the combo
+// choose the entry before or after the chosen one (a drop-down list without typing also takes
+// Page Up, Page Down, Home and End).
 #pragma once
 
 #include <wx/combo.h>

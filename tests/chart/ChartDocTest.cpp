@@ -289,6 +289,64 @@ TEST_F(ChartDocTest, DrawingsAreKeptPerStockAndPeriod)
     EXPECT_TRUE(m_doc->m_texts.empty());
 }
 
+namespace {
+
+// Counts the database connections the process opens while it lives (SQLite calls a registered
+// automatic extension for every connection it opens).
+class CConnectionCount {
+public:
+    CConnectionCount()
+    {
+        s_nOpened = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&OnOpen));
+    }
+    ~CConnectionCount() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&OnOpen)); }
+    int Opened() const { return s_nOpened; }
+
+private:
+    static int OnOpen(sqlite3*, char**, const sqlite3_api_routines*)
+    {
+        ++s_nOpened;
+        return SQLITE_OK;
+    }
+    static inline int s_nOpened = 0;
+};
+
+} // namespace
+
+// The stored lines and texts of a chart come in over one connection to the main database; each
+// kind can still be read on its own.
+TEST_F(ChartDocTest, TheDrawingsAreReadOverOneConnection)
+{
+    m_folder.Execute("INSERT INTO drawdata (symbol, daymode, type, data) VALUES ('7203', 0, 1, ?)",
+                     {std::string("L1.0\r\n0\r\n0,2,255,1010.0,1250.0,10,250,4,0,\r\n")});
+    m_folder.Execute("INSERT INTO drawdata (symbol, daymode, type, data) VALUES ('7203', 0, 2, 'T1.0\r\n-1\r\n')");
+    SetList({"7203"});
+    ASSERT_TRUE(m_doc->LoadChart("7203", CChartDocData::READ_BOARD));
+    const struct {
+        const char* pszRead;
+        bool (CChartDocData::*read)();
+        size_t nLines;
+    } kReads[] = {
+        {"both kinds", &CChartDocData::ReadDrawData, 1},
+        {"the lines alone", &CChartDocData::DrawLineRead, 1},
+        {"the texts alone", &CChartDocData::DrawTextRead, 0},
+    };
+    for (const auto& r : kReads) {
+        SCOPED_TRACE(r.pszRead);
+        m_doc->m_lines.clear();
+        m_doc->m_texts.clear();
+        CConnectionCount count;
+        ASSERT_TRUE((m_doc.get()->*r.read)());
+        EXPECT_EQ(count.Opened(), 1);
+        ASSERT_EQ(m_doc->m_lines.size(), r.nLines);
+        if (r.nLines) {
+            EXPECT_EQ(m_doc->m_lines.front().m_nEndBar, 250);
+        }
+        EXPECT_TRUE(m_doc->m_texts.empty());
+    }
+}
+
 // A load that reads the newest bars first and the rest in steps (or all at once when something
 // needs the whole series) ends as a whole load: the same bars, axes over every bar, the drawings
 // at their bars counted from the oldest, the compared stock's line, and the views laid out anew.

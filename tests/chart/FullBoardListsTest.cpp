@@ -23,13 +23,16 @@
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/vlbox.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,11 +280,13 @@ int CountColours(const wxImage& img, const std::vector<zbtest::SRgb>& colours)
 
 }  // namespace
 
-// The compare dialog of a chart opened from the board, reached through its command: two stocks
-// ticked and drawn, then slot 2's code list opened (by its button, or by
-// Alt+Down in its field) and Escape pressed once. The list closes; the dialog stays, and the
-// screen still shows the compare lines. A second Escape, with no list open, closes the dialog
-// and its lines go.
+// The compare dialog of a chart opened from the board, reached through its command: slot 1 on
+// the first stock, slot 2 on a code typed before (stored by an earlier 描画, so no entry of its
+// list is chosen), both ticked and drawn; then slot 2's code list opened (by its button, or by
+// Alt+Down in its field), with no row highlighted or with the highlight moved by Down, and Escape
+// pressed once. The list closes; the dialog stays, the slot keeps its code and name, the screen
+// still shows the compare lines, and the next 描画 draws the same lines. A second Escape, with no
+// list open, closes the dialog and its lines go.
 TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
 {
     CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
@@ -293,9 +298,12 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
     ASSERT_TRUE(WaitFor([&] { return pFrame->IsShownOnScreen() && wxWindow::FindFocus() == pView; }));
     const std::vector<zbtest::SRgb> compareColours = {zbtest::FromColorRef(doc.m_param.m_crCmp[0]),
                                                       zbtest::FromColorRef(doc.m_param.m_crCmp[1])};
-    const auto viewOnServer = [&] {
+    // The pixels of both compare colours, and of slot 2's alone: its line is drawn last, over
+    // slot 1's where they meet.
+    const auto linesOnServer = [&] {
         PumpEvents(300);
-        return ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+        const wxImage img = ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+        return std::pair(CountColours(img, compareColours), CountColours(img, {compareColours[1]}));
     };
     const auto click = [](wxWindow* pWindow, int x) {
         const wxRect rc = pWindow->GetScreenRect();
@@ -320,51 +328,81 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
              XStep("key alt+Down");
          }},
     };
+    const struct {
+        const char* pszRow;
+        bool bDown;   // Down moves the highlight to the list's first row
+    } kRows[] = {{"no row highlighted", false}, {"the first row highlighted", true}};
+    constexpr const char* kTyped = "3001";
     for (const auto& way : kWays) {
-        SCOPED_TRACE(way.pszWay);
-        // 比較チャート, as the stock menu opened over the plot gives it (the menu itself is driven
-        // by the chart's command tests).
-        pView->m_nMenuScroll = pView->GetScrollPos();
-        const SViewRect& plot = pView->Data().m_rcPlot;
-        pView->m_ptMenu = wxPoint(plot.left + 300, (plot.top + plot.bottom) / 2);
-        wxCommandEvent compare(wxEVT_MENU, cmd::ID_COMPARE_CHART);
-        pFrame->GetEventHandler()->ProcessEvent(compare);
-        ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart && pView->m_pCmpChart->IsShownOnScreen(); }))
-            << "no compare dialog";
-        CDlgCmpChart* pDlg = pView->m_pCmpChart;
-        // Beside the chart, so that it covers none of the lines.
-        pDlg->Move(900, 100);
-        ASSERT_TRUE(WaitUntilFramedAt(pDlg, wxPoint(900, 100)));
-        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
+        for (const auto& row : kRows) {
+            SCOPED_TRACE(std::string(way.pszWay) + ", " + row.pszRow);
+            doc.m_strCmpCode[1] = kTyped;
+            // 比較チャート, as the stock menu opened over the plot gives it (the menu itself is
+            // driven by the chart's command tests).
+            pView->m_nMenuScroll = pView->GetScrollPos();
+            const SViewRect& plot = pView->Data().m_rcPlot;
+            pView->m_ptMenu = wxPoint(plot.left + 300, (plot.top + plot.bottom) / 2);
+            wxCommandEvent compare(wxEVT_MENU, cmd::ID_COMPARE_CHART);
+            pFrame->GetEventHandler()->ProcessEvent(compare);
+            ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart && pView->m_pCmpChart->IsShownOnScreen(); }))
+                << "no compare dialog";
+            CDlgCmpChart* pDlg = pView->m_pCmpChart;
+            CEntryCombo& code = *pDlg->m_pCode[1];
+            ASSERT_EQ(code.GetValue().utf8_string(), kTyped);
+            ASSERT_EQ(code.GetSelection(), wxNOT_FOUND);
+            const wxString name = pDlg->m_pName[1]->GetLabel();
+            ASSERT_NE(name.utf8_string(), "該当銘柄無し");
+            // Beside the chart, so that it covers none of the lines.
+            pDlg->Move(900, 100);
+            ASSERT_TRUE(WaitUntilFramedAt(pDlg, wxPoint(900, 100)));
+            ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
 
-        // Slots 1 and 2 ticked and drawn.
-        for (int n : {0, 1}) {
-            click(pDlg->m_pCheck[n], 8);
-            ASSERT_TRUE(WaitFor([&] { return pDlg->m_pCheck[n]->GetValue(); })) << "slot " << n + 1;
+            // Slots 1 and 2 ticked and drawn.
+            for (int n : {0, 1}) {
+                click(pDlg->m_pCheck[n], 8);
+                ASSERT_TRUE(WaitFor([&] { return pDlg->m_pCheck[n]->GetValue(); })) << "slot " << n + 1;
+            }
+            // The chart's own drawing may use the compare colours too: the lines are what 描画 adds.
+            const auto without = linesOnServer();
+            click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
+            ASSERT_TRUE(WaitFor([&] { return doc.m_pCmpQuotes[0] && doc.m_pCmpQuotes[1]; })) << "nothing drawn";
+            const auto with = linesOnServer();
+            ASSERT_GT(with.second - without.second, 100) << "no line of slot 2 on the screen";
+
+            // Slot 2's list opened, the highlight placed, and Escape.
+            way.open(code);
+            ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; })) << "the list did not open";
+            auto* pRows = static_cast<wxVListBox*>(code.GetPopupControl()->GetControl());
+            if (row.bDown)
+                XStep("key Down");
+            ASSERT_TRUE(WaitFor([&] { return pRows->GetSelection() == (row.bDown ? 0 : wxNOT_FOUND); }))
+                << "highlighted row " << pRows->GetSelection();
+            XStep("key Escape");
+            EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; })) << "the list stays open";
+            PumpEvents(300);
+            ASSERT_EQ(pView->m_pCmpChart, pDlg) << "the dialog went";
+            EXPECT_TRUE(pDlg->IsShownOnScreen());
+            EXPECT_EQ(code.GetValue().utf8_string(), kTyped);
+            EXPECT_EQ(pDlg->m_pName[1]->GetLabel(), name);
+            EXPECT_EQ(doc.m_bCmp[0], 1);
+            EXPECT_EQ(doc.m_bCmp[1], 1);
+            EXPECT_EQ(linesOnServer(), with) << "the compare lines changed";
+
+            // 描画 again: the slot stays ticked on its code, and the same lines are drawn.
+            const int nPaints = pView->m_nPaints;
+            click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
+            ASSERT_TRUE(WaitFor([&] { return pView->m_nPaints > nPaints; })) << "描画 drew nothing";
+            EXPECT_EQ(linesOnServer(), with) << "the next 描画 changed the lines";
+            EXPECT_TRUE(pDlg->m_pCheck[1]->GetValue());
+            EXPECT_EQ(doc.m_bCmp[1], 1);
+            EXPECT_EQ(doc.m_strCmpCode[1], kTyped);
+
+            // Escape with no list open is the dialog's close, and takes the lines.
+            ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
+            XStep("key Escape");
+            ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart == nullptr; }))
+                << "the second Escape left the dialog";
+            EXPECT_EQ(linesOnServer().first, without.first) << "the compare lines stay";
         }
-        // The chart's own drawing may use the compare colours too: the lines are what 描画 adds.
-        const int nWithout = CountColours(viewOnServer(), compareColours);
-        click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
-        ASSERT_TRUE(WaitFor([&] { return doc.m_pCmpQuotes[0] && doc.m_pCmpQuotes[1]; })) << "nothing drawn";
-        const int nWith = CountColours(viewOnServer(), compareColours);
-        ASSERT_GT(nWith - nWithout, 100) << "no compare lines on the screen";
-
-        // Slot 2's list opened, and Escape.
-        way.open(*pDlg->m_pCode[1]);
-        ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; })) << "the list did not open";
-        XStep("key Escape");
-        EXPECT_TRUE(WaitFor([] { return MappedPopupCount() == 0; })) << "the list stays open";
-        PumpEvents(300);
-        ASSERT_EQ(pView->m_pCmpChart, pDlg) << "the dialog went";
-        EXPECT_TRUE(pDlg->IsShownOnScreen());
-        EXPECT_EQ(doc.m_bCmp[0], 1);
-        EXPECT_EQ(doc.m_bCmp[1], 1);
-        EXPECT_EQ(CountColours(viewOnServer(), compareColours), nWith) << "the compare lines changed";
-
-        // Escape with no list open is the dialog's close, and takes the lines.
-        ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(pDlg); }));
-        XStep("key Escape");
-        ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart == nullptr; })) << "the second Escape left the dialog";
-        EXPECT_EQ(CountColours(viewOnServer(), compareColours), nWithout) << "the compare lines stay";
     }
 }

@@ -167,6 +167,54 @@ TEST_F(SearchDialogsTest, SplitSearchShowsOldestDatesAndFillsTheBoard)
     m_board.m_pCore->m_pHistDB = nullptr;
 }
 
+// A split search that finds no split stock says so in the status bar's title pane, as the name
+// search does, and the board keeps what it showed. The note stays when the board paints again
+// (as the closed dialog uncovers it), until the board shows stocks anew.
+TEST_F(SearchDialogsTest, SplitSearchWithNoSplitStockSaysSo)
+{
+    Execute("INSERT INTO bunkatu (code, date, ratio1, ratio2) VALUES ('1003', ?, 1, 2)",
+            {CJetValue::Date(Day(2010, 4, 1))});
+    m_board.m_pDoc->m_strBordTitle = "20件:検索しました";   // what the shown board came from
+    m_board.m_pView->SetPage(0);
+    const std::string title = m_board.m_pDoc->m_strBordTitle;
+    wxStatusBar* pStatus = m_board.m_pFrame->GetStatusBar();
+    const auto paintedAgain = [this] {
+        const int nPaints = m_board.m_pView->m_nPaints;
+        m_board.m_pView->GetCanvas()->Refresh(false);
+        for (int n = 0; n < 1000 && m_board.m_pView->m_nPaints == nPaints; ++n) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return m_board.m_pView->m_nPaints > nPaints;
+    };
+    const struct {
+        const char* pszWhat;
+        bool bSince;   // only splits on or after 2011/01/01, of which there is none
+        const char* pszPane;
+        std::string strTitle;
+        int nStocks;
+    } kSearches[] = {
+        {"no split since the date", true, "該当銘柄はありません", title, 20},
+        {"every split", false, "分割銘柄を1件検索しました。", "分割銘柄を1件検索しました。", 1},
+    };
+    for (const auto& search : kSearches) {
+        SCOPED_TRACE(search.pszWhat);
+        InModal<CDlgSearchBunkatu>([&](CDlgSearchBunkatu& dlg) {
+            if (search.bSince) {
+                Choose(&dlg, CDlgSearchBunkatu::IDC_SINCE);
+                static_cast<wxDatePickerCtrlBase*>(dlg.FindWindow(CDlgSearchBunkatu::IDC_DATE))
+                    ->SetValue(wxDateTime(1, wxDateTime::Jan, 2011));
+            }
+            Click(&dlg, wxID_OK);
+        });
+        m_board.Command(cmd::ID_SPLIT_SEARCH);
+        ASSERT_TRUE(paintedAgain()) << "the board did not paint";
+        EXPECT_EQ(pStatus->GetStatusText(1).utf8_string(), search.pszPane);
+        EXPECT_EQ(m_board.m_pDoc->m_NameCount, search.nStocks);
+        EXPECT_EQ(m_board.m_pDoc->m_strBordTitle, search.strTitle);
+    }
+}
+
 // The calendars of the memo search and the split search work as in every dialog: a click on a
 // day and the arrow keys pick days; Escape, Return or a click elsewhere closes the calendar
 // alone (Escape then cancels the split search; the memo search has no cancel).
