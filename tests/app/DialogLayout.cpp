@@ -408,12 +408,9 @@ void WaitUntilLaidOut(wxDialog& dlg)
     Pump(30);
 }
 
-} // namespace
-
-// The faults of a dialog; a property sheet's every page in turn.
-std::vector<std::string> LayoutFaults(wxDialog& dlg)
+// The faults of a dialog as it is laid out now; a property sheet's every page in turn.
+std::vector<std::string> FaultsNow(wxDialog& dlg)
 {
-    WaitUntilLaidOut(dlg);
     std::vector<std::string> faults;
     auto* pSheet = dynamic_cast<wxPropertySheetDialog*>(&dlg);
     wxBookCtrlBase* pBook = pSheet ? pSheet->GetBookCtrl() : nullptr;
@@ -427,6 +424,21 @@ std::vector<std::string> LayoutFaults(wxDialog& dlg)
         CheckChildren(dlg.GetTitle(), &dlg, page);
         for (const std::string& fault : page)
             faults.push_back((pBook ? "page " + std::to_string(n) + ": " : std::string()) + fault);
+    }
+    return faults;
+}
+
+} // namespace
+
+// The faults of a dialog. On a loaded machine the toolkit may still be giving a just mapped
+// dialog's controls their final sizes: a fault is one that stays while the toolkit settles.
+std::vector<std::string> LayoutFaults(wxDialog& dlg)
+{
+    WaitUntilLaidOut(dlg);
+    std::vector<std::string> faults = FaultsNow(dlg);
+    for (int n = 0; n < 20 && !faults.empty(); ++n) {
+        Pump(100);
+        faults = FaultsNow(dlg);
     }
     return faults;
 }
