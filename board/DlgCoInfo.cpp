@@ -121,6 +121,7 @@ void CDlgCoInfo::BuildControls()
     auto* pMemoBox = new wxStaticBoxSizer(wxVERTICAL, this, U("メモ"));
     auto* pMemoRow = new wxBoxSizer(wxHORIZONTAL);
     m_edtMemoDate = new wxTextCtrl(this, IDC_MEMO_DATE, "", wxDefaultPosition, wxSize(80, -1));
+    zbui::FitWidestValue(m_edtMemoDate, zbui::kWidestDay);
     pMemoRow->Add(m_edtMemoDate, 0, wxALL, 2);
     pMemoRow->Add(new wxStaticText(this, IDC_MEMO_WEEKDAY, "", wxDefaultPosition, wxSize(30, -1)), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 2);

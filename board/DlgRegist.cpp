@@ -28,10 +28,7 @@ constexpr int kDateIds[3] = {1955, 1956, 1957};
 // The accepted ranges of maximum, minimum and width.
 constexpr double kLow[3] = {10, 0, 0.1};
 constexpr double kHigh = 100000000;
-// The widest values the edits take: a price of six digits and a decimal, a day, a scale up to
-// the limit in tenths.
-constexpr const char* kWidestPrice = "999999.9";
-constexpr const char* kWidestDate = "2088/08/28";
+// The widest value a scale's edit takes: up to the limit, in tenths.
 constexpr const char* kWidestScale = "99999999.9";
 
 // A value as its box shows it: every digit of a price or scale the boxes take (ten of them),
@@ -82,8 +79,8 @@ void CDlgRegist::BuildControls()
         pSet->Add(new wxStaticText(this, wxID_STATIC, std::to_string(i + 1)), 0, wxALIGN_CENTER_VERTICAL);
         m_pPrice[i] = new wxTextCtrl(this, kPriceIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
         m_pDate[i] = new wxTextCtrl(this, kDateIds[i], "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        zbui::FitWidestValue(m_pPrice[i], kWidestPrice);
-        zbui::FitWidestValue(m_pDate[i], kWidestDate);
+        zbui::FitWidestValue(m_pPrice[i], zbui::kWidestPrice);
+        zbui::FitWidestValue(m_pDate[i], zbui::kWidestDay);
         pSet->Add(m_pPrice[i]);
         pSet->Add(m_pDate[i]);
     }

@@ -4,6 +4,7 @@
 #include "board/lists/MyListCtrl3.h"
 #include "db/ZembraxDB.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/DlgTorakuCnd.h"
 #include "screen/model/ScrCndSarch.h"
 
@@ -32,6 +33,14 @@ constexpr std::array<const char*, CSarchQuery::kRanges> kRangeLabels = {
     "出来高",               "売買金額\n(千円)",     "1株利益\nEPS",         "1株株主資本\nBPS",
     "株価収益率\nPER(倍)",  "純資産倍率\nPBR(倍)",  "配当利回\n(％)",       "終値\n(円)",
     "単位株価格\n(円)",     "レーティング\n[IFIS]", "レーティング\n[楽天証券]",
+};
+
+// The widest bound of each range a user gives, in the order of the ranges: rates in percent, a
+// price difference, a day's volume, a turnover in thousands of yen, the per-share and ratio
+// figures, a price, a unit's price, the ratings.
+constexpr std::array<const char*, CSarchQuery::kRanges> kRangeWidest = {
+    "-999.99",    "-999.99",   "-999.99", "-999999.9", "9999999999", "999999999", "-99999.99", "999999.99",
+    "-99999.99",  "9999.99",   "99.99",   "999999.9",  "999999999",  "9.99",      "9.99",
 };
 
 } // namespace
@@ -101,6 +110,7 @@ wxSizer* CDlgSarch::BuildRanges(int nFirst, int nLast)
         for (int i = nFirst; i <= nLast; ++i) {
             auto* pEdit = new CMyEdit2;
             pEdit->Create(this, kRangeIds[i][nBound], wxEmptyString, wxDefaultPosition, wxSize(84, -1), wxTE_RIGHT);
+            zbui::FitWidestValue(pEdit, kRangeWidest[i]);
             m_pRange[i][nBound] = pEdit;
             pGrid->Add(pEdit, 0);
         }

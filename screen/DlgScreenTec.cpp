@@ -4,6 +4,7 @@
 #include "board/MyEdit.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
@@ -172,6 +173,8 @@ wxSizer* CDlgScreenTec::BuildIndicators()
             m_pBound[k][b] = new CMyEdit2;
             m_pBound[k][b]->Create(this, kIndicatorIds[k][1 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1),
                                    wxTE_RIGHT);
+            // Every indicator's bound is a signed value in percent (a band's in σ) with two decimals.
+            zbui::FitWidestValue(m_pBound[k][b], zbui::kWidestPercent);
             pGrid->Add(m_pBound[k][b], 0);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
@@ -50,12 +51,15 @@ struct SLimitText {
     const char* pszGroup;
     const char* pszLower;
     const char* pszUpper;
+    // The widest bound a user gives: a rate in percent (a volume may grow a hundredfold), a
+    // day's turnover in units of 10,000 yen, a difference in yen.
+    const char* pszWidest;
 };
 const std::array<SLimitText, 4> kLimitTexts = {{
-    {"騰落率[(②-①)/①x100](%)の指定", "%以上", "%以下"},
-    {"騰落率(出来高)の指定", "%以上", "%以下"},
-    {"対象データの1日の平均出来高金額③", "万円以上", "万円以下"},
-    {"価格差[(②-①)x単位株数]", "円以上", "円以下"},
+    {"騰落率[(②-①)/①x100](%)の指定", "%以上", "%以下", zbui::kWidestPercent},
+    {"騰落率(出来高)の指定", "%以上", "%以下", "-9999.99"},
+    {"対象データの1日の平均出来高金額③", "万円以上", "万円以下", "99999999"},
+    {"価格差[(②-①)x単位株数]", "円以上", "円以下", "-999999999"},
 }};
 
 } // namespace
@@ -131,6 +135,7 @@ wxSizer* CDlgSearchToraku::BuildLimits()
         for (int b = 0; b < 2; ++b) {
             m_pLimit[k][b] = new wxTextCtrl(this, kLimitIds[k][b], wxEmptyString, wxDefaultPosition, wxSize(80, -1),
                                             wxTE_RIGHT);
+            zbui::FitWidestValue(m_pLimit[k][b], kLimitTexts[k].pszWidest);
             pGroup->Add(m_pLimit[k][b], 0, wxALIGN_CENTER_VERTICAL);
             pGroup->Add(new wxStaticText(this, wxID_ANY, U(b == 0 ? kLimitTexts[k].pszLower : kLimitTexts[k].pszUpper)),
                         0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);

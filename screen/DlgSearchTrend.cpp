@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/PickerDate.h"
 #include "screen/model/ScreenCondition.h"
 
@@ -50,6 +51,7 @@ void CDlgSearchTrend::BuildConditions()
          {std::tuple{&m_editTrendMax, int(IDC_TREND_MAX), "以下"}, std::tuple{&m_editTrendMin, int(IDC_TREND_MIN), "以上"}}) {
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
         *pEdit = new wxTextCtrl(this, nId, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
+        zbui::FitWidestValue(*pEdit, zbui::kWidestPercent);
         pRow->Add(*pEdit, 0);
         pRow->Add(new wxStaticText(this, wxID_ANY, U(pszLabel)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
         pTrend->Add(pRow, 0, wxBOTTOM, 2);

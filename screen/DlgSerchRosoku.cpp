@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogFit.h"
 #include "screen/PickerDate.h"
 #include "screen/RosokuDebugUi.h"
 #include "screen/RosokuWaitUi.h"
@@ -117,6 +118,8 @@ wxSizer* CDlgSerchRosoku::BuildRows()
         for (int b = 0; b < 2; ++b) {
             m_pBound[i][b] = new CMyEdit2;
             m_pBound[i][b]->Create(this, ids[3 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
+            // A bound of an expression's value: a price at most, of either sign.
+            zbui::FitWidestValue(m_pBound[i][b], "-999999.9");
         }
         m_pDecimals[i] = new wxChoice(this, ids[5]);
         for (const char* pszItem : {"なし", "1桁", "2桁", "3桁"})

@@ -113,8 +113,20 @@ void CDlgHistoryEdit::CreateControls()
     back->SetDefault();
     buttons->Add(back);
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
+    DeclareWidestValues();
     zbui::FitControlsToTexts(this);
     SetSizerAndFit(top);
+}
+
+void CDlgHistoryEdit::DeclareWidestValues()
+{
+    zbui::FitWidestValue(m_pDate, zbui::kWidestDay);
+    zbui::FitWidestValue(m_pPrice, zbui::kWidestPrice);
+    zbui::FitWidestValue(m_pShares, zbui::kWidestShares);
+    // The fee's rate in percent with its decimals, its fixed part in yen, the tax rate.
+    zbui::FitWidestValue(m_pCoef1, "99.9999");
+    zbui::FitWidestValue(m_pCoef2, "999999");
+    zbui::FitWidestValue(m_pCTax, "99.99");
 }
 
 int CDlgHistoryEdit::ShowModal()

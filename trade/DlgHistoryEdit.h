@@ -44,6 +44,8 @@ public:
 
 private:
     void CreateControls();
+    // Gives each number, price and day box the room for the widest value it takes.
+    void DeclareWidestValues();
     void ToControls();
     void FromControls();
     void ApplyBuyState();

@@ -3,6 +3,7 @@
 #include "app/model/DecimalText.h"
 #include "app/sheets/DlgHelpers.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -58,6 +59,7 @@ wxWindow* CProPageBord::MakeBandGrid()
         if (r < CAmbiSheetData::kThresholds) {
             m_pThreshold[r] = new wxTextCtrl(pBox, IDC_THRESHOLD0 + r, "", wxDefaultPosition, wxSize(70, -1),
                                              wxTE_RIGHT | wxTE_PROCESS_ENTER);
+            zbui::FitWidestValue(m_pThreshold[r], zbui::kWidestPercent);
             VCenterEditText(m_pThreshold[r]);
             m_pThreshold[r]->Bind(wxEVT_KILL_FOCUS, [this, r](wxFocusEvent& e) {
                 e.Skip();
@@ -132,6 +134,7 @@ wxWindow* CProPageBord::MakeOptions()
     auto* pBuffRow = new wxBoxSizer(wxHORIZONTAL);
     pBuffRow->Add(new wxStaticText(pHolder, wxID_ANY, U("受信バッファ(byte)")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_pBuff = new wxTextCtrl(pHolder, IDC_BUFF, "", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
+    zbui::FitWidestValue(m_pBuff, "10240");
     VCenterEditText(m_pBuff);
     m_pBuff->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();

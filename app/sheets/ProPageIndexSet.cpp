@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/UserServices.h"
+#include "platform/ui/DialogFit.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -100,8 +101,14 @@ wxSizer* CProPageIndexSet::MakeScales()
         pGrid->Add(new wxStaticText(this, wxID_ANY, U(psz)));
     for (const CChartDefaultsData::SScaleGroup& g : CChartDefaultsData::ScaleGroups()) {
         pGrid->Add(new wxStaticText(this, wxID_ANY, U(g.pszName)), 0, wxALIGN_CENTER_VERTICAL);
+        // Room for the longest bound of the family's range, with a decimal.
+        const wxString lo = wxString::Format("%.1f", g.lo), hi = wxString::Format("%.1f", g.hi);
+        const wxString bound = lo.length() >= hi.length() ? lo : hi;
+        const wxString widest[] = {bound, bound, wxString::Format("%.1f", g.widthHi)};
+        int n = 0;
         for (int nId : {g.nMaxId, g.nMinId, g.nWidthId}) {
             m_scales.push_back(new wxTextCtrl(this, nId, wxEmptyString, wxDefaultPosition, wxSize(80, -1)));
+            zbui::FitWidestValue(m_scales.back(), widest[n++]);
             pGrid->Add(m_scales.back());
         }
     }

@@ -25,6 +25,10 @@ namespace {
 wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 const char* const kColumns[5] = {"始値", "終値", "安値", "高値", "出来高"};
+// The widest value of each column's edit: a price (an index's has two decimals, as wide), a day's
+// volume of ten digits.
+const char* const kWidest[5] = {zbui::kWidestPrice, zbui::kWidestPrice, zbui::kWidestPrice, zbui::kWidestPrice,
+                                "9999999999"};
 
 std::string Trimmed(const wxTextCtrl* pEdit)
 {
@@ -76,6 +80,7 @@ CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("�
     pGrid->Add(new wxStaticText(this, wxID_STATIC, U("修  正")), 0, wxALIGN_CENTER_VERTICAL);
     for (size_t i = 0; i < 5; ++i) {
         m_pEdit[i] = new wxTextCtrl(this, kEditIds[i], "0", wxDefaultPosition, wxSize(90, -1), wxTE_RIGHT);
+        zbui::FitWidestValue(m_pEdit[i], kWidest[i]);
         VCenterEditText(m_pEdit[i]);
         pGrid->Add(m_pEdit[i]);
     }

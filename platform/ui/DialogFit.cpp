@@ -99,6 +99,12 @@ void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest)
     WidestValues()[pBox] = strWidest;
 }
 
+wxString WidestValueOf(const wxWindow* pBox)
+{
+    const auto widest = WidestValues().find(pBox);
+    return widest == WidestValues().end() ? wxString() : widest->second;
+}
+
 wxSize TextFitSize(wxWindow* pControl)
 {
     if (auto* pText = dynamic_cast<wxTextCtrl*>(pControl)) {

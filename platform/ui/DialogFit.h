@@ -11,6 +11,14 @@ class wxWindow;
 
 namespace zbui {
 
+// The widest values that input boxes commonly take: a price of six digits and a decimal, a day as
+// year/month/day, a count of shares, a signed percent with two decimals (a plus is wider than a
+// minus).
+inline constexpr const char* kWidestPrice = "999999.9";
+inline constexpr const char* kWidestDay = "2088/08/28";
+inline constexpr const char* kWidestShares = "99999999";
+inline constexpr const char* kWidestPercent = "+999.99";
+
 // The size a control needs for its text: its best size; for a single-line edit the width of the
 // text it holds or the widest value it takes, whichever is wider; (0, 0) for windows whose size is their layout's choice (lists, multi-line
 // edits, group boxes, drawn windows).
@@ -20,6 +28,9 @@ wxSize TextFitSize(wxWindow* pControl);
 // decimal), whatever it holds now: a box sized for its first text shows only the end of a longer
 // one. Kept until the box is destroyed; TextFitSize counts it.
 void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest);
+
+// The widest value an input box was given by FitWidestValue; empty when it was given none.
+wxString WidestValueOf(const wxWindow* pBox);
 
 // Raises the minimum size of every control under pTop to TextFitSize, and of every group box's
 // sizer to the width of the box's title, so that the sizers that lay pTop out never give a

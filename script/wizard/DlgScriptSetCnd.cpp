@@ -62,8 +62,11 @@ void CDlgScriptSetCnd::CreateControls()
     auto* params = new wxFlexGridSizer(3, wxSize(8, 2));
     for (int p = 0; p < 3; ++p)
         params->Add(m_labels[size_t(p)] = new wxStaticText(box, IDC_LABEL1 + p, "-", wxDefaultPosition, wxSize(80, -1)));
-    for (int p = 0; p < 3; ++p)
+    // A parameter is a period in days or a factor with decimals.
+    for (int p = 0; p < 3; ++p) {
         params->Add(m_params[size_t(p)] = new wxTextCtrl(box, IDC_PARAM1 + p, "", wxDefaultPosition, wxSize(80, -1)));
+        zbui::FitWidestValue(m_params[size_t(p)], "9999.99");
+    }
     tech->Add(params, 0, wxALL, 4);
     top->Add(tech, 0, wxALL | wxEXPAND, 8);
 
@@ -74,6 +77,8 @@ void CDlgScriptSetCnd::CreateControls()
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(pCheck = new wxCheckBox(box, check, U(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(pEdit = new wxTextCtrl(box, edit, "0", wxDefaultPosition, wxSize(90, -1)), 0, wxRIGHT, 8);
+        // A signal's threshold is a value of the indicator: a price at most, of either sign.
+        zbui::FitWidestValue(pEdit, "-999999.9");
         row->Add(pOp = new wxChoice(box, op, wxDefaultPosition, wxSize(140, -1)));
         for (int n = 0; n < CScriptWzSignal::kOperators; ++n)
             pOp->Append(U(CScriptWzSignal::OperatorText(n)));

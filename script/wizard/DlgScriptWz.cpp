@@ -61,9 +61,17 @@ void CDlgScriptWz::CreateControls()
     const auto colourButton = [this](wxWindow* parent, int id) {
         return new wxButton(parent, id, "", wxDefaultPosition, wxSize(36, 22));
     };
-    const auto edit = [](wxWindow* parent, int id, int width = 70) {
-        return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1));
+    // An edit with the room for the widest value it takes.
+    const auto edit = [](wxWindow* parent, int id, const char* widest, int width = 70) {
+        auto* pEdit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1));
+        zbui::FitWidestValue(pEdit, widest);
+        return pEdit;
     };
+    // An axis bound or step of a price or an indicator, a count of days, a rate in percent, an
+    // amount in yen.
+    const char* const kAxis = "-999999.9";
+    const char* const kDays = "99999";
+    const char* const kAmount = "99999999";
     const auto label = [](wxWindow* parent, const char* text) { return new wxStaticText(parent, wxID_ANY, U(text)); };
 
     auto* tech = new wxStaticBoxSizer(wxVERTICAL, this, U("テクニカル指数の設定"));
@@ -86,11 +94,11 @@ void CDlgScriptWz::CreateControls()
         area->Add(row, 0, wxALL, 2);
         auto* axis = new wxBoxSizer(wxHORIZONTAL);
         axis->Add(label(abox, "Ｙ軸の設定  MAX"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        axis->Add(edit(abox, IDC_MAX2 + k), 0, wxRIGHT, 8);
+        axis->Add(edit(abox, IDC_MAX2 + k, kAxis), 0, wxRIGHT, 8);
         axis->Add(label(abox, "MIN"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        axis->Add(edit(abox, IDC_MIN2 + k), 0, wxRIGHT, 8);
+        axis->Add(edit(abox, IDC_MIN2 + k, kAxis), 0, wxRIGHT, 8);
         axis->Add(label(abox, "目盛幅"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        axis->Add(edit(abox, IDC_STEP2 + k));
+        axis->Add(edit(abox, IDC_STEP2 + k, kAxis));
         area->Add(axis, 0, wxALL, 2);
         tech->Add(area, 0, wxALL | wxEXPAND, 4);
     }
@@ -103,7 +111,7 @@ void CDlgScriptWz::CreateControls()
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(new wxCheckBox(box, check, U(text)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         if (editId)
-            row->Add(edit(box, editId), 0, wxRIGHT, 6);
+            row->Add(edit(box, editId, kDays), 0, wxRIGHT, 6);
         if (colour) {
             row->Add(label(box, "マーク色"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
             row->Add(colourButton(box, colour));
@@ -119,9 +127,9 @@ void CDlgScriptWz::CreateControls()
         row->Add(colourButton(box, colour), 0, wxRIGHT, 8);
         row->Add(new wxRadioButton(box, firstRadio, U("相対%"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
                  wxALIGN_CENTER_VERTICAL);
-        row->Add(edit(box, rateId, 60), 0, wxRIGHT, 6);
+        row->Add(edit(box, rateId, zbui::kWidestPercent, 60), 0, wxRIGHT, 6);
         row->Add(new wxRadioButton(box, firstRadio + 1, U("金額")), 0, wxALIGN_CENTER_VERTICAL);
-        row->Add(edit(box, amountId, 80), 0, wxRIGHT, 6);
+        row->Add(edit(box, amountId, kAmount, 80), 0, wxRIGHT, 6);
         row->Add(new wxRadioButton(box, firstRadio + 2, U("ﾕｰｻﾞ定義")), 0, wxALIGN_CENTER_VERTICAL);
         row->Add(new wxButton(box, userId, U("設定")));
         test->Add(row, 0, wxALL, 2);

@@ -115,29 +115,10 @@ GtkEntry* InputEntry(wxWindow* pWindow)
     return pWidget && GTK_IS_ENTRY(pWidget) ? GTK_ENTRY(pWidget) : nullptr;
 }
 
-// The widest values of boxes that nothing on the box itself bounds (no range, no length), by
-// the title of their dialog and the box's id: what a user types there at most.
-const std::map<std::pair<std::string, int>, std::string>& WidestValues()
-{
-    // A price: six digits and a decimal; a day as year/month/day.
-    static const char* const kPrice = "999999.9";
-    static const char* const kDay = "2088/08/28";
-    static const std::map<std::pair<std::string, int>, std::string> widest = {
-        {{"登録銘柄の編集", 2599}, kPrice}, {{"登録銘柄の編集", 2600}, kPrice}, {{"登録銘柄の編集", 2601}, kPrice},
-        {{"登録銘柄の編集", 1955}, kDay},   {{"登録銘柄の編集", 1956}, kDay},   {{"登録銘柄の編集", 1957}, kDay},
-        // The chart scales: up to 100000000, in tenths.
-        {{"登録銘柄の編集", 2172}, "99999999.9"}, {{"登録銘柄の編集", 2178}, "99999999.9"},
-        {{"登録銘柄の編集", 2378}, "99999999.9"}, {{"登録銘柄の編集", 2174}, "99999999.9"},
-        {{"登録銘柄の編集", 2180}, "99999999.9"}, {{"登録銘柄の編集", 2382}, "99999999.9"},
-        {{"登録銘柄の編集", 2173}, "99999999.9"}, {{"登録銘柄の編集", 2179}, "99999999.9"},
-        {{"登録銘柄の編集", 2379}, "99999999.9"},
-    };
-    return widest;
-}
-
 // The texts a box takes that need the most room: the bounds of its range, its choices, as many
-// of the widest code characters as it takes, the table's value; its own value.
-std::vector<wxString> AcceptedValues(const wxString& strDialog, wxWindow* pBox, GtkEntry* pEntry)
+// of the widest code characters as it takes, the widest value its dialog says it takes (a box
+// that nothing on itself bounds: a price, a day); its own value.
+std::vector<wxString> AcceptedValues(wxWindow* pBox, GtkEntry* pEntry)
 {
     std::vector<wxString> values = {wxString::FromUTF8(gtk_entry_get_text(pEntry))};
     if (auto* pSpin = dynamic_cast<wxSpinCtrl*>(pBox)) {
@@ -153,9 +134,8 @@ std::vector<wxString> AcceptedValues(const wxString& strDialog, wxWindow* pBox, 
     if (const int nLength = gtk_entry_get_max_length(pEntry); nLength > 0)
         for (const char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
             values.push_back(wxString(c, nLength));
-    const auto known = WidestValues().find({strDialog.utf8_string(), pBox->GetId()});
-    if (known != WidestValues().end())
-        values.push_back(wxString::FromUTF8(known->second));
+    if (const wxString declared = zbui::WidestValueOf(pBox); !declared.empty())
+        values.push_back(declared);
     return values;
 }
 
@@ -171,7 +151,7 @@ int EntryTextWidth(GtkEntry* pEntry, const wxString& text)
 
 // An input box whose room for text cannot show the widest value it takes whole (the entry
 // scrolls it, so that only its end shows). Empty when every value shows.
-std::string NarrowInput(const wxString& strDialog, wxWindow* pBox)
+std::string NarrowInput(wxWindow* pBox)
 {
     GtkEntry* pEntry = InputEntry(pBox);
     if (!pEntry || !gtk_widget_get_mapped(GTK_WIDGET(pEntry)))
@@ -180,7 +160,7 @@ std::string NarrowInput(const wxString& strDialog, wxWindow* pBox)
     gtk_entry_get_text_area(pEntry, &area);
     wxString widest;
     int nWidest = 0;
-    for (const wxString& value : AcceptedValues(strDialog, pBox, pEntry)) {
+    for (const wxString& value : AcceptedValues(pBox, pEntry)) {
         if (const int nWidth = EntryTextWidth(pEntry, value); nWidth > nWidest) {
             nWidest = nWidth;
             widest = value;
@@ -248,7 +228,7 @@ std::string BeyondBoxRoom(wxWindow* pParent, wxWindow* pChild)
            std::to_string(room.height) + ")";
 }
 
-void CheckChildren(const wxString& strDialog, wxWindow* pParent, std::vector<std::string>& faults)
+void CheckChildren(wxWindow* pParent, std::vector<std::string>& faults)
 {
     std::vector<wxWindow*> shown;
     for (wxWindow* pChild : pParent->GetChildren()) {
@@ -265,7 +245,7 @@ void CheckChildren(const wxString& strDialog, wxWindow* pParent, std::vector<std
                              "): " + Describe(pChild));
         if (const std::string cut = CutText(pChild); !cut.empty())
             faults.push_back(cut + ": " + Describe(pChild));
-        if (const std::string narrow = NarrowInput(strDialog, pChild); !narrow.empty())
+        if (const std::string narrow = NarrowInput(pChild); !narrow.empty())
             faults.push_back(narrow + ": " + Describe(pChild));
         if (!dynamic_cast<wxBookCtrlBase*>(pParent) &&
             (rc.x < 0 || rc.y < 0 || rc.GetRight() >= client.x || rc.GetBottom() >= client.y))
@@ -281,7 +261,7 @@ void CheckChildren(const wxString& strDialog, wxWindow* pParent, std::vector<std
                 faults.push_back("overlaps " + Describe(pOther) + ": " + Describe(pChild));
         }
         if (HoldsControls(pChild))
-            CheckChildren(strDialog, pChild, faults);
+            CheckChildren(pChild, faults);
     }
 }
 
@@ -421,7 +401,7 @@ std::vector<std::string> FaultsNow(wxDialog& dlg)
             Pump(30);
         }
         std::vector<std::string> page;
-        CheckChildren(dlg.GetTitle(), &dlg, page);
+        CheckChildren(&dlg, page);
         for (const std::string& fault : page)
             faults.push_back((pBook ? "page " + std::to_string(n) + ": " : std::string()) + fault);
     }

@@ -1,8 +1,8 @@
 // Checks that dialogs fit their texts in the user interface's font: no two visible sibling
 // controls overlap, none lies across a group box's frame lines, none sticks out of its parent
 // (a group box's own controls out of the room inside its frame), none is smaller than its best
-// size, an input box shows the widest value it takes (its range, its choices, its length, or a
-// table's value) in its own font, and no static text or group box title is cut short where
+// size, an input box shows the widest value it takes (its range, its choices, its length, or the
+// widest value its dialog declares for it) in its own font, and no static text or group box title is cut short where
 // the toolkit shows it. Property sheets are checked on every page. The
 // dialogs are opened as a user opens them, by a command or a button given to the checker.
 #pragma once
