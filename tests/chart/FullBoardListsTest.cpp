@@ -74,6 +74,19 @@ private:
     const CZembraxView& m_board;
 };
 
+// Clicks the control until it has the keys: on a loaded machine a click given while the window
+// manager still places the window it lies in can land where the control was a moment before.
+template <class Pred>
+bool ClickInto(const wxWindow& control, Pred hasKeys)
+{
+    for (int nTry = 0; nTry < 3; ++nTry) {
+        ClickAt(control.GetScreenRect());
+        if (WaitFor(hasKeys, 7000))
+            return true;
+    }
+    return false;
+}
+
 // Stocks of the board with bars to show: the first, and two in the middle, one after the other.
 const char* const kCharted[] = {"1000", "3001", "3002"};
 
@@ -166,8 +179,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
 
     // A code typed over the entry and Enter: that stock is shown and chosen in the list, and the
     // chart has the keys again.
-    ClickAt(pCode->GetScreenRect());
-    ASSERT_TRUE(WaitFor(inCode));
+    ASSERT_TRUE(ClickInto(*pCode, inCode));
     XStep("key --delay 40 ctrl+a 3 0 0 1 Return");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3001"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2001);
@@ -175,8 +187,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
 
     // Down in the combo: the next stock of the board, and the chart has the keys again.
-    ClickAt(pCode->GetScreenRect());
-    ASSERT_TRUE(WaitFor(inCode));
+    ASSERT_TRUE(ClickInto(*pCode, inCode));
     XStep("key Down");
     EXPECT_TRUE(WaitFor([&] { return doc.m_strCode == "3002"; })) << doc.m_strCode;
     EXPECT_EQ(pCode->GetSelection(), 2002);
@@ -186,8 +197,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // The list opened from the keyboard starts at the stock shown; Up and Enter choose the one
     // before, and the chart takes none of these keys for itself.
     const double top = doc.m_dScaleMax;
-    ClickAt(pCode->GetScreenRect());
-    ASSERT_TRUE(WaitFor(inCode));
+    ASSERT_TRUE(ClickInto(*pCode, inCode));
     XStep("key alt+Down");
     ASSERT_TRUE(WaitFor([] { return MappedPopupCount() > 0; }));
     XStep("key --delay 100 Up Return");
