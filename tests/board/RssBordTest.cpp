@@ -294,7 +294,8 @@ TEST_F(RssBordTest, APageChangeReadvisesAndDropsValuesOfTheOldPage)
     EXPECT_EQ(Entry(50).m_valend, 0);
     EXPECT_EQ(Entry(0).m_valend, 0);   // page 0's value reached no tile
     Push("7050.T", "現在値", "777");
-    Settle();
+    // The client may still be taking the new page's answers in when the value comes.
+    EXPECT_TRUE(m_queue.RunUntil([&] { return Entry(50).m_valend == 777; }));
     EXPECT_EQ(Entry(50).m_valend, 777);
 }
 

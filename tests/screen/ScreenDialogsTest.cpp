@@ -298,7 +298,8 @@ TEST_F(ScreenDialogsTest, OkWithMoreThan5000HitsKeeps5000)
 // Lets the window manager place a dialog and tell the program where it put it.
 static void WaitUntilPlaced(const std::function<bool()>& bPlaced)
 {
-    for (int n = 0; n < 200 && !bPlaced(); ++n) {
+    // A loaded window manager may take seconds to carry a move or a size out.
+    for (int n = 0; n < 2000 && !bPlaced(); ++n) {
         wxMilliSleep(10);
         wxYield();
     }
