@@ -5,6 +5,7 @@
 #include "collect/CsvBarImport.h"
 
 #include "HistFixture.h"
+#include "QuietImportView.h"
 #include "support/FailingFlush.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 CDateTime Day(int y, int m, int d) { return CDateTime(y, m, d, 0, 0, 0); }
-
-class CQuietView : public ICsvImportView {
-public:
-    void ShowFile(int, int, const std::string&) override {}
-    void ShowStock(const std::string&, const std::string&) override {}
-    void ShowDate(const CDateTime&) override {}
-    void ShowOutcome(const std::string&) override {}
-};
 
 // Where the failed flush fell.
 enum class EAt {

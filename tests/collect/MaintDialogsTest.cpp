@@ -96,6 +96,22 @@ protected:
         m_board.m_pCore->m_pHistDB = nullptr;
     }
 
+    // The chart of the board's first tile, opened as a user does: a double-click on the tile.
+    CChartFrame2* OpenChartOfFirstTile()
+    {
+        CChartSlots& slots = m_board.m_pView->ChartSlots();
+        GiveXFocus(m_board.m_pFrame);
+        const SBordRect tile = CBordLayout::InnerRect(0);
+        const wxPoint at = m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2));
+        XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        Pump();
+        XDo("click --repeat 2 --delay 80 1");
+        if (!WaitFor([&] { return slots.GetOpenCount() == 1; }))
+            return nullptr;
+        return dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    }
+
     void AddBars(const std::string& code, int64_t nVolume = 1000)
     {
         CDaoDatabase db;
@@ -157,15 +173,7 @@ TEST_F(MaintDialogsTest, CompactionWithAChartOpenReplacesEveryFileAndTheChartGoe
         AddBars(code);
     m_board.ShowStocks();
     CChartSlots& slots = m_board.m_pView->ChartSlots();
-    GiveXFocus(m_board.m_pFrame);
-    const SBordRect tile = CBordLayout::InnerRect(0);
-    const wxPoint at = m_board.m_pView->GetCanvas()->ClientToScreen(
-        wxPoint((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2));
-    XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-    Pump();
-    XDo("click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitFor([&] { return slots.GetOpenCount() == 1; }));
-    auto* pChart = dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    CChartFrame2* pChart = OpenChartOfFirstTile();
     ASSERT_NE(pChart, nullptr);
     pChart->SetSize(0, 0, 320, 240);   // off the board and the dialog
     Pump(100);
@@ -208,16 +216,7 @@ TEST_F(MaintDialogsTest, TheCompactionDialogStaysAboveAChartTheWindowManagerActi
 {
     AddBars("1000");
     m_board.ShowStocks();
-    CChartSlots& slots = m_board.m_pView->ChartSlots();
-    GiveXFocus(m_board.m_pFrame);
-    const SBordRect tile = CBordLayout::InnerRect(0);
-    const wxPoint at = m_board.m_pView->GetCanvas()->ClientToScreen(
-        wxPoint((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2));
-    XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-    Pump();
-    XDo("click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitFor([&] { return slots.GetOpenCount() == 1; }));
-    auto* pChart = dynamic_cast<CChartFrame2*>(slots.GetDoc(0)->m_pFrame);
+    CChartFrame2* pChart = OpenChartOfFirstTile();
     ASSERT_NE(pChart, nullptr);
     ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pChart); }));
     bool bChartActivated = false;

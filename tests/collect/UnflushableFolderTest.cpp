@@ -7,6 +7,7 @@
 #include "collect/HistMaint.h"
 #include "collect/model/CollectRun.h"
 
+#include "QuietImportView.h"
 #include "app/model/AmbiSheetData.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/StockFixture.h"
@@ -109,14 +110,6 @@ std::string FirstDifference(const std::string& a, const std::string& b)
             section = lineA;
     }
 }
-
-class CQuietView : public ICsvImportView {
-public:
-    void ShowFile(int, int, const std::string&) override {}
-    void ShowStock(const std::string&, const std::string&) override {}
-    void ShowDate(const CDateTime&) override {}
-    void ShowOutcome(const std::string&) override {}
-};
 
 class CCollectOwner : public ICollectRunOwner {
 public:
