@@ -1,9 +1,9 @@
 // The one flush of a folder's entries (the names made, changed or removed in it) in the
 // program: a rename or a new file is not on the disk until its folder is.
 //
-// Some file systems have no flush for folders (VirtualBox shared folders, some CIFS mounts):
-// Linux answers EINVAL there, and other systems EBADF or EISDIR. Such an answer counts as
-// done, as a file system that keeps folders in step by itself (or never) gives nothing more to
+// Some file systems have no flush for folders (a virtual machine's shared folders, some CIFS
+// mounts): Linux answers EINVAL there, and other systems EBADF or EISDIR. Such an answer counts
+// as done, as a file system that keeps folders in step by itself (or never) gives nothing more to
 // wait for; the report log says so once per folder and run. Every other answer (EIO, ENOSPC,
 // EDQUOT, ...) fails the flush. A file's own flush is not made here: it never has an excuse.
 #pragma once

@@ -54,9 +54,13 @@ protected:
         ASSERT_TRUE(m_bord.IsLive());
         ASSERT_TRUE(m_queue.RunUntil([&] { return m_feed->AdvisedCount() == nAdvised; }));
     }
-    // The bridge sends; the newest value of each item is what the board gets.
+    // The bridge sends; the newest value of each item is what the board gets. Its arrival is
+    // told by the item's value, so an item is never sent the value it already holds.
     void Push(const std::string& topic, const std::string& item, const std::string& value)
     {
+        auto pushed = m_pushed.find({topic, item});
+        if (pushed != m_pushed.end() && pushed->second == value)
+            ADD_FAILURE() << topic << " " << item << " is sent " << value << " twice: its arrival cannot be told";
         if (m_feed->Push(topic, item, value) > 0)
             m_pushed[{topic, item}] = value;
     }
@@ -80,8 +84,11 @@ protected:
             auto item = pRss->m_mapItem.find(key.second);
             if (topic == pRss->m_mapTopic.end() || item == pRss->m_mapItem.end())
                 continue;
+            // An item that never got a value holds the one every item starts with ("-"), which
+            // the bridge may send too: only a first arrival tells that it came.
             const int i = pRss->FindItem(topic->second, item->second);
-            if (i >= 0 && pRss->m_vecItem[static_cast<size_t>(i)].strValue != value)
+            const SRSSItem* pItem = i >= 0 ? &pRss->m_vecItem[static_cast<size_t>(i)] : nullptr;
+            if (pItem && (pItem->nFirst == -1 || pItem->strValue != value))
                 return false;
         }
         return true;

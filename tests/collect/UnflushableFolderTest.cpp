@@ -2,7 +2,7 @@
 // or EBADF as other systems do; the files' own flushes work): every kind of step the user takes
 // succeeds there, says what it says on any other disk, and leaves after the next start exactly
 // what the same step leaves without the fault. A folder flush that fails as a disk fails (EIO)
-// still fails the step, as it always did.
+// fails the step.
 #include "collect/CsvBarImport.h"
 #include "collect/HistMaint.h"
 #include "collect/model/CollectRun.h"

@@ -119,8 +119,9 @@ TEST(ReplacingFile, AFailedFlushOfTheFileOrItsFolderFailsTheWrite)
         const int nError = errno;
         zbtest::CFlushFaults::Heal();
         EXPECT_EQ(bWritten, c.bWritten);
-        if (!c.bWritten)
+        if (!c.bWritten) {
             EXPECT_EQ(nError, c.nError) << std::strerror(nError);
+        }
         EXPECT_EQ(ReadAll(target), c.after);
         EXPECT_EQ(std::distance(fs::directory_iterator(base.Path() + "dir"), fs::directory_iterator()), 1);
     }
@@ -144,8 +145,9 @@ TEST(ReplacingFile, WithoutFileLocksAWriteReplacesItsTargetAndLeavesNoTemporary)
         zbtest::SetFlockError(0);
         EXPECT_EQ(bWritten, c.bWritten) << std::strerror(c.nLockError);
         EXPECT_EQ(ReadAll(target), c.bWritten ? "new" : "old");
-        if (!c.bWritten)
+        if (!c.bWritten) {
             EXPECT_EQ(nError, c.nLockError) << std::strerror(nError);
+        }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
             << std::strerror(c.nLockError);
     }
@@ -282,8 +284,9 @@ TEST(ReplacingFile, EveryLinkOnTheWayToAFileOpenedInPlaceIsChecked)
         SCOPED_TRACE(c.path);
         std::string link;
         EXPECT_EQ(CReplacingFile::MayFollowEveryLink(c.path, link), c.refused == nullptr);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(link, c.refused);
+        }
     }
     fs::current_path(was);
 }
