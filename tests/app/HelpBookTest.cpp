@@ -195,9 +195,10 @@ TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
     for (const wxHtmlCell* pWord = starts[1]; pWord; pWord = pWord->GetNext()) {
         if (pWord->ConvertToText(nullptr).Trim().empty())
             continue;
-        if (pLast && pWord->GetAbsPos().y != pLast->GetAbsPos().y)
+        if (pLast && pWord->GetAbsPos().y != pLast->GetAbsPos().y) {
             EXPECT_EQ(wxString::FromUTF8("。、」）").Find(pWord->ConvertToText(nullptr)[0]), wxNOT_FOUND)
                 << "a line starts with " << pWord->ConvertToText(nullptr).utf8_string();
+        }
         pLast = pWord;
         lines.insert(pWord->GetAbsPos().y);
         EXPECT_LE(pWord->GetAbsPos().x + pWord->GetWidth(), size.x) << pWord->ConvertToText(nullptr).utf8_string();

@@ -188,10 +188,12 @@ TEST_F(HelpMenuPathsTest, TheMenuPageListsEveryItemOfItsMenus)
             continue;
         ++nLists;
         const wxString list = page.substr(start, page.find("</ul>", start) - start);
-        for (wxMenuItem* pItem : pBar->GetMenu(n)->GetMenuItems())
-            if (!pItem->IsSeparator())
+        for (wxMenuItem* pItem : pBar->GetMenu(n)->GetMenuItems()) {
+            if (!pItem->IsSeparator()) {
                 EXPECT_NE(list.find(Shown(pItem->GetItemLabel())), wxString::npos)
                     << Shown(pBar->GetMenuLabel(n)).utf8_string() << " → " << Shown(pItem->GetItemLabel()).utf8_string();
+            }
+        }
     }
     EXPECT_GE(nLists, 4u);
 }

@@ -138,8 +138,9 @@ TEST(ChartImagePaths, OnlyNamesInsideTheChartFoldersResolve)
     for (const auto& c : cases) {
         std::string path;
         EXPECT_EQ(CChartListMaint::ResolveImagePath("/p/", c.pszName, path), c.pszPath != nullptr) << c.pszName;
-        if (c.pszPath)
+        if (c.pszPath) {
             EXPECT_EQ(path, c.pszPath);
+        }
     }
 }
 

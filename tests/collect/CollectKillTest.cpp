@@ -194,8 +194,11 @@ TEST(CollectKill, KilledWhileStoringKeepsWholeDaysPerFile)
     EXPECT_EQ(s.codeRows, 0);   // the new table is not in before the files
     const std::vector<int64_t> whole = WholeDay();
     EXPECT_EQ(s.barsOfDay[1], whole[1]);
-    for (int n = 0; n < 19; ++n)
-        if (n != 1) EXPECT_EQ(s.barsOfDay[n], 0) << n;
+    for (int n = 0; n < 19; ++n) {
+        if (n != 1) {
+            EXPECT_EQ(s.barsOfDay[n], 0) << n;
+        }
+    }
     EXPECT_EQ(s.newest, 0);
     ASSERT_TRUE(s.mark);
     EXPECT_EQ(s.mark->GetDate(), day);

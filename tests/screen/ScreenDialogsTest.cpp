@@ -321,7 +321,7 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
     // place wider than the dialog's texts need).
     m_board.m_pCore->m_settings.m_nWPosOpt = 4;
     int n = 0;
-    for (const std::function<void(CDlgSarch&)> end :
+    for (const std::function<void(CDlgSarch&)>& end :
          {std::function<void(CDlgSarch&)>([](CDlgSarch& dlg) { Click(&dlg, wxID_OK); }),
           std::function<void(CDlgSarch&)>([](CDlgSarch& dlg) { dlg.EndModal(wxID_CANCEL); }),
           std::function<void(CDlgSarch&)>([](CDlgSarch& dlg) { dlg.Close(); })}) {

@@ -78,8 +78,9 @@ TEST_F(HistParserTest, NewerPagerVariantsDecideWhetherAnotherPageFollows)
         CParamHttp param = Page(NewerPage(HistDays(2024, 1, 5, 2), c.pager));
         EXPECT_EQ(m_extra.ExtraHistYahooJ2(&param, &buf, false), c.result) << c.what;
         EXPECT_THAT(Reports(), HasSubstr(c.report)) << c.what;
-        if (c.result >= 0)
+        if (c.result >= 0) {
             EXPECT_EQ(buf.GetNowSize(), 2) << c.what;
+        }
     }
 }
 

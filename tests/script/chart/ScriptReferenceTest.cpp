@@ -97,7 +97,8 @@ TEST_F(ScriptReferenceTest, EveryScriptFunctionHasItsIndexEntryAndRow)
     }
     EXPECT_GT(known.size(), 200u);
     for (const auto& [name, local] : index) {
-        if (local.rfind("funcref_", 0) == 0 && local.find('#') != std::string::npos)
+        if (local.rfind("funcref_", 0) == 0 && local.find('#') != std::string::npos) {
             EXPECT_TRUE(known.count(name)) << name << " is no function scripts can call";
+        }
     }
 }

@@ -337,7 +337,9 @@ TEST(VbsPersistentScope, EnginesTakeAFirstTextsCodeFromTheEngineBeforeButNotItsS
     host.m_lines.clear();
     EXPECT_TRUE(engine.Run(text));
     for (const std::string& row : rows) EXPECT_TRUE(engine.Run(row)) << engine.GetError().strDescription;
-    if (alongside) EXPECT_TRUE(alongside->Run(rows[0]));
+    if (alongside) {
+      EXPECT_TRUE(alongside->Run(rows[0]));
+    }
     return std::make_pair(host.Output(), engine.GetCompileCount());
   };
   CVbsTestHost host, other;
