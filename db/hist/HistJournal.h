@@ -19,9 +19,9 @@
 // it goes: a second program finds it held and leaves it alone. Where the file system keeps no
 // locks, the journal names its writer (which program on which machine), and the program's
 // instance lock file names the copy that runs on the folder: while either may still run, the
-// journal is left alone as well, and a journal of another machine is left to that machine. A journal that cannot be read, or
-// whose rows no longer match, is kept aside under a name that says so and reported, never
-// deleted silently.
+// journal is left alone as well, and a journal of another machine is left to that machine. A
+// journal that cannot be read, or whose rows no longer match, is kept aside under a name that
+// says so and reported, never deleted silently.
 #pragma once
 
 #include "db/hist/HistBar.h"

@@ -133,14 +133,6 @@ private:
     }
 };
 
-// This machine's host name.
-std::string HostName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
-}
-
 // Where a start runs: this machine; another one that shares the folder (a process in PID, UTS and
 // mount namespaces of its own, with a machine id of its own), with a host name of its own or with
 // this one's; or this one after a restart (another boot id).
@@ -152,8 +144,8 @@ pid_t ForkAt(EAt at)
     switch (at) {
     case EAt::Here: return fork();
     case EAt::OtherMachine: return zbtest::ForkOtherMachine("zembrax-second", "", zbtest::kOtherMachineId);
-    case EAt::SameNameMachine: return zbtest::ForkOtherMachine(HostName(), "", zbtest::kOtherMachineId);
-    case EAt::AfterRestart: return zbtest::ForkOtherMachine(HostName(), "00000000-0000-4000-8000-000000000000");
+    case EAt::SameNameMachine: return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
+    case EAt::AfterRestart: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
     }
     return -1;
 }
@@ -353,7 +345,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         if (c.second == EAt::Here) {
             EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
         } else {
-            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + HostName())) << ReadLog();
+            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + zbtest::HostName())) << ReadLog();
         }
         // The start's recovery of the history files (a start that skips the check runs it)
         // leaves the live import's journal alone and takes it back from no file (a commit that

@@ -105,6 +105,8 @@ namespace {
 
 // The host name of the machine that another PID and UTS namespace stands for.
 constexpr const char* kOtherHost = "zembrax-other-machine";
+// The machine id of the other machines the marks name.
+constexpr const char* kOtherId = zbtest::kOtherMachineId;
 
 // What marks the lock file in a try: a process of this program that waits, one that runs
 // another program, one that has ended, this process, one of this program on another machine
@@ -123,7 +125,7 @@ std::string MarkOf(EMarker marker, const std::string& folder, pid_t& pid)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::string();
-    pid = marker == EMarker::OtherMachine ? zbtest::ForkOtherMachine(kOtherHost, "", zbtest::kOtherMachineId) : ::fork();
+    pid = marker == EMarker::OtherMachine ? zbtest::ForkOtherMachine(kOtherHost, "", kOtherId) : ::fork();
     if (pid == 0) {
         if (marker == EMarker::EndedNormally) {
             CInstanceLock lock;
@@ -153,17 +155,6 @@ std::string MarkOf(EMarker marker, const std::string& folder, pid_t& pid)
         pid = -1;
     }
     return mark;
-}
-
-// The machine id of the other machines the marks name.
-constexpr const char* kOtherId = zbtest::kOtherMachineId;
-
-// This machine's host name.
-std::string HostName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 
 // A text a message box shows whole: valid UTF-8 of lines no longer than a box on the screen holds
@@ -241,7 +232,7 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
         {"a copy that has ended", EMarker::Ended, same, true, nullptr},
         {"a copy that ended normally, its process still there", EMarker::EndedNormally, nullptr, true, nullptr},
         {"this machine's copy from before a restart, its number and start time taken again",
-         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, "00000000-0000-4000-8000-000000000000"); },
+         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); },
          true, nullptr},
         {"this process", EMarker::Self, same, true, nullptr},
         {"the mark of a copy on another machine", EMarker::Waits,
@@ -268,7 +259,7 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
          [](const std::string& m) { return WithWord(m, 2, "zembrax-former-name"); }, false, nullptr},
         {"a copy of this machine under the name it had before, before a restart", EMarker::Waits,
          [](const std::string& m) {
-             return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, "00000000-0000-4000-8000-000000000000");
+             return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, zbtest::kOtherBootId);
          },
          true, nullptr},
         {"a copy running on another machine", EMarker::OtherMachine, same, false, kOtherHost},
@@ -298,7 +289,7 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
             const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
             EXPECT_EQ(text.rfind(CZembraxApp::AlreadyRunningText("ZembraxJ"), 0), 0u) << text;
             if (c.host || c.bSameName) {
-                const std::string host = c.host ? c.host : HostName() + "（同じ名前の別のコンピュータ）";
+                const std::string host = c.host ? c.host : zbtest::HostName() + "（同じ名前の別のコンピュータ）";
                 EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") +
                                     "\nこのフォルダを使用中のコンピュータ: " + host +
                                     "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"

@@ -84,6 +84,13 @@ std::string OtherMachineWhyNot()
                           ")";
 }
 
+std::string HostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
 pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId, const std::string& strMachineId)
 {
     std::fflush(nullptr);

@@ -14,8 +14,13 @@ namespace zbtest {
 // Empty when a child can stand for another machine here; else why it cannot.
 std::string OtherMachineWhyNot();
 
+// This machine's host name.
+std::string HostName();
+
 // The machine id of another installed machine than this one.
 constexpr const char* kOtherMachineId = "0123456789abcdef0123456789abcdef";
+// The boot id of another boot than this one.
+constexpr const char* kOtherBootId = "00000000-0000-4000-8000-000000000000";
 
 // Like fork: 0 in the child that runs as the other machine (it ends with _exit), in this process
 // the number of the process that stands for it here, -1 when none can be forked. That process

@@ -342,26 +342,16 @@ namespace {
 enum class EWriterAt { Here, OtherMachine, SameNameMachine, BeforeRestart };
 
 constexpr const char* kWriterHost = "zembrax-writer";
-constexpr const char* kOtherBoot = "00000000-0000-4000-8000-000000000000";
-
-// This machine's host name.
-std::string HostName()
-{
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    return host;
-}
 
 // A run in a child that stops once its first file has committed: there it tells the parent
 // through the pipe `stopped` and waits until the pipe `goOn` closes (or is killed at once when
 // `bKilled`). The parent gets the child's number, and keeps the other ends of the pipes.
 pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
 {
-    const pid_t pid = at == EWriterAt::Here ? ::fork()
-                      : at == EWriterAt::OtherMachine
-                          ? zbtest::ForkOtherMachine(kWriterHost, "", zbtest::kOtherMachineId)
-                      : at == EWriterAt::SameNameMachine ? zbtest::ForkOtherMachine(HostName(), "", zbtest::kOtherMachineId)
-                                                         : zbtest::ForkOtherMachine(HostName(), kOtherBoot);
+    const std::string host = at == EWriterAt::OtherMachine ? kWriterHost : zbtest::HostName();
+    const pid_t pid = at == EWriterAt::Here            ? ::fork()
+                      : at == EWriterAt::BeforeRestart ? zbtest::ForkOtherMachine(host, zbtest::kOtherBootId)
+                                                       : zbtest::ForkOtherMachine(host, "", zbtest::kOtherMachineId);
     if (pid != 0) {
         ::close(stopped[1]);
         ::close(goOn[0]);
@@ -393,7 +383,7 @@ pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
 // back, 1 when not, 125 when the machine could not be stood for.
 int StartOnWritersMachine()
 {
-    const pid_t pid = zbtest::ForkOtherMachine(kWriterHost, kOtherBoot, zbtest::kOtherMachineId);
+    const pid_t pid = zbtest::ForkOtherMachine(kWriterHost, zbtest::kOtherBootId, zbtest::kOtherMachineId);
     if (pid == 0) {
         CHistDB db;
         const bool bMade = db.MakeHistDBJ();
@@ -454,7 +444,7 @@ TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
         ::close(stopped[0]);
         ASSERT_TRUE(fs::exists(Journal()));
         const auto stopped1 = State();
-        const std::string told = c.told ? (*c.told ? c.told : HostName()) : "";
+        const std::string told = c.told ? (*c.told ? c.told : zbtest::HostName()) : "";
         const auto expectLeftAndTold = [&](const std::vector<std::string>& reports) {
             EXPECT_TRUE(fs::exists(Journal()));
             EXPECT_EQ(State(), stopped1);
