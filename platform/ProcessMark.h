@@ -27,8 +27,9 @@ public:
     // The process number a mark names; empty when the text is no mark.
     static std::string PidOf(const std::string& strMark);
     // The machine a mark names when it is another than this one, as the user knows it: its host
-    // name in printable UTF-8 of at most kMaxNameChars characters; empty for this machine's marks,
-    // for the older marks that name none, and for texts that are no mark.
+    // name in printable UTF-8 of at most kMaxNameChars characters (saying so when it is this
+    // machine's name too, or that the name is unknown); empty for this machine's marks, for the
+    // older marks that name none, and for texts that are no mark.
     static std::string OtherMachineOf(const std::string& strMark);
     // Whether the mark names another process of this machine than this one that still runs,
     // since the start the mark gives, an executable of this program's name (an updated
