@@ -478,6 +478,11 @@ TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
             // again.
             std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
             expectLeftAndTold(Start());
+            // Nor does a run here over several files split them: it stores nothing while the
+            // journal is there.
+            Add(31, 32, 400, HIST_ADD_OVERWRITE_ALL);
+            EXPECT_EQ(State(), stopped1);
+            EXPECT_TRUE(fs::exists(Journal()));
             std::ofstream(m_folder.File("ZembraxJ.lock")).close();
             EXPECT_EQ(StartOnWritersMachine(), 0);
             EXPECT_FALSE(fs::exists(Journal()));
