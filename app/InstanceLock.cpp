@@ -58,10 +58,11 @@ void CInstanceLock::RefuseHeld(const std::string& strPath, const std::string& st
 void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strHost)
 {
     m_bHeldElsewhere = true;
-    // This machine cannot see whether the program still runs there: only the user can.
-    Refuse(strPath, "このフォルダを使用中のコンピュータ: " + strHost + "\n" + strHost +
-                        "のZembraxを終了してから、もう一度起動してください。" + strHost +
-                        "でZembraxが動いていないときは、ロックファイル " + strPath + " を削除してから起動してください。");
+    // This machine cannot see whether the program still runs there: only the user can. A line
+    // each, so that the box stays as narrow as its longest sentence.
+    Refuse(strPath, "このフォルダを使用中のコンピュータ: " + strHost +
+                        "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
+                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。");
 }
 
 void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
@@ -120,13 +121,13 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
             return false;
         }
         // No lock can be had here, and the copy of the program that the file names has ended
-        // (here, or on this machine before a restart): this one starts, and its own mark keeps
-        // the next start out.
+        // (here, or on this machine before a restart), or the file names none (it holds no mark
+        // in the program's form): this one starts, and its own mark keeps the next start out.
         m_bWithoutLock = true;
     }
-    const std::string mark = CProcessMark::Own();
+    m_strMark = CProcessMark::Own();
     if (ftruncate(fd, 0) == 0)
-        (void)!pwrite(fd, mark.data(), mark.size(), 0);
+        (void)!pwrite(fd, m_strMark.data(), m_strMark.size(), 0);
     m_fd = fd;
     return true;
 }
@@ -136,8 +137,9 @@ void CInstanceLock::Release()
     if (m_fd < 0)
         return;
     // Without locks, a mark left behind would keep the next start of another machine out: it
-    // goes at a normal end, unless another copy has written its own since.
-    if (CProcessMark::IsOwn(CProcessMark::ReadFrom(m_fd)))
+    // goes at a normal end, unless another copy has written its own since. The mark is the one
+    // this run wrote, even when the machine has been renamed since.
+    if (CProcessMark::ReadFrom(m_fd) == m_strMark)
         (void)!ftruncate(m_fd, 0);
     close(m_fd);   // drops the lock; the file stays for the next start to reuse
     m_fd = -1;

@@ -5,7 +5,8 @@
 // holds the mark of the process that took it (CProcessMark): it tells the user who holds it,
 // and where the file system keeps no locks it is what keeps a second copy out while the copy it
 // names still runs, or names a copy on another machine that shares the folder (which only the
-// user can tell has ended). A normal end clears the mark.
+// user can tell has ended); a file that holds no mark in the program's form names no copy. A
+// normal end clears the mark it wrote.
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ public:
     // file names a copy of the program that still runs here or one of another machine.
     bool Acquire(const std::string& strName, const std::string& strFolder);
     bool IsHeld() const { return m_fd >= 0; }
-    // Lets the lock go and takes this process's mark out of the file.
+    // Lets the lock go and takes the mark Acquire wrote out of the file (the machine may have been
+    // renamed since: the mark stays the one written).
     void Release();
 
     // Why the last Acquire failed, naming the lock file (and the holder's process number when
@@ -52,6 +54,7 @@ private:
     void RefuseOtherMachine(const std::string& strPath, const std::string& strHost);
 
     int m_fd = -1;
+    std::string m_strMark;   // the mark this run wrote into the file
     std::string m_strProblem;
     bool m_bHeldElsewhere = false;
     bool m_bWithoutLock = false;

@@ -1,5 +1,7 @@
 #include "platform/ProcessMark.h"
 
+#include "platform/Text.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -32,51 +35,180 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
-// The words of a mark: those of its first line (a file may hold more after it).
-std::vector<std::string> MarkWords(const std::string& strMark)
-{
-    return Words(strMark.substr(0, strMark.find('\n')));
-}
-
-// A word of a mark, empty when the mark is shorter.
-std::string MarkWord(const std::string& strMark, size_t n)
-{
-    const std::vector<std::string> words = MarkWords(strMark);
-    return n < words.size() ? words[n] : std::string();
-}
-
-// The words of a mark: the process number, its start time, the host name, the boot id.
-constexpr size_t kHostWord = 2, kBootWord = 3;
 constexpr const char* kUnknown = "-";
 constexpr const char* kDeleted = " (deleted)";
 constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
+constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+// The longest host name a machine has, and so the longest a mark holds: each byte as %XX.
+constexpr size_t kMaxHostBytes = 64, kMaxHostWord = 3 * kMaxHostBytes;
+// The longest mark: a process number, a start time, the host name, a boot id, a machine id.
+constexpr size_t kMaxMark = 10 + 1 + 19 + 1 + kMaxHostWord + 1 + 36 + 1 + 32 + 1;
+constexpr const char* kHex = "0123456789ABCDEF";
+
+// A number as the program writes one: digits without a leading zero, of at most `digits`.
+bool IsNumberWord(const std::string& word, size_t digits)
+{
+    return !word.empty() && word.size() <= digits && word.find_first_not_of("0123456789") == std::string::npos &&
+           (word[0] != '0' || word.size() == 1);
+}
+
+// Whether a word is `pattern` with each 'x' a lower-case hexadecimal digit.
+bool IsHexWord(const std::string& word, const std::string& pattern)
+{
+    if (word.size() != pattern.size())
+        return false;
+    for (size_t n = 0; n < word.size(); ++n) {
+        const bool bHex = (word[n] >= '0' && word[n] <= '9') || (word[n] >= 'a' && word[n] <= 'f');
+        if (pattern[n] == 'x' ? !bHex : word[n] != pattern[n])
+            return false;
+    }
+    return true;
+}
+
+// Whether a host name's byte is written as %XX in a mark.
+bool IsEscaped(unsigned char c) { return c <= ' ' || c >= 0x7f || c == '%'; }
+
+// The bytes of a host name as a mark holds it (printable, every other byte as %XX); false when
+// the word is not written so.
+bool DecodeHost(const std::string& word, std::string& host)
+{
+    host.clear();
+    if (word.empty() || word.size() > kMaxHostWord)
+        return false;
+    for (size_t n = 0; n < word.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(word[n]);
+        if (c != '%') {
+            if (IsEscaped(c))
+                return false;
+            host += static_cast<char>(c);
+            continue;
+        }
+        const char* hi = n + 2 < word.size() ? std::strchr(kHex, word[n + 1]) : nullptr;
+        const char* lo = hi ? std::strchr(kHex, word[n + 2]) : nullptr;
+        if (!hi || !lo || !*hi || !*lo)
+            return false;
+        const unsigned char byte = static_cast<unsigned char>((hi - kHex) * 16 + (lo - kHex));
+        if (!IsEscaped(byte))
+            return false;
+        host += static_cast<char>(byte);
+        n += 2;
+    }
+    return host.size() <= kMaxHostBytes;
+}
+
+bool IsHostWord(const std::string& word)
+{
+    std::string host;
+    return word == kUnknown || DecodeHost(word, host);
+}
+
+bool IsBootWord(const std::string& word)
+{
+    return word == kUnknown || IsHexWord(word, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx");
+}
+
+bool IsMachineWord(const std::string& word)
+{
+    return word == kUnknown || IsHexWord(word, std::string(32, 'x'));
+}
+
+// The words of a one-line text ending with a line feed, split at single blanks.
+bool SplitLine(const std::string& text, std::vector<std::string>& words)
+{
+    if (text.empty() || text.size() > kMaxMark || text.find('\n') != text.size() - 1)
+        return false;
+    words.clear();
+    for (size_t at = 0;;) {
+        const size_t blank = text.find(' ', at);
+        words.push_back(text.substr(at, (blank == std::string::npos ? text.size() - 1 : blank) - at));
+        if (blank == std::string::npos)
+            return true;
+        at = blank + 1;
+    }
+}
 
 } // namespace
+
+struct CProcessMark::SFields {
+    std::string pid, start, host, boot, machine;   // the words a form leaves out are empty
+};
+
+bool CProcessMark::Parse(const std::string& strMark, SFields& fields)
+{
+    std::vector<std::string> words;
+    if (!SplitLine(strMark, words))
+        return false;
+    // This build's form, and those of earlier builds: a number alone, a number and a start time,
+    // the four words before the machine id.
+    const size_t n = words.size();
+    if (n != 1 && n != 2 && n != 4 && n != 5)
+        return false;
+    words.resize(5);
+    unsigned long long pid = 0;
+    fields = SFields{words[0], words[1], words[2], words[3], words[4]};
+    return IsNumberWord(words[0], 10) && ParseNumber(words[0], pid) && pid > 0 && pid <= INT_MAX &&
+           (n < 2 || IsNumberWord(words[1], 19)) && (n < 4 || (IsHostWord(words[2]) && IsBootWord(words[3]))) &&
+           (n < 5 || IsMachineWord(words[4]));
+}
 
 std::string CProcessMark::Own()
 {
     return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + " " + HostName() + " " + BootId() +
-           "\n";
+           " " + MachineId() + "\n";
 }
 
-bool CProcessMark::IsOwn(const std::string& strMark)
+bool CProcessMark::IsOfThisBoot(const SFields& fields)
 {
-    return MarkWords(strMark) == MarkWords(Own());
+    if (IsOtherMachine(fields))
+        return false;
+    const std::string now = BootId();
+    return fields.boot.empty() || fields.boot == kUnknown || now == kUnknown || fields.boot == now;
+}
+
+bool CProcessMark::IsOtherMachine(const SFields& fields)
+{
+    const std::string machine = MachineId();
+    if (!fields.machine.empty() && fields.machine != kUnknown && machine != kUnknown)
+        return fields.machine != machine;
+    // A machine without an id is told by its host name, when both names are known.
+    const std::string host = HostName();
+    return !fields.host.empty() && fields.host != kUnknown && host != kUnknown && fields.host != host;
 }
 
 std::string CProcessMark::OtherMachineOf(const std::string& strMark)
 {
-    const std::string host = MarkWord(strMark, kHostWord);
-    return host.empty() || host == HostName() ? std::string() : host;
+    SFields fields;
+    if (!Parse(strMark, fields) || !IsOtherMachine(fields))
+        return std::string();
+    if (fields.host == kUnknown)
+        return "名前の分からないコンピュータ（ID " + fields.machine.substr(0, 8) + "）";
+    // Many machines keep the name their system came with.
+    return ShownName(fields.host) + (fields.host == HostName() ? "（同じ名前の別のコンピュータ）" : "");
 }
 
-bool CProcessMark::IsOfThisBoot(const std::string& strMark)
+std::string CProcessMark::ShownName(const std::string& strHost)
 {
-    if (!OtherMachineOf(strMark).empty())
-        return false;
-    const std::string boot = MarkWord(strMark, kBootWord);
-    const std::string now = BootId();
-    return boot.empty() || boot == kUnknown || now == kUnknown || boot == now;
+    std::string bytes;
+    DecodeHost(strHost, bytes);
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f)
+            c = '?';
+    const std::string text = zb::SanitizeUtf8(bytes);
+    std::string shown;
+    size_t chars = 0;
+    for (size_t n = 0; n < text.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if ((c & 0xC0) != 0x80 && ++chars > kMaxNameChars)
+            return shown + "…";
+        // The control characters above U+007F (U+0080 to U+009F) are '?' as well.
+        if (c == 0xC2 && n + 1 < text.size() && static_cast<unsigned char>(text[n + 1]) < 0xA0) {
+            shown += '?';
+            ++n;
+        } else {
+            shown += text[n];
+        }
+    }
+    return shown;
 }
 
 bool CProcessMark::MayStillRun(const std::string& strMark)
@@ -86,27 +218,26 @@ bool CProcessMark::MayStillRun(const std::string& strMark)
 
 std::string CProcessMark::PidOf(const std::string& strMark)
 {
-    const std::vector<std::string> words = MarkWords(strMark);
-    unsigned long long pid = 0;
-    return !words.empty() && ParseNumber(words[0], pid) && pid > 0 && pid <= INT_MAX ? words[0] : std::string();
+    SFields fields;
+    return Parse(strMark, fields) ? fields.pid : std::string();
 }
 
 bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
 {
-    const std::string strPid = PidOf(strMark);
-    if (strPid.empty() || !IsOfThisBoot(strMark))
+    SFields fields;
+    // A mark of another machine, or of this one before a restart, names no process here.
+    if (!Parse(strMark, fields) || !IsOfThisBoot(fields))
         return false;
-    const pid_t pid = static_cast<pid_t>(std::stol(strPid));
+    const pid_t pid = static_cast<pid_t>(std::stol(fields.pid));
     if (pid == getpid())
         return false;
     const uint64_t nNow = StartTime(pid);
     if (nNow == 0)
         return false;
-    const std::string strName = ExecutableName(strPid);
+    const std::string strName = ExecutableName(fields.pid);
     const bool bSameName = !strName.empty() && strName == ExecutableName("self");
-    const std::vector<std::string> words = MarkWords(strMark);
     unsigned long long nStart = 0;
-    if (words.size() < 2 || !ParseNumber(words[1], nStart))
+    if (!ParseNumber(fields.start, nStart))
         return bSameName;
     // Another user's process hides its executable; its start time alone then tells it.
     return nNow == nStart && (bSameName || strName.empty());
@@ -180,9 +311,20 @@ std::string CProcessMark::HostName()
     return host;
 }
 
+std::string CProcessMark::MachineId()
+{
+    for (const char* path : kMachineIdFiles) {
+        std::ifstream in(path);
+        std::string id;
+        if (in >> id && IsHexWord(id, std::string(32, 'x')))
+            return id;
+    }
+    return kUnknown;
+}
+
 std::string CProcessMark::BootId()
 {
     std::ifstream in(kBootIdFile);
     std::string id;
-    return in >> id && id.find_first_not_of("0123456789abcdef-") == std::string::npos ? id : kUnknown;
+    return in >> id && IsBootWord(id) ? id : kUnknown;
 }

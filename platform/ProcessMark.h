@@ -1,11 +1,19 @@
 // The mark a process leaves in a file it works with ("<process number> <start time> <host name>
-// <boot id>"), and whether the process a mark names may still run this program. Where a file
-// system keeps no locks, the mark is all that tells a live copy of the program from one that
-// ended: a process number alone may have passed to another process since, but not with the same
-// start time (the kernel's, in clock ticks since boot). A folder on a network may be shared by
-// several machines, each with processes of its own: the host name tells which machine's process
-// the mark names, and the boot id (the kernel's own, new at every boot) tells this machine's
-// process from before a restart, which no longer runs, from one that may.
+// <boot id> <machine id>"), and whether the process a mark names may still run this program.
+// Where a file system keeps no locks, the mark is all that tells a live copy of the program from
+// one that ended: a process number alone may have passed to another process since, but not with
+// the same start time (the kernel's, in clock ticks since boot). A folder on a network may be
+// shared by several machines, each with processes of its own: the machine id (drawn when the
+// system was installed; it stays through restarts and renames) tells which machine's process the
+// mark names, and the boot id (the kernel's own, new at every boot) tells this machine's process
+// from before a restart, which no longer runs, from one that may. Host names are often alike
+// (every fresh install has the same default), so the host name only names the machine to the
+// user, and tells machines apart only where the machine has no id.
+//
+// Only a mark in the exact form the program writes is believed: anything else in a file (a mark
+// cut short by a crash, bytes another program left) names no process and no machine. Marks of
+// earlier builds in their exact forms keep their meaning: a number alone, a number and a start
+// time (this machine), and the four words before the machine id (the host name tells the machine).
 #pragma once
 
 #include <cstdint>
@@ -16,13 +24,12 @@ class CProcessMark {
 public:
     // This process's mark, ending with a line feed.
     static std::string Own();
-    // Whether a mark is this process's own.
-    static bool IsOwn(const std::string& strMark);
-    // The process number a mark names; empty when the text names none.
+    // The process number a mark names; empty when the text is no mark.
     static std::string PidOf(const std::string& strMark);
-    // The host name of the machine a mark names when it is another than this one (another host
-    // name, as a machine in a namespace of its own has too); empty for this machine's marks and
-    // for the older marks that name none (a process number and a start time at most).
+    // The machine a mark names when it is another than this one, as the user knows it: its host
+    // name in printable UTF-8 of at most kMaxNameChars characters (saying so when it is this
+    // machine's name too, or that the name is unknown); empty for this machine's marks, for the
+    // older marks that name none, and for texts that are no mark.
     static std::string OtherMachineOf(const std::string& strMark);
     // Whether the mark names another process of this machine than this one that still runs,
     // since the start the mark gives, an executable of this program's name (an updated
@@ -39,6 +46,18 @@ public:
     static std::string ReadFrom(int fd);
 
 private:
+    static constexpr size_t kMaxNameChars = 64;
+    // A host name as a mark holds it, as a text shows it: bytes of no character replaced,
+    // control characters as '?', cut to kMaxNameChars characters with "…".
+    static std::string ShownName(const std::string& strHost);
+    struct SFields;
+    // The fields of a mark in one of the program's exact forms; false for anything else.
+    static bool Parse(const std::string& strMark, SFields& fields);
+    // Whether a mark's fields name another machine than this one.
+    static bool IsOtherMachine(const SFields& fields);
+    // Whether a mark's fields name a process of this machine since its last boot (an older mark
+    // that names no machine or boot is taken for one).
+    static bool IsOfThisBoot(const SFields& fields);
     // The start time of a running process, 0 when it has ended (a zombie too) or is unknown.
     static uint64_t StartTime(pid_t pid);
     // The file name of a process's executable, without the kernel's " (deleted)" of a replaced
@@ -48,7 +67,6 @@ private:
     static std::string HostName();
     // The id the kernel drew at this boot; "-" when it cannot be read.
     static std::string BootId();
-    // Whether a mark names a process of this machine since its last boot (an older mark that
-    // names no machine is taken for one).
-    static bool IsOfThisBoot(const std::string& strMark);
+    // The id the system drew at its installation; "-" when the machine has none.
+    static std::string MachineId();
 };

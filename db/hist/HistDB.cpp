@@ -506,7 +506,10 @@ bool CHistDB::RecoverCommit()
     m_bJournalLeft = false;
     switch (found) {
     case CHistJournal::EFound::None:
+        return true;
     case CHistJournal::EFound::Busy:   // another program's commit: it takes care of its journal
+        if (!why.empty())
+            Report(ZB_HERE, "CHistDB::RecoverCommit", why, true);
         return true;
     case CHistJournal::EFound::Odd:
         // Left as it is; a commit over several files then fails with its name.

@@ -711,7 +711,7 @@ void CHistJournal::Remove()
     CFolderFlush::FlushOrThrow(m_strDir);
 }
 
-bool CHistJournal::WriterMayRun(int fd, uint64_t size) const
+bool CHistJournal::WriterMayRun(int fd, uint64_t size, std::string& why) const
 {
     // The copy of the program that the instance lock file names (here or on another machine)
     // may be the journal's writer, between its files' commits: the journal is its own.
@@ -719,11 +719,23 @@ bool CHistJournal::WriterMayRun(int fd, uint64_t size) const
     if (CProcessMark::MayStillRun(holder))
         return true;
     const std::string writer = WriterOf(fd, size);
-    // A writer on another machine may run while this process does not hold the folder: only a
-    // start that took the lock file over (its mark named no copy that may run: that copy ended
-    // normally, or the user took the file away once it no longer ran) knows it has ended.
-    return CProcessMark::IsOtherLiveCopy(writer) ||
-           (!CProcessMark::OtherMachineOf(writer).empty() && !CProcessMark::IsOwn(holder));
+    // This machine cannot see whether a writer on another machine has ended, whatever the lock
+    // file says now (the user may have taken it away, or started with the check skipped): only
+    // a start on that machine can take its journal back.
+    const std::string machine = CProcessMark::OtherMachineOf(writer);
+    if (!machine.empty())
+        why = OtherMachineText(machine);
+    return !machine.empty() || CProcessMark::IsOtherLiveCopy(writer);
+}
+
+std::string CHistJournal::OtherMachineText(const std::string& strMachine) const
+{
+    return "取込の取り消しの記録 " + m_strPath + " は、別のコンピュータ " + strMachine +
+           " のZembraxが書いたものです。\nそのコンピュータの取込が終わっていないかもしれないため、記録も履歴ファイルも"
+           "そのままにしました。\nそのコンピュータのZembraxが動いているときは、取込が終わるのを待ってください。"
+           "\n動いていないときは、このコンピュータのZembraxを終了してから、そのコンピュータでZembraxを起動してください。"
+           "途中で終わった取込はそこで取り消されます。\nそれまで、このコンピュータでは複数の履歴ファイルにわたる"
+           "データの追加はできません。";
 }
 
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
@@ -756,7 +768,7 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         why = std::strerror(err);
         return EFound::Odd;
     }
-    if (err != 0 && WriterMayRun(fd, uint64_t(st.st_size))) {
+    if (err != 0 && WriterMayRun(fd, uint64_t(st.st_size), why)) {
         ::close(fd);
         return EFound::Busy;
     }

@@ -19,9 +19,9 @@
 // it goes: a second program finds it held and leaves it alone. Where the file system keeps no
 // locks, the journal names its writer (which program on which machine), and the program's
 // instance lock file names the copy that runs on the folder: while either may still run, the
-// journal is left alone as well. A journal that cannot be read, or
-// whose rows no longer match, is kept aside under a name that says so and reported, never
-// deleted silently.
+// journal is left alone as well, and a journal of another machine is left to that machine. A
+// journal that cannot be read, or whose rows no longer match, is kept aside under a name that
+// says so and reported, never deleted silently.
 #pragma once
 
 #include "db/hist/HistBar.h"
@@ -62,7 +62,8 @@ public:
         None,      // nothing
         Busy,      // a journal that another program's commit holds (or, without locks, one
                    // whose writer, or the copy of the program that runs on the folder, may
-                   // still run)
+                   // still run; `why` then names a writer on another machine, whose journal
+                   // is never taken back here)
         Odd,       // something that is no journal file (a folder, FIFO, link): left as it is
         Damaged,   // a journal file that cannot be read whole
         Read,      // a journal, read and held by this object until Remove or KeepAside
@@ -108,7 +109,8 @@ public:
     void Undo(unsigned n, CDaoDatabase& db) const;
 
     // Looks at the journal's path without following a link or blocking on it; `why` names an
-    // odd object, a damaged journal's fault or the error met.
+    // odd object, a damaged journal's fault or the error met, or says what to do with another
+    // machine's journal, which is left to it.
     EFound Find(SContent& content, std::string& why);
     // Moves the journal found by Find to a free name ending in `suffix` (".damaged",
     // ".mismatch"), lets its lock go and returns the new path (throws filesystem_error).
@@ -142,8 +144,11 @@ private:
     void CheckNoLiveJournal() const;
     void Unlock();
     // Without locks: whether the journal at the descriptor (of `size` bytes) may belong to a copy
-    // of the program that still runs, here or on another machine.
-    bool WriterMayRun(int fd, uint64_t size) const;
+    // of the program that still runs, here or on another machine; `why` says so when its writer
+    // runs on another machine, which alone can take it back.
+    bool WriterMayRun(int fd, uint64_t size, std::string& why) const;
+    // What the user is told of a journal whose writer is another machine (strMachine: its name).
+    std::string OtherMachineText(const std::string& strMachine) const;
     // The new journal's temporary file, begun on the first deleted row or at Write.
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.

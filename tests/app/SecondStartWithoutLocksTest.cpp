@@ -2,11 +2,12 @@
 // with ENOLCK, as on an NFS home without its lock service), the first one importing bars into all
 // nineteen history files. The import stands stopped between its files' commits while the second
 // start is tried, on this machine or on another one that shares the folder (a process in PID,
-// UTS and mount namespaces of its own, with a host name of its own): it is refused with the text
-// of a running copy (naming the first one's machine from the other), and the start's recovery of
-// the history files leaves the live import's journal alone. Once the import goes on, every file
-// holds it; once it is killed instead, the next start takes it back from every file. Each start
-// runs the program's own application object in a process of its own.
+// UTS and mount namespaces of its own, with a machine id of its own and a host name of its own or
+// this one's): it is refused with the text of a running copy (naming the first one's machine from
+// the other), and the start's recovery of the history files leaves the live import's journal
+// alone. Once the import goes on, every file holds it; once it is killed instead, the next start
+// (here, or on this machine after a restart) takes it back from every file. Each start runs the
+// program's own application object in a process of its own.
 #include "StartedTestApp.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/StockFixture.h"
@@ -132,17 +133,33 @@ private:
     }
 };
 
+// Where a start runs: this machine; another one that shares the folder (a process in PID, UTS and
+// mount namespaces of its own, with a machine id of its own), with a host name of its own or with
+// this one's; or this one after a restart (another boot id).
+enum class EAt { Here, OtherMachine, SameNameMachine, AfterRestart };
+
+// Like fork, the child running where `at` says.
+pid_t ForkAt(EAt at)
+{
+    switch (at) {
+    case EAt::Here: return fork();
+    case EAt::OtherMachine: return zbtest::ForkOtherMachine("zembrax-second", "", zbtest::kOtherMachineId);
+    case EAt::SameNameMachine: return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
+    case EAt::AfterRestart: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    }
+    return -1;
+}
+
 // A program start in a process of its own, killed and reaped at the end of the scope if it
 // still runs.
 class CStart {
 public:
-    // `strHost`: the machine the start runs on, when another than this one.
-    explicit CStart(int nStopAfter, const std::string& strHost = std::string())
+    explicit CStart(int nStopAfter, EAt at = EAt::Here)
     {
         if (nStopAfter > 0 && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0))
             return;
         std::fflush(nullptr);
-        m_pid = strHost.empty() ? fork() : zbtest::ForkOtherMachine(strHost);
+        m_pid = ForkAt(at);
         if (m_pid == 0) {
             g_nStopAfter = nStopAfter;
             CloseEnd(g_stopped[0]);
@@ -256,12 +273,12 @@ std::string State(const zbtest::CTempDir& home)
 }
 
 // The start's recovery of the history files as a start that skips the check runs it, in a process
-// of its own (on another machine when `strHost` names one): whether it ended with nothing to
-// report (its reports go to the log).
-bool RecoveryReportsNothing(const std::string& strHost)
+// of its own where `at` says: whether it ended with nothing to report (its reports go to the
+// log).
+bool RecoveryReportsNothing(EAt at)
 {
     std::fflush(nullptr);
-    const pid_t pid = strHost.empty() ? fork() : zbtest::ForkOtherMachine(strHost);
+    const pid_t pid = ForkAt(at);
     if (pid == 0) {
         CHistDB hist;
         const bool bMade = hist.MakeHistDBJ();
@@ -271,14 +288,6 @@ bool RecoveryReportsNothing(const std::string& strHost)
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// This machine's host name.
-std::string HostName()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
 }
 
 } // namespace
@@ -291,15 +300,27 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
     const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
     const struct {
         int nStopAfter;
-        bool bKilled;             // the stopped import is killed, else it goes on
-        const char* secondHost;   // the machine of the second start and its recovery (none: this one)
-    } cases[] = {{3, false, nullptr},        {10, false, nullptr},         {3, true, nullptr},
-                 {10, true, nullptr},        {3, false, "zembrax-second"}, {10, true, "zembrax-second"}};
+        bool bKilled;   // the stopped import is killed, else it goes on
+        EAt second;     // where the second start and its recovery run
+        EAt next;       // where the start after the kill runs
+    } cases[] = {
+        {3, false, EAt::Here, EAt::Here},
+        {10, false, EAt::Here, EAt::Here},
+        {3, true, EAt::Here, EAt::Here},
+        {10, true, EAt::Here, EAt::Here},
+        {3, false, EAt::OtherMachine, EAt::Here},
+        {10, true, EAt::OtherMachine, EAt::Here},
+        {3, false, EAt::SameNameMachine, EAt::Here},
+        {10, false, EAt::SameNameMachine, EAt::Here},
+        {10, true, EAt::SameNameMachine, EAt::AfterRestart},
+    };
+    const char* const kAt[] = {"this machine", "another machine", "another machine of the same host name",
+                               "this machine after a restart"};
     for (const auto& c : cases) {
-        const std::string secondHost = c.secondHost ? c.secondHost : "";
         SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits") +
-                     (c.secondHost ? ", the second start on another machine" : ""));
-        if (!secondHost.empty() && !whyNoMachine.empty())
+                     ", the second start on " + kAt[int(c.second)] +
+                     (c.bKilled ? std::string(", the next one on ") + kAt[int(c.next)] : ""));
+        if ((c.second != EAt::Here || c.next != EAt::Here) && !whyNoMachine.empty())
             continue;
         zbtest::CTempDir home(true);
         g_strLog = home.File("try.log");
@@ -315,21 +336,21 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
 
         // The second start is refused, naming the first (its machine, from another one).
         {
-            CStart second(0, secondHost);
+            CStart second(0, c.second);
             EXPECT_TRUE(second.WaitForEnd());
         }
         EXPECT_TRUE(Logged("refused")) << ReadLog();
         EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ")))
             << ReadLog();
-        if (secondHost.empty()) {
+        if (c.second == EAt::Here) {
             EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
         } else {
-            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + HostName())) << ReadLog();
+            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + zbtest::HostName())) << ReadLog();
         }
         // The start's recovery of the history files (a start that skips the check runs it)
         // leaves the live import's journal alone and takes it back from no file (a commit that
         // was on its way at the stop may have ended since).
-        EXPECT_TRUE(RecoveryReportsNothing(secondHost)) << ReadLog();
+        EXPECT_TRUE(RecoveryReportsNothing(c.second)) << ReadLog();
         EXPECT_TRUE(std::filesystem::exists(journal));
         const std::string after = State(home);
         for (int n = 0; n < kFiles; ++n)
@@ -337,7 +358,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
 
         if (c.bKilled) {
             first.Kill();
-            CStart next(0);
+            CStart next(0, c.next);
             EXPECT_TRUE(next.WaitForEnd());
             EXPECT_TRUE(Logged("途中で終わった取込を取り消しました：")) << ReadLog();
             EXPECT_EQ(State(home), kOld);
@@ -350,7 +371,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         EXPECT_FALSE(std::filesystem::exists(journal));
     }
     if (!whyNoMachine.empty())
-        GTEST_SKIP() << "the second start on another machine was not tried: " << whyNoMachine;
+        GTEST_SKIP() << "the starts on another machine were not tried: " << whyNoMachine;
 }
 
 int main(int argc, char** argv)

@@ -1,12 +1,14 @@
 // The program's start on a file system that keeps no locks (an NFS home without its lock
 // service), run by the real application object: flock fails there with ENOLCK, EOPNOTSUPP or
-// ENOSYS, which says nothing about another copy of the program, so the start goes on and the
-// report log says once that the folder has no locks. A lock that is truly held still refuses,
+// ENOSYS, which says nothing about another copy of the program, so the start goes on (over a lock
+// file that holds no mark of the program) and the report log says once that the folder has no
+// locks. A lock that is truly held still refuses,
 // and so does, without locks, the mark of a copy that still runs.
 #include "StartedTestApp.h"
 #include "app/InstanceLock.h"
 #include "app/model/ZembraxAppCore.h"
 #include "platform/ProcessMark.h"
+#include "platform/Text.h"
 #include "support/FlockFaults.h"
 #include "support/OtherMachine.h"
 #include "support/TempDir.h"
@@ -15,6 +17,7 @@
 #include <wx/wx.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -100,6 +105,8 @@ namespace {
 
 // The host name of the machine that another PID and UTS namespace stands for.
 constexpr const char* kOtherHost = "zembrax-other-machine";
+// The machine id of the other machines the marks name.
+constexpr const char* kOtherId = zbtest::kOtherMachineId;
 
 // What marks the lock file in a try: a process of this program that waits, one that runs
 // another program, one that has ended, this process, one of this program on another machine
@@ -118,7 +125,7 @@ std::string MarkOf(EMarker marker, const std::string& folder, pid_t& pid)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::string();
-    pid = marker == EMarker::OtherMachine ? zbtest::ForkOtherMachine(kOtherHost) : ::fork();
+    pid = marker == EMarker::OtherMachine ? zbtest::ForkOtherMachine(kOtherHost, "", kOtherId) : ::fork();
     if (pid == 0) {
         if (marker == EMarker::EndedNormally) {
             CInstanceLock lock;
@@ -150,8 +157,24 @@ std::string MarkOf(EMarker marker, const std::string& folder, pid_t& pid)
     return mark;
 }
 
+// A text a message box shows whole: valid UTF-8 of lines no longer than a box on the screen holds
+// (the lock file's line aside, whose folder the user chose).
+void ExpectShownWrapped(const std::string& text, const std::string& lockFile)
+{
+    EXPECT_TRUE(zb::IsValidUtf8(text)) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(lockFile) != std::string::npos)
+            continue;
+        size_t chars = 0;
+        for (const char c : line)
+            chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(chars, 100u) << line;
+    }
+}
+
 // A mark with its word n (0: the process number, 1: its start time, 2: the host name, 3: the
-// boot id) in place, or cut before it when `word` is empty.
+// boot id, 4: the machine id) in place, or cut before it when `word` is empty.
 std::string WithWord(const std::string& mark, size_t n, const std::string& word)
 {
     std::istringstream in(mark);
@@ -169,12 +192,15 @@ std::string WithWord(const std::string& mark, size_t n, const std::string& word)
 
 // Without locks, the mark in the lock file keeps a second start out while the copy of the
 // program it names still runs, or names a copy on another machine (a machine that shares the
-// folder, stood in for by a process in PID and UTS namespaces of its own): the refusal then names
-// that machine and the file to delete once the program there no longer runs. A number another
-// process has taken since, another program, an ended copy, a copy that ended normally (its mark
-// cleared), this machine's mark from before a restart (another boot id) or this process's own
-// mark let the start go on, and the start leaves its own mark. Marks of earlier builds (a number
-// alone; a number and a start time) are still read.
+// folder, told by its machine id, stood in for by a process in PID, UTS and mount namespaces of
+// its own): the refusal then names that machine, in printable text of a bounded length, and what
+// to do once the program there no longer runs. The host name only names the machine: this machine
+// under another name is still this one, and another machine of the same name is another. A
+// number another process has taken since, another program, an ended copy, a copy that ended
+// normally (its mark cleared), this machine's mark from before a restart (another boot id) or
+// this process's own mark let the start go on, and the start leaves its own mark. Marks of
+// earlier builds (a number alone; a number and a start time; those words, the host name and the
+// boot id) are still read.
 TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
 {
     zbtest::SetFlockError(ENOLCK);
@@ -187,6 +213,7 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
                                                                    // (none: as the process left it)
         bool bStarts;
         const char* host;   // the machine a refusal names (none: the process number)
+        bool bSameName = false;   // the refusal names another machine of this one's host name
     } cases[] = {
         {"a running copy", EMarker::Waits, same, false, nullptr},
         {"a running copy of an earlier build, marked by its number alone", EMarker::Waits,
@@ -205,11 +232,36 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
         {"a copy that has ended", EMarker::Ended, same, true, nullptr},
         {"a copy that ended normally, its process still there", EMarker::EndedNormally, nullptr, true, nullptr},
         {"this machine's copy from before a restart, its number and start time taken again",
-         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, "00000000-0000-4000-8000-000000000000"); },
+         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); },
          true, nullptr},
         {"this process", EMarker::Self, same, true, nullptr},
         {"the mark of a copy on another machine", EMarker::Waits,
-         [](const std::string& m) { return WithWord(m, 2, "zembrax-named-machine"); }, false, "zembrax-named-machine"},
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "zembrax-named-machine"), 4, kOtherId); }, false,
+         "zembrax-named-machine"},
+        {"the mark of a copy on another machine of this machine's host name", EMarker::Waits,
+         [](const std::string& m) { return WithWord(m, 4, kOtherId); }, false, nullptr, true},
+        {"the mark of a copy on another machine whose host name was unknown", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "-"), 4, kOtherId); }, false,
+         "名前の分からないコンピュータ（ID 01234567）"},
+        {"the mark of a copy on another machine whose host name is of no character set", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "%FF%FEab%0A%7F"), 4, kOtherId); }, false,
+         "\xEF\xBF\xBD\xEF\xBF\xBD" "ab??"},
+        {"the mark of a copy on another machine with the longest host name", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, std::string(64, 'h')), 4, kOtherId); }, false,
+         "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh"},
+        {"the mark of a copy on a machine without a machine id, of another host name", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "zembrax-named-machine"), 4, "-"); }, false,
+         "zembrax-named-machine"},
+        {"the mark of a copy of an earlier build on another machine (its host name)", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "zembrax-named-machine"), 4, ""); }, false,
+         "zembrax-named-machine"},
+        {"a running copy of this machine under the name it had before", EMarker::Waits,
+         [](const std::string& m) { return WithWord(m, 2, "zembrax-former-name"); }, false, nullptr},
+        {"a copy of this machine under the name it had before, before a restart", EMarker::Waits,
+         [](const std::string& m) {
+             return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, zbtest::kOtherBootId);
+         },
+         true, nullptr},
         {"a copy running on another machine", EMarker::OtherMachine, same, false, kOtherHost},
     };
     for (const auto& c : cases) {
@@ -236,14 +288,16 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
             EXPECT_TRUE(lock.HeldElsewhere());
             const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
             EXPECT_EQ(text.rfind(CZembraxApp::AlreadyRunningText("ZembraxJ"), 0), 0u) << text;
-            if (c.host) {
-                const std::string host = c.host;
-                EXPECT_NE(text.find("このフォルダを使用中のコンピュータ: " + host), std::string::npos) << text;
-                EXPECT_NE(text.find(host + "のZembraxを終了してから"), std::string::npos) << text;
-                EXPECT_NE(text.find(host + "でZembraxが動いていないときは、ロックファイル " +
-                                    folder.File("ZembraxJ.lock") + " を削除してから起動してください。"),
+            if (c.host || c.bSameName) {
+                const std::string host = c.host ? c.host : zbtest::HostName() + "（同じ名前の別のコンピュータ）";
+                EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") +
+                                    "\nこのフォルダを使用中のコンピュータ: " + host +
+                                    "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
+                                    "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから"
+                                    "起動してください。"),
                           std::string::npos)
                     << text;
+                ExpectShownWrapped(text, folder.File("ZembraxJ.lock"));
             } else {
                 EXPECT_NE(text.find("このフォルダを使用中のプロセス: " + CProcessMark::PidOf(mark)), std::string::npos)
                     << text;
@@ -260,6 +314,107 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
         GTEST_SKIP() << "the copy on another machine was not tried: " << whyNoMachine;
 }
 
+// Without locks, a lock file that holds anything but a mark in the program's exact form (a mark
+// cut short by a crash, bytes a sync tool left, random bytes) names no copy of the program: the
+// start goes on and leaves its own mark, whatever the third word looks like. A mark of an ended
+// copy whose host name was unknown ("-", as the program writes it then) lets it go on as well.
+TEST(StartWithoutLocks, ALockFileThatHoldsNoMarkLetsTheStartGoOn)
+{
+    zbtest::SetFlockError(ENOLCK);
+    const std::string own = CProcessMark::Own();
+    std::string binary;
+    for (int c = 0; c < 256; ++c)
+        binary += static_cast<char>(c);
+    const struct {
+        const char* name;
+        std::string text;
+    } named[] = {
+        {"empty", ""},
+        {"binary", binary},
+        {"a host word that is not UTF-8", "4242 17 \xFF\xFE\xFDhost 0a0b\n"},
+        {"a 400-byte host word", "4242 17 " + std::string(400, 'w') + " 0a0b\n"},
+        {"an ended copy whose host name was unknown", "4242 17 - 00000000-0000-4000-8000-000000000000\n"},
+        {"a host word of another machine in a mark cut short", WithWord(own, 2, "zembrax-half").substr(0, 30)},
+        {"this process's mark without its line end", own.substr(0, own.size() - 1)},
+        {"this process's mark with a line end of another system",
+         own.substr(0, own.size() - 1) + "\r\n"},
+        {"a mark of another machine with a line after it",
+         WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, kOtherId) + "more\n"},
+        {"a mark of another machine of six words",
+         WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, kOtherId).substr(0, own.size() - 1) + " x\n"},
+        {"a mark of another machine with two blanks",
+         "4242 17  zembrax-named-machine 00000000-0000-4000-8000-000000000000 " + std::string(kOtherId) + "\n"},
+        {"a host word with a lone %", "4242 17 host%4 00000000-0000-4000-8000-000000000000 " + std::string(kOtherId) + "\n"},
+        {"a machine id that is no id", WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, "machine")},
+    };
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const auto& c : named)
+        cases.emplace_back(c.name, c.text);
+    std::mt19937 random(84);
+    for (int k = 0; k < 30; ++k) {
+        std::string bytes(300, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() & 0xFF);
+        cases.emplace_back("random bytes " + std::to_string(k), bytes);
+    }
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        zbtest::CTempDir folder;
+        std::ofstream(folder.File("ZembraxJ.lock"), std::ios::binary) << text;
+        CInstanceLock lock;
+        EXPECT_TRUE(lock.Acquire("ZembraxJ", folder.Path())) << lock.Problem();
+        EXPECT_TRUE(lock.WithoutLock());
+        EXPECT_EQ(ReadFile(folder.File("ZembraxJ.lock")), own);
+    }
+}
+
+// A machine renamed while the program runs (its name given by DHCP, or changed by the user) is
+// the same machine: a normal end clears the mark the run wrote, and a run killed before the
+// rename leaves a mark that names no copy that still runs. Either way the next start goes on.
+TEST(StartWithoutLocks, ARenamedMachineStartsAgain)
+{
+    zbtest::SetFlockError(ENOLCK);
+    for (const bool bKilled : {false, true}) {
+        SCOPED_TRACE(bKilled ? "killed, then renamed" : "renamed, then ended normally");
+        zbtest::CTempDir folder;
+        std::fflush(nullptr);
+        // The rename is made in a UTS namespace of a child of its own.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::unshare(CLONE_NEWUTS) != 0)
+                ::_exit(125);
+            if (bKilled) {
+                const pid_t run = ::fork();
+                if (run == 0) {
+                    CInstanceLock lock;
+                    lock.Acquire("ZembraxJ", folder.Path());
+                    ::raise(SIGKILL);
+                }
+                ::waitpid(run, nullptr, 0);
+            }
+            CInstanceLock lock;
+            if (!bKilled && !lock.Acquire("ZembraxJ", folder.Path()))
+                ::_exit(1);
+            const std::string name = "zembrax-renamed";
+            if (::sethostname(name.data(), name.size()) != 0)
+                ::_exit(125);
+            lock.Release();
+            // The killed run's mark stays; the normal end's goes.
+            if (ReadFile(folder.File("ZembraxJ.lock")).empty() == bKilled)
+                ::_exit(2);
+            CInstanceLock next;
+            ::_exit(next.Acquire("ZembraxJ", folder.Path()) ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == 125)
+            GTEST_SKIP() << "no UTS namespace can be made here to rename the machine in";
+        // 1: the first start refused, 2: the mark is not what the end left, 3: the next start refused.
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -267,6 +422,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     zbtest::CTempDir home(true);
     std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
+    // The lock file holds what no copy of the program wrote: a word of no character set where a
+    // mark names its machine.
+    std::ofstream(home.File("ZembraxJ.lock"), std::ios::binary) << "4242 17 \xFF\xFE\xFD 0a0b\n";
     wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new zbtest::CStartedTestApp);
     wxDISABLE_DEBUG_SUPPORT();

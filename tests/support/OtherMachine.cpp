@@ -18,6 +18,7 @@ namespace {
 constexpr int kNoNamespaces = 125;
 constexpr int kNamespaces = CLONE_NEWPID | CLONE_NEWUTS | CLONE_NEWNS;
 constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
+constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 
 // Waits for a child; how it ended as one exit status: 128 + the signal that killed it.
 int EndOf(pid_t pid)
@@ -29,23 +30,39 @@ int EndOf(pid_t pid)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// The machine's own /proc, and its boot id over the kernel's when one is given.
-bool MountProc(const std::string& strBootId)
+// A file with the text in place of `target`, seen in this mount namespace only.
+bool BindText(const std::string& text, const char* target)
+{
+    char path[] = "/tmp/zbtest-machine-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+        return false;
+    const bool bWritten = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    const bool bMounted = bWritten && ::mount(path, target, nullptr, MS_BIND, nullptr) == 0;
+    ::unlink(path);
+    return bMounted;
+}
+
+// The machine's own /proc, its boot id over the kernel's when one is given, and its machine id
+// over this machine's when one is given.
+bool MountMachine(const std::string& strBootId, const std::string& strMachineId)
 {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
         return false;
-    if (strBootId.empty())
-        return true;
-    char path[] = "/tmp/zbtest-boot-id-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
+    if (!strBootId.empty() && !BindText(strBootId + "\n", kBootIdFile))
         return false;
-    const std::string text = strBootId + "\n";
-    const bool bWritten = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    const bool bMounted = bWritten && ::mount(path, kBootIdFile, nullptr, MS_BIND, nullptr) == 0;
-    ::unlink(path);
+    if (strMachineId.empty())
+        return true;
+    bool bMounted = false;
+    for (const char* file : kMachineIdFiles) {
+        if (::access(file, F_OK) != 0)
+            continue;
+        if (!BindText(strMachineId + "\n", file))
+            return false;
+        bMounted = true;
+    }
     return bMounted;
 }
 
@@ -67,7 +84,14 @@ std::string OtherMachineWhyNot()
                           ")";
 }
 
-pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId)
+std::string HostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId, const std::string& strMachineId)
 {
     std::fflush(nullptr);
     const pid_t outer = ::fork();
@@ -80,7 +104,7 @@ pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId)
         // The first process of the new PID namespace: it ends with the one standing for it
         // outside, and every other process of the namespace with it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!MountProc(strBootId))
+        if (!MountMachine(strBootId, strMachineId))
             ::_exit(kNoNamespaces);
         const pid_t machine = ::fork();
         if (machine == 0)

@@ -1,6 +1,7 @@
 // A forked child that stands for another machine sharing this one's folders (a home on a network
 // file system): in PID, UTS and mount namespaces of its own, with a host name of its own, a /proc
-// of its own and, when asked, a boot id of its own (as this machine has after a restart). Making
+// of its own and, when asked, a machine id of its own (another installed machine, which may have
+// the same host name) and a boot id of its own (as this machine has after a restart). Making
 // the namespaces needs the right to (root with CAP_SYS_ADMIN); OtherMachineWhyNot tells a test
 // that cannot have them why, for its skip.
 #pragma once
@@ -13,10 +14,20 @@ namespace zbtest {
 // Empty when a child can stand for another machine here; else why it cannot.
 std::string OtherMachineWhyNot();
 
+// This machine's host name.
+std::string HostName();
+
+// The machine id of another installed machine than this one.
+constexpr const char* kOtherMachineId = "0123456789abcdef0123456789abcdef";
+// The boot id of another boot than this one.
+constexpr const char* kOtherBootId = "00000000-0000-4000-8000-000000000000";
+
 // Like fork: 0 in the child that runs as the other machine (it ends with _exit), in this process
 // the number of the process that stands for it here, -1 when none can be forked. That process
 // ends as the child ends (killed by the same signal, or with its exit status; 125 when the
-// namespaces could not be made), and killing it ends the child.
-pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId = std::string());
+// namespaces could not be made), and killing it ends the child. An empty `strBootId` or
+// `strMachineId` leaves the child this machine's.
+pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId = std::string(),
+                       const std::string& strMachineId = std::string());
 
 } // namespace zbtest

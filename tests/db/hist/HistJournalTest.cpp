@@ -337,19 +337,21 @@ TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
 namespace {
 
 // Where the writer of a run runs: this machine, another one that shares the folder (a process in
-// PID, UTS and mount namespaces of its own), or this one before a restart (another boot id).
-enum class EWriterAt { Here, OtherMachine, BeforeRestart };
+// PID, UTS and mount namespaces of its own, with a machine id of its own), another one of the same
+// host name, or this one before a restart (another boot id).
+enum class EWriterAt { Here, OtherMachine, SameNameMachine, BeforeRestart };
+
+constexpr const char* kWriterHost = "zembrax-writer";
 
 // A run in a child that stops once its first file has committed: there it tells the parent
 // through the pipe `stopped` and waits until the pipe `goOn` closes (or is killed at once when
 // `bKilled`). The parent gets the child's number, and keeps the other ends of the pipes.
 pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
 {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    const pid_t pid = at == EWriterAt::Here         ? ::fork()
-                      : at == EWriterAt::OtherMachine ? zbtest::ForkOtherMachine("zembrax-writer")
-                                                      : zbtest::ForkOtherMachine(host, "00000000-0000-4000-8000-000000000000");
+    const std::string host = at == EWriterAt::OtherMachine ? kWriterHost : zbtest::HostName();
+    const pid_t pid = at == EWriterAt::Here            ? ::fork()
+                      : at == EWriterAt::BeforeRestart ? zbtest::ForkOtherMachine(host, zbtest::kOtherBootId)
+                                                       : zbtest::ForkOtherMachine(host, "", zbtest::kOtherMachineId);
     if (pid != 0) {
         ::close(stopped[1]);
         ::close(goOn[0]);
@@ -377,28 +379,48 @@ pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
     ::_exit(db.CloseDB() ? 0 : 1);
 }
 
+// A start on the machine of EWriterAt::OtherMachine after a restart: 0 when it took a journal
+// back, 1 when not, 125 when the machine could not be stood for.
+int StartOnWritersMachine()
+{
+    const pid_t pid = zbtest::ForkOtherMachine(kWriterHost, zbtest::kOtherBootId, zbtest::kOtherMachineId);
+    if (pid == 0) {
+        CHistDB db;
+        const bool bMade = db.MakeHistDBJ();
+        for (const std::string& report : db.m_arrReport)
+            if (bMade && report.find("途中で終わった取込を取り消しました：") != std::string::npos)
+                ::_exit(0);
+        ::_exit(1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
 
 // Where the file system keeps no locks, a journal says which program on which machine writes
-// it: a start leaves alone a journal whose writer still runs here or runs on another machine
-// (this machine cannot see whether it has ended: only a start that took the instance lock file
-// over can, as the user removes the file once the program there no longer runs), and the run
-// then ends whole; it takes back a journal whose writer has ended here, or ran on this machine
-// before a restart.
+// it: a start leaves alone a journal whose writer still runs here, and the run then ends whole; a
+// journal written on another machine (told by its machine id, whatever its host name) is never
+// taken back here, as this machine cannot see whether its writer has ended, even by a start that
+// took the lock file over: the start says which machine and what to do, and a start on that
+// machine after a restart takes it back. A journal whose writer has ended here, or ran on this
+// machine before a restart, is taken back.
 TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
 {
     const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
     const struct {
         const char* name;
         EWriterAt at;
-        bool bKilled;   // the writer is killed after its first file's commit, else it waits
-        bool bLeft;     // the start leaves the journal alone
+        bool bKilled;        // the writer is killed after its first file's commit, else it waits
+        bool bLeft;          // the start leaves the journal alone
+        const char* told;    // the machine the start names (none: it says nothing of a machine)
     } cases[] = {
-        {"a live writer here", EWriterAt::Here, false, true},
-        {"a writer here that was killed", EWriterAt::Here, true, false},
-        {"a live writer on another machine", EWriterAt::OtherMachine, false, true},
-        {"a writer on another machine that was killed", EWriterAt::OtherMachine, true, true},
-        {"a writer on this machine before a restart", EWriterAt::BeforeRestart, true, false},
+        {"a live writer here", EWriterAt::Here, false, true, nullptr},
+        {"a writer here that was killed", EWriterAt::Here, true, false, nullptr},
+        {"a live writer on another machine", EWriterAt::OtherMachine, false, true, kWriterHost},
+        {"a writer on another machine that was killed", EWriterAt::OtherMachine, true, true, kWriterHost},
+        {"a live writer on another machine of the same host name", EWriterAt::SameNameMachine, false, true, ""},
+        {"a writer on this machine before a restart", EWriterAt::BeforeRestart, true, false, nullptr},
     };
     zbtest::SetFlockError(ENOLCK);
     for (const auto& c : cases) {
@@ -422,32 +444,49 @@ TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
         ::close(stopped[0]);
         ASSERT_TRUE(fs::exists(Journal()));
         const auto stopped1 = State();
-        const std::vector<std::string> reports = Start();
-        EXPECT_EQ(fs::exists(Journal()), c.bLeft);
-        if (c.bLeft) {
-            EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+        const std::string told = c.told ? (*c.told ? c.told : zbtest::HostName()) : "";
+        const auto expectLeftAndTold = [&](const std::vector<std::string>& reports) {
+            EXPECT_TRUE(fs::exists(Journal()));
             EXPECT_EQ(State(), stopped1);
+            if (told.empty()) {
+                EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+                return;
+            }
+            ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+            EXPECT_TRUE(Mentions(reports, "取込の取り消しの記録 " + Journal() + " は、別のコンピュータ " + told))
+                << reports[0];
+            EXPECT_TRUE(Mentions(reports, "そのコンピュータでZembraxを起動してください。")) << reports[0];
+        };
+        if (c.bLeft) {
+            expectLeftAndTold(Start());
         } else {
+            const std::vector<std::string> reports = Start();
             EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました："))
                 << ::testing::PrintToString(reports);
             EXPECT_EQ(State(), Old());
         }
+        ::close(goOn[1]);
         if (!c.bKilled) {
             // The writer goes on and ends its run whole.
-            ::close(goOn[1]);
             EXPECT_EQ(::waitpid(writer, &status, 0), writer);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             EXPECT_FALSE(fs::exists(Journal()));
             EXPECT_EQ(State(), New());
-        } else {
-            ::close(goOn[1]);
-            if (c.bLeft) {
-                // A start that took the lock file over (its own mark there) takes it back.
-                std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
-                EXPECT_TRUE(Mentions(Start(), "途中で終わった取込を取り消しました："));
-                EXPECT_FALSE(fs::exists(Journal()));
-                EXPECT_EQ(State(), Old());
-            }
+        } else if (c.bLeft) {
+            // A start that took the lock file over (its own mark there) leaves it too; once that
+            // start has ended (its mark cleared), the writer's machine takes it back as it starts
+            // again.
+            std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
+            expectLeftAndTold(Start());
+            // Nor does a run here over several files split them: it stores nothing while the
+            // journal is there.
+            Add(31, 32, 400, HIST_ADD_OVERWRITE_ALL);
+            EXPECT_EQ(State(), stopped1);
+            EXPECT_TRUE(fs::exists(Journal()));
+            std::ofstream(m_folder.File("ZembraxJ.lock")).close();
+            EXPECT_EQ(StartOnWritersMachine(), 0);
+            EXPECT_FALSE(fs::exists(Journal()));
+            EXPECT_EQ(State(), Old());
         }
         Add(1, 20, 100, HIST_ADD_OVERWRITE_ALL);
         CHistDB db;
