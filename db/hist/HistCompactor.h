@@ -40,8 +40,9 @@ public:
     // larger than the file is not taken: the file keeps its content.
     static void CompactFile(const std::string& path, const std::string& tmp, bool bHistFile = false);
     // The text that stops the compaction of `path` (made through a copy under `tmp`) before
-    // anything is written, naming the folder and the megabytes it needs and has; empty when the
-    // disk has the room (throws CDaoException when the file cannot be read).
+    // anything is written, naming the folder and the megabytes it needs and has (the copy's
+    // folder and the file's, each checked alone when they are on different disks); empty when
+    // the disks have the room (throws CDaoException when the file cannot be read).
     static std::string RoomRefusal(const std::string& path, const std::string& tmp, bool bHistFile);
 
 private:
@@ -63,7 +64,8 @@ private:
     // A failure of the engine or of a file step: its whole text goes into the report log, and a
     // box (kept in the report list) says what happened without the engine's statement.
     void ReportFailure(const CDaoException& e, const std::string& path, const std::string& tmp);
-    // A box that says `text`, kept in the report list and the report log.
+    // A box that says `text`, kept in the report list and the report log; the run's text ends
+    // with it when the run stops.
     void Refuse(const std::string& text);
     std::string Header(const std::string& name, int position, const std::string& start) const;
     void Show(const std::string& text);
