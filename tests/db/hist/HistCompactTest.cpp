@@ -133,15 +133,19 @@ protected:
     }
 
     // Gives file 02 a year of bars for 60 stocks: a file of a few hundred KB.
-    void FillFile2()
+    // `bDayByDay`: the bars come in as the day's collections bring them, each day every stock's,
+    // which leaves the pages of the file part empty.
+    void FillFile2(bool bDayByDay = false)
     {
         CHistDB db;
         int mode = HIST_ADD_ASK;
-        for (int i = 0; i < 60; ++i)
-            for (int day = 0; day < 250; ++day)
-                ASSERT_EQ(db.AddNew(&mode, "", std::to_string(1501 + 8 * i), CDateTime(41000.0 + day), 100.1 + day,
-                                    99.3, 101.7 + day, 100.9, 123456 + day),
-                          HIST_ADD_ADDED);
+        for (int i = 0; i < 60 * 250; ++i) {
+            const int stock = bDayByDay ? i % 60 : i / 250;
+            const int day = bDayByDay ? i / 60 : i % 250;
+            ASSERT_EQ(db.AddNew(&mode, "", std::to_string(1501 + 8 * stock), CDateTime(41000.0 + day), 100.1 + day,
+                                99.3, 101.7 + day, 100.9, 123456 + day),
+                      HIST_ADD_ADDED);
+        }
         ASSERT_TRUE(db.CloseDB());
     }
     // What a failed run must leave: every original with its rows, no copy or log of a copy, a
@@ -550,11 +554,14 @@ TEST_F(HistCompactTest, ACopyWhoseLogCannotBeFoldedBackIsNeverPublished)
     EXPECT_EQ(fs::last_write_time(m_folder.Hist(2)), written);
 }
 
+// The history of file 02 added stock after stock (its pages full), or day by day (part empty).
+class HistCompactRoomTest : public HistCompactTest, public ::testing::WithParamInterface<bool> {};
+
 // A disk without the room a file's compaction takes: the run stops before it writes anything of
 // that file and says which folder lacks how much; with just the room it named, it is done.
-TEST_F(HistCompactTest, ADiskWithoutTheRoomStopsBeforeWritingAndNamesTheMegabytesNeeded)
+TEST_P(HistCompactRoomTest, ADiskWithoutTheRoomStopsBeforeWritingAndNamesTheMegabytesNeeded)
 {
-    FillFile2();
+    FillFile2(GetParam());
     OnSmallDisk(32, [this](const std::string& disk) {
         const std::string file = disk + "/HistDBJ/02.mdb";
         const std::string content = ReadAll(file);
@@ -599,6 +606,11 @@ TEST_F(HistCompactTest, ADiskWithoutTheRoomStopsBeforeWritingAndNamesTheMegabyte
         EXPECT_LT(fs::file_size(file), content.size());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Fills, HistCompactRoomTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DayByDay" : "StockByStock");
+                         });
 
 // A full disk at any step of a file's compaction is error 3026, told in plain words: the
 // engine's statement goes into the report log, never into a box or the run's report.
