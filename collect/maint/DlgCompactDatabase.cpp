@@ -65,15 +65,15 @@ void CDlgCompactDatabase::OnStart()
 {
     FindWindow(wxID_CANCEL)->Disable();
     FindWindow(IDC_START)->Disable();
-    bool bOk = false;
     {
         CBusyScope busy;
+        // The run's text ends saying how it ended, and why it failed.
         CZembraxAppCore* pCore = GetAppCore();
         if (pCore && pCore->m_pHistDB)
-            bOk = pCore->m_pHistDB->CompactDataBase(this, &m_strReport, 0);
+            pCore->m_pHistDB->CompactDataBase(this, &m_strReport, 0);
+        else
+            SetText("再構成は失敗しました。\n");
     }
-    if (!bOk)
-        SetText("再構成は失敗しました。\n");
     // One compaction per opening: the start button stays off.
     FindWindow(wxID_CANCEL)->Enable();
     FindWindow(IDC_DETAIL)->Enable();

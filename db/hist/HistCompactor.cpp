@@ -1,6 +1,7 @@
 #include "db/hist/HistCompactor.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "core/ReportLog.h"
 #include "db/hist/HistDB.h"
 #include "db/hist/HistRoom.h"
 #include "db/hist/HistStep.h"
@@ -12,9 +13,18 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/LockHolder.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -39,6 +49,130 @@ uint64_t FileSize(const std::string& path)
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr uint64_t kMarginBytes = 256 * 1024;
+// A frame of the log: a page and its header.
+constexpr uint64_t kFrameHeader = 24;
+
+// The room a compaction takes on the disk while it runs. The packed copy with the room for the
+// next bars lies beside the copy; on the way to it a history file's first packing lies there too,
+// with the log of its placeholders. The in-place write fills the file's log with every page of
+// the copy while the copy is still there. Measured on history files of 0.5 to 21 MB, the peak
+// was 2.0 times the packed file without room and 2.15 to 2.2 times with it (3 times for the
+// smallest, where the pages that each stock's placeholders split weigh most).
+struct SRoom {
+    uint64_t nCopy = 0;        // the copy at its end
+    uint64_t nOnTheWay = 0;    // beside it while it is made
+    uint64_t nLog = 0;         // the file's log
+};
+
+// Pages that the placeholders after a stock's last bar may write to the log: those they split.
+constexpr uint64_t kSplitPagesPerStock = 4;
+
+// The bytes of the packed copy of the database open in `db`: the content of its pages as the
+// engine counts it (a packing fills pages a little less than full), else every page in use.
+uint64_t PackedBytes(CDaoDatabase& db, uint64_t pageSize)
+{
+    try {
+        const auto content = static_cast<uint64_t>(db.QueryValue("SELECT sum(pgsize - unused) FROM dbstat").AsInt64());
+        return (content / 50 * 51 / pageSize + 1) * pageSize;
+    } catch (const CDaoException&) {
+    }
+    return static_cast<uint64_t>(db.QueryValue("PRAGMA page_count").AsInt64() -
+                                 db.QueryValue("PRAGMA freelist_count").AsInt64()) * pageSize;
+}
+
+uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The packed bytes and the page size as the file's header tells them (every page in use, and
+// the log's pages besides), for a disk too full to open the file: opening it needs room for the
+// index of its log.
+std::pair<uint64_t, uint64_t> PackedBytesOfHeader(const std::string& path)
+{
+    unsigned char header[100] = {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        zb::jet::ThrowJetError(zb::jet::kErrUnrecognizedFormat, path);
+    const uint32_t size = BigEndian(header + 16, 2);
+    const uint64_t pageSize = size == 1 ? 65536 : size;
+    const uint64_t pages = BigEndian(header + 28, 4) - BigEndian(header + 36, 4);
+    return {pages * pageSize + FileSize(path + "-wal"), pageSize};
+}
+
+SRoom RoomOf(const std::string& path, bool bHistFile)
+{
+    uint64_t pageSize = 0;
+    uint64_t packed = 0;
+    uint64_t split = 0;   // the bytes of the pages the placeholders split
+    try {
+        CDaoDatabase db;
+        db.Open(path);
+        pageSize = static_cast<uint64_t>(db.QueryValue("PRAGMA page_size").AsInt64());
+        packed = PackedBytes(db, pageSize);
+        if (bHistFile)
+            split = static_cast<uint64_t>(db.QueryValue("SELECT count(DISTINCT code) FROM data").AsInt64()) *
+                    kSplitPagesPerStock * pageSize;
+    } catch (const CDaoException& e) {
+        if (e.m_nErrorCode != zb::jet::kErrDiskFull)
+            throw;
+        std::tie(packed, pageSize) = PackedBytesOfHeader(path);
+        split = packed / 4;
+    }
+    SRoom room;
+    // A bar of room for every twenty (HistRoom.h).
+    const uint64_t placeholders = bHistFile ? packed / 20 : 0;
+    room.nCopy = packed + placeholders;
+    room.nOnTheWay = bHistFile ? packed + placeholders + split : 0;
+    room.nLog = room.nCopy / pageSize * (pageSize + kFrameHeader) + pageSize;
+    return room;
+}
+
+// Bytes an unprivileged writer may still take on the file system of `folder`.
+uint64_t FreeBytes(const std::string& folder)
+{
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0)
+        return UINT64_MAX;
+    return uint64_t{disk.f_bavail} * disk.f_frsize;
+}
+
+bool SameDisk(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// Megabytes with one decimal, a need rounded up and what there is rounded down: the room a
+// text names is always enough.
+std::string Megabytes(uint64_t bytes, bool bUp)
+{
+    const double tenths = static_cast<double>(bytes) / kMegabyte * 10.0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", (bUp ? std::ceil(tenths) : std::floor(tenths)) / 10.0);
+    return buf;
+}
+
+std::string ShortText(const std::string& path, const std::string& folder, uint64_t need, uint64_t free)
+{
+    return path + " を再構成できません。" + folder + " の空き容量が足りません（必要：" + Megabytes(need, true) +
+           " MB、空き：" + Megabytes(free, false) + " MB）。ファイルは変更していません。\n" +
+           "不要なファイルを削除するなどして空き容量を増やしてから、もう一度再構成してください。";
+}
+
+// The folder a file is in (or would be in), links resolved: where its bytes take room.
+std::string FolderOf(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return (ec ? fs::path(path) : real).parent_path().string();
 }
 
 } // namespace
@@ -145,6 +279,25 @@ void CHistCompactor::RemoveCopy(const std::string& temp, std::error_code* pError
         }
 }
 
+std::string CHistCompactor::RoomRefusal(const std::string& path, const std::string& tmp, bool bHistFile)
+{
+    const SRoom room = RoomOf(path, bHistFile);
+    const std::string copyFolder = FolderOf(tmp);
+    const std::string logFolder = FolderOf(path);
+    std::vector<std::pair<std::string, uint64_t>> needs;
+    if (SameDisk(copyFolder, logFolder))
+        needs.emplace_back(copyFolder, room.nCopy + std::max(room.nOnTheWay, room.nLog));
+    else
+        needs = {{copyFolder, room.nCopy + room.nOnTheWay}, {logFolder, room.nLog}};
+    for (const auto& [folder, bytes] : needs) {
+        // A margin for what the estimate leaves out: the index of the log, the last pages.
+        const uint64_t need = bytes / 50 * 51 + kMarginBytes;
+        if (const uint64_t free = FreeBytes(folder); free < need)
+            return ShortText(path, folder, need, free);
+    }
+    return {};
+}
+
 bool CHistCompactor::LetGo()
 {
     if (m_histDB.m_fnFinishReads)
@@ -156,6 +309,14 @@ bool CHistCompactor::LetGo()
 }
 
 bool CHistCompactor::Run()
+{
+    const bool bDone = CompactAll();
+    Show(bDone ? std::string("再構成は終了しました。\n")
+               : "再構成は失敗しました。\n" + (m_strFailure.empty() ? std::string() : "\n" + m_strFailure));
+    return bDone;
+}
+
+bool CHistCompactor::CompactAll()
 {
     if (!LetGo())
         return false;
@@ -176,7 +337,6 @@ bool CHistCompactor::Run()
                         static_cast<int>(n) + 2))
             return false;
     }
-    Show("再構成は終了しました。\n");
     return true;
 }
 
@@ -205,13 +365,21 @@ bool CHistCompactor::CompactOne(const std::string& name, const std::string& path
     const std::string note = position == 1 ? std::string() : path;
     bool bFailed = true;
     try {
-        CompactFile(path, tmp, position > 1);
-        bFailed = false;
+        const std::string refusal = RoomRefusal(path, tmp, position > 1);
+        if (refusal.empty()) {
+            CompactFile(path, tmp, position > 1);
+            bFailed = false;
+        } else {
+            Refuse(refusal);
+        }
     } catch (const CDaoException& e) {
         if (!RefuseHeldByAnother(e, path))
-            m_histDB.ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
+            ReportFailure(e, path, tmp);
     } catch (const fs::filesystem_error& e) {
-        m_histDB.ReportException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
+        if (e.code().value() == ENOSPC || e.code().value() == EDQUOT)
+            ReportFailure(zb::jet::JetException(zb::jet::kErrDiskFull, e.what()), path, tmp);
+        else
+            m_histDB.ReportException(&e, ZB_HERE, "CHistDB::CompactDataBase", note);
     }
     if (bFailed) {
         AppendFailures(m_histDB, m_pReport);
@@ -240,11 +408,37 @@ bool CHistCompactor::RefuseHeldByAnother(const CDaoException& e, const std::stri
         return false;
     const std::string who = (holder.strName.empty() ? "" : holder.strName + "、") + "プロセス番号 " +
                             std::to_string(holder.nPid);
-    const std::string text = path + " をほかのプログラム（" + who + "）が使っているため、再構成できません。\n" +
-                             "そのプログラムを終了してから、もう一度再構成してください。";
+    Refuse(path + " をほかのプログラム（" + who + "）が使っているため、再構成できません。\n" +
+           "そのプログラムを終了してから、もう一度再構成してください。");
+    return true;
+}
+
+void CHistCompactor::ReportFailure(const CDaoException& e, const std::string& path, const std::string& tmp)
+{
+    // A reporter of its own: the engine's text goes into the report log, not into the run's list.
+    CErrorReporter().ReportDaoException(&e, ZB_HERE, "CHistDB::CompactDataBase", path, false);
+    const std::string number = "（エラー番号: " + std::to_string(e.m_nErrorCode) + "）";
+    if (e.m_nErrorCode == zb::jet::kErrDiskFull) {
+        Refuse(path + " の再構成中に " + FolderOf(tmp) + " の空き容量が足りなくなったため、再構成を止めました" +
+               number + "。データは失われていません。\n" +
+               "不要なファイルを削除するなどして空き容量を増やしてから、もう一度再構成してください。");
+        return;
+    }
+    if (e.m_nErrorCode == zb::jet::kErrLocked) {
+        Refuse(path + " はほかのプログラムが使っているため、再構成できませんでした" + number +
+               "。データは失われていません。\n使っているプログラムを終了してから、もう一度再構成してください。");
+        return;
+    }
+    const std::string log = CReportLog::Path();
+    Refuse(path + " を再構成できませんでした" + number + "。データは失われていません。\n" + e.Summary() +
+           (log.empty() ? std::string() : "\n詳しくはレポートログ（" + log + "）をご覧ください。"));
+}
+
+void CHistCompactor::Refuse(const std::string& text)
+{
+    m_strFailure = text;
     m_histDB.Report(ZB_HERE, "CHistDB::CompactDataBase", text, false);
     UserServices().MessageBox(text);
-    return true;
 }
 
 std::string CHistCompactor::Header(const std::string& name, int position, const std::string& start) const

@@ -232,8 +232,11 @@ CDaoException SqliteException(sqlite3* db, int rc, std::string_view context)
         if (pos != std::string::npos && end != std::string::npos && end > pos)
             e = JetException(code, message.substr(pos + 1, end - pos - 1));
     }
-    if (!context.empty() && code != kErrCannotOpen && code != kErrUnrecognizedFormat)
+    if (!context.empty() && code != kErrCannotOpen && code != kErrUnrecognizedFormat) {
+        e.m_nContextAt = e.m_strDescription.size();
         e.m_strDescription += " [" + std::string(context) + "]";
+        e.m_nContextLength = e.m_strDescription.size() - e.m_nContextAt;
+    }
     return e;
 }
 

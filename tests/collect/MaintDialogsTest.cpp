@@ -15,6 +15,7 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "res/CommandIds.h"
+#include "support/DiskRoom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -249,15 +250,45 @@ TEST_F(MaintDialogsTest, ACompactionThatFailsSaysSoAndKeepsTheFile)
     AddBars("5001");
     CDaoDatabase holder;
     holder.Open(m_pHist->GetHistDBPath("5001"), true);   // kept busy by another connection
-    InModal<CDlgCompactDatabase>([](CDlgCompactDatabase& d) {
+    const std::string path = m_pHist->GetHistDBPath("5001");
+    InModal<CDlgCompactDatabase>([&](CDlgCompactDatabase& d) {
         d.OnStart();
-        EXPECT_EQ(Label(d, CDlgCompactDatabase::IDC_TEXT), "再構成は失敗しました。\n");
+        EXPECT_EQ(Label(d, CDlgCompactDatabase::IDC_TEXT).rfind("再構成は失敗しました。\n\n" + path + " ", 0), 0u)
+            << Label(d, CDlgCompactDatabase::IDC_TEXT);
         EXPECT_TRUE(Enabled(d, CDlgCompactDatabase::IDC_DETAIL));
         EXPECT_FALSE(Enabled(d, CDlgCompactDatabase::IDC_START));
         d.EndModal(wxID_CANCEL);
     });
     m_board.Command(cmd::ID_COMPACT_DATABASE);
     holder.Close();
+    EXPECT_EQ(Days("5001").size(), static_cast<size_t>(kDays));
+}
+
+// A disk nearly full: the compaction stops before it writes anything, and the dialog and the box
+// say which folder lacks room and how many megabytes it needs and has.
+TEST_F(MaintDialogsTest, ACompactionWithoutTheRoomItNeedsSaysSoAndKeepsTheFiles)
+{
+    AddBars("5001");
+    const std::string folder = std::filesystem::canonical(m_home.Path()).string();
+    const std::string main = folder + "/ZembraxJ.mdb";
+    const auto written = std::filesystem::last_write_time(main);
+    const zbtest::CDiskRoom room(folder, 4096);
+    std::string strShown;
+    InModal<CDlgCompactDatabase>([&](CDlgCompactDatabase& d) {
+        d.OnStart();
+        strShown = Label(d, CDlgCompactDatabase::IDC_TEXT);
+        EXPECT_TRUE(Enabled(d, CDlgCompactDatabase::IDC_DETAIL));
+        EXPECT_FALSE(Enabled(d, CDlgCompactDatabase::IDC_START));
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_COMPACT_DATABASE);
+    const std::vector<std::string> boxes = m_board.m_ui.Messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = main + " を再構成できません。" + folder + " の空き容量が足りません（必要：";
+    EXPECT_EQ(boxes[0].rfind(text, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(" MB、空き：0.0 MB）。ファイルは変更していません。\n"), std::string::npos) << boxes[0];
+    EXPECT_EQ(strShown, "再構成は失敗しました。\n\n" + boxes[0]);
+    EXPECT_EQ(std::filesystem::last_write_time(main), written);
     EXPECT_EQ(Days("5001").size(), static_cast<size_t>(kDays));
 }
 

@@ -7,6 +7,9 @@
 #include "OtherWriter.h"
 #include "RecordedText.h"
 #include "support/AnotherUser.h"
+#include "support/FlushFaults.h"
+
+#include "core/ReportLog.h"
 
 #include "db/hist/HistDB.h"
 #include "platform/ScriptedUserServices.h"
@@ -14,19 +17,62 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <regex>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kSkipped = 77;   // a child's exit status: the test cannot run here
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint64_t FreeBytes(const std::string& folder)
+{
+    struct statvfs disk {};
+    ::statvfs(folder.c_str(), &disk);
+    return uint64_t{disk.f_bavail} * disk.f_frsize;
+}
+
+// A file that takes the room of `folder`'s file system until `bytes` are left free.
+void LeaveFree(const std::string& folder, uint64_t bytes)
+{
+    const std::string filler = folder + "/filler";
+    const int fd = ::open(filler.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const auto size = static_cast<int64_t>(fs::file_size(filler));
+    const int64_t wanted = size + static_cast<int64_t>(FreeBytes(folder)) - static_cast<int64_t>(bytes);
+    ASSERT_GE(wanted, 0) << "the disk has less than " << bytes;
+    const int rc = wanted < size ? ::ftruncate(fd, wanted) : ::posix_fallocate(fd, size, wanted - size);
+    ::close(fd);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(FreeBytes(folder), bytes);
+}
+
+// A word of SQL in a text the user reads.
+bool HasSql(const std::string& text)
+{
+    return std::regex_search(text, std::regex(R"(\b(VACUUM|INSERT|SELECT|PRAGMA|UPDATE|DELETE)\b)"));
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -87,15 +133,19 @@ protected:
     }
 
     // Gives file 02 a year of bars for 60 stocks: a file of a few hundred KB.
-    void FillFile2()
+    // `bDayByDay`: the bars come in as the day's collections bring them, each day every stock's,
+    // which leaves the pages of the file part empty.
+    void FillFile2(bool bDayByDay = false)
     {
         CHistDB db;
         int mode = HIST_ADD_ASK;
-        for (int i = 0; i < 60; ++i)
-            for (int day = 0; day < 250; ++day)
-                ASSERT_EQ(db.AddNew(&mode, "", std::to_string(1501 + 8 * i), CDateTime(41000.0 + day), 100.1 + day,
-                                    99.3, 101.7 + day, 100.9, 123456 + day),
-                          HIST_ADD_ADDED);
+        for (int i = 0; i < 60 * 250; ++i) {
+            const int stock = bDayByDay ? i % 60 : i / 250;
+            const int day = bDayByDay ? i / 60 : i % 250;
+            ASSERT_EQ(db.AddNew(&mode, "", std::to_string(1501 + 8 * stock), CDateTime(41000.0 + day), 100.1 + day,
+                                99.3, 101.7 + day, 100.9, 123456 + day),
+                      HIST_ADD_ADDED);
+        }
         ASSERT_TRUE(db.CloseDB());
     }
     // What a failed run must leave: every original with its rows, no copy or log of a copy, a
@@ -128,6 +178,34 @@ protected:
             damaged.push_back(path);
         }
         return damaged;
+    }
+
+    // Runs `body` in a process of its own on a copy of the program folder on a disk of its own of
+    // `megabytes`, made the program folder; `body`'s failures fail the test.
+    void OnSmallDisk(int megabytes, const std::function<void(const std::string& disk)>& body)
+    {
+        const std::string disk = m_folder.File("disk");
+        fs::create_directory(disk);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            // A mount of this process's own, gone with it.
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", disk.c_str(), "tmpfs", 0, ("size=" + std::to_string(megabytes) + "m").c_str()) != 0)
+                _exit(kSkipped);
+            fs::copy_file(m_folder.File("ZembraxJ.mdb"), disk + "/ZembraxJ.mdb");
+            fs::copy(m_folder.File("HistDBJ"), disk + "/HistDBJ");
+            ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
+            body(disk);
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kSkipped)
+            GTEST_SKIP() << "a file system of its own needs the right to mount (uid " << geteuid() << ")";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
     CHistTestFolder m_folder;
@@ -474,6 +552,115 @@ TEST_F(HistCompactTest, ACopyWhoseLogCannotBeFoldedBackIsNeverPublished)
     EXPECT_FALSE(bDone);
     ExpectFailedRunKeptEverything(before, db, report, "");
     EXPECT_EQ(fs::last_write_time(m_folder.Hist(2)), written);
+}
+
+// The history of file 02 added stock after stock (its pages full), or day by day (part empty).
+class HistCompactRoomTest : public HistCompactTest, public ::testing::WithParamInterface<bool> {};
+
+// A disk without the room a file's compaction takes: the run stops before it writes anything of
+// that file and says which folder lacks how much; with just the room it named, it is done.
+TEST_P(HistCompactRoomTest, ADiskWithoutTheRoomStopsBeforeWritingAndNamesTheMegabytesNeeded)
+{
+    FillFile2(GetParam());
+    OnSmallDisk(32, [this](const std::string& disk) {
+        const std::string file = disk + "/HistDBJ/02.mdb";
+        const std::string content = ReadAll(file);
+        const int64_t rows = [&] {
+            CDaoDatabase hist;
+            hist.Open(file);
+            return hist.QueryValue("SELECT count(*) FROM data").AsInt64();
+        }();
+        LeaveFree(disk, fs::file_size(file));
+        std::string needed;
+        {
+            CHistDB db;
+            CRecordedText progress;
+            std::string report;
+            EXPECT_FALSE(db.CompactDataBase(&progress, &report, 0));
+            const std::vector<std::string> boxes = m_ui.Messages();
+            ASSERT_EQ(boxes.size(), 1u) << report;
+            std::smatch m;
+            const std::regex text(R"((\S+) を再構成できません。(\S+) の空き容量が足りません（必要：(\d+\.\d) MB、空き：(\d+\.\d) MB）。ファイルは変更していません。\n不要なファイルを削除するなどして空き容量を増やしてから、もう一度再構成してください。)");
+            ASSERT_TRUE(std::regex_match(boxes[0], m, text)) << boxes[0];
+            EXPECT_EQ(m[1], file);
+            EXPECT_EQ(m[2], disk + "/HistDBJ");
+            char free[32];
+            std::snprintf(free, sizeof free, "%.1f", std::floor(FreeBytes(disk) / kMegabyte * 10) / 10);
+            EXPECT_EQ(m[4], free);
+            needed = m[3];
+            EXPECT_NE(report.find(boxes[0]), std::string::npos) << report;
+            EXPECT_EQ(progress.m_texts.back(), "再構成は失敗しました。\n\n" + boxes[0]);
+        }
+        EXPECT_EQ(ReadAll(file), content);
+        EXPECT_FALSE(fs::exists(disk + "/HistDBJ/~HistDB.tmp"));
+        m_ui.Clear();
+        const auto room = static_cast<uint64_t>(std::ceil(std::stod(needed) * kMegabyte / 4096)) * 4096;
+        LeaveFree(disk, room);
+        CHistDB db;
+        std::string report;
+        EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+        EXPECT_TRUE(m_ui.Messages().empty());
+        CDaoDatabase hist;
+        hist.Open(file);
+        EXPECT_EQ(hist.QueryValue("SELECT count(*) FROM data").AsInt64(), rows);
+        EXPECT_LT(fs::file_size(file), content.size());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, HistCompactRoomTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DayByDay" : "StockByStock");
+                         });
+
+// A full disk at any step of a file's compaction is error 3026, told in plain words: the
+// engine's statement goes into the report log, never into a box or the run's report.
+TEST_F(HistCompactTest, AFullDiskAtAnyStepIsNotEnoughSpaceToldWithoutSql)
+{
+    const std::string folder = fs::canonical(m_folder.File("")).string();
+    const struct {
+        const char* step;
+        std::function<void()> fail;
+    } cases[] = {
+        {"the copy", [] { zbtest::CFlushFaults::FailNext("~ZembraxJ.tmp", ENOSPC); }},
+        {"the folder before the in-place write",
+         [&] {
+             zbtest::CFlushFaults::SetChooser(
+                 [&](const std::string& path, bool) { return path == folder ? ENOSPC : 0; });
+         }},
+        {"the in-place write", [] { zbtest::CFlushFaults::FailNextCommitFlush("ZembraxJ.mdb-wal", ENOSPC); }},
+        {"the log folded back into the file", [] { zbtest::CFlushFaults::FailNext("ZembraxJ.mdb", ENOSPC); }},
+    };
+    const std::vector<long> before = Census();
+    const std::string log = m_folder.File("report.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_EQ(CReportLog::Open(log), "");
+        m_ui.Clear();
+        CHistDB db;
+        CRecordedText progress;
+        std::string report;
+        c.fail();
+        const bool bDone = db.CompactDataBase(&progress, &report, 0);
+        zbtest::CFlushFaults::SetChooser(nullptr);
+        zbtest::CFlushFaults::Heal();
+        CReportLog::Open("");
+        EXPECT_FALSE(bDone);
+        const std::vector<std::string> boxes = m_ui.Messages();
+        ASSERT_EQ(boxes.size(), 1u) << report;
+        EXPECT_EQ(boxes[0].rfind(m_folder.File("ZembraxJ.mdb") + " の再構成中に " + folder +
+                                     " の空き容量が足りなくなったため、再構成を止めました（エラー番号: 3026）。",
+                                 0),
+                  0u)
+            << boxes[0];
+        EXPECT_NE(report.find(boxes[0]), std::string::npos) << report;
+        EXPECT_FALSE(HasSql(report)) << report;
+        EXPECT_EQ(progress.m_texts.back(), "再構成は失敗しました。\n\n" + boxes[0]);
+        EXPECT_NE(ReadAll(log).find("エラー番号: 3026\n詳細: Not enough space on disk."), std::string::npos)
+            << ReadAll(log);
+        fs::remove(log);
+        EXPECT_EQ(Census(), before);
+        EXPECT_FALSE(fs::exists(m_folder.File("~ZembraxJ.tmp")));
+    }
 }
 
 // A compaction packs every page full. The next day's bar of each stock goes right after the
