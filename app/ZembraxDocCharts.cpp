@@ -11,6 +11,7 @@
 #include "chart/model/ChartSlots.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/FileChooser.h"
+#include "series/HistQuotes2.h"
 
 #include <wx/filedlg.h>
 
@@ -22,10 +23,12 @@ CChartFrame2* FrameOf(const CChartSlots& slots, int nSlot)
     return pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
 }
 
-// The open dialog leaves the program's current folder as it is.
+// The open dialog leaves the program's current folder as it is. Its title names the columns the
+// chart reads: the import's files, with a code column, are not such files.
 std::string ChooseCsvFile(wxWindow* pParent)
 {
-    wxFileDialog dlg(pParent, zbui::FileChooserTitle(false), wxEmptyString, wxEmptyString, zbui::FileFilter("CSV", "csv"),
+    const std::string title = std::string("チャートにするcsvファイルを開く（列: ") + CHistQuotes2::kFileColumns + "）";
+    wxFileDialog dlg(pParent, wxString::FromUTF8(title), wxEmptyString, wxEmptyString, zbui::FileFilter("CSV", "csv"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }

@@ -69,8 +69,13 @@ public:
     int ReadRosokuAdo1(const std::string& code, CAdoRecordset* pRs, int type);
 
     // ---- daily-bar CSV file -----------------------------------------------------------
+    // The columns of a daily-bar CSV file in the order ReadFile reads them and OutCsv writes
+    // them; also the header line OutCsv writes.
+    static constexpr const char* kFileColumns = "日付,始値,高値,安値,終値,出来高";
     // Reads "date,open,high,low,close,volume" lines, oldest first; returns the bar count,
-    // 0 when the file cannot be read.
+    // 0 when the file cannot be read. A line that reads but holds no bar (a high below the low,
+    // an open or close outside them: a file of other columns) is skipped; the skipped lines are
+    // told in one message with the first one's number and the order of the columns.
     int ReadFile(const std::string& path, int limit, int period);
     bool StrToQuote(CQuoteRec& rec, std::string& line, std::string& reason);
 

@@ -104,8 +104,7 @@ bool CHistQuotes2::Export(const std::string& path, int* rowCount, bool oldestFir
     }
     ExportFile file(path);
     bool ok = !html || file.Write(HtmlHead());
-    if (ok && withHeader) ok = file.Write(html ? HtmlHeaderRow() : std::string(
-                                                     "日付,始値,高値,安値,終値,出来高\n"));
+    if (ok && withHeader) ok = file.Write(html ? HtmlHeaderRow() : std::string(kFileColumns) + "\n");
     const size_t count = m_dqQuote.size();
     for (size_t n = 0; ok && n < count; ++n) {
         UserServices().PumpEvents();

@@ -14,9 +14,6 @@ using namespace zb::series;
 
 namespace {
 
-// The header line that OutCsv writes.
-constexpr std::string_view EXPORT_HEADER = "日付,始値,高値,安値,終値,出来高";
-
 bool IsBlankLine(const std::string& line) {
     return line.find_first_not_of(" \t\r\n") == std::string::npos;
 }
@@ -37,39 +34,75 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-}  // namespace
-
-int CHistQuotes2::ReadFile(const std::string& path, int limit, int period) {
-    m_dqQuote.clear();
+// The file's lines in the program's text; false when the file cannot be opened or read, which
+// has been told.
+bool ReadLines(const std::string& path, CErrorReporter& reporter, std::vector<std::string>& lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         UserServices().MessageBox("File Open Error.", "", MB_OK);
-        return 0;
+        return false;
     }
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         const std::system_error error(errno, std::generic_category(), path);
-        m_errReporter.ReportException(&error, __FILE__, __LINE__, "CHistQuotes2::ReadFile", "");
-        return 0;
+        reporter.ReportException(&error, __FILE__, __LINE__, "CHistQuotes2::ReadFile", "");
+        return false;
     }
-    in.close();
-    std::vector<std::string> lines = SplitLines(zb::Cp932ToUtf8(raw));
+    lines = SplitLines(zb::Cp932ToUtf8(raw));
+    return true;
+}
 
+// Lines that read but hold no bar: how many, and the first of them in the file.
+struct SNoBarLines {
+    int count = 0;
+    int first = 0;
+    // The walk goes from the last line up: the line noted last is the first in the file.
+    void Note(int lineNo) {
+        ++count;
+        first = lineNo;
+    }
+};
+
+// What the walk tells the user, in one message: the unreadable line that stopped it, then the
+// lines skipped as no bar with the order of the columns, which a file of other columns breaks.
+std::string UnreadText(const std::string& stopText, const SNoBarLines& noBar, int bars) {
+    if (noBar.count == 0) return stopText;
+    std::string text = stopText.empty() ? std::string() : stopText + "\n";
+    text += zb::Sprintf("四本値の合わない行（高値が安値より低い、または始値・終値が高値と安値の外にある行）を"
+                        "%d行読み飛ばしました（最初は%d行目）。\n",
+                        noBar.count, noBar.first);
+    if (bars == 0) text += "日足として読める行がありません。\n";
+    return text + "csvファイルの列は " + CHistQuotes2::kFileColumns + " の順に読みます。";
+}
+
+}  // namespace
+
+int CHistQuotes2::ReadFile(const std::string& path, int limit, int period) {
+    m_dqQuote.clear();
+    std::vector<std::string> lines;
+    if (!ReadLines(path, m_errReporter, lines)) return 0;
     CQuoteRec rec;
     int count = 0;
+    SNoBarLines noBar;
+    std::string stopText;
     for (size_t n = lines.size(); n >= 1; --n) {
         std::string& line = lines[n - 1];
         RemoveQuotes(line);
         // A trailing empty line or the export's own header carries no bar.
-        if (IsBlankLine(line) || line == EXPORT_HEADER) continue;
+        if (IsBlankLine(line) || line == kFileColumns) continue;
         std::string reason;
         if (!StrToQuote(rec, line, reason)) {
-            UserServices().MessageBox(
-                zb::Sprintf("[line: %d] %s\n", int(n), line.c_str()) + reason, "", MB_OK);
+            stopText = zb::Sprintf("[line: %d] %s\n", int(n), line.c_str()) + reason;
             break;
+        }
+        if (!IsBar(rec.open, rec.high, rec.low, rec.close)) {
+            noBar.Note(int(n));
+            continue;
         }
         if (!CountAdded(m_dqQuote, AddData(rec, period), count, limit)) break;
     }
+    const std::string text = UnreadText(stopText, noBar, count);
+    if (!text.empty()) UserServices().MessageBox(text, "", MB_OK);
     return count;
 }
 

@@ -135,6 +135,12 @@ bool ReadDayField(std::string_view field, int& year, int& month, int& day)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+bool IsBar(double open, double high, double low, double close) {
+    if (high != 0 && ((open != 0 && high < open) || (low != 0 && high < low) || (close != 0 && high < close)))
+        return false;
+    return low == 0 || ((open == 0 || low <= open) && (close == 0 || low <= close));
+}
+
 void RemoveQuotes(std::string& line) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 }

@@ -30,6 +30,10 @@ DateFieldError ParseDateField(std::string_view field, CDateTime& date);
 // 1..31; whether the day is on the calendar is left to the caller.
 bool ReadDayField(std::string_view field, int& year, int& month, int& day);
 
+// Whether the prices make a day's bar: no price above the high or below the low. A price of 0 is
+// one the source did not have (a day without trades keeps only its close) and takes no part.
+bool IsBar(double open, double high, double low, double close);
+
 // Removes every double quote from the line in place.
 void RemoveQuotes(std::string& line);
 

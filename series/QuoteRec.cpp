@@ -26,14 +26,7 @@ using SFigures = std::array<double, 5>;
 
 constexpr double kVolumeLimit = 9223372036854775808.0;   // 2^63
 
-// No day trades above its high or below its low. A price of 0 is one the source did not have
-// (a day without trades keeps only its close) and takes no part.
-bool IsBar(const SFigures& f)
-{
-    const double o = f[0], h = f[1], l = f[2], c = f[3];
-    if (h != 0 && ((o != 0 && h < o) || (l != 0 && h < l) || (c != 0 && h < c))) return false;
-    return l == 0 || ((o == 0 || l <= o) && (c == 0 || l <= c));
-}
+bool IsBar(const SFigures& f) { return zb::series::IsBar(f[0], f[1], f[2], f[3]); }
 
 bool IsDigits(std::string_view text, size_t from, size_t to)
 {

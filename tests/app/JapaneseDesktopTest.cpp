@@ -2,6 +2,7 @@
 // follow the user's language, so a date picker shows year, month and day in the Japanese order
 // and a file chooser speaks Japanese, while numbers in generated texts keep the C form.
 #include "board/BordWindow.h"
+#include "board/ChooserReader.h"
 #include "board/InModal.h"
 #include "collect/imports/DlgInport3.h"
 #include "platform/ui/ProgramLocale.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <wx/combo.h>
 #include <wx/datectrl.h>
-#include <wx/filedlg.h>
-#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
@@ -36,26 +35,6 @@ wxTextCtrl* PickerEdit(wxWindow& picker)
     }
     return nullptr;
 }
-
-// Reads the title and filter of the file choosers shown meanwhile and cancels them. The toolkit's
-// file chooser is the desktop's own dialog, outside the toolkit's list of windows.
-class CChooserReader : public wxModalDialogHook {
-public:
-    CChooserReader() { Register(); }
-    int Enter(wxDialog* pDialog) override
-    {
-        auto* pChooser = dynamic_cast<wxFileDialog*>(pDialog);
-        if (!pChooser)
-            return wxID_NONE;
-        m_strTitle = pChooser->GetMessage().utf8_string();   // the chooser's title
-        m_strFilter = pChooser->GetWildcard().utf8_string();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-    std::string m_strTitle;
-    std::string m_strFilter;
-};
 
 // Makes the Japanese locale in a folder of the test's own (the machine may have none
 // installed) and sets the program's locale up as a Japanese user's start does. The test has a

@@ -5,6 +5,7 @@
 // a known and an unknown code, and "現在の設定を保存" with its status dialog.
 #include "app/ZembraxDoc.h"
 #include "board/BordWindow.h"
+#include "board/ChooserReader.h"
 #include "board/InModal.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
@@ -153,6 +154,52 @@ TEST_F(ChartDialogsTest, CsvFileCommandOpensADailyChartOfThePickedFile)
     m_board.Command(cmd::ID_CSV_CHART);
     EXPECT_EQ(Slots().GetOpenCount(), 1);
     EXPECT_EQ(m_board.m_ui.Messages(), (std::vector<std::string>{"File Open Error."}));
+}
+
+// A file of the import's columns (date, code, open, ...) read as the chart's (date, open, high,
+// ...) gives no line a bar: the user is told once, with the first line and the order the chart
+// reads, and no chart of garbage opens. A file with some such lines opens with the others.
+TEST_F(ChartDialogsTest, CsvFileOfOtherColumnsIsToldAndDrawsNoGarbage)
+{
+    const std::string order = "日付,始値,高値,安値,終値,出来高";
+    CChooserReader chooser;
+    m_board.Command(cmd::ID_CSV_CHART);
+    EXPECT_NE(chooser.m_strTitle.find(order), std::string::npos) << chooser.m_strTitle;
+    EXPECT_EQ(chooser.m_strFilter, "CSVファイル (*.csv)|*.csv");
+    EXPECT_EQ(Slots().GetOpenCount(), 0);
+
+    const struct {
+        const char* name;
+        const char* text;
+        size_t bars;        // of the chart that opens; 0: none opens
+        const char* told;   // what the message says of the skipped lines
+    } cases[] = {
+        {"import.csv", "2026/12/10,7203,1000,1010,990,1005,100\n2026/12/11,7203,1005,1020,1000,1015,200\n", 0,
+         "を2行読み飛ばしました（最初は1行目）"},
+        {"mixed.csv", "2026/12/10,1000,1010,990,1005,100\n2026/12/11,1005,990,1020,1015,200\n2026/12/14,1015,1030,1010,1020,300\n", 2,
+         "を1行読み飛ばしました（最初は2行目）"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_home.File(c.name);
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        m_board.m_pDoc->m_fnChooseCsvFile = [path](wxWindow*) { return path; };
+        m_board.m_ui.Clear();
+        m_board.Command(cmd::ID_CSV_CHART);
+        ASSERT_EQ(m_board.m_ui.Messages().size(), 1u) << c.name;
+        const std::string told = m_board.m_ui.Messages()[0];
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find(order), std::string::npos) << told;
+        EXPECT_EQ(Slots().GetOpenCount(), c.bars ? 1 : 0) << c.name;
+        if (c.bars) {
+            ASSERT_NE(Frame(0), nullptr);
+            EXPECT_EQ(Slots().GetDoc(0)->m_quotes.m_dqQuote.size(), c.bars);
+            for (const CQuoteRec& bar : Slots().GetDoc(0)->m_quotes.m_dqQuote)
+                EXPECT_TRUE(bar.low <= bar.high) << bar.date.Format("%Y/%m/%d");
+        }
+    }
 }
 
 TEST_F(ChartDialogsTest, CustomRectangleKeepsAQuarterOfTheWorkArea)

@@ -168,3 +168,71 @@ TEST(CsvFile, StopsAtABadLineOrOrder) {
     EXPECT_EQ(series.ReadFile(empty, 0, 0), 0);
     EXPECT_TRUE(series.m_dqQuote.empty());
 }
+
+// A line that reads but holds no bar is skipped and counted; the skipped lines are told in one
+// message naming the first of them and the columns' order. A price of 0 or an empty one is a
+// price the file does not have: it takes no part, as in the import.
+TEST(CsvFile, SkipsAndTellsLinesThatHoldNoBar) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* dates;     // of the bars read
+        const char* skipped;   // "" when no message
+    } cases[] = {
+        {"good", "2020/01/06,10,12,9,11,100\n2020/01/07,11,13,10,12,200\n", "01/06 01/07 ", ""},
+        {"import's columns", "2020/01/06,7203,10,12,9,11,100\n2020/01/07,7203,11,13,10,12,200\n"
+                             "2020/01/08,7203,12,14,11,13,300\n",
+         "", "を3行読み飛ばしました（最初は1行目）"},
+        {"high below low", "2020/01/06,10,12,9,11,100\n2020/01/07,11,9,10,10,200\n", "01/06 ",
+         "を1行読み飛ばしました（最初は2行目）"},
+        {"open above high", "2020/01/06,13,12,9,11,100\n2020/01/07,11,13,10,12,200\n", "01/07 ",
+         "を1行読み飛ばしました（最初は1行目）"},
+        {"open below low", "2020/01/06,10,12,9,11,100\n2020/01/07,8,13,10,12,200\n", "01/06 ",
+         "を1行読み飛ばしました（最初は2行目）"},
+        {"close outside", "2020/01/06,10,12,9,13,100\n2020/01/07,11,13,10,9,200\n2020/01/08,12,14,11,13,300\n",
+         "01/08 ", "を2行読み飛ばしました（最初は1行目）"},
+        {"mixed, header first", "日付,始値,高値,安値,終値,出来高\n2020/01/06,10,12,9,11,100\n2020/01/07,11,9,13,12,200\n"
+                                "2020/01/08,12,14,11,13,300\n2020/01/09,15,14,11,13,300\n2020/01/10,12,14,11,13,300\n",
+         "01/06 01/08 01/10 ", "を2行読み飛ばしました（最初は3行目）"},
+        {"zero and blank prices", "2020/01/06,0,0,0,11,100\n2020/01/07,,,,12,200\n2020/01/08,0,0,0,0,0\n"
+                                  "2020/01/09,12,0,11,13,300\n2020/01/10,12,14,0,13,\n",
+         "01/06 01/07 01/08 01/09 01/10 ", ""},
+        {"zero price still checked", "2020/01/06,0,12,13,11,100\n", "", "を1行読み飛ばしました（最初は1行目）"},
+    };
+    zbtest::CTempDir dir;
+    for (const auto& c : cases) {
+        CScriptedUserServices ui;
+        const std::string path = dir.Path() + "bars.csv";
+        WriteFile(path, c.text);
+        CHistQuotes2 series;
+        const int bars = series.ReadFile(path, 0, 0);
+        EXPECT_EQ(bars, int(series.m_dqQuote.size())) << c.name;
+        EXPECT_EQ(Dates(series), c.dates) << c.name;
+        if (!*c.skipped) {
+            EXPECT_TRUE(ui.Messages().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(ui.Messages().size(), 1u) << c.name;
+        const std::string told = ui.Messages()[0];
+        EXPECT_NE(told.find(c.skipped), std::string::npos) << c.name << ": " << told;
+        EXPECT_NE(told.find("日付,始値,高値,安値,終値,出来高 の順に読みます"), std::string::npos) << c.name;
+        EXPECT_EQ(told.find("日足として読める行がありません") != std::string::npos, !*c.dates) << c.name;
+    }
+}
+
+// An unreadable line stops the walk as before; the lines skipped after it in the file are told
+// in the same message.
+TEST(CsvFile, TellsAnUnreadableLineAndSkippedLinesInOneMessage) {
+    CScriptedUserServices ui;
+    zbtest::CTempDir dir;
+    const std::string path = dir.Path() + "both.csv";
+    WriteFile(path, "2020/01/06,10,12,9,11,100\n2020/01/32,11,13,10,12,200\n2020/01/08,12,10,11,13,300\n"
+                    "2020/01/09,12,14,11,13,300\n");
+    CHistQuotes2 series;
+    EXPECT_EQ(series.ReadFile(path, 0, 0), 1);
+    EXPECT_EQ(Dates(series), "01/09 ");
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string told = ui.Messages()[0];
+    EXPECT_EQ(told.find("[line: 2] 2020/01/32,11,13,10,12,200\n日付(日)の読取に失敗\n"), 0u) << told;
+    EXPECT_NE(told.find("を1行読み飛ばしました（最初は3行目）"), std::string::npos) << told;
+}
