@@ -299,6 +299,7 @@ void CDaoDatabase::Close()
         m_statements.reset();
     }
     if (m_db) {
+        CFailedCommits::Closing(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

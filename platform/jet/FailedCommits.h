@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -29,11 +30,20 @@ public:
     static CFailedCommits* OfThisThread();
     // Records a connection whose commit failed (any thread).
     void Add(sqlite3* db);
+    // Connection `db` closes on the calling thread: a failed commit of it left to the thread's
+    // collector is cleared at the join through a connection of its own to the file.
+    static void Closing(sqlite3* db);
     // On the joining thread, once no helper runs: clears each recorded commit out of its log
     // (zb::jet::ClearFailedFrames) and answers the connections where that could not be done.
     std::set<sqlite3*> Clear();
 
 private:
+    struct SFailed {
+        sqlite3* db;        // null once it closed
+        std::string path;   // the database file
+    };
+    static bool ClearClosed(const std::string& path);
+
     std::mutex m_mutex;
-    std::vector<sqlite3*> m_dbs;
+    std::vector<SFailed> m_failed;
 };
