@@ -141,8 +141,8 @@ private:
     bool SchemaHas(std::string_view type, std::string_view name);
 
     void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive);
-    // Commit hook: the connection's first commit flushes the folder first, so that the name of
-    // the log it writes into is on the disk with what it writes (a failed flush fails it).
+    // Of the commit hook: the connection's first commit flushes the folder first, so that the
+    // name of the log it writes into is on the disk with what it writes (a failed flush fails it).
     static int FlushLogFolder(void* self);
     // The commit hook of a read-write connection: notes the commit (zb::jet::NoteCommitBegun),
     // then flushes the log's folder where that is due.
