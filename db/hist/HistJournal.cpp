@@ -561,7 +561,8 @@ CHistJournalWriter& CHistJournal::Spool()
         CheckNoLiveJournal();
         const std::string tmp = m_strPath + ".new";
         m_pSpool = std::make_unique<CHistJournalWriter>(OpenNew(tmp), tmp);
-        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
+        m_written = SContent();
+        m_written.m_runs.resize(m_noted.size());
         m_nSpooled = 0;
         m_pSpool->Bytes(kTag, sizeof kTag);
         m_nSpoolRun = DrawRun();
@@ -697,7 +698,6 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         if (::rename(out.GetPath().c_str(), m_strPath.c_str()) != 0)
             ThrowErrno("rename", m_strPath);
         m_written.m_nBodyEnd = headAt;
-        m_written.m_failed.assign(m_noted.size(), false);
     } catch (...) {
         DropSpool();
         throw;
@@ -720,19 +720,21 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
 void CHistJournal::NoteFailedCommits(const std::vector<unsigned>& files)
 {
     uint64_t mask = 0;
-    for (unsigned n : files) {
+    for (unsigned n : files)
         mask |= n < 64 ? uint64_t(1) << n : ~uint64_t(0);
-        m_written.m_failed.at(n) = true;
-    }
+    // Only the mask and its complement change: the record's tag stays as written.
     const std::string record = FailuresRecord(mask);
     const uint64_t bits = record.size() - sizeof kFailures;
     struct stat st{};
     if (m_nLockFd < 0)
         ThrowErrno("journal not held", m_strPath, EBADF);
-    if (::fstat(m_nLockFd, &st) != 0 || uint64_t(st.st_size) < kFailuresSize)
-        ThrowErrno("fstat", m_strPath, errno ? errno : EINVAL);
-    if (::pwrite(m_nLockFd, record.data() + sizeof kFailures, bits, off_t(st.st_size - bits)) != ssize_t(bits))
-        ThrowErrno("pwrite", m_strPath, errno ? errno : ENOSPC);
+    if (::fstat(m_nLockFd, &st) != 0)
+        ThrowErrno("fstat", m_strPath);
+    if (uint64_t(st.st_size) < kFailuresSize)
+        ThrowErrno("journal too short", m_strPath, EINVAL);
+    const ssize_t written = ::pwrite(m_nLockFd, record.data() + sizeof kFailures, bits, off_t(st.st_size - bits));
+    if (written != ssize_t(bits))
+        ThrowErrno("pwrite", m_strPath, written < 0 ? errno : ENOSPC);
     if (::fdatasync(m_nLockFd) != 0)
         ThrowErrno("fdatasync", m_strPath);
 }
@@ -796,7 +798,8 @@ bool CHistJournal::WriterMayRun(int fd, uint64_t size) const
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
-    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
+    content = SContent();
+    content.m_runs.resize(m_noted.size());
     struct stat st{};
     if (::lstat(m_strPath.c_str(), &st) != 0) {
         if (errno == ENOENT)
