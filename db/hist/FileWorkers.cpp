@@ -1,5 +1,7 @@
 #include "db/hist/FileWorkers.h"
 
+#include "platform/jet/FailedCommits.h"
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -14,11 +16,13 @@ constexpr unsigned kMaxThreads = 8;
 
 } // namespace
 
-void RunForFiles(unsigned count, const std::function<void(unsigned)>& step)
+std::set<sqlite3*> RunForFiles(unsigned count, const std::function<void(unsigned)>& step)
 {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
     std::atomic<unsigned> next{0};
+    CFailedCommits failed;
     const auto work = [&] {
+        const CFailedCommits::CLeftTo leftTo(failed);
         for (unsigned n = next++; n < count; n = next++)
             step(n);
     };
@@ -33,4 +37,5 @@ void RunForFiles(unsigned count, const std::function<void(unsigned)>& step)
     work();
     for (std::thread& t : helpers)
         t.join();
+    return failed.Clear();
 }

@@ -324,7 +324,7 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     HistStep("commit:journal");
     std::vector<std::optional<CDaoException>> errors(m_nHistCount);
     std::vector<std::optional<fs::filesystem_error>> unflushed(m_nHistCount);
-    RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
+    const std::set<sqlite3*> left = RunForFiles(static_cast<unsigned>(pending.size()), [&](unsigned k) {
         const unsigned n = pending[k];
         try {
             // The run's number goes into the file with its rows: the journal belongs to the
@@ -341,15 +341,17 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
             unflushed[n] = e;
         }
     });
-    std::vector<unsigned> committed;
+    std::vector<unsigned> committed, failedInLog;
     bool bWhole = true;
-    bool bFailedInLog = false;
     for (unsigned n : pending) {
         if (errors[n]) {
+            // A commit whose flush failed, and that could not be cleared out of its log.
+            if (left.count(m_files[n]->Database().Handle()) > 0) {
+                errors[n]->m_strDescription += zb::jet::kFailedFramesLeft;
+                failedInLog.push_back(n);
+            }
             ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
             RollbackFile(n, func);
-            // A commit whose flush failed can have left itself in the log.
-            bFailedInLog = !zb::jet::ClearFailedFrames(m_files[n]->Database().Handle()) || bFailedInLog;
             bWhole = false;
             continue;
         }
@@ -364,7 +366,7 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
     if (bWhole)
         bOk = RemoveJournal(func);
     else
-        TakeBack(committed, func, bFailedInLog);
+        TakeBack(committed, func, failedInLog);
     m_journal.ForgetAll();
     return bOk;
 }
@@ -395,9 +397,9 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
 // A file whose log's flush failed is taken back like the others: if its commit never reached
 // the disk, the log stops before it there, and the take-back behind it is never read. A file
 // whose commit failed and whose log could not be cleared of it may still hold the commit there
-// (bFailedInLog): the next recovery of that log would bring it back, so the journal stays for
-// the next start, which takes it back in that file too.
-void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func, bool bFailedInLog)
+// (failedInLog): the next recovery of that log would bring it back, so the journal stays for
+// the next start, which takes it back in that file too and clears that file's log.
+void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func, const std::vector<unsigned>& failedInLog)
 {
     bool bUndone = true;
     for (unsigned n : committed) {
@@ -420,7 +422,15 @@ void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func,
     }
     // A journal that stays takes the whole commit back at the next start.
     m_bJournalLeft = true;
-    if (!bUndone || bFailedInLog)
+    if (!failedInLog.empty()) {
+        try {
+            m_journal.NoteFailedCommits(failedInLog);
+        } catch (const fs::filesystem_error& e) {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, func, m_journal.GetPath());
+        }
+    }
+    if (!bUndone || !failedInLog.empty())
         return;
     try {
         m_journal.Remove();
@@ -504,9 +514,21 @@ bool CHistDB::RecoverCommit()
     std::string why;
     const CHistJournal::EFound found = m_journal.Find(content, why);
     m_bJournalLeft = false;
+    if (found != CHistJournal::EFound::Read)
+        return RecoverUnread(found, content, why);
+    SRecovered recovered;
+    for (unsigned n = 0; n < m_nHistCount; ++n) {
+        if (!content.m_runs[n].empty() && !RecoverFile(n, content, recovered)) {
+            m_bJournalLeft = true;
+            return false;
+        }
+    }
+    return EndRecovery(content, recovered);
+}
+
+bool CHistDB::RecoverUnread(CHistJournal::EFound found, const CHistJournal::SContent& content, const std::string& why)
+{
     switch (found) {
-    case CHistJournal::EFound::None:
-        return true;
     case CHistJournal::EFound::Busy:   // another program's commit: it takes care of its journal
         if (!why.empty())
             Report(ZB_HERE, "CHistDB::RecoverCommit", why, true);
@@ -524,53 +546,53 @@ bool CHistDB::RecoverCommit()
                                                                      : "取込を含むファイル：" + files) +
                                                 "）");
     }
-    case CHistJournal::EFound::Read:
-        break;
+    default:   // none
+        return true;
     }
-    size_t mismatched = 0;
-    std::string foreign, taken;
-    for (unsigned n = 0; n < m_nHistCount; ++n) {
-        if (content.m_runs[n].empty())
-            continue;
-        try {
-            CDaoDatabase db;
-            zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
-            CHistJournal::EFile file = CHistJournal::EFile::Untouched;
-            mismatched += m_journal.Apply(db, content, n, &file);
-            if (file == CHistJournal::EFile::Foreign)
-                foreign += (foreign.empty() ? "" : ", ") + m_strFileName[n];
-            if (file == CHistJournal::EFile::Committed)
-                taken += (taken.empty() ? "" : ", ") + m_strFileName[n];
-            // A file the journal found unchanged may be so only because its commit failed at its
-            // log's flush: the commit's frames are then still in the log, and the journal is
-            // all that takes them back should a recovery of that log read them in.
-            if (!zb::jet::ClearFailedFrames(db.Handle())) {
-                Report(ZB_HERE, "CHistDB::RecoverCommit",
-                       m_strFileName[n] + "のログに書き込めなかった取込が残っているため、取り消しの記録を残しました：" +
-                           m_journal.GetPath(),
-                       true);
-                m_bJournalLeft = true;
-                return false;
-            }
-            // Flushed while the connection is open: its close folds the log back into the
-            // file and keeps the result of its own flushes to itself.
-            SyncLogs({n});
-            db.Close();
-        } catch (const CDaoException& e) {
-            ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
-            m_bJournalLeft = true;
-            return false;
-        } catch (const fs::filesystem_error& e) {
-            errno = e.code().value();
-            ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
-            m_bJournalLeft = true;
+}
+
+// A briefly held write lock of the file (another program's commit) is waited for as every
+// writer of the program waits. Only a file whose commit failed is cleared: a file the journal
+// found unchanged may be so only because its commit failed at its log's flush, and its frames
+// are then still in the log, where a recovery of that log would read them back in.
+bool CHistDB::RecoverFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered)
+{
+    try {
+        CDaoDatabase db;
+        zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
+        CHistJournal::EFile file = CHistJournal::EFile::Untouched;
+        recovered.m_nMismatched += zb::jet::RetryOnLocked([&] { return m_journal.Apply(db, content, n, &file); });
+        if (file != CHistJournal::EFile::Untouched) {
+            std::string& names = file == CHistJournal::EFile::Foreign ? recovered.m_strForeign : recovered.m_strTaken;
+            names += (names.empty() ? "" : ", ") + m_strFileName[n];
+        }
+        if (content.m_failed[n] && !zb::jet::ClearFailedFramesWaiting(db.Handle())) {
+            Report(ZB_HERE, "CHistDB::RecoverCommit",
+                   m_strFileName[n] + "のログに書き込めなかった取込が残っているため、取り消しの記録を残しました：" +
+                       m_journal.GetPath(),
+                   true);
             return false;
         }
+        // Flushed while the connection is open: its close folds the log back into the file and
+        // keeps the result of its own flushes to itself.
+        SyncLogs({n});
+        db.Close();
+        return true;
+    } catch (const CDaoException& e) {
+        ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+    } catch (const fs::filesystem_error& e) {
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
     }
-    if (!foreign.empty() || mismatched > 0)
-        return KeepJournalAside(".mismatch", !foreign.empty()
-                                                 ? foreign + "は取込が書いたファイルではないため、取り消していません"
-                                                 : "取込の後で変わった" + std::to_string(mismatched) +
+    return false;
+}
+
+bool CHistDB::EndRecovery(const CHistJournal::SContent& content, const SRecovered& recovered)
+{
+    if (!recovered.m_strForeign.empty() || recovered.m_nMismatched > 0)
+        return KeepJournalAside(".mismatch", !recovered.m_strForeign.empty()
+                                                 ? recovered.m_strForeign + "は取込が書いたファイルではないため、取り消していません"
+                                                 : "取込の後で変わった" + std::to_string(recovered.m_nMismatched) +
                                                        "行は取り消していません");
     try {
         m_journal.Remove();
@@ -580,10 +602,10 @@ bool CHistDB::RecoverCommit()
         m_bJournalLeft = m_journal.Exists();
         return false;
     }
-    if (!taken.empty())
+    if (!recovered.m_strTaken.empty())
         Report(ZB_HERE, "CHistDB::RecoverCommit",
                std::string(content.m_bDeletion ? "途中で終わった削除を取り消しました：" : "途中で終わった取込を取り消しました：") +
-                   taken,
+                   recovered.m_strTaken,
                false);
     return true;
 }

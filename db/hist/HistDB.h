@@ -198,12 +198,26 @@ private:
     // known to be on the disk.
     bool PublishJournal(const std::vector<unsigned>& pending, const char* func);
     // After a failed commit: the files that committed take it back through the journal, which
-    // stays for the next start when a file whose commit failed may still hold it in its log.
-    void TakeBack(const std::vector<unsigned>& committed, const char* func, bool bFailedInLog);
+    // stays for the next start, naming them, when files whose commit failed may still hold it in
+    // their logs (failedInLog).
+    void TakeBack(const std::vector<unsigned>& committed, const char* func, const std::vector<unsigned>& failedInLog);
     // After a whole commit: the journal goes (false when it could not be removed for sure).
     bool RemoveJournal(const char* func);
     // The history files that hold a run ("01.mdb, 09.mdb"), for a report.
     std::string FilesOfRun(int32_t run);
+    // What a recovery found in the files its journal names ("01.mdb, 09.mdb").
+    struct SRecovered {
+        std::string m_strTaken;       // the files that held the run: taken back
+        std::string m_strForeign;     // the files the run did not write: never touched
+        size_t m_nMismatched = 0;     // rows changed since the run: left as they are
+    };
+    // RecoverCommit of a journal that was not read: odd, damaged, another program's, or none.
+    bool RecoverUnread(CHistJournal::EFound found, const CHistJournal::SContent& content, const std::string& why);
+    // Takes file n's part of the journal back and clears its log where its commit failed; false,
+    // reported, when it could not.
+    bool RecoverFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered);
+    // After every file took its part back: the journal goes, or is kept aside where it did not fit.
+    bool EndRecovery(const CHistJournal::SContent& content, const SRecovered& recovered);
     // Moves a journal that recovery must not apply to a name ending in `suffix` and reports it.
     bool KeepJournalAside(const char* suffix, const std::string& why);
     void RollbackFile(unsigned n, const char* func);

@@ -35,16 +35,23 @@ namespace {
 // the number of steps and a checksum of everything before it. The runs come before the head so
 // that a deletion writes them as it goes, before the files' run numbers before it are known; the
 // number at the start still names the run's files when a damaged journal's head is lost.
-// The checksum and the fingerprints take eight bytes at a time. Journals of the earlier layouts
-// are read too: the one before (tag ZBHJ4) named no writer, the one before it (ZBHJ3) also summed
-// and fingerprinted a byte at a time, and the one before that (ZBHJ2) also had its head right
-// after the tag and no head position in the tail.
+// The checksum and the fingerprints take eight bytes at a time. After the checksum, outside it,
+// comes the record of failed commits: its tag, then a mask of the files whose commit failed and
+// may have stayed in its log (bit n for file n), then the mask's complement. It is written as
+// none and changed in place when a commit fails; a mask and complement that disagree (a change
+// cut short) count every file. Journals of the earlier layouts are read too: the one before
+// (tag ZBHJ5) had no record of failed commits, which counts every file it names as failed; the
+// one before it (ZBHJ4) also named no writer, ZBHJ3 also summed and fingerprinted a byte at a
+// time, and ZBHJ2 also had its head right after the tag and no head position in the tail.
 // Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
-constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '5', 0, 0, 0};
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '6', 0, 0, 0};
+constexpr char kNoFailuresTag[8] = {'Z', 'B', 'H', 'J', '5', 0, 0, 0};
 constexpr char kNoWriterTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
 constexpr char kByteSumTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
 constexpr char kHeadFirstTag[8] = {'Z', 'B', 'H', 'J', '2', 0, 0, 0};
 constexpr char kTail[8] = {'Z', 'B', 'H', 'J', 'E', 'N', 'D', 0};
+constexpr char kFailures[8] = {'Z', 'B', 'H', 'J', 'F', 'A', 'I', 'L'};
+constexpr uint64_t kFailuresSize = sizeof kFailures + 2 * sizeof(uint64_t);
 // The longest writer's mark read: a mark is a few hundred bytes.
 constexpr uint32_t kMaxWriter = 1024;
 // A deletion's run is cut after this many steps: a run is read whole when it is taken back.
@@ -249,10 +256,27 @@ std::string WriterOf(int fd, uint64_t size)
     char tag[sizeof kTag] = {};
     std::string writer;
     uint64_t bodyAt = 0;
-    if (!CJournalReader(fd, 0, size).Read(tag, sizeof tag) || std::memcmp(tag, kTag, sizeof tag) != 0 ||
+    if (!CJournalReader(fd, 0, size).Read(tag, sizeof tag) ||
+        (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kNoFailuresTag, sizeof tag) != 0) ||
         !ReadWriter(fd, size, writer, bodyAt))
         return std::string();
     return writer;
+}
+
+// The mask of the record of failed commits at the end of a journal of today's layout of `size`
+// bytes; false when the record is not there.
+bool ReadFailures(int fd, uint64_t size, uint64_t& mask)
+{
+    if (size < kFailuresSize)
+        return false;
+    CJournalReader in(fd, size - kFailuresSize, size);
+    char tag[sizeof kFailures] = {};
+    uint64_t bits = 0, complement = 0;
+    if (!in.Read(tag, sizeof tag) || std::memcmp(tag, kFailures, sizeof tag) != 0 || !in.Get(bits) ||
+        !in.Get(complement))
+        return false;
+    mask = bits == ~complement ? bits : ~uint64_t(0);
+    return true;
 }
 
 // Checks the journal of `size` bytes at the descriptor and finds where its runs start: what is
@@ -263,12 +287,17 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     CJournalReader whole(fd, 0, size);
     if (!whole.Read(tag, sizeof tag))
         return "途中で切れています";
-    const bool bWriter = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bFailures = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bWriter = bFailures || std::memcmp(tag, kNoFailuresTag, sizeof tag) == 0;
     const bool bWordSum = bWriter || std::memcmp(tag, kNoWriterTag, sizeof tag) == 0;
     const bool bHeadLast = bWordSum || std::memcmp(tag, kByteSumTag, sizeof tag) == 0;
     if (!bHeadLast && std::memcmp(tag, kHeadFirstTag, sizeof tag) != 0)
         return "このプログラムの記録ではありません";
     content.m_bBytewise = !bWordSum;
+    uint64_t failed = ~uint64_t(0);
+    if (bFailures && !ReadFailures(fd, size, failed))
+        return "途中で切れています";
+    size -= bFailures ? kFailuresSize : 0;
     const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
     const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
     if (size < sizeof kTag + (bHeadLast ? sizeof(int32_t) : 0) + headSize + tailSize)
@@ -291,6 +320,9 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     if (files != content.m_runs.size() || content.m_nRun <= 0 || !head.Get(written) || written > files)
         return "別の構成の記録です";
     content.m_before.assign(files, 0);
+    content.m_failed.assign(files, false);
+    for (uint32_t n = 0; n < files; ++n)
+        content.m_failed[n] = n >= 64 || (failed >> n & 1) != 0;
     for (uint32_t k = 0; k < written; ++k) {
         uint32_t n = 0;
         if (!head.Get(n) || n >= files || !head.Get(content.m_before[n]))
@@ -372,9 +404,13 @@ int32_t RunInHead(int fd, uint64_t size)
     // Every layout, an unknown one of this program's too, begins with the run's number.
     if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
         return 0;
-    if (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kNoWriterTag, sizeof tag) != 0 &&
-        std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
+    const bool bFailures = std::memcmp(tag, kTag, sizeof tag) == 0;
+    if (!bFailures && std::memcmp(tag, kNoFailuresTag, sizeof tag) != 0 &&
+        std::memcmp(tag, kNoWriterTag, sizeof tag) != 0 && std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
         return run;
+    if (bFailures && size < kFailuresSize)
+        return run;
+    size -= bFailures ? kFailuresSize : 0;
     constexpr uint64_t tailSize = sizeof kTail + 3 * sizeof(uint64_t);
     char tailTag[sizeof kTail] = {};
     uint64_t headAt = 0;
@@ -387,6 +423,16 @@ int32_t RunInHead(int fd, uint64_t size)
         return run;
     CJournalReader head(fd, headAt, size);
     return head.Get(headRun) && headRun > 0 ? headRun : run;
+}
+
+// The record of failed commits with `mask` as its bits.
+std::string FailuresRecord(uint64_t mask)
+{
+    const uint64_t complement = ~mask;
+    std::string record(kFailures, sizeof kFailures);
+    record.append(reinterpret_cast<const char*>(&mask), sizeof mask);
+    record.append(reinterpret_cast<const char*>(&complement), sizeof complement);
+    return record;
 }
 
 CJetValue PriceValue(double value)
@@ -515,7 +561,8 @@ CHistJournalWriter& CHistJournal::Spool()
         CheckNoLiveJournal();
         const std::string tmp = m_strPath + ".new";
         m_pSpool = std::make_unique<CHistJournalWriter>(OpenNew(tmp), tmp);
-        m_written = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
+        m_written = SContent();
+        m_written.m_runs.resize(m_noted.size());
         m_nSpooled = 0;
         m_pSpool->Bytes(kTag, sizeof kTag);
         m_nSpoolRun = DrawRun();
@@ -646,7 +693,7 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         out.Bytes(kTail, sizeof kTail);
         out.Put(headAt);
         out.Put(count);
-        out.Finish();
+        out.Finish(FailuresRecord(0));
         // The lock goes with the file to its published name.
         if (::rename(out.GetPath().c_str(), m_strPath.c_str()) != 0)
             ThrowErrno("rename", m_strPath);
@@ -668,6 +715,28 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         Unlock();
         throw;
     }
+}
+
+void CHistJournal::NoteFailedCommits(const std::vector<unsigned>& files)
+{
+    uint64_t mask = 0;
+    for (unsigned n : files)
+        mask |= n < 64 ? uint64_t(1) << n : ~uint64_t(0);
+    // Only the mask and its complement change: the record's tag stays as written.
+    const std::string record = FailuresRecord(mask);
+    const uint64_t bits = record.size() - sizeof kFailures;
+    struct stat st{};
+    if (m_nLockFd < 0)
+        ThrowErrno("journal not held", m_strPath, EBADF);
+    if (::fstat(m_nLockFd, &st) != 0)
+        ThrowErrno("fstat", m_strPath);
+    if (uint64_t(st.st_size) < kFailuresSize)
+        ThrowErrno("journal too short", m_strPath, EINVAL);
+    const ssize_t written = ::pwrite(m_nLockFd, record.data() + sizeof kFailures, bits, off_t(st.st_size - bits));
+    if (written != ssize_t(bits))
+        ThrowErrno("pwrite", m_strPath, written < 0 ? errno : ENOSPC);
+    if (::fdatasync(m_nLockFd) != 0)
+        ThrowErrno("fdatasync", m_strPath);
 }
 
 void CHistJournal::Stamp(CDaoDatabase& db, int32_t run)
@@ -741,7 +810,8 @@ std::string CHistJournal::OtherMachineText(const std::string& strMachine) const
 CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
 {
     Unlock();
-    content = SContent{0, {}, std::vector<std::vector<uint64_t>>(m_noted.size()), 0};
+    content = SContent();
+    content.m_runs.resize(m_noted.size());
     struct stat st{};
     if (::lstat(m_strPath.c_str(), &st) != 0) {
         if (errno == ENOENT)

@@ -50,6 +50,8 @@ public:
         uint64_t m_nBodyEnd = 0;                     // where the runs end
         bool m_bBytewise = false;                    // an earlier layout's: fingerprints a byte at a time
         bool m_bDeletion = false;                    // every step puts a deleted row back: a deletion's
+        std::vector<bool> m_failed;                  // per file number: its commit failed and may
+                                                     // have stayed in its log
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -91,6 +93,10 @@ public:
     // commit, or an object that is no file in the way, fails with its name). A journal whose
     // folder flush fails is unlinked again before the throw.
     void Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before);
+    // Records in the journal last written, still held, that the commits of these files failed
+    // and may have stayed in their logs: the recovery clears those logs (throws
+    // std::filesystem::filesystem_error).
+    void NoteFailedCommits(const std::vector<unsigned>& files);
     // The number of the run last written; each file's commit stores it (Stamp).
     int32_t GetRun() const { return m_written.m_nRun; }
     static void Stamp(CDaoDatabase& db, int32_t run);

@@ -37,7 +37,7 @@ void CHistJournalWriter::Bytes(const void* data, size_t size)
     }
 }
 
-void CHistJournalWriter::Finish()
+void CHistJournalWriter::Finish(std::string_view unsummed)
 {
     m_nSum = Sum(m_nSum, m_buf.get(), m_nUsed);
     if (m_nUsed + sizeof m_nSum > kBufSize) {
@@ -49,6 +49,8 @@ void CHistJournalWriter::Finish()
     m_nPut += sizeof m_nSum;
     Write(m_buf.get(), m_nUsed);
     m_nUsed = 0;
+    Write(unsummed.data(), unsummed.size());
+    m_nPut += unsummed.size();
     if (::fsync(m_fd) != 0)
         ThrowErrno("fsync", m_strPath, errno);
 }

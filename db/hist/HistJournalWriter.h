@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CHistJournalWriter {
 public:
@@ -32,8 +33,9 @@ public:
         m_nPut += size;
         return p;
     }
-    // Puts the checksum, writes what is buffered and flushes the file (throws filesystem_error).
-    void Finish();
+    // Puts the checksum, writes what is buffered and then `unsummed` (bytes outside the
+    // checksum, changed in place later), and flushes the file (throws filesystem_error).
+    void Finish(std::string_view unsummed = {});
     // The number of bytes put so far: where the next one lands in the file.
     uint64_t Tell() const { return m_nPut; }
     int GetFd() const { return m_fd; }

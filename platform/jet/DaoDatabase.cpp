@@ -2,6 +2,7 @@
 
 #include "platform/FolderFlush.h"
 #include "platform/ReplacingFile.h"
+#include "platform/jet/FailedCommits.h"
 #include "platform/jet/FailedFrames.h"
 #include "platform/jet/JetCondition.h"
 #include "platform/jet/JetError.h"
@@ -73,10 +74,14 @@ bool EmptyLog(sqlite3* db)
 bool DropUnflushedCommit(sqlite3* db, int rc)
 {
     const int primary = rc & 0xff;
-    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_get_autocommit(db) &&
-        sqlite3_db_readonly(db, "main") == 0)
-        return ClearFailedFrames(db);
-    return true;
+    if ((primary != SQLITE_IOERR && primary != SQLITE_FULL) || !sqlite3_get_autocommit(db) ||
+        sqlite3_db_readonly(db, "main") != 0)
+        return true;
+    if (CFailedCommits* pLeftTo = CFailedCommits::OfThisThread()) {
+        pLeftTo->Add(db);
+        return true;
+    }
+    return ClearFailedFrames(db);
 }
 } // namespace zb::jet
 
@@ -239,7 +244,13 @@ void CDaoDatabase::Attach(sqlite3* db, const std::string& path, bool bReadOnly, 
     // and a log that another connection made (one that only read, say) may never have had it.
     m_bLogNameUnflushed = !m_bReadOnly;
     if (m_bLogNameUnflushed)
-        sqlite3_commit_hook(m_db, FlushLogFolder, this);
+        sqlite3_commit_hook(m_db, OnCommit, this);
+}
+
+int CDaoDatabase::OnCommit(void* self)
+{
+    zb::jet::NoteCommitBegun(static_cast<CDaoDatabase*>(self)->m_db);
+    return FlushLogFolder(self);
 }
 
 int CDaoDatabase::FlushLogFolder(void* self)
@@ -288,6 +299,7 @@ void CDaoDatabase::Close()
         m_statements.reset();
     }
     if (m_db) {
+        CFailedCommits::Closing(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -141,9 +141,12 @@ private:
     bool SchemaHas(std::string_view type, std::string_view name);
 
     void Attach(sqlite3* db, const std::string& path, bool bReadOnly, bool bExclusive);
-    // Commit hook: the connection's first commit flushes the folder first, so that the name of
-    // the log it writes into is on the disk with what it writes (a failed flush fails it).
+    // Of the commit hook: the connection's first commit flushes the folder first, so that the
+    // name of the log it writes into is on the disk with what it writes (a failed flush fails it).
     static int FlushLogFolder(void* self);
+    // The commit hook of a read-write connection: notes the commit (zb::jet::NoteCommitBegun),
+    // then flushes the log's folder where that is due.
+    static int OnCommit(void* self);
 
     sqlite3* m_db = nullptr;
     std::shared_ptr<CJetStatementCache> m_statements;
@@ -170,9 +173,10 @@ bool CanWriteBeside(const std::string& path);
 bool CanWrite(const std::string& path);
 // CDaoDatabase::EmptyLog of connection `db` (read-write, outside a transaction).
 bool EmptyLog(sqlite3* db);
-// After statement failure `rc` of connection `db`: a commit whose log flush failed has left its
+// After failure `rc` of a commit of connection `db`: a commit whose log flush failed has left its
 // frames in the log, whole and with valid checksums, which the next recovery of the log (after
 // a kill, or when another connection on the file dies) would read back in. They are cleared out
-// of the log (ClearFailedFrames, FailedFrames.h); false when they may still be read back.
+// of the log (ClearFailedFrames, FailedFrames.h), or left to the thread that joins a helper
+// (CFailedCommits); false when they may still be read back.
 bool DropUnflushedCommit(sqlite3* db, int rc);
 } // namespace zb::jet

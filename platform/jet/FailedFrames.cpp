@@ -1,10 +1,14 @@
 #include "platform/jet/FailedFrames.h"
 
 #include "platform/jet/DaoDatabase.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetRetry.h"
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace zb::jet {
@@ -82,26 +86,42 @@ bool CutLogToLastCommit(sqlite3* db)
     return bCut;
 }
 
-std::function<void()>& OwnReadsFinisher()
+struct SFinisher {
+    std::mutex mutex;
+    std::function<void()> finish;
+    std::thread::id owner;   // the thread whose reads it finishes
+    bool bFinishing = false; // a read that the finisher steps may fail and clear its own failure
+};
+
+SFinisher& OwnReadsFinisher()
 {
-    static std::function<void()> finish;
-    return finish;
+    static SFinisher finisher;
+    return finisher;
 }
 
-// A read that the finisher steps may fail and clear its own failure: it never finishes reads again.
+// On the thread that owns the reads only, and never within itself.
 void FinishOwnReads()
 {
-    static bool s_bFinishing = false;
-    if (!OwnReadsFinisher() || s_bFinishing)
-        return;
-    s_bFinishing = true;
+    SFinisher& f = OwnReadsFinisher();
+    std::function<void()> finish;
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        if (!f.finish || f.bFinishing || f.owner != std::this_thread::get_id())
+            return;
+        f.bFinishing = true;
+        finish = f.finish;
+    }
     try {
-        OwnReadsFinisher()();
+        finish();
     } catch (...) {
         // a read that failed is over all the same
     }
-    s_bFinishing = false;
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.bFinishing = false;
 }
+
+// The connection whose commit the calling thread began last.
+thread_local sqlite3* t_pCommitting = nullptr;
 
 } // namespace
 
@@ -113,6 +133,27 @@ bool ClearFailedFrames(sqlite3* db)
     return EmptyLog(db) || CutLogToLastCommit(db);
 }
 
-void SetOwnReadsFinisher(std::function<void()> finish) { OwnReadsFinisher() = std::move(finish); }
+bool ClearFailedFramesWaiting(sqlite3* db)
+{
+    return RetryOnLocked([db] {
+        if (ClearFailedFrames(db))
+            return true;
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
+            ThrowJetError(kErrLocked, sqlite3_db_filename(db, "main"));
+        return false;
+    });
+}
+
+void SetOwnReadsFinisher(std::function<void()> finish)
+{
+    SFinisher& f = OwnReadsFinisher();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.finish = std::move(finish);
+    f.owner = std::this_thread::get_id();
+}
+
+void NoteCommitBegun(sqlite3* db) { t_pCommitting = db; }
+
+bool TakeCommitBegun(sqlite3* db) { return std::exchange(t_pCommitting, nullptr) == db; }
 
 } // namespace zb::jet

@@ -19,14 +19,26 @@ namespace zb::jet {
 // reads are finished where a read kept it (SetOwnReadsFinisher), or cuts it back under the file's
 // write lock. False when neither could be done (another connection writes the file, a read of
 // this connection is left, the disk failed): a later recovery of the log may then bring a failed
-// commit back.
+// commit back. Called by the thread that owns the connection; a helper thread leaves it to the
+// thread that joins it (CFailedCommits).
 bool ClearFailedFrames(sqlite3* db);
+
+// ClearFailedFrames where another program's write lock on the file is waited for as every writer
+// of the program waits (RetryOnLocked): throws CDaoException 3050 when the lock stays.
+bool ClearFailedFramesWaiting(sqlite3* db);
 
 // How the program reads to the end whatever it reads a step at a time (a chart's older bars):
 // such a read keeps the log of its file from being emptied, and one on the failing connection
-// keeps that connection from doing anything after a failed commit. Called by ClearFailedFrames,
+// keeps that connection from doing anything after a failed commit. Those reads belong to the
+// thread that sets the finisher (the interface thread): ClearFailedFrames runs it there only,
 // never from within itself; none until set.
 void SetOwnReadsFinisher(std::function<void()> finish);
+
+// A commit of connection `db` begins on the calling thread (its commit hook): a failure of the
+// statement under way is then a failed commit, whose frames may be left in the log.
+void NoteCommitBegun(sqlite3* db);
+// Whether the statement of `db` that just ended on the calling thread began a commit; forgets it.
+bool TakeCommitBegun(sqlite3* db);
 
 // Added to the report of a failed commit whose frames could not be cleared: until the log is
 // emptied, a program that ends without closing the file would bring the change back.

@@ -162,12 +162,14 @@ bool CJetStatement::Stepped(int rc)
 {
     if (rc == SQLITE_ROW)
         return true;
+    sqlite3* db = sqlite3_db_handle(m_stmt);
+    // Only a commit can leave frames of its own in the log; a read that failed left nothing.
+    const bool bCommit = zb::jet::TakeCommitBegun(db);
     if (rc == SQLITE_DONE)
         return false;
-    sqlite3* db = sqlite3_db_handle(m_stmt);
     sqlite3_reset(m_stmt); // clears the failure so that the statement can run again
     CDaoException e = SqliteException(db, rc, m_sql);
-    if (!zb::jet::DropUnflushedCommit(db, rc))
+    if (bCommit && !zb::jet::DropUnflushedCommit(db, rc))
         e.m_strDescription += zb::jet::kFailedFramesLeft;
     throw e;
 }

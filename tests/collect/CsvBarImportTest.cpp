@@ -3,7 +3,7 @@
 #include "HistFixture.h"
 #include "series/QuoteFields.h"
 #include "support/FlushFaults.h"
-#include "support/ReadingProcess.h"
+#include "support/ReaderAtFailure.h"
 
 #include <gmock/gmock.h>
 
@@ -408,7 +408,7 @@ TEST_F(CsvBarImport, ACommitThatFailsAtAFlushIsToldAsItsFailure)
 // commit before it stays in.
 TEST_F(CsvBarImport, ACommitWhoseLogFlushFailedWhileTheFileIsReadStaysOutAfterAKill)
 {
-    enum class EReader { Here, Elsewhere };
+    using zbtest::EReader;
     const struct {
         const char* what;
         EReader reader;
@@ -428,29 +428,19 @@ TEST_F(CsvBarImport, ACommitWhoseLogFlushFailedWhileTheFileIsReadStaysOutAfterAK
         SCOPED_TRACE(c.what);
         // The commit in the log: the stored day's volume, corrected.
         const std::string correct = "UPDATE data SET sell = " + std::to_string(++volume);
-        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
-        if (c.reader == EReader::Elsewhere) {
-            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, correct, "SELECT code FROM data");
-            ASSERT_TRUE(elsewhere->Ready());
-        }
+        zbtest::CReaderAtFailure reader(c.reader, path, correct, "SELECT code FROM data");
+        ASSERT_TRUE(reader.Start());
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            CDaoDatabase chart;
-            CJetStatement reading;
-            if (c.reader == EReader::Here) {
-                chart.Open(path);
-                chart.Execute(correct);
-                reading = chart.Prepare("SELECT code FROM data", true);
-                reading.Step();
-            }
+            reader.Hold();
             zbtest::CFlushFaults::FailNextCommitFlush("01.mdb-wal", c.nError);
             const std::string text = Run({csv});
             _exit(text == std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        elsewhere.reset();
+        reader.Stop();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "not told as unchanged";
         CHistDB restarted;

@@ -7,7 +7,7 @@
 #include "HistFixture.h"
 #include "support/FailingFlush.h"
 #include "support/FlushFaults.h"
-#include "support/ReadingProcess.h"
+#include "support/ReaderAtFailure.h"
 #include "core/VornHttpSettings.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -208,7 +208,7 @@ TEST_F(MultiFileImport, AKillBetweenTheCommitsKeepsNeitherFile)
 // kept journal names) lets the failed commit come back after a kill.
 TEST_F(MultiFileImport, ACommitWhoseLogFlushFailedStaysOutAfterAKill)
 {
-    enum class EReader { None, Here, Elsewhere };
+    using zbtest::EReader;
     const struct {
         const char* what;
         const char* log;       // the file whose commit flush fails
@@ -235,20 +235,12 @@ TEST_F(MultiFileImport, ACommitWhoseLogFlushFailedStaysOutAfterAKill)
         const std::string path = m_pCore->m_strHistDir + "/" + std::string(c.log, 6);
         // A change of the file's own in the log: the log cannot start over under the reader.
         const std::string change = "PRAGMA application_id = 1";
-        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
-        if (c.reader == EReader::Elsewhere) {
-            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, change, "SELECT code FROM data");
-            ASSERT_TRUE(elsewhere->Ready());
-        }
+        zbtest::CReaderAtFailure reader(c.reader, path, change, "SELECT code FROM data");
+        ASSERT_TRUE(reader.Start());
         const int status = EndingSignal([&] {
             CDaoDatabase other;
             other.Open(path);
-            CJetStatement reading;
-            if (c.reader == EReader::Here) {
-                other.Execute(change);
-                reading = other.Prepare("SELECT code FROM data", true);
-                reading.Step();
-            }
+            reader.Hold();
             bool bFailed = false;
             zbtest::CFlushFaults::SetChooser([&](const std::string& flushed, bool bBySqlite) {
                 // The commit's own flush of the log, past the log's header.
@@ -271,7 +263,7 @@ TEST_F(MultiFileImport, ACommitWhoseLogFlushFailedStaysOutAfterAKill)
             if (c.outcome && text == std::string(CCsvBarImport::kFailed) + c.outcome)
                 raise(SIGKILL);
         });
-        elsewhere.reset();
+        reader.Stop();
         ASSERT_EQ(status, SIGKILL);
         Restart();
         EXPECT_EQ(Rows("1301"), m_before1301);

@@ -1,7 +1,7 @@
 // Trades by index and the bulk commands: each all or nothing, a vanished trade changing nothing.
 #include "TradeFixture.h"
 #include "support/FlushFaults.h"
-#include "support/ReadingProcess.h"
+#include "support/ReaderAtFailure.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +94,7 @@ TEST_F(TradeStoreTest, TableNamesForTheChoice)
 // file while its log held a commit: that commit stays.
 TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
 {
-    enum class EReader { None, Here, Elsewhere };
+    using zbtest::EReader;
     const struct {
         int nError;
         long nCode;
@@ -116,22 +116,14 @@ TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
         // A commit in the log before the failing one: the table's name.
         const std::string name = "長期" + std::to_string(++nCase);
         const std::string rename = "UPDATE portname SET name = '" + name + "' WHERE no = 1";
-        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
-        if (c.reader == EReader::Elsewhere) {
-            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, rename, "SELECT code FROM history");
-            ASSERT_TRUE(elsewhere->Ready());
-        }
+        zbtest::CReaderAtFailure reader(c.reader, path, rename, "SELECT code FROM history");
+        ASSERT_TRUE(reader.Start());
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             CDaoDatabase other;
             other.Open(path);
-            CJetStatement reading;
-            if (c.reader == EReader::Here) {
-                other.Execute(rename);
-                reading = other.Prepare("SELECT code FROM history", true);
-                reading.Step();
-            }
+            reader.Hold();
             auto window = std::make_unique<CDaoDatabase>();
             window->Open(path);
             if (c.reader == EReader::None)
@@ -155,7 +147,7 @@ TEST_F(TradeStoreTest, ATradeWhoseCommitFlushFailedStaysOutAfterAKill)
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        elsewhere.reset();
+        reader.Stop();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "not told as error " << c.nCode;
         EXPECT_EQ(Count("SELECT count(*) FROM history WHERE code = '7203'"), 0);

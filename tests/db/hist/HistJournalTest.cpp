@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -138,7 +139,7 @@ TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
         ASSERT_TRUE(fs::exists(Journal())) << commits;
         char tag[5] = {};
         std::ifstream(Journal(), std::ios::binary).read(tag, sizeof tag);
-        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ5") << commits;
+        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ6") << commits;
         const std::vector<std::string> reports = Start();
         EXPECT_EQ(reports.size(), commits == 0 ? 0u : 1u) << commits << ::testing::PrintToString(reports);
         EXPECT_EQ(Mentions(reports, "途中で終わった取込を取り消しました："), commits > 0) << commits;
@@ -266,7 +267,8 @@ TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
          "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
         {"a changed byte in the first step", [](std::string& b) { b[12] ^= 0x01; },
          "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
-        {"a changed byte of the last word summed", [](std::string& b) { b[b.size() - 9] ^= 0x01; },
+        // The checksum ends 24 bytes before the end, where the record of failed commits begins.
+        {"a changed byte of the last word summed", [](std::string& b) { b[b.size() - 24 - 9] ^= 0x01; },
          "取込を含むファイル：01.mdb, 09.mdb, 17.mdb"},
     };
     for (const SCase& c : cases) {
@@ -522,7 +524,8 @@ uint64_t BytewisePrint(const CHistBar& bar)
 
 // A journal that an earlier layout wrote (ZBHJ2: its head before the runs; ZBHJ3: its head after
 // them; both summed and fingerprinted a byte at a time; ZBHJ4: as ZBHJ3, eight bytes at a time;
-// none of them names its writer) and a kill left is still taken back: the
+// none of them names its writer; ZBHJ5: as ZBHJ4 with its writer, without a record of failed
+// commits) and a kill left is still taken back: the
 // row the run deleted comes back, the one it overwrote gets its old values, the one it added
 // goes, and a file the run never committed is left alone.
 TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
@@ -532,9 +535,9 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
         db.Open(m_folder.Hist(n));
         return CHistJournal::StampOf(db);
     };
-    for (const char version : {'2', '3', '4'}) {
+    for (const char version : {'2', '3', '4', '5'}) {
         const bool bHeadFirst = version == '2';
-        const bool bWordSum = version == '4';
+        const bool bWordSum = version >= '4';
         const auto print = [&](const CHistBar& bar) {
             return bWordSum ? CHistJournal::RowPrint(bar) : BytewisePrint(bar);
         };
@@ -575,6 +578,8 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
             putHead();
         else
             put(run);
+        if (version == '5')
+            put(uint32_t(0));   // a writer without a mark
         put(uint32_t(9));
         put(uint32_t(4));
         bytes += "5001";
@@ -605,6 +610,52 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
         EXPECT_EQ(db.QueryValue("SELECT count(*) FROM data WHERE \"date\" = 40003 AND sell = 10").AsInt64(), 1)
             << version;
         EXPECT_EQ(CHistJournal::StampOf(db), before9) << version;
+    }
+}
+
+// The journal records which files' commits failed and may have stayed in their logs, which the
+// next start clears: none when it is written, the files named once their commits failed, and
+// every file where that record was cut short (as by a crash while it changed); a journal of the
+// layout before, without the record, counts every file it names (AJournalOfAnEarlierLayout...).
+TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
+{
+    const struct {
+        const char* what;
+        std::vector<unsigned> failed;      // the files whose commits failed
+        bool bCutShort;                    // the record's second half is left as it was
+        std::vector<unsigned> expected;    // of the files the journal names
+    } cases[] = {
+        {"none failed", {}, false, {}},
+        {"file 09 failed", {9}, false, {9}},
+        {"files 01 and 17 failed", {1, 17}, false, {1, 17}},
+        {"the record cut short", {9}, true, {1, 9, 17}},
+    };
+    const CHistBar bar{1, 1, 1, 1, 10};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHistJournal journal(m_folder.File("HistDBJ"), 19, m_folder.File("ZembraxJ.lock"));
+        for (int k = 0; k < 3; ++k)
+            journal.NoteInsert(unsigned(kFiles[k]), kCodes[k], 40100.0, bar);
+        journal.Write({1, 9, 17}, std::vector<int32_t>(19, 0));
+        if (!c.failed.empty())
+            journal.NoteFailedCommits(c.failed);
+        if (c.bCutShort) {
+            // The complement at the journal's end still says that no file failed.
+            const uint64_t none = ~uint64_t(0);
+            const int fd = ::open(Journal().c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::pwrite(fd, &none, sizeof none, off_t(fs::file_size(Journal()) - sizeof none)), ssize_t(sizeof none));
+            ::close(fd);
+        }
+        CHistJournal::SContent content;
+        std::string why;
+        ASSERT_EQ(journal.Find(content, why), CHistJournal::EFound::Read) << why;
+        std::vector<unsigned> failed;
+        for (int n : kFiles)
+            if (content.m_failed.at(unsigned(n)))
+                failed.push_back(unsigned(n));
+        EXPECT_EQ(failed, c.expected);
+        journal.Remove();
     }
 }
 

@@ -6,7 +6,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
 #include "support/FlushFaults.h"
-#include "support/ReadingProcess.h"
+#include "support/ReaderAtFailure.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,11 +143,7 @@ TEST(JetDiskFault, ACommitFlushesItsLogBeforeItReturns)
 // What was committed before stays.
 TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
 {
-    enum class EReader {
-        None,        // nobody reads the file at the failure
-        Here,        // another connection of the failing process is inside a read of the log
-        Elsewhere,   // another process is inside a read of the log
-    };
+    using zbtest::EReader;
     const struct {
         const char* what;
         bool bTransaction;     // COMMIT of a transaction, else a statement on its own
@@ -174,27 +171,19 @@ TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
         }
         // The log holds a commit (10) when the failing one is written: a reader that began after
         // it keeps the log from being emptied.
-        std::unique_ptr<zbtest::CReadingProcess> elsewhere;
-        if (c.reader == EReader::Elsewhere) {
-            elsewhere = std::make_unique<zbtest::CReadingProcess>(path, "INSERT INTO t VALUES (10)", "SELECT n FROM t");
-            ASSERT_TRUE(elsewhere->Ready());
-        }
+        zbtest::CReaderAtFailure reader(c.reader, path, "INSERT INTO t VALUES (10)", "SELECT n FROM t");
+        ASSERT_TRUE(reader.Start());
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             CDaoDatabase other;
-            CJetStatement reading;
-            if (c.bOtherKilled || c.reader == EReader::Here)
+            if (c.bOtherKilled)
                 other.Open(path);
             auto db = std::make_unique<CDaoDatabase>();
             db->Open(path);
-            if (c.reader == EReader::Here) {
-                other.Execute("INSERT INTO t VALUES (10)");
-                reading = other.Prepare("SELECT n FROM t", true);
-                reading.Step();
-            } else if (c.reader == EReader::None) {
+            reader.Hold();
+            if (c.reader == EReader::None)
                 db->Execute("INSERT INTO t VALUES (10)");
-            }
             zbtest::CFlushFaults::FailNextCommitFlush("t.db-wal", EIO);
             const SFailure failure = FailureOf([&] {
                 if (!c.bTransaction) {
@@ -214,7 +203,7 @@ TEST(JetDiskFault, ACommitWhoseLogFlushFailedStaysFailedAfterAKill)
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        elsewhere.reset();
+        reader.Stop();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit did not fail, or was told as left in the log";
         CDaoDatabase db;
@@ -275,6 +264,100 @@ TEST(JetDiskFault, TheFailingConnectionsOwnReadIsFinishedBeforeItsLogIsCleared)
         db.Open(path);
         EXPECT_EQ(db.QueryValue("SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)").AsString(), "1,10");
     }
+}
+
+namespace {
+
+// Reads of the file whose path ends with `name` fail as on a network share whose server lost the
+// file's handle (ESTALE; SQLite takes EIO for a damaged file system), through the system calls of
+// SQLite's own file system, while one lives.
+class CFailingReads {
+public:
+    explicit CFailingReads(std::string name)
+    {
+        s_name = std::move(name);
+        m_pVfs = sqlite3_vfs_find(nullptr);
+        for (SCall& call : s_calls) {
+            call.real = m_pVfs->xGetSystemCall(m_pVfs, call.name);
+            if (call.real)
+                m_pVfs->xSetSystemCall(m_pVfs, call.name, call.failing);
+        }
+    }
+    ~CFailingReads()
+    {
+        for (SCall& call : s_calls)
+            if (call.real)
+                m_pVfs->xSetSystemCall(m_pVfs, call.name, call.real);
+    }
+    CFailingReads(const CFailingReads&) = delete;
+    CFailingReads& operator=(const CFailingReads&) = delete;
+
+private:
+    struct SCall {
+        const char* name;
+        sqlite3_syscall_ptr failing;
+        sqlite3_syscall_ptr real;
+    };
+    static bool Fails(int fd)
+    {
+        char link[64];
+        char target[4096] = {};
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t size = ::readlink(link, target, sizeof target - 1);
+        return size >= ssize_t(s_name.size()) && s_name == target + (size - ssize_t(s_name.size()));
+    }
+    static ssize_t Read(int fd, void* buf, size_t size)
+    {
+        return Fails(fd) ? (errno = ESTALE, -1) : reinterpret_cast<ssize_t (*)(int, void*, size_t)>(s_calls[0].real)(fd, buf, size);
+    }
+    static ssize_t Pread(int fd, void* buf, size_t size, off_t off)
+    {
+        return Fails(fd) ? (errno = ESTALE, -1)
+                         : reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(s_calls[1].real)(fd, buf, size, off);
+    }
+    static ssize_t Pread64(int fd, void* buf, size_t size, off64_t off)
+    {
+        return Fails(fd) ? (errno = ESTALE, -1)
+                         : reinterpret_cast<ssize_t (*)(int, void*, size_t, off64_t)>(s_calls[2].real)(fd, buf, size, off);
+    }
+
+    sqlite3_vfs* m_pVfs = nullptr;
+    static inline std::string s_name;
+    static inline SCall s_calls[] = {
+        {"read", reinterpret_cast<sqlite3_syscall_ptr>(&Read), nullptr},
+        {"pread", reinterpret_cast<sqlite3_syscall_ptr>(&Pread), nullptr},
+        {"pread64", reinterpret_cast<sqlite3_syscall_ptr>(&Pread64), nullptr},
+    };
+};
+
+} // namespace
+
+// A read that fails on the disk left nothing in the log: it is told as the read failure it is,
+// never as a failed commit left in the log, also while another connection holds the file's write
+// lock, so that nothing could be cleared out of the log.
+TEST(JetDiskFault, AReadThatFailedIsNoFailedCommit)
+{
+    zbtest::CTempDir dir;
+    const std::string path = dir.File("t.db");
+    CDaoDatabase db, other;
+    db.Create(path);
+    db.Execute("CREATE TABLE t (n INTEGER)");
+    db.Execute("INSERT INTO t VALUES (1)");
+    // The table in the file itself, where a connection that has not read it yet reads it.
+    db.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    db.Close();
+    db.Open(path);
+    other.Open(path);
+    other.Execute("BEGIN IMMEDIATE");
+    SFailure failure;
+    {
+        CFailingReads failing("/t.db");
+        failure = FailureOf([&] { db.QueryValue("SELECT count(*) FROM t"); });
+    }
+    other.Execute("ROLLBACK");
+    EXPECT_EQ(failure.nCode, kErrReserved) << failure.strText;
+    EXPECT_EQ(failure.strText.find(kFailedFramesLeft), std::string::npos) << failure.strText;
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").AsInt64(), 1);
 }
 
 // SQLite flushes the folder after it makes a log but keeps that flush's result to itself: a
