@@ -8,6 +8,7 @@
 #include "RecordedText.h"
 #include "support/AnotherUser.h"
 #include "support/FlushFaults.h"
+#include "support/OwnDisk.h"
 
 #include "core/ReportLog.h"
 
@@ -26,8 +27,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -37,7 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSkipped = 77;   // a child's exit status: the test cannot run here
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 std::string ReadAll(const std::string& path)
@@ -186,26 +184,16 @@ protected:
     {
         const std::string disk = m_folder.File("disk");
         fs::create_directory(disk);
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            // A mount of this process's own, gone with it.
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", disk.c_str(), "tmpfs", 0, ("size=" + std::to_string(megabytes) + "m").c_str()) != 0)
-                _exit(kSkipped);
+        const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(disk, std::to_string(megabytes) + "m", [&] {
             fs::copy_file(m_folder.File("ZembraxJ.mdb"), disk + "/ZembraxJ.mdb");
             fs::copy(m_folder.File("HistDBJ"), disk + "/HistDBJ");
             ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
             body(disk);
-            std::fflush(nullptr);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kSkipped)
-            GTEST_SKIP() << "a file system of its own needs the right to mount (uid " << geteuid() << ")";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            return !::testing::Test::HasFailure();
+        });
+        if (result == zbtest::EOwnDisk::NoRight)
+            GTEST_SKIP() << zbtest::NoMountRightText();
+        EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
     }
 
     CHistTestFolder m_folder;

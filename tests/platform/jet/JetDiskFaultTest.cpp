@@ -6,14 +6,13 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetTransaction.h"
 #include "support/FlushFaults.h"
+#include "support/OwnDisk.h"
 #include "support/ReaderAtFailure.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +29,6 @@ using namespace zb::jet;
 
 namespace {
 
-constexpr int kSkipped = 77;   // a child's exit status: the test cannot run here
 
 struct SFailure {
     long nCode = 0;
@@ -84,12 +82,7 @@ TEST(JetDiskFault, AFullDiskIsNotEnoughSpaceAndOtherFaultsStayReserved)
 TEST(JetDiskFault, ADatabaseOnAFullDiskIsNotEnoughSpace)
 {
     zbtest::CTempDir dir;
-    const pid_t child = fork();
-    if (child == 0) {
-        // A mount of this process's own, gone with it.
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
-            _exit(kSkipped);
+    const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(dir.Path(), "256k", [&] {
         {
             CDaoDatabase db;
             db.Create(dir.File("t.db"));
@@ -104,14 +97,11 @@ TEST(JetDiskFault, ADatabaseOnAFullDiskIsNotEnoughSpace)
         const SFailure failure = FailureOf([&] { db.Open(dir.File("t.db")); });
         if (failure.nCode != kErrDiskFull)
             std::fprintf(stderr, "%ld %s\n", failure.nCode, failure.strText.c_str());
-        _exit(failure.nCode == kErrDiskFull ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kSkipped)
-        GTEST_SKIP() << "a file system of its own needs the right to mount (uid " << geteuid() << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return failure.nCode == kErrDiskFull;
+    });
+    if (result == zbtest::EOwnDisk::NoRight)
+        GTEST_SKIP() << zbtest::NoMountRightText();
+    EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
 }
 
 // A commit that returns is on the disk: its log is flushed by the commit itself, also while
