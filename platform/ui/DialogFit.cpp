@@ -133,12 +133,11 @@ wxSize TextFitSize(wxWindow* pControl)
         // An ellipsized text shortens itself to the room it gets.
         if (pStatic->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
             return wxSize();
-        // With its widest value, as much wider than now as that value's text is than the text
-        // it shows (the toolkit adds its own room around a label's text).
+        // At least its widest value's text, with the pixel or two the toolkit adds beside a
+        // label's text.
         wxSize size = pStatic->GetBestSize();
         if (const auto widest = WidestValues().find(pStatic); widest != WidestValues().end())
-            size.x += std::max(0, pStatic->GetTextExtent(widest->second).x -
-                                      pStatic->GetTextExtent(pStatic->GetLabel()).x);
+            size.IncTo(wxSize(pStatic->GetTextExtent(widest->second).x + pStatic->FromDIP(2), 0));
         return size;
     }
     if (dynamic_cast<wxAnyButton*>(pControl) || dynamic_cast<wxCheckBox*>(pControl) ||
