@@ -177,7 +177,7 @@ void CMainFrame::CreateMainMenu()
     pFile->Append(wxID_PREVIEW, U("印刷プレビュー(&V)"));
     pFile->Append(wxID_PRINT_SETUP, U("プリンタの設定(&R)..."));
     pFile->AppendSeparator();
-    pFile->Append(wxID_NEW, U("ボードの再作成(&N)\tCtrl+N"));
+    pFile->Append(wxID_NEW, U("ボードの再作成(&B)\tCtrl+N"));
     pFile->Append(wxID_EXIT, U("Zembraxの終了(&X)"));
 
     auto* pEdit = new wxMenu;

@@ -8,6 +8,7 @@
 #include "core/VornTool.h"
 #include "res/CommandIds.h"
 
+#include <wx/control.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -102,8 +103,10 @@ void CPopMenu::FillMenu(const std::string& strCode, const std::string& strName, 
         return;
     m_pMenu->Check(cmd::ID_NEW_BROWSER, Core().m_bOldIE);
     const std::array<std::string, 3> names = CWebServices(Core()).GetFavoriteNames();
+    // A stored name's "&" is text, not a mnemonic.
     for (int n = 0; n < 3; ++n)
-        m_pMenu->SetLabel(cmd::kFavorite[n], wxString::FromUTF8(CStockLinks::FavoriteLabel(names[n])));
+        m_pMenu->SetLabel(cmd::kFavorite[n],
+                          wxControl::EscapeMnemonics(wxString::FromUTF8(CStockLinks::FavoriteLabel(names[n]))));
     for (int nId : CStockLinks::DisabledItems(strCode, *m_pTool))
         m_pMenu->Enable(nId, false);
 }

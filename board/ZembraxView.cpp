@@ -32,6 +32,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -58,7 +59,7 @@ const wxPoint kTipOffset(12, 20);
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 // A group's menu label: its name and member count (the stored label's tab would read as an
-// accelerator here).
+// accelerator here, an "&" as a mnemonic).
 wxString GroupLabel(int nGroup)
 {
     std::string strLabel = GetAppCore() ? GetAppCore()->m_strGroupLabel[nGroup] : std::to_string(nGroup);
@@ -66,7 +67,7 @@ wxString GroupLabel(int nGroup)
         if (c == '\t')
             c = ' ';
     }
-    return U(strLabel.empty() ? std::to_string(nGroup) : strLabel);
+    return wxControl::EscapeMnemonics(U(strLabel.empty() ? std::to_string(nGroup) : strLabel));
 }
 const char* const kBasisItems[] = {"前日終値", "当日始値", "当日安値", "当日高値"};
 

@@ -162,7 +162,7 @@ wxMenu* MakeViewMenu()
                             {CChartFrame2::ID_STATUSBAR, "ｽﾃｰﾀｽﾊﾞｰ(&S)", true}});
     auto* pView = MakeMenu({{ID_CHART_PREV, "前のチャート(&B)"}, {ID_CHART_NEXT, "次のチャート(&N)"},
                             {ID_CHART_SLIDE_SHOW, "スライドショー(&S)"}, {0, ""}, {ID_SCALE_UP, "up(&U)"},
-                            {ID_SCALE_DOWN, "down(&N)"}, {0, ""}});
+                            {ID_SCALE_DOWN, "down(&D)"}, {0, ""}});
     pView->AppendSubMenu(pBars, U("ﾂｰﾙ･ｽﾃｰﾀｽﾊﾞｰの非・表示(&T)"));
     pView->AppendCheckItem(ID_SHOW_CROSS, U("十字カーソル表示"));
     pView->AppendCheckItem(ID_SHOW_TOOLTIP, U("ツールチップ表示"));

@@ -95,9 +95,11 @@ void CChartView2::BindMouse()
     Bind(wxEVT_LEAVE_WINDOW, &CChartView2::OnMotion, this);
     Bind(wxEVT_LEFT_DOWN, &CChartView2::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CChartView2::OnLeftUp, this);
+    // A pointer that comes in rests on the chart at once, also where no move follows (put there,
+    // or uncovered by a window that went).
     Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& e) {
         m_bOriginKnown = false;
-        e.Skip();
+        OnMotion(e);
     });
     m_pTopWindow = wxGetTopLevelParent(this);
     if (m_pTopWindow)
@@ -110,9 +112,9 @@ void CChartView2::BindMouse()
     BindDrawCommands();
     if (m_pFrame)
         m_pFrame->Bind(wxEVT_ACTIVATE, &CChartView2::OnFrameActivate, this);
-    // So does any other window that comes to the front, also while the keys were elsewhere
-    // (the main window's) and the chart only had the resting pointer: a dialog opened then
-    // stood under a tooltip and beside a cross that stayed until the next chart opened.
+    // So does any other window that comes to the front, whichever window has the keys: the tip
+    // and the cross belong to a pointer resting on the chart the user sees, and a window in
+    // front of it takes that away even where the chart's own frame was not the active one.
     CFrontWatch::Watch(this, [this] { DropPointerFeedback(); });
 }
 
@@ -259,9 +261,8 @@ void CChartView2::SetCursorShape(int nShape)
 }
 
 // The toolkit tells the view when the pointer leaves it, so the pointer is held only while a
-// button is down (and the toolkit holds it then as well). Held for a mere hover, it made the
-// toolkit hand the view, once it had an X window of its own (as XIM gives it), moves that were
-// meant for the board after the pointer had gone there.
+// button is down (and the toolkit holds it then as well). A hover holds nothing: a held pointer
+// sends the view the moves meant for the windows the pointer goes on to.
 void CChartView2::Capture(bool bOn)
 {
     if (bOn && !HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))

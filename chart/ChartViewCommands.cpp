@@ -12,6 +12,7 @@
 #include "res/ChartCommandIds.h"
 #include "script/ui/DlgVBSOutput2.h"
 
+#include <wx/control.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -23,15 +24,13 @@ namespace {
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
-// "&" would read as a mnemonic in a menu text.
-std::string MenuText(std::string text)
+// A stored name in a menu text: its "&" would read as a mnemonic.
+wxString MenuText(const std::string& text)
 {
-    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 2))
-        text.insert(at, 1, '&');
-    return text;
+    return wxControl::EscapeMnemonics(U(text));
 }
 
-std::string GroupMenuText(int nGroup)
+wxString GroupMenuText(int nGroup)
 {
     const CZembraxAppCore* pCore = GetAppCore();
     const std::string name = pCore ? pCore->m_strGroupName[nGroup] : std::string();
@@ -344,7 +343,7 @@ wxMenu* CChartView2::MakeStockMenu()
     pCopy->Append(cmd::ID_COPY_LIST_APPEND, U("追加モード"));
     const size_t at = 15;
     pMenu->Insert(at, wxID_ANY, U("チャートリストをボードへコピー"), pCopy);
-    pMenu->Insert(at, cmd::ID_LIST_REMOVE, U("[" + MenuText(doc.GetTitle()) + "]をチャートリストから削除"));
+    pMenu->Insert(at, cmd::ID_LIST_REMOVE, "[" + MenuText(doc.GetTitle()) + U("]をチャートリストから削除"));
     pMenu->InsertSeparator(at);
     pMenu->Insert(0, cmd::ID_COMPARE_CHART, U("比較チャート"));
 
@@ -353,7 +352,7 @@ wxMenu* CChartView2::MakeStockMenu()
     const bool grouped = doc.m_nRegistGroup >= 0 && doc.m_nRegistGroup < CChartDocData::kGroupCount;
     pMenu->Enable(cmd::ID_GROUP_DEL_UPDATE, grouped);
     for (int g = 0; g < CChartDocData::kGroupCount; ++g) {
-        pMenu->SetLabel(cmd::kRegistToGroup[g], U(GroupMenuText(g)));
+        pMenu->SetLabel(cmd::kRegistToGroup[g], GroupMenuText(g));
         pMenu->Enable(cmd::kRegistToGroup[g], g != doc.m_nRegistGroup);
     }
     return pMenu;

@@ -120,13 +120,26 @@ void CDlgHistoryEdit::CreateControls()
 
 void CDlgHistoryEdit::DeclareWidestValues()
 {
+    // The entry takes a price up to 1,000,000,000 yen (here with a decimal) and up to
+    // 100,000,000 shares; the fee's rate in percent with its decimals, its fixed part in yen,
+    // the tax rate.
+    CTradeEntry widest;
+    widest.m_strPrice = "999999999.9";
+    widest.m_strShares = "100000000";
+    widest.m_strCoef1 = "99.9999";
+    widest.m_strCoef2 = "10000000";
+    widest.m_strCTax = "99.99";
     zbui::FitWidestValue(m_pDate, zbui::kWidestDay);
-    zbui::FitWidestValue(m_pPrice, zbui::kWidestPrice);
-    zbui::FitWidestValue(m_pShares, zbui::kWidestShares);
-    // The fee's rate in percent with its decimals, its fixed part in yen, the tax rate.
-    zbui::FitWidestValue(m_pCoef1, "99.9999");
-    zbui::FitWidestValue(m_pCoef2, "999999");
-    zbui::FitWidestValue(m_pCTax, "99.99");
+    zbui::FitWidestValue(m_pPrice, U(widest.m_strPrice));
+    zbui::FitWidestValue(m_pShares, U(widest.m_strShares));
+    zbui::FitWidestValue(m_pCoef1, U(widest.m_strCoef1));
+    zbui::FitWidestValue(m_pCoef2, U(widest.m_strCoef2));
+    zbui::FitWidestValue(m_pCTax, U(widest.m_strCTax));
+    // The amounts shown are worked out from those boxes: as wide as their widest values make them.
+    const CTradeEntry::SShown shown = widest.Recalc();
+    zbui::FitWidestValue(m_pAmount, U(shown.amount));
+    zbui::FitWidestValue(m_pFee, U(shown.fee));
+    zbui::FitWidestValue(m_pCTaxShown, U(shown.ctax));
 }
 
 int CDlgHistoryEdit::ShowModal()

@@ -78,6 +78,7 @@ void CChartMouse::OnCaptureLost()
 
 void CChartMouse::OnCursorRefresh()
 {
+    m_bResting = false;
     if (Doc().m_bWin9x || Doc().m_bMouseDown)
         return;
     EraseFeedback();
@@ -86,6 +87,7 @@ void CChartMouse::OnCursorRefresh()
 
 void CChartMouse::OnPopMenuDone()
 {
+    m_bResting = false;
     EraseFeedback();
     m_ptCross = {};
 }
@@ -176,6 +178,7 @@ void CChartMouse::OnMouseMove(int x, int y, long long scroll)
 {
     CChartDocData& doc = Doc();
     m_ptMouse = {x, y};
+    m_bResting = x >= 0 && y >= 0 && x < m_wnd.ClientWidth() && y < m_wnd.ClientHeight();
     if (m_ptMouse == m_ptCross && scroll == m_nCrossScroll) {
         if (!doc.m_bMouseDown)
             m_wnd.StartRestTimer();
@@ -204,16 +207,24 @@ void CChartMouse::UpdateTip(int x, int y, long long scroll)
     const bool inClient = x >= 0 && y >= 0 && x < m_wnd.ClientWidth() && y < m_wnd.ClientHeight();
     if (!m_view.m_rcPlot.Contains(x + scroll, y) || (!inClient && !doc.m_bMouseDown) ||
         (!doc.m_param.m_nMouseToolTip && !doc.m_bMouseDown)) {
-        m_wnd.HideTip();
+        HideTip();
         return;
     }
     const std::vector<std::string> lines =
         doc.m_bMouseDown ? m_view.MakeMeasureTip(m_ptPress.x, m_ptPress.y, m_nPressScroll, x, y, scroll)
                          : m_view.MakeBarTip(x, y, scroll);
     if (lines.empty())
-        m_wnd.HideTip();
-    else
+        HideTip();
+    else {
         m_wnd.ShowTip(lines);
+        m_bTipShown = true;
+    }
+}
+
+void CChartMouse::HideTip()
+{
+    m_bTipShown = false;
+    m_wnd.HideTip();
 }
 
 // ---- feedback
@@ -426,13 +437,15 @@ void CChartMouse::OnPictureRepainted(long long scroll)
         return;
     }
     m_shown.clear();
-    if (scroll != m_nCrossScroll) {
-        m_ptCross = {};
-        m_nCrossScroll = scroll;
+    m_ptCross = {};
+    m_nCrossScroll = scroll;
+    // The pointer rests where its last move left it: the cross and the tip show the bar under it
+    // in the picture now shown (another period, another scroll position).
+    if (!m_bResting)
         return;
-    }
-    if (!(m_ptCross == SPoint{}))
-        DrawCursor(m_ptCross.x, m_ptCross.y, scroll);
+    if (m_bTipShown)
+        UpdateTip(m_ptMouse.x, m_ptMouse.y, scroll);
+    DrawCursor(m_ptMouse.x, m_ptMouse.y, scroll);
 }
 
 // ---- press and release
@@ -449,7 +462,7 @@ void CChartMouse::OnLButtonDown(int x, int y, long long scroll)
         return;
     }
     if (doc.m_param.m_nMouseToolTip)
-        m_wnd.HideTip();
+        HideTip();
     DrawCursor(m_ptCross.x, m_ptCross.y, m_nCrossScroll);
     if (doc.m_bDrawMode && doc.m_nDrawTool == 2 && doc.m_nHitKind == 0) {
         m_ptCross = {};
@@ -498,7 +511,7 @@ void CChartMouse::OnLButtonUp(int x, int y, long long scroll)
     EndMouseCapture();
     if (!doc.m_bMouseDown)
         return;
-    m_wnd.HideTip();   // the drag's measure goes with it; the next move shows the bar again
+    HideTip();   // the drag's measure goes with it; the next move shows the bar again
     if (!doc.m_bDrawMode && doc.IsEdgeHit()) {
         EndEdgeDrag(y);
         return;

@@ -32,8 +32,8 @@ public:
     void OnCursorRefresh();
     // A context menu has closed: the cross left at its point goes.
     void OnPopMenuDone();
-    // After the picture was painted anew: the cross comes back where it stood (gone when the
-    // chart scrolled), a drag's feedback is drawn again.
+    // After the picture was painted anew: while the pointer rests on the view, the cross and a
+    // shown tip show the bar under it in the new picture; a drag's feedback is drawn again.
     void OnPictureRepainted(long long scroll);
 
     // Draws the feedback of the current state at a client point and remembers the point;
@@ -48,6 +48,10 @@ public:
     SPoint m_ptPress;
     long long m_nPressScroll = 0;
     SPoint m_ptMouse;
+    // The pointer rests on the view: its last move lay inside the client area, and neither a
+    // menu nor a window in front took the feedback away since.
+    bool m_bResting = false;
+    bool m_bTipShown = false;   // the bar's or the drag's tip shows (a click hides it until the next move)
 
 private:
     // One piece of inverted feedback in client coordinates: segments of one pen width.
@@ -62,6 +66,7 @@ private:
     };
 
     CChartDocData& Doc() { return m_view.Doc(); }
+    void HideTip();
     void BeginMouseCapture();
     void EndMouseCapture();
     void HoverDrawing(int x, int y, long long scroll);

@@ -86,17 +86,28 @@ std::map<const wxWindow*, wxString>& WidestValues()
     return widest;
 }
 
+// Kept until the window is destroyed.
+void KeepWidestValue(wxWindow* pWindow, const wxString& strWidest)
+{
+    if (WidestValues().emplace(pWindow, strWidest).second)
+        pWindow->Bind(wxEVT_DESTROY, [pWindow](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == pWindow)
+                WidestValues().erase(pWindow);
+            event.Skip();
+        });
+    WidestValues()[pWindow] = strWidest;
+}
+
 } // namespace
 
 void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest)
 {
-    if (WidestValues().emplace(pBox, strWidest).second)
-        pBox->Bind(wxEVT_DESTROY, [pBox](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == pBox)
-                WidestValues().erase(pBox);
-            event.Skip();
-        });
-    WidestValues()[pBox] = strWidest;
+    KeepWidestValue(pBox, strWidest);
+}
+
+void FitWidestValue(wxStaticText* pLabel, const wxString& strWidest)
+{
+    KeepWidestValue(pLabel, strWidest);
 }
 
 wxString WidestValueOf(const wxWindow* pBox)
@@ -122,7 +133,12 @@ wxSize TextFitSize(wxWindow* pControl)
         // An ellipsized text shortens itself to the room it gets.
         if (pStatic->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
             return wxSize();
-        return pStatic->GetBestSize();
+        // At least its widest value's text, with the pixel or two the toolkit adds beside a
+        // label's text.
+        wxSize size = pStatic->GetBestSize();
+        if (const auto widest = WidestValues().find(pStatic); widest != WidestValues().end())
+            size.IncTo(wxSize(pStatic->GetTextExtent(widest->second).x + pStatic->FromDIP(2), 0));
+        return size;
     }
     if (dynamic_cast<wxAnyButton*>(pControl) || dynamic_cast<wxCheckBox*>(pControl) ||
         dynamic_cast<wxRadioButton*>(pControl) || dynamic_cast<wxSpinCtrl*>(pControl) ||

@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 
@@ -20,7 +21,8 @@ inline constexpr const char* kWidestShares = "99999999";
 inline constexpr const char* kWidestPercent = "+999.99";
 
 // The size a control needs for its text: its best size; for a single-line edit the width of the
-// text it holds or the widest value it takes, whichever is wider; (0, 0) for windows whose size is their layout's choice (lists, multi-line
+// text it holds or the widest value it takes, whichever is wider; for a label given a widest
+// value, at least that value's size; (0, 0) for windows whose size is their layout's choice (lists, multi-line
 // edits, group boxes, drawn windows).
 wxSize TextFitSize(wxWindow* pControl);
 
@@ -29,7 +31,13 @@ wxSize TextFitSize(wxWindow* pControl);
 // one. Kept until the box is destroyed; TextFitSize counts it.
 void FitWidestValue(wxTextCtrl* pBox, const wxString& strWidest);
 
-// The widest value an input box was given by FitWidestValue; empty when it was given none.
+// Gives a label that shows a computed amount (a sum worked out from the boxes' values) the room
+// for the widest amount those boxes make, whatever it shows now: a label sized for its first text
+// cuts a longer one short.
+void FitWidestValue(wxStaticText* pLabel, const wxString& strWidest);
+
+// The widest value an input box or a label was given by FitWidestValue; empty when it was given
+// none.
 wxString WidestValueOf(const wxWindow* pBox);
 
 // Raises the minimum size of every control under pTop to TextFitSize, and of every group box's

@@ -408,7 +408,39 @@ std::vector<std::string> FaultsNow(wxDialog& dlg)
     return faults;
 }
 
+// The input boxes under pParent that their dialog gave a widest value.
+void BoxesWithWidestValues(wxWindow* pParent, std::vector<wxTextCtrl*>& boxes)
+{
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (pChild->IsTopLevel())
+            continue;
+        auto* pBox = dynamic_cast<wxTextCtrl*>(pChild);
+        if (pBox && pBox->IsShownOnScreen() && pBox->IsEditable() && !zbui::WidestValueOf(pBox).empty())
+            boxes.push_back(pBox);
+        BoxesWithWidestValues(pChild, boxes);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> WidestValueFaults(wxDialog& dlg)
+{
+    std::vector<wxTextCtrl*> boxes;
+    BoxesWithWidestValues(&dlg, boxes);
+    if (boxes.empty())
+        return {};
+    std::vector<wxString> kept;
+    for (wxTextCtrl* pBox : boxes) {
+        kept.push_back(pBox->GetValue());
+        pBox->SetValue(zbui::WidestValueOf(pBox));
+    }
+    Pump(60);
+    std::vector<std::string> faults = LayoutFaults(dlg);
+    for (size_t n = 0; n < boxes.size(); ++n)
+        boxes[n]->SetValue(kept[n]);
+    Pump(60);
+    return faults;
+}
 
 // The faults of a dialog. On a loaded machine the toolkit may still be giving a just mapped
 // dialog's controls their final sizes: a fault is one that stays while the toolkit settles.
@@ -462,6 +494,9 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
             const SDialog& step = chain[nDone++];
             for (const std::string& fault : LayoutFaults(*pDlg))
                 ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            for (const std::string& fault : WidestValueFaults(*pDlg))
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string()
+                              << "\" with the widest values in its boxes: " << fault;
             if (const std::string fault = TitleFault(*pDlg); !fault.empty())
                 ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
             if (step.inside)

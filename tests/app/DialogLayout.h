@@ -3,7 +3,7 @@
 // (a group box's own controls out of the room inside its frame), none is smaller than its best
 // size, an input box shows the widest value it takes (its range, its choices, its length, or the
 // widest value its dialog declares for it) in its own font, and no static text or group box title is cut short where
-// the toolkit shows it. Property sheets are checked on every page. The
+// the toolkit shows it, also while the boxes hold the widest values declared for them. Property sheets are checked on every page. The
 // dialogs are opened as a user opens them, by a command or a button given to the checker.
 #pragma once
 
@@ -22,6 +22,11 @@ void Pump(int nMs = 60);
 
 // What does not fit in dlg, one text a fault.
 std::vector<std::string> LayoutFaults(wxDialog& dlg);
+
+// What does not fit in dlg while each input box given a widest value holds it (as typed): the
+// labels that show amounts worked out from the boxes show them whole. The boxes get their values
+// back after.
+std::vector<std::string> WidestValueFaults(wxDialog& dlg);
 
 // Inside a shown dialog: gives `act` (a button's work, a run) and checks the texts it set.
 void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::function<void()>& act);

@@ -1,8 +1,12 @@
 // The help pages name the program's menus as they are: every menu path a page gives
 // ("ﾌｧｲﾙ(F)→時系列データのインポート(N)→csvファイル(1)") leads through the real menus of the main
 // window or of a chart window to a command. The pages' text runs on across their source lines:
-// a line break inside Japanese text would show as a space.
+// a line break inside Japanese text would show as a space. Every menu of the program reaches
+// each of its items by a key of its own.
 #include "board/BordWindow.h"
+#include "board/ZembraxView.h"
+#include "board/lists/ListMenu.h"
+#include "chart/ChartView2.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "db/hist/HistDB.h"
@@ -10,10 +14,14 @@
 #include "tests/app/HelpSource.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -88,6 +96,64 @@ bool Walks(wxMenuBar* pBar, const std::vector<wxString>& path)
     }
     return true;
 }
+
+// The access key of a menu label: the character after a single "&", in upper case; 0 when the
+// label has none.
+wxUniChar AccessKey(const wxString& label)
+{
+    const wxString text = label.BeforeFirst('\t');
+    for (size_t n = 0; n + 1 < text.size(); ++n) {
+        if (text[n] != '&')
+            continue;
+        if (text[n + 1] != '&')
+            return wxString(text[n + 1]).Upper()[0];
+        ++n;
+    }
+    return 0;
+}
+
+// The items of a menu, and of its submenus, whose access key an item above them in the same
+// menu has already.
+void SharedKeys(const wxString& where, wxMenu* pMenu, std::vector<std::string>& faults)
+{
+    std::map<wxUint32, wxString> seen;
+    for (wxMenuItem* pItem : pMenu->GetMenuItems()) {
+        if (pItem->IsSeparator())
+            continue;
+        const wxString label = pItem->GetItemLabel();
+        if (const wxUniChar key = AccessKey(label); key != 0) {
+            const auto [it, added] = seen.emplace(key.GetValue(), label);
+            if (!added)
+                faults.push_back((where + ": " + it->second + " / " + label).utf8_string());
+        }
+        if (pItem->IsSubMenu())
+            SharedKeys(where + "→" + label, pItem->GetSubMenu(), faults);
+    }
+}
+
+void SharedKeys(const wxString& where, wxMenuBar* pBar, std::vector<std::string>& faults)
+{
+    auto pTitles = std::make_unique<wxMenu>();
+    for (size_t n = 0; n < pBar->GetMenuCount(); ++n) {
+        pTitles->Append(wxID_ANY, pBar->GetMenuLabel(n));
+        SharedKeys(where + "→" + pBar->GetMenuLabel(n), pBar->GetMenu(n), faults);
+    }
+    SharedKeys(where, pTitles.get(), faults);
+}
+
+// The records of the menu commands the frame is given, whoever then handles them.
+class CCommandLog : public wxEventFilter {
+public:
+    CCommandLog() { wxEvtHandler::AddFilter(this); }
+    ~CCommandLog() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU)
+            m_ids.push_back(event.GetId());
+        return Event_Skip;
+    }
+    std::vector<int> m_ids;
+};
 
 class HelpMenuPathsTest : public ::testing::Test {
 protected:
@@ -196,4 +262,62 @@ TEST_F(HelpMenuPathsTest, TheMenuPageListsEveryItemOfItsMenus)
         }
     }
     EXPECT_GE(nLists, 4u);
+}
+
+// No two items of one menu share an access key: the key would reach only the first of them.
+// The menu bars of the main window and of a chart, their submenus and the context menus, the
+// ones built from stored names among them (group names with an "&" in them).
+TEST_F(HelpMenuPathsTest, NoTwoItemsOfAMenuShareAnAccessKey)
+{
+    for (int g = 0; g < 20; ++g)
+        m_board.m_pCore->m_strGroupLabel[g] = m_board.m_pCore->m_strGroupName[g] = "R&D " + std::to_string(g);
+    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+    ASSERT_GE(nSlot, 0);
+    auto* pChart = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    ASSERT_NE(pChart, nullptr);
+    CChartView2* pChartView = pChart->GetView(0);
+    std::vector<std::string> faults;
+    SharedKeys("main window", m_board.m_pFrame->GetMenuBar(), faults);
+    SharedKeys("chart", pChart->GetMenuBar(), faults);
+    // The stock menus belong to their popups; the others are the caller's.
+    SharedKeys("board tile", m_board.m_pView->MakeStockMenu(0), faults);
+    SharedKeys("chart stock", pChartView->MakeStockMenu(), faults);
+    using Owned = std::unique_ptr<wxMenu>;
+    SharedKeys("board selection", Owned(m_board.m_pView->MakeSelectionMenu(0)).get(), faults);
+    SharedKeys("chart drawing", Owned(pChartView->MakeDrawMenu()).get(), faults);
+    SharedKeys("chart boundary", Owned(pChartView->MakeBoundaryMenu()).get(), faults);
+    SharedKeys("result list", Owned(MakeListMenu(true)).get(), faults);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << "shared access key: " << fault;
+}
+
+// A user reaches ボードの再作成 from the keyboard as the menu shows it: Alt+F opens ﾌｧｲﾙ, the
+// letter in the item's brackets chooses it.
+TEST_F(HelpMenuPathsTest, TheBoardRebuildIsReachedByItsAccessKey)
+{
+    const wxString label = m_board.m_pFrame->GetMenuBar()->FindItem(wxID_NEW)->GetItemLabel().BeforeFirst('\t');
+    const int nAt = label.Find("(&");
+    ASSERT_NE(nAt, wxNOT_FOUND) << label.utf8_string();
+    const std::string key(1, char(wxTolower(label[nAt + 2])));
+    GiveXFocus(m_board.m_pFrame);
+    CCommandLog log;
+    ASSERT_EQ(std::system("xdotool key alt+f"), 0);
+    for (int n = 0; n < 500 && MappedPopupCount() == 0; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    ASSERT_GT(MappedPopupCount(), 0) << "no menu";
+    ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
+    for (int n = 0; n < 500 && log.m_ids.empty(); ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    // A key that only moves through the menu leaves it open.
+    for (int n = 0; n < 500 && MappedPopupCount() > 0; ++n) {
+        if (n % 50 == 0)
+            std::system("xdotool key Escape");
+        wxYield();
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(log.m_ids, std::vector<int>{wxID_NEW}) << "key " << key;
 }

@@ -289,8 +289,9 @@ TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOve
 // The chart's price tip and cross line belong to the pointer resting on the chart, whichever
 // window has the keys (here the main window, as after a click on the board): they go when the
 // pointer leaves the chart, and when a dialog that the main window's keys open comes in front
-// with the pointer still on the chart. The screen is read back from the X server through a
-// connection of its own after every step.
+// with the pointer still on the chart. While the pointer rests, W, M and D show the bar under it
+// in the new period. The screen is read back from the X server through a connection of its own
+// after every step.
 TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInFront)
 {
     struct SWay {
@@ -397,6 +398,61 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
         EXPECT_TRUE(WaitFor([&] { return bChecked; }, 10000)) << "no dialog";
         timer.Stop();
         Pump(100);
+    }
+
+    // The chart has the keys and the pointer rests on it, over the oldest bars, which every
+    // period draws from the left: each period shows its own bar's tip, and the cross stands at the
+    // pointer in the new picture (its row is read with the cross and once the pointer has gone).
+    const struct {
+        const char* pszKey;
+        int nPeriod;
+    } kPeriods[] = {{"w", 1}, {"m", 2}, {"d", 0}};
+    const wxPoint ptClient(int(plot.left) + 3, nRow);
+    const wxPoint ptRest = rcView.GetPosition() + ptClient;
+    const auto tipLines = [&] {
+        std::vector<std::string> lines;
+        for (const wxString& line : pTip->GetLines())
+            lines.push_back(line.utf8_string());
+        return lines;
+    };
+    const auto tipShows = [&](const std::vector<std::string>& lines) {
+        return !lines.empty() && tipLines() == lines && IsMappedForOthers(const_cast<CTipWindow*>(pTip));
+    };
+    const auto pointerToRest = [&] { XDo("mousemove " + std::to_string(ptRest.x) + " " + std::to_string(ptRest.y)); };
+    CChartDocData& doc = pView->Doc();
+    GiveXFocus(pFrame);
+    ASSERT_TRUE(WaitFor([&] { return pFrame->IsActive(); }));
+    pointerToBoard();
+    ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
+    pointerToRest();
+    ASSERT_TRUE(WaitFor([&] { return IsMappedForOthers(const_cast<CTipWindow*>(pTip)); })) << "no tip";
+    for (const auto& period : kPeriods) {
+        SCOPED_TRACE(period.pszKey);
+        const std::vector<std::string> before = tipLines();
+        XDo(std::string("key ") + period.pszKey);
+        ASSERT_TRUE(WaitFor([&] { return doc.m_param.GetPeriod() == period.nPeriod; }));
+        std::vector<std::string> want;
+        EXPECT_TRUE(WaitFor([&] {
+            want = pView->Data().MakeBarTip(ptClient.x, ptClient.y, pView->GetScrollPos());
+            return tipShows(want);
+        })) << "the tip reads " << (tipLines().empty() ? "nothing" : tipLines().front()) << ", the bar under the pointer "
+            << (want.empty() ? "nothing" : want.front());
+        EXPECT_NE(want, before) << "the period's bar tells nothing new";
+        const long long nRight = std::min<long long>(plot.right - pView->GetScrollPos(), rcView.width);
+        std::vector<int> row;
+        for (int x = ptClient.x + 10; x < nRight - 2; x += 5)
+            row.push_back(x);
+        ASSERT_GE(row.size(), 3u);
+        Settle(pView);
+        const wxImage crossed = rowOnServer();
+        pointerToBoard();
+        ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
+        Settle(pView);
+        const wxImage bare = rowOnServer();
+        EXPECT_TRUE(std::all_of(row.begin(), row.end(), [&](int x) { return inverted(crossed, bare, x); }))
+            << "no cross at the pointer";
+        pointerToRest();
+        ASSERT_TRUE(WaitFor([&] { return tipShows(want); }));
     }
 }
 

@@ -317,6 +317,41 @@ TEST_F(DlgHistoryTest, EditAndDeleteOnlyTrades)
     });
 }
 
+// The amounts worked out while the user types show whole for the largest trades the entry
+// takes: each label's text fits the width it has on the screen.
+TEST_F(DlgHistoryTest, TheAmountsShowWholeForTheLargestTrades)
+{
+    const struct {
+        const char* price;
+        const char* shares;
+        const char* amount;
+    } kTrades[] = {
+        {"1234567.8", "1000000", "1,234,567,800,000"},
+        {"999999999.9", "100000000", nullptr},   // the largest the entry takes
+    };
+    Open([&](CDlgHistory& dlg) {
+        Select(dlg.GetList(), 8);
+        InModal<CDlgHistoryEdit>([&](CDlgHistoryEdit& e) {
+            for (const auto& trade : kTrades) {
+                Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_PRICE)->SetValue(trade.price);
+                Ctrl<wxTextCtrl>(&e, CDlgHistoryEdit::IDC_SHARES)->SetValue(trade.shares);
+                wxYield();
+                if (trade.amount) {
+                    EXPECT_EQ(Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_AMOUNT)->GetLabel(), trade.amount);
+                }
+                for (int nId : {CDlgHistoryEdit::IDC_AMOUNT, CDlgHistoryEdit::IDC_FEE, CDlgHistoryEdit::IDC_CTAX_SHOWN}) {
+                    auto* pLabel = Ctrl<wxStaticText>(&e, nId);
+                    pLabel->InvalidateBestSize();
+                    EXPECT_LE(pLabel->GetBestSize().x, pLabel->GetSize().x)
+                        << trade.price << " x " << trade.shares << ": " << pLabel->GetLabel().utf8_string();
+                }
+            }
+            e.EndModal(wxID_CANCEL);
+        });
+        dlg.OnEdit();
+    });
+}
+
 TEST_F(EmptyHistoryTest, OpensEmptyAndTheFirstTradeEnteredShows)
 {
     Open([this](CDlgHistory& dlg) {
