@@ -116,6 +116,7 @@ void CChartView2::BindMouse()
     // and the cross belong to a pointer resting on the chart the user sees, and a window in
     // front of it takes that away even where the chart's own frame was not the active one.
     CFrontWatch::Watch(this, [this] { DropPointerFeedback(); });
+    CFrontWatch::WatchPointer(this, [this] { DropFeedbackOfALeftPointer(); });
 }
 
 // A cross or a tooltip left behind when the window goes to the back is taken away.
@@ -174,7 +175,8 @@ void CChartView2::DropFeedbackOfALeftPointer()
     if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
         return;
     int x = 0, y = 0;
-    if (!CGtkInput::PointerInWindow(this, x, y) || wxRect(GetClientSize()).Contains(x, y))
+    if (!CGtkInput::PointerInWindow(this, x, y) ||
+        (wxRect(GetClientSize()).Contains(x, y) && TopWindowAt(ClientToScreen(wxPoint(x, y))) == m_pTopWindow))
         return;
     HideTip();
     OnPopMenuDone();

@@ -171,8 +171,9 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
-    // The window shrank or moved away from under the resting pointer: its cross and tooltip go
-    // (no move comes to the view for a pointer that did not move, nor always a leave).
+    // The window shrank or moved away from under the resting pointer, or the pointer went into
+    // another of the program's windows lying over it: its cross and tooltip go (no move comes to
+    // the view for a pointer that did not move, nor always a leave).
     void DropFeedbackOfALeftPointer();
     // Shows the strips of the picture the mouse's feedback changed since the last call.
     void ShowOverlay();

@@ -11,32 +11,41 @@ namespace {
 
 class CFrontFilter : public wxEventFilter {
 public:
-    void Add(wxWindow* pWindow, std::function<void()> fnOther)
+    enum class EKind { Activated, Entered };
+
+    void Add(wxWindow* pWindow, EKind kind, std::function<void()> fnOther)
     {
-        m_watches.push_back({pWindow, std::move(fnOther)});
+        m_watches.push_back({pWindow, kind, std::move(fnOther)});
     }
 
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive())
+        if (event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive()) {
             if (auto* pActive = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject()))
-                Tell(pActive);
+                Tell(EKind::Activated, pActive);
+        } else if (event.GetEventType() == wxEVT_ENTER_WINDOW) {
+            // Popups (a tip, an open list) are no frames: they are not top-level windows.
+            auto* pWindow = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(pWindow ? wxGetTopLevelParent(pWindow) : nullptr))
+                Tell(EKind::Entered, pTop);
+        }
         return Event_Skip;
     }
 
 private:
     struct SWatch {
         wxWeakRef<wxWindow> pWindow;
+        EKind kind;
         std::function<void()> fnOther;
     };
 
-    void Tell(wxWindow* pActive)
+    void Tell(EKind kind, wxWindow* pTop)
     {
         std::erase_if(m_watches, [](const SWatch& w) { return !w.pWindow; });
         // A watch may add others (a window made meanwhile): the ones there now are told.
         const std::vector<SWatch> watches = m_watches;
         for (const SWatch& w : watches)
-            if (w.pWindow && wxGetTopLevelParent(w.pWindow) != pActive)
+            if (w.kind == kind && w.pWindow && wxGetTopLevelParent(w.pWindow) != pTop)
                 w.fnOther();
     }
 
@@ -45,7 +54,9 @@ private:
 
 } // namespace
 
-void CFrontWatch::Watch(wxWindow* pWindow, std::function<void()> fnOther)
+namespace {
+
+CFrontFilter& Filter()
 {
     // It stays for the program's life: the toolkit checks at the end that a filter destroyed
     // was removed first.
@@ -54,5 +65,17 @@ void CFrontWatch::Watch(wxWindow* pWindow, std::function<void()> fnOther)
         s_pFilter = new CFrontFilter;
         wxEvtHandler::AddFilter(s_pFilter);
     }
-    s_pFilter->Add(pWindow, std::move(fnOther));
+    return *s_pFilter;
+}
+
+} // namespace
+
+void CFrontWatch::Watch(wxWindow* pWindow, std::function<void()> fnOther)
+{
+    Filter().Add(pWindow, CFrontFilter::EKind::Activated, std::move(fnOther));
+}
+
+void CFrontWatch::WatchPointer(wxWindow* pWindow, std::function<void()> fnEntered)
+{
+    Filter().Add(pWindow, CFrontFilter::EKind::Entered, std::move(fnEntered));
 }

@@ -298,9 +298,11 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
         const char* pszName;
         std::vector<const char*> keys;   // none: the pointer moves onto the board
         bool bMenu;                      // the first key opens a menu of the main window
+        bool bBoardOver = false;         // the board lies over the chart's right part
     };
     const SWay kWays[] = {
         {"the pointer leaves for the board", {}, false},
+        {"the pointer moves onto the board lying over the chart", {}, false, true},
         {"分割銘柄の検索 by Ctrl+B", {"ctrl+b"}, false},
         {"ｽｸﾘｰﾆﾝｸﾞ[騰落率] from the 検索 menu", {"alt+s", "t"}, true},
     };
@@ -336,10 +338,18 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
         XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
     };
 
+    const wxRect rcBoard = m_board.m_pFrame->GetRect();
     for (const SWay& way : kWays) {
         SCOPED_TRACE(way.pszName);
         GiveXFocus(m_board.m_pFrame);
         pointerToBoard();
+        // Over the chart's right quarter, so that the cross's probes and the pointer's place stay
+        // in sight; elsewhere the board keeps the place it had.
+        const wxRect rcOver(rcView.x + rcView.width * 3 / 4, rcView.y - 40, 600, rcView.height + 80);
+        const wxRect rcPlaced = way.bBoardOver ? rcOver : rcBoard;
+        m_board.m_pFrame->SetSize(rcPlaced);
+        ASSERT_TRUE(WaitFor([&] { return m_board.m_pFrame->GetScreenPosition().x == rcPlaced.x; }));
+        ASSERT_TRUE(WaitFor([&] { return IsStackedAbove(m_board.m_pFrame, pFrame); }));
         ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
         Settle(pView);
         const wxImage before = rowOnServer();
@@ -366,6 +376,12 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
             }, 3000);
             EXPECT_TRUE(stay.empty()) << stay.size() << " pixels of the cross stay, the first at x " << stay.front();
         };
+        if (way.bBoardOver) {
+            const wxPoint ptOver(rcView.x + rcView.width * 7 / 8, ptOn.y);
+            XDo("mousemove " + std::to_string(ptOver.x) + " " + std::to_string(ptOver.y));
+            expectGone(m_board.m_pFrame->GetScreenRect());
+            continue;
+        }
         if (way.keys.empty()) {
             pointerToBoard();
             expectGone(wxRect());
@@ -530,8 +546,9 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
         // The choice made, the chart has the keys again.
         EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pView; }));
         Pump(100);
-        if (c.bSameLayout)
+        if (c.bSameLayout) {
             EXPECT_EQ(doc.m_dScaleMax, top);
+        }
     }
 
     const int width = doc.m_param.m_nCandleWidth;
@@ -1109,8 +1126,9 @@ TEST_F(ChartWindowTest, EveryChartsDialogBarHasTheFirstOnesLayout)
         EXPECT_EQ((*a)->GetId(), (*b)->GetId());
         EXPECT_EQ((*a)->GetRect(), (*b)->GetRect()) << "control " << (*a)->GetId();
         EXPECT_GE((*b)->GetSize().y, (*b)->GetBestSize().y) << "control " << (*b)->GetId();
-        if (auto* pLabel = dynamic_cast<wxStaticText*>(*b))
+        if (auto* pLabel = dynamic_cast<wxStaticText*>(*b)) {
             EXPECT_GE(pLabel->GetSize().x, pLabel->GetBestSize().x) << "control " << pLabel->GetId();
+        }
     }
     EXPECT_EQ(pBars[0]->GetCombo()->m_nShiftOffset, pBars[1]->GetCombo()->m_nShiftOffset);
     EXPECT_EQ(pBars[0]->ShiftLeftButton()->GetRect(), pBars[1]->ShiftLeftButton()->GetRect());
@@ -1169,8 +1187,9 @@ TEST_F(ChartWindowTest, ALaterChartDrawsIntoMemoryAnEarlierOneHad)
         const long nTaken = PagesTaken() - nBefore;
         const long nPicturePages = long(pView->Picture().Width()) * pView->Picture().Height() * 4 / 4096;
         ASSERT_GT(nPicturePages, 2000) << "a picture wider than the screen";
-        if (n > 0)   // the first one takes its memory from the system
+        if (n > 0) {   // the first one takes its memory from the system
             EXPECT_LT(nTaken, nPicturePages / 4) << codes[n] << ": " << nTaken << " pages for a picture of " << nPicturePages;
+        }
         pFrame->Close(true);
         ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; })) << codes[n];
     }
