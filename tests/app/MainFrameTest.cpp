@@ -103,10 +103,11 @@ TEST_F(MainFrameTest, MenuItemsAndToolbarButtonsShowTheirPromptsInTheStatusBar)
     // Every command of the menus and the toolbar has a prompt.
     std::function<void(wxMenu*)> check = [&](wxMenu* pSub) {
         for (wxMenuItem* pItem : pSub->GetMenuItems()) {
-            if (pItem->IsSubMenu())
+            if (pItem->IsSubMenu()) {
                 check(pItem->GetSubMenu());
-            else if (!pItem->IsSeparator())
+            } else if (!pItem->IsSeparator()) {
                 EXPECT_FALSE(pItem->GetHelp().empty()) << pItem->GetItemLabelText().utf8_string();
+            }
         }
     };
     for (size_t n = 0; n < pMenu->GetMenuCount(); ++n)
@@ -114,8 +115,9 @@ TEST_F(MainFrameTest, MenuItemsAndToolbarButtonsShowTheirPromptsInTheStatusBar)
     wxToolBar* pTool = m_pFrame->GetToolBar();
     for (size_t n = 0; n < pTool->GetToolsCount(); ++n) {
         const wxToolBarToolBase* pButton = pTool->GetToolByPos(static_cast<int>(n));
-        if (!pButton->IsSeparator())
+        if (!pButton->IsSeparator()) {
             EXPECT_FALSE(pButton->GetLongHelp().empty()) << pButton->GetId();
+        }
     }
 
     // Resting on an item puts its prompt into the first pane.

@@ -436,8 +436,9 @@ TEST(HistGuard, NumberTexts)
     for (const auto& [text, want] : cases) {
         double value = -7;
         EXPECT_EQ(CHistGuard::ParseNumber(text, value), want.has_value()) << '"' << text << '"';
-        if (want)
+        if (want) {
             EXPECT_EQ(value, *want) << text;
+        }
     }
     // A huge field is refused by its length, without being read (a megabyte stands for the
     // 256 MB field of a hostile file: the check does not depend on the size).
