@@ -382,8 +382,15 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, func, m_journal.GetPath());
     } catch (const fs::filesystem_error& e) {
-        errno = e.code().value();
-        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
+        // Another machine's journal in the way is told as the start tells it: whose it is and
+        // what to do, not the error met.
+        const std::string why = m_journal.OtherMachineWhy();
+        if (!why.empty()) {
+            Report(ZB_HERE, func, why, true);
+        } else {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
+        }
     }
     for (unsigned n : pending)
         RollbackFile(n, func);

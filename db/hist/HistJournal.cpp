@@ -797,6 +797,18 @@ bool CHistJournal::WriterMayRun(int fd, uint64_t size, std::string& why) const
     return !machine.empty() || CProcessMark::IsOtherLiveCopy(writer);
 }
 
+std::string CHistJournal::OtherMachineWhy() const
+{
+    const int fd = OpenNoFollow(m_strPath);
+    if (fd < 0)
+        return std::string();
+    struct stat st{};
+    const std::string writer = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? WriterOf(fd, uint64_t(st.st_size)) : "";
+    ::close(fd);
+    const std::string machine = CProcessMark::OtherMachineOf(writer);
+    return machine.empty() ? std::string() : OtherMachineText(machine);
+}
+
 std::string CHistJournal::OtherMachineText(const std::string& strMachine) const
 {
     return "取込の取り消しの記録 " + m_strPath + " は、別のコンピュータ " + strMachine +

@@ -122,6 +122,9 @@ public:
     // ".mismatch"), lets its lock go and returns the new path (throws filesystem_error).
     std::string KeepAside(const char* suffix);
     const std::string& GetPath() const { return m_strPath; }
+    // What the user is told of the journal at the path when another machine wrote it (which
+    // machine, and what to do), as the start tells it; empty when no such journal is there.
+    std::string OtherMachineWhy() const;
 
     // Takes file n's steps of the journal held (found by Find, or written) back in the reverse
     // order of the changes, in one transaction, where the file holds the run and each row still

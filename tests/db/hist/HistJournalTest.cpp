@@ -481,10 +481,19 @@ TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
             std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
             expectLeftAndTold(Start());
             // Nor does a run here over several files split them: it stores nothing while the
-            // journal is there.
+            // journal is there, and every box it shows says, as the start does, which machine's
+            // import is in the way and what to do, without a system error's words.
+            m_ui.Clear();
             Add(31, 32, 400, HIST_ADD_OVERWRITE_ALL);
             EXPECT_EQ(State(), stopped1);
             EXPECT_TRUE(fs::exists(Journal()));
+            const std::vector<std::string> shown = m_ui.Messages();
+            EXPECT_FALSE(shown.empty());
+            for (const std::string& text : shown) {
+                EXPECT_TRUE(Mentions({text}, "別のコンピュータ " + told)) << text;
+                EXPECT_TRUE(Mentions({text}, "そのコンピュータでZembraxを起動してください。")) << text;
+                EXPECT_FALSE(Mentions({text}, CErrorReporter::SystemErrorText(EEXIST))) << text;
+            }
             std::ofstream(m_folder.File("ZembraxJ.lock")).close();
             EXPECT_EQ(StartOnWritersMachine(), 0);
             EXPECT_FALSE(fs::exists(Journal()));
