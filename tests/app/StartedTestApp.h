@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ namespace zbtest {
 inline std::vector<std::string> g_shownTexts;   // message boxes answered, in turn
 inline bool g_bStarted = false;                 // the start succeeded
 inline int g_nButton = 0;                       // the button that answers them
+// A box is answered once this says it may be (none: at once); it is asked again at every tick
+// until then, so a test can wait there for what the box shows.
+inline std::function<bool(CMessageDlg&)> g_answerWhen;
 
 // Answers every message box with the chosen button, remembering its text.
 inline void AnswerBoxes()
 {
     for (wxWindow* pWindow : wxTopLevelWindows) {
-        if (auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow); pDlg && pDlg->IsModal()) {
+        auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow);
+        if (pDlg && pDlg->IsModal() && (!g_answerWhen || g_answerWhen(*pDlg))) {
             g_shownTexts.push_back(pDlg->GetText());
             pDlg->EndModal(g_nButton);
         }

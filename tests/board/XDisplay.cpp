@@ -268,6 +268,28 @@ bool IsMappedForOthers(wxWindow* pWindow)
     return IsViewableThrough(OtherConnection(), pWindow);
 }
 
+wxRect ServerRect(wxWindow* pWindow)
+{
+    Display* pDisplay = OtherConnection();
+    const Window xid = XidOf(pWindow);
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = None;
+    if (!pDisplay || xid == None || !XGetWindowAttributes(pDisplay, xid, &attributes) ||
+        !XTranslateCoordinates(pDisplay, xid, RootOf(pDisplay), 0, 0, &x, &y, &child))
+        return wxRect();
+    return wxRect(x, y, attributes.width, attributes.height);
+}
+
+wxSize ServerScreenSize()
+{
+    Display* pDisplay = OtherConnection();
+    if (!pDisplay)
+        return wxSize();
+    const int nScreen = DefaultScreen(pDisplay);
+    return wxSize(DisplayWidth(pDisplay, nScreen), DisplayHeight(pDisplay, nScreen));
+}
+
 int MappedPopupCount()
 {
     Display* pDisplay = OtherConnection();
