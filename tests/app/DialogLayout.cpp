@@ -413,7 +413,8 @@ std::vector<std::string> FaultsNow(wxDialog& dlg)
 void ControlsWithWidestValues(wxWindow* pParent, std::vector<wxControl*>& controls)
 {
     for (wxWindow* pChild : pParent->GetChildren()) {
-        if (pChild->IsTopLevel() || !pChild->IsShown())
+        // A book hides the pages it does not show.
+        if (pChild->IsTopLevel() || (!pChild->IsShown() && !dynamic_cast<wxBookCtrlBase*>(pParent)))
             continue;
         auto* pBox = dynamic_cast<wxTextCtrl*>(pChild);
         auto* pLabel = dynamic_cast<wxStaticText*>(pChild);
