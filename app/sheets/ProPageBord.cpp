@@ -26,6 +26,9 @@ const char* const kWPosTexts[12] = {"ボード",   "チャート", "一般検索
                                     "SHIFT保存"};
 constexpr int kWPosBits[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 31};
 
+// The lower bound of a colour band, shown beside the threshold above it.
+wxString UpperText(const std::string& strSection) { return U(strSection + "未満～"); }
+
 } // namespace
 
 CProPageBord::CProPageBord(wxWindow* pParent, CAmbiSheetData& data) : wxPanel(pParent, wxID_ANY), m_data(data)
@@ -72,6 +75,8 @@ wxWindow* CProPageBord::MakeBandGrid()
         if (r > 0) {
             m_pUpper[r - 1] = new wxStaticText(pBox, IDC_UPPER0 + r - 1, "", wxDefaultPosition, wxSize(80, -1),
                                                wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+            // It shows the threshold above as that box's check writes it back.
+            zbui::FitWidestValue(m_pUpper[r - 1], UpperText(CAmbiSheetData::FormatThreshold(zbui::kWidestPercent)));
             pGrid->Add(m_pUpper[r - 1], 0, wxALIGN_CENTER_VERTICAL);
         } else {
             pGrid->Add(new wxStaticText(pBox, wxID_ANY, U("以上")), 0, wxALIGN_CENTER_VERTICAL);
@@ -162,7 +167,7 @@ bool CProPageBord::TransferDataToWindow()
 {
     for (int k = 0; k < CAmbiSheetData::kThresholds; ++k) {
         m_pThreshold[k]->ChangeValue(U(m_data.m_strSection[k]));
-        m_pUpper[k]->SetLabel(U(m_data.m_strSection[k] + "未満～"));
+        m_pUpper[k]->SetLabel(UpperText(m_data.m_strSection[k]));
     }
     for (int i = 0; i < 12; ++i)
         m_pWPos[i]->SetValue((static_cast<unsigned>(m_data.m_nWPosOpt) >> kWPosBits[i]) & 1u);
@@ -213,7 +218,7 @@ bool CProPageBord::CheckThreshold(int k)
     }
     m_data.m_strSection[k] = CAmbiSheetData::FormatThreshold(m_pThreshold[k]->GetValue().utf8_string());
     m_pThreshold[k]->ChangeValue(U(m_data.m_strSection[k]));
-    m_pUpper[k]->SetLabel(U(m_data.m_strSection[k] + "未満～"));
+    m_pUpper[k]->SetLabel(UpperText(m_data.m_strSection[k]));
     return true;
 }
 

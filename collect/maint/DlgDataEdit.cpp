@@ -25,10 +25,17 @@ namespace {
 wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 const char* const kColumns[5] = {"始値", "終値", "安値", "高値", "出来高"};
-// The widest value of each column's edit: a price (an index's has two decimals, as wide), a day's
-// volume of ten digits.
-const char* const kWidest[5] = {zbui::kWidestPrice, zbui::kWidestPrice, zbui::kWidestPrice, zbui::kWidestPrice,
-                                "9999999999"};
+// A stored price as the dialog shows it and puts it in its edit: eight significant digits, from
+// 1e8 up with an exponent.
+std::string ShownPrice(double dPrice) { return zb::Sprintf("%.8g", dPrice); }
+
+// The widest text of each column, shown before the correction and in its edit: a price just below
+// the largest one accepted (eight digits, a decimal point and an exponent are wider than any
+// price of fewer digits), a day's volume of ten digits.
+wxString WidestText(size_t nColumn)
+{
+    return nColumn < 4 ? U(ShownPrice(CDlgDataEdit::kMaxPrice - 10)) : wxString("9999999999");
+}
 
 std::string Trimmed(const wxTextCtrl* pEdit)
 {
@@ -75,12 +82,13 @@ CDlgDataEdit::CDlgDataEdit(wxWindow* pParent) : wxDialog(pParent, wxID_ANY, U("�
     for (size_t i = 0; i < 5; ++i) {
         m_pShown[i] = new wxStaticText(this, kShownIds[i], wxEmptyString, wxDefaultPosition, wxSize(90, -1),
                                        wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        zbui::FitWidestValue(m_pShown[i], WidestText(i));
         pGrid->Add(m_pShown[i], 0, wxALIGN_CENTER_VERTICAL);
     }
     pGrid->Add(new wxStaticText(this, wxID_STATIC, U("修  正")), 0, wxALIGN_CENTER_VERTICAL);
     for (size_t i = 0; i < 5; ++i) {
         m_pEdit[i] = new wxTextCtrl(this, kEditIds[i], "0", wxDefaultPosition, wxSize(90, -1), wxTE_RIGHT);
-        zbui::FitWidestValue(m_pEdit[i], kWidest[i]);
+        zbui::FitWidestValue(m_pEdit[i], WidestText(i));
         VCenterEditText(m_pEdit[i]);
         pGrid->Add(m_pEdit[i]);
     }
@@ -188,7 +196,7 @@ void CDlgDataEdit::OnSearch()
     }
     const double prices[4] = {m_found.m_dOpen, m_found.m_dClose, m_found.m_dLow, m_found.m_dHigh};
     for (size_t i = 0; i < 4; ++i) {
-        const std::string text = zb::Sprintf("%.8g", prices[i]);
+        const std::string text = ShownPrice(prices[i]);
         m_pShown[i]->SetLabel(U(text));
         m_pEdit[i]->ChangeValue(U(text));
     }

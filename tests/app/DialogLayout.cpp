@@ -408,36 +408,54 @@ std::vector<std::string> FaultsNow(wxDialog& dlg)
     return faults;
 }
 
-// The input boxes under pParent that their dialog gave a widest value.
-void BoxesWithWidestValues(wxWindow* pParent, std::vector<wxTextCtrl*>& boxes)
+// The input boxes and labels under pParent that their dialog gave a widest value, on every page
+// of a book (the layout check goes through the pages).
+void ControlsWithWidestValues(wxWindow* pParent, std::vector<wxControl*>& controls)
 {
     for (wxWindow* pChild : pParent->GetChildren()) {
-        if (pChild->IsTopLevel())
+        // A book hides the pages it does not show.
+        if (pChild->IsTopLevel() || (!pChild->IsShown() && !dynamic_cast<wxBookCtrlBase*>(pParent)))
             continue;
         auto* pBox = dynamic_cast<wxTextCtrl*>(pChild);
-        if (pBox && pBox->IsShownOnScreen() && pBox->IsEditable() && !zbui::WidestValueOf(pBox).empty())
-            boxes.push_back(pBox);
-        BoxesWithWidestValues(pChild, boxes);
+        auto* pLabel = dynamic_cast<wxStaticText*>(pChild);
+        if (((pBox && pBox->IsEditable()) || pLabel) && !zbui::WidestValueOf(pChild).empty())
+            controls.push_back(static_cast<wxControl*>(pChild));
+        ControlsWithWidestValues(pChild, controls);
     }
+}
+
+// A box's value, a label's text.
+wxString TextOf(wxControl* pControl)
+{
+    auto* pBox = dynamic_cast<wxTextCtrl*>(pControl);
+    return pBox ? pBox->GetValue() : pControl->GetLabel();
+}
+
+void SetTextOf(wxControl* pControl, const wxString& text)
+{
+    if (auto* pBox = dynamic_cast<wxTextCtrl*>(pControl))
+        pBox->SetValue(text);
+    else
+        pControl->SetLabel(text);
 }
 
 } // namespace
 
 std::vector<std::string> WidestValueFaults(wxDialog& dlg)
 {
-    std::vector<wxTextCtrl*> boxes;
-    BoxesWithWidestValues(&dlg, boxes);
-    if (boxes.empty())
+    std::vector<wxControl*> controls;
+    ControlsWithWidestValues(&dlg, controls);
+    if (controls.empty())
         return {};
     std::vector<wxString> kept;
-    for (wxTextCtrl* pBox : boxes) {
-        kept.push_back(pBox->GetValue());
-        pBox->SetValue(zbui::WidestValueOf(pBox));
+    for (wxControl* pControl : controls) {
+        kept.push_back(TextOf(pControl));
+        SetTextOf(pControl, zbui::WidestValueOf(pControl));
     }
     Pump(60);
     std::vector<std::string> faults = LayoutFaults(dlg);
-    for (size_t n = 0; n < boxes.size(); ++n)
-        boxes[n]->SetValue(kept[n]);
+    for (size_t n = 0; n < controls.size(); ++n)
+        SetTextOf(controls[n], kept[n]);
     Pump(60);
     return faults;
 }

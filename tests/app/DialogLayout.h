@@ -23,9 +23,9 @@ void Pump(int nMs = 60);
 // What does not fit in dlg, one text a fault.
 std::vector<std::string> LayoutFaults(wxDialog& dlg);
 
-// What does not fit in dlg while each input box given a widest value holds it (as typed): the
-// labels that show amounts worked out from the boxes show them whole. The boxes get their values
-// back after.
+// What does not fit in dlg while each input box and label given a widest value holds it (a box
+// as typed, on every page of a book): the labels that show amounts worked out from the boxes, or
+// read from the data, show them whole. The boxes and labels get their texts back after.
 std::vector<std::string> WidestValueFaults(wxDialog& dlg);
 
 // Inside a shown dialog: gives `act` (a button's work, a run) and checks the texts it set.

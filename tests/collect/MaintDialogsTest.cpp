@@ -2,6 +2,7 @@
 // compaction with its report (also with a chart window open), one bar looked up and corrected
 // (a volume above 2^31 kept), and the deletion of bars by period for all stocks and for the
 // board's stocks.
+#include "app/DialogLayout.h"
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "board/XDisplay.h"
@@ -349,6 +350,36 @@ TEST_F(MaintDialogsTest, OneBarIsCorrectedAndAVolumeAbove2To31IsKept)
     EXPECT_EQ(bar->m_nVolume, 4500);
     // The other days are untouched.
     EXPECT_EQ(CHistMaint::ReadBar(*m_pHist, "1001", CDateTime(2026, 12, 2))->m_dClose, 102.0);
+}
+
+// The values before the correction and in the edits show whole at their widest: a price just
+// below the largest accepted (shown with an exponent) and the largest volume accepted, entered as
+// a correction and looked up again.
+TEST_F(MaintDialogsTest, TheValuesBeforeTheCorrectionShowWholeAtTheirWidest)
+{
+    AddBars("1001");
+    const char* const widest[5] = {"999999990", "999999990", "999999990", "999999990", "1000000000"};
+    InModal<CDlgDataEdit>([&](CDlgDataEdit& d) {
+        SetValue(d, CDlgDataEdit::IDC_CODE, "1001");
+        SetDate(d, CDlgDataEdit::IDC_DATE, 2026, 12, 3);
+        d.OnSearch();
+        for (size_t i = 0; i < 5; ++i)
+            SetValue(d, CDlgDataEdit::kEditIds[i], widest[i]);
+        d.OnEdit();
+        EXPECT_EQ(Label(d, CDlgDataEdit::IDC_NAME), "データは修正されました");
+        d.OnSearch();
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[0]), "9.9999999e+08");
+        EXPECT_EQ(Value(d, CDlgDataEdit::kEditIds[0]), "9.9999999e+08");
+        EXPECT_EQ(Label(d, CDlgDataEdit::kShownIds[4]), "1000000000");
+        for (const std::string& fault : zbtest::LayoutFaults(d))
+            ADD_FAILURE() << fault;
+        for (const int nId : CDlgDataEdit::kShownIds) {
+            wxWindow* pShown = d.FindWindow(nId);
+            EXPECT_LE(pShown->GetTextExtent(pShown->GetLabel()).x, pShown->GetSize().x) << Label(d, nId);
+        }
+        d.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_CORRECT_DATA);
 }
 
 TEST_F(MaintDialogsTest, DeletionByPeriodTakesEachStartAndEndOption)

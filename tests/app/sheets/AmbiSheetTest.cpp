@@ -117,6 +117,28 @@ TEST_F(AmbiSheetTest, PagesCheckThresholdsCandleWidthAndBuffer)
         EXPECT_EQ(CAmbiSheetData::ClampHaba(text), width) << text;
 }
 
+// The lower bound of each colour band shows whole with the widest threshold above it, as the
+// threshold's check writes it back.
+TEST_F(AmbiSheetTest, TheBandBoundsShowWholeWithTheWidestThresholds)
+{
+    InModal<CProSheetAmbi>([](CProSheetAmbi& sheet) {
+        CProPageBord& bord = *sheet.m_pPageBord;
+        sheet.GetBookCtrl()->SetSelection(sheet.GetBookCtrl()->FindPage(&bord));
+        // From the top band down, so that each threshold stays at or below the one above.
+        for (int k = 0; k < CAmbiSheetData::kThresholds; ++k) {
+            Edit(&bord, CProPageBord::IDC_THRESHOLD0 + k)->ChangeValue("999.99");
+            EXPECT_TRUE(bord.CheckThreshold(k)) << k;
+        }
+        for (int k = 0; k < CAmbiSheetData::kThresholds; ++k) {
+            wxWindow* pUpper = bord.FindWindow(CProPageBord::IDC_UPPER0 + k);
+            EXPECT_EQ(pUpper->GetLabel().utf8_string(), "+999.99未満～");
+            EXPECT_LE(pUpper->GetTextExtent(pUpper->GetLabel()).x, pUpper->GetSize().x) << k;
+        }
+        sheet.EndModal(wxID_CANCEL);
+    });
+    OpenSheet();
+}
+
 TEST_F(AmbiSheetTest, OkWritesTheTablesTheSettingsAndTheProfileAndTheBoardFollows)
 {
     const CZembraxSettings::Colour crBack = 0x203040;
