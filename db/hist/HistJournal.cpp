@@ -791,10 +791,8 @@ bool CHistJournal::WriterMayRun(int fd, uint64_t size, std::string& why) const
     // This machine cannot see whether a writer on another machine has ended, whatever the lock
     // file says now (the user may have taken it away, or started with the check skipped): only
     // a start on that machine can take its journal back.
-    const std::string machine = CProcessMark::OtherMachineOf(writer);
-    if (!machine.empty())
-        why = OtherMachineText(machine);
-    return !machine.empty() || CProcessMark::IsOtherLiveCopy(writer);
+    why = OtherMachineText(writer);
+    return !why.empty() || CProcessMark::IsOtherLiveCopy(writer);
 }
 
 std::string CHistJournal::OtherMachineWhy() const
@@ -805,13 +803,15 @@ std::string CHistJournal::OtherMachineWhy() const
     struct stat st{};
     const std::string writer = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? WriterOf(fd, uint64_t(st.st_size)) : "";
     ::close(fd);
-    const std::string machine = CProcessMark::OtherMachineOf(writer);
-    return machine.empty() ? std::string() : OtherMachineText(machine);
+    return OtherMachineText(writer);
 }
 
-std::string CHistJournal::OtherMachineText(const std::string& strMachine) const
+std::string CHistJournal::OtherMachineText(const std::string& strWriter) const
 {
-    return "取込の取り消しの記録 " + m_strPath + " は、別のコンピュータ " + strMachine +
+    const std::string machine = CProcessMark::OtherMachineOf(strWriter);
+    if (machine.empty())
+        return std::string();
+    return "取込の取り消しの記録 " + m_strPath + " は、別のコンピュータ " + machine +
            " のZembraxが書いたものです。\nそのコンピュータの取込が終わっていないかもしれないため、記録も履歴ファイルも"
            "そのままにしました。\nそのコンピュータのZembraxが動いているときは、取込が終わるのを待ってください。"
            "\n動いていないときは、このコンピュータのZembraxを終了してから、そのコンピュータでZembraxを起動してください。"

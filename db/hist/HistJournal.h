@@ -156,8 +156,9 @@ private:
     // of the program that still runs, here or on another machine; `why` says so when its writer
     // runs on another machine, which alone can take it back.
     bool WriterMayRun(int fd, uint64_t size, std::string& why) const;
-    // What the user is told of a journal whose writer is another machine (strMachine: its name).
-    std::string OtherMachineText(const std::string& strMachine) const;
+    // What the user is told of a journal whose writer (strWriter: its mark) is another machine;
+    // empty when the writer is no other machine's.
+    std::string OtherMachineText(const std::string& strWriter) const;
     // The new journal's temporary file, begun on the first deleted row or at Write.
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.
