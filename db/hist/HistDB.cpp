@@ -15,7 +15,9 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRetry.h"
 #include "platform/jet/JetTransaction.h"
+#include "platform/jet/LockHolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -316,7 +318,9 @@ bool CHistDB::CommitFiles(const char* func)
 // The journal is on the disk before the first file commits and goes when every file's commit
 // is flushed; the commits run side by side. A file whose commit, or whose log's flush, fails
 // makes every file that committed take its commit back. A failed flush is never tried again:
-// a second one may succeed although the kernel dropped what the first could not write.
+// a second one may succeed although the kernel dropped what the first could not write. The
+// journal names every file as one whose failed commit may stay in its log until the commits
+// have ended and the failed ones were cleared: only then, and before any box, is it narrowed.
 bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* func)
 {
     if (!PublishJournal(pending, func))
@@ -341,34 +345,55 @@ bool CHistDB::CommitSeveral(const std::vector<unsigned>& pending, const char* fu
             unflushed[n] = e;
         }
     });
+    HistStep("commit:joined");
     std::vector<unsigned> committed, failedInLog;
-    bool bWhole = true;
     for (unsigned n : pending) {
-        if (errors[n]) {
-            // A commit whose flush failed, and that could not be cleared out of its log.
-            if (left.count(m_files[n]->Database().Handle()) > 0) {
-                errors[n]->m_strDescription += zb::jet::kFailedFramesLeft;
-                failedInLog.push_back(n);
-            }
-            ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
-            RollbackFile(n, func);
-            bWhole = false;
-            continue;
-        }
-        committed.push_back(n);
-        if (unflushed[n]) {
-            errno = unflushed[n]->code().value();
-            ReportLastError(ZB_HERE, func, unflushed[n]->path1().string());
-            bWhole = false;
-        }
+        if (!errors[n])
+            committed.push_back(n);
+        else if (left.count(m_files[n]->Database().Handle()) > 0)
+            failedInLog.push_back(n);   // its failed commit could not be cleared out of its log
     }
     bool bOk = false;
-    if (bWhole)
+    if (committed.size() == pending.size() &&
+        std::none_of(unflushed.begin(), unflushed.end(), [](const auto& e) { return e.has_value(); })) {
         bOk = RemoveJournal(func);
-    else
+    } else {
+        NarrowFailedCommits(failedInLog, func);
+        EndFailedCommits(pending, errors, unflushed, failedInLog, func);
         TakeBack(committed, func, failedInLog);
+    }
     m_journal.ForgetAll();
     return bOk;
+}
+
+void CHistDB::NarrowFailedCommits(const std::vector<unsigned>& failedInLog, const char* func)
+{
+    try {
+        m_journal.NoteFailedCommits(failedInLog);
+        HistStep("commit:failures noted");
+    } catch (const fs::filesystem_error& e) {
+        // The record still names every file of the run: the recovery clears every file's log.
+        errno = e.code().value();
+        ReportLastError(ZB_HERE, func, m_journal.GetPath());
+    }
+}
+
+void CHistDB::EndFailedCommits(const std::vector<unsigned>& pending,
+                                   std::vector<std::optional<CDaoException>>& errors,
+                                   const std::vector<std::optional<fs::filesystem_error>>& unflushed,
+                                   const std::vector<unsigned>& failedInLog, const char* func)
+{
+    for (unsigned n : pending) {
+        if (errors[n]) {
+            if (std::find(failedInLog.begin(), failedInLog.end(), n) != failedInLog.end())
+                errors[n]->m_strDescription += zb::jet::kFailedFramesLeft;
+            ReportDaoException(&*errors[n], ZB_HERE, func, m_strHistPath[n]);
+            RollbackFile(n, func);
+        } else if (unflushed[n]) {
+            errno = unflushed[n]->code().value();
+            ReportLastError(ZB_HERE, func, unflushed[n]->path1().string());
+        }
+    }
 }
 
 bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* func)
@@ -429,14 +454,6 @@ void CHistDB::TakeBack(const std::vector<unsigned>& committed, const char* func,
     }
     // A journal that stays takes the whole commit back at the next start.
     m_bJournalLeft = true;
-    if (!failedInLog.empty()) {
-        try {
-            m_journal.NoteFailedCommits(failedInLog);
-        } catch (const fs::filesystem_error& e) {
-            errno = e.code().value();
-            ReportLastError(ZB_HERE, func, m_journal.GetPath());
-        }
-    }
     if (!bUndone || !failedInLog.empty())
         return;
     try {
@@ -471,6 +488,7 @@ void CHistDB::BeginRun(bool bOwnBox)
     m_bInRun = true;
     m_bRunOwnBox = bOwnBox;
     m_bRunShown = false;
+    m_bRunHeldOff = false;
     m_nRunFirstReport = m_arrReport.size();
 }
 
@@ -559,38 +577,81 @@ bool CHistDB::RecoverUnread(CHistJournal::EFound found, const CHistJournal::SCon
 }
 
 // A briefly held write lock of the file (another program's commit) is waited for as every
-// writer of the program waits. Only a file whose commit failed is cleared: a file the journal
-// found unchanged may be so only because its commit failed at its log's flush, and its frames
-// are then still in the log, where a recovery of that log would read them back in.
+// writer of the program waits; a lock that stays is named to the user, who may try again once
+// the program that holds it has let go, or go on with the journal kept.
 bool CHistDB::RecoverFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered)
 {
-    try {
-        CDaoDatabase db;
-        zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
-        CHistJournal::EFile file = CHistJournal::EFile::Untouched;
-        recovered.m_nMismatched += zb::jet::RetryOnLocked([&] { return m_journal.Apply(db, content, n, &file); });
-        if (file != CHistJournal::EFile::Untouched) {
-            std::string& names = file == CHistJournal::EFile::Foreign ? recovered.m_strForeign : recovered.m_strTaken;
-            names += (names.empty() ? "" : ", ") + m_strFileName[n];
-        }
-        if (content.m_failed[n] && !zb::jet::ClearFailedFramesWaiting(db.Handle())) {
-            Report(ZB_HERE, "CHistDB::RecoverCommit",
-                   m_strFileName[n] + "のログに書き込めなかった取込が残っているため、取り消しの記録を残しました：" +
-                       m_journal.GetPath(),
-                   true);
+    // A run whose user chose to go on without the take-back is not held up again at each bar.
+    if (m_bInRun && m_bRunHeldOff)
+        return false;
+    for (;;) {
+        try {
+            return TakeBackFile(n, content, recovered);
+        } catch (const CDaoException& e) {
+            if (e.m_nErrorCode != zb::jet::kErrLocked) {
+                ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
+                return false;
+            }
+            if (!AskRetryHeldOff(n, content))
+                return false;
+        } catch (const fs::filesystem_error& e) {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
             return false;
         }
-        // Flushed while the connection is open: its close folds the log back into the file and
-        // keeps the result of its own flushes to itself.
-        SyncLogs({n});
-        db.Close();
-        return true;
-    } catch (const CDaoException& e) {
-        ReportDaoException(&e, ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
-    } catch (const fs::filesystem_error& e) {
-        errno = e.code().value();
-        ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", m_strHistPath[n]);
     }
+}
+
+// Every file the journal names as one whose commit may have failed is cleared, whatever the
+// take-back found: a file found unchanged may be so only because its commit failed at its log's
+// flush, with its frames still in the log, where a recovery of that log would read them back in.
+// A file whose commit was whole has its take-back committed by then, which the clearing keeps.
+bool CHistDB::TakeBackFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered)
+{
+    CDaoDatabase db;
+    zb::jet::RetryOnLocked([&] { db.Open(m_strHistPath[n]); });
+    CHistJournal::EFile file = CHistJournal::EFile::Untouched;
+    recovered.m_nMismatched += zb::jet::RetryOnLocked([&] { return m_journal.Apply(db, content, n, &file); });
+    if (file != CHistJournal::EFile::Untouched) {
+        std::string& names = file == CHistJournal::EFile::Foreign ? recovered.m_strForeign : recovered.m_strTaken;
+        names += (names.empty() ? "" : ", ") + m_strFileName[n];
+    }
+    if (content.m_failed[n] && !zb::jet::ClearFailedFramesWaiting(db.Handle())) {
+        Report(ZB_HERE, "CHistDB::RecoverCommit",
+               m_strFileName[n] + "のログに書き込めなかった変更が残っているかもしれないため、取り消しの記録を残しました：" +
+                   m_journal.GetPath(),
+               true);
+        return false;
+    }
+    // Flushed while the connection is open: its close folds the log back into the file and
+    // keeps the result of its own flushes to itself.
+    SyncLogs({n});
+    db.Close();
+    return true;
+}
+
+bool CHistDB::AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content)
+{
+    const zb::jet::SLockHolder holder = zb::jet::OtherLockHolder(m_strHistPath[n]);
+    const std::string program =
+        holder.nPid == 0 ? std::string("別のプログラム")
+                         : "別のプログラム「" + (holder.strName.empty() ? std::string("名前不明") : holder.strName) +
+                               "」（プロセス番号 " + std::to_string(holder.nPid) + "）";
+    const std::string run = content.m_bDeletion ? "削除" : "取込";
+    const std::string held = m_strFileName[n] + " を" + program + "が書き込み中のため、途中で終わった" + run +
+                             "をまだ取り消せません。";
+    const int answer = UserServices().MessageBox(
+        held + "\n取り消しを待つ間、複数の履歴ファイルにわたる取込と削除はできません。\n\nそのプログラムを終了して"
+               "から［再試行］を押してください。［キャンセル］を押すと、取り消しの記録を残したまま続けます。取り消しは"
+               "次の取込か削除の前と、次回の起動時にもう一度行います。",
+        "", MB_RETRYCANCEL | MB_ICONWARNING);
+    if (answer == IDRETRY)
+        return true;
+    m_bRunHeldOff = m_bInRun;
+    Report(ZB_HERE, "CHistDB::RecoverCommit",
+           held + "取り消しが済むまで、複数の履歴ファイルにわたる取込と削除は行いません。そのプログラムを終了してから、"
+                  "もう一度実行してください。",
+           false);
     return false;
 }
 
@@ -796,7 +857,8 @@ CHistDB::SDateBounds CHistDB::QuoteDateBounds(int nMode, CDateTime dtUpper, CDat
 bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                             const std::vector<CJetValue>& params)
 {
-    if (!CloseDB())
+    // A commit that could not be taken back is taken back before the statement writes.
+    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
         return false;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (!ExecuteInFile(n, strSQL, params, bReadOnly, "CHistDB::ExecuteForAll"))
@@ -810,7 +872,7 @@ bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadO
 bool CHistDB::ExecuteForBord(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                              const std::vector<CJetValue>& params)
 {
-    if (!CloseDB())
+    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
         return false;
     std::vector<std::string> codes;
     try {

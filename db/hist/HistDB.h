@@ -23,8 +23,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,6 +199,14 @@ private:
     // Writes the journal of the pending files; false (every file rolled back) when it is not
     // known to be on the disk.
     bool PublishJournal(const std::vector<unsigned>& pending, const char* func);
+    // After the commits of a failed run have ended: the journal names only the files whose failed
+    // commit could not be cleared out of their logs (failedInLog), on the disk before any box.
+    void NarrowFailedCommits(const std::vector<unsigned>& failedInLog, const char* func);
+    // Reports each pending file's failed commit (errors; failedInLog as left in its log) or failed
+    // flush (unflushed), and rolls the failed ones back.
+    void EndFailedCommits(const std::vector<unsigned>& pending, std::vector<std::optional<CDaoException>>& errors,
+                          const std::vector<std::optional<std::filesystem::filesystem_error>>& unflushed,
+                          const std::vector<unsigned>& failedInLog, const char* func);
     // After a failed commit: the files that committed take it back through the journal, which
     // stays for the next start, naming them, when files whose commit failed may still hold it in
     // their logs (failedInLog).
@@ -213,9 +223,15 @@ private:
     };
     // RecoverCommit of a journal that was not read: odd, damaged, another program's, or none.
     bool RecoverUnread(CHistJournal::EFound found, const CHistJournal::SContent& content, const std::string& why);
-    // Takes file n's part of the journal back and clears its log where its commit failed; false,
-    // reported, when it could not.
+    // Takes file n's part of the journal back and clears its log where its commit may have failed;
+    // false, reported, when it could not. A write lock that another program keeps is named to the
+    // user, who may try again.
     bool RecoverFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered);
+    // RecoverFile once (throws CDaoException, filesystem_error).
+    bool TakeBackFile(unsigned n, const CHistJournal::SContent& content, SRecovered& recovered);
+    // File n's write lock stayed with another program: asks whether to try again (true); else
+    // reports the wait for the run that met it.
+    bool AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content);
     // After every file took its part back: the journal goes, or is kept aside where it did not fit.
     bool EndRecovery(const CHistJournal::SContent& content, const SRecovered& recovered);
     // Moves a journal that recovery must not apply to a name ending in `suffix` and reports it.
@@ -251,5 +267,6 @@ private:
     bool m_bInRun = false;        // between BeginRun and EndRun
     bool m_bRunOwnBox = false;    // the run's caller shows its failure itself
     bool m_bRunShown = false;     // the run has shown its one box
+    bool m_bRunHeldOff = false;   // the run's user chose to go on while a lock kept recovery off
     size_t m_nRunFirstReport = 0; // the run's first report in m_arrReport
 };

@@ -36,10 +36,11 @@ namespace {
 // that a deletion writes them as it goes, before the files' run numbers before it are known; the
 // number at the start still names the run's files when a damaged journal's head is lost.
 // The checksum and the fingerprints take eight bytes at a time. After the checksum, outside it,
-// comes the record of failed commits: its tag, then a mask of the files whose commit failed and
-// may have stayed in its log (bit n for file n), then the mask's complement. It is written as
-// none and changed in place when a commit fails; a mask and complement that disagree (a change
-// cut short) count every file. Journals of the earlier layouts are read too: the one before
+// comes the record of failed commits: its tag, then a mask of the files whose commit may have
+// failed and stayed in its log (bit n for file n), then the mask's complement. It is written
+// with every file of the run, none of whose commits is known to be whole yet, and narrowed in
+// place once the commits have ended; a mask and complement that disagree (a change cut short)
+// count every file. Journals of the earlier layouts are read too: the one before
 // (tag ZBHJ5) had no record of failed commits, which counts every file it names as failed; the
 // one before it (ZBHJ4) also named no writer, ZBHJ3 also summed and fingerprinted a byte at a
 // time, and ZBHJ2 also had its head right after the tag and no head position in the tail.
@@ -425,6 +426,15 @@ int32_t RunInHead(int fd, uint64_t size)
     return head.Get(headRun) && headRun > 0 ? headRun : run;
 }
 
+// The mask of the record of failed commits that names these files (every file from bit 63 on).
+uint64_t FailuresMask(const std::vector<unsigned>& files)
+{
+    uint64_t mask = 0;
+    for (unsigned n : files)
+        mask |= n < 64 ? uint64_t(1) << n : ~uint64_t(0);
+    return mask;
+}
+
 // The record of failed commits with `mask` as its bits.
 std::string FailuresRecord(uint64_t mask)
 {
@@ -693,7 +703,9 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
         out.Bytes(kTail, sizeof kTail);
         out.Put(headAt);
         out.Put(count);
-        out.Finish(FailuresRecord(0));
+        // Until the commits have ended, any of them may fail and stay in its file's log: a kill
+        // before the record is narrowed leaves recovery clearing every file's log.
+        out.Finish(FailuresRecord(FailuresMask(files)));
         // The lock goes with the file to its published name.
         if (::rename(out.GetPath().c_str(), m_strPath.c_str()) != 0)
             ThrowErrno("rename", m_strPath);
@@ -719,11 +731,8 @@ void CHistJournal::Write(const std::vector<unsigned>& files, const std::vector<i
 
 void CHistJournal::NoteFailedCommits(const std::vector<unsigned>& files)
 {
-    uint64_t mask = 0;
-    for (unsigned n : files)
-        mask |= n < 64 ? uint64_t(1) << n : ~uint64_t(0);
     // Only the mask and its complement change: the record's tag stays as written.
-    const std::string record = FailuresRecord(mask);
+    const std::string record = FailuresRecord(FailuresMask(files));
     const uint64_t bits = record.size() - sizeof kFailures;
     struct stat st{};
     if (m_nLockFd < 0)

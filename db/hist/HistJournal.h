@@ -50,8 +50,8 @@ public:
         uint64_t m_nBodyEnd = 0;                     // where the runs end
         bool m_bBytewise = false;                    // an earlier layout's: fingerprints a byte at a time
         bool m_bDeletion = false;                    // every step puts a deleted row back: a deletion's
-        std::vector<bool> m_failed;                  // per file number: its commit failed and may
-                                                     // have stayed in its log
+        std::vector<bool> m_failed;                  // per file number: its commit may have failed
+                                                     // and stayed in its log
     };
     // Whether a file is one the journal's run wrote.
     enum class EFile {
@@ -91,11 +91,12 @@ public:
     // number before it, per file number), flushes it to the disk and
     // holds its lock (throws std::filesystem::filesystem_error; a journal of another program's
     // commit, or an object that is no file in the way, fails with its name). A journal whose
-    // folder flush fails is unlinked again before the throw.
+    // folder flush fails is unlinked again before the throw. It names every one of these files
+    // as one whose commit may fail and stay in its log, until NoteFailedCommits narrows it.
     void Write(const std::vector<unsigned>& files, const std::vector<int32_t>& before);
-    // Records in the journal last written, still held, that the commits of these files failed
-    // and may have stayed in their logs: the recovery clears those logs (throws
-    // std::filesystem::filesystem_error).
+    // Records in the journal last written, still held, that of its files only these may hold a
+    // failed commit in their logs, and flushes the record: the recovery clears those logs (throws
+    // std::filesystem::filesystem_error; the record then still names at least these files).
     void NoteFailedCommits(const std::vector<unsigned>& files);
     // The number of the run last written; each file's commit stores it (Stamp).
     int32_t GetRun() const { return m_written.m_nRun; }

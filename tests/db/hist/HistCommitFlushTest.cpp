@@ -5,7 +5,9 @@
 #include "support/FlushFaults.h"
 #include "support/ReaderAtFailure.h"
 
+#include "db/hist/FileWorkers.h"
 #include "db/hist/HistDB.h"
+#include "db/hist/HistFile.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/FailedFrames.h"
@@ -17,12 +19,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,48 +110,55 @@ TEST(HistCommitFlush, ADayWhoseCommitFlushFailedStaysOutAfterAKill)
 
 namespace {
 
-constexpr int kDayFiles = 8;   // files 01 to 08
+// The history files a day's bars go to: a day's collection over eight, an import over every one.
+struct SFiles {
+    int nFirst;
+    int nLast;
+};
+constexpr SFiles kDayFiles{1, 8};
+constexpr SFiles kImportFiles{0, 18};
 const CDateTime kBefore(45000.0), kDay(45001.0);
 
-// A code of history file n (1 to 18).
-std::string CodeOfFile(int n) { return std::to_string(1000 + 500 * (n - 1) + 1); }
+// A code of history file n (file 0 takes the codes below 1000).
+std::string CodeOfFile(int n) { return n == 0 ? "101" : std::to_string(1000 + 500 * (n - 1) + 1); }
 
-// Adds a bar of `day` to each of the day's files; false when one was not added.
-bool AddDay(CHistDB& hist, CDateTime day, double price)
+// Adds a bar of `day` to each of the files; false when one was not added.
+bool AddDay(CHistDB& hist, CDateTime day, double price, SFiles files = kDayFiles)
 {
     int mode = HIST_ADD_ASK;
-    for (int n = 1; n <= kDayFiles; ++n)
+    for (int n = files.nFirst; n <= files.nLast; ++n)
         if (hist.AddNew(&mode, "", CodeOfFile(n), day, price, price, price, price, 10) != HIST_ADD_ADDED)
             return false;
     return true;
 }
 
-// The days each of the day's files holds, "45000" per file, the files apart by "|".
-std::string DaysOfFiles(const CHistTestFolder& folder)
+// The days each of the files holds, "45000" per file, the files apart by "|".
+std::string DaysOfFiles(const CHistTestFolder& folder, SFiles files = kDayFiles)
 {
     std::string days;
-    for (int n = 1; n <= kDayFiles; ++n) {
+    for (int n = files.nFirst; n <= files.nLast; ++n) {
         CDaoDatabase db;
         db.Open(folder.Hist(n), false, true);
-        days += (n > 1 ? "|" : "") + db.QueryValue("SELECT group_concat(CAST(\"date\" AS INTEGER)) FROM data").AsString();
+        days += (n > files.nFirst ? "|" : "") +
+                db.QueryValue("SELECT group_concat(CAST(\"date\" AS INTEGER)) FROM data").AsString();
     }
     return days;
 }
 
-std::string DaysBefore()
+std::string DaysBefore(SFiles files = kDayFiles)
 {
     std::string days;
-    for (int n = 1; n <= kDayFiles; ++n)
-        days += n > 1 ? "|45000" : "45000";
+    for (int n = files.nFirst; n <= files.nLast; ++n)
+        days += n > files.nFirst ? "|45000" : "45000";
     return days;
 }
 
-// A history folder whose day's files hold the day before.
-void StoreDayBefore()
+// A history folder whose files hold the day before.
+void StoreDayBefore(SFiles files = kDayFiles)
 {
     CHistDB hist;
     ASSERT_TRUE(hist.MakeHistDBJ());
-    ASSERT_TRUE(AddDay(hist, kBefore, 1));
+    ASSERT_TRUE(AddDay(hist, kBefore, 1, files));
     ASSERT_TRUE(hist.CommitBars());
     ASSERT_TRUE(hist.CloseDB());
 }
@@ -244,8 +257,10 @@ TEST(HistCommitFlush, FailedCommitsOfHelpersAreClearedOnTheThreadThatJoinsThem)
 
 // A start finds the journal of a day's commit that was killed (before any file committed, or
 // after file 05 did) while another program holds 05's write lock for a moment: it waits for the
-// lock as the program's writers do, takes the day back, and clears no log, as no commit failed.
-TEST(HistCommitFlush, RecoveryWaitsForABrieflyHeldWriteLockAndClearsOnlyFailedLogs)
+// lock as the program's writers do and takes the day back. The journal names every file as one
+// whose commit may have failed, as the commits had not ended: clearing their logs finds nothing
+// left, whole commits and all.
+TEST(HistCommitFlush, RecoveryWaitsForABrieflyHeldWriteLockAndClearsEveryLogOfTheRun)
 {
     for (const char* step : {"commit:journal", "commit:05.mdb"}) {
         SCOPED_TRACE(step);
@@ -272,4 +287,312 @@ TEST(HistCommitFlush, RecoveryWaitsForABrieflyHeldWriteLockAndClearsOnlyFailedLo
         EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
         EXPECT_EQ(DaysOfFiles(folder), DaysBefore());
     }
+}
+
+namespace {
+
+// User services whose every box ends the process, as a kill while the box is open does.
+class CKilledInBox : public CScriptedUserServices {
+public:
+    int MessageBox(const std::string&, const std::string&, int) override
+    {
+        ::raise(SIGKILL);
+        return IDCANCEL;
+    }
+};
+
+// Every flush that SQLite makes of 05's log past its header fails with EIO: the commit of 05, and
+// the cut at the join that would clear it out of the log. `bFailed05` is set at the first.
+void FailEveryCommitFlushOf05(std::atomic<bool>& bFailed05)
+{
+    zbtest::CFlushFaults::SetChooser([&bFailed05](const std::string& flushed, bool bBySqlite) {
+        std::error_code ec;
+        if (!bBySqlite || !flushed.ends_with("05.mdb-wal") || std::filesystem::file_size(flushed, ec) <= 32 || ec)
+            return 0;
+        bFailed05 = true;
+        return EIO;
+    });
+}
+
+// An import of a day into every file, in a process that is killed at `step` once 05's commit has
+// failed at its log's flush ("box": in the first box the import shows). True when it was killed.
+bool ImportKilledAfter05Failed(const std::string& step)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::atomic<bool> bFailed05{false};
+        FailEveryCommitFlushOf05(bFailed05);
+        // Files after 05 are taken after it: their helpers wait for its failure, never the other way.
+        SetHistStepHook([&](const std::string& at) {
+            if (at != step)
+                return;
+            while (!bFailed05)
+                std::this_thread::yield();
+            ::raise(SIGKILL);
+        });
+        std::unique_ptr<CScriptedUserServices> killer;
+        if (step == "box")
+            killer = std::make_unique<CKilledInBox>();
+        CHistDB hist;
+        if (hist.MakeHistDBJ() && AddDay(hist, kDay, 2, kImportFiles))
+            hist.CommitBars();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+// A day imported into every file while another program reads 05 (its log holds a commit), and
+// 05's commit fails at its log's flush (a failing disk). The program is killed after the failure,
+// at each later step: after another file's commit, at the join of the helpers, once the failures
+// are written down, and while the failure's box is open. The next start takes the day back while
+// the reader still reads; once the reader lets go (killed, so that its log is read back), every
+// file holds the day before only.
+TEST(HistCommitFlush, AnImportKilledAfterAFailedCommitStaysOutOnceTheReaderLetsGo)
+{
+    std::vector<std::string> steps;
+    for (int n = 6; n <= 18; ++n) {
+        char step[32];
+        std::snprintf(step, sizeof step, "commit:%02d.mdb", n);
+        steps.emplace_back(step);
+    }
+    for (const char* step : {"box", "commit:joined", "commit:failures noted"})
+        steps.emplace_back(step);
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        CHistTestFolder folder;
+        CScriptedUserServices ui;
+        StoreDayBefore(kImportFiles);
+        zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, folder.Hist(5), "UPDATE data SET sell = 11",
+                                        "SELECT code FROM data");
+        ASSERT_TRUE(reader.Start());
+        ASSERT_TRUE(ImportKilledAfter05Failed(step));
+        {
+            CHistDB hist;
+            EXPECT_TRUE(hist.MakeHistDBJ());
+            ASSERT_TRUE(hist.CloseDB());
+        }
+        reader.Stop();
+        EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+        EXPECT_EQ(DaysOfFiles(folder, kImportFiles), DaysBefore(kImportFiles));
+    }
+}
+
+namespace {
+
+constexpr const char* kHolderName = "zb-lockholder";
+
+// Another program, named kHolderName, that holds a file's write lock until it is told to let go.
+class CWriteLockHolder {
+public:
+    explicit CWriteLockHolder(const std::string& path)
+    {
+        int ready[2], letGo[2];
+        if (::pipe(ready) != 0 || ::pipe(letGo) != 0)
+            return;
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_NAME, kHolderName);
+            sqlite3* db = nullptr;
+            const bool bHeld = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                               sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char answer = bHeld ? 'h' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            char byte = 0;
+            ::close(letGo[1]);
+            (void)!::read(letGo[0], &byte, 1);   // returns when the test closes its end
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(letGo[0]);
+        m_nLetGo = letGo[1];
+        char answer = 0;
+        m_bHeld = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'h';
+        ::close(ready[0]);
+    }
+    ~CWriteLockHolder() { LetGo(); }
+    CWriteLockHolder(const CWriteLockHolder&) = delete;
+    CWriteLockHolder& operator=(const CWriteLockHolder&) = delete;
+
+    bool Held() const { return m_bHeld; }
+    // Lets the lock go and returns once the program has ended.
+    void LetGo()
+    {
+        if (m_nLetGo >= 0)
+            ::close(m_nLetGo);
+        m_nLetGo = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_nLetGo = -1;
+    bool m_bHeld = false;
+};
+
+// A user who answers the questions to try again with IDRETRY, or IDCANCEL (`bCancel`); the first
+// question to try again has the program that holds the lock end before it is answered, unless
+// the user cancels.
+class CUserWhoClosesTheHolder : public CScriptedUserServices {
+public:
+    CUserWhoClosesTheHolder(CWriteLockHolder& holder, bool bCancel) : m_holder(holder), m_bCancel(bCancel) {}
+    int MessageBox(const std::string& text, const std::string& caption, int style) override
+    {
+        if ((style & MB_TYPEMASK) != MB_RETRYCANCEL)
+            return CScriptedUserServices::MessageBox(text, caption, style);
+        if (!m_bCancel)
+            m_holder.LetGo();
+        QueueAnswer(m_bCancel ? IDCANCEL : IDRETRY);
+        return CScriptedUserServices::MessageBox(text, caption, style);
+    }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> texts;
+        for (const Entry& e : Entries())
+            if (e.kind == "message" && (e.style & MB_TYPEMASK) == MB_RETRYCANCEL)
+                texts.push_back(e.text);
+        return texts;
+    }
+
+private:
+    CWriteLockHolder& m_holder;
+    bool m_bCancel;
+};
+
+// A folder whose day's files hold the day before and the journal of a day's commit killed after
+// 05 committed.
+void StoreKilledDay(const CHistTestFolder& folder)
+{
+    StoreDayBefore();
+    ASSERT_TRUE(RunKilledAt("commit:05.mdb", [] {
+        CHistDB hist;
+        if (hist.MakeHistDBJ() && AddDay(hist, kDay, 2))
+            hist.CommitBars();
+    }));
+    ASSERT_TRUE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+}
+
+// A text a user reads about the wait: it names 05 and the program that holds it, and holds no
+// error number or system text.
+void ExpectNamesTheWait(const std::string& text)
+{
+    EXPECT_NE(text.find("05.mdb"), std::string::npos) << text;
+    EXPECT_NE(text.find(kHolderName), std::string::npos) << text;
+    EXPECT_NE(text.find("途中で終わった取込"), std::string::npos) << text;
+    for (const char* raw : {"3050", "Could not lock", "err code", "エラー番号", "次回の起動時に元に戻します"})
+        EXPECT_EQ(text.find(raw), std::string::npos) << text;
+}
+
+} // namespace
+
+// A start finds the journal of a killed day's commit while another program holds 05's write lock
+// past the program's retries: the box names 05 and that program, says that the day waits to be
+// taken back, and offers to try again. The user ends that program and tries again: the day is
+// taken back.
+TEST(HistCommitFlush, RecoveryHeldOffByALockAsksToTryAgainAndTakesBackOnceItIsFree)
+{
+    CHistTestFolder folder;
+    CScriptedUserServices quiet;
+    StoreKilledDay(folder);
+    CWriteLockHolder holder(folder.Hist(5));
+    ASSERT_TRUE(holder.Held());
+    CUserWhoClosesTheHolder user(holder, false);
+    CHistDB hist;
+    EXPECT_TRUE(hist.MakeHistDBJ());
+    const std::vector<std::string> questions = user.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    ExpectNamesTheWait(questions[0]);
+    ASSERT_TRUE(hist.CloseDB());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(DaysOfFiles(folder), DaysBefore());
+}
+
+// The same start where the user goes on without the take-back: the program runs with the journal
+// kept. While the lock stays, an import and a deletion over several files each ask once more and,
+// let go on, refuse with the wait in plain words, writing nothing. The start after the other
+// program ended takes the day back.
+TEST(HistCommitFlush, RecoveryHeldOffByALockKeepsTheJournalAndRunsSayWhyTheyWait)
+{
+    CHistTestFolder folder;
+    CScriptedUserServices quiet;
+    StoreKilledDay(folder);
+    CWriteLockHolder holder(folder.Hist(5));
+    ASSERT_TRUE(holder.Held());
+    {
+        CUserWhoClosesTheHolder user(holder, true);
+        CHistDB hist;
+        EXPECT_FALSE(hist.MakeHistDBJ());
+        EXPECT_TRUE(hist.UndoLeftForStart());
+        {
+            const CHistDB::CRun run(hist, true);
+            int mode = HIST_ADD_ASK;
+            EXPECT_EQ(hist.AddNew(&mode, "", CodeOfFile(1), CDateTime(45002.0), 3, 3, 3, 3, 30), HIST_ADD_FAILED);
+            EXPECT_EQ(hist.AddNew(&mode, "", CodeOfFile(2), CDateTime(45002.0), 3, 3, 3, 3, 30), HIST_ADD_FAILED);
+            ExpectNamesTheWait(hist.RunFailure());
+        }
+        {
+            const CHistDB::CRun run(hist, true);
+            EXPECT_FALSE(hist.ExecuteForAll("DELETE FROM data WHERE \"date\" = ?", false, false, nullptr,
+                                            {CJetValue::Date(45000.0)}));
+            ExpectNamesTheWait(hist.RunFailure());
+        }
+        EXPECT_TRUE(hist.UndoLeftForStart());
+        const std::vector<std::string> questions = user.Questions();
+        ASSERT_EQ(questions.size(), 3u) << "the start, the import once, the deletion";
+        for (const std::string& question : questions)
+            ExpectNamesTheWait(question);
+        ASSERT_TRUE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+        holder.LetGo();
+    }
+    CHistDB hist;
+    EXPECT_TRUE(hist.MakeHistDBJ());
+    ASSERT_TRUE(hist.CloseDB());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(DaysOfFiles(folder), DaysBefore());
+}
+
+// A step of the work on files side by side that closes its file, as closing the history files
+// does: closing commits the bars still pending, and that commit fails at its log's flush while
+// another program reads the file. The connection is gone by the join, which clears the failed
+// commit out of the log through a connection of its own: once the reader lets go, the bar is not
+// in the file.
+TEST(HistCommitFlush, AFailedCommitOfAStepThatClosedItsFileIsClearedAtTheJoin)
+{
+    CHistTestFolder folder;
+    CScriptedUserServices ui;
+    StoreDayBefore();
+    const std::string path = folder.Hist(1);
+    zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, path, "UPDATE data SET sell = 11",
+                                    "SELECT code FROM data");
+    ASSERT_TRUE(reader.Start());
+    CHistFile file(path);
+    bool bFailed = false;
+    const std::set<sqlite3*> left = RunForFiles(1, [&](unsigned) {
+        try {
+            file.Open(false);
+            CHistBar bar;
+            bar.m_dOpen = bar.m_dHigh = bar.m_dLow = bar.m_dClose = 2;
+            bar.m_nVolume = 20;
+            file.InsertBarIfNew(CodeOfFile(1), kDay.GetDate(), bar);
+            zbtest::CFlushFaults::FailNextCommitFlush("01.mdb-wal", EIO);
+            file.Close();
+        } catch (const CDaoException&) {
+            bFailed = !file.IsOpen();
+        }
+    });
+    EXPECT_TRUE(bFailed) << "the commit at the close did not fail, or left the file open";
+    EXPECT_TRUE(left.empty());
+    reader.Stop();
+    CDaoDatabase db;
+    db.Open(path, false, true);
+    EXPECT_EQ(db.QueryValue("SELECT group_concat(CAST(\"date\" AS INTEGER) || ':' || sell) FROM data").AsString(),
+              "45000:11");
 }
