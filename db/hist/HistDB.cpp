@@ -378,10 +378,9 @@ void CHistDB::NarrowFailedCommits(const std::vector<unsigned>& failedInLog, cons
     }
 }
 
-void CHistDB::EndFailedCommits(const std::vector<unsigned>& pending,
-                                   std::vector<std::optional<CDaoException>>& errors,
-                                   const std::vector<std::optional<fs::filesystem_error>>& unflushed,
-                                   const std::vector<unsigned>& failedInLog, const char* func)
+void CHistDB::EndFailedCommits(const std::vector<unsigned>& pending, std::vector<std::optional<CDaoException>>& errors,
+                               const std::vector<std::optional<fs::filesystem_error>>& unflushed,
+                               const std::vector<unsigned>& failedInLog, const char* func)
 {
     for (unsigned n : pending) {
         if (errors[n]) {

@@ -622,22 +622,25 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
     }
 }
 
-// The journal records which files' commits failed and may have stayed in their logs, which the
-// next start clears: none when it is written, the files named once their commits failed, and
-// every file where that record was cut short (as by a crash while it changed); a journal of the
+// The journal records which files' commits may have failed and stayed in their logs, which the
+// next start clears: every file it names when it is written (none of their commits is known to be
+// whole yet), only the files whose commits failed once the commits ended, and every file where
+// that record was cut short (as by a crash while it changed); a journal of the
 // layout before, without the record, counts every file it names (AJournalOfAnEarlierLayout...).
 TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
 {
     const struct {
         const char* what;
+        bool bEnded;                       // the commits ended: the record is narrowed to `failed`
         std::vector<unsigned> failed;      // the files whose commits failed
         bool bCutShort;                    // the record's second half is left as it was
         std::vector<unsigned> expected;    // of the files the journal names
     } cases[] = {
-        {"none failed", {}, false, {}},
-        {"file 09 failed", {9}, false, {9}},
-        {"files 01 and 17 failed", {1, 17}, false, {1, 17}},
-        {"the record cut short", {9}, true, {1, 9, 17}},
+        {"the commits not ended", false, {}, false, {1, 9, 17}},
+        {"none failed", true, {}, false, {}},
+        {"file 09 failed", true, {9}, false, {9}},
+        {"files 01 and 17 failed", true, {1, 17}, false, {1, 17}},
+        {"the record cut short", true, {9}, true, {1, 9, 17}},
     };
     const CHistBar bar{1, 1, 1, 1, 10};
     for (const auto& c : cases) {
@@ -646,7 +649,7 @@ TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
         for (int k = 0; k < 3; ++k)
             journal.NoteInsert(unsigned(kFiles[k]), kCodes[k], 40100.0, bar);
         journal.Write({1, 9, 17}, std::vector<int32_t>(19, 0));
-        if (!c.failed.empty())
+        if (c.bEnded)
             journal.NoteFailedCommits(c.failed);
         if (c.bCutShort) {
             // The complement at the journal's end still says that no file failed.
