@@ -220,8 +220,8 @@ TEST(CsvFile, SkipsAndTellsLinesThatHoldNoBar) {
     }
 }
 
-// An unreadable line stops the walk as before; the lines skipped after it in the file are told
-// in the same message.
+// An unreadable line stops the walk; the lines skipped after it in the file are told in the same
+// message.
 TEST(CsvFile, TellsAnUnreadableLineAndSkippedLinesInOneMessage) {
     CScriptedUserServices ui;
     zbtest::CTempDir dir;
