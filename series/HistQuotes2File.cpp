@@ -1,9 +1,11 @@
 // Reading a series from a daily-bar CSV file: "date,open,high,low,close,volume", oldest first.
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/FileText.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
 #include "series/HistQuotes2.h"
@@ -34,6 +36,15 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The file's text in the program's: UTF-8 when it starts with a BOM or reads as UTF-8 (see
+// zb::IsUtf8FileText), else CP932.
+std::string FileText(std::string_view raw) {
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const bool bom = raw.substr(0, kBom.size()) == kBom;
+    if (bom) raw.remove_prefix(kBom.size());
+    return zb::IsUtf8FileText(raw, bom) ? std::string(raw) : zb::Cp932ToUtf8(raw);
+}
+
 // The file's lines in the program's text; false when the file cannot be opened or read, which
 // has been told.
 bool ReadLines(const std::string& path, CErrorReporter& reporter, std::vector<std::string>& lines) {
@@ -48,7 +59,7 @@ bool ReadLines(const std::string& path, CErrorReporter& reporter, std::vector<st
         reporter.ReportException(&error, __FILE__, __LINE__, "CHistQuotes2::ReadFile", "");
         return false;
     }
-    lines = SplitLines(zb::Cp932ToUtf8(raw));
+    lines = SplitLines(FileText(raw));
     return true;
 }
 
@@ -75,8 +86,16 @@ std::string UnreadText(const std::string& stopText, const SNoBarLines& noBar, in
     return text + "csvファイルの列は " + CHistQuotes2::kFileColumns + " の順に読みます。";
 }
 
+// A file without one line of data (empty, blank, or the header alone).
+std::string NoDataText(const std::string& path) {
+    return path + " にはデータがありません。チャートは開きません。\ncsvファイルの列は " + CHistQuotes2::kFileColumns +
+           " の順に読みます。日足を1日1行で書いたファイルを選んでください。";
+}
+
 }  // namespace
 
+// A file that starts with a UTF-8 BOM or reads as UTF-8 is UTF-8, any other CP932. A file without
+// one line of data is told, naming it.
 int CHistQuotes2::ReadFile(const std::string& path, int limit, int period) {
     m_dqQuote.clear();
     std::vector<std::string> lines;
@@ -101,7 +120,8 @@ int CHistQuotes2::ReadFile(const std::string& path, int limit, int period) {
         }
         if (!CountAdded(m_dqQuote, AddData(rec, period), count, limit)) break;
     }
-    const std::string text = UnreadText(stopText, noBar, count);
+    const std::string text = count == 0 && stopText.empty() && noBar.count == 0 ? NoDataText(path)
+                                                                                : UnreadText(stopText, noBar, count);
     if (!text.empty()) UserServices().MessageBox(text, "", MB_OK);
     return count;
 }

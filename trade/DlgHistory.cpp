@@ -473,7 +473,8 @@ std::unique_ptr<wxMenu> CDlgHistory::MakeContextMenu(long nRow)
     auto* copy = new wxMenu;
     auto* move = new wxMenu;
     for (int n = 0; n < 10; ++n) {
-        const wxString text = U(m_tableNames[static_cast<size_t>(n)]);
+        // A stored name's "&" is text, not an access key.
+        const wxString text = wxControl::EscapeMnemonics(U(m_tableNames[static_cast<size_t>(n)]));
         copy->Append(ID_COPY_TO_FIRST + n, text)->Enable(n != TableNumber());
         move->Append(ID_MOVE_TO_FIRST + n, text)->Enable(n != TableNumber());
     }

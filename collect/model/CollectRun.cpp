@@ -52,12 +52,14 @@ void CCollectRun::ResetStatus()
 {
     for (int i = 0; i < kStatusLines; ++i) SetStatus(i, zb::Sprintf("[%d]", i));
     m_bStatusError = false;
+    m_failure = EFailure::Unreached;
 }
 
-void CCollectRun::StatusError(const std::string& text)
+void CCollectRun::StatusError(const std::string& text, EFailure failure)
 {
     SetStatus(2, "[*]:" + text);
     m_bStatusError = true;
+    m_failure = failure;
     // The cause stays readable in the report log after the dialog is gone.
     m_core.m_errReporter.Report(ZB_HERE, kTrace, text, false);
 }
@@ -67,11 +69,28 @@ std::string CCollectRun::Cause(const char* fallback) const
     return m_pExtra && !m_pExtra->GetCause().empty() ? m_pExtra->GetCause() : std::string(fallback);
 }
 
+std::string CCollectRun::FailureHint(EFailure failure, const std::string& profilePath)
+{
+    static const char* const kAgain = "時間をおいてもう一度収集してください";
+    switch (failure) {
+    case EFailure::Unreached: break;
+    case EFailure::TooFew:
+        return std::string("確認：サービスは応答しましたが、銘柄が少なすぎました。") + kAgain
+               + "\n（設定ファイルの[Services]で接続先を変えている場合は、その接続先も）";
+    case EFailure::ListCut: return std::string("確認：サービスの銘柄一覧が途中で切れているようです。") + kAgain;
+    case EFailure::Dates: return std::string("確認：サービスのデータの日付が合いません。") + kAgain;
+    case EFailure::Deadline:
+        return "確認：ネットワークの速さ、設定ファイル（" + profilePath + "）の[Import]にあるDeadline（収集の制限時間、分）";
+    case EFailure::Stopped: return "収集を止めたため、データは追加していません。［ﾃﾞｰﾀ収集］でもう一度収集できます";
+    }
+    return "確認：ネットワークの接続、設定ファイル（" + profilePath + "）の[Services]にある接続先";
+}
+
 void CCollectRun::ShowFailure()
 {
     const std::string log = CReportLog::Path();
     SetStatus(0, "[*]:データ収集に失敗しました。詳しくはレポート" + (log.empty() ? std::string() : "（" + log + "）")
-                     + "をご覧ください\n確認：ネットワークの接続、設定ファイル（" + ProfilePath() + "）の[Services]にある接続先");
+                     + "をご覧ください\n" + FailureHint(m_failure, ProfilePath()));
 }
 
 void CCollectRun::Abort()
@@ -116,7 +135,7 @@ void CCollectRun::RunCollect()
                                                                 : zb::Sprintf("%d秒", m_nDeadlineSec);
             const std::string text = "収集の制限時間（" + limit + "）を過ぎたため中止しました。";
             m_core.m_errReporter.Report(ZB_HERE, "CDlgInport0::RunCollect", text, false);
-            StatusError(text);
+            StatusError(text, EFailure::Deadline);
         }
         m_owner.SetCaption(ok ? "データ収集は終了しました。" : "データ収集に失敗しました。");
     }
@@ -181,7 +200,7 @@ bool CCollectRun::StoreDay(bool& ok)
     RefuseBadRows();
     const int valid = CountValidRows();
     if (valid <= kMinRows) {
-        StatusError(zb::Sprintf("収集できた銘柄が少なすぎます（%d件）", valid));
+        StatusError(zb::Sprintf("収集できた銘柄が少なすぎます（%d件）", valid), EFailure::TooFew);
         m_owner.ShowTooFew(valid);
         ok = false;
         return true;
@@ -222,6 +241,8 @@ bool CCollectRun::DownloadCollect3()
         ok = DownloadSteps();
     }
     if (!ok && !m_bStatusError) StatusError(m_bCancel ? std::string("中断しました") : Cause("データ収集に失敗しました"));
+    // A download the user stopped failed for that, whatever its step says of it.
+    if (!ok && m_bCancel) m_failure = EFailure::Stopped;
     if (!ok) return ReleaseDownload();
     m_pExtra.reset();
     return true;
@@ -308,7 +329,7 @@ bool CCollectRun::DownloadMasterList(const std::string& masterUrl, const CDateTi
     const CDateTime date = CDateTime::Parse(text);
     if (!date.IsValid()) {
         m_core.m_errReporter.Report(ZB_HERE, kTrace, "VORNから日付が取り込めませんでした。\ndate:" + text, true);
-        StatusError("VORNから日付が取り込めませんでした");
+        StatusError("VORNから日付が取り込めませんでした", EFailure::Dates);
         m_dateData = CDateTime(0.0);
         return false;
     }
@@ -317,7 +338,7 @@ bool CCollectRun::DownloadMasterList(const std::string& masterUrl, const CDateTi
                                     "日付が不整合です。\n" + date.Format("date:%Y/%m/%d %H:%M:%S\n")
                                         + zbDate.Format("dateZBDate:%Y/%m/%d %H:%M:%S\n"),
                                     true);
-        StatusError("日付が不整合です。");
+        StatusError("日付が不整合です。", EFailure::Dates);
         m_dateData = CDateTime(0.0);
         return false;
     }
@@ -336,7 +357,7 @@ bool CCollectRun::DownloadGivenMaster(const std::string& masterUrl, const std::s
     const std::string text = m_pResultBuf->GetData(1, 0);
     m_dateData = CDateTime::Parse(text);
     if (!m_dateData.IsValid()) {
-        StatusError("日付が取り込めませんでした");
+        StatusError("日付が取り込めませんでした", EFailure::Dates);
         m_dateData = CDateTime(0.0);
         return false;
     }
@@ -345,7 +366,7 @@ bool CCollectRun::DownloadGivenMaster(const std::string& masterUrl, const std::s
         && UserServices().MessageBox("今回取得したデータは" + text + "のデータです。\nこのまま処理を続けますか?\n",
                                      "確認", MB_YESNO | MB_ICONQUESTION)
                != IDYES) {
-        StatusError("中止しました。");
+        StatusError("中止しました。", EFailure::Stopped);
         return false;
     }
     return true;

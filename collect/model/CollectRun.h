@@ -100,10 +100,16 @@ public:
 
     // Valid rows of the result buffer (column 22 exactly "1").
     int CountValidRows() const;
+    // What a failed run's cause asks the user to check: a service not reached or not read
+    // (the network, the origins), one that answered with too few stocks, with a list cut
+    // short or with dates that disagree, the run's time limit, or a stop by the user.
+    enum class EFailure { Unreached, TooFew, ListCut, Dates, Deadline, Stopped };
+    // The line under the failure that says it; `profilePath` is the settings file.
+    static std::string FailureHint(EFailure failure, const std::string& profilePath);
     // Texts of the third status line: reset, or the cause of a failing step ("[*]:" + text),
-    // which also goes to the report list.
+    // which also goes to the report list, with what the cause asks the user to check.
     void ResetStatus();
-    void StatusError(const std::string& text);
+    void StatusError(const std::string& text, EFailure failure = EFailure::Unreached);
 
     // ---- settings of the run, set by the dialog before RunCollect
     int m_nSessions = 3;
@@ -175,4 +181,5 @@ private:
     std::set<std::string> m_refused;   // codes of the rows refused by RefuseBadRows
     bool m_bRunning = false;
     bool m_bStatusError = false;   // the third status line holds this run's cause
+    EFailure m_failure = EFailure::Unreached;   // of the cause the third status line holds
 };

@@ -125,14 +125,14 @@ bool CCollectRun::AcceptDrops()
                                            stored, dropped, dropped * 100.0 / stored);
     if (m_bReserved) {
         m_core.m_errReporter.Report(ZB_HERE, kAddList, counts + "予約収集のため更新しませんでした。", false);
-        StatusError(counts + "更新しませんでした。");
+        StatusError(counts + "更新しませんでした。", EFailure::ListCut);
         return false;
     }
     if (UserServices().MessageBox(counts + "\n一覧が途中で切れている可能性があります。\nこのまま銘柄リストを更新しますか?",
                                   "確認", MB_YESNO | MB_ICONQUESTION)
         == IDYES)
         return true;
-    StatusError("中止しました。");
+    StatusError("中止しました。", EFailure::Stopped);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "script/host/ZbcReader.h"
 
+#include "platform/FileText.h"
 #include "platform/Text.h"
 
 #include <fstream>
@@ -27,16 +28,6 @@ bool ForEachLine(std::string_view bytes, Fn&& fn)
     return true;
 }
 
-// A lead byte of three or more: Japanese in UTF-8 always has one, while a CP932 text may be
-// well-formed UTF-8 of two-byte sequences only (half-width katakana such as "ﾃｽ", C3 BD).
-bool HasLongUtf8Sequence(std::string_view bytes)
-{
-    for (char c : bytes)
-        if ((static_cast<unsigned char>(c) & 0xF0) >= 0xE0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 bool CZbcReader::Decode(std::string_view bytes, std::string& text, std::string& error)
@@ -45,7 +36,7 @@ bool CZbcReader::Decode(std::string_view bytes, std::string& text, std::string& 
     const bool bom = bytes.substr(0, kBom.size()) == kBom;
     if (bom)
         bytes.remove_prefix(kBom.size());
-    const bool utf8 = zb::IsValidUtf8(bytes) && (bom || HasLongUtf8Sequence(bytes));
+    const bool utf8 = zb::IsUtf8FileText(bytes, bom);
     return ForEachLine(bytes, [&](std::string_view line, int n) {
         if (utf8) {
             text.append(line);

@@ -2,9 +2,10 @@
 // controls overlap, none lies across a group box's frame lines, none sticks out of its parent
 // (a group box's own controls out of the room inside its frame), none is smaller than its best
 // size, an input box shows the widest value it takes (its range, its choices, its length, or the
-// widest value its dialog declares for it) in its own font, and no static text or group box title is cut short where
-// the toolkit shows it, also while the boxes hold the widest values declared for them. Property sheets are checked on every page. The
-// dialogs are opened as a user opens them, by a command or a button given to the checker.
+// widest value its dialog declares for it) in its own font, and no static text or group box title
+// is cut short where the toolkit shows it, also while the boxes hold the widest values declared
+// for them. Property sheets are checked on every page. The dialogs are opened as a user opens
+// them, by a command or a button given to the checker.
 #pragma once
 
 #include <wx/defs.h>

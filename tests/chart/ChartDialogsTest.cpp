@@ -20,6 +20,7 @@
 #include "platform/ui/WmFrame.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
+#include "series/HistQuotes2.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -199,6 +201,44 @@ TEST_F(ChartDialogsTest, CsvFileOfOtherColumnsIsToldAndDrawsNoGarbage)
             for (const CQuoteRec& bar : Slots().GetDoc(0)->m_quotes.m_dqQuote)
                 EXPECT_TRUE(bar.low <= bar.high) << bar.date.Format("%Y/%m/%d");
         }
+    }
+}
+
+// An empty file is told, naming it, and opens no chart; a UTF-8 file, with a BOM or without one,
+// opens with its Japanese header skipped.
+TEST_F(ChartDialogsTest, CsvFileEmptyOrInUtf8)
+{
+    const std::string rows = "2026/12/10,1000,1010,990,1005,100\r\n2026/12/11,1005,1020,1000,1015,200\r\n";
+    const std::string header = std::string(CHistQuotes2::kFileColumns) + "\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int slot;   // of the chart that opens; -1: none opens
+    } cases[] = {
+        {"empty.csv", "", -1},
+        {"bom.csv", "\xEF\xBB\xBF" + header + rows, 0},
+        {"utf8.csv", header + rows, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_home.File(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        m_board.m_pDoc->m_fnChooseCsvFile = [path](wxWindow*) { return path; };
+        m_board.m_ui.Clear();
+        m_board.Command(cmd::ID_CSV_CHART);
+        EXPECT_EQ(Slots().GetOpenCount(), c.slot + 1);
+        if (c.slot < 0) {
+            ASSERT_EQ(m_board.m_ui.Messages().size(), 1u);
+            EXPECT_EQ(m_board.m_ui.Messages()[0].rfind(path + " にはデータがありません。", 0), 0u)
+                << m_board.m_ui.Messages()[0];
+            continue;
+        }
+        EXPECT_TRUE(m_board.m_ui.Messages().empty()) << m_board.m_ui.Messages()[0];
+        ASSERT_NE(Frame(c.slot), nullptr);
+        const CChartDocData& doc = *Slots().GetDoc(c.slot);
+        EXPECT_EQ(doc.m_strCode, path);
+        ASSERT_EQ(doc.m_quotes.m_dqQuote.size(), 2u);
+        EXPECT_EQ(doc.m_quotes.m_dqQuote[1].close, 1015);
     }
 }
 

@@ -442,11 +442,66 @@ TEST_F(CollectRunTest, ATricklingListEndsAtTheDeadlineOrTheCancel)
         EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
         EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 0);
         EXPECT_EQ(m_web.CountOf(CMakerService::kMasterPath), 1u);   // not asked again
+        // What to check: the time limit, or nothing but that the user stopped it.
+        EXPECT_THAT(m_line[0].m_text, HasSubstr(deadline ? "）の[Import]にあるDeadline（収集の制限時間、分）"
+                                                         : "\n収集を止めたため、データは追加していません。"));
         if (deadline) {
             EXPECT_EQ(m_line[2].m_text, "[*]:収集の制限時間（1秒）を過ぎたため中止しました。");
             EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
         }
     }
+}
+
+// What a failed run asks the user to check, under the failure in the first status line, fits
+// its cause: only a service that was not reached points to the network and the origins.
+TEST_F(CollectRunTest, TheFailureNamesTheCheckThatFitsItsCause)
+{
+    CVornHttpSettings::Current().nSendFailPauseMs = 10;
+    CVornHttpSettings::Current().nResetPauseMs = 10;
+    const std::string unreached = "確認：ネットワークの接続、設定ファイル（" + ProfilePath() + "）の[Services]にある接続先";
+    const std::string again = "時間をおいてもう一度収集してください";
+    const struct {
+        const char* name;
+        int stored;            // stocks in table code
+        int rows;              // of the maker's list, 0: the service is not reached
+        const char* listDay;   // of the maker's list
+        int answer;            // to the question about a list cut short, 0: a reserved run
+        const char* cause;     // the start of the third status line
+        std::string hint;      // the first status line's second line on
+    } cases[] = {
+        {"not reached", 3, 0, kDay, 0, "[*]:収集指示が取り込めません", unreached},
+        {"too few stocks", 3, 5, kDay, 0, "[*]:収集できた銘柄が少なすぎます（5件）",
+         "確認：サービスは応答しましたが、銘柄が少なすぎました。" + again +
+             "\n（設定ファイルの[Services]で接続先を変えている場合は、その接続先も）"},
+        {"list cut short", 4000, 3700, kDay, 0, "[*]:保存されている4000銘柄のうち301銘柄",
+         "確認：サービスの銘柄一覧が途中で切れているようです。" + again},
+        {"list cut short, stopped", 4000, 3700, kDay, IDNO, "[*]:中止しました。",
+         "収集を止めたため、データは追加していません。［ﾃﾞｰﾀ収集］でもう一度収集できます"},
+        {"dates that disagree", 3, 5, "2024/12/12 18:00", 0, "[*]:日付が不整合です。",
+         "確認：サービスのデータの日付が合いません。" + again},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::FillStocks(m_core->m_strMdbPath, c.stored);
+        NewRun();
+        m_run->m_bReserved = c.answer == 0;
+        m_ui.Clear();
+        if (c.answer) m_ui.QueueAnswer(c.answer);
+        CVornHttpSettings::Current().strMakerOrigin = c.rows ? m_web.Origin() : "http://127.0.0.1:1";
+        ServeTradingDate(true);
+        m_maker.ServeDirective();
+        m_maker.ServeText(CMakerService::kData2Path, CMakerService::Data2Line("1001") + "\n");
+        m_maker.ServeDateFile(kDay);
+        m_maker.ServeMaster(c.rows, c.rows, c.listDay);
+        m_run->RunCollect();
+
+        EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+        EXPECT_EQ(m_line[2].m_text.rfind(c.cause, 0), 0u) << m_line[2].m_text;
+        const size_t lineEnd = m_line[0].m_text.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << m_line[0].m_text;
+        EXPECT_EQ(m_line[0].m_text.substr(lineEnd + 1), c.hint);
+    }
+    CVornHttpSettings::Current().strMakerOrigin = m_web.Origin();
 }
 
 // The maker's list or the quote pages: by the latest trading date against the maker's date.

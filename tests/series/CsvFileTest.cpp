@@ -220,8 +220,8 @@ TEST(CsvFile, SkipsAndTellsLinesThatHoldNoBar) {
     }
 }
 
-// An unreadable line stops the walk as before; the lines skipped after it in the file are told
-// in the same message.
+// An unreadable line stops the walk; the lines skipped after it in the file are told in the same
+// message.
 TEST(CsvFile, TellsAnUnreadableLineAndSkippedLinesInOneMessage) {
     CScriptedUserServices ui;
     zbtest::CTempDir dir;
@@ -235,4 +235,46 @@ TEST(CsvFile, TellsAnUnreadableLineAndSkippedLinesInOneMessage) {
     const std::string told = ui.Messages()[0];
     EXPECT_EQ(told.find("[line: 2] 2020/01/32,11,13,10,12,200\n日付(日)の読取に失敗\n"), 0u) << told;
     EXPECT_NE(told.find("を1行読み飛ばしました（最初は3行目）"), std::string::npos) << told;
+}
+
+// A file that starts with a UTF-8 BOM, or is UTF-8 with Japanese in it, is read as UTF-8; a
+// CP932 file whose half-width katakana happen to form UTF-8 is still CP932. A file without one
+// data line is told, naming it.
+TEST(CsvFile, ReadsEitherCodeAndTellsAFileWithoutData) {
+    const std::string header = CHistQuotes2::kFileColumns, bar = "2020/01/06,10,12,9,11,100\r\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int bars;
+        const char* told;  // the start of the message, "" when none
+    } cases[] = {
+        {"CP932 with header", zb::Utf8ToCp932(header + "\r\n" + bar), 1, ""},
+        {"UTF-8 with BOM and header", bom + header + "\r\n" + bar, 1, ""},
+        {"UTF-8 with BOM, no header", bom + bar + bar.substr(0, 9) + "7" + bar.substr(10), 2, ""},
+        {"UTF-8 without BOM", header + "\n" + bar, 1, ""},
+        {"CP932 half-width katakana", zb::Utf8ToCp932("ﾃｽ\n") + bar, 1, "[line: 1] ﾃｽ\n区切りのカンマ"},
+        {"empty", "", 0, "@ にはデータがありません。"},
+        {"BOM only", bom, 0, "@ にはデータがありません。"},
+        {"blank lines", "\r\n \r\n", 0, "@ にはデータがありません。"},
+        {"header only", bom + header + "\r\n", 0, "@ にはデータがありません。"},
+    };
+    zbtest::CTempDir dir;
+    const std::string path = dir.Path() + "bars.csv";
+    for (const auto& c : cases) {
+        CScriptedUserServices ui;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        CHistQuotes2 series;
+        EXPECT_EQ(series.ReadFile(path, 0, 0), c.bars) << c.name;
+        if (c.bars > 0) EXPECT_EQ(series.m_dqQuote.back().close, 11) << c.name;
+        if (!*c.told) {
+            EXPECT_TRUE(ui.Messages().empty()) << c.name << ": " << ui.Messages()[0];
+            continue;
+        }
+        ASSERT_EQ(ui.Messages().size(), 1u) << c.name;
+        std::string told = c.told;
+        if (told[0] == '@') told.replace(0, 1, path);
+        EXPECT_EQ(ui.Messages()[0].rfind(told, 0), 0u) << c.name << ": " << ui.Messages()[0];
+        if (!c.bars) EXPECT_NE(ui.Messages()[0].find(header + " の順に"), std::string::npos) << ui.Messages()[0];
+    }
 }

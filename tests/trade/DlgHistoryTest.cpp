@@ -461,6 +461,28 @@ TEST_F(DlgHistoryTest, BulkEditCopiesMovesAndDeletesInOneStep)
     });
 }
 
+// A table's stored name is text in the bulk menu's copy and move lists: its "&" is no access key.
+TEST_F(DlgHistoryTest, StoredTableNamesKeepTheirAmpersandInTheBulkMenu)
+{
+    const char* const names[] = {"A&B", "R&D部&", "&&", "&"};
+    for (int n = 1; n <= 4; ++n)
+        Db().Execute("UPDATE portname SET name = ? WHERE no = ?", {names[n - 1], n});
+    Open([&names](CDlgHistory& dlg) {
+        Click(&dlg, CDlgHistory::IDC_BULK);
+        std::unique_ptr<wxMenu> menu = dlg.MakeContextMenu(0);
+        ASSERT_NE(menu, nullptr);
+        for (int n = 1; n <= 4; ++n) {
+            const std::string shown = std::to_string(n) + ":" + names[n - 1];
+            for (int nId : {CDlgHistory::ID_COPY_TO_FIRST + n, CDlgHistory::ID_MOVE_TO_FIRST + n}) {
+                const wxMenuItem* pItem = menu->FindItem(nId);
+                ASSERT_NE(pItem, nullptr) << nId;
+                EXPECT_EQ(pItem->GetItemLabelText().utf8_string(), shown) << nId;
+            }
+            EXPECT_EQ(Ctrl<wxChoice>(&dlg, CDlgHistory::IDC_TABLE)->GetString(n).utf8_string(), shown);
+        }
+    });
+}
+
 // A stored 1,000 @ 100.05 with fee rate 120 % corrected through the list's edit button: the
 // dialog shows its amount, fee and consumption tax; only the date is changed, and only the date
 // changes in the database.
