@@ -875,7 +875,8 @@ TEST_F(HistCompactTest, ENOSPCOrEDQUOTAtAnyFlushOfTheCompactionIsNotEnoughSpaceA
                  fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     };
     const std::string main = m_folder.File("ZembraxJ.mdb");
-    for (const auto& [file, previous] : {std::pair(main, std::string()), std::pair(m_folder.Hist(2), m_folder.Hist(1))}) {
+    const std::pair<std::string, std::string> files[] = {{main, ""}, {m_folder.Hist(2), m_folder.Hist(1)}};
+    for (const auto& [file, previous] : files) {
         bool bDone = false;
         restore();
         const int flushes = CompactWithFailingFlush(file, previous, 0, 0, &bDone);
