@@ -12,12 +12,14 @@
 //   - a full compaction, with the sizes before and after;
 //   - the first four days' collections after it: the first beside the median of the later ones,
 //     with the load average.
-// Usage: bench_hist [folder [codes [days [import stocks [day]]]]]; the folder (default: a new one in
-// the temporary folder, TMPDIR) is removed afterwards unless it was given; "day" stops after the
-// day's collection of new bars and its anchor.
+// Usage: bench_hist [folder [codes [days [import stocks [day|compact]]]]]; the folder (default: a
+// new one in the temporary folder, TMPDIR) is removed afterwards unless it was given; "day" stops
+// after the day's collection of new bars and its anchor; "compact" counts only a compaction of the
+// generated files, its room checks and its anchor (bench/hist/count-compact-instructions.sh).
 #include "bench/Callgrind.h"
 #include "bench/LoadAverage.h"
 #include "bench/hist/RawHistFiles.h"
+#include "db/hist/HistCompactor.h"
 #include "db/hist/HistDB.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
@@ -244,6 +246,48 @@ double RawCollect(const CHistDB& db, const std::vector<std::string>& codes, doub
     return Seconds(start);
 }
 
+// A main database as the program keeps it, for a run that compacts it with the history files.
+void MakeMainDatabase(const std::string& folder)
+{
+    CDaoDatabase mdb;
+    mdb.Create(folder + "/ZembraxJ.mdb");
+    mdb.Execute("CREATE TABLE bord (code VARCHAR(16) NOT NULL PRIMARY KEY)");
+}
+
+// The parts of a compaction, each counted between a zeroing and a dump of callgrind's counts:
+// the room checks of every file as the run makes them, the anchor (a bare VACUUM INTO of every
+// file into a copy beside it) and the whole run. Answers whether the run was done.
+bool CountCompaction(CHistDB& db, const std::string& folder)
+{
+    MakeMainDatabase(folder);
+    std::vector<std::string> files{db.GetMdbPath()};
+    files.insert(files.end(), db.m_strHistPath.begin(), db.m_strHistPath.end());
+    auto start = Clock::now();
+    CALLGRIND_ZERO_STATS;
+    for (size_t i = 0; i < files.size(); ++i)
+        CHistCompactor::RoomRefusal(files[i], folder + (i == 0 ? "/~ZembraxJ.tmp" : "/HistDBJ/~HistDB.tmp"), i > 0);
+    CALLGRIND_DUMP_STATS_AT("room check");
+    std::printf("room checks of the %zu files: %.3f s\n", files.size(), Seconds(start));
+    start = Clock::now();
+    CALLGRIND_ZERO_STATS;
+    for (const std::string& path : files) {
+        CDaoDatabase file;
+        file.Open(path);
+        file.VacuumInto(path + ".bare");
+    }
+    CALLGRIND_DUMP_STATS_AT("bare vacuum into");
+    std::printf("bare VACUUM INTO of the %zu files: %.2f s\n", files.size(), Seconds(start));
+    for (const std::string& path : files)
+        fs::remove(path + ".bare");
+    std::string report;
+    start = Clock::now();
+    CALLGRIND_ZERO_STATS;
+    const bool bDone = db.CompactDataBase(nullptr, &report, 0);
+    CALLGRIND_DUMP_STATS_AT("compaction");
+    std::printf("full compaction: %s in %.2f s\n", bDone ? "done" : "FAILED", Seconds(start));
+    return bDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,6 +315,13 @@ int main(int argc, char** argv)
     Generate(db, codes, stored);
     std::printf("generated %d codes x %d days = %lld rows in %.1f s, %.1f MB in 19 files\n", nCodes, nDays,
                 static_cast<long long>(nCodes) * nDays, Seconds(start), TotalSize(db) / 1e6);
+
+    if (argc > 5 && std::string(argv[5]) == "compact") {
+        const bool bDone = CountCompaction(db, folder);
+        if (bOwnFolder)
+            fs::remove_all(folder);
+        return bDone ? 0 : 1;
+    }
 
     const double today = CDateTime(2024, 12, 30).GetDate();
     int counts[5] = {};

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -52,6 +53,20 @@ uint64_t FileSize(const std::string& path)
 }
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// Sums and products of sizes that stop at the largest figure instead of wrapping round to a
+// small one: a room too large to count is never taken for little.
+uint64_t Plus(uint64_t a, uint64_t b)
+{
+    uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+uint64_t Times(uint64_t a, uint64_t b)
+{
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
 constexpr uint64_t kMarginBytes = 256 * 1024;
 // A frame of the log: a page and its header.
 constexpr uint64_t kFrameHeader = 24;
@@ -71,17 +86,25 @@ struct SRoom {
 // Pages that the placeholders after a stock's last bar may write to the log: those they split.
 constexpr uint64_t kSplitPagesPerStock = 4;
 
+// The stocks of a history file, each found by a seek in the table's key from the one before, so
+// that no bar is read (a count of the distinct codes reads every bar).
+constexpr const char* kCountStocks =
+    "WITH RECURSIVE stock(code) AS (SELECT min(code) FROM data"
+    " UNION ALL SELECT (SELECT min(code) FROM data WHERE code > stock.code) FROM stock WHERE stock.code IS NOT NULL)"
+    " SELECT count(code) FROM stock";
+
 // The bytes of the packed copy of the database open in `db`: the content of its pages as the
 // engine counts it (a packing fills pages a little less than full), else every page in use.
 uint64_t PackedBytes(CDaoDatabase& db, uint64_t pageSize)
 {
     try {
         const auto content = static_cast<uint64_t>(db.QueryValue("SELECT sum(pgsize - unused) FROM dbstat").AsInt64());
-        return (content / 50 * 51 / pageSize + 1) * pageSize;
+        return Times(Times(content / 50, 51) / pageSize + 1, pageSize);
     } catch (const CDaoException&) {
     }
-    return static_cast<uint64_t>(db.QueryValue("PRAGMA page_count").AsInt64() -
-                                 db.QueryValue("PRAGMA freelist_count").AsInt64()) * pageSize;
+    return Times(static_cast<uint64_t>(db.QueryValue("PRAGMA page_count").AsInt64() -
+                                       db.QueryValue("PRAGMA freelist_count").AsInt64()),
+                 pageSize);
 }
 
 uint32_t BigEndian(const unsigned char* bytes, int count)
@@ -94,7 +117,9 @@ uint32_t BigEndian(const unsigned char* bytes, int count)
 
 // The packed bytes and the page size as the file's header tells them (every page in use, and
 // the log's pages besides), for a disk too full to open the file: opening it needs room for the
-// index of its log.
+// index of its log. The header's page count holds only while the change counter it was written
+// with is the file's; else the file's size tells the pages, as the engine reads them. A count of
+// free pages past the pages is not believed: every page is in use then.
 std::pair<uint64_t, uint64_t> PackedBytesOfHeader(const std::string& path)
 {
     unsigned char header[100] = {};
@@ -103,8 +128,14 @@ std::pair<uint64_t, uint64_t> PackedBytesOfHeader(const std::string& path)
         zb::jet::ThrowJetError(zb::jet::kErrUnrecognizedFormat, path);
     const uint32_t size = BigEndian(header + 16, 2);
     const uint64_t pageSize = size == 1 ? 65536 : size;
-    const uint64_t pages = BigEndian(header + 28, 4) - BigEndian(header + 36, 4);
-    return {pages * pageSize + FileSize(path + "-wal"), pageSize};
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        zb::jet::ThrowJetError(zb::jet::kErrUnrecognizedFormat, path);
+    const uint64_t counted = BigEndian(header + 28, 4);
+    const bool bCountHolds = counted != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    const uint64_t pages = bCountHolds ? counted : (FileSize(path) + pageSize - 1) / pageSize;
+    const uint64_t free = BigEndian(header + 36, 4);
+    const uint64_t inUse = free < pages ? pages - free : pages;
+    return {Plus(inUse * pageSize, FileSize(path + "-wal")), pageSize};
 }
 
 SRoom RoomOf(const std::string& path, bool bHistFile)
@@ -118,8 +149,7 @@ SRoom RoomOf(const std::string& path, bool bHistFile)
         pageSize = static_cast<uint64_t>(db.QueryValue("PRAGMA page_size").AsInt64());
         packed = PackedBytes(db, pageSize);
         if (bHistFile)
-            split = static_cast<uint64_t>(db.QueryValue("SELECT count(DISTINCT code) FROM data").AsInt64()) *
-                    kSplitPagesPerStock * pageSize;
+            split = Times(static_cast<uint64_t>(db.QueryValue(kCountStocks).AsInt64()), kSplitPagesPerStock * pageSize);
     } catch (const CDaoException& e) {
         if (e.m_nErrorCode != zb::jet::kErrDiskFull)
             throw;
@@ -129,19 +159,24 @@ SRoom RoomOf(const std::string& path, bool bHistFile)
     SRoom room;
     // A bar of room for every twenty (HistRoom.h).
     const uint64_t placeholders = bHistFile ? packed / 20 : 0;
-    room.nCopy = packed + placeholders;
-    room.nOnTheWay = bHistFile ? packed + placeholders + split : 0;
-    room.nLog = room.nCopy / pageSize * (pageSize + kFrameHeader) + pageSize;
+    room.nCopy = Plus(packed, placeholders);
+    room.nOnTheWay = bHistFile ? Plus(room.nCopy, split) : 0;
+    room.nLog = Plus(Times(room.nCopy / pageSize, pageSize + kFrameHeader), pageSize);
     return room;
 }
 
-// Bytes an unprivileged writer may still take on the file system of `folder`.
-uint64_t FreeBytes(const std::string& folder)
+// Bytes an unprivileged writer may still take on the file system of `folder`; none when the
+// file system does not tell them: it reports no blocks or blocks without a size (as some FUSE
+// mounts do), or more bytes than 64 bits hold.
+std::optional<uint64_t> FreeBytes(const std::string& folder)
 {
     struct statvfs disk {};
-    if (::statvfs(folder.c_str(), &disk) != 0)
-        return UINT64_MAX;
-    return uint64_t{disk.f_bavail} * disk.f_frsize;
+    if (::statvfs(folder.c_str(), &disk) != 0 || disk.f_blocks == 0 || disk.f_frsize == 0)
+        return std::nullopt;
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t{disk.f_bavail}, uint64_t{disk.f_frsize}, &bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 bool SameDisk(const std::string& a, const std::string& b)
@@ -286,14 +321,16 @@ std::string CHistCompactor::RoomRefusal(const std::string& path, const std::stri
     const std::string logFolder = FolderOf(path);
     std::vector<std::pair<std::string, uint64_t>> needs;
     if (SameDisk(copyFolder, logFolder))
-        needs.emplace_back(copyFolder, room.nCopy + std::max(room.nOnTheWay, room.nLog));
+        needs.emplace_back(copyFolder, Plus(room.nCopy, std::max(room.nOnTheWay, room.nLog)));
     else
-        needs = {{copyFolder, room.nCopy + room.nOnTheWay}, {logFolder, room.nLog}};
+        needs = {{copyFolder, Plus(room.nCopy, room.nOnTheWay)}, {logFolder, room.nLog}};
     for (const auto& [folder, bytes] : needs) {
         // A margin for what the estimate leaves out: the index of the log, the last pages.
-        const uint64_t need = bytes / 50 * 51 + kMarginBytes;
-        if (const uint64_t free = FreeBytes(folder); free < need)
-            return ShortText(path, folder, need, free);
+        const uint64_t need = Plus(Times(bytes / 50, 51), kMarginBytes);
+        // A disk that does not tell its room is not refused: a write that finds none stops the
+        // run as a full disk, every file whole.
+        if (const std::optional<uint64_t> free = FreeBytes(folder); free && *free < need)
+            return ShortText(path, folder, need, *free);
     }
     return {};
 }

@@ -3,7 +3,8 @@
 // one transaction, all under the file's exclusive lock: no other connection writes the file
 // between the copy and its end, and a crash at any point leaves every database whole with the
 // old content or the new. Before each file the run checks that the disk has the room the copy and
-// the log of the in-place write take, and stops before writing anything when it has not. The
+// the log of the in-place write take, and stops before writing anything when it has not (a disk
+// that does not tell its room is let go on: a write that finds none stops the run as a full disk). The
 // progress text and the report (one line per file) keep their layout; a failure's box and report
 // line say in plain words what happened (the engine's own text, with its statement, goes into the
 // report log only).
@@ -42,7 +43,8 @@ public:
     // The text that stops the compaction of `path` (made through a copy under `tmp`) before
     // anything is written, naming the folder and the megabytes it needs and has (the copy's
     // folder and the file's, each checked alone when they are on different disks); empty when
-    // the disks have the room (throws CDaoException when the file cannot be read).
+    // the disks have the room or do not tell it (throws CDaoException when the file cannot be
+    // read).
     static std::string RoomRefusal(const std::string& path, const std::string& tmp, bool bHistFile);
 
 private:

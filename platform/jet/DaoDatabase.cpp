@@ -46,9 +46,13 @@ std::string QuoteName(std::string_view name)
 int OpenConnection(const std::string& path, int flags, sqlite3** db)
 {
     // Counting every allocation for statistics nobody reads costs a global lock per malloc;
-    // it can only be switched off before SQLite starts, i.e. before the first connection.
+    // it can only be switched off before SQLite starts, i.e. before the first connection. So
+    // can SQLite's log be taken, which alone tells the system's error of some I/O failures.
     static std::once_flag configured;
-    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(configured, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_LOG, &NoteSqliteLog, nullptr);
+    });
     // A file in a folder we cannot write (read-only media, a protected program folder) cannot
     // get the shared-memory file that reading in WAL mode needs: read it as immutable.
     if ((flags & SQLITE_OPEN_READONLY) && !CanWriteBeside(path) && !FileExists(path + "-wal"))

@@ -5,6 +5,8 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace zb::jet {
 
@@ -39,6 +41,18 @@ std::string AfterColon(std::string_view message)
 }
 
 thread_local int t_nRefusedCommitError = 0;   // see NoteRefusedCommit
+// The last I/O failure SQLite logged on this thread: its result code and the system's error.
+thread_local int t_nLoggedRc = 0;
+thread_local int t_nLoggedError = 0;
+
+// The system's error that SQLite logged with the failure the connection `db` returns, once.
+int LoggedErrorOf(sqlite3* db)
+{
+    const int err = t_nLoggedRc != 0 && t_nLoggedRc == sqlite3_extended_errcode(db) ? t_nLoggedError : 0;
+    t_nLoggedRc = 0;
+    t_nLoggedError = 0;
+    return err;
+}
 
 // The error that the last failed call on the database file (or on its log) met, as SQLite keeps
 // it with the file; 0 when none.
@@ -63,6 +77,8 @@ int SystemErrorOf(sqlite3* db)
 {
     if (!db)
         return 0;
+    if (const int err = LoggedErrorOf(db))
+        return err;
     if (const int err = sqlite3_system_errno(db))
         return err;
     if ((sqlite3_extended_errcode(db) & 0xff) != SQLITE_IOERR)
@@ -178,6 +194,16 @@ long JetCodeForSqlite(int extendedRc, std::string_view message, int nSystemError
 }
 
 void NoteRefusedCommit(int nSystemError) { t_nRefusedCommitError = nSystemError; }
+
+void NoteSqliteLog(void*, int extendedRc, const char* message)
+{
+    // "os_unix.c:41234: (28) full_fsync(/path/05.mdb-journal) - No space left on device"
+    const char* error = message && (extendedRc & 0xff) == SQLITE_IOERR ? std::strstr(message, ": (") : nullptr;
+    if (!error)
+        return;
+    t_nLoggedRc = extendedRc;
+    t_nLoggedError = std::atoi(error + 3);
+}
 
 void ThrowSqliteError(sqlite3* db, int rc, std::string_view context) { throw SqliteException(db, rc, context); }
 

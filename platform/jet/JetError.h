@@ -58,6 +58,11 @@ CDaoException SqliteException(sqlite3* db, int rc, std::string_view context = {}
 // that flush's failure (a disk I/O error, or a full disk), not as a refused commit.
 void NoteRefusedCommit(int nSystemError);
 
+// SQLite's log (SQLITE_CONFIG_LOG): an I/O failure is logged with the system's error as SQLite met
+// it, which the connection may no longer hold when the failure comes back (a journal that failed
+// to flush is closed on the way back); the thread keeps it for the failure's exception.
+void NoteSqliteLog(void* unused, int extendedRc, const char* message);
+
 // The Jet number for an SQLite result code and message, and the system's error (errno) that
 // SQLite met, 0 when unknown (exposed for the tests).
 long JetCodeForSqlite(int extendedRc, std::string_view message, int nSystemError = 0);

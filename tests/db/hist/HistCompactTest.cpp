@@ -7,12 +7,14 @@
 #include "OtherWriter.h"
 #include "RecordedText.h"
 #include "support/AnotherUser.h"
+#include "support/DiskRoom.h"
 #include "support/FlushFaults.h"
 #include "support/OwnDisk.h"
 
 #include "core/ReportLog.h"
 
 #include "db/hist/HistDB.h"
+#include "db/hist/HistStep.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 
@@ -102,14 +104,18 @@ protected:
                           HIST_ADD_ADDED);
         ASSERT_TRUE(db.CloseDB());
     }
-    // Rows of every database file, main first; -1 for a file that cannot be read.
-    std::vector<long> Census() const
+    // Rows of every database file of the program folder `home` (the test's own unless given),
+    // main first; -1 for a file that cannot be read.
+    std::vector<long> Census(const std::string& home = {}) const
     {
+        const fs::path folder = home.empty() ? m_folder.File("") : home;
         std::vector<long> rows;
         for (int n = -1; n < 19; ++n) {
+            char hist[32];
+            std::snprintf(hist, sizeof hist, "HistDBJ/%02d.mdb", n);
             try {
                 CDaoDatabase db;
-                db.Open(n < 0 ? m_folder.File("ZembraxJ.mdb") : m_folder.Hist(n));
+                db.Open((folder / (n < 0 ? "ZembraxJ.mdb" : hist)).string());
                 rows.push_back(static_cast<long>(
                     db.QueryValue(n < 0 ? "SELECT count(*) FROM code" : "SELECT sum(sell) % 1000 + count(*) FROM data")
                         .AsInt64()));
@@ -769,3 +775,168 @@ INSTANTIATE_TEST_SUITE_P(
                       SHistoryShape{"AYearAddedStockByStock", 120, 250, false},
                       SHistoryShape{"ADecadeOfAFewStocks", 8, 2500, false}),
     [](const ::testing::TestParamInfo<SHistoryShape>& info) { return std::string(info.param.m_strName); });
+
+// File systems that do not know their room (some FUSE mounts report no blocks at all) or report
+// figures whose bytes do not fit 64 bits: the room is unknown, and the run goes on.
+TEST_F(HistCompactTest, AFileSystemThatDoesNotTellItsRoomLetsEveryFileBeCompacted)
+{
+    FillFile2();
+    const std::vector<long> before = Census();
+    const struct {
+        const char* name;
+        zbtest::SDiskFigures figures;
+    } cases[] = {
+        {"no blocks", {0, 0, 4096}},
+        {"blocks without a size", {1ULL << 30, 1ULL << 29, 0}},
+        {"free bytes 2^64 + 4096", {1ULL << 53, (1ULL << 52) + 1, 4096}},
+        {"every figure at its largest", {UINT64_MAX, UINT64_MAX, 1ULL << 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.Clear();
+        const zbtest::CDiskRoom room(fs::canonical(m_folder.File("")).string(), c.figures);
+        CHistDB db;
+        std::string report;
+        EXPECT_TRUE(db.CompactDataBase(nullptr, &report, 0)) << report;
+        EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{});
+        EXPECT_EQ(Census(), before);
+    }
+}
+
+// Where the file system does not tell its room and the disk is full, the run goes on until a
+// write finds no room: error 3026 in plain words, and every file keeps its rows.
+TEST_F(HistCompactTest, AFullDiskThatDoesNotTellItsRoomStopsTheRunAtTheFullWriteAndKeepsEveryRow)
+{
+    FillFile2();
+    OnSmallDisk(32, [this](const std::string& disk) {
+        const std::vector<long> before = Census(disk);
+        LeaveFree(disk, fs::file_size(disk + "/HistDBJ/02.mdb"));
+        const zbtest::CDiskRoom room(disk, zbtest::SDiskFigures{0, 0, 4096});
+        CHistDB db;
+        std::string report;
+        EXPECT_FALSE(db.CompactDataBase(nullptr, &report, 0));
+        const std::vector<std::string> boxes = m_ui.Messages();
+        ASSERT_EQ(boxes.size(), 1u) << report;
+        EXPECT_NE(boxes[0].find(" の空き容量が足りなくなったため、再構成を止めました（エラー番号: 3026）。"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(Census(disk), before);
+        EXPECT_FALSE(fs::exists(disk + "/HistDBJ/~HistDB.tmp"));
+        EXPECT_FALSE(fs::exists(disk + "/HistDBJ/~HistDB.tmp.packed"));
+    });
+}
+
+namespace {
+
+// A compaction run on a disk that fills at the `nth` flush, counted from the start of `file`'s
+// compaction (after `previous` is done, or from the run's start): that flush and every later one
+// of the file's compaction fail with `error` (none when nth is 0). Returns the flushes of `file`'s
+// compaction; `pDone` gets the run's result.
+int CompactWithFailingFlush(const std::string& file, const std::string& previous, int nth, int error, bool* pDone)
+{
+    bool bArmed = previous.empty();
+    int seen = 0;
+    SetHistStepHook([&](const std::string& step) {
+        if (step == "compact:folded:" + previous)
+            bArmed = true;
+        else if (step == "compact:folded:" + file)
+            bArmed = false;
+    });
+    zbtest::CFlushFaults::SetChooser([&](const std::string&, bool) {
+        return bArmed && ++seen >= nth && nth > 0 ? error : 0;
+    });
+    {
+        CHistDB db;
+        std::string report;
+        *pDone = db.CompactDataBase(nullptr, &report, 0);
+    }
+    zbtest::CFlushFaults::SetChooser(nullptr);
+    SetHistStepHook(nullptr);
+    return seen;
+}
+
+} // namespace
+
+// A disk that fills, or a quota that runs out, at any flush of a file's compaction, the main
+// database's and a history file's that makes room for the next bars (its packed copy, the
+// copies' logs and journals, the file's log, the folders): error 3026 in plain words, every file
+// whole with its rows.
+TEST_F(HistCompactTest, ENOSPCOrEDQUOTAtAnyFlushOfTheCompactionIsNotEnoughSpaceAndKeepsEveryFile)
+{
+    FillFile2(true);
+    const std::vector<long> before = Census();
+    const std::string saved = m_folder.File("saved");
+    fs::create_directory(saved);
+    fs::copy(m_folder.File("ZembraxJ.mdb"), saved);
+    fs::copy(m_folder.File("HistDBJ"), saved + "/HistDBJ");
+    const auto restore = [&] {
+        fs::copy(saved + "/ZembraxJ.mdb", m_folder.File("ZembraxJ.mdb"), fs::copy_options::overwrite_existing);
+        fs::copy(saved + "/HistDBJ", m_folder.File("HistDBJ"),
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    };
+    const std::string main = m_folder.File("ZembraxJ.mdb");
+    const std::pair<std::string, std::string> files[] = {{main, ""}, {m_folder.Hist(2), m_folder.Hist(1)}};
+    for (const auto& [file, previous] : files) {
+        bool bDone = false;
+        restore();
+        const int flushes = CompactWithFailingFlush(file, previous, 0, 0, &bDone);
+        ASSERT_TRUE(bDone) << file;
+        EXPECT_GE(flushes, 3) << file;
+        for (int nth = 1; nth <= flushes; ++nth)
+            for (const int error : {ENOSPC, EDQUOT}) {
+                const std::string why = file + ", flush " + std::to_string(nth) + " of " + std::to_string(flushes) +
+                                        (error == ENOSPC ? ", ENOSPC" : ", EDQUOT");
+                restore();
+                m_ui.Clear();
+                CompactWithFailingFlush(file, previous, nth, error, &bDone);
+                EXPECT_FALSE(bDone) << why;
+                const std::vector<std::string> boxes = m_ui.Messages();
+                ASSERT_EQ(boxes.size(), 1u) << why;
+                EXPECT_EQ(boxes[0].find(file + " の再構成中に "), 0u) << why << "\n" << boxes[0];
+                EXPECT_NE(boxes[0].find("（エラー番号: 3026）"), std::string::npos) << why << "\n" << boxes[0];
+                EXPECT_EQ(Census(), before) << why;
+                EXPECT_EQ(Damaged(), std::vector<std::string>{}) << why;
+                for (const char* left : {"~ZembraxJ.tmp", "HistDBJ/~HistDB.tmp", "HistDBJ/~HistDB.tmp.packed"})
+                    EXPECT_FALSE(fs::exists(m_folder.File(left))) << left << " " << why;
+            }
+    }
+}
+
+namespace {
+
+// Writes `value` into the 4 bytes at `offset` of the database header of `path`, big-endian.
+void PatchHeader(const std::string& path, int offset, uint32_t value)
+{
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(offset);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.put(static_cast<char>(value >> shift & 0xff));
+}
+
+} // namespace
+
+// A disk too full to open a file (its log's index takes room): the need comes from the file's
+// header, whose page count may be stale (a write by an older program leaves it so, with a change
+// counter that no longer matches it). The need stays within what the file can take.
+TEST_F(HistCompactTest, OnADiskTooFullToOpenAFileAStaleHeaderAsksForNoMoreThanTheFileTakes)
+{
+    OnSmallDisk(32, [this](const std::string& disk) {
+        const std::string file = disk + "/ZembraxJ.mdb";
+        PatchHeader(file, 92, 0x7fffffff);   // the change counter the page count was written with
+        PatchHeader(file, 28, 1);            // pages
+        PatchHeader(file, 36, 2);            // free pages
+        const std::string content = ReadAll(file);
+        LeaveFree(disk, 0);
+        CHistDB db;
+        std::string report;
+        EXPECT_FALSE(db.CompactDataBase(nullptr, &report, 0));
+        const std::vector<std::string> boxes = m_ui.Messages();
+        ASSERT_EQ(boxes.size(), 1u) << report;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(boxes[0], m, std::regex(R"(^(\S+) を再構成できません。.*（必要：(\d+\.\d) MB)")))
+            << boxes[0];
+        EXPECT_EQ(m[1], file);
+        EXPECT_LE(std::stod(m[2]), 3 * static_cast<double>(content.size()) / kMegabyte + 1) << boxes[0];
+        EXPECT_EQ(ReadAll(file), content);
+    });
+}
