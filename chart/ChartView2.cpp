@@ -40,6 +40,10 @@ constexpr int kDrawCommands[] = {
 // A size that stays this long is the window's final one.
 constexpr int kAreaRoomDelayMs = 250;
 
+// How often the place of a pointer that rests on the chart is asked of the X server while its
+// tip or cross shows: a window of another program that comes between tells the view nothing.
+constexpr int kPointerWatchMs = 200;
+
 // The tooltip stands below and right of the pointer, never under it.
 const wxPoint kTipOffset(14, 20);
 
@@ -109,6 +113,7 @@ void CChartView2::BindMouse()
         ShowOverlay();
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_mouse.OnRestTimer(); }, TIMER_MOUSE);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPointerWatch(); }, TIMER_POINTER);
     BindDrawCommands();
     if (m_pFrame)
         m_pFrame->Bind(wxEVT_ACTIVATE, &CChartView2::OnFrameActivate, this);
@@ -158,16 +163,59 @@ void CChartView2::BindDrawCommands()
 
 void CChartView2::OnMotion(wxMouseEvent& event)
 {
+    event.Skip();
+    // A chart that opens under the pointer shows its picture first: the tip and the cross of
+    // the pointer resting there follow it.
+    if (m_nPaints == 0) {
+        m_bPointerBeforePicture = true;
+        return;
+    }
+    // The pointer went onto a window lying over the chart, another program's too (which the
+    // program cannot see in its own stacking): the X server's leave says so, at the pointer's
+    // place inside the view.
+    if (event.Leaving() && !Doc().m_bMouseDown && !CGtkInput::PointerOver(this)) {
+        DropFeedbackOfALeftPointer();
+        return;
+    }
+    TrackPointer(event.GetX(), event.GetY());
+}
+
+void CChartView2::WatchRestingPointer()
+{
+    if (m_timerPointer.IsRunning() || Doc().m_bMouseDown ||
+        (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+        return;
+    m_timerPointer.Start(kPointerWatchMs);
+}
+
+void CChartView2::OnPointerWatch()
+{
+    DropFeedbackOfALeftPointer();
+    if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+        m_timerPointer.Stop();
+}
+
+void CChartView2::TrackPointer(int x, int y)
+{
     if (m_pFrame)
         m_pFrame->SetMouseView(this);
     // The toolkit hands the view moves meant for other windows as well (the drop-down list of
     // the dialog bar that just closed over it, a window shown under the resting pointer), in
     // their coordinates: the cross and the tooltip go where the pointer really is.
-    int x = event.GetX(), y = event.GetY();
     CGtkInput::PointerInWindow(this, x, y);
     m_mouse.OnMouseMove(x, y, m_nScrollPos);
     ShowOverlay();
-    event.Skip();
+    WatchRestingPointer();
+}
+
+void CChartView2::TrackPointerAfterPicture()
+{
+    if (!m_bPointerBeforePicture)
+        return;
+    m_bPointerBeforePicture = false;
+    m_bOriginKnown = false;
+    if (CGtkInput::PointerOver(this))
+        TrackPointer(-1, -1);
 }
 
 void CChartView2::DropFeedbackOfALeftPointer()
@@ -175,8 +223,7 @@ void CChartView2::DropFeedbackOfALeftPointer()
     if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
         return;
     int x = 0, y = 0;
-    if (!CGtkInput::PointerInWindow(this, x, y) ||
-        (wxRect(GetClientSize()).Contains(x, y) && TopWindowAt(ClientToScreen(wxPoint(x, y))) == m_pTopWindow))
+    if (!CGtkInput::PointerInWindow(this, x, y) || (wxRect(GetClientSize()).Contains(x, y) && CGtkInput::PointerOver(this)))
         return;
     HideTip();
     OnPopMenuDone();
@@ -577,7 +624,10 @@ void CChartView2::OnPaint(wxPaintEvent&)
         ToBitmap(m_picture, m_bitmap);
         dc.DrawBitmap(m_bitmap, 0, 0);
     }
-    // Work held back until the chart is on the screen (the next chart's window) may go now.
-    if (++m_nPaints == 1)
+    // Work held back until the chart is on the screen (the next chart's window, what the
+    // pointer resting on it shows) may go now.
+    if (++m_nPaints == 1) {
+        CallAfter(&CChartView2::TrackPointerAfterPicture);
         wxWakeUpIdle();
+    }
 }

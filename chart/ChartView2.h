@@ -96,8 +96,9 @@ public:
     CDlgCoInfo* GetCoInfo() const { return m_pCoInfo; }
     CDlgVBSOutput2* GetScriptOutput() const { return m_pVBSOutput; }
     // Timer 1 releases the mouse after it rested; timer 2 refreshes the toolbar icons for the
-    // first ten seconds (timer 3 stops it); timer 4 comes once the size has stayed a while.
-    enum { TIMER_MOUSE = 1, TIMER_ICONS = 2, TIMER_ICONS_END = 3, TIMER_AREA_ROOM = 4 };
+    // first ten seconds (timer 3 stops it); timer 4 comes once the size has stayed a while;
+    // timer 5 watches where a resting pointer is while its tip or cross shows.
+    enum { TIMER_MOUSE = 1, TIMER_ICONS = 2, TIMER_ICONS_END = 3, TIMER_AREA_ROOM = 4, TIMER_POINTER = 5 };
     wxPoint m_ptMenu;
     long long m_nMenuScroll = 0;
     int m_nWheelSum = 0;
@@ -169,11 +170,21 @@ private:
     void BindMouse();
     void BindDrawCommands();
     void OnMotion(wxMouseEvent& event);
+    // The cross and the tooltip follow the pointer to a client point (corrected to where the X
+    // server has the pointer).
+    void TrackPointer(int x, int y);
+    // After the first picture: the pointer that came in or moved before it rests on the chart.
+    void TrackPointerAfterPicture();
+    // While the tip or the cross shows, the pointer's place is asked of the X server now and
+    // then: the X server tells the view of no leaving where a window of another program comes
+    // between, while the pointer moves onto it or it is mapped under the pointer.
+    void WatchRestingPointer();
+    void OnPointerWatch();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     // The window shrank or moved away from under the resting pointer, or the pointer went into
-    // another of the program's windows lying over it: its cross and tooltip go (no move comes to
-    // the view for a pointer that did not move, nor always a leave).
+    // a window lying over it, the program's or another program's: its cross and tooltip go (no
+    // move comes to the view for a pointer that did not move, nor always a leave).
     void DropFeedbackOfALeftPointer();
     // Shows the strips of the picture the mouse's feedback changed since the last call.
     void ShowOverlay();
@@ -208,7 +219,9 @@ private:
     CChartMouse m_mouse;
     CChartDrawCommands m_drawCommands;
     CTipWindow* m_pTip = nullptr;
+    bool m_bPointerBeforePicture = false;   // the pointer came in or moved before the first picture
     wxTimer m_timerMouse{this, TIMER_MOUSE};
+    wxTimer m_timerPointer{this, TIMER_POINTER};
     wxCursor m_cursors[5];          // arrow, move, line tool, text tool, pane edge
     int m_nCursor = -1;
     std::unique_ptr<CPopMenu> m_popMenu;

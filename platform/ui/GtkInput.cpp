@@ -109,6 +109,21 @@ bool CGtkInput::PointerInWindow(wxWindow* pWindow, int& x, int& y)
     return true;
 }
 
+bool CGtkInput::PointerOver(wxWindow* pWindow)
+{
+    GdkWindow* pGdkWindow = pWindow ? pWindow->GTKGetDrawingWindow() : nullptr;
+    GdkSeat* pSeat = pGdkWindow ? gdk_display_get_default_seat(gdk_window_get_display(pGdkWindow)) : nullptr;
+    GdkDevice* pPointer = pSeat ? gdk_seat_get_pointer(pSeat) : nullptr;
+    if (!pPointer)
+        return false;
+    // The window of the program under the pointer, none over another program's window.
+    for (GdkWindow* pUnder = gdk_device_get_window_at_position(pPointer, nullptr, nullptr); pUnder;
+         pUnder = gdk_window_get_parent(pUnder))
+        if (pUnder == pGdkWindow)
+            return true;
+    return false;
+}
+
 bool CGtkInput::IsFromScrollBar(wxWindow* pWindow, int nOrient)
 {
     if (!pWindow)

@@ -4,7 +4,8 @@
 // list (which the toolkit reports only when the selection changed), and which scroll bar an
 // input event came from (the toolkit hands the wheel over a window's scroll bar to the window
 // itself, as a sideways wheel), the time of the input event being handled, where the pointer is
-// now, an X window of a window's own, and a window the pointer goes through.
+// now and whether it is over a window, an X window of a window's own, and a window the pointer
+// goes through.
 #pragma once
 
 #include <functional>
@@ -37,6 +38,10 @@ public:
     // question to it): the toolkit may hand a window a move meant for another one, in that
     // window's coordinates. False when the window has no place on the screen yet.
     static bool PointerInWindow(wxWindow* pWindow, int& x, int& y);
+    // Whether the pointer is over the window itself as the X server has it now: false where any
+    // other window lies over it there, the program's own or another program's (which the toolkit
+    // knows nothing of), or where it is elsewhere.
+    static bool PointerOver(wxWindow* pWindow);
     // Gives the realized window an X window of its own now, as an X input method (XIM, GTK's
     // choice for a Japanese desktop) does when the window first takes the focus. Done up front,
     // the window never changes its X window after its first paint, which would draw it all

@@ -19,12 +19,14 @@
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
 #include "script/wizard/DlgScriptWz.h"
+#include "support/OtherProgramWindow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
@@ -286,107 +288,127 @@ TEST_F(ChartWindowTest, AChartJustOpenedFromTheBoardTakesTheKeysAndNoTipStaysOve
     EXPECT_TRUE(WaitFor([&] { return pFrame->GetOtherView(pView) == nullptr; }));
 }
 
-// The chart's price tip and cross line belong to the pointer resting on the chart, whichever
-// window has the keys (here the main window, as after a click on the board): they go when the
-// pointer leaves the chart, and when a dialog that the main window's keys open comes in front
-// with the pointer still on the chart. While the pointer rests, W, M and D show the bar under it
-// in the new period. The screen is read back from the X server through a connection of its own
-// after every step.
-TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInFront)
-{
-    struct SWay {
-        const char* pszName;
-        std::vector<const char*> keys;   // none: the pointer moves onto the board
-        bool bMenu;                      // the first key opens a menu of the main window
-        bool bBoardOver = false;         // the board lies over the chart's right part
-    };
-    const SWay kWays[] = {
-        {"the pointer leaves for the board", {}, false},
-        {"the pointer moves onto the board lying over the chart", {}, false, true},
-        {"分割銘柄の検索 by Ctrl+B", {"ctrl+b"}, false},
-        {"ｽｸﾘｰﾆﾝｸﾞ[騰落率] from the 検索 menu", {"alt+s", "t"}, true},
-    };
-    GiveXFocus(m_board.m_pFrame);
-    MoveTo(0);
-    XDo("click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 1; }));
-    CChartFrame2* pFrame = Frame(0);
-    ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pFrame); }));
-    pFrame->SetSize(0, 0, 700, 500);
-    CChartView2* pView = pFrame->GetView(0);
-    ASSERT_TRUE(WaitFor([&] { return pView->GetClientSize().x > 600 && pView->GetScreenPosition().x < 100; }));
-    const CTipWindow* pTip = pView->GetTip();
-    const wxRect rcView(pView->GetScreenPosition(), pView->GetClientSize());
-    const SViewRect& plot = pView->Data().m_rcPlot;
-    const int nRow = (plot.top + plot.bottom) / 2;
-    const wxPoint ptOn = rcView.GetPosition() + wxPoint(rcView.width / 2, nRow);
-    // The probes along the cross's row, left of the pointer (the tip stands right of it).
+// A chart opened by a double click on the board, 700 x 500 at the screen's corner, and what the
+// tests of its tip and cross line read back from the X server through a connection of its own:
+// the row of the cross through the plot's middle, probes along it left of the place the pointer
+// rests on (the tip stands right of the pointer).
+struct STipScene {
+    CChartFrame2* pFrame = nullptr;
+    CChartView2* pView = nullptr;
+    CTipWindow* pTip = nullptr;
+    wxRect rcView;
+    SViewRect plot;
+    int nRow = 0;
+    wxPoint ptOn;
     std::vector<int> probes;
-    for (int x = std::max<int>(plot.left - int(pView->GetScrollPos()), 0) + 4; x < rcView.width / 2 - 20; x += 13)
-        probes.push_back(x);
-    const auto rowOnServer = [&] { return ServerImage(wxRect(rcView.x, rcView.y + nRow, rcView.width, 1)); };
-    const auto inverted = [&](const wxImage& now, const wxImage& before, int x) {
-        return now.GetRed(x, 0) == 255 - before.GetRed(x, 0) && now.GetGreen(x, 0) == 255 - before.GetGreen(x, 0) &&
-               now.GetBlue(x, 0) == 255 - before.GetBlue(x, 0);
-    };
-    const auto same = [&](const wxImage& now, const wxImage& before, int x) {
-        return now.GetRed(x, 0) == before.GetRed(x, 0) && now.GetGreen(x, 0) == before.GetGreen(x, 0) &&
-               now.GetBlue(x, 0) == before.GetBlue(x, 0);
-    };
-    const auto pointerToBoard = [&] {
-        const wxPoint pt = TileCentre(5);
-        XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
-    };
 
-    const wxRect rcBoard = m_board.m_pFrame->GetRect();
-    for (const SWay& way : kWays) {
-        SCOPED_TRACE(way.pszName);
+    wxImage Row() const { return ServerImage(wxRect(rcView.x, rcView.y + nRow, rcView.width, 1)); }
+    bool TipOnServer() const { return IsMappedForOthers(pTip); }
+    std::vector<std::string> TipLines() const
+    {
+        std::vector<std::string> lines;
+        for (const wxString& line : pTip->GetLines())
+            lines.push_back(line.utf8_string());
+        return lines;
+    }
+};
+
+bool Inverted(const wxImage& now, const wxImage& before, int x)
+{
+    return now.GetRed(x, 0) == 255 - before.GetRed(x, 0) && now.GetGreen(x, 0) == 255 - before.GetGreen(x, 0) &&
+           now.GetBlue(x, 0) == 255 - before.GetBlue(x, 0);
+}
+
+bool Same(const wxImage& now, const wxImage& before, int x)
+{
+    return now.GetRed(x, 0) == before.GetRed(x, 0) && now.GetGreen(x, 0) == before.GetGreen(x, 0) &&
+           now.GetBlue(x, 0) == before.GetBlue(x, 0);
+}
+
+void PointerTo(const wxPoint& pt)
+{
+    XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
+}
+
+// How the pointer or the keys take the tip and the cross away.
+struct SWay {
+    const char* pszName;
+    enum EKind { TO_BOARD, ONTO_BOARD_OVER, ONTO_OTHER_PROGRAM, KEYS } kind;
+    std::vector<const char*> keys;   // KEYS: what the user types
+    bool bMenu = false;              // the first key opens a menu of the main window
+};
+
+class ChartTipTest : public ChartWindowTest {
+protected:
+    void OpenScene(STipScene& s)
+    {
         GiveXFocus(m_board.m_pFrame);
-        pointerToBoard();
-        // Over the chart's right quarter, so that the cross's probes and the pointer's place stay
-        // in sight; elsewhere the board keeps the place it had.
-        const wxRect rcOver(rcView.x + rcView.width * 3 / 4, rcView.y - 40, 600, rcView.height + 80);
-        const wxRect rcPlaced = way.bBoardOver ? rcOver : rcBoard;
+        MoveTo(0);
+        XDo("click --repeat 2 --delay 80 1");
+        ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 1; }));
+        s.pFrame = Frame(0);
+        ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(s.pFrame); }));
+        s.pFrame->SetSize(0, 0, 700, 500);
+        s.pView = s.pFrame->GetView(0);
+        ASSERT_TRUE(WaitFor([&] { return s.pView->GetClientSize().x > 600 && s.pView->GetScreenPosition().x < 100; }));
+        s.pTip = const_cast<CTipWindow*>(s.pView->GetTip());
+        s.rcView = wxRect(s.pView->GetScreenPosition(), s.pView->GetClientSize());
+        s.plot = s.pView->Data().m_rcPlot;
+        s.nRow = (s.plot.top + s.plot.bottom) / 2;
+        s.ptOn = s.rcView.GetPosition() + wxPoint(s.rcView.width / 2, s.nRow);
+        const int nFirst = std::max<int>(s.plot.left - int(s.pView->GetScrollPos()), 0) + 4;
+        for (int x = nFirst; x < s.rcView.width / 2 - 20; x += 13)
+            s.probes.push_back(x);
+        m_rcBoard = m_board.m_pFrame->GetRect();
+    }
+    void PointerToBoard() { PointerTo(TileCentre(5)); }
+    // The board where it stands, or over the chart's right quarter (the cross's probes and the
+    // pointer's place stay in sight); the keys are the board's, the pointer on it, no tip shows.
+    void PlaceBoard(const STipScene& s, bool bOver)
+    {
+        GiveXFocus(m_board.m_pFrame);
+        PointerToBoard();
+        const wxRect rcPlaced = bOver ? OverRightQuarter(s) : m_rcBoard;
         m_board.m_pFrame->SetSize(rcPlaced);
         ASSERT_TRUE(WaitFor([&] { return m_board.m_pFrame->GetScreenPosition().x == rcPlaced.x; }));
-        ASSERT_TRUE(WaitFor([&] { return IsStackedAbove(m_board.m_pFrame, pFrame); }));
-        ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
-        Settle(pView);
-        const wxImage before = rowOnServer();
-        XDo("mousemove " + std::to_string(ptOn.x) + " " + std::to_string(ptOn.y));
-        ASSERT_TRUE(WaitFor([&] { return IsMappedForOthers(const_cast<CTipWindow*>(pTip)); })) << "no tip";
+        ASSERT_TRUE(WaitFor([&] { return IsStackedAbove(m_board.m_pFrame, s.pFrame); }));
+        ASSERT_TRUE(WaitFor([&] { return !s.TipOnServer(); }));
+        Settle(s.pView);
+    }
+    static wxRect OverRightQuarter(const STipScene& s)
+    {
+        return wxRect(s.rcView.x + s.rcView.width * 3 / 4, s.rcView.y - 40, 600, s.rcView.height + 80);
+    }
+    // The pointer comes to rest on the chart: the tip and the cross show on the server.
+    void RestOnChart(const STipScene& s, const wxImage& before)
+    {
+        PointerTo(s.ptOn);
+        ASSERT_TRUE(WaitFor([&] { return s.TipOnServer(); })) << "no tip";
         ASSERT_TRUE(WaitFor([&] {
-            const wxImage now = rowOnServer();
-            return std::all_of(probes.begin(), probes.end(), [&](int x) { return inverted(now, before, x); });
+            const wxImage now = s.Row();
+            return std::all_of(s.probes.begin(), s.probes.end(), [&](int x) { return Inverted(now, before, x); });
         })) << "no cross";
         ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(m_board.m_pFrame); })) << "the keys are not the main window's";
-
-        // Whether the tip and every pixel of the cross's row are gone, outside a window in front.
-        const auto expectGone = [&](const wxRect& rcFront) {
-            EXPECT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }, 3000))
-                << "the tip stays on the screen";
-            std::vector<int> stay;
-            WaitFor([&] {
-                const wxImage now = rowOnServer();
-                stay.clear();
-                for (int x : probes)
-                    if (!rcFront.Contains(rcView.x + x, rcView.y + nRow) && !same(now, before, x))
-                        stay.push_back(x);
-                return stay.empty();
-            }, 3000);
-            EXPECT_TRUE(stay.empty()) << stay.size() << " pixels of the cross stay, the first at x " << stay.front();
-        };
-        if (way.bBoardOver) {
-            const wxPoint ptOver(rcView.x + rcView.width * 7 / 8, ptOn.y);
-            XDo("mousemove " + std::to_string(ptOver.x) + " " + std::to_string(ptOver.y));
-            expectGone(m_board.m_pFrame->GetScreenRect());
-            continue;
-        }
-        if (way.keys.empty()) {
-            pointerToBoard();
-            expectGone(wxRect());
-            continue;
-        }
+    }
+    // The tip and every pixel of the cross's row are gone, outside a window in front.
+    static void ExpectGone(const STipScene& s, const wxImage& before, const wxRect& rcFront)
+    {
+        EXPECT_TRUE(WaitFor([&] { return !s.TipOnServer(); }, 3000)) << "the tip stays on the screen";
+        std::vector<int> stay;
+        WaitFor([&] {
+            const wxImage now = s.Row();
+            stay.clear();
+            for (int x : s.probes)
+                if (!rcFront.Contains(s.rcView.x + x, s.rcView.y + s.nRow) && !Same(now, before, x))
+                    stay.push_back(x);
+            return stay.empty();
+        }, 3000);
+        EXPECT_TRUE(stay.empty()) << stay.size() << " pixels of the cross stay, the first at x " << stay.front();
+    }
+    // The user's keys open a modal dialog with the pointer still on the chart; it is checked
+    // while it is up and then cancelled.
+    void OpenDialogByKeys(const STipScene& s, const SWay& way, const wxImage& before)
+    {
         bool bChecked = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -396,8 +418,8 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
                     continue;
                 bChecked = true;
                 timer.Stop();
-                EXPECT_TRUE(wxRect(rcView).Contains(wxGetMousePosition())) << "the pointer left the chart";
-                expectGone(pDlg->GetScreenRect());
+                EXPECT_TRUE(wxRect(s.rcView).Contains(wxGetMousePosition())) << "the pointer left the chart";
+                ExpectGone(s, before, pDlg->GetScreenRect());
                 pDlg->EndModal(wxID_CANCEL);
                 return;
             }
@@ -405,9 +427,7 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
         timer.Start(50);
         XDo("key " + std::string(way.keys[0]));
         if (way.bMenu) {
-            EXPECT_TRUE(WaitFor([&] {
-                return MappedPopupCount() > (IsMappedForOthers(const_cast<CTipWindow*>(pTip)) ? 1 : 0);
-            })) << "no menu";
+            EXPECT_TRUE(WaitFor([&] { return MappedPopupCount() > (s.TipOnServer() ? 1 : 0); })) << "no menu";
         }
         for (size_t n = 1; n < way.keys.size(); ++n)
             XDo("key " + std::string(way.keys[n]));
@@ -415,61 +435,159 @@ TEST_F(ChartWindowTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInF
         timer.Stop();
         Pump(100);
     }
-
-    // The chart has the keys and the pointer rests on it, over the oldest bars, which every
-    // period draws from the left: each period shows its own bar's tip, and the cross stands at the
-    // pointer in the new picture (its row is read with the cross and once the pointer has gone).
-    const struct {
-        const char* pszKey;
-        int nPeriod;
-    } kPeriods[] = {{"w", 1}, {"m", 2}, {"d", 0}};
-    const wxPoint ptClient(int(plot.left) + 3, nRow);
-    const wxPoint ptRest = rcView.GetPosition() + ptClient;
-    const auto tipLines = [&] {
-        std::vector<std::string> lines;
-        for (const wxString& line : pTip->GetLines())
-            lines.push_back(line.utf8_string());
-        return lines;
-    };
-    const auto tipShows = [&](const std::vector<std::string>& lines) {
-        return !lines.empty() && tipLines() == lines && IsMappedForOthers(const_cast<CTipWindow*>(pTip));
-    };
-    const auto pointerToRest = [&] { XDo("mousemove " + std::to_string(ptRest.x) + " " + std::to_string(ptRest.y)); };
-    CChartDocData& doc = pView->Doc();
-    GiveXFocus(pFrame);
-    ASSERT_TRUE(WaitFor([&] { return pFrame->IsActive(); }));
-    pointerToBoard();
-    ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
-    pointerToRest();
-    ASSERT_TRUE(WaitFor([&] { return IsMappedForOthers(const_cast<CTipWindow*>(pTip)); })) << "no tip";
-    for (const auto& period : kPeriods) {
-        SCOPED_TRACE(period.pszKey);
-        const std::vector<std::string> before = tipLines();
-        XDo(std::string("key ") + period.pszKey);
-        ASSERT_TRUE(WaitFor([&] { return doc.m_param.GetPeriod() == period.nPeriod; }));
-        std::vector<std::string> want;
-        EXPECT_TRUE(WaitFor([&] {
-            want = pView->Data().MakeBarTip(ptClient.x, ptClient.y, pView->GetScrollPos());
-            return tipShows(want);
-        })) << "the tip reads " << (tipLines().empty() ? "nothing" : tipLines().front()) << ", the bar under the pointer "
-            << (want.empty() ? "nothing" : want.front());
-        EXPECT_NE(want, before) << "the period's bar tells nothing new";
-        const long long nRight = std::min<long long>(plot.right - pView->GetScrollPos(), rcView.width);
-        std::vector<int> row;
-        for (int x = ptClient.x + 10; x < nRight - 2; x += 5)
-            row.push_back(x);
-        ASSERT_GE(row.size(), 3u);
-        Settle(pView);
-        const wxImage crossed = rowOnServer();
-        pointerToBoard();
-        ASSERT_TRUE(WaitFor([&] { return !IsMappedForOthers(const_cast<CTipWindow*>(pTip)); }));
-        Settle(pView);
-        const wxImage bare = rowOnServer();
-        EXPECT_TRUE(std::all_of(row.begin(), row.end(), [&](int x) { return inverted(crossed, bare, x); }))
-            << "no cross at the pointer";
-        pointerToRest();
-        ASSERT_TRUE(WaitFor([&] { return tipShows(want); }));
+    // One way, from the board placed for it to the tip and the cross gone.
+    void TakeAwayByWay(const STipScene& s, const SWay& way)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceBoard(s, way.kind == SWay::ONTO_BOARD_OVER));
+        zbtest::COtherProgramWindow other;
+        wxRect rcOther;
+        if (way.kind == SWay::ONTO_OTHER_PROGRAM) {
+            rcOther = other.Show(OverRightQuarter(s));
+            ASSERT_FALSE(rcOther.IsEmpty()) << "the other program's window did not show";
+            ASSERT_TRUE(rcOther.Contains(s.rcView.x + s.rcView.width * 7 / 8, s.ptOn.y));
+            ASSERT_FALSE(rcOther.Contains(s.ptOn));
+            // The window manager gave the new window the keys: they go back to the main window.
+            GiveXFocus(m_board.m_pFrame);
+            ASSERT_TRUE(WaitFor([&] { return IsActiveWindow(m_board.m_pFrame); }));
+            Settle(s.pView);
+        }
+        const wxImage before = s.Row();
+        ASSERT_NO_FATAL_FAILURE(RestOnChart(s, before));
+        switch (way.kind) {
+        case SWay::TO_BOARD:
+            PointerToBoard();
+            ExpectGone(s, before, wxRect());
+            break;
+        case SWay::ONTO_BOARD_OVER:
+        case SWay::ONTO_OTHER_PROGRAM:
+            PointerTo(wxPoint(s.rcView.x + s.rcView.width * 7 / 8, s.ptOn.y));
+            ExpectGone(s, before, way.kind == SWay::ONTO_BOARD_OVER ? m_board.m_pFrame->GetScreenRect() : rcOther);
+            break;
+        case SWay::KEYS:
+            OpenDialogByKeys(s, way, before);
+            break;
+        }
     }
+
+    // The chart has the keys and the pointer rests on it, over the oldest bars, which every period
+    // draws from the left: W, M and D each show their own bar's tip, and the cross stands at the
+    // pointer in the new picture (its row is read with the cross and once the pointer has gone).
+    void ThePeriodKeysShowTheBarUnderIt(const STipScene& s)
+    {
+        const SViewRect& plot = s.pView->Data().m_rcPlot;   // each period's own
+        const struct {
+            const char* pszKey;
+            int nPeriod;
+        } kPeriods[] = {{"w", 1}, {"m", 2}, {"d", 0}};
+        const wxPoint ptClient(int(plot.left) + 3, s.nRow);
+        const wxPoint ptRest = s.rcView.GetPosition() + ptClient;
+        const auto tipShows = [&](const std::vector<std::string>& lines) {
+            return !lines.empty() && s.TipLines() == lines && s.TipOnServer();
+        };
+        CChartDocData& doc = s.pView->Doc();
+        GiveXFocus(s.pFrame);
+        ASSERT_TRUE(WaitFor([&] { return s.pFrame->IsActive(); }));
+        PointerToBoard();
+        ASSERT_TRUE(WaitFor([&] { return !s.TipOnServer(); }));
+        PointerTo(ptRest);
+        ASSERT_TRUE(WaitFor([&] { return s.TipOnServer(); })) << "no tip";
+        for (const auto& period : kPeriods) {
+            SCOPED_TRACE(period.pszKey);
+            const std::vector<std::string> before = s.TipLines();
+            XDo(std::string("key ") + period.pszKey);
+            ASSERT_TRUE(WaitFor([&] { return doc.m_param.GetPeriod() == period.nPeriod; }));
+            std::vector<std::string> want;
+            EXPECT_TRUE(WaitFor([&] {
+                want = s.pView->Data().MakeBarTip(ptClient.x, ptClient.y, s.pView->GetScrollPos());
+                return tipShows(want);
+            })) << "the tip reads " << (s.TipLines().empty() ? "nothing" : s.TipLines().front())
+                << ", the bar under the pointer " << (want.empty() ? "nothing" : want.front());
+            EXPECT_NE(want, before) << "the period's bar tells nothing new";
+            const long long nRight = std::min<long long>(plot.right - s.pView->GetScrollPos(), s.rcView.width);
+            std::vector<int> row;
+            for (int x = ptClient.x + 10; x < nRight - 2; x += 5)
+                row.push_back(x);
+            ASSERT_GE(row.size(), 3u);
+            Settle(s.pView);
+            const wxImage crossed = s.Row();
+            PointerToBoard();
+            ASSERT_TRUE(WaitFor([&] { return !s.TipOnServer(); }));
+            Settle(s.pView);
+            const wxImage bare = s.Row();
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [&](int x) { return Inverted(crossed, bare, x); }))
+                << "no cross at the pointer";
+            PointerTo(ptRest);
+            ASSERT_TRUE(WaitFor([&] { return tipShows(want); }));
+        }
+    }
+
+    wxRect m_rcBoard;   // where the board stands once the chart has opened
+};
+
+// The chart's price tip and cross line belong to the pointer resting on the chart, whichever
+// window has the keys (here the main window, as after a click on the board): they go when the
+// pointer leaves the chart, for the board, for a window lying over the chart (the board, or
+// another program's window, which the program knows nothing of), and when a dialog that the main
+// window's keys open comes in front with the pointer still on the chart. While the pointer rests,
+// W, M and D show the bar under it in the new period. The screen is read back from the X server
+// through a connection of its own after every step.
+TEST_F(ChartTipTest, TheTipAndTheCrossGoWhenThePointerLeavesOrADialogComesInFront)
+{
+    const SWay kWays[] = {
+        {"the pointer leaves for the board", SWay::TO_BOARD, {}},
+        {"the pointer moves onto the board lying over the chart", SWay::ONTO_BOARD_OVER, {}},
+        {"the pointer moves onto another program's window lying over the chart", SWay::ONTO_OTHER_PROGRAM, {}},
+        {"分割銘柄の検索 by Ctrl+B", SWay::KEYS, {"ctrl+b"}},
+        {"ｽｸﾘｰﾆﾝｸﾞ[騰落率] from the 検索 menu", SWay::KEYS, {"alt+s", "t"}, true},
+    };
+    STipScene s;
+    ASSERT_NO_FATAL_FAILURE(OpenScene(s));
+    for (const SWay& way : kWays) {
+        SCOPED_TRACE(way.pszName);
+        TakeAwayByWay(s, way);
+    }
+    ThePeriodKeysShowTheBarUnderIt(s);
+}
+
+// A chart that opens under the resting pointer shows its first picture without the tip and the
+// cross of that pointer; they come right after it. The chart is opened as the user opens it with
+// the pointer resting on the board's tile, by Return, and events are let run one at a time until
+// its first paint; the screen is read back through a connection of its own.
+TEST_F(ChartTipTest, AChartOpeningUnderTheRestingPointerShowsItsPictureBeforeTheTip)
+{
+    GiveXFocus(m_board.m_pFrame);
+    m_board.m_pView->GetCanvas()->SetFocus();
+    MoveTo(0);
+    XDo("key Return");
+    wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
+    ASSERT_NE(pLoop, nullptr);
+    CChartView2* pView = nullptr;
+    for (int n = 0; n < 3000 && !(pView && pView->m_nPaints > 0); ++n) {
+        pLoop->DispatchTimeout(10);
+        if (!pView && Frame(0))
+            pView = Frame(0)->GetView(0);
+    }
+    ASSERT_TRUE(pView && pView->m_nPaints > 0) << "the chart did not paint";
+    SyncServer();
+    auto* pTip = const_cast<CTipWindow*>(pView->GetTip());
+    const wxPoint ptPointer = pView->ScreenToClient(wxGetMousePosition());
+    const wxRect rcRow(pView->ClientToScreen(wxPoint(0, ptPointer.y)), wxSize(pView->GetClientSize().x, 1));
+    const wxImage first = ServerImage(rcRow);
+    EXPECT_FALSE(pTip->IsShown()) << "the tip came before the picture";
+    EXPECT_FALSE(IsMappedForOthers(pTip)) << "the tip came before the picture";
+    EXPECT_EQ(pView->Mouse().m_ptCross, CChartMouse::SPoint{}) << "the first picture holds the cross";
+
+    const SViewRect& plot = pView->Data().m_rcPlot;
+    ASSERT_TRUE(plot.Contains(ptPointer.x + pView->GetScrollPos(), ptPointer.y)) << "the chart opened away from the pointer";
+    EXPECT_TRUE(WaitFor([&] { return IsMappedForOthers(pTip); })) << "no tip after the picture";
+    std::vector<int> probes;
+    for (int x = std::max<int>(plot.left - int(pView->GetScrollPos()), 0) + 4; x < ptPointer.x - 4; x += 13)
+        probes.push_back(x);
+    ASSERT_GE(probes.size(), 3u);
+    EXPECT_TRUE(WaitFor([&] {
+        const wxImage now = ServerImage(rcRow);
+        return std::all_of(probes.begin(), probes.end(), [&](int x) { return Inverted(now, first, x); });
+    })) << "no cross after the picture";
 }
 
 // The dialog bar's controls have the keys they use before the window does: Up and Down move the
