@@ -156,7 +156,7 @@ TEST_F(DocumentSearchTest, UnreachableSiteStillShowsTheBrowser)
 
 TEST_F(DocumentSearchTest, ClosingTheFrameDuringAWaitEndsTheSearch)
 {
-    m_site.AddStall("/", kRoot, "text/html", 20, 8000);
+    m_site.AddStall("/", kRoot, "text/html", 20, 120000);   // until WakeStalls
     Go("E02144");
     ASSERT_TRUE(WaitFor([this] { return m_site.CountOf("/") == 1; }));
     WaitFor([] { return false; }, 200);
