@@ -29,7 +29,8 @@ constexpr const char* kResult =
     "<html><body><div class='panel-title'>x</div>"
     "<div class='panel-title-blue' onclick=\"location.href='/panel'\">E02144</div></body></html>";
 
-bool WaitFor(const std::function<bool()>& done, int nMs = 20000)
+// The bound only ends a test whose condition never comes; a loaded machine may take its time.
+bool WaitFor(const std::function<bool()>& done, int nMs = 180000)
 {
     for (int n = 0; n < nMs / 10 && !done(); ++n) {
         wxYield();
@@ -45,7 +46,7 @@ protected:
         CWebLinkSettings& s = CWebLinkSettings::Current();
         m_saved = s;
         s.strEdinet = m_site.Origin();
-        s.nPageWaitSec = 15;
+        s.nPageWaitSec = 120;   // no test here waits for the time limit
         m_site.AddPage("/", kRoot);
         m_site.AddPage("/search", std::string("<html><body><input type='text' id='mul_t'>") + kBoxes + kSearchScript +
                                       "</body></html>");
@@ -105,9 +106,13 @@ TEST_F(DocumentSearchTest, FillsTheFormSearchesAndOpensTheResultPanel)
 
 TEST_F(DocumentSearchTest, AFieldAddedLateIsWaitedForTwice)
 {
+    // The field comes with the third look for it, however the looks are spread in time.
     m_site.AddPage("/search", std::string("<html><body>") + kBoxes + kSearchScript +
-                                  "<script>setTimeout(function() { var i = document.createElement('input');"
-                                  " i.id = 'mul_t'; document.body.appendChild(i); }, 750);</script></body></html>");
+                                  "<script>var looks = 0, byId = document.getElementById.bind(document);"
+                                  "document.getElementById = function(id) {"
+                                  " if (id == 'mul_t' && ++looks == 3) { var i = document.createElement('input');"
+                                  " i.id = 'mul_t'; document.body.appendChild(i); } return byId(id); };"
+                                  "</script></body></html>");
     Go("E02144");
     ASSERT_TRUE(WaitFor([] { return CVornIE::Running() == nullptr; }));
     EXPECT_EQ(Reports("retry[").size(), 2u);
@@ -151,7 +156,7 @@ TEST_F(DocumentSearchTest, UnreachableSiteStillShowsTheBrowser)
 
 TEST_F(DocumentSearchTest, ClosingTheFrameDuringAWaitEndsTheSearch)
 {
-    m_site.AddStall("/", kRoot, "text/html", 20, 8000);
+    m_site.AddStall("/", kRoot, "text/html", 20, 120000);   // until WakeStalls
     Go("E02144");
     ASSERT_TRUE(WaitFor([this] { return m_site.CountOf("/") == 1; }));
     WaitFor([] { return false; }, 200);

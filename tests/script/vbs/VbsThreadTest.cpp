@@ -36,10 +36,14 @@ TEST(VbsThreads, InterruptCanBeTrapped) {
   CVbsTestHost host;
   CVbsEngine engine;
   engine.AddNamedItem("Host", &host, true);
+  // The interrupt comes once the script is past its On Error Resume Next, however slowly a
+  // loaded machine runs it.
   auto run = std::async(std::launch::async, [&] {
-    return engine.Run("On Error Resume Next\nDo : Loop\nPrint Err.Number & \" \" & Err.Description\n");
+    return engine.Run("On Error Resume Next\nHold\nDo : Loop\nPrint Err.Number & \" \" & Err.Description\n");
   });
-  WaitRunning(engine);
+  while (!host.m_bHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  host.m_bRelease = true;
+  while (!host.m_bResumed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(engine.Interrupt("未サポート", 77));
   EXPECT_TRUE(run.get());
   EXPECT_EQ(host.Output(), "77 未サポート\n");
