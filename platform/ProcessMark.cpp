@@ -195,6 +195,9 @@ bool CProcessMark::IsOtherMachine(const SFields& fields, int64_t nWritten)
 
 bool CProcessMark::IsClone(const SFields& fields, int64_t nWritten)
 {
+    const std::string machine = MachineId();
+    if (fields.machine.empty() || fields.machine == kUnknown || machine == kUnknown || fields.machine != machine)
+        return false;
     const std::string boot = BootId();
     if (fields.boot.empty() || fields.boot == kUnknown || boot == kUnknown || fields.boot == boot)
         return false;
@@ -224,8 +227,7 @@ std::string CProcessMark::OtherMachineOf(const std::string& strMark, int64_t nWr
 bool CProcessMark::SharesMachineId(const std::string& strMark, int64_t nWritten)
 {
     SFields fields;
-    return Parse(strMark, fields) && fields.machine != kUnknown && fields.machine == MachineId() &&
-           IsClone(fields, nWritten);
+    return Parse(strMark, fields) && IsClone(fields, nWritten);
 }
 
 std::string CProcessMark::SharedIdText()

@@ -65,7 +65,7 @@ private:
     static bool Parse(const std::string& strMark, SFields& fields);
     // Whether a mark's fields name another machine than this one.
     static bool IsOtherMachine(const SFields& fields, int64_t nWritten);
-    // Whether a mark's fields of this machine's id name another machine that shares it.
+    // Whether a mark's fields name another machine that shares this machine's id.
     static bool IsClone(const SFields& fields, int64_t nWritten);
     // Whether a mark's fields name a process of this machine since its last boot (an older mark
     // that names no machine or boot is taken for one).

@@ -200,6 +200,8 @@ public:
         }
         CloseEnd(g_stopped[1]);
         CloseEnd(g_goOn[0]);
+        if (nStopAfter > 0)
+            std::swap(m_stopped, g_stopped[0]);
     }
     ~CStart()
     {
@@ -214,11 +216,9 @@ public:
     // did not get there within a minute.
     bool WaitForStop()
     {
-        pollfd fd{g_stopped[0], POLLIN, 0};
+        pollfd fd{m_stopped, POLLIN, 0};
         char c = 0;
-        const bool bStopped = ::poll(&fd, 1, 60000) == 1 && ::read(g_stopped[0], &c, 1) == 1;
-        CloseEnd(g_stopped[0]);
-        return bStopped;
+        return ::poll(&fd, 1, 60000) == 1 && ::read(m_stopped, &c, 1) == 1;
     }
     void GoOn() { CloseEnd(g_goOn[1]); }
     // Waits until the process ends (true when it returned from its main); one that has not
@@ -229,6 +229,7 @@ public:
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
+                CloseEnd(m_stopped);
                 return WIFEXITED(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -236,11 +237,17 @@ public:
         Kill();
         return false;
     }
+    // Kills the start and waits until its process is gone (on another machine, the process
+    // standing for it here ends first): only the start holds the pipe's writing end.
     void Kill()
     {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        char c = 0;
+        while (m_stopped >= 0 && ::read(m_stopped, &c, 1) > 0) {
+        }
+        CloseEnd(m_stopped);
         CloseEnd(g_goOn[1]);
     }
 
@@ -253,6 +260,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    int m_stopped = -1;   // the reading end of the importing start's pipe
 };
 
 // A program folder whose main database holds one stock for each history file, each with
@@ -442,7 +450,8 @@ void ExpectRunsRefused()
     EXPECT_TRUE(Logged("import " + std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged)) << ReadLog();
     EXPECT_TRUE(Logged("delete failed: ")) << ReadLog();
     EXPECT_FALSE(Logged("undone at start")) << ReadLog();
-    EXPECT_TRUE(Logged("box 別のコンピュータ zembrax-second のZembraxが ")) << ReadLog();
+    EXPECT_TRUE(Logged(" : CHistDB::CommitBars\n")) << ReadLog();   // the import's box
+    EXPECT_TRUE(Logged("\n別のコンピュータ zembrax-second のZembraxが 20")) << ReadLog();
     EXPECT_TRUE(Logged("が終わっていないため、\n複数の履歴ファイルにわたる取込と削除はできません。")) << ReadLog();
     EXPECT_TRUE(Logged("起動時に、その取込を取り消すかどうかを確かめます。")) << ReadLog();
     for (const char* wrong : {"次回の起動時に元に戻します", "err code", "File exists", "エラー番号"})
