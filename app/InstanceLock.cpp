@@ -55,14 +55,15 @@ void CInstanceLock::RefuseHeld(const std::string& strPath, const std::string& st
     Refuse(strPath, strPid.empty() ? "このフォルダを使用中のプロセスがあります。" : "このフォルダを使用中のプロセス: " + strPid);
 }
 
-void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strHost)
+void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strHost, bool bSharedId)
 {
     m_bHeldElsewhere = true;
     // This machine cannot see whether the program still runs there: only the user can. A line
     // each, so that the box stays as narrow as its longest sentence.
     Refuse(strPath, "このフォルダを使用中のコンピュータ: " + strHost +
                         "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
-                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。");
+                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。" +
+                        (bSharedId ? "\n" + CProcessMark::SharedIdText() : std::string()));
 }
 
 void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
@@ -104,15 +105,16 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         const std::string mark = CProcessMark::ReadFrom(fd);
-        if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark))) {
+        const int64_t nWritten = static_cast<int64_t>(st.st_mtime);
+        if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark, nWritten))) {
             close(fd);
             RefuseHeld(strPath, CProcessMark::PidOf(mark));
             return false;
         }
-        const std::string strHost = CProcessMark::OtherMachineOf(mark);
+        const std::string strHost = CProcessMark::OtherMachineOf(mark, nWritten);
         if (NoLocksHere(err) && !strHost.empty()) {
             close(fd);
-            RefuseOtherMachine(strPath, strHost);
+            RefuseOtherMachine(strPath, strHost, CProcessMark::SharesMachineId(mark, nWritten));
             return false;
         }
         if (!NoLocksHere(err)) {

@@ -5,7 +5,8 @@
 // holds the mark of the process that took it (CProcessMark): it tells the user who holds it,
 // and where the file system keeps no locks it is what keeps a second copy out while the copy it
 // names still runs, or names a copy on another machine that shares the folder (which only the
-// user can tell has ended); a file that holds no mark in the program's form names no copy. A
+// user can tell has ended; a clone of this machine too, which shares its machine id: the file's
+// time tells it, CProcessMark); a file that holds no mark in the program's form names no copy. A
 // normal end clears the mark it wrote.
 #pragma once
 
@@ -50,8 +51,9 @@ private:
     void Refuse(const std::string& strPath, const std::string& strWhy);
     // Another process holds the folder (strPid: its number, when the file tells it).
     void RefuseHeld(const std::string& strPath, const std::string& strPid);
-    // Without locks, the file names a copy of the program on another machine (strHost).
-    void RefuseOtherMachine(const std::string& strPath, const std::string& strHost);
+    // Without locks, the file names a copy of the program on another machine (strHost), which
+    // may be a clone of this one that shares its machine id (bSharedId).
+    void RefuseOtherMachine(const std::string& strPath, const std::string& strHost, bool bSharedId);
 
     int m_fd = -1;
     std::string m_strMark;   // the mark this run wrote into the file

@@ -3,8 +3,10 @@
 #include "platform/Text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -38,11 +40,18 @@ std::vector<std::string> Words(const std::string& text)
 constexpr const char* kUnknown = "-";
 constexpr const char* kDeleted = " (deleted)";
 constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
+// The kernel's statistics, whose line "btime" says when this boot began.
+constexpr const char* kStatFile = "/proc/stat";
+// How much later than this boot's start a mark's file must be written to be known to be written
+// after it: the file's time comes from the clock of the machine (or file server) that wrote it.
+constexpr int64_t kClockMargin = 5 * 60;
 constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 // The longest host name a machine has, and so the longest a mark holds: each byte as %XX.
 constexpr size_t kMaxHostBytes = 64, kMaxHostWord = 3 * kMaxHostBytes;
-// The longest mark: a process number, a start time, the host name, a boot id, a machine id.
-constexpr size_t kMaxMark = 10 + 1 + 19 + 1 + kMaxHostWord + 1 + 36 + 1 + 32 + 1;
+// The longest line read for a mark: this build's (a process number, a start time, the host name,
+// a boot id, a machine id: 10 + 19 + 192 + 36 + 32 characters and their blanks) with room for the
+// words a later build adds.
+constexpr size_t kMaxLine = 511;
 constexpr const char* kHex = "0123456789ABCDEF";
 
 // A number as the program writes one: digits without a leading zero, of at most `digits`.
@@ -112,10 +121,19 @@ bool IsMachineWord(const std::string& word)
     return word == kUnknown || IsHexWord(word, std::string(32, 'x'));
 }
 
+// A word of a later build's mark after this build's: printable, no blank.
+bool IsLaterWord(const std::string& word)
+{
+    for (const char c : word)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            return false;
+    return !word.empty();
+}
+
 // The words of a one-line text ending with a line feed, split at single blanks.
 bool SplitLine(const std::string& text, std::vector<std::string>& words)
 {
-    if (text.empty() || text.size() > kMaxMark || text.find('\n') != text.size() - 1)
+    if (text.empty() || text.size() > kMaxLine || text.find('\n') != text.size() - 1)
         return false;
     words.clear();
     for (size_t at = 0;;) {
@@ -139,9 +157,9 @@ bool CProcessMark::Parse(const std::string& strMark, SFields& fields)
     if (!SplitLine(strMark, words))
         return false;
     // This build's form, and those of earlier builds: a number alone, a number and a start time,
-    // the four words before the machine id.
+    // the four words before the machine id. A later build's words follow this build's.
     const size_t n = words.size();
-    if (n != 1 && n != 2 && n != 4 && n != 5)
+    if (n == 3 || (n > 5 && !std::all_of(words.begin() + 5, words.end(), IsLaterWord)))
         return false;
     words.resize(5);
     unsigned long long pid = 0;
@@ -157,33 +175,67 @@ std::string CProcessMark::Own()
            " " + MachineId() + "\n";
 }
 
-bool CProcessMark::IsOfThisBoot(const SFields& fields)
+bool CProcessMark::IsOfThisBoot(const SFields& fields, int64_t nWritten)
 {
-    if (IsOtherMachine(fields))
+    if (IsOtherMachine(fields, nWritten))
         return false;
     const std::string now = BootId();
     return fields.boot.empty() || fields.boot == kUnknown || now == kUnknown || fields.boot == now;
 }
 
-bool CProcessMark::IsOtherMachine(const SFields& fields)
+bool CProcessMark::IsOtherMachine(const SFields& fields, int64_t nWritten)
 {
     const std::string machine = MachineId();
     if (!fields.machine.empty() && fields.machine != kUnknown && machine != kUnknown)
-        return fields.machine != machine;
+        return fields.machine != machine || IsClone(fields, nWritten);
     // A machine without an id is told by its host name, when both names are known.
     const std::string host = HostName();
     return !fields.host.empty() && fields.host != kUnknown && host != kUnknown && fields.host != host;
 }
 
-std::string CProcessMark::OtherMachineOf(const std::string& strMark)
+bool CProcessMark::IsClone(const SFields& fields, int64_t nWritten)
+{
+    const std::string machine = MachineId();
+    if (fields.machine.empty() || fields.machine == kUnknown || machine == kUnknown || fields.machine != machine)
+        return false;
+    const std::string boot = BootId();
+    if (fields.boot.empty() || fields.boot == kUnknown || boot == kUnknown || fields.boot == boot)
+        return false;
+    // This machine before a restart had this one's name and wrote before this boot began.
+    const std::string host = HostName();
+    if (fields.host != kUnknown && host != kUnknown && fields.host != host)
+        return true;
+    const int64_t nBoot = BootTime();
+    return nWritten > 0 && nBoot > 0 && nWritten > nBoot + kClockMargin;
+}
+
+std::string CProcessMark::OtherMachineOf(const std::string& strMark, int64_t nWritten)
 {
     SFields fields;
-    if (!Parse(strMark, fields) || !IsOtherMachine(fields))
+    if (!Parse(strMark, fields) || !IsOtherMachine(fields, nWritten))
         return std::string();
     if (fields.host == kUnknown)
         return "名前の分からないコンピュータ（ID " + fields.machine.substr(0, 8) + "）";
     // Many machines keep the name their system came with.
-    return ShownName(fields.host) + (fields.host == HostName() ? "（同じ名前の別のコンピュータ）" : "");
+    const bool bSameName = fields.host == HostName();
+    if (IsClone(fields, nWritten))
+        return ShownName(fields.host) +
+               (bSameName ? "（同じ名前でマシンIDも同じ別のコンピュータ）" : "（マシンIDが同じ別のコンピュータ）");
+    return ShownName(fields.host) + (bSameName ? "（同じ名前の別のコンピュータ）" : "");
+}
+
+bool CProcessMark::SharesMachineId(const std::string& strMark, int64_t nWritten)
+{
+    SFields fields;
+    return Parse(strMark, fields) && IsClone(fields, nWritten);
+}
+
+std::string CProcessMark::SharedIdText()
+{
+    // A line each, so that a box stays as narrow as its longest sentence.
+    return "2台のコンピュータが同じマシンID（/etc/machine-id）を使っています。"
+           "\n複製したコンピュータには、それぞれのマシンIDが必要です。複製した方のコンピュータで、"
+           "\n/etc/machine-id を空にしてから systemd-machine-id-setup を実行し、再起動してください。";
 }
 
 std::string CProcessMark::ShownName(const std::string& strHost)
@@ -211,9 +263,9 @@ std::string CProcessMark::ShownName(const std::string& strHost)
     return shown;
 }
 
-bool CProcessMark::MayStillRun(const std::string& strMark)
+bool CProcessMark::MayStillRun(const std::string& strMark, int64_t nWritten)
 {
-    return !OtherMachineOf(strMark).empty() || IsOtherLiveCopy(strMark);
+    return !OtherMachineOf(strMark, nWritten).empty() || IsOtherLiveCopy(strMark, nWritten);
 }
 
 std::string CProcessMark::PidOf(const std::string& strMark)
@@ -222,11 +274,11 @@ std::string CProcessMark::PidOf(const std::string& strMark)
     return Parse(strMark, fields) ? fields.pid : std::string();
 }
 
-bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
+bool CProcessMark::IsOtherLiveCopy(const std::string& strMark, int64_t nWritten)
 {
     SFields fields;
     // A mark of another machine, or of this one before a restart, names no process here.
-    if (!Parse(strMark, fields) || !IsOfThisBoot(fields))
+    if (!Parse(strMark, fields) || !IsOfThisBoot(fields, nWritten))
         return false;
     const pid_t pid = static_cast<pid_t>(std::stol(fields.pid));
     if (pid == getpid())
@@ -243,14 +295,22 @@ bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
     return nNow == nStart && (bSameName || strName.empty());
 }
 
-std::string CProcessMark::ReadFrom(const std::string& strPath)
+std::string CProcessMark::ReadFrom(const std::string& strPath, int64_t& nWritten)
 {
+    nWritten = 0;
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::string();
     std::string mark = ReadFrom(fd);
+    nWritten = WrittenAt(fd);
     ::close(fd);
     return mark;
+}
+
+int64_t CProcessMark::WrittenAt(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
 }
 
 std::string CProcessMark::ReadFrom(int fd)
@@ -320,6 +380,17 @@ std::string CProcessMark::MachineId()
             return id;
     }
     return kUnknown;
+}
+
+int64_t CProcessMark::BootTime()
+{
+    std::ifstream in(kStatFile);
+    for (std::string line; std::getline(in, line);) {
+        unsigned long long nBoot = 0;
+        if (line.rfind("btime ", 0) == 0 && ParseNumber(line.substr(6), nBoot))
+            return static_cast<int64_t>(nBoot);
+    }
+    return 0;
 }
 
 std::string CProcessMark::BootId()

@@ -163,7 +163,7 @@ bool CHistDB::MakeHistDBJ()
         if (!MakeOneFile(static_cast<int>(n)))
             return false;
     m_journal.RemoveLeftOver();
-    return RecoverCommit();
+    return RecoverCommit(true);
 }
 
 // A missing file is made under a temporary name and renamed when complete, so that a file
@@ -397,6 +397,7 @@ void CHistDB::EndFailedCommits(const std::vector<unsigned>& pending, std::vector
 
 bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* func)
 {
+    bool bInTheWay = false;
     try {
         std::vector<int32_t> before(m_nHistCount, 0);
         for (unsigned n : pending)
@@ -406,22 +407,14 @@ bool CHistDB::PublishJournal(const std::vector<unsigned>& pending, const char* f
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, func, m_journal.GetPath());
     } catch (const fs::filesystem_error& e) {
-        // Another machine's journal in the way is told as the start tells it: whose it is and
-        // what to do, not the error met.
-        const std::string why = m_journal.OtherMachineWhy();
-        if (!why.empty()) {
-            Report(ZB_HERE, func, why, true);
-        } else {
-            errno = e.code().value();
-            ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
-        }
+        bInTheWay = ReportJournalFailure(e, func);
     }
     for (unsigned n : pending)
         RollbackFile(n, func);
     m_journal.ForgetAll();
     // No file committed: a journal still there (its removal failed) has nothing to take back,
-    // and the next bar's recovery clears it out of the way.
-    m_bJournalLeft = m_journal.Exists();
+    // and the next bar's recovery clears it out of the way; another program's is left to it.
+    m_bJournalLeft = !bInTheWay && m_journal.Exists();
     return false;
 }
 
@@ -526,7 +519,21 @@ void CHistDB::SyncLogs(const std::vector<unsigned>& files) const
     }
 }
 
-bool CHistDB::RecoverCommit()
+// Another program's journal in the way is told in plain words (whose run it is and what to do),
+// not as the error met.
+bool CHistDB::ReportJournalFailure(const fs::filesystem_error& e, const char* func)
+{
+    const std::string why = m_journal.InTheWayText();
+    if (!why.empty()) {
+        Report(ZB_HERE, func, why, true);
+        return true;
+    }
+    errno = e.code().value();
+    ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
+    return false;
+}
+
+bool CHistDB::RecoverCommit(bool bAtStart)
 {
     if (!m_journal.Exists()) {
         m_bJournalLeft = false;
@@ -536,7 +543,9 @@ bool CHistDB::RecoverCommit()
         return false;
     CHistJournal::SContent content;
     std::string why;
-    const CHistJournal::EFound found = m_journal.Find(content, why);
+    CHistJournal::EFound found = m_journal.Find(content, why);
+    if (found == CHistJournal::EFound::OtherMachine && bAtStart && OtherMachineEnded(why))
+        found = m_journal.Find(content, why, true);
     m_bJournalLeft = false;
     if (found != CHistJournal::EFound::Read)
         return RecoverUnread(found, content, why);
@@ -554,8 +563,8 @@ bool CHistDB::RecoverUnread(CHistJournal::EFound found, const CHistJournal::SCon
 {
     switch (found) {
     case CHistJournal::EFound::Busy:   // another program's commit: it takes care of its journal
-        if (!why.empty())
-            Report(ZB_HERE, "CHistDB::RecoverCommit", why, true);
+        return true;
+    case CHistJournal::EFound::OtherMachine:   // asked at the start; a run it keeps out says why
         return true;
     case CHistJournal::EFound::Odd:
         // Left as it is; a commit over several files then fails with its name.
@@ -573,6 +582,15 @@ bool CHistDB::RecoverUnread(CHistJournal::EFound found, const CHistJournal::SCon
     default:   // none
         return true;
     }
+}
+
+bool CHistDB::OtherMachineEnded(const std::string& strQuestion)
+{
+    if (UserServices().MessageBox(strQuestion, "確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        return true;
+    Report(ZB_HERE, "CHistDB::RecoverCommit",
+           "別のコンピュータの取込の取り消しの記録を、そのままにしました：" + m_journal.GetPath(), false);
+    return false;
 }
 
 // A briefly held write lock of the file (another program's commit) is waited for as every
@@ -921,9 +939,9 @@ bool CHistDB::ExecuteInFile(unsigned n, const std::string& sql, const std::vecto
     } catch (const CDaoException& e) {
         ReportDaoException(&e, ZB_HERE, func, "db:" + m_strHistPath[n]);
     } catch (const fs::filesystem_error& e) {
-        // the deleted rows could not go to the journal (a full disk)
-        errno = e.code().value();
-        ReportLastError(ZB_HERE, func, e.path1().empty() ? m_journal.GetPath() : e.path1().string());
+        // the deleted rows could not go to the journal (a full disk, another program's journal)
+        if (ReportJournalFailure(e, func))
+            m_bJournalLeft = false;
     }
     return false;
 }

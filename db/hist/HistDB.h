@@ -85,7 +85,8 @@ public:
     // Drops the bars added since the last commit (a cancelled run keeps none of them).
     bool RollbackBars();
     // After a failed commit: a file that had committed could not be taken back yet; the
-    // journal stays and the next start (or the next run that adds bars) takes it back.
+    // journal stays and the next start (or the next run that adds bars) takes it back. Never
+    // for a commit that another program's journal kept out: no file of it committed.
     bool UndoLeftForStart() const { return m_bJournalLeft; }
     // After a failed commit: every file kept it, but a flush it needed failed (the journal's
     // removal), so it is not known to be on the disk.
@@ -113,8 +114,10 @@ public:
     // or a failed take-back), in the files and rows that still hold what that run wrote. A
     // journal another program holds is left alone, and so is every journal, where the folder
     // keeps no locks, while another copy of the program runs on it; one that cannot be read or
-    // no longer matches is kept aside and reported. Run at start-up by MakeHistDBJ.
-    bool RecoverCommit();
+    // no longer matches is kept aside and reported. Another machine's journal is taken back only
+    // at the start (bAtStart, as MakeHistDBJ runs it), and only when the user says that its
+    // machine no longer runs the program; else it is left, and asked about again at the next start.
+    bool RecoverCommit(bool bAtStart = false);
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
@@ -221,6 +224,12 @@ private:
         std::string m_strForeign;     // the files the run did not write: never touched
         size_t m_nMismatched = 0;     // rows changed since the run: left as they are
     };
+    // The failure to write or begin a run's journal (`e`): another program's journal in the way
+    // is reported in plain words (whose run, what to do), and true returned; else the error met.
+    bool ReportJournalFailure(const std::filesystem::filesystem_error& e, const char* func);
+    // Asks the start's question on another machine's journal: true when the user says that its
+    // machine no longer runs the program.
+    bool OtherMachineEnded(const std::string& strQuestion);
     // RecoverCommit of a journal that was not read: odd, damaged, another program's, or none.
     bool RecoverUnread(CHistJournal::EFound found, const CHistJournal::SContent& content, const std::string& why);
     // Takes file n's part of the journal back and clears its log where its commit may have failed;

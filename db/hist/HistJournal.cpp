@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -789,46 +790,85 @@ void CHistJournal::Remove()
     CFolderFlush::FlushOrThrow(m_strDir);
 }
 
-bool CHistJournal::WriterMayRun(int fd, uint64_t size, std::string& why) const
+CHistJournal::EFound CHistJournal::WhoseUnheld(int fd, uint64_t size, int64_t nWritten, std::string& writer) const
 {
     // The copy of the program that the instance lock file names (here or on another machine)
     // may be the journal's writer, between its files' commits: the journal is its own.
-    const std::string holder = CProcessMark::ReadFrom(m_strInstanceLock);
-    if (CProcessMark::MayStillRun(holder))
-        return true;
-    const std::string writer = WriterOf(fd, size);
-    // This machine cannot see whether a writer on another machine has ended, whatever the lock
-    // file says now (the user may have taken it away, or started with the check skipped): only
-    // a start on that machine can take its journal back.
-    why = OtherMachineText(writer);
-    return !why.empty() || CProcessMark::IsOtherLiveCopy(writer);
+    int64_t nHolderWritten = 0;
+    const std::string holder = CProcessMark::ReadFrom(m_strInstanceLock, nHolderWritten);
+    if (CProcessMark::MayStillRun(holder, nHolderWritten))
+        return EFound::Busy;
+    writer = WriterOf(fd, size);
+    if (CProcessMark::IsOtherLiveCopy(writer, nWritten))
+        return EFound::Busy;
+    // This machine cannot see whether a writer on another machine has ended: only the user can.
+    return OtherMachineImport(writer, nWritten).empty() ? EFound::None : EFound::OtherMachine;
 }
 
-std::string CHistJournal::OtherMachineWhy() const
+std::string CHistJournal::OtherMachineImport(const std::string& strWriter, int64_t nWritten)
+{
+    const std::string machine = CProcessMark::OtherMachineOf(strWriter, nWritten);
+    if (machine.empty())
+        return std::string();
+    const time_t when = time_t(nWritten);
+    struct tm local{};
+    char shown[32] = {};
+    if (nWritten <= 0 || !::localtime_r(&when, &local) || std::strftime(shown, sizeof shown, "%Y/%m/%d %H:%M", &local) == 0)
+        return "別のコンピュータ " + machine + " のZembraxが始めた取込";
+    return "別のコンピュータ " + machine + " のZembraxが " + shown + " に始めた取込";
+}
+
+std::string CHistJournal::TakeBackQuestion(const std::string& strWriter, int64_t nWritten) const
+{
+    // A line each, so that the box stays as narrow as its longest sentence.
+    return "取込の取り消しの記録 " + m_strPath + " が残っています。\n" + OtherMachineImport(strWriter, nWritten) +
+           "が、終わっていません。"
+           "\nそのコンピュータでZembraxがもう動いていないときだけ、［はい］を押してください。"
+           "\n途中で終わった取込を、このコンピュータで取り消します。"
+           "\nそのコンピュータでZembraxが動いているときは、［いいえ］を押してください。記録も履歴もそのままにします。"
+           "\nその間、このコンピュータでは複数の履歴ファイルにわたる取込と削除はできません。"
+           "\n次回の起動時に、もう一度確かめます。" +
+           (CProcessMark::SharesMachineId(strWriter, nWritten) ? "\n" + CProcessMark::SharedIdText() : std::string()) +
+           "\n\nその取込を、このコンピュータで取り消しますか？";
+}
+
+std::string CHistJournal::OtherMachineWaitText(const std::string& strWriter, int64_t nWritten) const
+{
+    return OtherMachineImport(strWriter, nWritten) +
+           "が終わっていないため、\n複数の履歴ファイルにわたる取込と削除はできません。履歴はそのままです。"
+           "\nそのコンピュータでZembraxが動いていないときは、このコンピュータのZembraxを終了して、もう一度起動して"
+           "ください。\n起動時に、その取込を取り消すかどうかを確かめます。\n（取り消しの記録: " +
+           m_strPath + "）";
+}
+
+std::string CHistJournal::InTheWayText() const
 {
     const int fd = OpenNoFollow(m_strPath);
     if (fd < 0)
         return std::string();
-    struct stat st{};
-    const std::string writer = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? WriterOf(fd, uint64_t(st.st_size)) : "";
-    ::close(fd);
-    return OtherMachineText(writer);
+    struct stat st{}, own{};
+    std::string text;
+    // The journal this object holds is this program's own.
+    const bool bOwn = m_nLockFd >= 0 && ::fstat(m_nLockFd, &own) == 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(bOwn && own.st_ino == st.st_ino && own.st_dev == st.st_dev)) {
+        int err = 0;
+        std::string writer;
+        const bool bLocked = Lock(fd, err);
+        const EFound whose = !bLocked ? (err == EWOULDBLOCK ? EFound::Busy : EFound::None)
+                             : err != 0 ? WhoseUnheld(fd, uint64_t(st.st_size), int64_t(st.st_mtime), writer)
+                                        : EFound::None;
+        if (whose == EFound::OtherMachine)
+            text = OtherMachineWaitText(writer, int64_t(st.st_mtime));
+        else if (whose == EFound::Busy)
+            text = "ほかのZembraxが、複数の履歴ファイルに書き込んでいる途中です。履歴はそのままです。"
+                   "\nその書き込みが終わってから、もう一度実行してください。\n（取り消しの記録: " +
+                   m_strPath + "）";
+    }
+    ::close(fd);   // a lock taken here goes with it
+    return text;
 }
 
-std::string CHistJournal::OtherMachineText(const std::string& strWriter) const
-{
-    const std::string machine = CProcessMark::OtherMachineOf(strWriter);
-    if (machine.empty())
-        return std::string();
-    return "取込の取り消しの記録 " + m_strPath + " は、別のコンピュータ " + machine +
-           " のZembraxが書いたものです。\nそのコンピュータの取込が終わっていないかもしれないため、記録も履歴ファイルも"
-           "そのままにしました。\nそのコンピュータのZembraxが動いているときは、取込が終わるのを待ってください。"
-           "\n動いていないときは、このコンピュータのZembraxを終了してから、そのコンピュータでZembraxを起動してください。"
-           "途中で終わった取込はそこで取り消されます。\nそれまで、このコンピュータでは複数の履歴ファイルにわたる"
-           "データの追加はできません。";
-}
-
-CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
+CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why, bool bOtherMachineEnded)
 {
     Unlock();
     content = SContent();
@@ -859,16 +899,22 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why)
         why = std::strerror(err);
         return EFound::Odd;
     }
-    if (err != 0 && WriterMayRun(fd, uint64_t(st.st_size), why)) {
-        ::close(fd);
-        return EFound::Busy;
+    if (err != 0) {
+        std::string writer;
+        const EFound whose = WhoseUnheld(fd, uint64_t(st.st_size), int64_t(st.st_mtime), writer);
+        if (whose == EFound::Busy || (whose == EFound::OtherMachine && !bOtherMachineEnded)) {
+            if (whose == EFound::OtherMachine)
+                why = TakeBackQuestion(writer, int64_t(st.st_mtime));
+            ::close(fd);
+            return whose;
+        }
     }
     // Between the look and the lock the journal may have gone (its commit ended) or another
     // object may have taken its name.
     struct stat held{};
     if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || held.st_ino != st.st_ino || held.st_dev != st.st_dev) {
         ::close(fd);
-        return Find(content, why);
+        return Find(content, why, bOtherMachineEnded);
     }
     m_nLockFd = fd;
     why = Index(fd, uint64_t(held.st_size), content);

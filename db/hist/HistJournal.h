@@ -18,9 +18,11 @@
 // row changed since, is never touched. The committing process holds a lock on the journal until
 // it goes: a second program finds it held and leaves it alone. Where the file system keeps no
 // locks, the journal names its writer (which program on which machine), and the program's
-// instance lock file names the copy that runs on the folder: while either may still run, the
-// journal is left alone as well, and a journal of another machine is left to that machine. A
-// journal that cannot be read, or whose rows no longer match, is kept aside under a name that
+// instance lock file names the copy that runs on the folder: while either may still run here, or
+// the lock file names a copy on another machine, the journal is left alone as well. A journal
+// that another machine wrote (a clone of this one that shares its machine id too) is that
+// machine's while nothing tells that its writer has ended: only the user can, and the start asks.
+// A journal that cannot be read, or whose rows no longer match, is kept aside under a name that
 // says so and reported, never deleted silently.
 #pragma once
 
@@ -63,9 +65,11 @@ public:
     enum class EFound {
         None,      // nothing
         Busy,      // a journal that another program's commit holds (or, without locks, one
-                   // whose writer, or the copy of the program that runs on the folder, may
-                   // still run; `why` then names a writer on another machine, whose journal
-                   // is never taken back here)
+                   // whose writer here, or the copy of the program that the lock file names,
+                   // may still run)
+        OtherMachine,   // without locks, a journal that another machine wrote and the lock file
+                        // names no copy that may still run: whether its writer has ended only the
+                        // user can tell; `why` asks whether to take it back here
         Odd,       // something that is no journal file (a folder, FIFO, link): left as it is
         Damaged,   // a journal file that cannot be read whole
         Read,      // a journal, read and held by this object until Remove or KeepAside
@@ -116,16 +120,18 @@ public:
     void Undo(unsigned n, CDaoDatabase& db) const;
 
     // Looks at the journal's path without following a link or blocking on it; `why` names an
-    // odd object, a damaged journal's fault or the error met, or says what to do with another
-    // machine's journal, which is left to it.
-    EFound Find(SContent& content, std::string& why);
+    // odd object, a damaged journal's fault or the error met, or asks about another machine's
+    // journal. With bOtherMachineEnded (the user said that its machine no longer runs the
+    // program), another machine's journal is read as this machine's own.
+    EFound Find(SContent& content, std::string& why, bool bOtherMachineEnded = false);
     // Moves the journal found by Find to a free name ending in `suffix` (".damaged",
     // ".mismatch"), lets its lock go and returns the new path (throws filesystem_error).
     std::string KeepAside(const char* suffix);
     const std::string& GetPath() const { return m_strPath; }
-    // What the user is told of the journal at the path when another machine wrote it (which
-    // machine, and what to do), as the start tells it; empty when no such journal is there.
-    std::string OtherMachineWhy() const;
+    // What the user is told when the journal at the path keeps a new run's journal out: whose run
+    // it is, why that keeps the run out and what to do; empty when it is no other program's (one
+    // this program left, which its recovery takes back).
+    std::string InTheWayText() const;
 
     // Takes file n's steps of the journal held (found by Find, or written) back in the reverse
     // order of the changes, in one transaction, where the file holds the run and each row still
@@ -153,13 +159,15 @@ private:
     int OpenNew(const std::string& tmp) const;
     void CheckNoLiveJournal() const;
     void Unlock();
-    // Without locks: whether the journal at the descriptor (of `size` bytes) may belong to a copy
-    // of the program that still runs, here or on another machine; `why` says so when its writer
-    // runs on another machine, which alone can take it back.
-    bool WriterMayRun(int fd, uint64_t size, std::string& why) const;
-    // What the user is told of a journal whose writer (strWriter: its mark) is another machine;
-    // empty when the writer is no other machine's.
-    std::string OtherMachineText(const std::string& strWriter) const;
+    // Without locks, whose the journal at the descriptor (of `size` bytes, written at nWritten)
+    // is: Busy, OtherMachine, or None when its writer has ended; `writer` is its writer's mark.
+    EFound WhoseUnheld(int fd, uint64_t size, int64_t nWritten, std::string& writer) const;
+    // The other machine's import that a journal belongs to, as the user is told it (which
+    // machine and when the journal was written); empty when no other machine wrote it.
+    static std::string OtherMachineImport(const std::string& strWriter, int64_t nWritten);
+    // The start's question on another machine's journal, and what a run it keeps out tells.
+    std::string TakeBackQuestion(const std::string& strWriter, int64_t nWritten) const;
+    std::string OtherMachineWaitText(const std::string& strWriter, int64_t nWritten) const;
     // The new journal's temporary file, begun on the first deleted row or at Write.
     CHistJournalWriter& Spool();
     // Writes the run of deleted rows gathered so far.

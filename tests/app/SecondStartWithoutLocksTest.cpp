@@ -46,6 +46,11 @@ constexpr int kOldDays = 20, kNewDays = 10;
 std::string g_strLog;            // what the starts did, a line each
 std::string g_strCsv;            // the file the import takes
 int g_nStopAfter = 0;            // the importing start stops itself after this many file commits
+bool g_bImportAndDelete = false; // the start imports the CSV file, then deletes bars of every file
+int g_nTakeBackButton = 1;       // the button that answers the start's question on another
+                                 // machine's import (0: yes, 1: no); every other box gets 0
+// What the start asks of another machine's unfinished import ends with.
+constexpr const char* kTakeBackQuestion = "その取込を、このコンピュータで取り消しますか？";
 std::atomic<int> g_nCommits{0};
 // The importing start says through the first pipe that it stands; it goes on once the second
 // one's writing end is closed.
@@ -89,10 +94,13 @@ public:
     {
         auto* pTimer = new wxTimer(this);
         Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            zbtest::AnswerBoxes();
-            for (const std::string& text : zbtest::g_shownTexts)
-                Log("box " + text);
-            zbtest::g_shownTexts.clear();
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pDlg = dynamic_cast<CMessageDlg*>(pWindow);
+                if (!pDlg || !pDlg->IsModal())
+                    continue;
+                Log("box " + pDlg->GetText());
+                pDlg->EndModal(pDlg->GetText().find(kTakeBackQuestion) != std::string::npos ? g_nTakeBackButton : 0);
+            }
         });
         pTimer->Start(50);
         if (!CZembraxApp::OnInit()) {
@@ -103,20 +111,36 @@ public:
         for (const std::string& report : Core().m_pHistDB->m_arrReport)
             Log("report " + report);
         CallAfter([this] {
-            if (g_nStopAfter > 0)
+            if (g_nStopAfter > 0 || g_bImportAndDelete)
                 Import();
+            if (g_bImportAndDelete)
+                Delete();
             GetMainFrame()->Close(true);
         });
         return true;
     }
 
 private:
+    // Deletes the bars after the 10th of January of every file, as the deletion of data does.
+    void Delete()
+    {
+        CHistDB& hist = *Core().m_pHistDB;
+        bool bDeleted = false;
+        {
+            const CHistDB::CRun run(hist, true);
+            bDeleted = hist.ExecuteForAll("DELETE FROM data WHERE \"date\" > ?", false, false, nullptr,
+                                          {CJetValue::Date(CDateTime(2024, 1, 10, 0, 0, 0).GetDate())});
+        }
+        Log(std::string("delete ") + (bDeleted ? "done" : "failed") +
+            (hist.UndoLeftForStart() ? ", undone at start" : "") + ": " + hist.RunFailure());
+    }
+
     void Import()
     {
         // Every file's commit that ends after the chosen one waits too, so that no commit stands
         // half done.
         SetHistStepHook([](const std::string& step) {
-            if (step.rfind("commit:", 0) != 0 || step == "commit:journal")
+            if (g_nStopAfter == 0 || step.rfind("commit:", 0) != 0 || step == "commit:journal")
                 return;
             const int nCommits = ++g_nCommits;
             if (nCommits < g_nStopAfter)
@@ -135,8 +159,9 @@ private:
 
 // Where a start runs: this machine; another one that shares the folder (a process in PID, UTS and
 // mount namespaces of its own, with a machine id of its own), with a host name of its own or with
-// this one's; or this one after a restart (another boot id).
-enum class EAt { Here, OtherMachine, SameNameMachine, AfterRestart };
+// this one's; this one after a restart (another boot id, the boot begun at the fork); or a clone
+// of this machine (this one's machine id, another boot id) of another host name or of this one's.
+enum class EAt { Here, OtherMachine, SameNameMachine, AfterRestart, CloneOtherName, CloneSameName };
 
 // Like fork, the child running where `at` says.
 pid_t ForkAt(EAt at)
@@ -145,7 +170,9 @@ pid_t ForkAt(EAt at)
     case EAt::Here: return fork();
     case EAt::OtherMachine: return zbtest::ForkOtherMachine("zembrax-second", "", zbtest::kOtherMachineId);
     case EAt::SameNameMachine: return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
-    case EAt::AfterRestart: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    case EAt::AfterRestart:
+    case EAt::CloneSameName: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    case EAt::CloneOtherName: return zbtest::ForkOtherMachine("zembrax-clone", zbtest::kOtherBootId);
     }
     return -1;
 }
@@ -154,7 +181,7 @@ pid_t ForkAt(EAt at)
 // still runs.
 class CStart {
 public:
-    explicit CStart(int nStopAfter, EAt at = EAt::Here)
+    explicit CStart(int nStopAfter, EAt at = EAt::Here, bool bImportAndDelete = false)
     {
         if (nStopAfter > 0 && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0))
             return;
@@ -162,6 +189,7 @@ public:
         m_pid = ForkAt(at);
         if (m_pid == 0) {
             g_nStopAfter = nStopAfter;
+            g_bImportAndDelete = bImportAndDelete;
             CloseEnd(g_stopped[0]);
             CloseEnd(g_goOn[1]);
             wxApp::SetInstance(new CTryApp);
@@ -172,6 +200,8 @@ public:
         }
         CloseEnd(g_stopped[1]);
         CloseEnd(g_goOn[0]);
+        if (nStopAfter > 0)
+            std::swap(m_stopped, g_stopped[0]);
     }
     ~CStart()
     {
@@ -186,11 +216,9 @@ public:
     // did not get there within a minute.
     bool WaitForStop()
     {
-        pollfd fd{g_stopped[0], POLLIN, 0};
+        pollfd fd{m_stopped, POLLIN, 0};
         char c = 0;
-        const bool bStopped = ::poll(&fd, 1, 60000) == 1 && ::read(g_stopped[0], &c, 1) == 1;
-        CloseEnd(g_stopped[0]);
-        return bStopped;
+        return ::poll(&fd, 1, 60000) == 1 && ::read(m_stopped, &c, 1) == 1;
     }
     void GoOn() { CloseEnd(g_goOn[1]); }
     // Waits until the process ends (true when it returned from its main); one that has not
@@ -201,6 +229,7 @@ public:
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
+                CloseEnd(m_stopped);
                 return WIFEXITED(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -208,11 +237,17 @@ public:
         Kill();
         return false;
     }
+    // Kills the start and waits until its process is gone (on another machine, the process
+    // standing for it here ends first): only the start holds the pipe's writing end.
     void Kill()
     {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        char c = 0;
+        while (m_stopped >= 0 && ::read(m_stopped, &c, 1) > 0) {
+        }
+        CloseEnd(m_stopped);
         CloseEnd(g_goOn[1]);
     }
 
@@ -225,6 +260,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    int m_stopped = -1;   // the reading end of the importing start's pipe
 };
 
 // A program folder whose main database holds one stock for each history file, each with
@@ -294,16 +330,48 @@ bool RecoveryReportsNothing(EAt at)
 
 wxIMPLEMENT_APP_NO_MAIN(CTryApp);
 
+namespace {
+
+struct SSecondCase {
+    int nStopAfter;
+    bool bKilled;   // the stopped import is killed, else it goes on
+    EAt second;     // where the second start and its recovery run
+    EAt next;       // where the start after the kill runs
+    EAt first = EAt::Here;   // where the importing start runs
+};
+
+const char* const kAt[] = {"this machine", "another machine", "another machine of the same host name",
+                           "this machine after a restart", "a clone of another host name",
+                           "a clone of the same host name"};
+
+// The second start is refused with the text of a running copy: its number from this machine,
+// its machine from another one (a clone of this one told how to get a machine id of its own).
+void ExpectSecondRefused(const SSecondCase& c, pid_t first)
+{
+    EXPECT_TRUE(Logged("refused")) << ReadLog();
+    EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ"))) << ReadLog();
+    const bool bClone = c.first == EAt::CloneOtherName || c.first == EAt::CloneSameName;
+    if (c.first == EAt::CloneOtherName)
+        EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: zembrax-clone（マシンIDが同じ別のコンピュータ）"))
+            << ReadLog();
+    else if (c.first == EAt::CloneSameName)
+        EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + zbtest::HostName() +
+                           "（同じ名前でマシンIDも同じ別のコンピュータ）"))
+            << ReadLog();
+    else if (c.second == EAt::Here)
+        EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first)));
+    else
+        EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + zbtest::HostName())) << ReadLog();
+    EXPECT_EQ(Logged("systemd-machine-id-setup"), bClone) << ReadLog();
+}
+
+} // namespace
+
 TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhole)
 {
     const std::string kOld(kFiles, 'o'), kNew(kFiles, 'n');
     const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
-    const struct {
-        int nStopAfter;
-        bool bKilled;   // the stopped import is killed, else it goes on
-        EAt second;     // where the second start and its recovery run
-        EAt next;       // where the start after the kill runs
-    } cases[] = {
+    const SSecondCase cases[] = {
         {3, false, EAt::Here, EAt::Here},
         {10, false, EAt::Here, EAt::Here},
         {3, true, EAt::Here, EAt::Here},
@@ -313,14 +381,14 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         {3, false, EAt::SameNameMachine, EAt::Here},
         {10, false, EAt::SameNameMachine, EAt::Here},
         {10, true, EAt::SameNameMachine, EAt::AfterRestart},
+        {3, false, EAt::Here, EAt::Here, EAt::CloneOtherName},
+        {10, false, EAt::Here, EAt::Here, EAt::CloneSameName},
     };
-    const char* const kAt[] = {"this machine", "another machine", "another machine of the same host name",
-                               "this machine after a restart"};
-    for (const auto& c : cases) {
+    for (const SSecondCase& c : cases) {
         SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits") +
-                     ", the second start on " + kAt[int(c.second)] +
+                     " on " + kAt[int(c.first)] + ", the second start on " + kAt[int(c.second)] +
                      (c.bKilled ? std::string(", the next one on ") + kAt[int(c.next)] : ""));
-        if ((c.second != EAt::Here || c.next != EAt::Here) && !whyNoMachine.empty())
+        if ((c.first != EAt::Here || c.second != EAt::Here || c.next != EAt::Here) && !whyNoMachine.empty())
             continue;
         zbtest::CTempDir home(true);
         g_strLog = home.File("try.log");
@@ -328,9 +396,14 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         ASSERT_EQ(State(home), kOld);
         const std::string journal = home.File("HistDBJ/~commit.journal");
 
-        CStart first(c.nStopAfter);
+        CStart first(c.nStopAfter, c.first);
         ASSERT_TRUE(first.WaitForStop()) << ReadLog();
         ASSERT_TRUE(std::filesystem::exists(journal));
+        // A clone wrote clearly after this machine's boot began.
+        if (c.first == EAt::CloneSameName) {
+            zbtest::SetWritten(home.File("ZembraxJ.lock"), false);
+            zbtest::SetWritten(journal, false);
+        }
         const std::string stopped = State(home);
         EXPECT_NE(stopped, kOld);
 
@@ -339,14 +412,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
             CStart second(0, c.second);
             EXPECT_TRUE(second.WaitForEnd());
         }
-        EXPECT_TRUE(Logged("refused")) << ReadLog();
-        EXPECT_TRUE(Logged("box " + CZembraxApp::AlreadyRunningText("ZembraxJ")))
-            << ReadLog();
-        if (c.second == EAt::Here) {
-            EXPECT_TRUE(Logged("このフォルダを使用中のプロセス: " + std::to_string(first.Pid())));
-        } else {
-            EXPECT_TRUE(Logged("このフォルダを使用中のコンピュータ: " + zbtest::HostName())) << ReadLog();
-        }
+        ExpectSecondRefused(c, first.Pid());
         // The start's recovery of the history files (a start that skips the check runs it)
         // leaves the live import's journal alone and takes it back from no file (a commit that
         // was on its way at the stop may have ended since).
@@ -372,6 +438,75 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
     }
     if (!whyNoMachine.empty())
         GTEST_SKIP() << "the starts on another machine were not tried: " << whyNoMachine;
+}
+
+namespace {
+
+// After the start's No: the import and the deletion stored nothing, each saying why in plain
+// words (whose import waits, and that the next start asks again), never that the next start
+// restores the history, nor a system error's words.
+void ExpectRunsRefused()
+{
+    EXPECT_TRUE(Logged("import " + std::string(CCsvBarImport::kFailed) + CCsvBarImport::kUnchanged)) << ReadLog();
+    EXPECT_TRUE(Logged("delete failed: ")) << ReadLog();
+    EXPECT_FALSE(Logged("undone at start")) << ReadLog();
+    EXPECT_TRUE(Logged(" : CHistDB::CommitBars\n")) << ReadLog();   // the import's box
+    EXPECT_TRUE(Logged("\n別のコンピュータ zembrax-second のZembraxが 20")) << ReadLog();
+    EXPECT_TRUE(Logged("が終わっていないため、\n複数の履歴ファイルにわたる取込と削除はできません。")) << ReadLog();
+    EXPECT_TRUE(Logged("起動時に、その取込を取り消すかどうかを確かめます。")) << ReadLog();
+    for (const char* wrong : {"次回の起動時に元に戻します", "err code", "File exists", "エラー番号"})
+        EXPECT_FALSE(Logged(wrong)) << wrong << "\n" << ReadLog();
+}
+
+} // namespace
+
+// Another machine killed inside a 19-file import (an old laptop that died) after 3, 10 or 18 of
+// its files' commits, its mark gone from the lock file (the user deleted it, as the refused start
+// said): the next start here asks once, naming that machine and when its import began. Yes takes
+// the import back from every file; No leaves the files and the journal, an import and a deletion
+// over several files then store nothing and say why, and the next start asks again.
+TEST(SecondStartWithoutLocks, AGoneMachinesImportIsTakenBackWhenTheUserSaysSo)
+{
+    if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string kOld(kFiles, 'o');
+    for (const int nStopAfter : {3, 10, 18}) {
+        for (const bool bYes : {true, false}) {
+            SCOPED_TRACE("killed after " + std::to_string(nStopAfter) + " commits, answered " + (bYes ? "yes" : "no"));
+            zbtest::CTempDir home(true);
+            g_strLog = home.File("try.log");
+            ASSERT_NO_FATAL_FAILURE(Prepare(home));
+            const std::string journal = home.File("HistDBJ/~commit.journal");
+            {
+                CStart gone(nStopAfter, EAt::OtherMachine);
+                ASSERT_TRUE(gone.WaitForStop()) << ReadLog();
+            }
+            const std::string killed = State(home);
+            ASSERT_NE(killed, kOld);
+            std::filesystem::remove(home.File("ZembraxJ.lock"));
+            const std::string question = "box 取込の取り消しの記録 " + journal +
+                                         " が残っています。\n別のコンピュータ zembrax-second のZembraxが 20";
+            g_nTakeBackButton = bYes ? 0 : 1;
+            for (int start = 0; start < (bYes ? 1 : 2); ++start) {
+                std::filesystem::remove(g_strLog);
+                {
+                    CStart next(0, EAt::Here, !bYes);
+                    EXPECT_TRUE(next.WaitForEnd());
+                }
+                EXPECT_TRUE(Logged("started")) << ReadLog();
+                EXPECT_TRUE(Logged(question)) << ReadLog();
+                if (bYes) {
+                    EXPECT_TRUE(Logged("途中で終わった取込を取り消しました：")) << ReadLog();
+                    EXPECT_EQ(State(home), kOld);
+                    EXPECT_FALSE(std::filesystem::exists(journal));
+                } else {
+                    ExpectRunsRefused();
+                    EXPECT_EQ(State(home), killed);
+                    EXPECT_TRUE(std::filesystem::exists(journal));
+                }
+            }
+        }
+    }
 }
 
 int main(int argc, char** argv)

@@ -190,6 +190,86 @@ std::string WithWord(const std::string& mark, size_t n, const std::string& word)
 
 } // namespace
 
+namespace {
+
+// When a hand-written mark's file was written: now, an hour before this boot began (this machine
+// before a restart), or clearly after this boot began.
+enum class EWritten { Now, BeforeThisBoot, AfterThisBoot };
+
+struct SMarkCase {
+    const char* name;
+    EMarker marker;
+    std::function<std::string(const std::string&)> written;   // the mark as the file holds it
+                                                               // (none: as the process left it)
+    bool bStarts;
+    const char* host;   // the machine a refusal names (none: the process number)
+    EWritten when = EWritten::Now;
+    bool bSharedId = false;   // the refusal says that the two machines share one machine id
+};
+
+// A refused start's text: the running copy's number, or the machine (`host`) and what to do.
+void ExpectRefusal(const SMarkCase& c, const CInstanceLock& lock, const zbtest::CTempDir& folder,
+                   const std::string& mark)
+{
+    EXPECT_TRUE(lock.HeldElsewhere());
+    const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
+    EXPECT_EQ(text.rfind(CZembraxApp::AlreadyRunningText("ZembraxJ"), 0), 0u) << text;
+    if (!c.host) {
+        EXPECT_NE(text.find("このフォルダを使用中のプロセス: " + CProcessMark::PidOf(mark)), std::string::npos) << text;
+        return;
+    }
+    EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") + "\nこのフォルダを使用中のコンピュータ: " +
+                        c.host + "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
+                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。"),
+              std::string::npos)
+        << text;
+    // A clone is told how to get a machine id of its own.
+    EXPECT_EQ(text.find("同じマシンID（/etc/machine-id）を使っています") != std::string::npos, c.bSharedId) << text;
+    EXPECT_EQ(text.find("/etc/machine-id を空にしてから systemd-machine-id-setup を実行") != std::string::npos,
+              c.bSharedId)
+        << text;
+    ExpectShownWrapped(text, folder.File("ZembraxJ.lock"));
+}
+
+// One try: the marker's mark in the lock file, then a start.
+void TryMark(const SMarkCase& c)
+{
+    zbtest::CTempDir folder;
+    pid_t pid = -1;
+    const std::string mark = MarkOf(c.marker, folder.Path(), pid);
+    ASSERT_FALSE(CProcessMark::PidOf(mark).empty()) << mark;
+    const std::string lockFile = folder.File("ZembraxJ.lock");
+    if (c.written)
+        std::ofstream(lockFile) << c.written(mark);
+    else
+        EXPECT_EQ(ReadFile(lockFile), "");
+    if (c.when != EWritten::Now)
+        zbtest::SetWritten(lockFile, c.when == EWritten::BeforeThisBoot);
+    CInstanceLock lock;
+    EXPECT_EQ(lock.Acquire("ZembraxJ", folder.Path()), c.bStarts);
+    if (c.bStarts) {
+        EXPECT_TRUE(lock.WithoutLock());
+        EXPECT_EQ(ReadFile(lockFile), CProcessMark::Own());
+        // A normal end takes the mark out again.
+        lock.Release();
+        EXPECT_EQ(ReadFile(lockFile), "");
+    } else {
+        ExpectRefusal(c, lock, folder, mark);
+        // The refused start leaves the mark as it found it.
+        EXPECT_EQ(ReadFile(lockFile), c.written(mark));
+    }
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+const std::string kSameName = "（同じ名前の別のコンピュータ）";
+const std::string kSharedIdName = "（マシンIDが同じ別のコンピュータ）";
+const std::string kSameNameSharedId = "（同じ名前でマシンIDも同じ別のコンピュータ）";
+
+} // namespace
+
 // Without locks, the mark in the lock file keeps a second start out while the copy of the
 // program it names still runs, or names a copy on another machine (a machine that shares the
 // folder, told by its machine id, stood in for by a process in PID, UTS and mount namespaces of
@@ -197,29 +277,32 @@ std::string WithWord(const std::string& mark, size_t n, const std::string& word)
 // to do once the program there no longer runs. The host name only names the machine: this machine
 // under another name is still this one, and another machine of the same name is another. A
 // number another process has taken since, another program, an ended copy, a copy that ended
-// normally (its mark cleared), this machine's mark from before a restart (another boot id) or
-// this process's own mark let the start go on, and the start leaves its own mark. Marks of
-// earlier builds (a number alone; a number and a start time; those words, the host name and the
-// boot id) are still read.
+// normally (its mark cleared), this machine's mark from before a restart (another boot id, written
+// before this boot began) or this process's own mark let the start go on, and the start leaves its
+// own mark. A mark of this machine's id and another boot id that names another host, or was written
+// clearly after this boot began, is a clone of this machine that shares its id: refused, and told
+// how to give the clone an id of its own. Marks of earlier builds (a number alone; a number and a
+// start time; those words, the host name and the boot id) are still read, and so are those of a
+// later build (more words after this build's).
 TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
 {
     zbtest::SetFlockError(ENOLCK);
     const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
     const auto same = [](const std::string& m) { return m; };
-    const struct {
-        const char* name;
-        EMarker marker;
-        std::function<std::string(const std::string&)> written;   // the mark as the file holds it
-                                                                   // (none: as the process left it)
-        bool bStarts;
-        const char* host;   // the machine a refusal names (none: the process number)
-        bool bSameName = false;   // the refusal names another machine of this one's host name
-    } cases[] = {
+    const auto other = [](const std::string& m) {
+        return WithWord(WithWord(m, 2, "zembrax-named-machine"), 4, kOtherId);
+    };
+    const std::string sameName = zbtest::HostName() + kSameName;
+    const std::string sameNameSharedId = zbtest::HostName() + kSameNameSharedId;
+    const std::string formerSharedId = "zembrax-former-name" + kSharedIdName;
+    const SMarkCase cases[] = {
         {"a running copy", EMarker::Waits, same, false, nullptr},
         {"a running copy of an earlier build, marked by its number alone", EMarker::Waits,
          [](const std::string& m) { return CProcessMark::PidOf(m) + "\n"; }, false, nullptr},
         {"a running copy of an earlier build, marked by its number and start time", EMarker::Waits,
          [](const std::string& m) { return WithWord(m, 2, ""); }, false, nullptr},
+        {"a running copy of a later build, more words after this build's", EMarker::Waits,
+         [](const std::string& m) { return m.substr(0, m.size() - 1) + " later-word 42\n"; }, false, nullptr},
         {"a process number that another process has taken since", EMarker::Waits,
          [](const std::string& m) {
              std::istringstream in(m);
@@ -233,13 +316,14 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
         {"a copy that ended normally, its process still there", EMarker::EndedNormally, nullptr, true, nullptr},
         {"this machine's copy from before a restart, its number and start time taken again",
          EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); },
-         true, nullptr},
+         true, nullptr, EWritten::BeforeThisBoot},
         {"this process", EMarker::Self, same, true, nullptr},
-        {"the mark of a copy on another machine", EMarker::Waits,
-         [](const std::string& m) { return WithWord(WithWord(m, 2, "zembrax-named-machine"), 4, kOtherId); }, false,
+        {"the mark of a copy on another machine", EMarker::Waits, other, false, "zembrax-named-machine"},
+        {"the mark of a copy on another machine of a later build", EMarker::Waits,
+         [&other](const std::string& m) { return other(m).substr(0, other(m).size() - 1) + " later-word\n"; }, false,
          "zembrax-named-machine"},
         {"the mark of a copy on another machine of this machine's host name", EMarker::Waits,
-         [](const std::string& m) { return WithWord(m, 4, kOtherId); }, false, nullptr, true},
+         [](const std::string& m) { return WithWord(m, 4, kOtherId); }, false, sameName.c_str()},
         {"the mark of a copy on another machine whose host name was unknown", EMarker::Waits,
          [](const std::string& m) { return WithWord(WithWord(m, 2, "-"), 4, kOtherId); }, false,
          "名前の分からないコンピュータ（ID 01234567）"},
@@ -257,71 +341,38 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
          "zembrax-named-machine"},
         {"a running copy of this machine under the name it had before", EMarker::Waits,
          [](const std::string& m) { return WithWord(m, 2, "zembrax-former-name"); }, false, nullptr},
-        {"a copy of this machine under the name it had before, before a restart", EMarker::Waits,
+        {"this machine's id and another boot under another name, written before this boot: a clone",
+         EMarker::Waits,
          [](const std::string& m) {
              return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, zbtest::kOtherBootId);
          },
-         true, nullptr},
+         false, formerSharedId.c_str(), EWritten::BeforeThisBoot, true},
+        {"this machine's id and another boot of this name, written after this boot began: a clone",
+         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); }, false,
+         sameNameSharedId.c_str(), EWritten::AfterThisBoot, true},
         {"a copy running on another machine", EMarker::OtherMachine, same, false, kOtherHost},
     };
-    for (const auto& c : cases) {
+    for (const SMarkCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.marker == EMarker::OtherMachine && !whyNoMachine.empty())
             continue;
-        zbtest::CTempDir folder;
-        pid_t pid = -1;
-        const std::string mark = MarkOf(c.marker, folder.Path(), pid);
-        ASSERT_FALSE(CProcessMark::PidOf(mark).empty()) << mark;
-        if (c.written)
-            std::ofstream(folder.File("ZembraxJ.lock")) << c.written(mark);
-        else
-            EXPECT_EQ(ReadFile(folder.File("ZembraxJ.lock")), "");
-        CInstanceLock lock;
-        EXPECT_EQ(lock.Acquire("ZembraxJ", folder.Path()), c.bStarts);
-        if (c.bStarts) {
-            EXPECT_TRUE(lock.WithoutLock());
-            EXPECT_EQ(ReadFile(folder.File("ZembraxJ.lock")), CProcessMark::Own());
-            // A normal end takes the mark out again.
-            lock.Release();
-            EXPECT_EQ(ReadFile(folder.File("ZembraxJ.lock")), "");
-        } else {
-            EXPECT_TRUE(lock.HeldElsewhere());
-            const std::string text = CZembraxApp::InstanceLockText("ZembraxJ", lock);
-            EXPECT_EQ(text.rfind(CZembraxApp::AlreadyRunningText("ZembraxJ"), 0), 0u) << text;
-            if (c.host || c.bSameName) {
-                const std::string host = c.host ? c.host : zbtest::HostName() + "（同じ名前の別のコンピュータ）";
-                EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") +
-                                    "\nこのフォルダを使用中のコンピュータ: " + host +
-                                    "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
-                                    "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから"
-                                    "起動してください。"),
-                          std::string::npos)
-                    << text;
-                ExpectShownWrapped(text, folder.File("ZembraxJ.lock"));
-            } else {
-                EXPECT_NE(text.find("このフォルダを使用中のプロセス: " + CProcessMark::PidOf(mark)), std::string::npos)
-                    << text;
-            }
-            // The refused start leaves the mark as it found it.
-            EXPECT_EQ(ReadFile(folder.File("ZembraxJ.lock")), c.written(mark));
-        }
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        TryMark(c);
     }
     if (!whyNoMachine.empty())
         GTEST_SKIP() << "the copy on another machine was not tried: " << whyNoMachine;
 }
 
 // Without locks, a lock file that holds anything but a mark in the program's exact form (a mark
-// cut short by a crash, bytes a sync tool left, random bytes) names no copy of the program: the
+// cut short by a crash, bytes a sync tool left, random bytes, a mark followed by anything but a
+// later build's words) names no copy of the program: the
 // start goes on and leaves its own mark, whatever the third word looks like. A mark of an ended
 // copy whose host name was unknown ("-", as the program writes it then) lets it go on as well.
 TEST(StartWithoutLocks, ALockFileThatHoldsNoMarkLetsTheStartGoOn)
 {
     zbtest::SetFlockError(ENOLCK);
     const std::string own = CProcessMark::Own();
+    const std::string otherMark = WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, kOtherId);
+    const std::string otherLine = otherMark.substr(0, otherMark.size() - 1);
     std::string binary;
     for (int c = 0; c < 256; ++c)
         binary += static_cast<char>(c);
@@ -340,11 +391,12 @@ TEST(StartWithoutLocks, ALockFileThatHoldsNoMarkLetsTheStartGoOn)
          own.substr(0, own.size() - 1) + "\r\n"},
         {"a mark of another machine with a line after it",
          WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, kOtherId) + "more\n"},
-        {"a mark of another machine of six words",
-         WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, kOtherId).substr(0, own.size() - 1) + " x\n"},
+        {"a mark of another machine with a word of control bytes after it", otherLine + " \x01\x02\n"},
+        {"a mark of another machine with two blanks before a later word", otherLine + "  x\n"},
         {"a mark of another machine with two blanks",
          "4242 17  zembrax-named-machine 00000000-0000-4000-8000-000000000000 " + std::string(kOtherId) + "\n"},
-        {"a host word with a lone %", "4242 17 host%4 00000000-0000-4000-8000-000000000000 " + std::string(kOtherId) + "\n"},
+        {"a host word with a lone %",
+         "4242 17 host%4 00000000-0000-4000-8000-000000000000 " + std::string(kOtherId) + "\n"},
         {"a machine id that is no id", WithWord(WithWord(own, 2, "zembrax-named-machine"), 4, "machine")},
     };
     std::vector<std::pair<std::string, std::string>> cases;

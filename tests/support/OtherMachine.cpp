@@ -1,23 +1,30 @@
 #include "support/OtherMachine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
 constexpr int kNoNamespaces = 125;
 constexpr int kNamespaces = CLONE_NEWPID | CLONE_NEWUTS | CLONE_NEWNS;
 constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
+constexpr const char* kStatFile = "/proc/stat";
 constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 
 // Waits for a child; how it ended as one exit status: 128 + the signal that killed it.
@@ -44,14 +51,25 @@ bool BindText(const std::string& text, const char* target)
     return bMounted;
 }
 
-// The machine's own /proc, its boot id over the kernel's when one is given, and its machine id
-// over this machine's when one is given.
+// The kernel's statistics with their line "btime" saying that the boot began now.
+std::string StatOfBootNow()
+{
+    std::ifstream in(kStatFile);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+        out << (line.rfind("btime ", 0) == 0 ? "btime " + std::to_string(std::time(nullptr)) : line) << "\n";
+    return out.str();
+}
+
+// The machine's own /proc, its boot id over the kernel's when one is given (a boot that began
+// now: everything written before was written before it), and its machine id over this machine's
+// when one is given.
 bool MountMachine(const std::string& strBootId, const std::string& strMachineId)
 {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
         return false;
-    if (!strBootId.empty() && !BindText(strBootId + "\n", kBootIdFile))
+    if (!strBootId.empty() && (!BindText(strBootId + "\n", kBootIdFile) || !BindText(StatOfBootNow(), kStatFile)))
         return false;
     if (strMachineId.empty())
         return true;
@@ -80,8 +98,25 @@ std::string OtherMachineWhyNot()
         ::_exit(::unshare(kNamespaces) == 0 ? 0 : errno);
     const int end = EndOf(pid);
     return end == 0 ? std::string()
-                    : "no PID, UTS and mount namespaces can be made here (unshare: " + std::string(std::strerror(end)) +
-                          ")";
+                    : "no PID, UTS and mount namespaces can be made here (unshare: " +
+                          std::string(std::strerror(end)) + ")";
+}
+
+long long BootTime()
+{
+    std::ifstream in(kStatFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("btime ", 0) == 0)
+            return std::stoll(line.substr(6));
+    return 0;
+}
+
+void SetWritten(const std::string& strPath, bool bBeforeThisBoot)
+{
+    const long long boot = BootTime();
+    const long long when = bBeforeThisBoot ? boot - 3600 : std::max<long long>(std::time(nullptr), boot + 3600);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, strPath.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 std::string HostName()

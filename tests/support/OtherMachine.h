@@ -1,7 +1,8 @@
 // A forked child that stands for another machine sharing this one's folders (a home on a network
 // file system): in PID, UTS and mount namespaces of its own, with a host name of its own, a /proc
 // of its own and, when asked, a machine id of its own (another installed machine, which may have
-// the same host name) and a boot id of its own (as this machine has after a restart). Making
+// the same host name) and a boot id of its own (as this machine has after a restart, begun when
+// the child was forked; or a clone of this machine, which shares its machine id). Making
 // the namespaces needs the right to (root with CAP_SYS_ADMIN); OtherMachineWhyNot tells a test
 // that cannot have them why, for its skip.
 #pragma once
@@ -21,6 +22,12 @@ std::string HostName();
 constexpr const char* kOtherMachineId = "0123456789abcdef0123456789abcdef";
 // The boot id of another boot than this one.
 constexpr const char* kOtherBootId = "00000000-0000-4000-8000-000000000000";
+
+// When this machine's boot began (the kernel's "btime"), seconds since the epoch.
+long long BootTime();
+// Sets a file's time of last writing: an hour before this boot began (this machine wrote it
+// before a restart), or at least an hour after it (another machine wrote it since).
+void SetWritten(const std::string& strPath, bool bBeforeThisBoot);
 
 // Like fork: 0 in the child that runs as the other machine (it ends with _exit), in this process
 // the number of the process that stands for it here, -1 when none can be forked. That process

@@ -92,15 +92,18 @@ protected:
         ASSERT_TRUE(WIFSIGNALED(status));
     }
 
-    // (rows, close of day 5) of every stock.
+    // (rows, close of day 5) of every stock, each file read in one statement: one transaction,
+    // while a writer may still commit.
     std::vector<std::pair<int64_t, double>> State() const
     {
         std::vector<std::pair<int64_t, double>> state;
         for (size_t i = 0; i < 3; ++i) {
             CDaoDatabase db;
             db.Open(m_folder.Hist(kFiles[i]), false, true);
-            state.emplace_back(db.QueryValue("SELECT count(*) FROM data").AsInt64(),
-                               db.QueryValue("SELECT valend FROM data WHERE \"date\" = 40005").AsDouble());
+            CJetStatement st = db.Prepare("SELECT (SELECT count(*) FROM data),"
+                                          " (SELECT valend FROM data WHERE \"date\" = 40005)");
+            EXPECT_TRUE(st.Step());
+            state.emplace_back(st.GetInt64(0), st.GetDouble(1));
         }
         return state;
     }
@@ -122,6 +125,13 @@ protected:
                 return true;
         return false;
     }
+
+    void TryWriter(const struct SWriterCase& c);
+    // The start's question on another machine's journal, naming `machine`.
+    void ExpectQuestion(const std::string& text, const std::string& machine, bool bSharedId);
+    void ExpectRunsRefused();
+    // Back to days 1-20 at 100 and no lock file.
+    void ResetToOld();
 
     CHistTestFolder m_folder;
     CScriptedUserServices m_ui;
@@ -340,20 +350,34 @@ namespace {
 
 // Where the writer of a run runs: this machine, another one that shares the folder (a process in
 // PID, UTS and mount namespaces of its own, with a machine id of its own), another one of the same
-// host name, or this one before a restart (another boot id).
-enum class EWriterAt { Here, OtherMachine, SameNameMachine, BeforeRestart };
+// host name, or a clone of this machine (this one's machine id, another boot id) of another host
+// name or of this one's.
+enum class EWriterAt { Here, OtherMachine, SameNameMachine, CloneOtherName, CloneSameName };
 
 constexpr const char* kWriterHost = "zembrax-writer";
+constexpr const char* kCloneHost = "zembrax-clone";
 
-// A run in a child that stops once its first file has committed: there it tells the parent
-// through the pipe `stopped` and waits until the pipe `goOn` closes (or is killed at once when
-// `bKilled`). The parent gets the child's number, and keeps the other ends of the pipes.
-pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
+// Like fork, the child running where `at` says.
+pid_t ForkWriter(EWriterAt at)
 {
-    const std::string host = at == EWriterAt::OtherMachine ? kWriterHost : zbtest::HostName();
-    const pid_t pid = at == EWriterAt::Here            ? ::fork()
-                      : at == EWriterAt::BeforeRestart ? zbtest::ForkOtherMachine(host, zbtest::kOtherBootId)
-                                                       : zbtest::ForkOtherMachine(host, "", zbtest::kOtherMachineId);
+    switch (at) {
+    case EWriterAt::Here: return ::fork();
+    case EWriterAt::OtherMachine: return zbtest::ForkOtherMachine(kWriterHost, "", zbtest::kOtherMachineId);
+    case EWriterAt::SameNameMachine:
+        return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
+    case EWriterAt::CloneOtherName: return zbtest::ForkOtherMachine(kCloneHost, zbtest::kOtherBootId);
+    case EWriterAt::CloneSameName: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    }
+    return -1;
+}
+
+// A run in a child that started as the program starts (its mark in the lock file) and stops once
+// its first file has committed: there it tells the parent through the pipe `stopped` and waits
+// until the pipe `goOn` closes (or is killed at once when `bKilled`). The run's other files may
+// still commit meanwhile. The parent gets the child's number, and keeps the other ends of the pipes.
+pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2], const std::string& folder)
+{
+    const pid_t pid = ForkWriter(at);
     if (pid != 0) {
         ::close(stopped[1]);
         ::close(goOn[0]);
@@ -361,6 +385,8 @@ pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
     }
     ::close(stopped[0]);
     ::close(goOn[1]);
+    // As a start without locks takes the lock file.
+    std::ofstream(folder + "ZembraxJ.lock") << CProcessMark::Own();
     std::atomic<bool> once{false};
     SetHistStepHook([&](const std::string& step) {
         if (step.rfind("commit:", 0) != 0 || step == "commit:journal" || once.exchange(true))
@@ -381,11 +407,11 @@ pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2])
     ::_exit(db.CloseDB() ? 0 : 1);
 }
 
-// A start on the machine of EWriterAt::OtherMachine after a restart: 0 when it took a journal
-// back, 1 when not, 125 when the machine could not be stood for.
-int StartOnWritersMachine()
+// A start of this machine after a restart (another boot, begun after everything on the folder was
+// written): 0 when it took a journal back, 1 when not, 125 when it could not be stood for.
+int StartAfterRestart()
 {
-    const pid_t pid = zbtest::ForkOtherMachine(kWriterHost, zbtest::kOtherBootId, zbtest::kOtherMachineId);
+    const pid_t pid = zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
     if (pid == 0) {
         CHistDB db;
         const bool bMade = db.MakeHistDBJ();
@@ -398,116 +424,231 @@ int StartOnWritersMachine()
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a start without locks does with a live writer's journal.
+enum class EStart { LeavesIt, TakesItBack, AsksAndLeavesIt };
+
+struct SWriterCase {
+    const char* name;
+    EWriterAt at;
+    bool bKilled;         // the writer is killed after its first file's commit, else it waits
+    bool bLockTaken;      // this start took the lock file over (the writer's mark is gone)
+    EStart start;
+    std::string asked;    // the machine the question names
+};
+
 } // namespace
 
-// Where the file system keeps no locks, a journal says which program on which machine writes
-// it: a start leaves alone a journal whose writer still runs here, and the run then ends whole; a
-// journal written on another machine (told by its machine id, whatever its host name) is never
-// taken back here, as this machine cannot see whether its writer has ended, even by a start that
-// took the lock file over: the start says which machine and what to do, and a start on that
-// machine after a restart takes it back. A journal whose writer has ended here, or ran on this
-// machine before a restart, is taken back.
+// Runs one writer's case: the start, what it leaves, and the writer's end.
+void HistJournalTest::TryWriter(const SWriterCase& c)
+{
+    int stopped[2], goOn[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const std::string lockFile = m_folder.File("ZembraxJ.lock");
+    const pid_t writer = StoppedRun(c.at, c.bKilled, stopped, goOn, m_folder.File(""));
+    ASSERT_GT(writer, 0);
+    int status = 0;
+    if (c.bKilled) {
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    } else {
+        char x = 0;
+        ASSERT_EQ(::read(stopped[0], &x, 1), 1);
+    }
+    ::close(stopped[0]);
+    ASSERT_TRUE(fs::exists(Journal()));
+    // A clone's files are written clearly after this machine's boot began.
+    if (c.at == EWriterAt::CloneOtherName || c.at == EWriterAt::CloneSameName) {
+        zbtest::SetWritten(Journal(), false);
+        zbtest::SetWritten(lockFile, false);
+    }
+    if (c.bLockTaken)
+        std::ofstream(lockFile) << CProcessMark::Own();
+    const auto stopped1 = State();
+    m_ui.Clear();
+    const std::vector<std::string> reports = Start();
+    const std::vector<std::string> asked = m_ui.Messages();
+    if (c.start == EStart::TakesItBack) {
+        EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：")) << ::testing::PrintToString(reports);
+        EXPECT_EQ(State(), Old());
+    } else {
+        EXPECT_TRUE(fs::exists(Journal()));
+        // The stopped run cannot take a file's commit back: a file that held it still does.
+        const auto now = State();
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(stopped1[i] != New()[i] || now[i] == New()[i]) << i;
+        EXPECT_NE(stopped1, Old());
+    }
+    EXPECT_EQ(asked.size(), c.start == EStart::AsksAndLeavesIt ? 1u : 0u) << ::testing::PrintToString(asked);
+    if (!c.asked.empty() && !asked.empty())
+        ExpectQuestion(asked[0], c.asked, c.at == EWriterAt::CloneOtherName || c.at == EWriterAt::CloneSameName);
+    ::close(goOn[1]);
+    if (!c.bKilled) {
+        // The writer goes on and ends its run whole.
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(fs::exists(Journal()));
+        EXPECT_EQ(State(), New());
+    }
+}
+
+void HistJournalTest::ExpectQuestion(const std::string& text, const std::string& machine, bool bSharedId)
+{
+    EXPECT_TRUE(Mentions({text}, "取込の取り消しの記録 " + Journal() + " が残っています。")) << text;
+    EXPECT_TRUE(Mentions({text}, "別のコンピュータ " + machine + " のZembraxが ")) << text;
+    EXPECT_TRUE(Mentions({text}, "そのコンピュータでZembraxがもう動いていないときだけ、［はい］を押してください。")) << text;
+    EXPECT_EQ(Mentions({text}, "systemd-machine-id-setup"), bSharedId) << text;
+}
+
+void HistJournalTest::ResetToOld()
+{
+    Add(1, 20, 100, HIST_ADD_OVERWRITE_ALL);
+    CHistDB db;
+    ASSERT_TRUE(db.ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
+    ASSERT_TRUE(db.CloseDB());
+    ASSERT_EQ(State(), Old());
+    fs::remove(m_folder.File("ZembraxJ.lock"));
+}
+
+// Where the file system keeps no locks, a journal says which program on which machine writes it,
+// and the lock file which copy of the program runs on the folder: a start leaves alone a journal
+// whose writer still runs here or whose machine the lock file names (a clone of this machine too,
+// which shares its machine id), and the run then ends whole. A journal written on another machine
+// (told by its machine id, whatever its host name, or a clone: this machine's id and another boot,
+// of another host name or written clearly after this boot began) whose mark the lock file no
+// longer holds is taken back only when the user says that machine no longer runs the program: the
+// start asks, naming it. A journal whose writer has ended here is taken back.
 TEST_F(HistJournalTest, WithoutLocksAJournalWhoseWriterMayStillRunIsLeftAlone)
 {
     const std::string whyNoMachine = zbtest::OtherMachineWhyNot();
-    const struct {
-        const char* name;
-        EWriterAt at;
-        bool bKilled;        // the writer is killed after its first file's commit, else it waits
-        bool bLeft;          // the start leaves the journal alone
-        const char* told;    // the machine the start names (none: it says nothing of a machine)
-    } cases[] = {
-        {"a live writer here", EWriterAt::Here, false, true, nullptr},
-        {"a writer here that was killed", EWriterAt::Here, true, false, nullptr},
-        {"a live writer on another machine", EWriterAt::OtherMachine, false, true, kWriterHost},
-        {"a writer on another machine that was killed", EWriterAt::OtherMachine, true, true, kWriterHost},
-        {"a live writer on another machine of the same host name", EWriterAt::SameNameMachine, false, true, ""},
-        {"a writer on this machine before a restart", EWriterAt::BeforeRestart, true, false, nullptr},
+    const std::string host = zbtest::HostName();
+    const SWriterCase cases[] = {
+        {"a live writer here", EWriterAt::Here, false, false, EStart::LeavesIt, ""},
+        {"a writer here that was killed", EWriterAt::Here, true, true, EStart::TakesItBack, ""},
+        {"a live writer on another machine", EWriterAt::OtherMachine, false, false, EStart::LeavesIt, ""},
+        {"a live writer on another machine, its mark gone", EWriterAt::OtherMachine, false, true,
+         EStart::AsksAndLeavesIt, kWriterHost},
+        {"a live writer on another machine of the same host name, its mark gone", EWriterAt::SameNameMachine,
+         false, true, EStart::AsksAndLeavesIt, host + "（同じ名前の別のコンピュータ）"},
+        {"a live writer on a clone of another host name", EWriterAt::CloneOtherName, false, false,
+         EStart::LeavesIt, ""},
+        {"a live writer on a clone of another host name, its mark gone", EWriterAt::CloneOtherName, false, true,
+         EStart::AsksAndLeavesIt, std::string(kCloneHost) + "（マシンIDが同じ別のコンピュータ）"},
+        {"a live writer on a clone of the same host name", EWriterAt::CloneSameName, false, false,
+         EStart::LeavesIt, ""},
+        {"a live writer on a clone of the same host name, its mark gone", EWriterAt::CloneSameName, false, true,
+         EStart::AsksAndLeavesIt, host + "（同じ名前でマシンIDも同じ別のコンピュータ）"},
     };
     zbtest::SetFlockError(ENOLCK);
-    for (const auto& c : cases) {
+    for (const SWriterCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.at != EWriterAt::Here && !whyNoMachine.empty())
             continue;
-        fs::remove(m_folder.File("ZembraxJ.lock"));
-        int stopped[2], goOn[2];
-        ASSERT_EQ(::pipe(stopped), 0);
-        ASSERT_EQ(::pipe(goOn), 0);
-        const pid_t writer = StoppedRun(c.at, c.bKilled, stopped, goOn);
-        ASSERT_GT(writer, 0);
-        int status = 0;
-        if (c.bKilled) {
-            EXPECT_EQ(::waitpid(writer, &status, 0), writer);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        } else {
-            char x = 0;
-            EXPECT_EQ(::read(stopped[0], &x, 1), 1);
-        }
-        ::close(stopped[0]);
-        ASSERT_TRUE(fs::exists(Journal()));
-        const auto stopped1 = State();
-        const std::string told = c.told ? (*c.told ? c.told : zbtest::HostName()) : "";
-        const auto expectLeftAndTold = [&](const std::vector<std::string>& reports) {
-            EXPECT_TRUE(fs::exists(Journal()));
-            EXPECT_EQ(State(), stopped1);
-            if (told.empty()) {
-                EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
-                return;
-            }
-            ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
-            EXPECT_TRUE(Mentions(reports, "取込の取り消しの記録 " + Journal() + " は、別のコンピュータ " + told))
-                << reports[0];
-            EXPECT_TRUE(Mentions(reports, "そのコンピュータでZembraxを起動してください。")) << reports[0];
-        };
-        if (c.bLeft) {
-            expectLeftAndTold(Start());
-        } else {
-            const std::vector<std::string> reports = Start();
-            EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました："))
-                << ::testing::PrintToString(reports);
-            EXPECT_EQ(State(), Old());
-        }
-        ::close(goOn[1]);
-        if (!c.bKilled) {
-            // The writer goes on and ends its run whole.
-            EXPECT_EQ(::waitpid(writer, &status, 0), writer);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            EXPECT_FALSE(fs::exists(Journal()));
-            EXPECT_EQ(State(), New());
-        } else if (c.bLeft) {
-            // A start that took the lock file over (its own mark there) leaves it too; once that
-            // start has ended (its mark cleared), the writer's machine takes it back as it starts
-            // again.
-            std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
-            expectLeftAndTold(Start());
-            // Nor does a run here over several files split them: it stores nothing while the
-            // journal is there, and every box it shows says, as the start does, which machine's
-            // import is in the way and what to do, without a system error's words.
-            m_ui.Clear();
-            Add(31, 32, 400, HIST_ADD_OVERWRITE_ALL);
-            EXPECT_EQ(State(), stopped1);
-            EXPECT_TRUE(fs::exists(Journal()));
-            const std::vector<std::string> shown = m_ui.Messages();
-            EXPECT_FALSE(shown.empty());
-            for (const std::string& text : shown) {
-                EXPECT_TRUE(Mentions({text}, "別のコンピュータ " + told)) << text;
-                EXPECT_TRUE(Mentions({text}, "そのコンピュータでZembraxを起動してください。")) << text;
-                EXPECT_FALSE(Mentions({text}, CErrorReporter::SystemErrorText(EEXIST))) << text;
-            }
-            std::ofstream(m_folder.File("ZembraxJ.lock")).close();
-            EXPECT_EQ(StartOnWritersMachine(), 0);
-            EXPECT_FALSE(fs::exists(Journal()));
-            EXPECT_EQ(State(), Old());
-        }
-        Add(1, 20, 100, HIST_ADD_OVERWRITE_ALL);
-        CHistDB db;
-        ASSERT_TRUE(db.ExecuteForAll("DELETE FROM data WHERE \"date\" > 40020", false, false, nullptr));
-        ASSERT_TRUE(db.CloseDB());
-        ASSERT_EQ(State(), Old());
+        TryWriter(c);
+        ResetToOld();
     }
     zbtest::SetFlockError(0);
     if (!whyNoMachine.empty())
         GTEST_SKIP() << "the writers on another machine were not tried: " << whyNoMachine;
+}
+
+// This machine after a restart (a boot that began after the journal and the lock file were
+// written) takes back the journal its run left before the restart, its mark still in the lock file.
+TEST_F(HistJournalTest, WithoutLocksThisMachineAfterARestartTakesItsJournalBack)
+{
+    if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    zbtest::SetFlockError(ENOLCK);
+    int stopped[2], goOn[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t writer = StoppedRun(EWriterAt::Here, true, stopped, goOn, m_folder.File(""));
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(::waitpid(writer, nullptr, 0), writer);
+    ::close(stopped[0]);
+    ::close(goOn[1]);
+    ASSERT_TRUE(fs::exists(Journal()));
+    std::string mark;
+    std::getline(std::ifstream(m_folder.File("ZembraxJ.lock")), mark);
+    EXPECT_FALSE(CProcessMark::PidOf(mark + "\n").empty()) << mark;
+    EXPECT_EQ(StartAfterRestart(), 0);
+    EXPECT_FALSE(fs::exists(Journal()));
+    EXPECT_EQ(State(), Old());
+    zbtest::SetFlockError(0);
+}
+
+// Another machine killed inside a run (an old laptop that died), its mark gone from the lock file
+// (the user deleted it, and this start holds it): the start asks once, naming the machine and when
+// its import began. No: the journal and the files stay; a run here over several files, an import
+// or a deletion, stores nothing and says in plain words why and that the next start asks again
+// (no promise of a take-back at the next start, no system error's words), and the next start
+// asks again. Yes: the run is taken back as this machine's own.
+TEST_F(HistJournalTest, WithoutLocksAGoneMachinesJournalIsTakenBackWhenTheUserSaysSo)
+{
+    if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    zbtest::SetFlockError(ENOLCK);
+    int stopped[2], goOn[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t writer = StoppedRun(EWriterAt::OtherMachine, true, stopped, goOn, m_folder.File(""));
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(::waitpid(writer, nullptr, 0), writer);
+    ::close(stopped[0]);
+    ::close(goOn[1]);
+    ASSERT_TRUE(fs::exists(Journal()));
+    std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
+    const auto killed = State();
+    ASSERT_NE(killed, Old());
+    for (int start = 0; start < 2; ++start) {
+        m_ui.Clear();
+        Start();
+        ASSERT_EQ(m_ui.Messages().size(), 1u) << start;
+        ExpectQuestion(m_ui.Messages()[0], kWriterHost, false);
+        EXPECT_EQ(State(), killed);
+        ExpectRunsRefused();
+        EXPECT_EQ(State(), killed);
+        EXPECT_TRUE(fs::exists(Journal()));
+    }
+    m_ui.Clear();
+    m_ui.QueueAnswer(IDYES);
+    const std::vector<std::string> reports = Start();
+    EXPECT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：")) << ::testing::PrintToString(reports);
+    EXPECT_EQ(State(), Old());
+    EXPECT_FALSE(fs::exists(Journal()));
+    zbtest::SetFlockError(0);
+}
+
+// A run over several files while another machine's journal waits: an import and a deletion store
+// nothing, and what they say names the wait and the next start's question.
+void HistJournalTest::ExpectRunsRefused()
+{
+    const auto expectTold = [&](const std::string& text) {
+        EXPECT_TRUE(Mentions({text}, "別のコンピュータ " + std::string(kWriterHost) + " のZembraxが ")) << text;
+        EXPECT_TRUE(Mentions({text}, "複数の履歴ファイルにわたる取込と削除はできません")) << text;
+        EXPECT_TRUE(Mentions({text}, "起動時に、その取込を取り消すかどうかを確かめます")) << text;
+        EXPECT_FALSE(Mentions({text}, "次回の起動時に元に戻します")) << text;
+        EXPECT_FALSE(Mentions({text}, CErrorReporter::SystemErrorText(EEXIST))) << text;
+        EXPECT_FALSE(Mentions({text}, "err code")) << text;
+    };
+    m_ui.Clear();
+    {
+        CHistDB db;
+        int mode = HIST_ADD_OVERWRITE_ALL;
+        for (const char* code : kCodes)
+            db.AddNew(&mode, "", code, CDateTime(40031.0), 400, 400, 400, 400, 10);
+        EXPECT_FALSE(db.CloseDB());
+        EXPECT_FALSE(db.UndoLeftForStart());
+    }
+    ASSERT_FALSE(m_ui.Messages().empty());
+    for (const std::string& text : m_ui.Messages())
+        expectTold(text);
+    CHistDB db;
+    const CHistDB::CRun run(db, true);
+    EXPECT_FALSE(db.ExecuteForAll("DELETE FROM data WHERE \"date\" > 40010", false, false, nullptr));
+    EXPECT_FALSE(db.UndoLeftForStart());
+    expectTold(db.RunFailure());
 }
 
 namespace {
@@ -656,7 +797,8 @@ TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
             const uint64_t none = ~uint64_t(0);
             const int fd = ::open(Journal().c_str(), O_WRONLY);
             ASSERT_GE(fd, 0);
-            EXPECT_EQ(::pwrite(fd, &none, sizeof none, off_t(fs::file_size(Journal()) - sizeof none)), ssize_t(sizeof none));
+            const off_t at = off_t(fs::file_size(Journal()) - sizeof none);
+            EXPECT_EQ(::pwrite(fd, &none, sizeof none, at), ssize_t(sizeof none));
             ::close(fd);
         }
         CHistJournal::SContent content;
