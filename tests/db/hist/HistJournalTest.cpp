@@ -407,6 +407,19 @@ pid_t StoppedRun(EWriterAt at, bool bKilled, int stopped[2], int goOn[2], const 
     ::_exit(db.CloseDB() ? 0 : 1);
 }
 
+// A run killed inside its commit, where `at` says: true once it is gone and left its journal.
+bool RunKilledInItsCommit(EWriterAt at, const std::string& folder)
+{
+    int stopped[2], goOn[2];
+    if (::pipe(stopped) != 0 || ::pipe(goOn) != 0)
+        return false;
+    const pid_t writer = StoppedRun(at, true, stopped, goOn, folder);
+    const bool bGone = writer > 0 && ::waitpid(writer, nullptr, 0) == writer;
+    ::close(stopped[0]);
+    ::close(goOn[1]);
+    return bGone && fs::exists(folder + "HistDBJ/~commit.journal");
+}
+
 // A start of this machine after a restart (another boot, begun after everything on the folder was
 // written): 0 when it took a journal back, 1 when not, 125 when it could not be stood for.
 int StartAfterRestart()
@@ -559,15 +572,7 @@ TEST_F(HistJournalTest, WithoutLocksThisMachineAfterARestartTakesItsJournalBack)
     if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
         GTEST_SKIP() << why;
     zbtest::SetFlockError(ENOLCK);
-    int stopped[2], goOn[2];
-    ASSERT_EQ(::pipe(stopped), 0);
-    ASSERT_EQ(::pipe(goOn), 0);
-    const pid_t writer = StoppedRun(EWriterAt::Here, true, stopped, goOn, m_folder.File(""));
-    ASSERT_GT(writer, 0);
-    EXPECT_EQ(::waitpid(writer, nullptr, 0), writer);
-    ::close(stopped[0]);
-    ::close(goOn[1]);
-    ASSERT_TRUE(fs::exists(Journal()));
+    ASSERT_TRUE(RunKilledInItsCommit(EWriterAt::Here, m_folder.File("")));
     std::string mark;
     std::getline(std::ifstream(m_folder.File("ZembraxJ.lock")), mark);
     EXPECT_FALSE(CProcessMark::PidOf(mark + "\n").empty()) << mark;
@@ -588,15 +593,7 @@ TEST_F(HistJournalTest, WithoutLocksAGoneMachinesJournalIsTakenBackWhenTheUserSa
     if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
         GTEST_SKIP() << why;
     zbtest::SetFlockError(ENOLCK);
-    int stopped[2], goOn[2];
-    ASSERT_EQ(::pipe(stopped), 0);
-    ASSERT_EQ(::pipe(goOn), 0);
-    const pid_t writer = StoppedRun(EWriterAt::OtherMachine, true, stopped, goOn, m_folder.File(""));
-    ASSERT_GT(writer, 0);
-    EXPECT_EQ(::waitpid(writer, nullptr, 0), writer);
-    ::close(stopped[0]);
-    ::close(goOn[1]);
-    ASSERT_TRUE(fs::exists(Journal()));
+    ASSERT_TRUE(RunKilledInItsCommit(EWriterAt::OtherMachine, m_folder.File("")));
     std::ofstream(m_folder.File("ZembraxJ.lock")) << CProcessMark::Own();
     const auto killed = State();
     ASSERT_NE(killed, Old());
