@@ -154,3 +154,13 @@ bool CGtkInput::PassPointerThrough(wxWindow* pWindow)
     cairo_region_destroy(pNowhere);
     return true;
 }
+
+bool CGtkInput::PlaceHiddenWindow(wxWindow* pWindow, const wxPoint& ptScreen)
+{
+    GtkWidget* pWidget = pWindow ? pWindow->GetHandle() : nullptr;
+    GdkWindow* pGdkWindow = pWidget ? gtk_widget_get_window(pWidget) : nullptr;
+    if (!pGdkWindow || gtk_widget_get_mapped(pWidget))
+        return false;
+    gdk_window_move(pGdkWindow, ptScreen.x, ptScreen.y);
+    return true;
+}

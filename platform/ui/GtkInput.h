@@ -4,13 +4,14 @@
 // list (which the toolkit reports only when the selection changed), and which scroll bar an
 // input event came from (the toolkit hands the wheel over a window's scroll bar to the window
 // itself, as a sideways wheel), the time of the input event being handled, where the pointer is
-// now and whether it is over a window, an X window of a window's own, and a window the pointer
-// goes through.
+// now and whether it is over a window, an X window of a window's own, a window the pointer
+// goes through, and where a hidden window shows again.
 #pragma once
 
 #include <functional>
 
 class wxChoice;
+class wxPoint;
 class wxTextCtrl;
 class wxWindow;
 
@@ -51,4 +52,8 @@ public:
     // tooltip: the window below hears the pointer's moves over it, and its leaving. False when
     // GTK could not be asked.
     static bool PassPointerThrough(wxWindow* pWindow);
+    // Puts a hidden top-level window's X window at a screen point before it is shown again: GTK
+    // shows a window hidden before the X server had it on the screen at that first place, not
+    // at the one it was moved to since. False when the window has no X window yet or shows.
+    static bool PlaceHiddenWindow(wxWindow* pWindow, const wxPoint& ptScreen);
 };

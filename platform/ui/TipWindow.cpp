@@ -70,8 +70,10 @@ void CTipWindow::ShowTip(const std::vector<std::string>& lines, const wxPoint& p
     if (!IsShown() || size != GetSize()) {
         SetSize(wxRect(ptScreen, size));
         Refresh();
-        if (!IsShown())
+        if (!IsShown()) {
+            CGtkInput::PlaceHiddenWindow(this, ptScreen);
             Show();
+        }
         return;
     }
     if (ptScreen != GetPosition())

@@ -1,0 +1,63 @@
+// The tooltip on the screen: wherever it was shown and hidden before, even too quickly for the
+// X server to have put it there, it stands where it is shown next, as the X server has it.
+#include "board/XDisplay.h"
+#include "platform/ui/TipWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+namespace {
+
+void Pump(int nMs)
+{
+    for (int n = 0; n < nMs / 10; ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// The tip's place on the screen once the X server shows it, an empty point when it never does.
+wxPoint ServerPlace(CTipWindow& tip)
+{
+    for (int n = 0; n < 200; ++n) {
+        SyncServer();
+        const wxRect rc = ServerRect(&tip);
+        if (!rc.IsEmpty())
+            return rc.GetPosition();
+        Pump(10);
+    }
+    return {};
+}
+
+struct SHiddenTip {
+    const char* what;
+    int nShownMs;   // how long events run while the tip shows at its first place
+};
+
+}  // namespace
+
+TEST(TipWindowTest, ATipShownAgainStandsAtItsNewPlace)
+{
+    const SHiddenTip cases[] = {
+        {"hidden at once, as over a window that shrinks under the pointer", 0},
+        {"hidden after it showed", 200},
+    };
+    wxFrame owner(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(300, 200));
+    owner.Show();
+    Pump(100);
+    for (const SHiddenTip& hidden : cases) {
+        SCOPED_TRACE(hidden.what);
+        CTipWindow tip(&owner);
+        tip.ShowTip({"始値 1000"}, wxPoint(900, 800));
+        Pump(hidden.nShownMs);
+        tip.HideTip();
+        Pump(100);
+        tip.ShowTip({"始値 1000"}, wxPoint(300, 250));
+        const wxPoint pt = ServerPlace(tip);
+        EXPECT_EQ(pt.x, 300);
+        EXPECT_EQ(pt.y, 250);
+        tip.HideTip();
+    }
+}
