@@ -182,16 +182,20 @@ void CChartView2::OnMotion(wxMouseEvent& event)
 
 void CChartView2::WatchRestingPointer()
 {
-    if (m_timerPointer.IsRunning() || Doc().m_bMouseDown ||
-        (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+    if (m_timerPointer.IsRunning() || !FollowsRestingPointer())
         return;
     m_timerPointer.Start(kPointerWatchMs);
+}
+
+bool CChartView2::FollowsRestingPointer()
+{
+    return !Doc().m_bMouseDown && (m_pTip->IsShown() || !(m_mouse.m_ptCross == CChartMouse::SPoint{}));
 }
 
 void CChartView2::OnPointerWatch()
 {
     DropFeedbackOfALeftPointer();
-    if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+    if (!FollowsRestingPointer())
         m_timerPointer.Stop();
 }
 
@@ -220,7 +224,7 @@ void CChartView2::TrackPointerAfterPicture()
 
 void CChartView2::DropFeedbackOfALeftPointer()
 {
-    if (Doc().m_bMouseDown || (!m_pTip->IsShown() && m_mouse.m_ptCross == CChartMouse::SPoint{}))
+    if (!FollowsRestingPointer())
         return;
     int x = 0, y = 0;
     if (!CGtkInput::PointerInWindow(this, x, y) || (wxRect(GetClientSize()).Contains(x, y) && CGtkInput::PointerOver(this)))

@@ -180,6 +180,8 @@ private:
     // between, while the pointer moves onto it or it is mapped under the pointer.
     void WatchRestingPointer();
     void OnPointerWatch();
+    // Whether the tip or the cross shows where a pointer rests (no button held down).
+    bool FollowsRestingPointer();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     // The window shrank or moved away from under the resting pointer, or the pointer went into
