@@ -92,9 +92,24 @@ void CVornHttp::ServicePause(int watch)
     for (auto& session : m_sessions) session->FlushStatus();
 }
 
+// A cancel given before the run began belongs to no run of this engine.
+void CVornHttp::BeginRun()
+{
+    if (m_bInRun) return;
+    m_bInRun = true;
+    m_fCancel.store(false);
+    m_fCancelNow.store(false);
+}
+
+bool CVornHttp::EndRun(bool result)
+{
+    m_bInRun = false;
+    return result;
+}
+
 bool CVornHttp::Browsing(CParamHttp& request)
 {
-    m_fCancel.store(false);
+    BeginRun();
     for (int i = 0;; i = (i + 1) % m_nSessions) {
         ServicePause(-1);
         if (m_fCancel.load()) return false;
@@ -112,27 +127,26 @@ bool CVornHttp::Browsing(CParamHttp& request)
     }
 }
 
+// The wait keeps a cancel that came after Browsing returned: the caller may be held between
+// the two while another thread (or the user's 中断) cancels.
 bool CVornHttp::BrowseEndWait(bool wait)
 {
     if (!wait) {
         AbortAll();
-        m_fCancel.store(false);
-        return false;
+        return EndRun(false);
     }
-    m_fCancel.store(false);
     for (int i = 0; i < m_nSessions;) {
         ServicePause(i);
         if (m_fCancel.load()) {
             AbortAll();
-            m_fCancel.store(false);
-            return false;
+            return EndRun(false);
         }
         CVornHttpSession& session = *m_sessions[static_cast<size_t>(i)];
         session.TimeOutRetryCheck();
-        if (!HandleState(i, "CVornHttp::BrowseEndWait")) return false;
+        if (!HandleState(i, "CVornHttp::BrowseEndWait")) return EndRun(false);
         if (session.GetState() == CVornHttpSession::ST_IDLE) ++i;
     }
-    return true;
+    return EndRun(true);
 }
 
 // A wait past the engine's deadline stops every running request at once and ends (reported once).

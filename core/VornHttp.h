@@ -47,10 +47,14 @@ public:
     CVornHttp(const CVornHttp&) = delete;
     CVornHttp& operator=(const CVornHttp&) = delete;
 
+    // A run is the requests handed over from the first Browsing after the engine was made or
+    // its last wait ended, up to the end of the BrowseEndWait that follows them.
     bool Browsing(CParamHttp& request);
     bool BrowseEndWait(bool wait);
-    // Thread-safe: the running wait ends at its next pass. `now`: its running requests are
-    // stopped at once, without the grace in which a worker may finish by itself.
+    // Thread-safe: cancels the run. It holds until the run ends, wherever it comes: the running
+    // Browsing or wait ends at its next pass, and a wait or request that begins later in the run
+    // ends at once. A cancel between runs is dropped when the next one begins. `now`: running
+    // requests are stopped at once, without the grace in which a worker may finish by itself.
     void Cancel(bool now = false)
     {
         if (now) m_fCancelNow.store(true);
@@ -75,6 +79,8 @@ private:
     bool SendSuccess(int i);
     bool Skip(int i);
     bool PastDeadline();
+    void BeginRun();
+    bool EndRun(bool result);
     std::string CollectLogs() const;
 
     IBrowseOwner* const m_pOwner;
@@ -82,6 +88,8 @@ private:
     std::vector<std::unique_ptr<CVornHttpSession>> m_sessions;
     std::vector<CParamHttp> m_slots;
     int m_nSessions = 0;
+    // The run is open: its first Browsing has come, its wait has not ended (interface thread).
+    bool m_bInRun = false;
     std::atomic<bool> m_fCancel{false};
     std::atomic<bool> m_fCancelNow{false};
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();

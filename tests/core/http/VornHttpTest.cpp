@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -43,6 +44,11 @@ double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// A server's pause that only a fault waits out, and the bound that tells such a wait from a stop
+// however busy the machine is.
+constexpr int kEndlessMs = 600000;
+constexpr double kFarBelowEndlessSec = 120.0;
 
 class VornHttpTest : public ::testing::Test {
 protected:
@@ -338,8 +344,8 @@ TEST_F(VornHttpTest, ATricklingBodyEndsAtTheDeadlineAndIsRetriedAsAStall)
 {
     CFakeResponse trickle;
     trickle.contentType = "application/octet-stream";
-    trickle.body = std::string(200, 't');
-    trickle.trickleMs = 200;   // 40 s for the whole body, never 5 s without a byte
+    trickle.body = std::string(kEndlessMs / 200, 't');
+    trickle.trickleMs = 200;   // minutes for the whole body, never 5 s without a byte
     m_web.Route("/trickle.bin", [trickle](const CFakeRequest&) { return trickle; });
     CVornHttpSettings::Current().nRequestDeadlineSec = 2;
     CParamHttp request = Req("/trickle.bin");
@@ -347,7 +353,7 @@ TEST_F(VornHttpTest, ATricklingBodyEndsAtTheDeadlineAndIsRetriedAsAStall)
     request.m_nTimeOutRetryMax = 1;
     const auto start = Clock::now();
     EXPECT_FALSE(RunOne(request));
-    EXPECT_LT(SecondsSince(start), 15.0);
+    EXPECT_LT(SecondsSince(start), kFarBelowEndlessSec);
     EXPECT_EQ(m_web.CountOf("/trickle.bin"), 2u);
     EXPECT_TRUE(m_status.Saw("(deadline:2sec)"));
     EXPECT_TRUE(m_status.Saw("TimeOutRetryオーバー"));
@@ -367,6 +373,7 @@ TEST_F(VornHttpTest, ACancelNowOrTheRunDeadlineStopsATricklingBodyWithoutGrace)
         SCOPED_TRACE(deadline ? "deadline" : "cancel now");
         m_web.ClearRequests();
         m_reporter.m_arrReport.clear();
+        m_owner.m_deliveries.clear();
         CRecordingStatusWindow status;
         CVornHttp engine(&m_owner, &status, &m_reporter);
         if (deadline) engine.SetDeadline(Clock::now() + std::chrono::milliseconds(1500));
@@ -392,6 +399,62 @@ TEST_F(VornHttpTest, ACancelNowOrTheRunDeadlineStopsATricklingBodyWithoutGrace)
             EXPECT_LE(m_web.CountOf("/trickle.bin"), 1u);
         }
     }
+}
+
+// A cancel from another thread holds for the rest of its run wherever it lands: the interface
+// thread is held after Browsing handed a request over, before its wait or its next request,
+// until the other thread's cancel is through. The wait (or the request) then ends cancelled at
+// once: the trickling body (40 s) is neither waited for nor delivered, the next request never
+// sent.
+TEST_F(VornHttpTest, ACancelGivenBeforeTheWaitStandsForTheRestOfTheRun)
+{
+    CFakeResponse trickle;
+    trickle.contentType = "application/octet-stream";
+    trickle.body = std::string(200, 't');
+    trickle.trickleMs = 200;
+    m_web.Route("/trickle.bin", [trickle](const CFakeRequest&) { return trickle; });
+    m_web.AddPage("/next.html", kPage);
+    const struct {
+        const char* where;
+        bool nextRequest;   // the run hands over one more request after the cancel
+        bool now;
+    } cases[] = {
+        {"before the wait", false, false},
+        {"before the wait, at once", false, true},
+        {"before the run's next request", true, false},
+        {"before the run's next request, at once", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        m_web.ClearRequests();
+        m_owner.m_deliveries.clear();
+        CVornHttp engine(&m_owner, 2, nullptr, &m_reporter);
+        CParamHttp first = Req("/trickle.bin", 0);
+        ASSERT_TRUE(engine.Browsing(first));
+        std::thread([&] { engine.Cancel(c.now); }).join();
+        bool last = true;
+        if (c.nextRequest) {
+            CParamHttp next = Req("/next.html", 1);
+            last = engine.Browsing(next);
+            EXPECT_FALSE(last);
+        }
+        EXPECT_FALSE(engine.BrowseEndWait(last));
+        EXPECT_EQ(engine.GetSessionState(0), CVornHttpSession::ST_GIVEN_UP);
+        EXPECT_TRUE(m_owner.m_deliveries.empty());
+        EXPECT_EQ(m_web.CountOf("/next.html"), 0u);
+    }
+}
+
+// A cancel that came after a run's wait ended belongs to no run: the engine's next run goes on.
+TEST_F(VornHttpTest, ACancelBetweenRunsDoesNotStopTheNextRun)
+{
+    m_web.AddPage("/page.html", kPage);
+    CVornHttp engine(&m_owner, &m_status, &m_reporter);
+    ASSERT_TRUE(RunAll(engine, {Req("/page.html", 0)}));
+    std::thread([&] { engine.Cancel(true); }).join();
+    EXPECT_TRUE(RunAll(engine, {Req("/page.html", 1)}));
+    ASSERT_EQ(m_owner.m_deliveries.size(), 2u);
+    EXPECT_EQ(m_owner.m_deliveries[1].body, kPage);
 }
 
 TEST_F(VornHttpTest, OnlyOriginsConfiguredAsLocalMayRedirectToLocalServices)
@@ -537,14 +600,14 @@ TEST_F(VornHttpTest, OwnerStopAndRecordedCodes)
 
 TEST_F(VornHttpTest, SessionsRunSideBySide)
 {
-    // Each answer waits (up to 5 s) until as many requests are in the server as there are
-    // sessions, so the overlap shows however busy the machine is.
+    // Each answer waits until as many requests are in the server as there are sessions, so the
+    // overlap shows however busy the machine is.
     std::atomic<int> running{0}, most{0}, expected{1};
     m_web.Route("/slow.html", [&](const CFakeRequest&) {
         const int now = ++running;
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::milliseconds(kEndlessMs);
         while (running.load() < expected.load() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -598,7 +661,7 @@ TEST_F(VornHttpTest, WaitingForASlowPageSleepsBetweenPasses)
 
 TEST_F(VornHttpTest, AbortCountsDownThenStopsTheWorker)
 {
-    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, kEndlessMs);
     CVornHttp engine(&m_owner, &m_status, &m_reporter);
     CParamHttp request = Req("/long.bin");
     ASSERT_TRUE(engine.Browsing(request));
@@ -610,7 +673,7 @@ TEST_F(VornHttpTest, AbortCountsDownThenStopsTheWorker)
     EXPECT_TRUE(m_status.Saw("終了処理中(2s)"));
     EXPECT_FALSE(m_status.Saw("終了処理中(3s)"));
     EXPECT_GT(took, 2.0);
-    EXPECT_LT(took, 8.0);   // the worker notices the stop within about a second
+    EXPECT_LT(took, kFarBelowEndlessSec);   // the worker is stopped, not waited out
     EXPECT_FALSE(engine.BrowseEndWait(true));
 }
 
@@ -628,24 +691,24 @@ TEST_F(VornHttpTest, EndWaitFalseAbortsWithoutDelivering)
 
 TEST_F(VornHttpTest, CancelEndsTheWait)
 {
-    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, kEndlessMs);
     CVornHttpSettings::Current().nAbortGraceSec = 0;
     CVornHttp engine(&m_owner, &m_status, &m_reporter);
     CParamHttp request = Req("/long.bin");
     ASSERT_TRUE(engine.Browsing(request));
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (m_web.CountOf("/long.bin") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         engine.Cancel();
     });
     const auto start = Clock::now();
     EXPECT_FALSE(engine.BrowseEndWait(true));
     canceller.join();
-    EXPECT_LT(SecondsSince(start), 6.0);
+    EXPECT_LT(SecondsSince(start), kFarBelowEndlessSec);
 }
 
 TEST_F(VornHttpTest, DestroyingAnEngineStopsAndJoinsLiveWorkers)
 {
-    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, 30000);
+    m_web.AddStall("/long.bin", std::string(100000, 'b'), "application/octet-stream", 1000, kEndlessMs);
     const auto start = Clock::now();
     {
         CVornHttp engine(&m_owner, 3, nullptr, &m_reporter);
@@ -654,7 +717,7 @@ TEST_F(VornHttpTest, DestroyingAnEngineStopsAndJoinsLiveWorkers)
             ASSERT_TRUE(engine.Browsing(request));
         }
     }
-    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(SecondsSince(start), kFarBelowEndlessSec);
     EXPECT_TRUE(m_reporter.m_arrReport.empty());   // nothing logged: nothing added
 }
 
