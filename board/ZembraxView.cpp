@@ -422,7 +422,7 @@ void CZembraxView::InvalidateBord()
 
 void CZembraxView::StartTickTimer(int nTile)
 {
-    m_tickTimers[static_cast<size_t>(nTile)].StartOnce(CRssBord::kTickMs);
+    m_tickTimers[static_cast<size_t>(nTile)].StartOnce(m_nTickMs);
 }
 
 void CZembraxView::OnTimer(wxTimerEvent& event)

@@ -133,6 +133,9 @@ public:
     void InvalidateBord() override;
     void StartTickTimer(int nTile) override;
     bool RSSUpdateChart(int nEntry) override;
+    // How long a tile flashes after its price changed (CRssBord::kTickMs unless set): a test that
+    // reads the flash from the screen holds it for as long as the busiest machine needs.
+    void SetTickMs(int nMs) { m_nTickMs = nMs; }
 
     int m_nTextPoint = 0;
     int m_nVolumePoint = 0;
@@ -233,5 +236,6 @@ private:
     wxWeakRef<CDlgCoInfo> m_pCoInfo;
     std::unique_ptr<CRssBord> m_pRssBord;
     std::array<wxTimer, CBordLayout::kTiles> m_tickTimers;
+    int m_nTickMs = CRssBord::kTickMs;
     std::unique_ptr<CChartSlots> m_pOwnSlots;
 };

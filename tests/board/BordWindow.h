@@ -8,10 +8,12 @@
 #include "board/ZembraxView.h"
 #include "board/XDisplay.h"
 #include "platform/ScriptedUserServices.h"
+#include "support/StateWait.h"
 
 #include <wx/display.h>
 #include <wx/docview.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -47,10 +49,7 @@ public:
         m_manager.CloseDocuments(true);
         m_pFrame->Destroy();
         // Gone from the screen before the next test's window takes its place.
-        for (int n = 0; n < 100 && wxTopLevelWindows.Find(m_pFrame); ++n) {
-            wxYield();
-            wxMilliSleep(2);
-        }
+        WaitUntil([this] { return !wxTopLevelWindows.Find(m_pFrame); }, 2);
         SetAppCore(nullptr);
     }
 
@@ -66,15 +65,22 @@ public:
     {
         const int nPaints = m_pView->m_nPaints;
         m_pView->GetCanvas()->Refresh(false);
-        for (int n = 0; n < 200 && m_pView->m_nPaints == nPaints; ++n) {
-            wxYield();
-            wxMilliSleep(5);
-        }
+        if (m_pView->GetCanvas()->IsShownOnScreen())
+            WaitUntil([&] { return m_pView->m_nPaints != nPaints; }, 5);
         // The window's picture reaches the X server after the paint handler returns.
-        for (int n = 0; n < 4; ++n) {
+        wxYield();
+        SyncServer();
+    }
+    // Lets events run until pred holds, a pause of nPauseMs between looks; whether it holds.
+    template <class Pred>
+    static bool WaitUntil(Pred pred, int nPauseMs = 10)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!pred() && WithinStateWait(start)) {
             wxYield();
-            wxMilliSleep(10);
+            wxMilliSleep(nPauseMs);
         }
+        return pred();
     }
     // What the screen shows of the board window, read from the X server. A window of another
     // test that covers the board is waited out: the tile frames, the same on every page,
@@ -84,14 +90,22 @@ public:
         wxWindow* pCanvas = m_pView->GetCanvas();
         const wxSize size = pCanvas->GetClientSize();
         wxImage img;
-        for (int n = 0; n < 40; ++n) {
-            m_pFrame->Raise();
-            wxYield();
-            img = ScreenImage(wxRect(pCanvas->ClientToScreen(wxPoint(0, 0)), size));
-            if (ShowsTileFrames(img))
-                break;
-            wxMilliSleep(50);
-        }
+        WaitUntil(
+            [&] {
+                m_pFrame->Raise();
+                wxYield();
+                img = ScreenImage(wxRect(pCanvas->ClientToScreen(wxPoint(0, 0)), size));
+                return ShowsTileFrames(img);
+            },
+            50);
+        return img;
+    }
+    // The screenshot once it shows what shows() looks for (the last one read when it never does).
+    template <class Pred>
+    wxImage ScreenshotWhen(Pred shows) const
+    {
+        wxImage img;
+        WaitUntil([&] { return shows(img = Screenshot()); });
         return img;
     }
     static bool ShowsTileFrames(const wxImage& img)

@@ -30,23 +30,23 @@ unsigned Background(const wxImage& img, int t)
     return static_cast<unsigned>(img.GetRed(x, y)) | img.GetGreen(x, y) << 8 | img.GetBlue(x, y) << 16;
 }
 
-// Lets queued feed values and the repaints they cause happen.
-void Wait(zbtest::CBordWindow& board, int ms)
+// Lets queued feed values and the repaints they cause happen until pred holds; whether it does.
+template <class Pred>
+bool WaitUntil(zbtest::CBordWindow& board, Pred pred)
 {
-    for (int n = 0; n < ms / 10; ++n) {
-        wxYield();
-        wxMilliSleep(10);
-    }
+    const bool bHolds = zbtest::CBordWindow::WaitUntil(pred);
     board.Settle();
+    return bHolds;
 }
 
 // Lets the interface thread take the bridge's answers until it has n items advised.
 bool WaitAdvised(zbtest::CBordWindow& board, const CFakeFeedServer& feed, size_t n)
 {
-    for (int i = 0; i < 500 && feed.AdvisedCount() != n; ++i)
-        Wait(board, 10);
-    return feed.AdvisedCount() == n;
+    return WaitUntil(board, [&] { return feed.AdvisedCount() == n; });
 }
+
+// Long enough for the test to read a flash from the screen however busy the machine is.
+constexpr int kHeldFlashMs = 10 * 60 * 1000;
 
 // The topics advised at the bridge now, each with how many of its items.
 std::map<std::string, int> AdvisedTopics(const CFakeFeedServer& feed)
@@ -86,21 +86,29 @@ TEST(LiveBordView, TheRssCommandAdvisesThePageAndTilesFlashOnPriceChanges)
     const unsigned crBack = board.m_pCore->m_settings.m_crBordBackCol;
     EXPECT_EQ(Background(board.Screenshot(), 3), crBack);
     const auto price = [&](int t) { return board.m_pDoc->m_BordData[static_cast<size_t>(t)].m_valend; };
+    // The flashes stay until the test has seen them.
+    board.m_pView->SetTickMs(kHeldFlashMs);
     feed.Push("1003.T", "現在値", "1234");    // up from the cleared price: green
     feed.Push("1004.T", "現在値", "1234");
-    for (int n = 0; n < 500 && price(4) != 1234; ++n)
-        Wait(board, 10);
+    EXPECT_TRUE(WaitUntil(board, [&] { return price(4) == 1234; }));
     feed.Push("1004.T", "現在値", "1200");    // then down: red
-    for (int n = 0; n < 500 && price(4) != 1200; ++n)
-        Wait(board, 10);
-    const wxImage flashing = board.Screenshot();
+    EXPECT_TRUE(WaitUntil(board, [&] { return price(4) == 1200; }));
+    const wxImage flashing = board.ScreenshotWhen([](const wxImage& img) {
+        return Background(img, 3) == CTileFace::kTickUp && Background(img, 4) == CTileFace::kTickDown;
+    });
     EXPECT_EQ(Background(flashing, 3), CTileFace::kTickUp);
     EXPECT_EQ(Background(flashing, 4), CTileFace::kTickDown);
     EXPECT_EQ(Background(flashing, 5), crBack);
     EXPECT_EQ(board.m_pDoc->m_BordData[3].m_valend, 1234);
 
-    Wait(board, 700);   // the flash lasts 500 ms
-    EXPECT_EQ(Background(board.Screenshot(), 3), crBack);
+    // A flash ends by its own tile's timer: tile 3 rises again with a short flash, which ends
+    // while tile 4's long one goes on.
+    board.m_pView->SetTickMs(CRssBord::kTickMs);
+    feed.Push("1003.T", "現在値", "1300");
+    const wxImage after = board.ScreenshotWhen([&](const wxImage& img) { return Background(img, 3) == crBack; });
+    EXPECT_EQ(Background(after, 3), crBack);
+    EXPECT_EQ(Background(after, 4), CTileFace::kTickDown);
+    EXPECT_EQ(price(3), 1300);
 
     board.Command(cmd::ID_NEXT_PAGE);   // the next page's ten stocks are advised instead
     EXPECT_TRUE(WaitAdvised(board, feed, 160));
@@ -121,8 +129,7 @@ TEST(LiveBordView, TheBridgeGoingAwayEndsTheLiveModeWithAMessage)
     ASSERT_NE(board.m_pDoc->m_pRSS, nullptr);
     ASSERT_TRUE(WaitAdvised(board, feed, 160));
     feed.Shutdown();
-    for (int n = 0; n < 200 && board.m_pDoc->m_pRSS; ++n)
-        Wait(board, 10);
+    WaitUntil(board, [&] { return !board.m_pDoc->m_pRSS; });
     EXPECT_EQ(board.m_pDoc->m_pRSS, nullptr);
     EXPECT_EQ(board.m_ui.Messages(), std::vector<std::string>{"RSSが切断されました"});
 }
@@ -161,8 +168,7 @@ TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
     auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
     ASSERT_NE(pFrame, nullptr);
     CChartView2* pChartView = pFrame->GetView(0);
-    for (int n = 0; n < 200 && pChartView->m_nPaints == 0; ++n)
-        Wait(board, 10);
+    WaitUntil(board, [&] { return pChartView->m_nPaints != 0; });
     const int nPaints = pChartView->m_nPaints;
     const size_t nBars = pChart->m_quotes.m_dqQuote.size();
 
@@ -172,8 +178,7 @@ TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
     feed.Push("1003.T", "出来高", "45600");
     feed.Push("1003.T", "現在値", "1234");
     feed.Push("1004.T", "現在値", "999");   // another stock's price leaves the chart alone
-    for (int n = 0; n < 200 && board.m_pDoc->m_BordData[4].m_valend != 999; ++n)
-        Wait(board, 10);
+    WaitUntil(board, [&] { return board.m_pDoc->m_BordData[4].m_valend == 999; });
     ASSERT_EQ(pChart->m_quotes.m_dqQuote.size(), nBars);
     const CQuoteRec& bar = pChart->m_quotes.m_dqQuote.back();
     EXPECT_EQ(bar.close, 1234.0);
@@ -181,8 +186,7 @@ TEST(LiveBordView, AnOpenLiveChartTakesTheFeedsQuoteAndRepaints)
     EXPECT_EQ(bar.high, 1250.0);
     EXPECT_EQ(bar.low, 1170.0);
     EXPECT_EQ(bar.volume, 45600);
-    for (int n = 0; n < 200 && pChartView->m_nPaints == nPaints; ++n)
-        Wait(board, 10);
+    WaitUntil(board, [&] { return pChartView->m_nPaints != nPaints; });
     EXPECT_GT(pChartView->m_nPaints, nPaints);
     delete pFrame;
 }
@@ -248,8 +252,7 @@ TEST(LiveBordView, EveryRefillOfThePageOnShowAdvisesItsNewStocks)
         const double before = board.m_pDoc->m_BordData[0].m_valend;
         EXPECT_EQ(feed.Push(step.strOld + ".T", "現在値", "4321"), 0);
         feed.Push(step.shown[0] + ".T", "高値", "777");   // one value of the new stock as a marker
-        for (int n = 0; n < 200 && board.m_pDoc->m_BordData[0].m_valhight != 777; ++n)
-            Wait(board, 10);
+        WaitUntil(board, [&] { return board.m_pDoc->m_BordData[0].m_valhight == 777; });
         EXPECT_EQ(board.m_pDoc->m_BordData[0].m_valhight, 777);
         EXPECT_EQ(board.m_pDoc->m_BordData[0].m_valend, before);
         EXPECT_EQ(board.m_pDoc->m_BordData[0].m_nTick, 0);

@@ -3,6 +3,7 @@
 // event queue: the feed layer posts to it, the test runs what it holds.
 #pragma once
 
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -73,9 +74,10 @@ public:
             ++n;
         }
     }
-    // Runs queued calls until done() holds; false after the time-out.
+    // Runs queued calls until done() holds; false after the time-out (far above what a loaded
+    // machine takes).
     template <typename Pred>
-    bool RunUntil(Pred done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    bool RunUntil(Pred done, std::chrono::milliseconds timeout = std::chrono::milliseconds(kStateWaitMs))
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!done()) {

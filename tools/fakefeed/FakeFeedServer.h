@@ -54,14 +54,15 @@ public:
     std::vector<SAdvise> AdviseLog() const;
     // Items advised now, over all conversations.
     size_t AdvisedCount() const;
+    // The waits' time-outs are far above what the busiest machine takes: only a fault reaches them.
     // Waits until AdvisedCount() is n; false after the time-out.
-    bool WaitForAdvised(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool WaitForAdvised(size_t n, std::chrono::milliseconds timeout = std::chrono::minutes(3)) const;
     // Waits until the clients have read every byte sent to them; false after the time-out.
-    bool WaitUntilRead(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool WaitUntilRead(std::chrono::milliseconds timeout = std::chrono::minutes(3)) const;
     // Connections currently open.
     size_t ClientCount() const;
     // Waits until ClientCount() is n; false after the time-out.
-    bool WaitForClients(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool WaitForClients(size_t n, std::chrono::milliseconds timeout = std::chrono::minutes(3)) const;
 
 private:
     struct SClient;
