@@ -600,17 +600,18 @@ TEST_F(VornHttpTest, OwnerStopAndRecordedCodes)
 
 TEST_F(VornHttpTest, SessionsRunSideBySide)
 {
-    // Each answer waits until as many requests are in the server as there are sessions, so the
+    // The requests arrive in turns, one of every session a turn (a session sends its next one
+    // when its last was answered). Each answer waits until its turn has arrived whole, so the
     // overlap shows however busy the machine is.
-    std::atomic<int> running{0}, most{0}, expected{1};
+    std::atomic<int> running{0}, most{0}, expected{1}, arrived{0};
     m_web.Route("/slow.html", [&](const CFakeRequest&) {
+        const int turnEnd = (arrived++ / expected.load() + 1) * expected.load();
         const int now = ++running;
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
         }
         const auto until = Clock::now() + std::chrono::milliseconds(kEndlessMs);
-        while (running.load() < expected.load() && Clock::now() < until)
+        while (arrived.load() < turnEnd && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         --running;
         CFakeResponse answer;
         answer.contentType = "text/html";
@@ -619,13 +620,17 @@ TEST_F(VornHttpTest, SessionsRunSideBySide)
     });
     for (int sessions : {1, 3, 8}) {
         most = 0;
+        arrived = 0;
         expected = sessions;
         m_owner.m_deliveries.clear();
         std::vector<CRecordingStatusWindow> windows(static_cast<size_t>(sessions));
         std::vector<IHttpStatusWindow*> handles;
         for (auto& window : windows) handles.push_back(&window);
         std::vector<CParamHttp> requests;
-        for (int i = 0; i < 2 * sessions; ++i) requests.push_back(Req("/slow.html", i));
+        for (int i = 0; i < 2 * sessions; ++i) {
+            requests.push_back(Req("/slow.html", i));
+            requests.back().m_nTimeOut = kEndlessMs / 1000;   // an answer waiting for its turn is no stall
+        }
         CVornHttp engine(&m_owner, sessions, handles.data(), &m_reporter);
         ASSERT_TRUE(RunAll(engine, requests)) << sessions;
         EXPECT_EQ(m_owner.m_deliveries.size(), requests.size()) << sessions;
