@@ -28,6 +28,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -61,7 +62,7 @@ void ClickInto(wxWindow* pWindow, const wxPoint& at = wxDefaultPosition)
 // Lets events run until `done` holds, for at most about five seconds.
 bool PumpUntil(const std::function<bool()>& done)
 {
-    for (int n = 0; n < 500 && !done(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(tWait);)
         Pump(10);
     return done();
 }

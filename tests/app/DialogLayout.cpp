@@ -2,6 +2,7 @@
 
 #include "board/XDisplay.h"
 #include "platform/ui/DialogFit.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
@@ -17,6 +18,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -380,7 +382,7 @@ void CloseDialog(wxDialog* pDlg, int nResult)
 // manager has framed it: until then every label holds the 1 pixel GTK starts it with.
 void WaitUntilLaidOut(wxDialog& dlg)
 {
-    for (int n = 0; n < 500 && dlg.GetHandle(); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); dlg.GetHandle() && zbtest::WithinStateWait(tWait);) {
         if (gtk_widget_get_mapped(dlg.GetHandle()) && gtk_widget_get_allocated_width(dlg.GetHandle()) > 1)
             break;
         Pump(10);
@@ -527,7 +529,7 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
     });
     timer.Start(100);
     open();
-    for (int n = 0; n < 1000 && nDone < chain.size(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); nDone < chain.size() && zbtest::WithinStateWait(tWait);)
         Pump(10);
     timer.Stop();
     EXPECT_EQ(nDone, chain.size()) << chain[std::min(nDone, chain.size() - 1)].strName << ": no dialog came up";

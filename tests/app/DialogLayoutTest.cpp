@@ -36,6 +36,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -204,7 +205,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         const wxPoint at = pView->ClientToScreen(client);
         XDo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
         // A press counts where the chart's cross is: the move first reaches the chart.
-        for (int n = 0; n < 500 && (pView->Mouse().m_ptMouse.x != client.x || pView->Mouse().m_ptMouse.y != client.y); ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); ((pView->Mouse().m_ptMouse.x != client.x || pView->Mouse().m_ptMouse.y != client.y)) && zbtest::WithinStateWait(tWait);)
             Pump(10);
         XDo("click 1");
     });
@@ -254,7 +255,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
                 e.Skip();
             });
             dlg.SetSize(dlg.GetSize() + wxSize(40, 20));
-            for (int n = 0; n < 300 && nSizes == 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); nSizes == 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             EXPECT_GT(nSizes, 0) << "the debugger was not resized";
         });
@@ -281,7 +282,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
         return static_cast<CMyPreviewView2*>(nullptr);
     };
     Command(pFrame, wxID_PREVIEW);
-    for (int n = 0; n < 500 && !preview(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !preview() && zbtest::WithinStateWait(tWait);)
         Pump(10);
     ASSERT_NE(preview(), nullptr);
     CheckDialogOf("ページ設定", Press(*preview(), CMyPreviewView2::ID_SETTINGS));

@@ -9,8 +9,10 @@
 #include "res/CommandIds.h"
 #include "support/TempDir.h"
 #include "tests/app/HelpSource.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <wx/docview.h>
@@ -159,7 +161,7 @@ TEST(HelpBook, JapaneseParagraphsWrapInsideTheWindow)
     wxHtmlHelpFrame* pFrame = ShownHelpFrame();
     ASSERT_NE(pFrame, nullptr);
     ResizeThroughServer(pFrame, 700, 500);
-    for (int n = 0; n < 200 && pFrame->GetSize() != wxSize(700, 500); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); (pFrame->GetSize() != wxSize(700, 500)) && zbtest::WithinStateWait(tWait);)
         Pump(10);
     pFrame->Raise();
     Pump(500);

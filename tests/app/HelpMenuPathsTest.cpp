@@ -18,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -302,13 +303,13 @@ TEST_F(HelpMenuPathsTest, TheBoardRebuildIsReachedByItsAccessKey)
     GiveXFocus(m_board.m_pFrame);
     CCommandLog log;
     ASSERT_EQ(std::system("xdotool key alt+f"), 0);
-    for (int n = 0; n < 500 && MappedPopupCount() == 0; ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); MappedPopupCount() == 0 && zbtest::WithinStateWait(tWait);) {
         wxYield();
         wxMilliSleep(10);
     }
     ASSERT_GT(MappedPopupCount(), 0) << "no menu";
     ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
-    for (int n = 0; n < 500 && log.m_ids.empty(); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); log.m_ids.empty() && zbtest::WithinStateWait(tWait);) {
         wxYield();
         wxMilliSleep(10);
     }

@@ -7,6 +7,7 @@
 #include "platform/ProfileStore.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -16,6 +17,7 @@
 #include <wx/toolbar.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 
@@ -251,12 +253,12 @@ TEST(MainFramePlacement, ClosingSavesTheCornerOnlyWhenTheBoardKeepsItsPlace)
         pFrame->Show();
         // The window manager places a new frame itself, then carries out the move and tells
         // the program after.
-        for (int n = 0; n < 200 && !IsMappedOnScreen(pFrame); ++n) {
+        for (const auto tWait = std::chrono::steady_clock::now(); !IsMappedOnScreen(pFrame) && zbtest::WithinStateWait(tWait);) {
             wxMilliSleep(10);
             wxYield();
         }
         pFrame->Move(-40, 130);
-        for (int n = 0; n < 200 && pFrame->GetPosition() != wxPoint(-40, 130); ++n) {
+        for (const auto tWait = std::chrono::steady_clock::now(); (pFrame->GetPosition() != wxPoint(-40, 130)) && zbtest::WithinStateWait(tWait);) {
             wxMilliSleep(10);
             wxYield();
         }

@@ -6,17 +6,19 @@
 #include "platform/ProfileStore.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "support/TempDir.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
 
 void WaitUntil(const std::function<bool()>& done)
 {
-    for (int n = 0; n < 200 && !done(); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(tWait);) {
         wxMilliSleep(10);
         wxYield();
     }

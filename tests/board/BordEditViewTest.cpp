@@ -20,6 +20,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -106,7 +107,7 @@ protected:
         });
         timer.Start(100);
         XDo("click 3");
-        for (int n = 0; n < 100 && (ids.empty() || board.m_pView->GetOpenMenu()); ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); ((ids.empty() || board.m_pView->GetOpenMenu())) && zbtest::WithinStateWait(tWait);)
             Pump(20);
         timer.Stop();
         Pump();
@@ -206,7 +207,7 @@ TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectio
     EXPECT_EQ(board.m_pCore->m_nGroupCount[6], 1);
     // The board has the keyboard again once the editor is gone, as on a desktop: the window
     // manager hands it back when the editor's window is unmapped.
-    for (int n = 0; n < 200 && !HoldsXFocus(board.m_pFrame); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); !HoldsXFocus(board.m_pFrame) && zbtest::WithinStateWait(tWait);) {
         wxMilliSleep(10);
         wxYield();
     }
@@ -377,10 +378,10 @@ TEST_F(BordEditViewTest, TheQuoteTipGoesWhenAMenuADialogOrARefillComes)
         SyncServer();
         return IsMappedForOthers(const_cast<CTipWindow*>(pTip));
     };
-    for (int n = 0; n < 100 && !IsActiveWindow(board.m_pFrame); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !IsActiveWindow(board.m_pFrame) && zbtest::WithinStateWait(tWait);)
         Pump(10);
     MoveTo(board, 7);
-    for (int n = 0; n < 100 && !tipShows(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !tipShows() && zbtest::WithinStateWait(tWait);)
         Pump(10);
     ASSERT_TRUE(tipShows()) << "no tip over the tile";
 
@@ -400,7 +401,7 @@ TEST_F(BordEditViewTest, TheQuoteTipGoesWhenAMenuADialogOrARefillComes)
     });
     XDo("key alt+e");
     bool bMenu = false;
-    for (int n = 0; n < 200 && !bMenu; ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); !bMenu && zbtest::WithinStateWait(tWait);) {
         Pump(10);
         bMenu = MappedPopupCount() > (tipShows() ? 1 : 0);
     }
@@ -408,7 +409,7 @@ TEST_F(BordEditViewTest, TheQuoteTipGoesWhenAMenuADialogOrARefillComes)
     EXPECT_FALSE(tipShows()) << "the tip stays over the menu";
     timer.Start(50);
     XDo("key k");
-    for (int n = 0; n < 500 && board.m_pDoc->m_NameCount != 2; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); board.m_pDoc->m_NameCount != 2 && zbtest::WithinStateWait(tWait);)
         Pump(10);
     timer.Stop();
     EXPECT_TRUE(bInDialog);

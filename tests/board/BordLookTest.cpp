@@ -13,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 
+#include <chrono>
 #include <set>
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(BordLookTest, PageKeysBelongToTheBoardAgainWhenTheBasisListCloses)
     ASSERT_TRUE(CGtkInput::ShowPopup(pBasis, true));
     m_board.Settle();
     ASSERT_TRUE(CGtkInput::ShowPopup(pBasis, false));  // closed without a change
-    for (int n = 0; n < 20 && wxWindow::FindFocus() != m_board.m_pView->GetCanvas(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); wxWindow::FindFocus() != m_board.m_pView->GetCanvas() && zbtest::WithinStateWait(tWait);)
         m_board.Settle();
     EXPECT_EQ(wxWindow::FindFocus(), m_board.m_pView->GetCanvas());
     EXPECT_EQ(pBasis->GetSelection(), 0);

@@ -23,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -104,7 +105,7 @@ protected:
         // A click that a busy machine lets pass without a popup is given again.
         for (int nTry = 0; nTry < 3 && !bDone; ++nTry) {
             ASSERT_EQ(std::system("xdotool click 3"), 0);
-            for (int n = 0; n < 150 && (!bDone || board.m_pView->GetOpenMenu()); ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); ((!bDone || board.m_pView->GetOpenMenu())) && zbtest::WithinStateWait(tWait);)
                 Pump(20);
         }
         timer.Stop();

@@ -1,6 +1,7 @@
 #include "board/XDisplay.h"
 
 #include "platform/ui/WmFrame.h"
+#include "support/StateWait.h"
 
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -375,7 +377,7 @@ bool WaitUntilWmReleases(wxTopLevelWindow* pWindow)
         return false;
     // The hide the program asked for reaches the server, and through it the window manager.
     XSync(DefaultXDisplay(), False);
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         if (PropertyOf(OtherConnection(), xid, "WM_STATE", AnyPropertyType).empty())
             return true;
         wxMilliSleep(10);
@@ -386,7 +388,7 @@ bool WaitUntilWmReleases(wxTopLevelWindow* pWindow)
 bool WaitUntilFramedAt(wxTopLevelWindow* pWindow, const wxPoint& pt)
 {
     wxRect rc;
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         wxYield();
         if (IsMappedOnScreen(pWindow) && CWmFrame::Rect(pWindow, rc) && rc.GetPosition() == pt &&
             pWindow->GetPosition() == pt)

@@ -69,9 +69,9 @@ bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner);
 // away and drops the window's WM_STATE), without letting the program's events run: they wait
 // unread, as on a busy machine where the window manager is quicker than the program. Only the
 // X server is asked, through a connection of the test's own. False when the window manager did
-// not let go within two seconds.
+// not let go within the tests' wait for a state (minutes).
 bool WaitUntilWmReleases(wxTopLevelWindow* pWindow);
 // Lets events run until the window manager has framed the window and shows it on the screen with
 // the frame's top left corner at pt, as the user sees it, and the program reports the same place;
-// false when that is not so within two seconds.
+// false when that is not so within the tests' wait for a state (minutes).
 bool WaitUntilFramedAt(wxTopLevelWindow* pWindow, const wxPoint& pt);

@@ -60,7 +60,7 @@ protected:
 
     // The chart of a tile as a user opens it: a double click on the tile. Null when no chart
     // opened within nWaitMs.
-    CChartFrame2* OpenByDoubleClick(int nTile = 0, int nWaitMs = 5000)
+    CChartFrame2* OpenByDoubleClick(int nTile = 0, int nWaitMs = kStateWaitMs)
     {
         const int nOpen = Slots().GetOpenCount();
         GiveXFocus(m_board.m_pFrame);

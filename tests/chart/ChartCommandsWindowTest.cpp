@@ -20,6 +20,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,9 +43,10 @@ void XDo(const std::string& strArgs)
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, int nMs = 3000)
+bool WaitFor(Pred pred, int nMs = zbtest::kStateWaitMs)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+    const auto start = std::chrono::steady_clock::now();
+    while (!pred() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs))
         Pump(10);
     return pred();
 }

@@ -27,6 +27,7 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -76,7 +77,7 @@ protected:
     static wxImage OnScreen(CChartView2* pView)
     {
         wxImage last = ServerImage(ScreenRect(pView));
-        for (int n = 0; n < 40; ++n) {
+        for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
             PumpEvents(100);
             wxImage now = ServerImage(ScreenRect(pView));
             if (Changed(last, now) == 0)
@@ -86,13 +87,29 @@ protected:
         return last;
     }
 
-    // The view's pixels that the server shows otherwise than its picture, once the pointer has
-    // left the chart.
+    // The view's pixels that the server shows otherwise than its picture (outside rcCovered),
+    // once none do or the wait is over: on a busy machine what the program sends reaches the
+    // screen late. pShown: what the screen showed last.
+    static zbtest::SOffPicture OffOnceShown(CChartView2* pView, wxImage* pShown = nullptr,
+                                            const wxRect& rcCovered = wxRect())
+    {
+        wxImage now;
+        zbtest::SOffPicture off;
+        WaitFor([&] {
+            now = OnScreen(pView);
+            off = zbtest::OffPicture(pView->Picture(), now, rcCovered);
+            return off.nCount == 0;
+        });
+        if (pShown)
+            *pShown = now;
+        return off;
+    }
+
+    // The same once the pointer has left the chart.
     static zbtest::SOffPicture OffWithPointerAway(CChartView2* pView)
     {
         PointerAt(wxPoint(1590, 5));
-        PumpEvents(300);
-        return zbtest::OffPicture(pView->Picture(), OnScreen(pView));
+        return OffOnceShown(pView);
     }
 
     CChartFrame2* OpenWithNoneWaiting();
@@ -142,16 +159,16 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     GiveXFocus(pFrame);
     PumpEvents(100);
     EXPECT_EQ(pView->m_nPaints, nPaintsBeforeFocus) << "the focus drew the view again";
-    wxImage last = OnScreen(pView);
-    const zbtest::SOffPicture opened = zbtest::OffPicture(pView->Picture(), last);
+    wxImage last;
+    const zbtest::SOffPicture opened = OffOnceShown(pView, &last);
     EXPECT_EQ(opened.nCount, 0) << "open: " << opened;
     EXPECT_GT(Changed(desktop.GetSubImage(wxRect(ScreenRect(pView).GetSize())), last), 1000) << "open";
 
     // Checks the screen after a step that repaints the view.
     const auto expectShown = [&](const std::string& strStep, int nPaints) {
         EXPECT_TRUE(PaintedSince(pView, nPaints)) << strStep << ": no paint";
-        const wxImage now = OnScreen(pView);
-        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now);
+        wxImage now;
+        const zbtest::SOffPicture m = OffOnceShown(pView, &now);
         EXPECT_EQ(m.nCount, 0) << strStep << ": " << m;
         EXPECT_GT(Changed(last, now), 1000) << strStep << ": the screen did not change";
         last = now;
@@ -208,10 +225,8 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     XStep("click 3");
     EXPECT_TRUE(WaitFor([&] { return bMenuSeen; })) << "the menu never showed over the view";
     timer.Stop();
-    PumpEvents(300);
     {
-        const wxImage now = OnScreen(pView);
-        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now, zbtest::TipRect(pView));
+        const zbtest::SOffPicture m = OffOnceShown(pView, nullptr, zbtest::TipRect(pView));
         EXPECT_EQ(m.nCount, 0) << "menu closed: " << m;
     }
 
@@ -221,10 +236,9 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     const wxRect rcTip = zbtest::TipRect(pView);
     PointerAt(ptAway);
     EXPECT_TRUE(WaitFor([&] { return zbtest::TipRect(pView).IsEmpty(); })) << "the tooltip stays";
-    PumpEvents(300);
     {
-        const wxImage now = OnScreen(pView);
-        const zbtest::SOffPicture m = zbtest::OffPicture(pView->Picture(), now);
+        wxImage now;
+        const zbtest::SOffPicture m = OffOnceShown(pView, &now);
         EXPECT_EQ(m.nCount, 0) << "tooltip gone: " << m;
         EXPECT_FALSE(rcTip.Intersect(wxRect(now.GetSize())).IsEmpty()) << "the tooltip was not over the view";
         last = now;
@@ -256,7 +270,7 @@ TEST_F(ChartOnScreenTest, TheTitleFollowsTheStockSteppedTo)
     for (const auto& step : kSteps) {
         XStep(std::string("key ") + step.key);
         ASSERT_TRUE(WaitFor([&] { return doc.m_strCode == step.code; })) << step.key;
-        PumpEvents(50);
+        WaitFor([&] { return title().rfind(std::string(step.code) + " ", 0) == 0; });
         EXPECT_EQ(title().rfind(std::string(step.code) + " ", 0), 0u) << step.key << ": " << title();
         EXPECT_EQ(title(), doc.GetTitle()) << step.key;
     }
@@ -278,7 +292,7 @@ TEST_F(ChartOnScreenTest, TheNextChartOpensInTheWindowTheClosedOneLeftReady)
     PumpEvents(100);
     SendCloseRequest(pFirst);
     ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 0; }));
-    PumpEvents(200);
+    WaitFor([&] { return !HiddenChartWindows().empty(); });
     const std::vector<CChartFrame2*> ready = HiddenChartWindows();
     ASSERT_EQ(ready.size(), 1u) << "no window waits for the next chart";
 
@@ -357,7 +371,8 @@ TEST_F(ChartOnScreenTest, TheNextChartsWindowGrowsByAFewWidgetsAnIdleStep)
     // The most a step may add: a few toolbar buttons, of some four widgets each.
     constexpr int kMostAStep = 32;
     int nSteps = 0, nWidgets = 0, nMost = 0, nMostAt = 0;
-    for (; nSteps < 1000 && !CSpareChartFrame::IsReady(); ++nSteps) {
+    for (const auto start = std::chrono::steady_clock::now();
+         !CSpareChartFrame::IsReady() && zbtest::WithinStateWait(start); ++nSteps) {
         wxYield();
         const std::vector<CChartFrame2*> making = HiddenChartWindows();
         const int nNow = making.empty() ? 0 : WidgetCount(making[0]->GetHandle());

@@ -30,6 +30,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -179,7 +180,7 @@ TEST_F(ChartPrintTest, PreviewPrintsThePdfWithHeaderAndFooterFromItsPrintButton)
     answer.Start(100);
     Click(pPreview->FindWindow(wxID_PREVIEW_PRINT));
     WaitForFile(strPdf);
-    for (int n = 0; n < 100 && m_pDoc->m_bPrinting; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); m_pDoc->m_bPrinting && zbtest::WithinStateWait(tWait);)
         Pump(20);
     EXPECT_FALSE(m_pDoc->m_bPrinting);
     EXPECT_EQ(Preview(), nullptr);
@@ -315,7 +316,7 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
     // The page setup belongs to the preview it was opened from, above it.
     bool bOwned = false, bAbove = false;
     InModal<CDlgMyPrnPageSet>([&](CDlgMyPrnPageSet& dlg) {
-        for (int n = 0; n < 200 && !(IsMappedOnScreen(&dlg) && IsStackedAbove(&dlg, pPreview)); ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); (!(IsMappedOnScreen(&dlg) && IsStackedAbove(&dlg, pPreview))) && zbtest::WithinStateWait(tWait);)
             Pump(10);
         bOwned = IsTransientFor(&dlg, pPreview);
         bAbove = IsStackedAbove(&dlg, pPreview);
@@ -324,7 +325,7 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
         Click(dlg.FindWindow(wxID_OK));
     });
     Click(pPreview->FindWindow(CMyPreviewView2::ID_SETTINGS));
-    for (int n = 0; n < 100 && (Preview() == nullptr || Preview() == pPreview); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); ((Preview() == nullptr || Preview() == pPreview)) && zbtest::WithinStateWait(tWait);)
         Pump(20);
     EXPECT_TRUE(bOwned) << "the page setup is not owned by the preview";
     EXPECT_TRUE(bAbove) << "the page setup is not above the preview";
@@ -339,11 +340,11 @@ TEST_F(ChartPrintTest, PageSetupOfThePreviewIsStoredAndThePreviewRebuilt)
     CMyPreviewView2* pSecond = Preview();
     InModal<CDlgMyPrnPageSet>([](CDlgMyPrnPageSet& dlg) { dlg.EndModal(wxID_CANCEL); });
     Click(pSecond->FindWindow(CMyPreviewView2::ID_SETTINGS));
-    for (int n = 0; n < 100 && (Preview() == nullptr || Preview() == pSecond); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); ((Preview() == nullptr || Preview() == pSecond)) && zbtest::WithinStateWait(tWait);)
         Pump(20);
     ASSERT_NE(Preview(), nullptr);
     Preview()->Close();
-    for (int n = 0; n < 100 && m_pDoc->m_bPrinting; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); m_pDoc->m_bPrinting && zbtest::WithinStateWait(tWait);)
         Pump(20);
     EXPECT_FALSE(m_pDoc->m_bPrinting);
 }

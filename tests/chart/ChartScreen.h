@@ -5,6 +5,7 @@
 #include "board/XDisplay.h"
 #include "chart/ChartView2.h"
 #include "platform/ui/TipWindow.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -12,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -67,9 +69,10 @@ inline bool PointerTo(const wxWindow* pWindow, const wxPoint& ptClient)
 
 // Lets events run until pred holds or nMs have passed; whether it holds.
 template <class Pred>
-bool WaitFor(Pred pred, int nMs = 5000)
+bool WaitFor(Pred pred, int nMs = kStateWaitMs)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+    const auto start = std::chrono::steady_clock::now();
+    while (!pred() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs))
         PumpEvents(10);
     return pred();
 }
@@ -145,8 +148,7 @@ inline wxImage ViewOnScreen(CChartView2* pView)
     pView->GetParent()->GetParent()->Raise();
     const int nPaints = pView->m_nPaints;
     pView->Refresh(false);
-    for (int n = 0; n < 200 && pView->m_nPaints == nPaints; ++n)
-        PumpEvents(10);
+    WaitFor([&] { return pView->m_nPaints != nPaints; });
     PumpEvents(40);
     return ScreenImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
 }

@@ -34,9 +34,10 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -482,7 +483,7 @@ TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
     static_cast<wxRadioButton*>(pWz->FindWindow(CDlgScriptWz::IDC_SIDE_BOTH))->SetValue(true);
 
     Click(pWz->FindWindow(wxID_OK));
-    for (int n = 0; n < 500 && !pView->GetScriptOutput(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !pView->GetScriptOutput() && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     ASSERT_NE(pView->GetScriptOutput(), nullptr);
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
@@ -526,7 +527,7 @@ TEST_F(ChartScriptWindow, WizardBackTestRunsOnTheChartAndItsExportRunsTheSame)
     // The wizard's command brings the same window back, its settings as the run left them.
     Command(cmd::ID_SCRIPT_WIZARD, pFrame);
     EXPECT_EQ(pView->GetScriptWizard(), pWz);
-    for (int n = 0; n < 100 && !IsMappedOnScreen(pWz); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !IsMappedOnScreen(pWz) && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_TRUE(IsMappedOnScreen(pWz));
     EXPECT_TRUE(static_cast<wxRadioButton*>(pWz->FindWindow(CDlgScriptWz::IDC_SIDE_BOTH))->GetValue());
@@ -587,7 +588,7 @@ TEST_F(ChartScriptWindow, WizardUserTechniqueSurvivesACancelledSwitch)
 
     m_board.m_ui.Clear();
     Click(pWz->FindWindow(wxID_OK));
-    for (int n = 0; n < 500 && !pView->GetScriptOutput(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !pView->GetScriptOutput() && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     ASSERT_NE(pView->GetScriptOutput(), nullptr);
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;

@@ -35,6 +35,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,10 @@ void XDo(const std::string& strArgs)
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, int nMs = 5000)
+bool WaitFor(Pred pred, int nMs = zbtest::kStateWaitMs)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+    const auto start = std::chrono::steady_clock::now();
+    while (!pred() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs))
         Pump(10);
     return pred();
 }
@@ -127,8 +129,7 @@ protected:
     {
         const int nPaints = pView->m_nPaints;
         pView->Refresh(false);
-        for (int n = 0; n < 200 && pView->m_nPaints == nPaints; ++n)
-            Pump(10);
+        WaitFor([&] { return pView->m_nPaints != nPaints; });
         Pump(40);
     }
     wxImage Screen(CChartView2* pView)
@@ -165,7 +166,7 @@ protected:
     {
         CChartView2* pView = pFrame->GetView(0);
         ResizeThroughServer(pFrame, nWidth, nHeight);
-        for (int n = 0; n < 500; ++n) {
+        for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
             wxYield();
             if (pFrame->GetSize() == wxSize(nWidth, nHeight) &&
                 pView->Data().m_nClientHeight == std::max(pView->GetClientSize().y, 1))
@@ -181,7 +182,7 @@ protected:
     {
         const int nSlot = m_board.m_pView->OpenChart(0, 0, code, false);
         CChartFrame2* pFrame = nSlot < 0 ? nullptr : Frame(nSlot);
-        if (pFrame && WaitFor([pFrame] { return IsMappedOnScreen(pFrame); }, 2000))
+        if (pFrame && WaitFor([pFrame] { return IsMappedOnScreen(pFrame); }))
             for (wxSize last; last != pFrame->GetSize(); Pump(100))
                 last = pFrame->GetSize();
         return pFrame;
@@ -197,8 +198,7 @@ TEST_F(ChartWindowTest, DoubleClickEnterAndPopupOpenChartsOfTheTile)
     GiveXFocus(m_board.m_pFrame);
     MoveTo(0);
     XDo("click --repeat 2 --delay 80 1");
-    for (int n = 0; n < 100 && Slots().GetOpenCount() == 0; ++n)
-        Pump(20);
+    WaitFor([&] { return Slots().GetOpenCount() != 0; });
     ASSERT_EQ(Slots().GetOpenCount(), 1);
     EXPECT_EQ(Slots().GetDoc(0)->m_strCode, "1000");
     KeepOffBoard(0);
@@ -208,8 +208,7 @@ TEST_F(ChartWindowTest, DoubleClickEnterAndPopupOpenChartsOfTheTile)
     m_board.m_pView->GetCanvas()->SetFocus();
     MoveTo(1);
     XDo("key Return");
-    for (int n = 0; n < 100 && Slots().GetOpenCount() == 1; ++n)
-        Pump(20);
+    WaitFor([&] { return Slots().GetOpenCount() != 1; });
     ASSERT_EQ(Slots().GetOpenCount(), 2);
     EXPECT_EQ(Slots().GetDoc(1)->m_strCode, "1001");
     KeepOffBoard(1);
@@ -218,16 +217,17 @@ TEST_F(ChartWindowTest, DoubleClickEnterAndPopupOpenChartsOfTheTile)
     GiveXFocus(m_board.m_pFrame);
     MoveTo(2);
     wxTimer timer;
+    // The popup opens and closes inside one look of the wait: the timer tells that it showed.
+    bool bMenuSeen = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (m_board.m_pView->GetOpenMenu())
+        if (m_board.m_pView->GetOpenMenu()) {
+            bMenuSeen = true;
             std::system("xdotool key Escape");
+        }
     });
     timer.Start(100);
     XDo("click 3");
-    for (int n = 0; n < 50 && !m_board.m_pView->GetOpenMenu(); ++n)
-        Pump(20);
-    for (int n = 0; n < 50 && m_board.m_pView->GetOpenMenu(); ++n)
-        Pump(20);
+    EXPECT_TRUE(WaitFor([&] { return bMenuSeen && m_board.m_pView->GetOpenMenu() == nullptr; })) << "no popup";
     timer.Stop();
     m_board.Command(cmd::ID_WEEKLY_CHART);
     ASSERT_EQ(Slots().GetOpenCount(), 3);
@@ -393,7 +393,7 @@ protected:
     // The tip and every pixel of the cross's row are gone, outside a window in front.
     static void ExpectGone(const STipScene& s, const wxImage& before, const wxRect& rcFront)
     {
-        EXPECT_TRUE(WaitFor([&] { return !s.TipOnServer(); }, 3000)) << "the tip stays on the screen";
+        EXPECT_TRUE(WaitFor([&] { return !s.TipOnServer(); })) << "the tip stays on the screen";
         std::vector<int> stay;
         WaitFor([&] {
             const wxImage now = s.Row();
@@ -402,7 +402,7 @@ protected:
                 if (!rcFront.Contains(s.rcView.x + x, s.rcView.y + s.nRow) && !Same(now, before, x))
                     stay.push_back(x);
             return stay.empty();
-        }, 3000);
+        });
         EXPECT_TRUE(stay.empty()) << stay.size() << " pixels of the cross stay, the first at x " << stay.front();
     }
     // The user's keys open a modal dialog with the pointer still on the chart; it is checked
@@ -431,7 +431,7 @@ protected:
         }
         for (size_t n = 1; n < way.keys.size(); ++n)
             XDo("key " + std::string(way.keys[n]));
-        EXPECT_TRUE(WaitFor([&] { return bChecked; }, 10000)) << "no dialog";
+        EXPECT_TRUE(WaitFor([&] { return bChecked; })) << "no dialog";
         timer.Stop();
         Pump(100);
     }
@@ -562,7 +562,8 @@ TEST_F(ChartTipTest, AChartOpeningUnderTheRestingPointerShowsItsPictureBeforeThe
     wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
     ASSERT_NE(pLoop, nullptr);
     CChartView2* pView = nullptr;
-    for (int n = 0; n < 3000 && !(pView && pView->m_nPaints > 0); ++n) {
+    for (const auto start = std::chrono::steady_clock::now();
+         !(pView && pView->m_nPaints > 0) && zbtest::WithinStateWait(start);) {
         pLoop->DispatchTimeout(10);
         if (!pView && Frame(0))
             pView = Frame(0)->GetView(0);
@@ -619,8 +620,9 @@ TEST_F(ChartWindowTest, AFocusedDialogBarControlTakesTheKeysItUses)
         click(wxPoint(rc.x + 20, rc.y + rc.height / 2));
         ASSERT_TRUE(WaitFor(inCode)) << "the click left the stock combo without the focus";
         for (int n = 0; n < 12 && wxWindow::FindFocus() != pControl; ++n) {
+            const wxWindow* pBefore = wxWindow::FindFocus();
             key("Tab");
-            Pump(60);
+            WaitFor([&] { return wxWindow::FindFocus() != pBefore; });
         }
         ASSERT_EQ(wxWindow::FindFocus(), pControl) << "Tab did not reach the control";
     };
@@ -885,8 +887,7 @@ TEST_F(ChartWindowTest, AChartMadeSmallerThroughItsWindowShowsTheLayoutOfItsNewS
     ASSERT_TRUE(WaitFor([&] { return pFrame->GetSize() == wxSize(1200, 800); })) << pFrame->GetSize().x;
     Pump(300);
     int nDiffering = -1;
-    for (int n = 0; n < 100 && (nDiffering = differing(onScreen())) != 0; ++n)
-        Pump(20);
+    WaitFor([&] { return (nDiffering = differing(onScreen())) == 0; });
     EXPECT_EQ(nDiffering, 0) << "the screen is not the view's picture of its size";
     const int cx = pView->GetClientSize().x;
     EXPECT_LE(cx, 1200);
@@ -1350,8 +1351,7 @@ TEST_F(ChartWindowTest, WindowPlacesPerSlot)
     const wxRect rcShown = pFrame->GetRect();
     EXPECT_EQ(rcShown.GetPosition(), wxPoint(150, 160));
     pFrame->Close(true);
-    for (int n = 0; n < 50 && Slots().GetOpenCount() > 0; ++n)
-        Pump(20);
+    WaitFor([&] { return Slots().GetOpenCount() == 0; });
     EXPECT_EQ(Slots().GetOpenCount(), 0);
     const wxRect rcStored(CProfileStore().GetInt("WPos", "C0x", -1), CProfileStore().GetInt("WPos", "C0y", -1),
                           CProfileStore().GetInt("WPos", "C0cx", -1), CProfileStore().GetInt("WPos", "C0cy", -1));
@@ -1359,10 +1359,9 @@ TEST_F(ChartWindowTest, WindowPlacesPerSlot)
     // Opened again, the chart takes that place, and closing it keeps it.
     pFrame = Open("1000");
     ASSERT_NE(pFrame, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return pFrame->GetRect() == rcStored; }, 1000)) << pFrame->GetRect().width << "x" << pFrame->GetRect().height;
+    EXPECT_TRUE(WaitFor([&] { return pFrame->GetRect() == rcStored; })) << pFrame->GetRect().width << "x" << pFrame->GetRect().height;
     pFrame->Close(true);
-    for (int n = 0; n < 50 && Slots().GetOpenCount() > 0; ++n)
-        Pump(20);
+    WaitFor([&] { return Slots().GetOpenCount() == 0; });
     EXPECT_EQ(CProfileStore().GetInt("WPos", "C0cy", -1), rcStored.height);
 }
 

@@ -44,12 +44,11 @@ using zbtest::PointerAt;
 using zbtest::PumpEvents;
 using zbtest::XStep;
 
-// Lists of the whole board take longer to fill than the shared default wait allows.
-template <class Pred>
-bool WaitFor(Pred pred, int nMs = 20000)
-{
-    return zbtest::WaitFor(pred, nMs);
-}
+using zbtest::WaitFor;
+
+// How long a click is given to reach its control before it is given again: a click that
+// missed is told from one that is slow to arrive only by time, so this is long too.
+constexpr int kClickArrivesMs = 60000;
 
 // Looks at the first event of a window of kind Window as it is being made: whether the busy
 // pointer shows, and how often the board has painted by then.
@@ -81,7 +80,7 @@ bool ClickInto(const wxWindow& control, Pred hasKeys)
 {
     for (int nTry = 0; nTry < 3; ++nTry) {
         ClickAt(control.GetScreenRect());
-        if (WaitFor(hasKeys, 7000))
+        if (WaitFor(hasKeys, kClickArrivesMs))
             return true;
     }
     return false;
@@ -142,7 +141,7 @@ protected:
         timer.Start(100);
         for (int nTry = 0; nTry < 3 && !bChosen; ++nTry) {
             XStep("click 3");
-            WaitFor([&] { return bChosen && !m_board.m_pView->GetOpenMenu(); }, 3000);
+            WaitFor([&] { return bChosen && !m_board.m_pView->GetOpenMenu(); }, kClickArrivesMs);
         }
         timer.Stop();
         WaitFor([&] { return m_board.m_pView->GetCoInfo() && m_board.m_pView->GetCoInfo()->IsShownOnScreen(); });
@@ -157,7 +156,7 @@ TEST_F(FullBoardListsTest, ChartStockComboHoldsTheBoardAndTakesATypedCodeAndDown
     // The chart's view is made under the busy pointer, over a board drawn again.
     CFirstEventOf<CChartView2> first(*m_board.m_pView);
     const int nPaintsBefore = m_board.m_pView->m_nPaints;
-    CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
+    CChartFrame2* pFrame = OpenByDoubleClick(0);
     ASSERT_NE(pFrame, nullptr);
     ASSERT_TRUE(first.m_bSeen);
     EXPECT_TRUE(first.m_bBusy);
@@ -299,7 +298,7 @@ int CountColours(const wxImage& img, const std::vector<zbtest::SRgb>& colours)
 // list open, closes the dialog and its lines go.
 TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
 {
-    CChartFrame2* pFrame = OpenByDoubleClick(0, 20000);
+    CChartFrame2* pFrame = OpenByDoubleClick(0);
     ASSERT_NE(pFrame, nullptr);
     CChartView2* pView = pFrame->GetView(0);
     CChartDocData& doc = pView->Doc();

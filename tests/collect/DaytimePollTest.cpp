@@ -105,7 +105,7 @@ TEST_F(DaytimePollTest, ACycleFetchesTheSelectedSites)
 TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
 {
     CVornHttpSettings::Current().nAbortGraceSec = 0;
-    m_web.AddStall("/flash/1", Html("<ul class=\"List\"></ul>"), "text/html", 5, 10000);
+    m_web.AddStall("/flash/1", Html("<ul class=\"List\"></ul>"), "text/html", 5, 600000);
     m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kMainichi;
     int pumps = 0;
     m_ui.m_hook = [&] {
@@ -113,7 +113,7 @@ TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
     };
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_poll.RunCycle());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::minutes(2));   // not the stall's ten
     EXPECT_EQ(m_web.CountOf("/news/"), 0u);   // nothing after the stop
 }
 

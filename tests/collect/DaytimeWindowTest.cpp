@@ -34,6 +34,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,9 +46,10 @@ using ::testing::Not;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int nMs = 20000)
+bool WaitFor(const std::function<bool()>& done, int nMs = zbtest::kStateWaitMs)
 {
-    for (int n = 0; n < nMs / 10 && !done(); ++n) {
+    for (const auto start = std::chrono::steady_clock::now();
+         !done() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs);) {
         wxYield();
         wxMilliSleep(10);
     }

@@ -175,7 +175,7 @@ TEST_F(DlgInport0Test, ReservationStartsTheRunOrWaitsForTomorrow)
         // At most a minute ahead; a second of slack, as a start at hh:mm:00 lands on the minute
         // itself and the day fractions round.
         EXPECT_LE(dlg.Reserve().Target() - CDateTime::Now(), 1.0 / 1440 + 1.0 / 86400);
-        EXPECT_TRUE(WaitFor([&] { return dlg.GetTitle().utf8_string() == "データ収集は終了しました。"; }, 75));
+        EXPECT_TRUE(WaitFor([&] { return dlg.GetTitle().utf8_string() == "データ収集は終了しました。"; }, 60 + 180));
         EXPECT_FALSE(dlg.IsBusy());
         dlg.EndModal(CDlgInport0::IDC_BACK);
     });

@@ -25,6 +25,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -40,9 +41,10 @@ void Pump(int nMs = 60)
 }
 
 template <class Pred>
-bool WaitFor(Pred pred, int nMs = 5000)
+bool WaitFor(Pred pred, int nMs = zbtest::kStateWaitMs)
 {
-    for (int n = 0; n < nMs / 10 && !pred(); ++n)
+    const auto start = std::chrono::steady_clock::now();
+    while (!pred() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs))
         Pump(10);
     return pred();
 }
@@ -192,7 +194,7 @@ TEST_F(MaintDialogsTest, CompactionWithAChartOpenReplacesEveryFileAndTheChartGoe
             XDo("click 1");
             WaitFor([&] { return !Enabled(d, CDlgCompactDatabase::IDC_START); }, 5000);
         }
-        EXPECT_TRUE(WaitFor([&] { return Enabled(d, CDlgCompactDatabase::IDC_DETAIL); }, 60000));
+        EXPECT_TRUE(WaitFor([&] { return Enabled(d, CDlgCompactDatabase::IDC_DETAIL); }));
         strShown = Label(d, CDlgCompactDatabase::IDC_TEXT);
         d.EndModal(wxID_CANCEL);
     });
@@ -237,8 +239,8 @@ TEST_F(MaintDialogsTest, TheCompactionDialogStaysAboveAChartTheWindowManagerActi
         GiveXFocus(pChart);
         EXPECT_TRUE(WaitFor([&] { return bChartActivated || IsActiveWindow(pChart); }))
             << "the window manager did not activate the chart";
-        EXPECT_TRUE(WaitFor([&] { return IsStackedAbove(&d, pChart); }, 3000)) << "the chart covers the dialog";
-        EXPECT_TRUE(WaitFor([&] { return IsActiveWindow(&d); }, 3000)) << "the dialog does not take the keys";
+        EXPECT_TRUE(WaitFor([&] { return IsStackedAbove(&d, pChart); })) << "the chart covers the dialog";
+        EXPECT_TRUE(WaitFor([&] { return IsActiveWindow(&d); })) << "the dialog does not take the keys";
         bRan = true;
         d.EndModal(wxID_CANCEL);
     });

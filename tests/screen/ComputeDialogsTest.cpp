@@ -40,6 +40,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -816,14 +817,14 @@ void KeysReachTheChart(CChartFrame2& frame, CChartDocData& chart)
     const wxRect rcView(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize() - wxSize(40, 40));
     const wxImage daily = ServerImage(rcView);
     ASSERT_TRUE(zbtest::XDo("key w"));
-    for (int n = 0; n < 300 && chart.m_param.GetPeriod() != CChartParam::PERIOD_WEEK; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); chart.m_param.GetPeriod() != CChartParam::PERIOD_WEEK && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_EQ(chart.m_param.GetPeriod(), CChartParam::PERIOD_WEEK) << "W did not reach the chart";
-    for (int n = 0; n < 100 && Differing(daily, ServerImage(rcView)) == 0; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); (Differing(daily, ServerImage(rcView)) == 0) && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_GT(Differing(daily, ServerImage(rcView)), 0) << "the weekly bars are not on the screen";
     ASSERT_TRUE(zbtest::XDo("key d"));
-    for (int n = 0; n < 300 && chart.m_param.GetPeriod() != CChartParam::PERIOD_DAY; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); chart.m_param.GetPeriod() != CChartParam::PERIOD_DAY && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     ASSERT_EQ(chart.m_param.GetPeriod(), CChartParam::PERIOD_DAY);
     zbtest::PumpEvents(200);
@@ -861,7 +862,7 @@ void CloseTheChartSavingItsDrawing(CDlgScreenFrame& dlg, CChartFrame2* pFrame, C
     });
     timer.Start(50);
     ASSERT_TRUE(zbtest::XDo("key ctrl+w"));
-    for (int n = 0; n < 1000 && slots.GetOpenCount() > 0; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); slots.GetOpenCount() > 0 && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     timer.Stop();
     SetUserServices(pScripted);
@@ -888,7 +889,7 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     ASSERT_TRUE(click.bOpened);
     EXPECT_FALSE(click.bMapped) << "the list's menu stayed on the screen";
     EXPECT_FALSE(click.bGrabbed) << "the list's menu kept the pointer";
-    for (int n = 0; n < 300 && slots.GetOpenCount() == 0; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); slots.GetOpenCount() == 0 && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     CChartDocData* pChart = slots.GetDoc(0);
     ASSERT_NE(pChart, nullptr);
@@ -899,7 +900,7 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     EXPECT_EQ(MappedPopupCount(), 0) << "the list's menu is still on the screen";
 
     EXPECT_TRUE(IsTransientFor(&dlg, pBoard)) << "the dialog is not owned by the board's frame";
-    for (int n = 0; n < 300 && !(IsActiveWindow(pFrame) && IsStackedAbove(pFrame, &dlg)); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); (!(IsActiveWindow(pFrame) && IsStackedAbove(pFrame, &dlg))) && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_TRUE(IsStackedAbove(pFrame, &dlg)) << "the chart is behind the dialog";
     ASSERT_TRUE(IsActiveWindow(pFrame)) << "the chart is not the active window";
@@ -908,7 +909,7 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     ASSERT_TRUE(zbtest::XDo("key alt+d"));
     zbtest::PumpEvents(200);
     ASSERT_TRUE(zbtest::XDo("key l"));
-    for (int n = 0; n < 100 && !chart.m_bDrawMode; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !chart.m_bDrawMode && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_TRUE(chart.m_bDrawMode) << "作画モード ON 直線 did not reach the chart";
     EXPECT_EQ(MappedPopupCount(), 0) << "the 作画 menu is still on the screen";
@@ -934,7 +935,7 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     zbtest::PumpEvents(100);
     const wxImage during = ServerImage(rcView);
     ASSERT_TRUE(zbtest::XDo("mouseup 1"));
-    for (int n = 0; n < 100 && chart.m_lines.empty(); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); chart.m_lines.empty() && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
     EXPECT_EQ(chart.m_lines.size(), 1u);
     EXPECT_EQ(chart.m_dScaleMax, dScaleMax) << "the drag rescaled the price axis";

@@ -7,12 +7,14 @@
 #include "platform/Text.h"
 #include "platform/ui/WxUserServices.h"
 #include "board/XDisplay.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -95,7 +97,7 @@ TEST(DlgInputScrCnd, BelongsToTheWindowTheUserActedIn)
     pMain->Show();
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(100, 100), wxSize(300, 200));
     pFrame->Show();
-    for (int n = 0; n < 300 && !IsActiveWindow(pFrame); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); !IsActiveWindow(pFrame) && zbtest::WithinStateWait(tWait);) {
         wxYield();
         wxMilliSleep(10);
     }
@@ -108,7 +110,7 @@ TEST(DlgInputScrCnd, BelongsToTheWindowTheUserActedIn)
     bool bOwned = false;
     std::string name;
     AskWith(name, [&](CDlgInputScrCnd* dlg) {
-        for (int n = 0; n < 300 && !IsMappedOnScreen(dlg); ++n) {
+        for (const auto tWait = std::chrono::steady_clock::now(); !IsMappedOnScreen(dlg) && zbtest::WithinStateWait(tWait);) {
             wxYield();
             wxMilliSleep(10);
         }

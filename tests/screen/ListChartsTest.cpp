@@ -28,6 +28,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -176,7 +177,7 @@ protected:
         Pump();
         for (int nTry = 0; nTry < 3 && !state->popped.bArrayHead; ++nTry) {
             XDo("click 3");
-            for (int n = 0; n < 100 && !state->popped.bArrayHead; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); !state->popped.bArrayHead && zbtest::WithinStateWait(tWait);)
                 Pump(20);
         }
         closer.Stop();
@@ -277,7 +278,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
         ASSERT_NE(pFrame, nullptr);
         CChartView2* pView = pFrame->GetView(0);
-        for (int n = 0; n < 500 && pView->m_nPaints == 0; ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); pView->m_nPaints == 0 && zbtest::WithinStateWait(tWait);)
             Pump(10);
         ASSERT_GT(pView->m_nPaints, 0);
         XDo("mousemove 1599 1199");   // nothing hovers over the chart
@@ -296,7 +297,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         };
         // The chart as it settles once opened.
         wxImage before = ScreenImage(rcPicture);
-        for (int n = 0; n < 100 && (Pump(50), differing(before) > 0); ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); ((Pump(50), differing(before) > 0)) && zbtest::WithinStateWait(tWait);)
             before = ScreenImage(rcPicture);
         ASSERT_EQ(differing(before), 0);
 
@@ -315,11 +316,11 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         };
         for (const auto& c : kCovers) {
             c.cover();
-            for (int n = 0; n < 300 && differing(before) == 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); differing(before) == 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             ASSERT_GT(differing(before), 0) << c.what;
             c.uncover();
-            for (int n = 0; n < 300 && differing(before) > 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); differing(before) > 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             EXPECT_EQ(differing(before), 0) << c.what;
         }
@@ -337,13 +338,13 @@ TEST_F(ListChartsTest, ChartFromTheResultListRepaintsAfterBeingCoveredWhileTheDi
         XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));
         XDo("click 1");
         XDo("key w");
-        for (int n = 0; n < 300 && pChart->m_param.GetPeriod() != CChartParam::PERIOD_WEEK; ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); pChart->m_param.GetPeriod() != CChartParam::PERIOD_WEEK && zbtest::WithinStateWait(tWait);)
             Pump(10);
         EXPECT_EQ(pChart->m_param.GetPeriod(), CChartParam::PERIOD_WEEK);
         // So does the chart opened before: M shows its monthly bars.
         GiveXFocus(dynamic_cast<CChartFrame2*>(pEarlier->m_pFrame));
         XDo("key m");
-        for (int n = 0; n < 300 && pEarlier->m_param.GetPeriod() != CChartParam::PERIOD_MONTH; ++n)
+        for (const auto tWait = std::chrono::steady_clock::now(); pEarlier->m_param.GetPeriod() != CChartParam::PERIOD_MONTH && zbtest::WithinStateWait(tWait);)
             Pump(10);
         EXPECT_EQ(pEarlier->m_param.GetPeriod(), CChartParam::PERIOD_MONTH);
         EXPECT_TRUE(dlg.IsModal());
@@ -369,7 +370,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
         // The first item of the row's menu (日足チャート), clicked, opens the row's chart.
         const auto openFromMenu = [&](long nRow) -> CChartFrame2* {
             EXPECT_TRUE(ClickFirstRowMenuItem(dlg, list, nRow).bOpened) << "no menu on row " << nRow;
-            for (int n = 0; n < 200 && Slots().GetOpenCount() == 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); Slots().GetOpenCount() == 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             CChartDocData* pChart = Slots().GetDoc(0);
             if (!pChart)
@@ -380,7 +381,7 @@ TEST_F(ListChartsTest, ChartFromTheResultListClosesWhileTheDialogStaysOpen)
             return dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
         };
         const auto closed = [&] {
-            for (int n = 0; n < 200 && Slots().GetOpenCount() > 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); Slots().GetOpenCount() > 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             return Slots().GetOpenCount() == 0;
         };
@@ -435,14 +436,14 @@ TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
             ASSERT_TRUE(click.bOpened);
             EXPECT_FALSE(click.bMapped) << "the list's menu stayed on the screen";
             EXPECT_FALSE(click.bGrabbed) << "the list's menu kept the pointer";
-            for (int n = 0; n < 500 && Slots().GetOpenCount() == 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); Slots().GetOpenCount() == 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             CChartDocData* pChart = Slots().GetDoc(0);
             ASSERT_NE(pChart, nullptr);
             auto* pFrame = dynamic_cast<CChartFrame2*>(pChart->m_pFrame);
             ASSERT_NE(pFrame, nullptr);
             CChartView2* pView = pFrame->GetView(0);
-            for (int n = 0; n < 300 && pView->m_nPaints == 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); pView->m_nPaints == 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             Pump(300);
             // The pointer rests where the menu's item was: the chart shows nothing for it, or
@@ -472,7 +473,7 @@ TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
             EXPECT_GT(nChanged, (rcRow.width - nLeft) / 2) << "no cross on the screen";
 
             SendCloseRequest(pFrame);
-            for (int n = 0; n < 500 && Slots().GetOpenCount() > 0; ++n)
+            for (const auto tWait = std::chrono::steady_clock::now(); Slots().GetOpenCount() > 0 && zbtest::WithinStateWait(tWait);)
                 Pump(10);
             ASSERT_EQ(Slots().GetOpenCount(), 0);
             Pump(300);   // the next chart's window is made while the program idles

@@ -1,6 +1,7 @@
 #include "tests/screen/RowMenu.h"
 
 #include "board/XDisplay.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -9,6 +10,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,9 +86,9 @@ SRowMenuClick ClickFirstRowMenuItem(wxTopLevelWindow& dlg, wxListCtrl& list, lon
     std::system(("xdotool mousemove " + PointArgs(pt)).c_str());
     Pump(60);
     std::system("xdotool click 3");
-    for (int n = 0; n < 100 && !popup->result.bOpened; ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); !popup->result.bOpened && zbtest::WithinStateWait(tWait);)
         Pump(20);
-    for (int n = 0; n < 400 && (popup->bOpen || (popup->result.bOpened && !popup->bChecked)); ++n)
+    for (const auto tWait = std::chrono::steady_clock::now(); ((popup->bOpen || (popup->result.bOpened && !popup->bChecked))) && zbtest::WithinStateWait(tWait);)
         Pump(10);
     popup->bDone = true;
     popup->click.Stop();

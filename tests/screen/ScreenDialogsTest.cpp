@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -299,7 +300,7 @@ TEST_F(ScreenDialogsTest, OkWithMoreThan5000HitsKeeps5000)
 static void WaitUntilPlaced(const std::function<bool()>& bPlaced)
 {
     // A loaded window manager may take seconds to carry a move or a size out.
-    for (int n = 0; n < 2000 && !bPlaced(); ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); !bPlaced() && zbtest::WithinStateWait(tWait);) {
         wxMilliSleep(10);
         wxYield();
     }

@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(SearchDialogsTest, MemoSearchListsShowsAndDropsItsView)
         EXPECT_EQ(Label(&dlg, CDlgSearchMemo::IDC_COUNT), "検索数：1");
         // The window manager carries out the move and tells the program after it.
         dlg.SetSize(30, 40, dlg.GetSize().GetWidth() + 20, dlg.GetSize().GetHeight() + 10);
-        for (int n = 0; n < 200 && dlg.GetPosition() != wxPoint(30, 40); ++n) {
+        for (const auto tWait = std::chrono::steady_clock::now(); (dlg.GetPosition() != wxPoint(30, 40)) && zbtest::WithinStateWait(tWait);) {
             wxMilliSleep(10);
             wxYield();
         }
@@ -181,7 +182,7 @@ TEST_F(SearchDialogsTest, SplitSearchWithNoSplitStockSaysSo)
     const auto paintedAgain = [this] {
         const int nPaints = m_board.m_pView->m_nPaints;
         m_board.m_pView->GetCanvas()->Refresh(false);
-        for (int n = 0; n < 1000 && m_board.m_pView->m_nPaints == nPaints; ++n) {
+        for (const auto tWait = std::chrono::steady_clock::now(); m_board.m_pView->m_nPaints == nPaints && zbtest::WithinStateWait(tWait);) {
             wxYield();
             wxMilliSleep(10);
         }

@@ -4,10 +4,13 @@
 # keyboard focus, and stacking, focus and ownership are what the window manager makes of them.
 # The server picks a free display number itself and names it once it accepts connections.
 set -u
+# Every wait below looks for the state it needs; its bound (3 minutes) is far above what a loaded
+# machine takes and ends it only where the server or the window manager never comes.
+polls=3600
 numberFile="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -ac 3>"$numberFile" 2>/dev/null &
 server=$!
-for _ in $(seq 1 400); do
+for _ in $(seq 1 "$polls"); do
   grep -q . "$numberFile" && break
   kill -0 "$server" 2>/dev/null || break
   sleep 0.05
@@ -29,7 +32,7 @@ managed=
 for _ in 1 2 3; do
   openbox --sm-disable >"$managerLog" 2>&1 &
   manager=$!
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 "$polls"); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
       managed=1
       break

@@ -24,6 +24,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(AmbiSheet2Test, OkStoresThePagesAndOpenChartsKeepWhatTheyLoaded)
     EXPECT_EQ(store.GetString("Rsi", "MaxDay", ""), "90.000000");
     EXPECT_EQ(open.m_param.m_period[0].m_nScaleTerm, nOpenScale);
     // The open chart was redrawn.
-    for (int n = 0; n < 100 && pView->m_nPaints == nPaints; ++n) {
+    for (const auto tWait = std::chrono::steady_clock::now(); pView->m_nPaints == nPaints && zbtest::WithinStateWait(tWait);) {
         wxYield();
         wxMilliSleep(10);
     }

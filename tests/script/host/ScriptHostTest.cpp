@@ -55,7 +55,7 @@ public:
     bool WaitBreak(size_t n)
     {
         std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(5), [&] { return m_breaks.size() >= n; });
+        return m_cv.wait_for(lock, std::chrono::minutes(3), [&] { return m_breaks.size() >= n; });
     }
     SScriptBreak Break(size_t i)
     {

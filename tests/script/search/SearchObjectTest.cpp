@@ -313,7 +313,7 @@ TEST_F(SearchObjectTest, DebugRunBreaksAfterAFailingFunction)
         bool Wait(size_t n)
         {
             std::unique_lock lock(mutex);
-            return cv.wait_for(lock, std::chrono::seconds(5), [&] { return lines.size() >= n; });
+            return cv.wait_for(lock, std::chrono::minutes(3), [&] { return lines.size() >= n; });
         }
         std::mutex mutex;
         std::condition_variable cv;
