@@ -63,7 +63,11 @@ protected:
     CChartFrame2* OpenByDoubleClick(int nTile = 0, int nWaitMs = kStateWaitMs)
     {
         const int nOpen = Slots().GetOpenCount();
+        // The click goes to the board on the screen with the keys, however late a loaded machine
+        // maps and activates it.
+        WaitFor([&] { return IsMappedOnScreen(m_board.m_pFrame); });
         GiveXFocus(m_board.m_pFrame);
+        WaitFor([&] { return HoldsXFocus(m_board.m_pFrame); });
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
             wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
