@@ -186,6 +186,51 @@ TEST_F(BordEditViewTest, HoverShowsTheQuoteTipInAlignedColumns)
     EXPECT_FALSE(pTip->IsShown());
 }
 
+// The board keeps to the screen's bottom right corner: the tip of a tile in its bottom row or
+// right column, the pointer resting by the tile's outer corner, lies wholly on the screen and
+// off the pointer, as the X server shows it through a connection of its own (below and right of
+// the pointer it ran past the screen's edge).
+TEST_F(BordEditViewTest, TheTipOfATileByTheScreensEdgeStaysOnTheScreen)
+{
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    zbtest::CBordWindow board(200);
+    board.ShowStocks();
+    GiveXFocus(board.m_pFrame);
+    const wxSize screen = ServerScreenSize();
+    CTipWindow* pTip = const_cast<CTipWindow*>(board.m_pView->GetTip());
+    const wxWindow* pCanvas = board.m_pView->GetCanvas();
+    const wxRect rcCanvas(pCanvas->GetScreenPosition(), pCanvas->GetClientSize());
+    ASSERT_GT(rcCanvas.GetBottom(), screen.y - 120) << "the board is not by the screen's bottom edge";
+    const struct {
+        const char* where;
+        int nTile;
+    } kTiles[] = {
+        {"the bottom right tile", CBordLayout::kTiles - 1},
+        {"the bottom row", CBordLayout::kTiles - CBordLayout::kColumns / 2},
+        {"the right column", CBordLayout::kColumns * 3 - 1},
+        {"the bottom left tile", CBordLayout::kTiles - CBordLayout::kColumns},
+    };
+    for (const auto& c : kTiles) {
+        SCOPED_TRACE(c.where);
+        const SBordRect rc = CBordLayout::InnerRect(c.nTile);
+        const wxPoint ptPointer = pCanvas->ClientToScreen(wxPoint(rc.right - 3, rc.bottom - 3));
+        XDo("mousemove " + std::to_string(ptPointer.x) + " " + std::to_string(ptPointer.y));
+        const std::vector<std::string> lines = CBordTipText::MakeLines(board.m_pDoc->m_BordData[c.nTile], false);
+        wxRect rcTip;
+        for (int n = 0; n < kLong / 10; ++n) {
+            rcTip = ServerRect(pTip);
+            if (pTip->IsShown() && pTip->GetLines().size() == lines.size() && pTip->GetLines()[0].utf8_string() == lines[0] &&
+                IsMappedForOthers(pTip) && rcTip == pTip->GetScreenRect())
+                break;
+            Pump(10);
+        }
+        ASSERT_TRUE(pTip->IsShown() && IsMappedForOthers(pTip)) << "no tip";
+        EXPECT_TRUE(wxRect(screen).Contains(rcTip)) << "the tip at (" << rcTip.x << ", " << rcTip.y << ") "
+                                                    << rcTip.width << "x" << rcTip.height << " leaves the screen";
+        EXPECT_FALSE(rcTip.Contains(ptPointer)) << "the tip covers the pointer";
+    }
+}
+
 TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectionPopup)
 {
     zbtest::CBordWindow board(200);
