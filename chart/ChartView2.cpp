@@ -190,7 +190,7 @@ void CChartView2::WatchRestingPointer()
 
 bool CChartView2::FollowsRestingPointer()
 {
-    return !Doc().m_bMouseDown && (m_pTip->IsShown() || !(m_mouse.m_ptCross == CChartMouse::SPoint{}));
+    return !Doc().m_bMouseDown && (m_pTip->IsShown() || m_mouse.FeedbackShown());
 }
 
 void CChartView2::OnPointerWatch()
