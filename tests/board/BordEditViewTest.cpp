@@ -231,6 +231,40 @@ TEST_F(BordEditViewTest, TheTipOfATileByTheScreensEdgeStaysOnTheScreen)
     }
 }
 
+// The stock popup opened by a right click on the tile in the screen's bottom right corner: the
+// toolkit keeps the menu on the screen (above and left of the pointer there), as the X server
+// shows it through a connection of its own.
+TEST_F(BordEditViewTest, TheStockPopupByTheScreensCornerStaysOnTheScreen)
+{
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    zbtest::CBordWindow board(200);
+    board.ShowStocks();
+    GiveXFocus(board.m_pFrame);
+    const wxSize screen = ServerScreenSize();
+    const SBordRect rc = CBordLayout::InnerRect(CBordLayout::kTiles - 1);
+    const wxPoint ptPointer = board.m_pView->GetCanvas()->ClientToScreen(wxPoint(rc.right - 3, rc.bottom - 3));
+    ASSERT_GT(ptPointer.y, screen.y - 120) << "the board is not by the screen's bottom edge";
+    XDo("mousemove " + std::to_string(ptPointer.x) + " " + std::to_string(ptPointer.y));
+    std::vector<wxRect> shown;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!board.m_pView->GetOpenMenu() || !shown.empty())
+            return;
+        shown = MappedPopupRects();
+        if (!shown.empty())
+            std::system("xdotool key Escape");
+    });
+    timer.Start(50);
+    XDo("click 3");
+    for (int n = 0; n < kLong / 20 && (shown.empty() || board.m_pView->GetOpenMenu()); ++n)
+        Pump(20);
+    timer.Stop();
+    ASSERT_FALSE(shown.empty()) << "no menu on the screen";
+    for (const wxRect& rcMenu : shown)
+        EXPECT_TRUE(wxRect(screen).Contains(rcMenu)) << "the menu at (" << rcMenu.x << ", " << rcMenu.y << ") "
+                                                     << rcMenu.width << "x" << rcMenu.height << " leaves the screen";
+}
+
 TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectionPopup)
 {
     zbtest::CBordWindow board(200);
