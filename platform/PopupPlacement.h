@@ -1,8 +1,8 @@
 // Where a window that the program places itself stands: a tip beside the pointer, a drop-down
 // below the control it belongs to. It lies wholly inside the work area of its monitor and never
-// over the point it stands beside: it goes to the other side (above, to the left) where its own
-// side has too little room. Only a window larger than the area along one axis leaves it there,
-// past the area's right or bottom edge (its top left part stays readable). Screen coordinates.
+// over what it stands beside: it goes to the other side (above, to the left) where its own side
+// has too little room. Only a window larger than the area along one axis leaves it there, past
+// the area's right or bottom edge (its top left part stays readable). Screen coordinates.
 #pragma once
 
 struct SScreenRect {
@@ -21,7 +21,8 @@ public:
     static SScreenRect BesidePointer(int px, int py, int nWidth, int nHeight, int nDx, int nDy, const SScreenRect& area);
     // A drop-down of nWidth x nHeight for the control at rcControl: its left edge at the
     // control's and its top at the control's bottom; above the control where there is too little
-    // room below; moved sideways into the area.
+    // room below; moved sideways into the area. Taller than the room on either side, it stays
+    // inside the area over the control.
     static SScreenRect BelowControl(const SScreenRect& rcControl, int nWidth, int nHeight, const SScreenRect& area);
 
 private:
