@@ -53,7 +53,8 @@ const char* const kIntradayTitle = "日中モード";
 const char* const kIntradayRssTitle = "日中モード(RSS)";
 const char* const kRateSearchTitle = "騰落率検索データ";
 constexpr int kGroups = 20;
-// The tip stands below and to the right of the mouse pointer.
+// The tip stands below and to the right of the mouse pointer (above or left of it where that
+// would leave the screen).
 const wxPoint kTipOffset(12, 20);
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
@@ -786,7 +787,7 @@ void CZembraxView::ShowTooltip(int nEntry)
     m_strTip.clear();
     for (const std::string& line : lines)
         m_strTip += (m_strTip.empty() ? "" : "\n") + line;
-    m_pTip->ShowTip(lines, m_pCanvas->ClientToScreen(m_ptMouse + kTipOffset));
+    m_pTip->ShowTip(lines, m_pCanvas->ClientToScreen(m_ptMouse), kTipOffset);
 }
 
 bool CZembraxView::AnySelected() const

@@ -44,7 +44,8 @@ constexpr int kAreaRoomDelayMs = 250;
 // tip or cross shows: a window of another program that comes between tells the view nothing.
 constexpr int kPointerWatchMs = 200;
 
-// The tooltip stands below and right of the pointer, never under it.
+// The tooltip stands below and right of the pointer (above or left of it where that would leave
+// the screen), never under it.
 const wxPoint kTipOffset(14, 20);
 
 // A client rectangle of a double one, limited to the client area (empty when outside).
@@ -189,7 +190,7 @@ void CChartView2::WatchRestingPointer()
 
 bool CChartView2::FollowsRestingPointer()
 {
-    return !Doc().m_bMouseDown && (m_pTip->IsShown() || !(m_mouse.m_ptCross == CChartMouse::SPoint{}));
+    return !Doc().m_bMouseDown && (m_pTip->IsShown() || m_mouse.FeedbackShown());
 }
 
 void CChartView2::OnPointerWatch()
@@ -331,7 +332,7 @@ void CChartView2::StartRestTimer()
 
 void CChartView2::ShowTip(const std::vector<std::string>& lines)
 {
-    m_pTip->ShowTip(lines, ScreenOrigin() + wxPoint(m_mouse.m_ptMouse.x, m_mouse.m_ptMouse.y) + kTipOffset);
+    m_pTip->ShowTip(lines, ScreenOrigin() + wxPoint(m_mouse.m_ptMouse.x, m_mouse.m_ptMouse.y), kTipOffset);
 }
 
 wxWindow* CChartView2::TipWindow()

@@ -129,6 +129,8 @@ public:
     void OnCursorRefresh();
     CChartMouse& Mouse() { return m_mouse; }
     const CTipWindow* GetTip() const { return m_pTip; }
+    // Whether the place of the resting pointer is being asked of the X server now and then.
+    bool WatchesPointer() const { return m_timerPointer.IsRunning(); }
     wxWindow* TipWindow();
 
     // ---- IChartMouseWindow
@@ -180,7 +182,8 @@ private:
     // between, while the pointer moves onto it or it is mapped under the pointer.
     void WatchRestingPointer();
     void OnPointerWatch();
-    // Whether the tip or the cross shows where a pointer rests (no button held down).
+    // Whether the tip or the cross shows where a pointer rests (no button held down): only then
+    // is the pointer watched.
     bool FollowsRestingPointer();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

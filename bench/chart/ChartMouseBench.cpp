@@ -89,7 +89,9 @@ double MoveAndTime(CChartView2* pView, CMoveClock& clock, const wxPoint& pt)
     const int nMoves = clock.m_nMoves;
     WarpPointer(pView->ClientToScreen(pt));
     const CChartMouse::SPoint at{pt.x, pt.y};
-    const auto tracked = [&] { return clock.m_nMoves > nMoves && pView->Mouse().m_ptCross == at; };
+    const auto tracked = [&] {
+        return clock.m_nMoves > nMoves && pView->Mouse().m_ptCross == at && pView->Mouse().FeedbackShown();
+    };
     wxEventLoopBase* pLoop = wxEventLoopBase::GetActive();
     for (const Clock::time_point t0 = Clock::now(); !tracked() && Ms(Clock::now() - t0) < 2000;)
         pLoop->DispatchTimeout(10);

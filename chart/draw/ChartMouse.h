@@ -42,6 +42,10 @@ public:
     void UpdateTip(int x, int y, long long scroll);
     // Sets the hover state and the cursor shape for a point.
     void SetCursorAndHover(int x, int y, long long scroll);
+    // Whether feedback (the cross, a drag's shape) is drawn now. m_ptCross alone does not tell:
+    // it holds the last point also where nothing was drawn there (the cross setting off, a point
+    // beside the plot).
+    bool FeedbackShown() const { return !m_shown.empty(); }
 
     SPoint m_ptCross;               // where the feedback stands; (0, 0) none
     long long m_nCrossScroll = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/DatePicker.h"
 
+#include "platform/ui/DropDownCombo.h"
+
 #include <wx/combo.h>
 #include <wx/calctrl.h>
 #include <wx/generic/calctrlg.h>
@@ -79,7 +81,7 @@ CDatePicker::CDatePicker(wxWindow* pParent, wxWindowID id, const wxDateTime& dat
 {
     Create(pParent, id, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxBORDER_NONE);
     InheritAttributes();
-    m_pCombo = new wxComboCtrl(this, wxID_ANY);
+    m_pCombo = new CDropDownCombo(this, wxID_ANY);
     auto* pPopup = new CDatePopup(*this);
     m_pCombo->SetPopupControl(pPopup);
     m_pCalendar = pPopup;

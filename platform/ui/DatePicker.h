@@ -2,7 +2,8 @@
 // ("2024/12/13"), the short form a Japanese desktop uses for dates, whatever long form the C
 // library's locale gives: the toolkit's own picker on this platform writes that long form
 // ("2024年12月13日") and reads nothing else. An edit with a calendar that drops down, as the
-// toolkit's picker; it sends wxEVT_DATE_CHANGED when the user changes the day.
+// toolkit's picker (the calendar stays inside the work area of the picker's monitor); it sends
+// wxEVT_DATE_CHANGED when the user changes the day.
 #pragma once
 
 #include <wx/compositewin.h>

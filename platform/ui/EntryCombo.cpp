@@ -3,7 +3,7 @@
 #include "platform/ui/EntryPopup.h"
 
 CEntryCombo::CEntryCombo(wxWindow* pParent, wxWindowID id, const wxSize& size, long style)
-    : wxComboCtrl(pParent, id, wxEmptyString, wxDefaultPosition, size, style)
+    : CDropDownCombo(pParent, id, size, style)
 {
     SetPopupControl(new CEntryPopup(m_entries, [this](int n) { Choose(n); }));
     // The edit inside is made a few pixels wide and fitted at the first size event, which may

@@ -3,17 +3,16 @@
 // costs (the toolkit's own combo grows its menu item by item). Editable, it takes a typed text
 // (wxTE_PROCESS_ENTER sends Enter on as wxEVT_TEXT_ENTER); with wxCB_READONLY it is a drop-down
 // list. A choice of the user, from the open list or with the keys, is sent as wxEVT_COMBOBOX
-// with the entry's index.
+// with the entry's index. The drop-down stays inside the work area of the combo's monitor.
 #pragma once
 
 #include "platform/EntryList.h"
-
-#include <wx/combo.h>
+#include "platform/ui/DropDownCombo.h"
 
 #include <string>
 #include <vector>
 
-class CEntryCombo : public wxComboCtrl {
+class CEntryCombo : public CDropDownCombo {
 public:
     CEntryCombo(wxWindow* pParent, wxWindowID id, const wxSize& size, long style = 0);
 

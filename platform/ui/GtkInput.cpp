@@ -26,6 +26,15 @@ void NotifyPopupShown(GObject* pObject, GParamSpec*, gpointer pData)
         (*static_cast<std::function<void()>*>(pData))();
 }
 
+// The pointer device of the display that shows the window, and the window's drawing; none when
+// the window has no drawing yet.
+GdkDevice* PointerOf(wxWindow* pWindow, GdkWindow*& pGdkWindow)
+{
+    pGdkWindow = pWindow ? pWindow->GTKGetDrawingWindow() : nullptr;
+    GdkSeat* pSeat = pGdkWindow ? gdk_display_get_default_seat(gdk_window_get_display(pGdkWindow)) : nullptr;
+    return pSeat ? gdk_seat_get_pointer(pSeat) : nullptr;
+}
+
 void DeleteCallback(gpointer pData, GClosure*)
 {
     delete static_cast<std::function<void()>*>(pData);
@@ -100,9 +109,8 @@ unsigned int CGtkInput::CurrentEventTime()
 
 bool CGtkInput::PointerInWindow(wxWindow* pWindow, int& x, int& y)
 {
-    GdkWindow* pGdkWindow = pWindow ? pWindow->GTKGetDrawingWindow() : nullptr;
-    GdkSeat* pSeat = pGdkWindow ? gdk_display_get_default_seat(gdk_window_get_display(pGdkWindow)) : nullptr;
-    GdkDevice* pPointer = pSeat ? gdk_seat_get_pointer(pSeat) : nullptr;
+    GdkWindow* pGdkWindow = nullptr;
+    GdkDevice* pPointer = PointerOf(pWindow, pGdkWindow);
     if (!pPointer)
         return false;
     gdk_window_get_device_position(pGdkWindow, pPointer, &x, &y, nullptr);
@@ -111,9 +119,8 @@ bool CGtkInput::PointerInWindow(wxWindow* pWindow, int& x, int& y)
 
 bool CGtkInput::PointerOver(wxWindow* pWindow)
 {
-    GdkWindow* pGdkWindow = pWindow ? pWindow->GTKGetDrawingWindow() : nullptr;
-    GdkSeat* pSeat = pGdkWindow ? gdk_display_get_default_seat(gdk_window_get_display(pGdkWindow)) : nullptr;
-    GdkDevice* pPointer = pSeat ? gdk_seat_get_pointer(pSeat) : nullptr;
+    GdkWindow* pGdkWindow = nullptr;
+    GdkDevice* pPointer = PointerOf(pWindow, pGdkWindow);
     if (!pPointer)
         return false;
     // The window of the program under the pointer, none over another program's window.

@@ -8,6 +8,12 @@ wxRect CScreenMetrics::WorkArea()
     return wxDisplay(0u).GetClientArea();
 }
 
+wxRect CScreenMetrics::WorkAreaAt(const wxPoint& pt)
+{
+    const int nDisplay = wxDisplay::GetFromPoint(pt);
+    return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
+}
+
 wxRect CScreenMetrics::VirtualScreen()
 {
     wxRect rcAll;

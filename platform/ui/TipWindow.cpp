@@ -2,6 +2,8 @@
 
 #include "platform/ui/FontTable.h"
 #include "platform/ui/GtkInput.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "platform/PopupPlacement.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -57,7 +59,16 @@ int CTipWindow::LineWidth(const wxString& line)
     return nWidth;
 }
 
-void CTipWindow::ShowTip(const std::vector<std::string>& lines, const wxPoint& ptScreen)
+wxPoint CTipWindow::PlaceBeside(const wxPoint& ptPointer, const wxPoint& offset, const wxSize& size)
+{
+    if (!IsShown() || !m_rcArea.Contains(ptPointer))
+        m_rcArea = CScreenMetrics::WorkAreaAt(ptPointer);
+    const SScreenRect rc = CPopupPlacement::BesidePointer(ptPointer.x, ptPointer.y, size.x, size.y, offset.x, offset.y,
+                                                          {m_rcArea.x, m_rcArea.y, m_rcArea.width, m_rcArea.height});
+    return {rc.x, rc.y};
+}
+
+void CTipWindow::ShowTip(const std::vector<std::string>& lines, const wxPoint& ptPointer, const wxPoint& offset)
 {
     std::vector<wxString> shown;
     shown.swap(m_lines);
@@ -67,6 +78,7 @@ void CTipWindow::ShowTip(const std::vector<std::string>& lines, const wxPoint& p
         nWidth = std::max(nWidth, LineWidth(m_lines.back()));
     }
     const wxSize size(nWidth + 2 * kMargin + 2, LineHeight() * static_cast<int>(m_lines.size()) + 2 * kMargin + 2);
+    const wxPoint ptScreen = PlaceBeside(ptPointer, offset, size);
     if (!IsShown() || size != GetSize()) {
         SetSize(wxRect(ptScreen, size));
         Refresh();

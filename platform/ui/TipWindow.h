@@ -1,5 +1,5 @@
 // A tooltip of our own: a borderless popup beside the mouse, shown at once and updated on every
-// move, drawn in a fixed-pitch font so that right-aligned values stand in one column (the
+// move, wholly inside the work area of the pointer's monitor and never over the pointer, drawn in a fixed-pitch font so that right-aligned values stand in one column (the
 // toolkit's own tooltips wait, and use a proportional font). The board shows the quote of the
 // tile under the mouse in it, the charts the bar and value under the mouse. The pointer goes
 // through it to the window below, as through a tooltip of the toolkit.
@@ -20,8 +20,10 @@ class CTipWindow : public wxPopupWindow {
 public:
     explicit CTipWindow(wxWindow* pParent);
 
-    // Shows the lines with the tip's top left corner at the screen point.
-    void ShowTip(const std::vector<std::string>& lines, const wxPoint& ptScreen);
+    // Shows the lines beside the pointer at the screen point: the tip's top left corner at the
+    // pointer plus the offset, or above or left of the pointer where the tip would leave the
+    // work area of the pointer's monitor.
+    void ShowTip(const std::vector<std::string>& lines, const wxPoint& ptPointer, const wxPoint& offset);
     void HideTip();
     const std::vector<wxString>& GetLines() const { return m_lines; }
     // Where line n starts, in the tip's client coordinates.
@@ -33,10 +35,15 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     int LineHeight();
+    // Where a tip of the size stands for the pointer.
+    wxPoint PlaceBeside(const wxPoint& ptPointer, const wxPoint& offset, const wxSize& size);
     // Draws line n over a cleared row.
     void DrawLine(wxDC& dc, size_t nLine);
 
     std::vector<wxString> m_lines;
     int m_nLineHeight = 0;
     std::unordered_map<wxUniChar::value_type, int> m_advances;
+    // The work area the shown tip keeps inside, asked of the toolkit when the tip shows and when
+    // the pointer leaves it (for another monitor).
+    wxRect m_rcArea;
 };

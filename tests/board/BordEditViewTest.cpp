@@ -187,6 +187,85 @@ TEST_F(BordEditViewTest, HoverShowsTheQuoteTipInAlignedColumns)
     EXPECT_FALSE(pTip->IsShown());
 }
 
+// The board keeps to the screen's bottom right corner: the tip of a tile in its bottom row or
+// right column, the pointer resting by the tile's outer corner, lies wholly on the screen and
+// off the pointer, as the X server shows it through a connection of its own (below and right of
+// the pointer it ran past the screen's edge).
+TEST_F(BordEditViewTest, TheTipOfATileByTheScreensEdgeStaysOnTheScreen)
+{
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    zbtest::CBordWindow board(200);
+    board.ShowStocks();
+    GiveXFocus(board.m_pFrame);
+    const wxSize screen = ServerScreenSize();
+    CTipWindow* pTip = const_cast<CTipWindow*>(board.m_pView->GetTip());
+    const wxWindow* pCanvas = board.m_pView->GetCanvas();
+    const wxRect rcCanvas(pCanvas->GetScreenPosition(), pCanvas->GetClientSize());
+    ASSERT_GT(rcCanvas.GetBottom(), screen.y - 120) << "the board is not by the screen's bottom edge";
+    const struct {
+        const char* where;
+        int nTile;
+    } kTiles[] = {
+        {"the bottom right tile", CBordLayout::kTiles - 1},
+        {"the bottom row", CBordLayout::kTiles - CBordLayout::kColumns / 2},
+        {"the right column", CBordLayout::kColumns * 3 - 1},
+        {"the bottom left tile", CBordLayout::kTiles - CBordLayout::kColumns},
+    };
+    for (const auto& c : kTiles) {
+        SCOPED_TRACE(c.where);
+        const SBordRect rc = CBordLayout::InnerRect(c.nTile);
+        const wxPoint ptPointer = pCanvas->ClientToScreen(wxPoint(rc.right - 3, rc.bottom - 3));
+        XDo("mousemove " + std::to_string(ptPointer.x) + " " + std::to_string(ptPointer.y));
+        const std::vector<std::string> lines = CBordTipText::MakeLines(board.m_pDoc->m_BordData[c.nTile], false);
+        wxRect rcTip;
+        for (int n = 0; n < kLong / 10; ++n) {
+            rcTip = ServerRect(pTip);
+            if (pTip->IsShown() && pTip->GetLines().size() == lines.size() && pTip->GetLines()[0].utf8_string() == lines[0] &&
+                IsMappedForOthers(pTip) && rcTip == pTip->GetScreenRect())
+                break;
+            Pump(10);
+        }
+        ASSERT_TRUE(pTip->IsShown() && IsMappedForOthers(pTip)) << "no tip";
+        EXPECT_TRUE(wxRect(screen).Contains(rcTip)) << "the tip at (" << rcTip.x << ", " << rcTip.y << ") "
+                                                    << rcTip.width << "x" << rcTip.height << " leaves the screen";
+        EXPECT_FALSE(rcTip.Contains(ptPointer)) << "the tip covers the pointer";
+    }
+}
+
+// The stock popup opened by a right click on the tile in the screen's bottom right corner: the
+// toolkit keeps the menu on the screen (above and left of the pointer there), as the X server
+// shows it through a connection of its own.
+TEST_F(BordEditViewTest, TheStockPopupByTheScreensCornerStaysOnTheScreen)
+{
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    zbtest::CBordWindow board(200);
+    board.ShowStocks();
+    GiveXFocus(board.m_pFrame);
+    const wxSize screen = ServerScreenSize();
+    const SBordRect rc = CBordLayout::InnerRect(CBordLayout::kTiles - 1);
+    const wxPoint ptPointer = board.m_pView->GetCanvas()->ClientToScreen(wxPoint(rc.right - 3, rc.bottom - 3));
+    ASSERT_GT(ptPointer.y, screen.y - 120) << "the board is not by the screen's bottom edge";
+    XDo("mousemove " + std::to_string(ptPointer.x) + " " + std::to_string(ptPointer.y));
+    std::vector<wxRect> shown;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!board.m_pView->GetOpenMenu() || !shown.empty())
+            return;
+        shown = MappedPopupRects();
+        if (!shown.empty())
+            std::system("xdotool key Escape");
+    });
+    timer.Start(50);
+    XDo("click 3");
+    for (int n = 0; n < kLong / 20 && (shown.empty() || board.m_pView->GetOpenMenu()); ++n)
+        Pump(20);
+    timer.Stop();
+    ASSERT_FALSE(shown.empty()) << "no menu on the screen";
+    for (const wxRect& rcMenu : shown)
+        EXPECT_TRUE(wxRect(screen).Contains(rcMenu)) << "the menu at (" << rcMenu.x << ", " << rcMenu.y << ") "
+                                                     << rcMenu.width << "x" << rcMenu.height << " leaves the screen";
+}
+
 TEST_F(BordEditViewTest, RightClickOpensTheStockPopupOrWithASelectionTheSelectionPopup)
 {
     zbtest::CBordWindow board(200);

@@ -294,14 +294,17 @@ wxSize ServerScreenSize()
 
 int MappedPopupCount()
 {
+    return OtherConnection() ? static_cast<int>(MappedPopupRects().size()) : -1;
+}
+
+std::vector<wxRect> MappedPopupRects()
+{
+    std::vector<wxRect> rects;
     Display* pDisplay = OtherConnection();
-    if (!pDisplay)
-        return -1;
     Window rootWindow = None, parent = None, *pChildren = nullptr;
     unsigned int nChildren = 0;
-    if (!XQueryTree(pDisplay, RootOf(pDisplay), &rootWindow, &parent, &pChildren, &nChildren))
-        return -1;
-    int nMapped = 0;
+    if (!pDisplay || !XQueryTree(pDisplay, RootOf(pDisplay), &rootWindow, &parent, &pChildren, &nChildren))
+        return rects;
     for (unsigned int n = 0; n < nChildren; ++n) {
         XWindowAttributes attr{};
         if (!XGetWindowAttributes(pDisplay, pChildren[n], &attr))
@@ -309,11 +312,11 @@ int MappedPopupCount()
         // A window manager keeps a window of its own mapped off the screen (its check window).
         const bool bOnScreen = attr.x + attr.width > 0 && attr.y + attr.height > 0;
         if (attr.override_redirect && attr.map_state == IsViewable && bOnScreen)
-            ++nMapped;
+            rects.emplace_back(attr.x, attr.y, attr.width, attr.height);
     }
     if (pChildren)
         XFree(pChildren);
-    return nMapped;
+    return rects;
 }
 
 bool PointerIsGrabbed()

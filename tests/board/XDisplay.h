@@ -44,6 +44,8 @@ void SendCloseRequest(wxTopLevelWindow* pWindow);
 // mapped on the screen now, as the X server has them: read through a connection of its own, so
 // that what the program left unsent in its own connection does not count.
 int MappedPopupCount();
+// Where those windows stand on the screen, read the same way.
+std::vector<wxRect> MappedPopupRects();
 // The window's place on the screen and its size, as the X server holds them, read through a
 // connection of its own; an empty rectangle when the window is not there.
 wxRect ServerRect(wxWindow* pWindow);

@@ -308,6 +308,29 @@ TEST_F(ChartMouseTest, CrossFollowsTheMouseAndTheCaptureFollowsTheCross)
     EXPECT_EQ(OverlayLines(), 12u);
 }
 
+// Only a cross really drawn counts as shown: the last point is kept also where none is drawn.
+TEST_F(ChartMouseTest, OnlyACrossReallyDrawnCountsAsShownFeedback)
+{
+    const struct {
+        const char* what;
+        int nCross;
+        int x, y;
+        bool bShown;
+    } kCases[] = {
+        {"over the plot", 1, 65, 100, true},
+        {"the cross setting off", 0, 65, 100, false},
+        {"beside the plot", 1, 1050, 120, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_mouse.OnCursorRefresh();
+        m_doc->m_param.m_nMouseCross = c.nCross;
+        m_mouse.OnMouseMove(c.x, c.y, 0);
+        EXPECT_EQ((m_mouse.m_ptCross), (CChartMouse::SPoint{c.x, c.y}));
+        EXPECT_EQ(m_mouse.FeedbackShown(), c.bShown);
+    }
+}
+
 TEST_F(ChartMouseTest, TooltipSettingHidesTheBarTipButNotTheMeasure)
 {
     m_doc->m_param.m_nMouseToolTip = 0;

@@ -579,3 +579,45 @@ TEST_F(ChartMouseWindowTest, TooltipFollowsThePointerMovedOntoItAndGoesWhenItLea
     EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
     EXPECT_FALSE(pTip->IsShown());
 }
+
+// The place of the pointer resting on the chart is asked of the X server now and then only while
+// its cross or its tip shows (to notice it leaving onto another program's window): with both
+// turned off by their commands, a resting pointer costs the X server nothing.
+TEST_F(ChartMouseWindowTest, TheRestingPointerIsWatchedOnlyWhileItsCrossOrTipShows)
+{
+    ASSERT_NE(m_pView, nullptr);
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    const struct {
+        const char* what;
+        bool bCross, bTip, bWatched;
+    } kCases[] = {
+        {"the cross and the tip", true, true, true},
+        {"the cross only", true, false, true},
+        {"the tip only", false, true, true},
+        {"neither", false, false, false},
+    };
+    const wxPoint away = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+    const wxPoint a = At(Last() - 10, 1300);
+    const auto toggle = [this](int nId) {
+        wxCommandEvent e(wxEVT_MENU, nId);
+        m_pFrame->ProcessWindowEvent(e);
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MoveTo(away);
+        ASSERT_TRUE(zbtest::WaitFor([&] {
+            return !m_pView->GetTip()->IsShown() && !m_pView->Mouse().FeedbackShown() && !m_pView->WatchesPointer();
+        }, kLong));
+        if ((Doc().m_param.m_nMouseCross != 0) != c.bCross)
+            toggle(cmd::ID_SHOW_CROSS);
+        if ((Doc().m_param.m_nMouseToolTip != 0) != c.bTip)
+            toggle(cmd::ID_SHOW_TOOLTIP);
+        ASSERT_EQ(Doc().m_param.m_nMouseCross != 0, c.bCross);
+        ASSERT_EQ(Doc().m_param.m_nMouseToolTip != 0, c.bTip);
+        MoveTo(a);
+        ASSERT_TRUE(zbtest::WaitFor([&] { return m_pView->Mouse().m_ptMouse == CChartMouse::SPoint{a.x, a.y}; }, kLong));
+        EXPECT_EQ(m_pView->Mouse().FeedbackShown(), c.bCross);
+        EXPECT_EQ(m_pView->GetTip()->IsShown(), c.bTip);
+        EXPECT_EQ(m_pView->WatchesPointer(), c.bWatched);
+    }
+}

@@ -167,9 +167,12 @@ inline void ExpectCrossAndTipAtThePointer(CChartView2& view)
     const CTipWindow* pTip = view.GetTip();
     if (pTip->IsShown()) {
         EXPECT_TRUE(bOver) << "a tooltip with the pointer off the view";
-        const wxPoint ptTip = view.ScreenToClient(pTip->GetScreenPosition());
-        EXPECT_LT(std::abs(ptTip.x - ptPointer.x), 40) << "a tooltip away from the pointer";
-        EXPECT_LT(std::abs(ptTip.y - ptPointer.y), 40) << "a tooltip away from the pointer";
+        // Its nearest point: it stands on either side of the pointer, by the screen's edges.
+        const wxRect rcTip(view.ScreenToClient(pTip->GetScreenPosition()), pTip->GetSize());
+        const int dx = std::max({rcTip.x - ptPointer.x, ptPointer.x - rcTip.GetRight(), 0});
+        const int dy = std::max({rcTip.y - ptPointer.y, ptPointer.y - rcTip.GetBottom(), 0});
+        EXPECT_LT(dx, 40) << "a tooltip away from the pointer";
+        EXPECT_LT(dy, 40) << "a tooltip away from the pointer";
     }
 }
 

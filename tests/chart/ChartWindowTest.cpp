@@ -591,6 +591,86 @@ TEST_F(ChartTipTest, AChartOpeningUnderTheRestingPointerShowsItsPictureBeforeThe
     })) << "no cross after the picture";
 }
 
+// A chart filling the screen (opened by a double click on the board, then maximised), the pointer
+// resting at the four corners and on the four edges of its panes, and dragging to the bottom right
+// corner: the tip, read back from the X server through a connection of its own, lies wholly on
+// the screen and off the pointer. By the right and the bottom edge it stands left of or above
+// the pointer (below and right of it, it ran past the screen's edge).
+TEST_F(ChartTipTest, TheTipStaysOnTheScreenAtTheCornersAndEdgesOfAChartFillingIt)
+{
+    constexpr int kLong = 180000;   // far above what a loaded machine takes
+    GiveXFocus(m_board.m_pFrame);
+    MoveTo(0);
+    XDo("click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return Slots().GetOpenCount() == 1; }, kLong));
+    CChartFrame2* pFrame = Frame(0);
+    ASSERT_TRUE(WaitFor([&] { return IsMappedOnScreen(pFrame); }, kLong));
+    pFrame->Maximize();
+    CChartView2* pView = pFrame->GetView(0);
+    const wxSize screen = ServerScreenSize();
+    const auto fills = [&] {
+        const wxRect rc(pView->GetScreenPosition(), pView->GetClientSize());
+        return rc.GetRight() >= screen.x - 40 && rc.GetBottom() >= screen.y - 80 && rc.x < 40 &&
+               pView->Data().m_nClientHeight == pView->GetClientSize().y && pView->Picture().Width() == rc.width;
+    };
+    ASSERT_TRUE(WaitFor(fills, kLong)) << "the chart does not fill the screen";
+    Settle(pView);
+    CTipWindow* pTip = const_cast<CTipWindow*>(pView->GetTip());
+    const long long scroll = pView->GetScrollPos();
+    const SViewRect& plot = pView->Data().m_rcPlot;
+    const wxSize client = pView->GetClientSize();
+    const int l = int(std::max<long long>(plot.left - scroll, 0)) + 2;
+    const int r = int(std::min<long long>(plot.right - scroll, client.x)) - 3;
+    const int t = int(plot.top) + 2;
+    const int b = std::min(int(plot.bottom), client.y) - 3;
+    // The nearest point inward that has a tip (not on a gap between panes).
+    const auto withTip = [&](wxPoint pt) {
+        const int dy = pt.y > (t + b) / 2 ? -1 : 1;
+        while (pView->Data().MakeBarTip(pt.x, pt.y, scroll).empty() && pt.y > t && pt.y < b)
+            pt.y += dy;
+        return pt;
+    };
+    const struct {
+        const char* where;
+        wxPoint pt;
+    } kPlaces[] = {
+        {"top left corner", {l, t}},        {"top right corner", {r, t}},
+        {"bottom left corner", {l, b}},     {"bottom right corner", {r, b}},
+        {"top edge", {(l + r) / 2, t}},     {"bottom edge", {(l + r) / 2, b}},
+        {"left edge", {l, (t + b) / 2}},    {"right edge", {r, (t + b) / 2}},
+    };
+    const auto expectOnScreenOffPointer = [&](const wxPoint& ptPointer) {
+        wxRect rcTip;
+        ASSERT_TRUE(WaitFor([&] {
+            rcTip = ServerRect(pTip);
+            return pView->Mouse().m_ptMouse == CChartMouse::SPoint{ptPointer.x, ptPointer.y} && pTip->IsShown() &&
+                   IsMappedForOthers(pTip) && rcTip == pTip->GetScreenRect();
+        }, kLong)) << "no tip at the pointer";
+        const wxPoint ptScreen = pView->ClientToScreen(ptPointer);
+        EXPECT_TRUE(wxRect(screen).Contains(rcTip)) << "the tip at (" << rcTip.x << ", " << rcTip.y << ") "
+                                                    << rcTip.width << "x" << rcTip.height << " leaves the screen";
+        EXPECT_FALSE(rcTip.Contains(ptScreen)) << "the tip covers the pointer";
+    };
+    for (const auto& place : kPlaces) {
+        SCOPED_TRACE(place.where);
+        const wxPoint pt = withTip(place.pt);
+        PointerTo(pView->ClientToScreen(pt));
+        expectOnScreenOffPointer(pt);
+    }
+    SCOPED_TRACE("a drag from the middle to the bottom right corner");
+    const wxPoint from = withTip(wxPoint((l + r) / 2, (t + b) / 2));
+    const wxPoint to = withTip(wxPoint(r, b));
+    PointerTo(pView->ClientToScreen(from));
+    ASSERT_TRUE(WaitFor([&] { return pView->Mouse().m_ptMouse == CChartMouse::SPoint{from.x, from.y}; }, kLong));
+    XDo("mousedown 1");
+    ASSERT_TRUE(WaitFor([&] { return pView->Doc().m_bMouseDown; }, kLong));
+    PointerTo(pView->ClientToScreen(to));
+    expectOnScreenOffPointer(to);
+    EXPECT_EQ(pTip->GetLines().size(), 3u) << "not the drag's tip";
+    XDo("mouseup 1");
+    EXPECT_TRUE(WaitFor([&] { return !pView->Doc().m_bMouseDown; }, kLong));
+}
+
 // The dialog bar's controls have the keys they use before the window does: Up and Down move the
 // indicator and candle-width lists, not the price axis; the stock combo takes typed letters,
 // Backspace and Return. A key that a focused list has no use for still acts on the chart. The

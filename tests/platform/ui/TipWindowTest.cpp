@@ -31,6 +31,8 @@ wxPoint ServerPlace(CTipWindow& tip)
     return {};
 }
 
+const wxPoint kOffset(14, 20);   // the tip's corner from the pointer
+
 struct SHiddenTip {
     const char* what;
     int nShownMs;   // how long events run while the tip shows at its first place
@@ -50,11 +52,11 @@ TEST(TipWindowTest, ATipShownAgainStandsAtItsNewPlace)
     for (const SHiddenTip& hidden : cases) {
         SCOPED_TRACE(hidden.what);
         CTipWindow tip(&owner);
-        tip.ShowTip({"始値 1000"}, wxPoint(900, 800));
+        tip.ShowTip({"始値 1000"}, wxPoint(900, 800), kOffset);
         Pump(hidden.nShownMs);
         tip.HideTip();
         Pump(100);
-        tip.ShowTip({"始値 1000"}, wxPoint(300, 250));
+        tip.ShowTip({"始値 1000"}, wxPoint(300, 250) - kOffset, kOffset);
         const wxPoint pt = ServerPlace(tip);
         EXPECT_EQ(pt.x, 300);
         EXPECT_EQ(pt.y, 250);
