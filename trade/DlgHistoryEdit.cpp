@@ -135,7 +135,9 @@ void CDlgHistoryEdit::DeclareWidestValues()
     zbui::FitWidestValue(m_pCoef1, U(widest.m_strCoef1));
     zbui::FitWidestValue(m_pCoef2, U(widest.m_strCoef2));
     zbui::FitWidestValue(m_pCTax, U(widest.m_strCTax));
-    // The amounts shown are worked out from those boxes: as wide as their widest values make them.
+    // The amounts shown are worked out from those boxes: as wide as the largest trade the entry
+    // takes makes them, the largest price (not the widest one typed) times the most shares.
+    widest.m_strPrice = std::to_string(CTradeMoney::kMaxPriceYen);
     const CTradeEntry::SShown shown = widest.Recalc();
     zbui::FitWidestValue(m_pAmount, U(shown.amount));
     zbui::FitWidestValue(m_pFee, U(shown.fee));
@@ -241,10 +243,26 @@ bool CDlgHistoryEdit::ReadTrade(STradeRecord& r, unsigned* pColumns)
 {
     FromControls();
     std::string error;
-    if (m_entry.Check(r, error, pColumns))
+    CTradeEntry::EField field = CTradeEntry::FIELD_KIND;
+    if (m_entry.Check(r, error, pColumns, &field))
         return true;
     UserServices().MessageBox(error, "入力値の確認", MB_OK | MB_ICONEXCLAMATION);
+    FocusToMend(field);
     return false;
+}
+
+void CDlgHistoryEdit::FocusToMend(CTradeEntry::EField field)
+{
+    // In the order of CTradeEntry::EField.
+    wxTextCtrl* const fields[] = {m_pDate, m_pCode, m_pPrice, m_pShares, m_pCoef1, m_pCoef2, m_pCTax};
+    if (field == CTradeEntry::FIELD_KIND) {
+        m_pBuy->SetFocus();
+        return;
+    }
+    // Selected whole, so that what the user types next replaces the refused text.
+    wxTextCtrl* pField = fields[field];
+    pField->SetFocus();
+    pField->SelectAll();
 }
 
 void CDlgHistoryEdit::OnAdd()
