@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <limits>
+
 namespace {
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
@@ -139,7 +141,13 @@ void CDlgHistoryEdit::DeclareWidestValues()
     // takes makes them, the largest price (not the widest one typed) times the most shares.
     widest.m_strPrice = std::to_string(CTradeMoney::kMaxPriceYen);
     const CTradeEntry::SShown shown = widest.Recalc();
-    zbui::FitWidestValue(m_pAmount, U(shown.amount));
+    // A traded amount with decimals is shown exactly while it fits in 64 bits: with two decimals
+    // the largest of them stays under the largest trade's, yet shows more digits.
+    const wxString largest = U(shown.amount);
+    const wxString decimals = U(CTradeMoney::FormatUnits(std::numeric_limits<int64_t>::max(), 2, true));
+    zbui::FitWidestValue(m_pAmount, m_pAmount->GetTextExtent(decimals).x > m_pAmount->GetTextExtent(largest).x
+                                        ? decimals
+                                        : largest);
     zbui::FitWidestValue(m_pFee, U(shown.fee));
     zbui::FitWidestValue(m_pCTaxShown, U(shown.ctax));
 }

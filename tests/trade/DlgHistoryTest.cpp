@@ -405,6 +405,7 @@ TEST_F(DlgHistoryTest, TheAmountsShowWholeForTheLargestTrades)
         {"1234567.8", "1000000", "1,234,567,800,000"},
         {"999999999.9", "100000000", "99,999,999,990,000,000"},
         {"1000000000", "100000000", "100,000,000,000,000,000"},   // the largest the entry takes
+        {"922337203.68", "99999999", "92,233,719,445,662,796.32"},  // the widest exact amount with decimals
     };
     Open([&](CDlgHistory& dlg) {
         Select(dlg.GetList(), 8);
