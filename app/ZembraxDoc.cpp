@@ -97,10 +97,13 @@ void CZembraxDoc::OnBrokerExchange()
 {
     std::string strFolder, strVersion;
     // The tool's folder and version are settings of this program, kept in the dialog: when
-    // they are missing the user may set them there before any exchange.
-    if (!CDLJShareFunc().GetMSPath(strFolder, strVersion) &&
-        UserServices().MessageBox("MarketSpeedのデータフォルダとバージョンを設定しますか？", "",
-                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    // they are missing one question says what is missing and lets the user set them there
+    // before any exchange.
+    const CDLJShareFunc::ESettings settings = CDLJShareFunc::ReadMSPath(strFolder, strVersion);
+    if (settings != CDLJShareFunc::ESettings::Usable &&
+        UserServices().MessageBox(CDLJShareFunc::LackText(settings, strFolder) +
+                                      "\n\nMarketSpeedのデータフォルダとバージョンを設定しますか？",
+                                  "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     CDlgDLJUtili2 dlg(GetDocumentWindow(), m_BordData, m_NameCount);
     dlg.m_strVersion = strVersion;

@@ -25,20 +25,47 @@ void ShowError(int line, const char* message)
 
 bool CDLJShareFunc::GetMSPath(std::string& folder, std::string& version)
 {
-    CProfileStore profile;
-    folder = profile.GetString(kSection, "Path", "");
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    switch (ReadMSPath(folder, version)) {
+    case ESettings::Usable:
+        return true;
+    case ESettings::NoFolder:
+    case ESettings::FolderMissing:
         ShowError(__LINE__, "Market Speedが見つかりません。");
         return false;
-    }
-    version = profile.GetString(kSection, "Version", "");
-    if (version.empty()) {
+    case ESettings::NoVersion:
         ShowError(__LINE__, "MarketSpeed.exeの情報取得に失敗しました。");
         return false;
     }
-    return true;
+    return false;
+}
+
+CDLJShareFunc::ESettings CDLJShareFunc::ReadMSPath(std::string& folder, std::string& version)
+{
+    CProfileStore profile;
+    folder = profile.GetString(kSection, "Path", "");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty())
+        return ESettings::NoFolder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return ESettings::FolderMissing;
+    version = profile.GetString(kSection, "Version", "");
+    return version.empty() ? ESettings::NoVersion : ESettings::Usable;
+}
+
+std::string CDLJShareFunc::LackText(ESettings settings, const std::string& folder)
+{
+    switch (settings) {
+    case ESettings::NoFolder:
+        return "MarketSpeedのデータフォルダが設定されていません。";
+    case ESettings::FolderMissing:
+        return "MarketSpeedのデータフォルダが見つかりません。\n" + folder;
+    case ESettings::NoVersion:
+        return "MarketSpeedのバージョンが設定されていません。";
+    case ESettings::Usable:
+        break;
+    }
+    return std::string();
 }
 
 bool CDLJShareFunc::SetMSPath(const std::string& folder, const std::string& version)

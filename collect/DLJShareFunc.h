@@ -13,9 +13,16 @@ class CDLJShareFunc {
 public:
     virtual ~CDLJShareFunc() = default;
 
+    // What the settings lack for the tool's files to be found.
+    enum class ESettings { Usable, NoFolder, FolderMissing, NoVersion };
+
     // The tool's data folder (no trailing '/') and its version text; false after the message
     // when the folder is not set or missing, or the version is not set.
     bool GetMSPath(std::string& folder, std::string& version);
+    // The same settings read without a message, and what they lack.
+    static ESettings ReadMSPath(std::string& folder, std::string& version);
+    // What the settings lack, in the user's words (folder: the one set).
+    static std::string LackText(ESettings settings, const std::string& folder);
     // Stores both settings; false when the profile cannot be written.
     static bool SetMSPath(const std::string& folder, const std::string& version);
     // The major version: the first two characters without ",", as a decimal number

@@ -22,13 +22,13 @@ bool IsBlankLine(const std::string& line) {
 
 // Splits the file's text into lines without their breaks; a final line break ends the last
 // line and starts no empty one.
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         start = end + 1;
@@ -36,13 +36,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// The file's text in the program's: UTF-8 when it starts with a BOM or reads as UTF-8 (see
-// zb::IsUtf8FileText), else CP932.
-std::string FileText(std::string_view raw) {
+// The lines of the file's bytes in the program's text: UTF-8 when it starts with a BOM or reads
+// as UTF-8 (see zb::FileCodeOf), else CP932. ASCII and UTF-8 are split as they were read.
+std::vector<std::string> FileLines(std::string_view raw) {
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
     const bool bom = raw.substr(0, kBom.size()) == kBom;
     if (bom) raw.remove_prefix(kBom.size());
-    return zb::IsUtf8FileText(raw, bom) ? std::string(raw) : zb::Cp932ToUtf8(raw);
+    if (zb::FileCodeOf(raw, bom) == zb::EFileCode::Cp932) return SplitLines(zb::Cp932ToUtf8(raw));
+    return SplitLines(raw);
 }
 
 // The file's lines in the program's text; false when the file cannot be opened or read, which
@@ -59,7 +60,7 @@ bool ReadLines(const std::string& path, CErrorReporter& reporter, std::vector<st
         reporter.ReportException(&error, __FILE__, __LINE__, "CHistQuotes2::ReadFile", "");
         return false;
     }
-    lines = SplitLines(FileText(raw));
+    lines = FileLines(raw);
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <limits>
+
 namespace {
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
@@ -135,9 +137,17 @@ void CDlgHistoryEdit::DeclareWidestValues()
     zbui::FitWidestValue(m_pCoef1, U(widest.m_strCoef1));
     zbui::FitWidestValue(m_pCoef2, U(widest.m_strCoef2));
     zbui::FitWidestValue(m_pCTax, U(widest.m_strCTax));
-    // The amounts shown are worked out from those boxes: as wide as their widest values make them.
+    // The amounts shown are worked out from those boxes: as wide as the largest trade the entry
+    // takes makes them, the largest price (not the widest one typed) times the most shares.
+    widest.m_strPrice = std::to_string(CTradeMoney::kMaxPriceYen);
     const CTradeEntry::SShown shown = widest.Recalc();
-    zbui::FitWidestValue(m_pAmount, U(shown.amount));
+    // A traded amount with decimals is shown exactly while it fits in 64 bits: with two decimals
+    // the largest of them stays under the largest trade's, yet shows more digits.
+    const wxString largest = U(shown.amount);
+    const wxString decimals = U(CTradeMoney::FormatUnits(std::numeric_limits<int64_t>::max(), 2, true));
+    zbui::FitWidestValue(m_pAmount, m_pAmount->GetTextExtent(decimals).x > m_pAmount->GetTextExtent(largest).x
+                                        ? decimals
+                                        : largest);
     zbui::FitWidestValue(m_pFee, U(shown.fee));
     zbui::FitWidestValue(m_pCTaxShown, U(shown.ctax));
 }
@@ -241,10 +251,26 @@ bool CDlgHistoryEdit::ReadTrade(STradeRecord& r, unsigned* pColumns)
 {
     FromControls();
     std::string error;
-    if (m_entry.Check(r, error, pColumns))
+    CTradeEntry::EField field = CTradeEntry::FIELD_KIND;
+    if (m_entry.Check(r, error, pColumns, &field))
         return true;
     UserServices().MessageBox(error, "入力値の確認", MB_OK | MB_ICONEXCLAMATION);
+    FocusToMend(field);
     return false;
+}
+
+void CDlgHistoryEdit::FocusToMend(CTradeEntry::EField field)
+{
+    // In the order of CTradeEntry::EField.
+    wxTextCtrl* const fields[] = {m_pDate, m_pCode, m_pPrice, m_pShares, m_pCoef1, m_pCoef2, m_pCTax};
+    if (field == CTradeEntry::FIELD_KIND) {
+        m_pBuy->SetFocus();
+        return;
+    }
+    // Selected whole, so that what the user types next replaces the refused text.
+    wxTextCtrl* pField = fields[field];
+    pField->SetFocus();
+    pField->SelectAll();
 }
 
 void CDlgHistoryEdit::OnAdd()

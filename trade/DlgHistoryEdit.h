@@ -53,6 +53,8 @@ private:
     // Reads and checks the fields (pColumns: the columns to store); false after telling the
     // user what is wrong.
     bool ReadTrade(STradeRecord& r, unsigned* pColumns = nullptr);
+    // After a refusal: the focus in the field to mend, its text selected.
+    void FocusToMend(CTradeEntry::EField field);
 
     CDaoDatabase& m_db;
     wxTextCtrl* m_pName = nullptr;

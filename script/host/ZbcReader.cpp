@@ -36,7 +36,7 @@ bool CZbcReader::Decode(std::string_view bytes, std::string& text, std::string& 
     const bool bom = bytes.substr(0, kBom.size()) == kBom;
     if (bom)
         bytes.remove_prefix(kBom.size());
-    const bool utf8 = zb::IsUtf8FileText(bytes, bom);
+    const bool utf8 = zb::FileCodeOf(bytes, bom) != zb::EFileCode::Cp932;
     return ForEachLine(bytes, [&](std::string_view line, int n) {
         if (utf8) {
             text.append(line);

@@ -63,9 +63,12 @@ void InModalWhenShown(std::function<void(T&)> action)
         if (!pFound && ++*checks < 6000)
             return;
         pTimer->Stop();
+        // The timer goes at the next events, which an action that lets events run meets while
+        // it runs: it runs from a copy of its own.
+        const std::function<void(T&)> run = action;
         wxTheApp->CallAfter([pTimer] { delete pTimer; });
         if (pFound)
-            AnswerModal(*pFound, [&] { action(*pFound); });
+            AnswerModal(*pFound, [&] { run(*pFound); });
         else
             ADD_FAILURE() << "no modal dialog";
     });

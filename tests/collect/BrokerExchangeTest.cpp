@@ -173,19 +173,47 @@ TEST_F(BrokerExchangeTest, DialogFollowsTheToolVersion)
     EXPECT_EQ(version, "6.1.0.0");
 }
 
-TEST_F(BrokerExchangeTest, MissingToolFolderOpensNothingUnlessTheUserSetsItUp)
+// Without usable settings the command asks once, in one box that says what is missing, whether
+// to set them: No opens nothing, Yes opens the dialog where they are set.
+TEST_F(BrokerExchangeTest, MissingSettingsAreOneQuestionThatOpensTheDialogOnYes)
 {
-    CDLJShareFunc::SetMSPath(m_home.File("gone"), "6");
-    m_board.Command(cmd::ID_BROKER_EXCHANGE);   // "no" is the default answer
-    const std::vector<std::string> shown = m_board.m_ui.Messages();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[0].find("Market Speedが見つかりません。"), std::string::npos);
-    EXPECT_EQ(shown[1], "MarketSpeedのデータフォルダとバージョンを設定しますか？");
+    const struct {
+        const char* what;
+        std::string folder, version;
+        std::string told;
+    } kCases[] = {
+        {"nothing set", "", "", "MarketSpeedのデータフォルダが設定されていません。"},
+        {"a folder that is gone", m_home.File("gone"), "6", "MarketSpeedのデータフォルダが見つかりません。\n" + m_home.File("gone")},
+        {"no version", Folder(), "", "MarketSpeedのバージョンが設定されていません。"},
+    };
+    const std::string question = "\n\nMarketSpeedのデータフォルダとバージョンを設定しますか？";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CDLJShareFunc::SetMSPath(c.folder, c.version);
+        const size_t nBefore = m_board.m_ui.Messages().size();
+        m_board.Command(cmd::ID_BROKER_EXCHANGE);   // "no" is the default answer
+        const std::vector<std::string> shown = m_board.m_ui.Messages();
+        ASSERT_EQ(shown.size(), nBefore + 1);
+        EXPECT_EQ(shown.back(), c.told + question);
+        EXPECT_EQ(m_board.m_ui.Entries().back().style & MB_TYPEMASK, MB_YESNO);
 
-    m_board.m_ui.QueueAnswer(IDOK);
+        m_board.m_ui.QueueAnswer(IDYES);
+        bool bOpened = false;
+        InModal<CDlgDLJUtili2>([&](CDlgDLJUtili2& d) {
+            bOpened = true;
+            d.EndModal(wxID_CANCEL);
+        });
+        m_board.Command(cmd::ID_BROKER_EXCHANGE);
+        EXPECT_TRUE(bOpened);
+        EXPECT_EQ(m_board.m_ui.Messages().size(), nBefore + 2);
+    }
+
+    // Set in the dialog, they are the tool's from then on.
+    CDLJShareFunc::SetMSPath("", "");
     m_board.m_ui.QueueAnswer(IDYES);
     InModal<CDlgDLJUtili2>([this](CDlgDLJUtili2& d) {
         static_cast<wxTextCtrl*>(d.FindWindow(CDlgDLJUtili2::IDC_FOLDER))->SetValue(wxString::FromUTF8(Folder()));
+        static_cast<wxTextCtrl*>(d.FindWindow(CDlgDLJUtili2::IDC_VERSION))->SetValue("6.1.0.0");
         EXPECT_TRUE(d.OnSaveSettings());
         d.EndModal(wxID_CANCEL);
     });

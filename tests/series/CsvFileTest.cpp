@@ -253,6 +253,9 @@ TEST(CsvFile, ReadsEitherCodeAndTellsAFileWithoutData) {
         {"UTF-8 with BOM and header", bom + header + "\r\n" + bar, 1, ""},
         {"UTF-8 with BOM, no header", bom + bar + bar.substr(0, 9) + "7" + bar.substr(10), 2, ""},
         {"UTF-8 without BOM", header + "\n" + bar, 1, ""},
+        {"ASCII alone", bar, 1, ""},
+        {"UTF-8 with Japanese, no BOM", "日付\n" + bar, 1, "[line: 1] 日付\n区切りのカンマ"},
+        {"CP932 with Japanese", zb::Utf8ToCp932("日付\n") + bar, 1, "[line: 1] 日付\n区切りのカンマ"},
         {"CP932 half-width katakana", zb::Utf8ToCp932("ﾃｽ\n") + bar, 1, "[line: 1] ﾃｽ\n区切りのカンマ"},
         {"empty", "", 0, "@ にはデータがありません。"},
         {"BOM only", bom, 0, "@ にはデータがありません。"},
@@ -266,7 +269,9 @@ TEST(CsvFile, ReadsEitherCodeAndTellsAFileWithoutData) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
         CHistQuotes2 series;
         EXPECT_EQ(series.ReadFile(path, 0, 0), c.bars) << c.name;
-        if (c.bars > 0) EXPECT_EQ(series.m_dqQuote.back().close, 11) << c.name;
+        if (c.bars > 0) {
+            EXPECT_EQ(series.m_dqQuote.back().close, 11) << c.name;
+        }
         if (!*c.told) {
             EXPECT_TRUE(ui.Messages().empty()) << c.name << ": " << ui.Messages()[0];
             continue;
@@ -275,6 +280,8 @@ TEST(CsvFile, ReadsEitherCodeAndTellsAFileWithoutData) {
         std::string told = c.told;
         if (told[0] == '@') told.replace(0, 1, path);
         EXPECT_EQ(ui.Messages()[0].rfind(told, 0), 0u) << c.name << ": " << ui.Messages()[0];
-        if (!c.bars) EXPECT_NE(ui.Messages()[0].find(header + " の順に"), std::string::npos) << ui.Messages()[0];
+        if (!c.bars) {
+            EXPECT_NE(ui.Messages()[0].find(header + " の順に"), std::string::npos) << ui.Messages()[0];
+        }
     }
 }

@@ -10,6 +10,8 @@
 #include "chart/model/ChartSlots.h"
 #include "tests/chart/ChartFixture.h"
 #include "platform/jet/DaoDatabase.h"
+#include "platform/ui/MessageDlg.h"
+#include "platform/ui/WxUserServices.h"
 #include "support/FlushFaults.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
@@ -27,8 +29,11 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -83,6 +88,77 @@ void Select(CMyListCtrl* pList, long row)
 {
     pList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
+
+// A user's step through the X server: a key, a click, typed text.
+void XDo(const std::string& strArgs)
+{
+    ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs;
+}
+
+// Lets events run until `done` holds; the bound is far above what a busy machine takes.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int n = 0; n < 30000 && !done(); ++n) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+// A click of the left button in the middle of a control, where a user gives it.
+void ClickInto(wxWindow* pCtrl)
+{
+    ASSERT_NE(pCtrl, nullptr);
+    const wxPoint pt = pCtrl->ClientToScreen(wxPoint(pCtrl->GetSize().x / 2, pCtrl->GetSize().y / 2));
+    XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1");
+}
+
+// Replaces a field's text as a user does: a click into it, Ctrl+A, then the keys of the new text.
+void TypeInto(wxTextCtrl* pField, const std::string& text)
+{
+    ASSERT_NE(pField, nullptr);
+    ClickInto(pField);
+    ASSERT_TRUE(PumpUntil([pField] { return wxWindow::FindFocus() == pField; })) << "the click gave no focus";
+    XDo("key ctrl+a BackSpace");
+    if (!text.empty())
+        XDo("type --delay 20 '" + text + "'");
+    EXPECT_TRUE(PumpUntil([&] { return pField->GetValue().utf8_string() == text; }))
+        << "typed " << text << ", the field shows " << pField->GetValue().utf8_string();
+}
+
+// Answers every message box with Return once the window manager has made it the active window,
+// noting its text, as a user reads and closes it.
+class CBoxReader {
+public:
+    CBoxReader()
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* pWindow : wxTopLevelWindows) {
+                auto* pBox = dynamic_cast<CMessageDlg*>(pWindow);
+                if (pBox && pBox->IsModal() && pBox != m_pAnswered && IsActiveWindow(pBox)) {
+                    m_pAnswered = pBox;
+                    m_texts.push_back(pBox->GetText());
+                    XDo("key Return");
+                }
+            }
+        });
+        m_timer.Start(50);
+    }
+    // True while a box of the program is on the screen.
+    static bool BoxShown()
+    {
+        for (wxWindow* pWindow : wxTopLevelWindows)
+            if (dynamic_cast<CMessageDlg*>(pWindow) && pWindow->IsShown() && !pWindow->IsBeingDeleted())
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> m_texts;
+
+private:
+    wxTimer m_timer;
+    wxWeakRef<wxWindow> m_pAnswered;   // null again once that box is gone
+};
 
 class DlgHistoryTest : public ::testing::Test {
 protected:
@@ -327,7 +403,9 @@ TEST_F(DlgHistoryTest, TheAmountsShowWholeForTheLargestTrades)
         const char* amount;
     } kTrades[] = {
         {"1234567.8", "1000000", "1,234,567,800,000"},
-        {"999999999.9", "100000000", nullptr},   // the largest the entry takes
+        {"999999999.9", "100000000", "99,999,999,990,000,000"},
+        {"1000000000", "100000000", "100,000,000,000,000,000"},   // the largest the entry takes
+        {"922337203.68", "99999999", "92,233,719,445,662,796.32"},  // the widest exact amount with decimals
     };
     Open([&](CDlgHistory& dlg) {
         Select(dlg.GetList(), 8);
@@ -350,6 +428,90 @@ TEST_F(DlgHistoryTest, TheAmountsShowWholeForTheLargestTrades)
         });
         dlg.OnEdit();
     });
+}
+
+namespace {
+
+// One step of a user at the trade entry: a field typed into, 追加 clicked, the box read and
+// answered; then where the focus is, what the keys typed next change, and the traded amount shown.
+struct SEntryStep {
+    const char* what;
+    int nField;              // the field typed into
+    const char* typed;
+    const char* told;        // the box's text
+    int nMend;               // the field that must hold the focus after the box, 0: none
+    const char* mended;      // typed there next
+    const char* amount;      // 約定代金 as shown then, nullptr: not read
+};
+
+void TakeStep(CDlgHistoryEdit& e, const SEntryStep& step, CBoxReader& reader)
+{
+    TypeInto(Ctrl<wxTextCtrl>(&e, step.nField), step.typed);
+    const size_t nTold = reader.m_texts.size();
+    ClickInto(e.FindWindow(CDlgHistoryEdit::ID_ADD));
+    ASSERT_TRUE(PumpUntil([&] { return reader.m_texts.size() > nTold && !CBoxReader::BoxShown(); })) << "no box came";
+    EXPECT_EQ(reader.m_texts.back(), step.told);
+    // The window manager hands the keyboard back to the entry, and GTK the focus within it to
+    // the control that had it last.
+    ASSERT_TRUE(PumpUntil([&] { return IsActiveWindow(&e) && HoldsXFocus(&e); })) << "the entry is not active";
+    if (step.nMend) {
+        auto* pMend = Ctrl<wxTextCtrl>(&e, step.nMend);
+        wxWindow* pFocus = wxWindow::FindFocus();
+        EXPECT_EQ(pFocus, pMend) << "the focus is on " << (pFocus ? pFocus->GetLabel().utf8_string() : "nothing");
+        if (pFocus != pMend) {
+            TypeInto(pMend, step.mended);   // the next step starts from a mended field all the same
+            return;
+        }
+        XDo(std::string("type --delay 20 '") + step.mended + "'");
+        EXPECT_TRUE(PumpUntil([&] { return pMend->GetValue().utf8_string() == step.mended; }))
+            << "the keys typed after the box gave " << pMend->GetValue().utf8_string();
+    }
+    if (step.amount) {
+        auto* pAmount = Ctrl<wxStaticText>(&e, CDlgHistoryEdit::IDC_AMOUNT);
+        EXPECT_EQ(pAmount->GetLabel().utf8_string(), step.amount);
+        EXPECT_LE(pAmount->GetTextExtent(pAmount->GetLabel()).x, pAmount->GetClientSize().x)
+            << "the label is narrower than its text";
+    }
+}
+
+} // namespace
+
+// A new trade entered through 売買管理's 追加 as a user enters it, each box answered with Return:
+// a refused entry says what is wrong, and the focus is then in the field to mend with its text
+// selected, so that the keys typed next replace it; the largest trade the entry takes shows its
+// traded amount whole.
+TEST_F(DlgHistoryTest, TheEntryTellsWhatIsWrongFocusesTheFieldToMendAndShowsTheLargestAmountWhole)
+{
+    const SEntryStep kSteps[] = {
+        {"empty code", CDlgHistoryEdit::IDC_CODE, "", "コードを入力して下さい。", CDlgHistoryEdit::IDC_CODE, "1301",
+         nullptr},
+        {"shares of 0", CDlgHistoryEdit::IDC_SHARES, "0", "株数は1から100,000,000までの整数を入力して下さい。",
+         CDlgHistoryEdit::IDC_SHARES, "100000000", nullptr},
+        {"the largest trade", CDlgHistoryEdit::IDC_PRICE, "1000000000", "売買履歴の追加を行いました。", 0, nullptr,
+         "100,000,000,000,000,000"},
+    };
+    CWxUserServices boxes;   // the program's real boxes
+    IUserServices* pScripted = SetUserServices(&boxes);
+    CBoxReader reader;
+    bool bEntered = false;
+    const std::function<void(CDlgHistoryEdit&)> enter = [&](CDlgHistoryEdit& e) {
+        EXPECT_TRUE(PumpUntil([&] { return IsActiveWindow(&e); })) << "the entry never became active";
+        for (const SEntryStep& step : kSteps) {
+            SCOPED_TRACE(step.what);
+            TakeStep(e, step, reader);
+        }
+        bEntered = true;
+        e.EndModal(wxID_OK);
+    };
+    InModal<CDlgHistory>([&](CDlgHistory& dlg) {
+        InModalWhenShown<CDlgHistoryEdit>(enter);
+        ClickInto(dlg.FindWindow(CDlgHistory::ID_ADD));
+        EXPECT_TRUE(PumpUntil([&] { return bEntered; }));
+        dlg.EndModal(wxID_OK);
+    });
+    m_board.Command(cmd::ID_TRADE_HISTORY);
+    SetUserServices(pScripted);
+    EXPECT_TRUE(bEntered);
 }
 
 TEST_F(EmptyHistoryTest, OpensEmptyAndTheFirstTradeEnteredShows)

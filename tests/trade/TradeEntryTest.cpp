@@ -40,29 +40,32 @@ TEST(TradeEntry, ChecksRefuseBadFields)
         std::string CTradeEntry::*field;
         const char* text;
         const char* message;
+        CTradeEntry::EField mend;   // the field the dialog sends the user to
     } bad[] = {
-        {&CTradeEntry::m_strDate, "2024/13/01", "日付が正しくありません。(例 2024/3/15)"},
-        {&CTradeEntry::m_strDate, "yesterday", "日付が正しくありません。(例 2024/3/15)"},
-        {&CTradeEntry::m_strCode, "13011", "コードは4文字以内で入力して下さい。"},
-        {&CTradeEntry::m_strCode, "", "コードは4文字以内で入力して下さい。"},
-        {&CTradeEntry::m_strPrice, "1000000000.1", "株価は0から1,000,000,000までの数値を入力して下さい。"},
-        {&CTradeEntry::m_strPrice, "-0.05", "株価は0から1,000,000,000までの数値を入力して下さい。"},
-        {&CTradeEntry::m_strPrice, "1.2.3", "株価は0から1,000,000,000までの数値を入力して下さい。"},
-        {&CTradeEntry::m_strShares, "0", "株数は1から100,000,000までの整数を入力して下さい。"},
-        {&CTradeEntry::m_strShares, "1.5", "株数は1から100,000,000までの整数を入力して下さい。"},
-        {&CTradeEntry::m_strCoef1, "x", "係数１は数値を入力して下さい。"},
-        {&CTradeEntry::m_strCoef1, "", "係数１は数値を入力して下さい。"},
-        {&CTradeEntry::m_strCoef2, "-1", "係数２は0から10,000,000までの整数を入力して下さい。"},
-        {&CTradeEntry::m_strCoef2, "0.5", "係数２は0から10,000,000までの整数を入力して下さい。"},
-        {&CTradeEntry::m_strCTax, "101", "消費税率は0から100までの数値を入力して下さい。"},
-        {&CTradeEntry::m_strCTax, "100.00001", "消費税率は0から100までの数値を入力して下さい。"},
+        {&CTradeEntry::m_strDate, "2024/13/01", "日付が正しくありません。(例 2024/3/15)", CTradeEntry::FIELD_DATE},
+        {&CTradeEntry::m_strDate, "yesterday", "日付が正しくありません。(例 2024/3/15)", CTradeEntry::FIELD_DATE},
+        {&CTradeEntry::m_strCode, "13011", "コードは4文字以内で入力して下さい。", CTradeEntry::FIELD_CODE},
+        {&CTradeEntry::m_strCode, "", "コードを入力して下さい。", CTradeEntry::FIELD_CODE},
+        {&CTradeEntry::m_strPrice, "1000000000.1", "株価は0から1,000,000,000までの数値を入力して下さい。", CTradeEntry::FIELD_PRICE},
+        {&CTradeEntry::m_strPrice, "-0.05", "株価は0から1,000,000,000までの数値を入力して下さい。", CTradeEntry::FIELD_PRICE},
+        {&CTradeEntry::m_strPrice, "1.2.3", "株価は0から1,000,000,000までの数値を入力して下さい。", CTradeEntry::FIELD_PRICE},
+        {&CTradeEntry::m_strShares, "0", "株数は1から100,000,000までの整数を入力して下さい。", CTradeEntry::FIELD_SHARES},
+        {&CTradeEntry::m_strShares, "1.5", "株数は1から100,000,000までの整数を入力して下さい。", CTradeEntry::FIELD_SHARES},
+        {&CTradeEntry::m_strCoef1, "x", "係数１は数値を入力して下さい。", CTradeEntry::FIELD_COEF1},
+        {&CTradeEntry::m_strCoef1, "", "係数１は数値を入力して下さい。", CTradeEntry::FIELD_COEF1},
+        {&CTradeEntry::m_strCoef2, "-1", "係数２は0から10,000,000までの整数を入力して下さい。", CTradeEntry::FIELD_COEF2},
+        {&CTradeEntry::m_strCoef2, "0.5", "係数２は0から10,000,000までの整数を入力して下さい。", CTradeEntry::FIELD_COEF2},
+        {&CTradeEntry::m_strCTax, "101", "消費税率は0から100までの数値を入力して下さい。", CTradeEntry::FIELD_CTAX},
+        {&CTradeEntry::m_strCTax, "100.00001", "消費税率は0から100までの数値を入力して下さい。", CTradeEntry::FIELD_CTAX},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.text);
         CTradeEntry e = good;
         e.*b.field = b.text;
-        EXPECT_FALSE(e.Check(out, error));
+        CTradeEntry::EField field = CTradeEntry::FIELD_KIND;
+        EXPECT_FALSE(e.Check(out, error, nullptr, &field));
         EXPECT_EQ(error, b.message);
+        EXPECT_EQ(field, b.mend);
     }
     // Any price of 0 to 1e9, any fee rate, any consumption-tax rate of 0 to 100, as typed.
     const struct {
@@ -89,8 +92,10 @@ TEST(TradeEntry, ChecksRefuseBadFields)
     }
     CTradeEntry noKind = good;
     noKind.m_nBuySell = CTradeEntry::KIND_NONE;
-    EXPECT_FALSE(noKind.Check(out, error));
+    CTradeEntry::EField field = CTradeEntry::FIELD_DATE;
+    EXPECT_FALSE(noKind.Check(out, error, nullptr, &field));
     EXPECT_EQ(error, "売買の区分を選んで下さい。");
+    EXPECT_EQ(field, CTradeEntry::FIELD_KIND);
 }
 
 TEST(TradeEntry, StoredSellAndNames)

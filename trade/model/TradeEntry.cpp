@@ -103,7 +103,7 @@ std::string CTradeEntry::LookupName(CDaoDatabase& db, const std::string& code)
     return name.IsNull() ? kUnknownName : name.AsString();
 }
 
-bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pColumns) const
+bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pColumns, EField* pBadField) const
 {
     // A field of a stored trade that still shows its stored value keeps that value as it is,
     // in or out of the entry's ranges; a new trade takes every field as typed.
@@ -119,26 +119,31 @@ bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pCol
     const CDateTime date = CDateTime::Parse(m_strDate);
     int64_t shares = 0, coef2 = 0;
     double price = 0, coef1 = 0, rate = 0;
-    if (bDate && !date.IsValid())
-        strError = "日付が正しくありません。(例 2024/3/15)";
-    else if (bCode && (m_strCode.empty() || CountChars(m_strCode) > 4))
-        strError = "コードは4文字以内で入力して下さい。";
-    else if (bPrice && !(CTradeMoney::ParseNumber(m_strPrice, price) && CTradeMoney::IsEntryPrice(price)))
-        strError = "株価は0から1,000,000,000までの数値を入力して下さい。";
-    else if (bShares && !ParseWithin(m_strShares, 1, CTradeMoney::kMaxShares, shares))
-        strError = "株数は1から100,000,000までの整数を入力して下さい。";
-    else if (bCoef1 && !CTradeMoney::ParseNumber(m_strCoef1, coef1))
-        strError = "係数１は数値を入力して下さい。";
-    else if (bCoef2 && !ParseWithin(m_strCoef2, 0, CTradeMoney::kMaxFixedFee, coef2))
-        strError = "係数２は0から10,000,000までの整数を入力して下さい。";
-    else if (bCTax && !(CTradeMoney::ParseNumber(m_strCTax, rate) && CTradeMoney::IsEntryRate(rate)))
-        strError = "消費税率は0から100までの数値を入力して下さい。";
-    else if (bKind && m_nBuySell != BUY && m_nBuySell != SELL)
-        strError = "売買の区分を選んで下さい。";
-    else
-        strError.clear();
-    if (!strError.empty())
+    const auto refuse = [&strError, pBadField](EField field, const char* text) {
+        strError = text;
+        if (pBadField)
+            *pBadField = field;
         return false;
+    };
+    if (bDate && !date.IsValid())
+        return refuse(FIELD_DATE, "日付が正しくありません。(例 2024/3/15)");
+    if (bCode && m_strCode.empty())
+        return refuse(FIELD_CODE, "コードを入力して下さい。");
+    if (bCode && CountChars(m_strCode) > 4)
+        return refuse(FIELD_CODE, "コードは4文字以内で入力して下さい。");
+    if (bPrice && !(CTradeMoney::ParseNumber(m_strPrice, price) && CTradeMoney::IsEntryPrice(price)))
+        return refuse(FIELD_PRICE, "株価は0から1,000,000,000までの数値を入力して下さい。");
+    if (bShares && !ParseWithin(m_strShares, 1, CTradeMoney::kMaxShares, shares))
+        return refuse(FIELD_SHARES, "株数は1から100,000,000までの整数を入力して下さい。");
+    if (bCoef1 && !CTradeMoney::ParseNumber(m_strCoef1, coef1))
+        return refuse(FIELD_COEF1, "係数１は数値を入力して下さい。");
+    if (bCoef2 && !ParseWithin(m_strCoef2, 0, CTradeMoney::kMaxFixedFee, coef2))
+        return refuse(FIELD_COEF2, "係数２は0から10,000,000までの整数を入力して下さい。");
+    if (bCTax && !(CTradeMoney::ParseNumber(m_strCTax, rate) && CTradeMoney::IsEntryRate(rate)))
+        return refuse(FIELD_CTAX, "消費税率は0から100までの数値を入力して下さい。");
+    if (bKind && m_nBuySell != BUY && m_nBuySell != SELL)
+        return refuse(FIELD_KIND, "売買の区分を選んで下さい。");
+    strError.clear();
 
     out = bNew ? STradeRecord() : *m_stored;
     out.index = m_nIndex;

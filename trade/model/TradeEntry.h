@@ -15,6 +15,8 @@ public:
     static constexpr const char* kUnknownName = "未登録か廃止銘柄です。";
     enum { TAX_WITHHELD = 0, TAX_DECLARED = 1, TAX_NONE = -1 };
     enum { BUY = 0, SELL = 1, KIND_NONE = -1 };
+    // The field a refused entry is to be mended in.
+    enum EField { FIELD_DATE, FIELD_CODE, FIELD_PRICE, FIELD_SHARES, FIELD_COEF1, FIELD_COEF2, FIELD_CTAX, FIELD_KIND };
 
     int32_t m_nIndex = 0; // 0: a new trade
     int m_nTable = 0;
@@ -51,10 +53,11 @@ public:
     static std::string LookupName(CDaoDatabase& db, const std::string& code);
 
     // Checks every field; on success fills the trade to store (a sell with negative shares,
-    // the placeholder name stored as none), else gives the message for the first bad field.
-    // pColumns gets the columns to store (STradeRecord::EColumn bits): every column of a new
-    // trade, the changed ones of a stored trade.
-    bool Check(STradeRecord& out, std::string& strError, unsigned* pColumns = nullptr) const;
+    // the placeholder name stored as none), else gives the message for the first bad field
+    // and, in pBadField, that field. pColumns gets the columns to store (STradeRecord::EColumn
+    // bits): every column of a new trade, the changed ones of a stored trade.
+    bool Check(STradeRecord& out, std::string& strError, unsigned* pColumns = nullptr,
+               EField* pBadField = nullptr) const;
 
     // What the dialog shows while the user types: 約定代金, 手数料, 消費税 ("" for a field
     // that cannot be read).
