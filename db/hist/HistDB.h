@@ -86,8 +86,9 @@ public:
     bool RollbackBars();
     // After a failed commit: a file that had committed could not be taken back yet; the
     // journal stays and the next start (or the next run that adds bars) takes it back. Never
-    // for a commit that another program's journal kept out: no file of it committed.
-    bool UndoLeftForStart() const { return m_bJournalLeft; }
+    // for a commit that another program's journal kept out (no file of it committed), nor for
+    // a run that wrote nothing because an earlier run's take-back waits.
+    bool UndoLeftForStart() const { return m_bUndoLeft; }
     // After a failed commit: every file kept it, but a flush it needed failed (the journal's
     // removal), so it is not known to be on the disk.
     bool KeptUnsure() const { return m_bKeptUnsure; }
@@ -271,7 +272,8 @@ private:
     std::vector<SPendingRecordset> m_pending;
     std::chrono::steady_clock::time_point m_lastPump{};
     CHistJournal m_journal;
-    bool m_bJournalLeft = false;
+    bool m_bJournalLeft = false;  // a journal waits to be taken back before the next write
+    bool m_bUndoLeft = false;     // the last commit over several files failed and left its journal
     bool m_bKeptUnsure = false;
     bool m_bInRun = false;        // between BeginRun and EndRun
     bool m_bRunOwnBox = false;    // the run's caller shows its failure itself
