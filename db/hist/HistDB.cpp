@@ -754,6 +754,9 @@ int CHistDB::AddNew(int* pReset, int* pMode, const std::string& strName, const s
                     double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     PumpSometimes();
+    // A new run begins: what the last one's commit left is no longer its outcome.
+    if (!InAnyTransaction())
+        m_bUndoLeft = false;
     // A commit that could not be taken back is taken back before the next run writes.
     if (m_bJournalLeft && !InAnyTransaction() && !RecoverCommit())
         return HIST_ADD_FAILED;
@@ -881,7 +884,10 @@ bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadO
                             const std::vector<CJetValue>& params)
 {
     // A commit that could not be taken back is taken back before the statement writes.
-    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
+    if (!CloseDB())
+        return false;
+    m_bUndoLeft = false;
+    if (m_bJournalLeft && !RecoverCommit())
         return false;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (!ExecuteInFile(n, strSQL, params, bReadOnly, "CHistDB::ExecuteForAll"))
@@ -895,7 +901,10 @@ bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadO
 bool CHistDB::ExecuteForBord(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                              const std::vector<CJetValue>& params)
 {
-    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
+    if (!CloseDB())
+        return false;
+    m_bUndoLeft = false;
+    if (m_bJournalLeft && !RecoverCommit())
         return false;
     std::vector<std::string> codes;
     try {
