@@ -543,6 +543,7 @@ bool CHistDB::ReportJournalFailure(const fs::filesystem_error& e, const char* fu
 
 bool CHistDB::RecoverCommit(bool bAtStart)
 {
+    m_bHeldOff = false;
     if (!m_journal.Exists()) {
         m_bJournalLeft = false;
         return true;
@@ -673,6 +674,7 @@ bool CHistDB::AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content)
     if (answer == IDRETRY)
         return true;
     m_bRunHeldOff = m_bInRun;
+    m_bHeldOff = true;
     Report(ZB_HERE, "CHistDB::RecoverCommit",
            held + kWaitingRuns + "履歴はそのままです。そのプログラムを終了してから、もう一度実行してください。", false);
     return false;

@@ -119,6 +119,9 @@ public:
     // at the start (bAtStart, as MakeHistDBJ runs it), and only when the user says that its
     // machine no longer runs the program; else it is left, and asked about again at the next start.
     bool RecoverCommit(bool bAtStart = false);
+    // The last recovery stopped because the user chose to go on while another program kept a
+    // file's write lock (the journal is kept; every run that writes waits for it).
+    bool RecoveryHeldOff() const { return m_bHeldOff; }
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
@@ -279,5 +282,6 @@ private:
     bool m_bRunOwnBox = false;    // the run's caller shows its failure itself
     bool m_bRunShown = false;     // the run has shown its one box
     bool m_bRunHeldOff = false;   // the run's user chose to go on while a lock kept recovery off
+    bool m_bHeldOff = false;      // the last recovery ended so
     size_t m_nRunFirstReport = 0; // the run's first report in m_arrReport
 };

@@ -567,6 +567,7 @@ TEST(HistCommitFlush, RecoveryHeldOffByALockKeepsTheJournalAndRunsSayWhyTheyWait
         CUserWhoClosesTheHolder user(holder, true);
         CHistDB hist;
         EXPECT_FALSE(hist.MakeHistDBJ());
+        EXPECT_TRUE(hist.RecoveryHeldOff());
         EXPECT_FALSE(hist.UndoLeftForStart());
         // The files before 05 took their part back; 05 and after wait with the journal.
         const std::string waiting = DaysOfFiles(folder);
@@ -628,7 +629,7 @@ TEST(HistCommitFlush, RecoveryHeldOffByALockWithoutAUserGoesOnWithTheJournalKept
         CHistDB hist;
         const bool bMade = hist.MakeHistDBJ();
         std::fclose(out);
-        (void)!::write(done[1], bMade ? "t" : "f", 1);
+        (void)!::write(done[1], bMade ? "t" : hist.RecoveryHeldOff() ? "h" : "f", 1);
         ::_exit(0);
     }
     ::close(done[1]);
@@ -639,7 +640,7 @@ TEST(HistCommitFlush, RecoveryHeldOffByALockWithoutAUserGoesOnWithTheJournalKept
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(bEnded) << "the start still asks to try again";
-    EXPECT_EQ(made, 'f');
+    EXPECT_EQ(made, 'h') << "t: taken back, f: failed otherwise";
     std::string text;
     {
         std::ifstream in(console);

@@ -880,8 +880,9 @@ TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
             EXPECT_EQ(::pwrite(fd, &none, sizeof none, at), ssize_t(sizeof none));
             ::close(fd);
         }
-        if (c.bBuildBefore)
+        if (c.bBuildBefore) {
             ASSERT_TRUE(MakeJournalOfTheBuildBefore(Journal()));
+        }
         CHistJournal::SContent content;
         std::string why;
         ASSERT_EQ(journal.Find(content, why), CHistJournal::EFound::Read) << why;
