@@ -55,15 +55,36 @@ void CInstanceLock::RefuseHeld(const std::string& strPath, const std::string& st
     Refuse(strPath, strPid.empty() ? "このフォルダを使用中のプロセスがあります。" : "このフォルダを使用中のプロセス: " + strPid);
 }
 
-void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strHost, bool bSharedId)
+void CInstanceLock::RefuseOtherMachine(const std::string& strPath, const std::string& strMark)
 {
     m_bHeldElsewhere = true;
+    m_strHolder = strMark;
     // This machine cannot see whether the program still runs there: only the user can. A line
     // each, so that the box stays as narrow as its longest sentence.
-    Refuse(strPath, "このフォルダを使用中のコンピュータ: " + strHost +
-                        "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
-                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。" +
-                        (bSharedId ? "\n" + CProcessMark::SharedIdText() : std::string()));
+    std::string why = "このフォルダを使用中のコンピュータ: ";
+    why += CProcessMark::OtherMachineOf(strMark);
+    if (CProcessMark::IsUnplaced(strMark)) {
+        why += "\n";
+        why += CProcessMark::UnplacedText();
+    } else {
+        why += "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
+               "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。";
+    }
+    if (CProcessMark::SharesMachineId(strMark)) {
+        why += "\n";
+        why += CProcessMark::SharedIdText();
+    }
+    Refuse(strPath, why);
+}
+
+bool CInstanceLock::AsksWhetherEnded() const
+{
+    return m_bHeldElsewhere && CProcessMark::IsUnplaced(m_strHolder);
+}
+
+void CInstanceLock::TakeHolderAsEnded()
+{
+    CProcessMark::TakeAsEnded(m_strHolder);
 }
 
 void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy)
@@ -77,6 +98,7 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     m_strProblem.clear();
     m_bHeldElsewhere = false;
     m_bWithoutLock = false;
+    m_strHolder.clear();
     std::string strPath = strFolder;
     if (!strPath.empty() && strPath.back() != '/')
         strPath += '/';
@@ -105,16 +127,14 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         const std::string mark = CProcessMark::ReadFrom(fd);
-        const int64_t nWritten = static_cast<int64_t>(st.st_mtime);
-        if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark, nWritten))) {
+        if (err == EWOULDBLOCK || (NoLocksHere(err) && CProcessMark::IsOtherLiveCopy(mark))) {
             close(fd);
             RefuseHeld(strPath, CProcessMark::PidOf(mark));
             return false;
         }
-        const std::string strHost = CProcessMark::OtherMachineOf(mark, nWritten);
-        if (NoLocksHere(err) && !strHost.empty()) {
+        if (NoLocksHere(err) && !CProcessMark::OtherMachineOf(mark).empty()) {
             close(fd);
-            RefuseOtherMachine(strPath, strHost, CProcessMark::SharesMachineId(mark, nWritten));
+            RefuseOtherMachine(strPath, mark);
             return false;
         }
         if (!NoLocksHere(err)) {

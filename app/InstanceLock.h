@@ -5,9 +5,10 @@
 // holds the mark of the process that took it (CProcessMark): it tells the user who holds it,
 // and where the file system keeps no locks it is what keeps a second copy out while the copy it
 // names still runs, or names a copy on another machine that shares the folder (which only the
-// user can tell has ended; a clone of this machine too, which shares its machine id: the file's
-// time tells it, CProcessMark); a file that holds no mark in the program's form names no copy. A
-// normal end clears the mark it wrote.
+// user can tell has ended; a clone of this machine too, which shares its machine id, and a mark
+// of this machine's id whose boot the record of boots cannot place, about which the start asks:
+// CProcessMark); a file that holds no mark in the program's form names no copy. A normal end
+// clears the mark it wrote.
 #pragma once
 
 #include <string>
@@ -41,6 +42,12 @@ public:
     // The last Acquire succeeded on a file system that keeps no locks (an NFS home without its
     // lock service): the file is in use, but nothing keeps a second start out.
     bool WithoutLock() const { return m_bWithoutLock; }
+    // The last Acquire failed, without locks, on a mark of this machine's id whose boot the record
+    // of boots cannot place: only the user can say whether that copy still runs (Problem says why).
+    bool AsksWhetherEnded() const;
+    // The user said that the copy the mark names no longer runs: the next Acquire goes on over it,
+    // and this process takes that boot's marks for this machine's before a restart.
+    void TakeHolderAsEnded();
     // The cause, in words, of a lock file that cannot be opened (errno of the attempt).
     static std::string OpenFailureText(int nError);
     // The cause, in words, of a lock that fails for another reason than a held lock or a file
@@ -51,12 +58,13 @@ private:
     void Refuse(const std::string& strPath, const std::string& strWhy);
     // Another process holds the folder (strPid: its number, when the file tells it).
     void RefuseHeld(const std::string& strPath, const std::string& strPid);
-    // Without locks, the file names a copy of the program on another machine (strHost), which
-    // may be a clone of this one that shares its machine id (bSharedId).
-    void RefuseOtherMachine(const std::string& strPath, const std::string& strHost, bool bSharedId);
+    // Without locks, the file's mark names a copy of the program on another machine, which may be
+    // a clone of this one that shares its machine id, or unplaced.
+    void RefuseOtherMachine(const std::string& strPath, const std::string& strMark);
 
     int m_fd = -1;
-    std::string m_strMark;   // the mark this run wrote into the file
+    std::string m_strMark;     // the mark this run wrote into the file
+    std::string m_strHolder;   // the mark of another machine that the last Acquire found
     std::string m_strProblem;
     bool m_bHeldElsewhere = false;
     bool m_bWithoutLock = false;

@@ -100,19 +100,51 @@ CZembraxDoc* CZembraxApp::GetBordDoc() const
     return docs.empty() ? nullptr : dynamic_cast<CZembraxDoc*>(docs.GetFirst()->GetData());
 }
 
-bool CZembraxApp::CheckInstance()
+bool CZembraxApp::CheckInstance(bool bDeleting)
 {
-    if (wxGetKeyState(WXK_SHIFT))
-        return true;
     const std::string strName = MutexName(*m_pCore);
-    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir)) {
-        if (m_instanceLock.WithoutLock())
-            m_pCore->m_errReporter.Report(ZB_HERE, "CZembraxApp::CheckInstance", NoLocksText(m_pCore->m_strAppDir),
-                                          false);
-        return true;
+    if (!AcquireInstanceLock(strName)) {
+        // A user who said that the copy still runs was told that the start ends.
+        if (!m_instanceLock.AsksWhetherEnded())
+            UserServices().MessageBox(bDeleting ? DeleteRefusedText(strName, m_instanceLock)
+                                                : InstanceLockText(strName, m_instanceLock));
+        return false;
     }
-    UserServices().MessageBox(InstanceLockText(strName, m_instanceLock));
-    return false;
+    if (m_instanceLock.WithoutLock())
+        m_pCore->m_errReporter.Report(ZB_HERE, "CZembraxApp::CheckInstance", NoLocksText(m_pCore->m_strAppDir), false);
+    return true;
+}
+
+bool CZembraxApp::AcquireInstanceLock(const std::string& strName)
+{
+    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
+        return true;
+    if (!m_instanceLock.AsksWhetherEnded())
+        return false;
+    // This machine's id and a boot the record of boots cannot place: only the user can tell
+    // whether that copy still runs.
+    if (UserServices().MessageBox(StartQuestionText(m_instanceLock), "確認",
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    m_instanceLock.TakeHolderAsEnded();
+    return m_instanceLock.Acquire(strName, m_pCore->m_strAppDir);
+}
+
+std::string CZembraxApp::StartQuestionText(const CInstanceLock& lock)
+{
+    return lock.Problem() +
+           "\n\nそのZembraxがもう動いていないとき（このコンピュータの再起動前のものなど）だけ、［はい］を押してください。"
+           "\n起動を続け、途中で終わった取込があれば、このコンピュータで取り消します。"
+           "\nほかのコンピュータでそのZembraxが動いているときは、［いいえ］を押してください。起動をやめます。"
+           "\n\n起動を続けますか？";
+}
+
+std::string CZembraxApp::DeleteRefusedText(const std::string& strMutexName, const CInstanceLock& lock)
+{
+    if (!lock.HeldElsewhere())
+        return InstanceLockText(strMutexName, lock);
+    return "ほかのZembraxがこのフォルダを使用中のため、データベースを削除しません。\n" + lock.Problem() +
+           "\nそのZembraxを終了してから、もう一度ShiftキーとCtrlキーを押しながら起動してください。";
 }
 
 std::string CZembraxApp::InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock)
@@ -209,9 +241,13 @@ bool CZembraxApp::InitInstance()
     if (!CheckProgramFolder(*m_pCore))
         return false;
     CReportLog::Start(ReportLogPath(), m_pCore->m_errReporter);
-    if (!CheckInstance())
+    // Shift skips the check for another copy; with Ctrl too the databases are deleted, which
+    // never happens under a copy that runs on the folder.
+    const bool bShift = wxGetKeyState(WXK_SHIFT);
+    const bool bDelete = bShift && wxGetKeyState(WXK_CONTROL);
+    if ((!bShift || bDelete) && !CheckInstance(bDelete))
         return false;
-    if (wxGetKeyState(WXK_SHIFT) && wxGetKeyState(WXK_CONTROL)) {
+    if (bDelete) {
         m_pCore->OnDbDell();
         return false;
     }

@@ -62,6 +62,11 @@ public:
     // What the user reads when the lock is not taken: another copy runs, or the lock file
     // cannot be used (its own words, naming the file and the cause).
     static std::string InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock);
+    // The start's question on a lock file whose mark this machine cannot place (Problem says why).
+    static std::string StartQuestionText(const CInstanceLock& lock);
+    // Why a start with Shift and Ctrl deletes nothing: another copy runs on the folder, or the
+    // lock file cannot tell.
+    static std::string DeleteRefusedText(const std::string& strMutexName, const CInstanceLock& lock);
     // The report log's line for a program folder whose file system keeps no locks.
     static std::string NoLocksText(const std::string& strFolder);
     // The name of the single-instance lock: "Zembrax" + the market letter.
@@ -79,7 +84,10 @@ private:
     // The windows that code without windows asks through: the overwrite question of the
     // history files, the condition name, the trade-table conversion.
     static void InstallAskers();
-    bool CheckInstance();
+    // Takes the instance lock, or says why not (bDeleting: for the deletion of the databases).
+    bool CheckInstance(bool bDeleting);
+    // Acquire, asking the user about a mark that this machine cannot place.
+    bool AcquireInstanceLock(const std::string& strName);
     // Makes the history files, creates or recovers the main database, brings its layout up to
     // date and converts an old single-file database.
     bool PrepareDatabases();

@@ -61,7 +61,11 @@ int CConsoleUserServices::MessageBox(const std::string& text, const std::string&
     for (int id : buttons)
         names.emplace_back(ButtonName(id));
     const int chosen = Choose(names);
-    return chosen >= 0 ? buttons[static_cast<size_t>(chosen)] : MessageBoxDefault(style);
+    if (chosen >= 0)
+        return buttons[static_cast<size_t>(chosen)];
+    // Nobody is there to change anything between two tries: trying again would ask again for as
+    // long as the cause stays.
+    return (style & MB_TYPEMASK) == MB_RETRYCANCEL ? IDCANCEL : MessageBoxDefault(style);
 }
 
 int CConsoleUserServices::AskButtons(const std::string& text, const std::string& caption,

@@ -1,5 +1,6 @@
 // User services on a terminal: texts go to standard error; questions read an answer from
-// standard input when it is a terminal and take the default button otherwise.
+// standard input when it is a terminal and take the default button otherwise (Cancel where the
+// question is whether to try again: with nobody to act, a retry changes nothing).
 #pragma once
 
 #include "platform/UserServices.h"

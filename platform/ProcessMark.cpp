@@ -1,9 +1,9 @@
 #include "platform/ProcessMark.h"
 
+#include "platform/BootRecord.h"
 #include "platform/Text.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -40,11 +42,6 @@ std::vector<std::string> Words(const std::string& text)
 constexpr const char* kUnknown = "-";
 constexpr const char* kDeleted = " (deleted)";
 constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
-// The kernel's statistics, whose line "btime" says when this boot began.
-constexpr const char* kStatFile = "/proc/stat";
-// How much later than this boot's start a mark's file must be written to be known to be written
-// after it: the file's time comes from the clock of the machine (or file server) that wrote it.
-constexpr int64_t kClockMargin = 5 * 60;
 constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 // The longest host name a machine has, and so the longest a mark holds: each byte as %XX.
 constexpr size_t kMaxHostBytes = 64, kMaxHostWord = 3 * kMaxHostBytes;
@@ -145,6 +142,16 @@ bool SplitLine(const std::string& text, std::vector<std::string>& words)
     }
 }
 
+// The boots of this machine's id whose copy the user said no longer runs, in this process.
+std::mutex g_endedLock;
+std::set<std::string> g_ended;
+
+bool IsTakenAsEnded(const std::string& boot)
+{
+    const std::lock_guard<std::mutex> lock(g_endedLock);
+    return g_ended.count(boot) > 0;
+}
+
 } // namespace
 
 struct CProcessMark::SFields {
@@ -171,71 +178,100 @@ bool CProcessMark::Parse(const std::string& strMark, SFields& fields)
 
 std::string CProcessMark::Own()
 {
-    return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + " " + HostName() + " " + BootId() +
-           " " + MachineId() + "\n";
-}
-
-bool CProcessMark::IsOfThisBoot(const SFields& fields, int64_t nWritten)
-{
-    if (IsOtherMachine(fields, nWritten))
-        return false;
-    const std::string now = BootId();
-    return fields.boot.empty() || fields.boot == kUnknown || now == kUnknown || fields.boot == now;
-}
-
-bool CProcessMark::IsOtherMachine(const SFields& fields, int64_t nWritten)
-{
-    const std::string machine = MachineId();
-    if (!fields.machine.empty() && fields.machine != kUnknown && machine != kUnknown)
-        return fields.machine != machine || IsClone(fields, nWritten);
-    // A machine without an id is told by its host name, when both names are known.
-    const std::string host = HostName();
-    return !fields.host.empty() && fields.host != kUnknown && host != kUnknown && fields.host != host;
-}
-
-bool CProcessMark::IsClone(const SFields& fields, int64_t nWritten)
-{
-    const std::string machine = MachineId();
-    if (fields.machine.empty() || fields.machine == kUnknown || machine == kUnknown || fields.machine != machine)
-        return false;
     const std::string boot = BootId();
-    if (fields.boot.empty() || fields.boot == kUnknown || boot == kUnknown || fields.boot == boot)
-        return false;
-    // This machine before a restart had this one's name and wrote before this boot began.
-    const std::string host = HostName();
-    if (fields.host != kUnknown && host != kUnknown && fields.host != host)
-        return true;
-    const int64_t nBoot = BootTime();
-    return nWritten > 0 && nBoot > 0 && nWritten > nBoot + kClockMargin;
+    // A mark of this boot that outlives it (a kill, a crash) is this machine's own at the next
+    // boot only when the record holds the boot.
+    if (boot != kUnknown)
+        CBootRecord::Note(boot);
+    return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + " " + HostName() + " " + boot + " " +
+           MachineId() + "\n";
 }
 
-std::string CProcessMark::OtherMachineOf(const std::string& strMark, int64_t nWritten)
+CProcessMark::EWhere CProcessMark::Where(const SFields& fields)
+{
+    const std::string machine = MachineId();
+    const std::string now = BootId();
+    const bool bOtherBoot = !fields.boot.empty() && fields.boot != kUnknown && now != kUnknown && fields.boot != now;
+    if (fields.machine.empty() || fields.machine == kUnknown || machine == kUnknown) {
+        // A machine without an id is told by its host name, when both names are known.
+        const std::string host = HostName();
+        if (!fields.host.empty() && fields.host != kUnknown && host != kUnknown && fields.host != host)
+            return EWhere::OtherMachine;
+        return bOtherBoot ? EWhere::EarlierBoot : EWhere::ThisBoot;
+    }
+    if (fields.machine != machine)
+        return EWhere::OtherMachine;
+    if (!bOtherBoot)
+        return EWhere::ThisBoot;
+    if (IsTakenAsEnded(fields.boot))
+        return EWhere::EarlierBoot;
+    switch (CBootRecord::Knows(fields.boot, now)) {
+    case CBootRecord::EKnown::Yes: return EWhere::EarlierBoot;
+    case CBootRecord::EKnown::No: return EWhere::Clone;
+    case CBootRecord::EKnown::Unknown: break;
+    }
+    return EWhere::Unplaced;
+}
+
+std::string CProcessMark::OtherMachineOf(const std::string& strMark)
 {
     SFields fields;
-    if (!Parse(strMark, fields) || !IsOtherMachine(fields, nWritten))
+    if (!Parse(strMark, fields))
+        return std::string();
+    const EWhere where = Where(fields);
+    if (where == EWhere::ThisBoot || where == EWhere::EarlierBoot)
         return std::string();
     if (fields.host == kUnknown)
         return "名前の分からないコンピュータ（ID " + fields.machine.substr(0, 8) + "）";
     // Many machines keep the name their system came with.
     const bool bSameName = fields.host == HostName();
-    if (IsClone(fields, nWritten))
+    if (where == EWhere::Unplaced)
+        return ShownName(fields.host) + "（このコンピュータの再起動前か、マシンIDが同じ別のコンピュータ）";
+    if (where == EWhere::Clone)
         return ShownName(fields.host) +
                (bSameName ? "（同じ名前でマシンIDも同じ別のコンピュータ）" : "（マシンIDが同じ別のコンピュータ）");
     return ShownName(fields.host) + (bSameName ? "（同じ名前の別のコンピュータ）" : "");
 }
 
-bool CProcessMark::SharesMachineId(const std::string& strMark, int64_t nWritten)
+bool CProcessMark::SharesMachineId(const std::string& strMark)
 {
     SFields fields;
-    return Parse(strMark, fields) && IsClone(fields, nWritten);
+    return Parse(strMark, fields) && Where(fields) == EWhere::Clone;
+}
+
+bool CProcessMark::IsUnplaced(const std::string& strMark)
+{
+    SFields fields;
+    return Parse(strMark, fields) && Where(fields) == EWhere::Unplaced;
+}
+
+void CProcessMark::TakeAsEnded(const std::string& strMark)
+{
+    SFields fields;
+    if (!Parse(strMark, fields) || Where(fields) != EWhere::Unplaced)
+        return;
+    const std::lock_guard<std::mutex> lock(g_endedLock);
+    g_ended.insert(fields.boot);
 }
 
 std::string CProcessMark::SharedIdText()
 {
     // A line each, so that a box stays as narrow as its longest sentence.
     return "2台のコンピュータが同じマシンID（/etc/machine-id）を使っています。"
+           "\nその起動は、このコンピュータの起動の記録にありません（記録: " +
+           CBootRecord::Path() +
+           "）。"
+           "\nコンピュータの名前を変えたことや時計が進んでいたことで、複製とみなすことはありません。"
            "\n複製したコンピュータには、それぞれのマシンIDが必要です。複製した方のコンピュータで、"
            "\n/etc/machine-id を空にしてから systemd-machine-id-setup を実行し、再起動してください。";
+}
+
+std::string CProcessMark::UnplacedText()
+{
+    // Missing, unreadable, or begun in this boot: it holds none of the boots before this one.
+    return "このコンピュータの起動の記録（" + CBootRecord::Path() +
+           "）に前回までの起動が残っていないため、"
+           "\nこのコンピュータの再起動前のZembraxか、マシンIDが同じ別のコンピュータのZembraxか分かりません。";
 }
 
 std::string CProcessMark::ShownName(const std::string& strHost)
@@ -263,9 +299,9 @@ std::string CProcessMark::ShownName(const std::string& strHost)
     return shown;
 }
 
-bool CProcessMark::MayStillRun(const std::string& strMark, int64_t nWritten)
+bool CProcessMark::MayStillRun(const std::string& strMark)
 {
-    return !OtherMachineOf(strMark, nWritten).empty() || IsOtherLiveCopy(strMark, nWritten);
+    return !OtherMachineOf(strMark).empty() || IsOtherLiveCopy(strMark);
 }
 
 std::string CProcessMark::PidOf(const std::string& strMark)
@@ -274,11 +310,11 @@ std::string CProcessMark::PidOf(const std::string& strMark)
     return Parse(strMark, fields) ? fields.pid : std::string();
 }
 
-bool CProcessMark::IsOtherLiveCopy(const std::string& strMark, int64_t nWritten)
+bool CProcessMark::IsOtherLiveCopy(const std::string& strMark)
 {
     SFields fields;
     // A mark of another machine, or of this one before a restart, names no process here.
-    if (!Parse(strMark, fields) || !IsOfThisBoot(fields, nWritten))
+    if (!Parse(strMark, fields) || Where(fields) != EWhere::ThisBoot)
         return false;
     const pid_t pid = static_cast<pid_t>(std::stol(fields.pid));
     if (pid == getpid())
@@ -295,22 +331,14 @@ bool CProcessMark::IsOtherLiveCopy(const std::string& strMark, int64_t nWritten)
     return nNow == nStart && (bSameName || strName.empty());
 }
 
-std::string CProcessMark::ReadFrom(const std::string& strPath, int64_t& nWritten)
+std::string CProcessMark::ReadFrom(const std::string& strPath)
 {
-    nWritten = 0;
     const int fd = ::open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::string();
     std::string mark = ReadFrom(fd);
-    nWritten = WrittenAt(fd);
     ::close(fd);
     return mark;
-}
-
-int64_t CProcessMark::WrittenAt(int fd)
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
 }
 
 std::string CProcessMark::ReadFrom(int fd)
@@ -380,17 +408,6 @@ std::string CProcessMark::MachineId()
             return id;
     }
     return kUnknown;
-}
-
-int64_t CProcessMark::BootTime()
-{
-    std::ifstream in(kStatFile);
-    for (std::string line; std::getline(in, line);) {
-        unsigned long long nBoot = 0;
-        if (line.rfind("btime ", 0) == 0 && ParseNumber(line.substr(6), nBoot))
-            return static_cast<int64_t>(nBoot);
-    }
-    return 0;
 }
 
 std::string CProcessMark::BootId()

@@ -33,6 +33,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What waits while a take-back is held off: every run that writes the history files, whatever
+// the number of files or stocks it touches, begins with the take-back.
+constexpr const char* kWaitingRuns = "取り消しが済むまで、履歴への書き込み（1銘柄の取込も含むすべての取込、データ収集、"
+                                     "データの削除）は行いません。";
+
 // Long loops of AddNew let the window breathe this often (the installed pump disables input to
 // every other window while it runs, so no command re-enters a file in use).
 constexpr std::chrono::milliseconds kPumpInterval{50};
@@ -298,9 +303,12 @@ bool CHistDB::CommitFiles(const char* func)
         if (m_files[n]->IsOpen() && m_files[n]->Database().InTransaction())
             pending.push_back(n);
     if (!pending.empty())
-        m_bKeptUnsure = false;
-    if (pending.size() > 1)
-        return CommitSeveral(pending, func);
+        m_bKeptUnsure = m_bUndoLeft = false;
+    if (pending.size() > 1) {
+        const bool bOk = CommitSeveral(pending, func);
+        m_bUndoLeft = !bOk && m_bJournalLeft;
+        return bOk;
+    }
     bool bOk = true;
     for (unsigned n : pending) {
         try {
@@ -535,6 +543,7 @@ bool CHistDB::ReportJournalFailure(const fs::filesystem_error& e, const char* fu
 
 bool CHistDB::RecoverCommit(bool bAtStart)
 {
+    m_bHeldOff = false;
     if (!m_journal.Exists()) {
         m_bJournalLeft = false;
         return true;
@@ -658,17 +667,16 @@ bool CHistDB::AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content)
     const std::string held = m_strFileName[n] + " を" + program + "が書き込み中のため、途中で終わった" + run +
                              "をまだ取り消せません。";
     const int answer = UserServices().MessageBox(
-        held + "\n取り消しを待つ間、複数の履歴ファイルにわたる取込と削除はできません。\n\nそのプログラムを終了して"
-               "から［再試行］を押してください。［キャンセル］を押すと、取り消しの記録を残したまま続けます。取り消しは"
-               "次の取込か削除の前と、次回の起動時にもう一度行います。",
+        held + "\n" + kWaitingRuns +
+            "\n\nそのプログラムを終了してから［再試行］を押してください。［キャンセル］を押すと、取り消しの記録を残したまま"
+            "続けます。取り消しは、次に履歴に書き込む前と、次回の起動時にもう一度行います。",
         "", MB_RETRYCANCEL | MB_ICONWARNING);
     if (answer == IDRETRY)
         return true;
     m_bRunHeldOff = m_bInRun;
+    m_bHeldOff = true;
     Report(ZB_HERE, "CHistDB::RecoverCommit",
-           held + "取り消しが済むまで、複数の履歴ファイルにわたる取込と削除は行いません。そのプログラムを終了してから、"
-                  "もう一度実行してください。",
-           false);
+           held + kWaitingRuns + "履歴はそのままです。そのプログラムを終了してから、もう一度実行してください。", false);
     return false;
 }
 
@@ -748,6 +756,9 @@ int CHistDB::AddNew(int* pReset, int* pMode, const std::string& strName, const s
                     double dOpen, double dLow, double dHigh, double dClose, int64_t nVolume)
 {
     PumpSometimes();
+    // A new run begins: what the last one's commit left is no longer its outcome.
+    if (!InAnyTransaction())
+        m_bUndoLeft = false;
     // A commit that could not be taken back is taken back before the next run writes.
     if (m_bJournalLeft && !InAnyTransaction() && !RecoverCommit())
         return HIST_ADD_FAILED;
@@ -875,7 +886,10 @@ bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadO
                             const std::vector<CJetValue>& params)
 {
     // A commit that could not be taken back is taken back before the statement writes.
-    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
+    if (!CloseDB())
+        return false;
+    m_bUndoLeft = false;
+    if (m_bJournalLeft && !RecoverCommit())
         return false;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (!ExecuteInFile(n, strSQL, params, bReadOnly, "CHistDB::ExecuteForAll"))
@@ -889,7 +903,10 @@ bool CHistDB::ExecuteForAll(std::string strSQL, bool /*bExclusive*/, bool bReadO
 bool CHistDB::ExecuteForBord(std::string strSQL, bool /*bExclusive*/, bool bReadOnly, IStatusText* pWnd,
                              const std::vector<CJetValue>& params)
 {
-    if (!CloseDB() || (m_bJournalLeft && !RecoverCommit()))
+    if (!CloseDB())
+        return false;
+    m_bUndoLeft = false;
+    if (m_bJournalLeft && !RecoverCommit())
         return false;
     std::vector<std::string> codes;
     try {

@@ -86,8 +86,9 @@ public:
     bool RollbackBars();
     // After a failed commit: a file that had committed could not be taken back yet; the
     // journal stays and the next start (or the next run that adds bars) takes it back. Never
-    // for a commit that another program's journal kept out: no file of it committed.
-    bool UndoLeftForStart() const { return m_bJournalLeft; }
+    // for a commit that another program's journal kept out (no file of it committed), nor for
+    // a run that wrote nothing because an earlier run's take-back waits.
+    bool UndoLeftForStart() const { return m_bUndoLeft; }
     // After a failed commit: every file kept it, but a flush it needed failed (the journal's
     // removal), so it is not known to be on the disk.
     bool KeptUnsure() const { return m_bKeptUnsure; }
@@ -118,6 +119,9 @@ public:
     // at the start (bAtStart, as MakeHistDBJ runs it), and only when the user says that its
     // machine no longer runs the program; else it is left, and asked about again at the next start.
     bool RecoverCommit(bool bAtStart = false);
+    // The last recovery stopped because the user chose to go on while another program kept a
+    // file's write lock (the journal is kept; every run that writes waits for it).
+    bool RecoveryHeldOff() const { return m_bHeldOff; }
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
@@ -271,11 +275,13 @@ private:
     std::vector<SPendingRecordset> m_pending;
     std::chrono::steady_clock::time_point m_lastPump{};
     CHistJournal m_journal;
-    bool m_bJournalLeft = false;
+    bool m_bJournalLeft = false;  // a journal waits to be taken back before the next write
+    bool m_bUndoLeft = false;     // the last commit over several files failed and left its journal
     bool m_bKeptUnsure = false;
     bool m_bInRun = false;        // between BeginRun and EndRun
     bool m_bRunOwnBox = false;    // the run's caller shows its failure itself
     bool m_bRunShown = false;     // the run has shown its one box
     bool m_bRunHeldOff = false;   // the run's user chose to go on while a lock kept recovery off
+    bool m_bHeldOff = false;      // the last recovery ended so
     size_t m_nRunFirstReport = 0; // the run's first report in m_arrReport
 };

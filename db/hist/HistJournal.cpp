@@ -41,12 +41,17 @@ namespace {
 // failed and stayed in its log (bit n for file n), then the mask's complement. It is written
 // with every file of the run, none of whose commits is known to be whole yet, and narrowed in
 // place once the commits have ended; a mask and complement that disagree (a change cut short)
-// count every file. Journals of the earlier layouts are read too: the one before
-// (tag ZBHJ5) had no record of failed commits, which counts every file it names as failed; the
-// one before it (ZBHJ4) also named no writer, ZBHJ3 also summed and fingerprinted a byte at a
-// time, and ZBHJ2 also had its head right after the tag and no head position in the tail.
+// count every file. Journals of the earlier layouts are read too: the one before (tag ZBHJ6) is
+// laid out as this one, but its record was written as naming no file and changed only when a
+// commit failed, so a kill between a failed commit and that change left it naming none: its
+// record counts every file it names as failed. ZBHJ5 had no record of failed commits, which
+// counts every file as well; ZBHJ4 also named no writer, ZBHJ3 also summed and fingerprinted a
+// byte at a time, and ZBHJ2 also had its head right after the tag and no head position in the
+// tail. (A build before this one finds no layout it knows in this one's journal: it keeps the
+// journal aside as damaged, never removes it.)
 // Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
-constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '6', 0, 0, 0};
+constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '7', 0, 0, 0};
+constexpr char kUnsureFailuresTag[8] = {'Z', 'B', 'H', 'J', '6', 0, 0, 0};
 constexpr char kNoFailuresTag[8] = {'Z', 'B', 'H', 'J', '5', 0, 0, 0};
 constexpr char kNoWriterTag[8] = {'Z', 'B', 'H', 'J', '4', 0, 0, 0};
 constexpr char kByteSumTag[8] = {'Z', 'B', 'H', 'J', '3', 0, 0, 0};
@@ -259,7 +264,8 @@ std::string WriterOf(int fd, uint64_t size)
     std::string writer;
     uint64_t bodyAt = 0;
     if (!CJournalReader(fd, 0, size).Read(tag, sizeof tag) ||
-        (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kNoFailuresTag, sizeof tag) != 0) ||
+        (std::memcmp(tag, kTag, sizeof tag) != 0 && std::memcmp(tag, kUnsureFailuresTag, sizeof tag) != 0 &&
+         std::memcmp(tag, kNoFailuresTag, sizeof tag) != 0) ||
         !ReadWriter(fd, size, writer, bodyAt))
         return std::string();
     return writer;
@@ -289,7 +295,8 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     CJournalReader whole(fd, 0, size);
     if (!whole.Read(tag, sizeof tag))
         return "途中で切れています";
-    const bool bFailures = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bSureFailures = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bFailures = bSureFailures || std::memcmp(tag, kUnsureFailuresTag, sizeof tag) == 0;
     const bool bWriter = bFailures || std::memcmp(tag, kNoFailuresTag, sizeof tag) == 0;
     const bool bWordSum = bWriter || std::memcmp(tag, kNoWriterTag, sizeof tag) == 0;
     const bool bHeadLast = bWordSum || std::memcmp(tag, kByteSumTag, sizeof tag) == 0;
@@ -299,6 +306,8 @@ std::string Index(int fd, uint64_t size, CHistJournal::SContent& content)
     uint64_t failed = ~uint64_t(0);
     if (bFailures && !ReadFailures(fd, size, failed))
         return "途中で切れています";
+    if (!bSureFailures)
+        failed = ~uint64_t(0);
     size -= bFailures ? kFailuresSize : 0;
     const uint64_t tailSize = sizeof kTail + (bHeadLast ? 3 : 2) * sizeof(uint64_t);
     const uint64_t headSize = sizeof(int32_t) + 2 * sizeof(uint32_t);
@@ -406,7 +415,7 @@ int32_t RunInHead(int fd, uint64_t size)
     // Every layout, an unknown one of this program's too, begins with the run's number.
     if (!start.Read(tag, sizeof tag) || std::memcmp(tag, kTag, 4) != 0 || !start.Get(run) || run <= 0)
         return 0;
-    const bool bFailures = std::memcmp(tag, kTag, sizeof tag) == 0;
+    const bool bFailures = std::memcmp(tag, kTag, sizeof tag) == 0 || std::memcmp(tag, kUnsureFailuresTag, sizeof tag) == 0;
     if (!bFailures && std::memcmp(tag, kNoFailuresTag, sizeof tag) != 0 &&
         std::memcmp(tag, kNoWriterTag, sizeof tag) != 0 && std::memcmp(tag, kByteSumTag, sizeof tag) != 0)
         return run;
@@ -790,32 +799,33 @@ void CHistJournal::Remove()
     CFolderFlush::FlushOrThrow(m_strDir);
 }
 
-CHistJournal::EFound CHistJournal::WhoseUnheld(int fd, uint64_t size, int64_t nWritten, std::string& writer) const
+CHistJournal::EFound CHistJournal::WhoseUnheld(int fd, uint64_t size, std::string& writer) const
 {
     // The copy of the program that the instance lock file names (here or on another machine)
     // may be the journal's writer, between its files' commits: the journal is its own.
-    int64_t nHolderWritten = 0;
-    const std::string holder = CProcessMark::ReadFrom(m_strInstanceLock, nHolderWritten);
-    if (CProcessMark::MayStillRun(holder, nHolderWritten))
+    if (CProcessMark::MayStillRun(CProcessMark::ReadFrom(m_strInstanceLock)))
         return EFound::Busy;
     writer = WriterOf(fd, size);
-    if (CProcessMark::IsOtherLiveCopy(writer, nWritten))
+    if (CProcessMark::IsOtherLiveCopy(writer))
         return EFound::Busy;
-    // This machine cannot see whether a writer on another machine has ended: only the user can.
-    return OtherMachineImport(writer, nWritten).empty() ? EFound::None : EFound::OtherMachine;
+    // This machine cannot see whether a writer on another machine has ended (or whether an
+    // unplaced one is this machine's from before a restart): only the user can.
+    return CProcessMark::OtherMachineOf(writer).empty() ? EFound::None : EFound::OtherMachine;
 }
 
 std::string CHistJournal::OtherMachineImport(const std::string& strWriter, int64_t nWritten)
 {
-    const std::string machine = CProcessMark::OtherMachineOf(strWriter, nWritten);
+    const std::string machine = CProcessMark::OtherMachineOf(strWriter);
     if (machine.empty())
         return std::string();
+    // An unplaced writer may be this machine's own from before a restart.
+    const std::string which = (CProcessMark::IsUnplaced(strWriter) ? "コンピュータ " : "別のコンピュータ ") + machine;
     const time_t when = time_t(nWritten);
     struct tm local{};
     char shown[32] = {};
     if (nWritten <= 0 || !::localtime_r(&when, &local) || std::strftime(shown, sizeof shown, "%Y/%m/%d %H:%M", &local) == 0)
-        return "別のコンピュータ " + machine + " のZembraxが始めた取込";
-    return "別のコンピュータ " + machine + " のZembraxが " + shown + " に始めた取込";
+        return which + " のZembraxが始めた取込";
+    return which + " のZembraxが " + shown + " に始めた取込";
 }
 
 std::string CHistJournal::TakeBackQuestion(const std::string& strWriter, int64_t nWritten) const
@@ -828,7 +838,8 @@ std::string CHistJournal::TakeBackQuestion(const std::string& strWriter, int64_t
            "\nそのコンピュータでZembraxが動いているときは、［いいえ］を押してください。記録も履歴もそのままにします。"
            "\nその間、このコンピュータでは複数の履歴ファイルにわたる取込と削除はできません。"
            "\n次回の起動時に、もう一度確かめます。" +
-           (CProcessMark::SharesMachineId(strWriter, nWritten) ? "\n" + CProcessMark::SharedIdText() : std::string()) +
+           (CProcessMark::IsUnplaced(strWriter) ? "\n" + CProcessMark::UnplacedText() : std::string()) +
+           (CProcessMark::SharesMachineId(strWriter) ? "\n" + CProcessMark::SharedIdText() : std::string()) +
            "\n\nその取込を、このコンピュータで取り消しますか？";
 }
 
@@ -855,7 +866,7 @@ std::string CHistJournal::InTheWayText() const
         std::string writer;
         const bool bLocked = Lock(fd, err);
         const EFound whose = !bLocked ? (err == EWOULDBLOCK ? EFound::Busy : EFound::None)
-                             : err != 0 ? WhoseUnheld(fd, uint64_t(st.st_size), int64_t(st.st_mtime), writer)
+                             : err != 0 ? WhoseUnheld(fd, uint64_t(st.st_size), writer)
                                         : EFound::None;
         if (whose == EFound::OtherMachine)
             text = OtherMachineWaitText(writer, int64_t(st.st_mtime));
@@ -901,7 +912,7 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why, boo
     }
     if (err != 0) {
         std::string writer;
-        const EFound whose = WhoseUnheld(fd, uint64_t(st.st_size), int64_t(st.st_mtime), writer);
+        const EFound whose = WhoseUnheld(fd, uint64_t(st.st_size), writer);
         if (whose == EFound::Busy || (whose == EFound::OtherMachine && !bOtherMachineEnded)) {
             if (whose == EFound::OtherMachine)
                 why = TakeBackQuestion(writer, int64_t(st.st_mtime));

@@ -22,6 +22,8 @@
 // the lock file names a copy on another machine, the journal is left alone as well. A journal
 // that another machine wrote (a clone of this one that shares its machine id too) is that
 // machine's while nothing tells that its writer has ended: only the user can, and the start asks.
+// A writer of this machine's id from a boot that this machine's record of boots does not hold
+// is a clone's, and one whose boot the record cannot place is asked about as well (CProcessMark).
 // A journal that cannot be read, or whose rows no longer match, is kept aside under a name that
 // says so and reported, never deleted silently.
 #pragma once
@@ -159,9 +161,10 @@ private:
     int OpenNew(const std::string& tmp) const;
     void CheckNoLiveJournal() const;
     void Unlock();
-    // Without locks, whose the journal at the descriptor (of `size` bytes, written at nWritten)
-    // is: Busy, OtherMachine, or None when its writer has ended; `writer` is its writer's mark.
-    EFound WhoseUnheld(int fd, uint64_t size, int64_t nWritten, std::string& writer) const;
+    // Without locks, whose the journal at the descriptor (of `size` bytes) is: Busy,
+    // OtherMachine (also a writer of this machine's id that the record of boots cannot place),
+    // or None when its writer has ended; `writer` is its writer's mark.
+    EFound WhoseUnheld(int fd, uint64_t size, std::string& writer) const;
     // The other machine's import that a journal belongs to, as the user is told it (which
     // machine and when the journal was written); empty when no other machine wrote it.
     static std::string OtherMachineImport(const std::string& strWriter, int64_t nWritten);

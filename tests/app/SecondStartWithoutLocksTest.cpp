@@ -37,6 +37,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,9 @@ int g_nTakeBackButton = 1;       // the button that answers the start's question
                                  // machine's import (0: yes, 1: no); every other box gets 0
 // What the start asks of another machine's unfinished import ends with.
 constexpr const char* kTakeBackQuestion = "その取込を、このコンピュータで取り消しますか？";
+// What the start asks of a lock file whose mark this machine cannot place ends with.
+constexpr const char* kStartQuestion = "起動を続けますか？";
+int g_nStartButton = 0;          // the button that answers it (0: yes, 1: no)
 std::atomic<int> g_nCommits{0};
 // The importing start says through the first pipe that it stands; it goes on once the second
 // one's writing end is closed.
@@ -99,7 +103,10 @@ public:
                 if (!pDlg || !pDlg->IsModal())
                     continue;
                 Log("box " + pDlg->GetText());
-                pDlg->EndModal(pDlg->GetText().find(kTakeBackQuestion) != std::string::npos ? g_nTakeBackButton : 0);
+                const std::string text = pDlg->GetText();
+                pDlg->EndModal(text.find(kTakeBackQuestion) != std::string::npos ? g_nTakeBackButton
+                               : text.find(kStartQuestion) != std::string::npos ? g_nStartButton
+                                                                                 : 0);
             }
         });
         pTimer->Start(50);
@@ -158,10 +165,12 @@ private:
 };
 
 // Where a start runs: this machine; another one that shares the folder (a process in PID, UTS and
-// mount namespaces of its own, with a machine id of its own), with a host name of its own or with
-// this one's; this one after a restart (another boot id, the boot begun at the fork); or a clone
-// of this machine (this one's machine id, another boot id) of another host name or of this one's.
-enum class EAt { Here, OtherMachine, SameNameMachine, AfterRestart, CloneOtherName, CloneSameName };
+// mount namespaces of its own, with a machine id and a disk of its own), with a host name of its
+// own or with this one's; this one after a restart (another boot id, the boot begun at the fork;
+// this machine's disk and record of boots), under this name or renamed then; a clone of this
+// machine (this one's machine id, another boot id, a disk of its own) of another host name or of
+// this one's; or nowhere (no start is tried).
+enum class EAt { Here, OtherMachine, SameNameMachine, AfterRestart, CloneOtherName, CloneSameName, Renamed, Nowhere };
 
 // Like fork, the child running where `at` says.
 pid_t ForkAt(EAt at)
@@ -170,9 +179,11 @@ pid_t ForkAt(EAt at)
     case EAt::Here: return fork();
     case EAt::OtherMachine: return zbtest::ForkOtherMachine("zembrax-second", "", zbtest::kOtherMachineId);
     case EAt::SameNameMachine: return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
-    case EAt::AfterRestart:
+    case EAt::AfterRestart: return zbtest::ForkAfterRestart(zbtest::HostName());
+    case EAt::Renamed: return zbtest::ForkAfterRestart("zembrax-renamed");
     case EAt::CloneSameName: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
     case EAt::CloneOtherName: return zbtest::ForkOtherMachine("zembrax-clone", zbtest::kOtherBootId);
+    case EAt::Nowhere: break;
     }
     return -1;
 }
@@ -332,17 +343,38 @@ wxIMPLEMENT_APP_NO_MAIN(CTryApp);
 
 namespace {
 
+// When the stopped import's lock file and journal were written, as the clock of the machine (or
+// file server) that wrote them said: as it was, an hour before this boot began, an hour after,
+// or 10 minutes or 9 hours after this boot began (a clock that ran ahead before a restart).
+enum class EClock { AsWritten, BeforeThisBoot, AfterThisBoot, TenMinutesAhead, NineHoursAhead };
+
+void SetClock(EClock clock, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        if (clock == EClock::BeforeThisBoot || clock == EClock::AfterThisBoot)
+            zbtest::SetWritten(file, clock == EClock::BeforeThisBoot);
+        else if (clock != EClock::AsWritten)
+            zbtest::SetWrittenAfterBoot(file, clock == EClock::TenMinutesAhead ? 10 * 60 : 9 * 3600);
+    }
+}
+
 struct SSecondCase {
     int nStopAfter;
     bool bKilled;   // the stopped import is killed, else it goes on
     EAt second;     // where the second start and its recovery run
     EAt next;       // where the start after the kill runs
     EAt first = EAt::Here;   // where the importing start runs
+    EClock clock = EClock::AsWritten;
 };
 
-const char* const kAt[] = {"this machine", "another machine", "another machine of the same host name",
-                           "this machine after a restart", "a clone of another host name",
-                           "a clone of the same host name"};
+const char* const kAt[] = {"this machine",
+                           "another machine",
+                           "another machine of the same host name",
+                           "this machine after a restart",
+                           "a clone of another host name",
+                           "a clone of the same host name",
+                           "this machine under another name before a restart",
+                           "nowhere"};
 
 // The second start is refused with the text of a running copy: its number from this machine,
 // its machine from another one (a clone of this one told how to get a machine id of its own).
@@ -382,15 +414,22 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         {10, false, EAt::SameNameMachine, EAt::Here},
         {10, true, EAt::SameNameMachine, EAt::AfterRestart},
         {3, false, EAt::Here, EAt::Here, EAt::CloneOtherName},
-        {10, false, EAt::Here, EAt::Here, EAt::CloneSameName},
+        {10, false, EAt::Here, EAt::Here, EAt::CloneSameName, EClock::AfterThisBoot},
+        // A clone that started before this machine booted is no more this machine than one after.
+        {10, false, EAt::Here, EAt::Here, EAt::CloneSameName, EClock::BeforeThisBoot},
+        {3, false, EAt::Here, EAt::Here, EAt::CloneSameName, EClock::BeforeThisBoot},
     };
     for (const SSecondCase& c : cases) {
         SCOPED_TRACE("stopped after " + std::to_string(c.nStopAfter) + (c.bKilled ? " commits, killed" : " commits") +
                      " on " + kAt[int(c.first)] + ", the second start on " + kAt[int(c.second)] +
-                     (c.bKilled ? std::string(", the next one on ") + kAt[int(c.next)] : ""));
+                     (c.bKilled ? std::string(", the next one on ") + kAt[int(c.next)] : "") +
+                     (c.clock == EClock::BeforeThisBoot  ? ", written before this boot"
+                      : c.clock == EClock::AfterThisBoot ? ", written after this boot began"
+                                                         : ""));
         if ((c.first != EAt::Here || c.second != EAt::Here || c.next != EAt::Here) && !whyNoMachine.empty())
             continue;
         zbtest::CTempDir home(true);
+        const zbtest::CBootRecordHere boots(home.Path());
         g_strLog = home.File("try.log");
         ASSERT_NO_FATAL_FAILURE(Prepare(home));
         ASSERT_EQ(State(home), kOld);
@@ -399,11 +438,7 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
         CStart first(c.nStopAfter, c.first);
         ASSERT_TRUE(first.WaitForStop()) << ReadLog();
         ASSERT_TRUE(std::filesystem::exists(journal));
-        // A clone wrote clearly after this machine's boot began.
-        if (c.first == EAt::CloneSameName) {
-            zbtest::SetWritten(home.File("ZembraxJ.lock"), false);
-            zbtest::SetWritten(journal, false);
-        }
+        SetClock(c.clock, {home.File("ZembraxJ.lock"), journal});
         const std::string stopped = State(home);
         EXPECT_NE(stopped, kOld);
 
@@ -442,6 +477,80 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
 
 namespace {
 
+struct SRestartCase {
+    const char* name;
+    EAt first;               // where the killed import ran: this machine before a restart
+    EClock clock;
+    bool bRecordRemoved;     // this machine's record of boots is removed before the next start
+    int nStartButton = 0;    // the answer to the start's question (0: yes, 1: no)
+};
+
+} // namespace
+
+// This machine killed inside a 19-file import, then restarted (a boot of its own, on this machine's
+// disk), its clock having run ahead when the import wrote (10 minutes, 9 hours), or under another
+// host name then: the next start here goes on and takes the import back from every file, as the
+// record of boots holds that boot. With the record removed, the start cannot tell this machine
+// before a restart from a clone: it asks, naming the record; Yes takes the import back (asked
+// once), No ends the start with the files and the journal as they were.
+TEST(SecondStartWithoutLocks, ThisMachineKilledInAnImportIsTakenBackAfterARestart)
+{
+    if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string kOld(kFiles, 'o');
+    const SRestartCase cases[] = {
+        {"its clock 10 minutes ahead", EAt::AfterRestart, EClock::TenMinutesAhead, false},
+        {"its clock 9 hours ahead", EAt::AfterRestart, EClock::NineHoursAhead, false},
+        {"renamed across the restart", EAt::Renamed, EClock::AsWritten, false},
+        {"renamed, its clock 9 hours ahead", EAt::Renamed, EClock::NineHoursAhead, false},
+        {"the record removed, answered yes", EAt::AfterRestart, EClock::AsWritten, true, 0},
+        {"the record removed, answered no", EAt::AfterRestart, EClock::TenMinutesAhead, true, 1},
+    };
+    for (const SRestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zbtest::CTempDir home(true);
+        const zbtest::CBootRecordHere boots(home.Path());
+        g_strLog = home.File("try.log");
+        ASSERT_NO_FATAL_FAILURE(Prepare(home));
+        const std::string journal = home.File("HistDBJ/~commit.journal");
+        {
+            CStart killed(10, c.first);
+            ASSERT_TRUE(killed.WaitForStop()) << ReadLog();
+        }
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        SetClock(c.clock, {home.File("ZembraxJ.lock"), journal});
+        const std::string stopped = State(home);
+        ASSERT_NE(stopped, kOld);
+        if (c.bRecordRemoved)
+            std::filesystem::remove(boots.Path());
+        g_nStartButton = c.nStartButton;
+        std::filesystem::remove(g_strLog);
+        {
+            CStart next(0, EAt::Here);
+            EXPECT_TRUE(next.WaitForEnd());
+        }
+        g_nStartButton = 0;
+        EXPECT_FALSE(Logged("systemd-machine-id-setup")) << ReadLog();
+        EXPECT_FALSE(Logged(kTakeBackQuestion)) << ReadLog();
+        EXPECT_EQ(Logged(kStartQuestion), c.bRecordRemoved) << ReadLog();
+        if (c.bRecordRemoved) {
+            EXPECT_TRUE(Logged(boots.Path())) << ReadLog();
+        }
+        if (c.nStartButton == 0) {
+            EXPECT_TRUE(Logged("started")) << ReadLog();
+            EXPECT_TRUE(Logged("途中で終わった取込を取り消しました：")) << ReadLog();
+            EXPECT_EQ(State(home), kOld);
+            EXPECT_FALSE(std::filesystem::exists(journal));
+        } else {
+            EXPECT_TRUE(Logged("refused")) << ReadLog();
+            EXPECT_EQ(State(home), stopped);
+            EXPECT_TRUE(std::filesystem::exists(journal));
+        }
+    }
+}
+
+namespace {
+
 // After the start's No: the import and the deletion stored nothing, each saying why in plain
 // words (whose import waits, and that the next start asks again), never that the next start
 // restores the history, nor a system error's words.
@@ -474,6 +583,7 @@ TEST(SecondStartWithoutLocks, AGoneMachinesImportIsTakenBackWhenTheUserSaysSo)
         for (const bool bYes : {true, false}) {
             SCOPED_TRACE("killed after " + std::to_string(nStopAfter) + " commits, answered " + (bYes ? "yes" : "no"));
             zbtest::CTempDir home(true);
+            const zbtest::CBootRecordHere boots(home.Path());
             g_strLog = home.File("try.log");
             ASSERT_NO_FATAL_FAILURE(Prepare(home));
             const std::string journal = home.File("HistDBJ/~commit.journal");
@@ -507,6 +617,35 @@ TEST(SecondStartWithoutLocks, AGoneMachinesImportIsTakenBackWhenTheUserSaysSo)
             }
         }
     }
+}
+
+// A start with Shift and Ctrl held deletes the databases: never while another copy runs on the
+// folder (here, its mark in the lock file of a folder without locks). The start says so in a box
+// that names the copy and what to do, and every file stays.
+TEST(SecondStartWithoutLocks, ShiftAndCtrlDeleteNothingWhileAnotherCopyRuns)
+{
+    zbtest::CTempDir home(true);
+    const zbtest::CBootRecordHere boots(home.Path());
+    g_strLog = home.File("try.log");
+    ASSERT_NO_FATAL_FAILURE(Prepare(home));
+    CStart first(3);
+    ASSERT_TRUE(first.WaitForStop()) << ReadLog();
+    ASSERT_EQ(std::system("xdotool keydown shift keydown ctrl"), 0);
+    {
+        CStart deleting(0);
+        EXPECT_TRUE(deleting.WaitForEnd());
+    }
+    EXPECT_EQ(std::system("xdotool keyup ctrl keyup shift"), 0);
+    EXPECT_TRUE(Logged("refused")) << ReadLog();
+    EXPECT_TRUE(Logged("box ほかのZembraxがこのフォルダを使用中のため、データベースを削除しません。\nロックファイル: " +
+                       home.File("ZembraxJ.lock") + "\nこのフォルダを使用中のプロセス: " + std::to_string(first.Pid())))
+        << ReadLog();
+    EXPECT_FALSE(Logged("データベースを削除しますか")) << ReadLog();
+    EXPECT_TRUE(std::filesystem::exists(home.File("ZembraxJ.mdb")));
+    EXPECT_TRUE(std::filesystem::exists(home.File("HistDBJ/00.mdb")));
+    first.GoOn();
+    EXPECT_TRUE(first.WaitForEnd());
+    EXPECT_EQ(State(home), std::string(kFiles, 'n'));
 }
 
 int main(int argc, char** argv)

@@ -193,8 +193,14 @@ std::string WithWord(const std::string& mark, size_t n, const std::string& word)
 namespace {
 
 // When a hand-written mark's file was written: now, an hour before this boot began (this machine
-// before a restart), or clearly after this boot began.
-enum class EWritten { Now, BeforeThisBoot, AfterThisBoot };
+// before a restart), clearly after this boot began, or 10 minutes or 9 hours after this boot
+// began (by a clock that ran ahead before a restart).
+enum class EWritten { Now, BeforeThisBoot, AfterThisBoot, TenMinutesAhead, NineHoursAhead };
+
+// This machine's record of its boots: one that lacks the other boot of the marks
+// (zbtest::kOtherBootId), one that holds it (this machine ran the program then), one that is
+// missing, one of bytes that are no record, and one begun in this boot (it holds no other).
+enum class ERecord { Lacks, Holds, Missing, Unreadable, BegunNow };
 
 struct SMarkCase {
     const char* name;
@@ -205,6 +211,8 @@ struct SMarkCase {
     const char* host;   // the machine a refusal names (none: the process number)
     EWritten when = EWritten::Now;
     bool bSharedId = false;   // the refusal says that the two machines share one machine id
+    ERecord record = ERecord::Lacks;
+    bool bAsks = false;       // the start asks whether that copy still runs, and goes on after Yes
 };
 
 // A refused start's text: the running copy's number, or the machine (`host`) and what to do.
@@ -218,36 +226,95 @@ void ExpectRefusal(const SMarkCase& c, const CInstanceLock& lock, const zbtest::
         EXPECT_NE(text.find("このフォルダを使用中のプロセス: " + CProcessMark::PidOf(mark)), std::string::npos) << text;
         return;
     }
-    EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") + "\nこのフォルダを使用中のコンピュータ: " +
-                        c.host + "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
-                        "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。"),
-              std::string::npos)
-        << text;
+    EXPECT_EQ(lock.AsksWhetherEnded(), c.bAsks);
+    if (c.bAsks) {
+        // Why the start cannot tell, and where the record is.
+        EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") + "\nこのフォルダを使用中のコンピュータ: " +
+                            c.host + "\n" + CProcessMark::UnplacedText()),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(folder.File("boots")), std::string::npos) << text;
+    } else {
+        EXPECT_NE(text.find("ロックファイル: " + folder.File("ZembraxJ.lock") + "\nこのフォルダを使用中のコンピュータ: " +
+                            c.host + "\nそのコンピュータのZembraxを終了してから、もう一度起動してください。"
+                            "\nそのコンピュータでZembraxが動いていないときは、ロックファイルを削除してから起動してください。"),
+                  std::string::npos)
+            << text;
+    }
     // A clone is told how to get a machine id of its own.
     EXPECT_EQ(text.find("同じマシンID（/etc/machine-id）を使っています") != std::string::npos, c.bSharedId) << text;
     EXPECT_EQ(text.find("/etc/machine-id を空にしてから systemd-machine-id-setup を実行") != std::string::npos,
               c.bSharedId)
         << text;
+    // ... and that a renamed machine or a clock that ran ahead is no clone.
+    EXPECT_EQ(text.find("コンピュータの名前を変えたことや時計が進んでいたことで、複製とみなすことはありません。") !=
+                  std::string::npos,
+              c.bSharedId)
+        << text;
     ExpectShownWrapped(text, folder.File("ZembraxJ.lock"));
+}
+
+// Sets when the lock file was written as the case says.
+void SetWhen(const SMarkCase& c, const std::string& lockFile)
+{
+    switch (c.when) {
+    case EWritten::Now: break;
+    case EWritten::BeforeThisBoot:
+    case EWritten::AfterThisBoot: zbtest::SetWritten(lockFile, c.when == EWritten::BeforeThisBoot); break;
+    case EWritten::TenMinutesAhead: zbtest::SetWrittenAfterBoot(lockFile, 10 * 60); break;
+    case EWritten::NineHoursAhead: zbtest::SetWrittenAfterBoot(lockFile, 9 * 3600); break;
+    }
+}
+
+// This machine's record of boots as the case says (the record is made before the marks are, as
+// each mark's process notes its boot).
+void SetRecord(const SMarkCase& c, const std::string& path)
+{
+    switch (c.record) {
+    case ERecord::Lacks:
+    case ERecord::Holds: break;
+    case ERecord::Missing: std::filesystem::remove(path); break;
+    case ERecord::Unreadable: std::ofstream(path, std::ios::trunc) << "\x01\x02 no record\n"; break;
+    case ERecord::BegunNow: {
+        std::filesystem::remove(path);
+        CProcessMark::Own();   // the first mark of this boot begins the record
+        break;
+    }
+    }
 }
 
 // One try: the marker's mark in the lock file, then a start.
 void TryMark(const SMarkCase& c)
 {
     zbtest::CTempDir folder;
+    const zbtest::CBootRecordHere boots(folder.Path(), c.record == ERecord::Holds);
     pid_t pid = -1;
     const std::string mark = MarkOf(c.marker, folder.Path(), pid);
     ASSERT_FALSE(CProcessMark::PidOf(mark).empty()) << mark;
+    SetRecord(c, boots.Path());
     const std::string lockFile = folder.File("ZembraxJ.lock");
     if (c.written)
         std::ofstream(lockFile) << c.written(mark);
     else
         EXPECT_EQ(ReadFile(lockFile), "");
-    if (c.when != EWritten::Now)
-        zbtest::SetWritten(lockFile, c.when == EWritten::BeforeThisBoot);
+    SetWhen(c, lockFile);
     CInstanceLock lock;
     EXPECT_EQ(lock.Acquire("ZembraxJ", folder.Path()), c.bStarts);
-    if (c.bStarts) {
+    if (!c.bStarts && c.bAsks) {
+        ExpectRefusal(c, lock, folder, mark);
+        EXPECT_EQ(ReadFile(lockFile), c.written(mark));
+        // The user says that the copy no longer runs: the start goes on over its mark (in a process
+        // of its own, which alone takes that boot for this machine's from now on).
+        std::fflush(nullptr);
+        const pid_t yes = ::fork();
+        if (yes == 0) {
+            lock.TakeHolderAsEnded();
+            ::_exit(lock.Acquire("ZembraxJ", folder.Path()) && ReadFile(lockFile) == CProcessMark::Own() ? 0 : 1);
+        }
+        int status = -1;
+        EXPECT_EQ(::waitpid(yes, &status, 0), yes);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else if (c.bStarts) {
         EXPECT_TRUE(lock.WithoutLock());
         EXPECT_EQ(ReadFile(lockFile), CProcessMark::Own());
         // A normal end takes the mark out again.
@@ -277,11 +344,14 @@ const std::string kSameNameSharedId = "（同じ名前でマシンIDも同じ別
 // to do once the program there no longer runs. The host name only names the machine: this machine
 // under another name is still this one, and another machine of the same name is another. A
 // number another process has taken since, another program, an ended copy, a copy that ended
-// normally (its mark cleared), this machine's mark from before a restart (another boot id, written
-// before this boot began) or this process's own mark let the start go on, and the start leaves its
-// own mark. A mark of this machine's id and another boot id that names another host, or was written
-// clearly after this boot began, is a clone of this machine that shares its id: refused, and told
-// how to give the clone an id of its own. Marks of earlier builds (a number alone; a number and a
+// normally (its mark cleared), this machine's mark from before a restart (another boot id that
+// this machine's record of boots holds, whatever the host name then and whenever its clock said
+// the file was written) or this process's own mark let the start go on, and the start leaves its
+// own mark. A mark of this machine's id and a boot id the record lacks is a clone of this machine
+// that shares its id, of any host name and written at any time: refused, and told how to give the
+// clone an id of its own and that a rename or a clock makes no clone. Where the record is
+// missing, unreadable or begun in this boot, the start cannot tell: it asks, saying why, and
+// goes on after Yes. Marks of earlier builds (a number alone; a number and a
 // start time; those words, the host name and the boot id) are still read, and so are those of a
 // later build (more words after this build's).
 TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
@@ -295,6 +365,8 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
     const std::string sameName = zbtest::HostName() + kSameName;
     const std::string sameNameSharedId = zbtest::HostName() + kSameNameSharedId;
     const std::string formerSharedId = "zembrax-former-name" + kSharedIdName;
+    const std::string unplaced = zbtest::HostName() + "（このコンピュータの再起動前か、マシンIDが同じ別のコンピュータ）";
+    const auto earlierBoot = [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); };
     const SMarkCase cases[] = {
         {"a running copy", EMarker::Waits, same, false, nullptr},
         {"a running copy of an earlier build, marked by its number alone", EMarker::Waits,
@@ -315,8 +387,14 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
         {"a copy that has ended", EMarker::Ended, same, true, nullptr},
         {"a copy that ended normally, its process still there", EMarker::EndedNormally, nullptr, true, nullptr},
         {"this machine's copy from before a restart, its number and start time taken again",
-         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); },
-         true, nullptr, EWritten::BeforeThisBoot},
+         EMarker::Waits, earlierBoot, true, nullptr, EWritten::BeforeThisBoot, false, ERecord::Holds},
+        {"this machine's copy from before a restart, its clock 10 minutes ahead", EMarker::Waits, earlierBoot, true,
+         nullptr, EWritten::TenMinutesAhead, false, ERecord::Holds},
+        {"this machine's copy from before a restart, its clock 9 hours ahead", EMarker::Waits, earlierBoot, true,
+         nullptr, EWritten::NineHoursAhead, false, ERecord::Holds},
+        {"this machine's copy from before a restart under the name it had then", EMarker::Waits,
+         [](const std::string& m) { return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, zbtest::kOtherBootId); },
+         true, nullptr, EWritten::TenMinutesAhead, false, ERecord::Holds},
         {"this process", EMarker::Self, same, true, nullptr},
         {"the mark of a copy on another machine", EMarker::Waits, other, false, "zembrax-named-machine"},
         {"the mark of a copy on another machine of a later build", EMarker::Waits,
@@ -341,15 +419,21 @@ TEST(StartWithoutLocks, TheLockFilesMarkOfARunningCopyKeepsTheStartOut)
          "zembrax-named-machine"},
         {"a running copy of this machine under the name it had before", EMarker::Waits,
          [](const std::string& m) { return WithWord(m, 2, "zembrax-former-name"); }, false, nullptr},
-        {"this machine's id and another boot under another name, written before this boot: a clone",
-         EMarker::Waits,
+        {"this machine's id and a boot the record lacks, under another name: a clone", EMarker::Waits,
          [](const std::string& m) {
              return WithWord(WithWord(m, 2, "zembrax-former-name"), 3, zbtest::kOtherBootId);
          },
          false, formerSharedId.c_str(), EWritten::BeforeThisBoot, true},
-        {"this machine's id and another boot of this name, written after this boot began: a clone",
-         EMarker::Waits, [](const std::string& m) { return WithWord(m, 3, zbtest::kOtherBootId); }, false,
-         sameNameSharedId.c_str(), EWritten::AfterThisBoot, true},
+        {"this machine's id and a boot the record lacks, of this name, written after this boot began: a clone",
+         EMarker::Waits, earlierBoot, false, sameNameSharedId.c_str(), EWritten::AfterThisBoot, true},
+        {"this machine's id and a boot the record lacks, of this name, written before this boot began: a clone",
+         EMarker::Waits, earlierBoot, false, sameNameSharedId.c_str(), EWritten::BeforeThisBoot, true},
+        {"this machine's id and another boot, the record missing: asked", EMarker::Waits, earlierBoot, false,
+         unplaced.c_str(), EWritten::BeforeThisBoot, false, ERecord::Missing, true},
+        {"this machine's id and another boot, the record unreadable: asked", EMarker::Waits, earlierBoot, false,
+         unplaced.c_str(), EWritten::NineHoursAhead, false, ERecord::Unreadable, true},
+        {"this machine's id and another boot, the record begun in this boot: asked", EMarker::Waits, earlierBoot,
+         false, unplaced.c_str(), EWritten::BeforeThisBoot, false, ERecord::BegunNow, true},
         {"a copy running on another machine", EMarker::OtherMachine, same, false, kOtherHost},
     };
     for (const SMarkCase& c : cases) {
@@ -473,6 +557,7 @@ int main(int argc, char** argv)
     zbtest::SetFlockError(ENOLCK);   // the program folder keeps no locks
     ::testing::InitGoogleTest(&argc, argv);
     zbtest::CTempDir home(true);
+    const zbtest::CBootRecordHere boots(home.Path());
     std::filesystem::copy(ZB_SOURCE_DIR "/res/help", home.File("help"));
     // The lock file holds what no copy of the program wrote: a word of no character set where a
     // mark names its machine.

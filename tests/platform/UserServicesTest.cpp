@@ -48,6 +48,9 @@ TEST(UserServices, ConsoleWritesTextsAndTakesTheDefaultWithoutATerminal)
     std::FILE* in = std::tmpfile();
     CConsoleUserServices console(out, in);
     EXPECT_EQ(console.MessageBox("続けますか", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    // Nobody can act between two tries: a question to try again is cancelled, never retried.
+    EXPECT_EQ(console.MessageBox("もう一度試しますか", "", MB_RETRYCANCEL | MB_ICONWARNING), IDCANCEL);
+    EXPECT_EQ(console.MessageBox("中止しますか", "", MB_ABORTRETRYIGNORE), IDABORT);
     EXPECT_EQ(console.AskButtons("q", "", {"x", "y"}), 0);
     console.SetProgress("取得", 3, 10);
     std::rewind(out);

@@ -1,5 +1,7 @@
 #include "support/OtherMachine.h"
 
+#include "platform/BootRecord.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sched.h>
@@ -64,11 +66,17 @@ std::string StatOfBootNow()
 // The machine's own /proc, its boot id over the kernel's when one is given (a boot that began
 // now: everything written before was written before it), and its machine id over this machine's
 // when one is given.
-bool MountMachine(const std::string& strBootId, const std::string& strMachineId)
+bool MountMachine(const std::string& strBootId, const std::string& strMachineId, bool bOwnDisk)
 {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
         return false;
+    // Another machine's record of boots is on its own disk, where the program keeps it.
+    if (bOwnDisk) {
+        if (::mount("tmpfs", "/var/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+            return false;
+        ::unsetenv("ZEMBRAX_BOOT_RECORD");
+    }
     if (!strBootId.empty() && (!BindText(strBootId + "\n", kBootIdFile) || !BindText(StatOfBootNow(), kStatFile)))
         return false;
     if (strMachineId.empty())
@@ -126,7 +134,41 @@ std::string HostName()
     return name;
 }
 
-pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId, const std::string& strMachineId)
+CBootRecordHere::CBootRecordHere(const std::string& strFolder, bool bWithOtherBoot)
+    : m_strPath(strFolder + (strFolder.empty() || strFolder.back() == '/' ? "" : "/") + "boots")
+{
+    if (const char* old = std::getenv("ZEMBRAX_BOOT_RECORD")) {
+        m_bHadOld = true;
+        m_strOld = old;
+    }
+    ::setenv("ZEMBRAX_BOOT_RECORD", m_strPath.c_str(), 1);
+    std::string boot;
+    std::ifstream(kBootIdFile) >> boot;
+    CBootRecord::Note(kEarlierBootId);
+    if (bWithOtherBoot)
+        CBootRecord::Note(kOtherBootId);
+    CBootRecord::Note(boot);
+}
+
+CBootRecordHere::~CBootRecordHere()
+{
+    if (m_bHadOld)
+        ::setenv("ZEMBRAX_BOOT_RECORD", m_strOld.c_str(), 1);
+    else
+        ::unsetenv("ZEMBRAX_BOOT_RECORD");
+}
+
+void SetWrittenAfterBoot(const std::string& strPath, long long nSeconds)
+{
+    const long long when = BootTime() + nSeconds;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, strPath.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+namespace {
+
+pid_t ForkMachine(const std::string& strHost, const std::string& strBootId, const std::string& strMachineId,
+                  bool bOwnDisk)
 {
     std::fflush(nullptr);
     const pid_t outer = ::fork();
@@ -139,7 +181,7 @@ pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId,
         // The first process of the new PID namespace: it ends with the one standing for it
         // outside, and every other process of the namespace with it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!MountMachine(strBootId, strMachineId))
+        if (!MountMachine(strBootId, strMachineId, bOwnDisk))
             ::_exit(kNoNamespaces);
         const pid_t machine = ::fork();
         if (machine == 0)
@@ -157,6 +199,18 @@ pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId,
         ::raise(end - 128);
     }
     ::_exit(end);
+}
+
+} // namespace
+
+pid_t ForkOtherMachine(const std::string& strHost, const std::string& strBootId, const std::string& strMachineId)
+{
+    return ForkMachine(strHost, strBootId, strMachineId, true);
+}
+
+pid_t ForkAfterRestart(const std::string& strHost)
+{
+    return ForkMachine(strHost, kOtherBootId, std::string(), false);
 }
 
 } // namespace zbtest

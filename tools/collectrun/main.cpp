@@ -128,7 +128,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(core.m_strHistDir, ec);
     CHistDB hist;
-    if (!hist.MakeHistDBJ()) return 1;
+    // A take-back held off by another program's lock goes on as the user's Cancel does: the run
+    // then says that it waits.
+    if (!hist.MakeHistDBJ() && !hist.RecoveryHeldOff()) return 1;
     core.m_pHistDB = &hist;
     core.m_settings.m_Import.m_nWait = 15;
     core.m_settings.m_Import.m_nBuff = 1024;

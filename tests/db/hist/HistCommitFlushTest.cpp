@@ -1,5 +1,6 @@
 // A history commit of one file is on the disk when it is reported done: its whole log is
 // flushed by the commit, also while another connection keeps the file open (no close folds the log back).
+#include "EarlierJournal.h"
 #include "HistKill.h"
 #include "HistTestFolder.h"
 #include "support/FlushFaults.h"
@@ -8,6 +9,7 @@
 #include "db/hist/FileWorkers.h"
 #include "db/hist/HistDB.h"
 #include "db/hist/HistFile.h"
+#include "platform/ConsoleUserServices.h"
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/FailedFrames.h"
@@ -22,12 +24,15 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -381,6 +386,32 @@ TEST(HistCommitFlush, AnImportKilledAfterAFailedCommitStaysOutOnceTheReaderLetsG
     }
 }
 
+// The same import killed after 05's failed commit by the build before, which left its journal
+// (ZBHJ6) naming no file whose commit failed until it narrowed that record: this build, started
+// on it, still clears 05's log, and once the reader lets go every file holds the day before only.
+TEST(HistCommitFlush, AnImportTheBuildBeforeLeftAfterAFailedCommitStaysOut)
+{
+    for (const char* step : {"commit:06.mdb", "commit:18.mdb", "commit:joined"}) {
+        SCOPED_TRACE(step);
+        CHistTestFolder folder;
+        CScriptedUserServices ui;
+        StoreDayBefore(kImportFiles);
+        zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, folder.Hist(5), "UPDATE data SET sell = 11",
+                                        "SELECT code FROM data");
+        ASSERT_TRUE(reader.Start());
+        ASSERT_TRUE(ImportKilledAfter05Failed(step));
+        ASSERT_TRUE(MakeJournalOfTheBuildBefore(folder.File("HistDBJ/~commit.journal")));
+        {
+            CHistDB hist;
+            EXPECT_TRUE(hist.MakeHistDBJ());
+            ASSERT_TRUE(hist.CloseDB());
+        }
+        reader.Stop();
+        EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+        EXPECT_EQ(DaysOfFiles(folder, kImportFiles), DaysBefore(kImportFiles));
+    }
+}
+
 namespace {
 
 constexpr const char* kHolderName = "zb-lockholder";
@@ -480,13 +511,18 @@ void StoreKilledDay(const CHistTestFolder& folder)
     ASSERT_TRUE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
 }
 
-// A text a user reads about the wait: it names 05 and the program that holds it, and holds no
-// error number or system text.
+// A text a user reads about the wait: it names 05 and the program that holds it, and what waits
+// (every run that writes the history, one stock's too, not only runs over several files), and
+// holds no error number or system text.
 void ExpectNamesTheWait(const std::string& text)
 {
     EXPECT_NE(text.find("05.mdb"), std::string::npos) << text;
     EXPECT_NE(text.find(kHolderName), std::string::npos) << text;
     EXPECT_NE(text.find("途中で終わった取込"), std::string::npos) << text;
+    EXPECT_NE(text.find("取り消しが済むまで、履歴への書き込み（1銘柄の取込も含むすべての取込、データ収集、データの削除）は行いません。"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("複数の履歴ファイルにわたる"), std::string::npos) << text;
     for (const char* raw : {"3050", "Could not lock", "err code", "エラー番号", "次回の起動時に元に戻します"})
         EXPECT_EQ(text.find(raw), std::string::npos) << text;
 }
@@ -516,9 +552,10 @@ TEST(HistCommitFlush, RecoveryHeldOffByALockAsksToTryAgainAndTakesBackOnceItIsFr
 }
 
 // The same start where the user goes on without the take-back: the program runs with the journal
-// kept. While the lock stays, an import and a deletion over several files each ask once more and,
-// let go on, refuse with the wait in plain words, writing nothing. The start after the other
-// program ended takes the day back.
+// kept. While the lock stays, every run that writes asks once more and, let go on, refuses with the
+// wait in plain words, writing nothing: an import over several files, one of a single stock, and a
+// deletion; none of them says that the next start restores the history (they changed nothing).
+// The start after the other program ended takes the day back.
 TEST(HistCommitFlush, RecoveryHeldOffByALockKeepsTheJournalAndRunsSayWhyTheyWait)
 {
     CHistTestFolder folder;
@@ -530,32 +567,93 @@ TEST(HistCommitFlush, RecoveryHeldOffByALockKeepsTheJournalAndRunsSayWhyTheyWait
         CUserWhoClosesTheHolder user(holder, true);
         CHistDB hist;
         EXPECT_FALSE(hist.MakeHistDBJ());
-        EXPECT_TRUE(hist.UndoLeftForStart());
-        {
+        EXPECT_TRUE(hist.RecoveryHeldOff());
+        EXPECT_FALSE(hist.UndoLeftForStart());
+        // The files before 05 took their part back; 05 and after wait with the journal.
+        const std::string waiting = DaysOfFiles(folder);
+        const struct {
+            const char* what;
+            std::vector<int> files;   // the files whose stock the import adds (none: a deletion)
+        } runs[] = {{"an import over two files", {1, 2}}, {"an import of one stock", {3}}, {"a deletion", {}}};
+        for (const auto& r : runs) {
+            SCOPED_TRACE(r.what);
             const CHistDB::CRun run(hist, true);
-            int mode = HIST_ADD_ASK;
-            EXPECT_EQ(hist.AddNew(&mode, "", CodeOfFile(1), CDateTime(45002.0), 3, 3, 3, 3, 30), HIST_ADD_FAILED);
-            EXPECT_EQ(hist.AddNew(&mode, "", CodeOfFile(2), CDateTime(45002.0), 3, 3, 3, 3, 30), HIST_ADD_FAILED);
+            if (r.files.empty()) {
+                EXPECT_FALSE(hist.ExecuteForAll("DELETE FROM data WHERE \"date\" = ?", false, false, nullptr,
+                                                {CJetValue::Date(45000.0)}));
+            }
+            for (const int n : r.files) {
+                int mode = HIST_ADD_ASK;
+                EXPECT_EQ(hist.AddNew(&mode, "", CodeOfFile(n), CDateTime(45002.0), 3, 3, 3, 3, 30), HIST_ADD_FAILED);
+            }
             ExpectNamesTheWait(hist.RunFailure());
+            EXPECT_FALSE(hist.UndoLeftForStart());
         }
-        {
-            const CHistDB::CRun run(hist, true);
-            EXPECT_FALSE(hist.ExecuteForAll("DELETE FROM data WHERE \"date\" = ?", false, false, nullptr,
-                                            {CJetValue::Date(45000.0)}));
-            ExpectNamesTheWait(hist.RunFailure());
-        }
-        EXPECT_TRUE(hist.UndoLeftForStart());
         const std::vector<std::string> questions = user.Questions();
-        ASSERT_EQ(questions.size(), 3u) << "the start, the import once, the deletion";
+        ASSERT_EQ(questions.size(), 4u) << "the start, each import once, the deletion";
         for (const std::string& question : questions)
             ExpectNamesTheWait(question);
         ASSERT_TRUE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+        EXPECT_EQ(DaysOfFiles(folder), waiting);
         holder.LetGo();
     }
     CHistDB hist;
     EXPECT_TRUE(hist.MakeHistDBJ());
     ASSERT_TRUE(hist.CloseDB());
     EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(DaysOfFiles(folder), DaysBefore());
+}
+
+// The same start where nobody can answer (the console without a terminal, as a collection run
+// without windows has it): the question to try again is answered Cancel, so the start goes on
+// with the journal kept once the program's retries are over, instead of asking for as long as the
+// other program holds the file. It stands in a process of its own, which the test ends after
+// minutes at most.
+TEST(HistCommitFlush, RecoveryHeldOffByALockWithoutAUserGoesOnWithTheJournalKept)
+{
+    CHistTestFolder folder;
+    CScriptedUserServices quiet;
+    StoreKilledDay(folder);
+    CWriteLockHolder holder(folder.Hist(5));
+    ASSERT_TRUE(holder.Held());
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const std::string console = folder.File("console.txt");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::FILE* out = std::fopen(console.c_str(), "w");
+        std::FILE* in = std::fopen("/dev/null", "r");
+        CConsoleUserServices nobody(out, in);
+        SetUserServices(&nobody);
+        CHistDB hist;
+        const bool bMade = hist.MakeHistDBJ();
+        std::fclose(out);
+        (void)!::write(done[1], bMade ? "t" : hist.RecoveryHeldOff() ? "h" : "f", 1);
+        ::_exit(0);
+    }
+    ::close(done[1]);
+    pollfd fd{done[0], POLLIN, 0};
+    char made = 0;
+    const bool bEnded = ::poll(&fd, 1, 180000) == 1 && ::read(done[0], &made, 1) == 1;
+    ::close(done[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(bEnded) << "the start still asks to try again";
+    EXPECT_EQ(made, 'h') << "t: taken back, f: failed otherwise";
+    std::string text;
+    {
+        std::ifstream in(console);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ExpectNamesTheWait(text);
+    EXPECT_NE(text.find("1=Retry 2=Cancel"), std::string::npos) << text;
+    // The journal kept takes the rest of the day back once the other program let go.
+    EXPECT_TRUE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+    holder.LetGo();
+    CHistDB hist;
+    EXPECT_TRUE(hist.MakeHistDBJ());
+    ASSERT_TRUE(hist.CloseDB());
     EXPECT_EQ(DaysOfFiles(folder), DaysBefore());
 }
 

@@ -1,5 +1,6 @@
 // The take-back journal of a commit over several files: what it belongs to, a damaged one, one
 // that a live commit holds, and objects in place of its files.
+#include "EarlierJournal.h"
 #include "HistTestFolder.h"
 
 #include "db/hist/HistDB.h"
@@ -134,6 +135,8 @@ protected:
     void ResetToOld();
 
     CHistTestFolder m_folder;
+    // This machine's record of its boots, which a clone's disk does not share.
+    zbtest::CBootRecordHere m_boots{m_folder.File("")};
     CScriptedUserServices m_ui;
 };
 
@@ -149,7 +152,7 @@ TEST_F(HistJournalTest, AKilledRunIsTakenBackWholeAtTheNextStart)
         ASSERT_TRUE(fs::exists(Journal())) << commits;
         char tag[5] = {};
         std::ifstream(Journal(), std::ios::binary).read(tag, sizeof tag);
-        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ6") << commits;
+        EXPECT_EQ(std::string(tag, sizeof tag), "ZBHJ7") << commits;
         const std::vector<std::string> reports = Start();
         EXPECT_EQ(reports.size(), commits == 0 ? 0u : 1u) << commits << ::testing::PrintToString(reports);
         EXPECT_EQ(Mentions(reports, "途中で終わった取込を取り消しました："), commits > 0) << commits;
@@ -350,12 +353,14 @@ namespace {
 
 // Where the writer of a run runs: this machine, another one that shares the folder (a process in
 // PID, UTS and mount namespaces of its own, with a machine id of its own), another one of the same
-// host name, or a clone of this machine (this one's machine id, another boot id) of another host
-// name or of this one's.
-enum class EWriterAt { Here, OtherMachine, SameNameMachine, CloneOtherName, CloneSameName };
+// host name, a clone of this machine (this one's machine id, another boot id, a disk of its own)
+// of another host name or of this one's, or this machine in a boot before this one (its disk and
+// record of boots), under this host name or another.
+enum class EWriterAt { Here, OtherMachine, SameNameMachine, CloneOtherName, CloneSameName, BeforeRestart, Renamed };
 
 constexpr const char* kWriterHost = "zembrax-writer";
 constexpr const char* kCloneHost = "zembrax-clone";
+constexpr const char* kRenamedHost = "zembrax-renamed";
 
 // Like fork, the child running where `at` says.
 pid_t ForkWriter(EWriterAt at)
@@ -367,6 +372,8 @@ pid_t ForkWriter(EWriterAt at)
         return zbtest::ForkOtherMachine(zbtest::HostName(), "", zbtest::kOtherMachineId);
     case EWriterAt::CloneOtherName: return zbtest::ForkOtherMachine(kCloneHost, zbtest::kOtherBootId);
     case EWriterAt::CloneSameName: return zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    case EWriterAt::BeforeRestart: return zbtest::ForkAfterRestart(zbtest::HostName());
+    case EWriterAt::Renamed: return zbtest::ForkAfterRestart(kRenamedHost);
     }
     return -1;
 }
@@ -424,7 +431,7 @@ bool RunKilledInItsCommit(EWriterAt at, const std::string& folder)
 // written): 0 when it took a journal back, 1 when not, 125 when it could not be stood for.
 int StartAfterRestart()
 {
-    const pid_t pid = zbtest::ForkOtherMachine(zbtest::HostName(), zbtest::kOtherBootId);
+    const pid_t pid = zbtest::ForkAfterRestart(zbtest::HostName());
     if (pid == 0) {
         CHistDB db;
         const bool bMade = db.MakeHistDBJ();
@@ -470,10 +477,11 @@ void HistJournalTest::TryWriter(const SWriterCase& c)
     }
     ::close(stopped[0]);
     ASSERT_TRUE(fs::exists(Journal()));
-    // A clone's files are written clearly after this machine's boot began.
+    // A clone's files may say that they were written before this machine's boot began: the
+    // clone started first.
     if (c.at == EWriterAt::CloneOtherName || c.at == EWriterAt::CloneSameName) {
-        zbtest::SetWritten(Journal(), false);
-        zbtest::SetWritten(lockFile, false);
+        zbtest::SetWritten(Journal(), true);
+        zbtest::SetWritten(lockFile, true);
     }
     if (c.bLockTaken)
         std::ofstream(lockFile) << CProcessMark::Own();
@@ -579,6 +587,76 @@ TEST_F(HistJournalTest, WithoutLocksThisMachineAfterARestartTakesItsJournalBack)
     EXPECT_EQ(StartAfterRestart(), 0);
     EXPECT_FALSE(fs::exists(Journal()));
     EXPECT_EQ(State(), Old());
+    zbtest::SetFlockError(0);
+}
+
+namespace {
+
+struct SRestartCase {
+    const char* name;
+    EWriterAt at;            // this machine in a boot before this one
+    long long nAhead;        // seconds after this boot began that its clock gave its files (0: as written)
+    bool bRecordRemoved;     // this machine's record of boots is removed before the start
+};
+
+} // namespace
+
+// This machine killed inside a run, then restarted: its journal and its mark in the lock file
+// written by a clock that ran ahead (10 minutes, 9 hours after this boot began) or under the host
+// name the machine had before. The record of boots holds that boot: the start takes the run back
+// without a question. With the record removed, the start cannot tell this machine before a restart
+// from a clone: while the lock file holds that mark it leaves the journal alone; once this start
+// holds the lock file it asks, saying why and without a clone's advice, and No leaves the journal.
+TEST_F(HistJournalTest, WithoutLocksThisMachinesJournalFromBeforeARestartIsTakenBackOrAsked)
+{
+    if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    const SRestartCase cases[] = {
+        {"its clock 10 minutes ahead", EWriterAt::BeforeRestart, 10 * 60, false},
+        {"its clock 9 hours ahead", EWriterAt::BeforeRestart, 9 * 3600, false},
+        {"renamed since", EWriterAt::Renamed, 0, false},
+        {"renamed since, its clock 9 hours ahead", EWriterAt::Renamed, 9 * 3600, false},
+        {"the record removed", EWriterAt::BeforeRestart, 0, true},
+    };
+    zbtest::SetFlockError(ENOLCK);
+    const std::string lockFile = m_folder.File("ZembraxJ.lock");
+    for (const SRestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunKilledInItsCommit(c.at, m_folder.File("")));
+        if (c.nAhead > 0) {
+            zbtest::SetWrittenAfterBoot(Journal(), c.nAhead);
+            zbtest::SetWrittenAfterBoot(lockFile, c.nAhead);
+        }
+        if (c.bRecordRemoved)
+            fs::remove(m_boots.Path());
+        const auto killed = State();
+        m_ui.Clear();
+        std::vector<std::string> reports = Start();
+        if (c.bRecordRemoved) {
+            EXPECT_TRUE(m_ui.Messages().empty()) << ::testing::PrintToString(m_ui.Messages());
+            EXPECT_EQ(State(), killed);
+            std::ofstream(lockFile) << CProcessMark::Own();
+            reports = Start();
+            ASSERT_EQ(m_ui.Messages().size(), 1u);
+            const std::string question = m_ui.Messages()[0];
+            EXPECT_TRUE(Mentions({question}, "コンピュータ " + zbtest::HostName() +
+                                                 "（このコンピュータの再起動前か、マシンIDが同じ別のコンピュータ） のZembraxが "))
+                << question;
+            EXPECT_TRUE(Mentions({question}, CProcessMark::UnplacedText())) << question;
+            EXPECT_TRUE(Mentions({question}, m_boots.Path())) << question;
+            EXPECT_FALSE(Mentions({question}, "systemd-machine-id-setup")) << question;
+            EXPECT_EQ(State(), killed);
+            EXPECT_TRUE(fs::exists(Journal()));
+            fs::remove(Journal());
+        } else {
+            EXPECT_TRUE(m_ui.Messages().empty()) << ::testing::PrintToString(m_ui.Messages());
+            EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：")) << ::testing::PrintToString(reports);
+            EXPECT_EQ(State(), Old());
+            EXPECT_FALSE(fs::exists(Journal()));
+        }
+        ResetToOld();
+        zbtest::CBootRecordHere(m_folder.File(""));   // this machine's record as it was
+    }
     zbtest::SetFlockError(0);
 }
 
@@ -763,8 +841,10 @@ TEST_F(HistJournalTest, AJournalOfAnEarlierLayoutIsTakenBack)
 // The journal records which files' commits may have failed and stayed in their logs, which the
 // next start clears: every file it names when it is written (none of their commits is known to be
 // whole yet), only the files whose commits failed once the commits ended, and every file where
-// that record was cut short (as by a crash while it changed); a journal of the
-// layout before, without the record, counts every file it names (AJournalOfAnEarlierLayout...).
+// that record was cut short (as by a crash while it changed); a journal of the build before
+// (ZBHJ6), whose record may name none only because that build was killed before it named the
+// failed ones, and one of the layout before, without the record, count every file they name
+// (AJournalOfAnEarlierLayout...).
 TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
 {
     const struct {
@@ -773,12 +853,14 @@ TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
         std::vector<unsigned> failed;      // the files whose commits failed
         bool bCutShort;                    // the record's second half is left as it was
         std::vector<unsigned> expected;    // of the files the journal names
+        bool bBuildBefore = false;         // the journal is made as the build before wrote it
     } cases[] = {
         {"the commits not ended", false, {}, false, {1, 9, 17}},
         {"none failed", true, {}, false, {}},
         {"file 09 failed", true, {9}, false, {9}},
         {"files 01 and 17 failed", true, {1, 17}, false, {1, 17}},
         {"the record cut short", true, {9}, true, {1, 9, 17}},
+        {"the build before's journal, its record naming none", true, {}, false, {1, 9, 17}, true},
     };
     const CHistBar bar{1, 1, 1, 1, 10};
     for (const auto& c : cases) {
@@ -797,6 +879,9 @@ TEST_F(HistJournalTest, TheJournalRecordsWhichFilesCommitsFailed)
             const off_t at = off_t(fs::file_size(Journal()) - sizeof none);
             EXPECT_EQ(::pwrite(fd, &none, sizeof none, at), ssize_t(sizeof none));
             ::close(fd);
+        }
+        if (c.bBuildBefore) {
+            ASSERT_TRUE(MakeJournalOfTheBuildBefore(Journal()));
         }
         CHistJournal::SContent content;
         std::string why;
