@@ -5,6 +5,7 @@
 #include "StartedTestApp.h"
 #include "app/ZembraxApp.h"
 #include "app/model/ZembraxAppCore.h"
+#include "chart/model/ChartDocData.h"
 #include "platform/ProgramPaths.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
@@ -107,9 +108,14 @@ TEST(DamagedStart, TheDamagedMainDatabaseIsAskedAboutAndTheStartGoesOnWithWhatCo
 }
 
 // The settings file cannot be read: its box, and no box about an older version, neither at the
-// start nor when the start makes its first chart document.
+// start nor before a chart opens (each chart document reads its settings as it is made; a box
+// it shows is answered by the program's user here).
 TEST(DamagedStart, AnUnreadableProfileBringsNoVersionBox)
 {
+    for (int chart = 0; chart < 2; ++chart) {
+        CChartDocData doc;
+        EXPECT_EQ(doc.m_param.m_nCandleWidth, 5);
+    }
     EXPECT_TRUE(Shown("読み込めませんでした"));
     EXPECT_FALSE(Shown("バージョンはサポートしていません"));
 }
