@@ -310,3 +310,25 @@ TEST_F(MainDbRecovery, AFullDiskWhileTheSalvageIsWrittenKeepsTheOldFile)
         GTEST_SKIP() << zbtest::NoMountRightText();
     EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
 }
+
+// A damaged main database beside a sound copy that an interrupted compaction left: the copy
+// comes back in its place without a question, and the damaged file is kept aside.
+TEST_F(MainDbRecovery, ASoundCompactionCopyComesBackInPlaceOfADamagedFile)
+{
+    MakeFilledDatabase();
+    const long page = RootPage("code");
+    m_db.Close();
+    const std::string path = m_app->m_strMdbPath;
+    fs::copy_file(path, m_dir.File("~ZembraxJ.bak"));
+    OverwritePage(path, page);
+    const std::string damaged = Bytes(path);
+    NextStart();
+    ASSERT_TRUE(m_app->CheckDataBase());
+    ASSERT_EQ(m_ui.Entries().size(), 1u);
+    EXPECT_EQ(m_ui.Entries()[0].kind, "message");
+    EXPECT_NE(m_ui.Entries()[0].text.find("~ZembraxJ.bak から復元しました"), std::string::npos) << m_ui.Entries()[0].text;
+    const std::vector<std::string> aside = FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.unusable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(Bytes(aside[0]), damaged);
+    EXPECT_EQ(RowCounts(), m_rows);
+}
