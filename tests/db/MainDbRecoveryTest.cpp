@@ -3,6 +3,7 @@
 // file.
 #include "MainDbFixture.h"
 
+#include "db/ZembraxDB.h"
 #include "support/OwnDisk.h"
 
 #include <sys/statvfs.h>
@@ -254,12 +255,18 @@ TEST_F(MainDbRecovery, ALaterDamagedFileErrorSaysWhatToDo)
     } catch (const CDaoException& e) {
         m_app->m_errReporter.ReportDaoException(&e, ZB_HERE, "CZembraxView::EasySearch", "");
     }
-    ASSERT_EQ(m_ui.Messages().size(), 1u);
-    const std::string box = m_ui.Messages()[0];
-    EXPECT_NE(box.find("データベースファイル " + m_app->m_strMdbPath + " が壊れている"), std::string::npos) << box;
-    EXPECT_NE(box.find("バックアップのコピー"), std::string::npos) << box;
-    EXPECT_NE(box.find("次に起動したとき"), std::string::npos) << box;
-    EXPECT_NE(box.find("エラー番号: 3343"), std::string::npos) << box;
+    m_db.Close();
+    // The same through the access object the lists and searches use.
+    CZembraxDB access(m_app->m_strProvider, m_app->m_strMdbPath);
+    EXPECT_FALSE(access.ZBDBExecute("DELETE FROM code"));
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    for (const std::string& box : m_ui.Messages()) {
+        EXPECT_NE(box.find("データベースファイル " + m_app->m_strMdbPath + " が壊れている"), std::string::npos) << box;
+        EXPECT_NE(box.find("バックアップのコピー"), std::string::npos) << box;
+        EXPECT_NE(box.find("次に起動したとき"), std::string::npos) << box;
+    }
+    EXPECT_NE(m_ui.Messages()[0].find("エラー番号: 3343"), std::string::npos) << m_ui.Messages()[0];
+    EXPECT_NE(m_ui.Messages()[1].find("Unrecognized database format"), std::string::npos) << m_ui.Messages()[1];
 }
 
 // The disk fills while the new file is written: the damaged file stays as it was, in its place,
