@@ -125,11 +125,32 @@ void CErrorReporter::ReportDaoException(const CDaoException* e, const std::strin
         text = Sprintf("%s(%d) : %s 不明なエラー[1]", where.c_str(), line, func.c_str());
     else if (!e->HasErrorInfo())
         text = Sprintf("%s(%d) : %s 不明なエラー[2]", where.c_str(), line, func.c_str());
-    else
-        text = Sprintf("%s(%d) : %s\nエラー番号: %d\n詳細: %s", where.c_str(), line, func.c_str(),
-                       static_cast<int>(e->m_nErrorCode), e->m_strDescription.c_str());
+    else {
+        text = DamagedFileAdvice(*e);
+        if (!text.empty())
+            text += "\n\n";
+        text += Sprintf("%s(%d) : %s\nエラー番号: %d\n詳細: %s", where.c_str(), line, func.c_str(),
+                        static_cast<int>(e->m_nErrorCode), e->m_strDescription.c_str());
+    }
     AddNote(text, "\nNote: ", note);
     Finish(std::move(text), showBox);
+}
+
+std::string CErrorReporter::DamagedFileAdvice(const CDaoException& e)
+{
+    constexpr long kUnrecognizedFormat = 3343;
+    if (e.m_nErrorCode != kUnrecognizedFormat)
+        return {};
+    // The engine's description names the file between quotes.
+    const std::string& d = e.m_strDescription;
+    const size_t open = d.find('\'');
+    const size_t close = open == std::string::npos ? open : d.rfind('\'');
+    const std::string file = close != std::string::npos && close > open ? d.substr(open + 1, close - open - 1)
+                                                                        : std::string("データベース");
+    return "データベースファイル " + file + " が壊れているか、データベースのファイルではないため、読み取れません。\n"
+           "Zembraxを終了して、バックアップのコピーがあれば、それでこのファイルを置き換えてください。\n"
+           "メインのデータベース(ZembraxJ.mdb)なら、コピーがなくても、次に起動したときにファイルを検査して、"
+           "読み取れる内容を新しいデータベースに移すことができます。";
 }
 
 void CErrorReporter::ReportException(const std::exception* e, const std::string& file, int line,

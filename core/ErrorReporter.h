@@ -52,6 +52,9 @@ public:
     static std::string ArchiveCauseText(int cause);
     // The path without a leading drive ("C:") and from the source tree's root.
     static std::string StripDrive(const std::string& path);
+    // What a user can do about an engine error that means a damaged file (3343), in plain
+    // words and naming the file; empty for any other error.
+    static std::string DamagedFileAdvice(const CDaoException& e);
     // The system's text of an error number, on one line; empty when there is none.
     static std::string SystemErrorText(int error);
     // The text of an HRESULT, on one line; empty when there is none.

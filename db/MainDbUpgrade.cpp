@@ -138,6 +138,14 @@ bool CMainDbUpgrade::RunSteps(CDaoDatabase& db)
             CreateTable(td, layout);
     };
 
+    // A base table that a file lacks (it was lost, or never made) is made with its rows to come.
+    if (!Step(db, 0, [&] {
+            for (const CMainTableLayout& layout :
+                 {CodeTable(m_app), GroupTable(m_app), HistoryTable(m_app), RegistTable(m_app), MemoTable(m_app),
+                  CollectChartTable(m_app), ChartListTable(m_app)})
+                createTable(layout);
+        }))
+        return false;
     if (!Step(db, 1, [&] { createTable(ScrCndTable(m_app)); }))
         return false;
     if (!Step(db, 2, [&] { createTable(UserFavoriteTable(m_app)); }))

@@ -19,7 +19,7 @@ public:
     bool Run(const std::string& path);
 
     // Called inside each step's transaction right before it commits, with the step number
-    // (1 to 19); tests throw from it to interrupt a step.
+    // (0, the base tables, to 19); tests throw from it to interrupt a step.
     std::function<void(int step)> m_stepHook;
 
 private:

@@ -2,6 +2,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "db/DaoCode.h"
 #include "db/DaoGroup.h"
+#include "db/MainDbRecovery.h"
 #include "db/MainDbSchema.h"
 
 #include "platform/DateTime.h"
@@ -16,7 +17,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -45,22 +48,37 @@ void RemoveWithJournal(const std::string& path)
 
 enum class EUsable { Yes, No, Unknown };
 
-// A file that opens (and, checked thoroughly, passes the engine's check) and holds the table of
-// stocks is usable; one that is no database, is damaged or lacks that table (an empty file) is
-// not. Any other failure (a lock, a permission) says nothing about the file.
+// A file that opens (and, checked thoroughly, passes the engine's check) and holds a table is
+// usable: the upgrade makes the tables it lacks. One that is no database, is damaged or holds no
+// table at all (an empty file) is not. Any other failure (a lock, a permission) says nothing
+// about the file.
 EUsable Usability(const std::string& path, bool thorough)
 {
     try {
         CDaoDatabase db;
         db.Open(path, false, true);
         const bool sound = !thorough || db.QueryValue("PRAGMA quick_check").AsString() == "ok";
-        return sound && db.TableExists("code") ? EUsable::Yes : EUsable::No;
+        return sound && !db.GetTableNames().empty() ? EUsable::Yes : EUsable::No;
     } catch (const CDaoException& e) {
         return e.m_nErrorCode == zb::jet::kErrUnrecognizedFormat ? EUsable::No : EUsable::Unknown;
     }
 }
 
 bool IsUsableCopy(const std::string& path) { return Exists(path) && Usability(path, true) == EUsable::Yes; }
+
+// The copies an interrupted compaction may leave of the main database, in the order they are tried.
+std::vector<std::string> CompactionCopies(const CZembraxAppCore& app)
+{
+    return {app.m_strAppDir + "~Zembrax" + app.m_strMarket + ".bak", app.m_strAppDir + "~Zembrax" + app.m_strMarket + ".tmp"};
+}
+
+bool HasUsableCompactionCopy(const CZembraxAppCore& app)
+{
+    for (const std::string& copy : CompactionCopies(app))
+        if (IsUsableCopy(copy))
+            return true;
+    return false;
+}
 
 // Moves a file (and its journals) to "<file>.unusable-yyyymmdd-hhmmss"; the new name, or
 // empty when the move failed.
@@ -81,8 +99,13 @@ std::string MoveAside(const std::string& path)
 bool CZembraxAppCore::CheckDao()
 {
     const int version = sqlite3_libversion_number();
-    if (version >= 3035000)
+    if (version >= 3035000) {
+        // The program works on without the engine's log; the report log keeps why some disk
+        // failures may then be told less exactly.
+        if (const std::string problem = zb::jet::EngineLogProblem(); !problem.empty())
+            m_errReporter.Report(ZB_HERE, "CZembraxApp::CheckDao", problem, false);
         return true;
+    }
     char head[512];
     std::snprintf(head, sizeof head, "%s(%d) : %s\n", "zembrax", __LINE__, "CZembraxApp::CheckDao");
     UserServices().MessageBox(std::string(head) + "サポートしていないバージョンのDAO(ver:" + sqlite3_libversion() +
@@ -112,7 +135,14 @@ bool CZembraxAppCore::CheckDataBase()
                              true);
         return false;
     }
-    if (Exists(m_strMdbPath) && Usability(m_strMdbPath, false) == EUsable::No) {
+    // A damaged main database is the user's to decide on, unless an interrupted compaction left
+    // a sound copy of it, which then comes back below.
+    const std::string damage = Exists(m_strMdbPath) ? CMainDbRecovery::Damage(m_strMdbPath) : std::string();
+    const bool salvage = !damage.empty() && !HasUsableCompactionCopy(*this);
+    if (salvage && !CMainDbRecovery(*this).Offer(damage))
+        return false;
+    // What was salvaged stays, even nothing: the upgrade makes the tables it lacks.
+    if (!salvage && Exists(m_strMdbPath) && Usability(m_strMdbPath, !damage.empty()) == EUsable::No) {
         aside = MoveAside(m_strMdbPath);
         if (aside.empty()) {
             m_errReporter.ReportLastError(ZB_HERE, kCheckTrace, m_strMdbPath + " は使用できないデータベースですが、移動できません。");
@@ -122,8 +152,8 @@ bool CZembraxAppCore::CheckDataBase()
     // A main database that an interrupted compaction left only as its copy comes back first.
     std::string restored;
     if (!Exists(m_strMdbPath)) {
-        for (const std::string& name : {"~Zembrax" + m_strMarket + ".bak", "~Zembrax" + m_strMarket + ".tmp"}) {
-            const std::string copy = m_strAppDir + name;
+        for (const std::string& copy : CompactionCopies(*this)) {
+            const std::string name = copy.substr(m_strAppDir.size());
             if (IsUsableCopy(copy) && std::rename(copy.c_str(), m_strMdbPath.c_str()) == 0) {
                 m_errReporter.Report(ZB_HERE, kCheckTrace, "restored " + m_strMdbPath + " from " + name, false);
                 restored = copy;

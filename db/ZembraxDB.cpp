@@ -43,7 +43,9 @@ CZembraxDB::~CZembraxDB() { ConnectClose(); }
 
 void CZembraxDB::ReportEngineError(const CDaoException& e, int line, const char* func, const std::string& note)
 {
-    ReportComError(CComError(E_FAIL, "Zembrax", e.m_strDescription), __FILE__, line, func, note);
+    const std::string advice = DamagedFileAdvice(e);
+    ReportComError(CComError(E_FAIL, "Zembrax", advice.empty() ? e.m_strDescription : advice + "\n " + e.m_strDescription),
+                   __FILE__, line, func, note);
 }
 
 bool CZembraxDB::CheckConnect(int mode)

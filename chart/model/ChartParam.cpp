@@ -111,8 +111,10 @@ bool CChartParam::Load(const CProfileStore& store)
     *this = CChartParam();
     SelectPeriod(period);
 
-    const std::string version = store.GetString("Info", "Ver.", "1.33");
-    if (zb::AtofClassic(version.substr(0, 4)) < kOldestVersion) {
+    // Only a profile that states an older version is refused: one that states none (a profile
+    // that could not be read, or whose entry is gone) is read as this version's.
+    const std::string version = store.GetString("Info", "Ver.", "");
+    if (!version.empty() && zb::AtofClassic(version.substr(0, 4)) < kOldestVersion) {
         UserServices().MessageBox("ver 1.56より前のバージョンはサポートしていません。\n(" + version + ")");
         return false;
     }

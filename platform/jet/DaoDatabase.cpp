@@ -16,7 +16,6 @@
 #include <cstring>
 #include <chrono>
 #include <cerrno>
-#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,16 +42,32 @@ std::string QuoteName(std::string_view name)
     return out;
 }
 
-int OpenConnection(const std::string& path, int flags, sqlite3** db)
+int ConfigureEngine()
 {
     // Counting every allocation for statistics nobody reads costs a global lock per malloc;
-    // it can only be switched off before SQLite starts, i.e. before the first connection. So
-    // can SQLite's log be taken, which alone tells the system's error of some I/O failures.
-    static std::once_flag configured;
-    std::call_once(configured, [] {
+    // it can only be switched off before SQLite starts, i.e. before the first connection (a
+    // refusal costs speed only). So can SQLite's log be taken, which alone tells the system's
+    // error of some I/O failures; without it those are told by what the file and its disk
+    // show afterwards (SqliteException).
+    static const int rc = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        sqlite3_config(SQLITE_CONFIG_LOG, &NoteSqliteLog, nullptr);
-    });
+        return sqlite3_config(SQLITE_CONFIG_LOG, &NoteSqliteLog, nullptr);
+    }();
+    return rc;
+}
+
+std::string EngineLogProblem()
+{
+    const int rc = ConfigureEngine();
+    if (rc == SQLITE_OK)
+        return {};
+    return std::string("データベースエンジン(SQLite)のログを受け取れません（") + sqlite3_errstr(rc) +
+           "）。ディスクの空き不足などが、原因のわからない入出力エラーとして報告されることがあります。";
+}
+
+int OpenConnection(const std::string& path, int flags, sqlite3** db)
+{
+    ConfigureEngine();
     // A file in a folder we cannot write (read-only media, a protected program folder) cannot
     // get the shared-memory file that reading in WAL mode needs: read it as immutable.
     if ((flags & SQLITE_OPEN_READONLY) && !CanWriteBeside(path) && !FileExists(path + "-wal"))

@@ -162,6 +162,12 @@ private:
 namespace zb::jet {
 // "name" with embedded quotes doubled: the only way names enter SQL text.
 std::string QuoteName(std::string_view name);
+// Configures SQLite for the program, once and before its first use (every connection is opened
+// through OpenConnection, which calls it): SQLite's result of taking its log (SQLITE_OK when
+// taken; it is refused once SQLite has started, e.g. by another library in the process).
+int ConfigureEngine();
+// What a refused log means for the user, empty when the log is taken.
+std::string EngineLogProblem();
 // Opens an SQLite connection (`flags` as for sqlite3_open_v2) for the one-thread-at-a-time use
 // every connection of the program follows, so SQLite takes no lock of its own per call; returns
 // SQLite's result code, and `*db` must be closed even when the open failed.

@@ -1,5 +1,7 @@
 #include "chart/model/ChartParam.h"
 
+#include "app/model/settings/SettingsFixture.h"
+
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedUserServices.h"
 #include "support/TempDir.h"
@@ -8,6 +10,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 
 namespace {
 
@@ -186,6 +190,48 @@ TEST_F(ChartParamTest, SaveCurrentWritesThePeriodsEntriesInTheCLocale)
         m_store.DeleteValue("AreaRatio", "VolW");
         m_store.DeleteValue("AreaRatio", "Opt1W");
         m_store.DeleteValue("AreaRatio", "Opt3W");
+    }
+}
+
+// A profile that states no version (an unreadable file, a missing entry) is this version's:
+// neither the start nor a chart asks about an older one.
+TEST(ChartParamProfileVersion, AProfileThatStatesNoVersionBringsNoVersionBox)
+{
+    const struct {
+        const char* what;
+        bool randomBytes;
+        size_t boxesAtStart;
+    } cases[] = {{"5,000 random bytes", true, 1}, {"no Info / Ver. entry", false, 0}};
+    for (const auto& c : cases) {
+        zbtest::CSettingsFixture f;
+        f.MakeDb(zbtest::CSettingsFixture::kVersion);
+        if (c.randomBytes) {
+            std::mt19937 gen(90);
+            std::string bytes(5000, '\0');
+            for (char& b : bytes)
+                b = static_cast<char>(gen() & 0xff);
+            bytes[0] = '\xff'; // never a byte order mark, never UTF-8 text
+            std::ofstream(f.m_strProfile, std::ios::binary) << bytes;
+        } else {
+            std::ofstream(f.m_strProfile) << "[Config]\nBordBackCol=dword:00000000\n";
+        }
+        f.Load();
+        if (!c.randomBytes) { // the start wrote it; a profile of a build that never did
+            ASSERT_TRUE(f.Store().DeleteValue("Info", "Ver."));
+        }
+        ASSERT_EQ(f.m_user.Messages().size(), c.boxesAtStart) << c.what;
+        if (c.boxesAtStart) {
+            EXPECT_NE(f.m_user.Messages()[0].find("読み込めませんでした"), std::string::npos) << c.what;
+        }
+        for (int chart = 0; chart < 2; ++chart) {
+            CProfileStore store(f.m_strProfile);
+            CChartParam param;
+            EXPECT_TRUE(param.Load(store)) << c.what;
+            EXPECT_EQ(param.m_nCandleWidth, 5) << c.what;
+        }
+        EXPECT_EQ(f.m_user.Messages().size(), c.boxesAtStart) << c.what;
+        for (const std::string& box : f.m_user.Messages())
+            EXPECT_EQ(box.find("バージョン"), std::string::npos) << c.what << ": " << box;
     }
 }
 

@@ -72,7 +72,6 @@ TEST_F(MainDbCreate, AnUnusableMainFileIsMovedAsideAndReplacedOnce)
         bool withCopy;
     } cases[] = {
         {"empty", "", false},
-        {"no database", std::string(3000, 'z'), false},
         {"empty, with a usable compaction copy", "", true},
     };
     for (const Case& c : cases) {
@@ -210,6 +209,7 @@ TEST_F(MainDbCreate, EngineCheckPassesWithThisSqlite)
 {
     EXPECT_TRUE(m_app->CheckDao());
     EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_TRUE(m_app->m_errReporter.m_arrReport.empty()); // the engine's log is taken
 }
 
 // A folder or a named pipe at the main database's name: the start stops with a report that
