@@ -35,7 +35,9 @@ namespace {
 
 std::string SlotKey(int nSlot)
 {
-    return "C" + std::to_string(nSlot);
+    std::string key = "C";
+    key += std::to_string(nSlot);
+    return key;
 }
 
 int WPosOpt()

@@ -137,7 +137,12 @@ void CDlgInport3::SetText(int nId, const std::string& text)
 
 void CDlgInport3::ShowFile(int k, int n, const std::string& path)
 {
-    SetText(IDC_COUNTER, "[" + std::to_string(k) + "/" + std::to_string(n) + "]");
+    std::string counter = "[";
+    counter += std::to_string(k);
+    counter += "/";
+    counter += std::to_string(n);
+    counter += "]";
+    SetText(IDC_COUNTER, counter);
     SetText(IDC_PATH, path);
 }
 

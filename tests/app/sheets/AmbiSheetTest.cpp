@@ -175,7 +175,7 @@ TEST_F(AmbiSheetTest, OkWithAShortGroupTableStoresAllTwentyNames)
     }
     InModal<CProSheetAmbi>([](CProSheetAmbi& sheet) {
         for (int g = 0; g < 20; ++g)
-            Edit(sheet.m_pPageGroup, CProPageGroup::kGroupEditIds[g])->ChangeValue("G" + std::to_string(g));
+            Edit(sheet.m_pPageGroup, CProPageGroup::kGroupEditIds[g])->ChangeValue(wxString::Format("G%d", g));
         sheet.OnOK();
     });
     OpenSheet();
