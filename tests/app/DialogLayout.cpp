@@ -306,7 +306,8 @@ bool HasColumn(const wxImage& img, const wxImage& column)
 wxImage ActiveTitleBar(wxTopLevelWindow& top, const wxImage& bare = wxImage())
 {
     wxImage last;
-    for (int n = 0; n < 200; ++n) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; zbtest::WithinStateWait(start); ++n) {
         if (n == 100 && !IsActiveWindow(&top))
             GiveXFocus(&top);
         Pump(20);
@@ -468,7 +469,7 @@ std::vector<std::string> LayoutFaults(wxDialog& dlg)
 {
     WaitUntilLaidOut(dlg);
     std::vector<std::string> faults = FaultsNow(dlg);
-    for (int n = 0; n < 20 && !faults.empty(); ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); !faults.empty() && zbtest::WithinStateWait(start);) {
         Pump(100);
         faults = FaultsNow(dlg);
     }

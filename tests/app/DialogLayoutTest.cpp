@@ -238,7 +238,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     // at, a text that needs more room than the one before: the room holds when the debugger is
     // laid out again (its user resizes it).
     const auto stopped = [](wxDialog& dlg) {
-        for (int n = 0; n < 500; ++n) {
+        for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
             for (wxWindow* pChild : dlg.GetChildren())
                 if (dynamic_cast<wxStaticText*>(pChild) && pChild->GetLabel().EndsWith(wxString::FromUTF8("で停止中")))
                     return true;

@@ -57,7 +57,7 @@ protected:
     {
         if (wxFrame* pFrame = CVornIE::LastFrame())
             pFrame->Destroy();
-        WaitFor([] { return CVornIE::LastFrame() == nullptr; }, 2000);
+        WaitFor([] { return CVornIE::LastFrame() == nullptr; });
         CWebLinkSettings::Current() = m_saved;
     }
     bool Go(const std::string& strCode, int nCount = 3)
@@ -132,7 +132,7 @@ TEST_F(DocumentSearchTest, MissingFieldOrBoxEndsTheSearchWithTheBrowserShown)
     EXPECT_TRUE(CVornIE::LastFrame()->IsShown());
 
     CVornIE::LastFrame()->Destroy();
-    WaitFor([] { return CVornIE::LastFrame() == nullptr; }, 2000);
+    WaitFor([] { return CVornIE::LastFrame() == nullptr; });
     m_site.AddPage("/search", "<html><body><input id='mul_t'><input type='checkbox' id='fls_c'></body></html>");
     Go("E02144");
     ASSERT_TRUE(WaitFor([] { return CVornIE::Running() == nullptr; }));
@@ -162,7 +162,7 @@ TEST_F(DocumentSearchTest, ClosingTheFrameDuringAWaitEndsTheSearch)
     WaitFor([] { return false; }, 200);
     ASSERT_NE(CVornIE::Running(), nullptr);
     CVornIE::LastFrame()->Close();
-    ASSERT_TRUE(WaitFor([] { return CVornIE::Running() == nullptr && CVornIE::LastFrame() == nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([] { return CVornIE::Running() == nullptr && CVornIE::LastFrame() == nullptr; }));
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(m_site.CountOf("/search"), 0u);
     m_site.WakeStalls();

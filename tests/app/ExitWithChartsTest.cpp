@@ -22,6 +22,7 @@
 #include "res/ChartCommandIds.h"
 #include "chart/model/ChartSlots.h"
 #include "platform/ui/MessageDlg.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -327,7 +328,7 @@ bool RunTry(const STry& t)
         char* argv[] = {name, nullptr};
         _exit(wxEntry(argc, argv));
     }
-    for (int n = 0; n < 600; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         int nStatus = 0;
         if (waitpid(child, &nStatus, WNOHANG) == child) {
             EXPECT_TRUE(WIFEXITED(nStatus)) << "ended by signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);

@@ -16,6 +16,7 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/DaoTableDef.h"
 #include "platform/ui/MessageDlg.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -97,7 +99,8 @@ TEST(StartUp, FirstStartShowsTheWelcomeAndTheHelp)
         if (auto* pHelp = dynamic_cast<wxHtmlHelpFrame*>(pWindow); pHelp && pHelp->IsShown()) {
             bHelpShown = true;
             // The window manager places it and tells the program after.
-            for (int n = 0; n < 200 && pHelp->GetPosition() != wxPoint(0, 0); ++n) {
+            for (const auto start = std::chrono::steady_clock::now();
+                 pHelp->GetPosition() != wxPoint(0, 0) && zbtest::WithinStateWait(start);) {
                 wxMilliSleep(10);
                 wxYield();
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/XDisplay.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/calctrl.h>
@@ -12,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -26,11 +28,11 @@ inline wxComboCtrl* PickerCombo(wxWindow* pPicker)
     return nullptr;
 }
 
-// Lets events run until `done` holds, for at most about two seconds; whether it held.
+// Lets events run until `done` holds, at most the state wait; whether it held.
 template <typename Done>
 bool PumpUntil(Done done)
 {
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         if (done())
             return true;
         wxYield();

@@ -77,25 +77,6 @@ bool HasWindowManager()
     return !PropertyOf(pDisplay, RootOf(pDisplay), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
 }
 
-// Asks the window manager to activate (raise and focus) the window, as a pager does.
-bool AskActivation(wxTopLevelWindow* pWindow)
-{
-    Display* pDisplay = DefaultXDisplay();
-    const Window xid = XidOf(pWindow);
-    if (!pDisplay || xid == None)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = AtomOf(pDisplay, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;   // the source: a pager, which the window manager obeys
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(pDisplay, RootOf(pDisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(pDisplay, False);
-    return true;
-}
-
 // True when the X window is `ancestor` or lies, at any depth, inside it.
 bool IsInside(Display* pDisplay, Window window, Window ancestor)
 {
@@ -135,6 +116,24 @@ wxImage RootImage(GdkWindow* pRoot, const wxRect& rc)
 
 } // namespace
 
+bool AskActivation(wxTopLevelWindow* pWindow)
+{
+    Display* pDisplay = DefaultXDisplay();
+    const Window xid = XidOf(pWindow);
+    if (!pDisplay || xid == None)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = AtomOf(pDisplay, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;   // the source: a pager, which the window manager obeys
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(pDisplay, RootOf(pDisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(pDisplay, False);
+    return true;
+}
+
 bool SetXFocus(wxTopLevelWindow* pWindow)
 {
     Display* pDisplay = DefaultXDisplay();
@@ -148,26 +147,31 @@ bool SetXFocus(wxTopLevelWindow* pWindow)
     return true;
 }
 
+namespace {
+
+// Lets events run until `done` holds or the state wait ends.
+template <class Done>
+void PumpUntil(Done done)
+{
+    for (const auto start = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(start);) {
+        wxMilliSleep(5);
+        wxYield();
+    }
+}
+
+} // namespace
+
 void GiveXFocus(wxTopLevelWindow* pWindow)
 {
-    for (int n = 0; n < 100 && !IsMappedOnScreen(pWindow); ++n) {
-        wxMilliSleep(10);
-        wxYield();
-    }
+    PumpUntil([&] { return IsMappedOnScreen(pWindow); });
     // A window manager raises and focuses a window the user clicks on: asked as a pager asks,
     // it does the same, and it would take back a focus set behind its back.
-    if (HasWindowManager() && AskActivation(pWindow)) {
-        for (int n = 0; n < 200 && !HoldsXFocus(pWindow); ++n) {
-            wxMilliSleep(5);
-            wxYield();
-        }
-    } else if (!SetXFocus(pWindow)) {
+    if (HasWindowManager() && AskActivation(pWindow))
+        PumpUntil([&] { return HoldsXFocus(pWindow); });
+    else if (!SetXFocus(pWindow))
         return;
-    }
-    for (int n = 0; n < 5; ++n) {
-        wxMilliSleep(10);
-        wxYield();
-    }
+    // The toolkit has taken the focus once it calls the window active.
+    PumpUntil([&] { return pWindow->IsActive(); });
 }
 
 wxImage ScreenImage(const wxRect& rc)

@@ -12,9 +12,13 @@ class wxTopLevelWindow;
 class wxWindow;
 
 // Under a window manager it is asked to activate the window; without one the focus is set.
+// Waits until the window is on the screen, holds the focus and the toolkit calls it active.
 void GiveXFocus(wxTopLevelWindow* pWindow);
 // The same at once, without letting events run: false when the window is not on the screen.
 bool SetXFocus(wxTopLevelWindow* pWindow);
+// Asks the window manager to activate (raise and focus) the window, as a pager does, and waits
+// for nothing: for a window the program may keep from the focus. False when it has no X window.
+bool AskActivation(wxTopLevelWindow* pWindow);
 // A screenshot of a rectangle of the screen, as the X server holds it now.
 wxImage ScreenImage(const wxRect& rc);
 // The same, read through a connection of its own, as another program (a user's screenshot)

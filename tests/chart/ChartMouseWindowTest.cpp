@@ -19,6 +19,7 @@
 #include "platform/ui/TipWindow.h"
 #include "res/ChartCommandIds.h"
 #include "res/CommandIds.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +41,14 @@ void Pump(int nMs = 60)
         wxYield();
         wxMilliSleep(10);
     }
+}
+
+// Lets events run until `done` holds, at most the state wait.
+template <class Done>
+void PumpUntil(Done done)
+{
+    for (const auto start = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(start);)
+        Pump(10);
 }
 
 void XDo(const std::string& strArgs)
@@ -199,8 +209,7 @@ TEST_F(ChartMouseWindowTest, TooltipGoesWhenAnotherWindowTakesTheFocus)
     wxFrame other(nullptr, wxID_ANY, "other", wxPoint(1200, 900), wxSize(200, 100));
     other.Show();
     GiveXFocus(&other);
-    for (int n = 0; n < 100 && m_pView->GetTip()->IsShown(); ++n)
-        Pump(20);
+    PumpUntil([&] { return !m_pView->GetTip()->IsShown(); });
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
 }
 
@@ -270,8 +279,7 @@ TEST_F(ChartMouseWindowTest, TooltipDrawnInPlaceEqualsAWholePaintAndFollowsAMove
         const wxImage inPlace = ScreenImage(pTip->GetScreenRect());
         const int nPaints = pTip->m_nPaints;
         const_cast<CTipWindow*>(pTip)->Refresh();
-        for (int n = 0; n < 100 && pTip->m_nPaints == nPaints; ++n)
-            Pump(10);
+        PumpUntil([&] { return pTip->m_nPaints != nPaints; });
         const wxImage painted = ScreenImage(pTip->GetScreenRect());
         ASSERT_EQ(inPlace.GetSize(), painted.GetSize());
         int nDiffer = 0;
@@ -376,8 +384,7 @@ TEST_F(ChartMouseWindowTest, TextIsPlacedThroughTheDialogAndMoved)
     });
     timer.Start(100);
     XDo("click 1");
-    for (int n = 0; n < 300 && Doc().m_texts.empty(); ++n)
-        Pump(20);
+    PumpUntil([&] { return !Doc().m_texts.empty(); });
     timer.Stop();
     ASSERT_EQ(Doc().m_texts.size(), 1u);
     const CDrawTextData text = Doc().m_texts.front();
@@ -451,14 +458,12 @@ TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALate
 {
     ASSERT_NE(m_pFrame, nullptr);
     m_pFrame->Close(true);
-    for (int n = 0; n < 100 && m_board.m_pView->ChartSlots().GetOpenCount() > 0; ++n)
-        Pump(20);
+    PumpUntil([&] { return m_board.m_pView->ChartSlots().GetOpenCount() == 0; });
     m_pFrame = nullptr;
     Pump(300);   // the next chart's window is made while the program idles
     wxDialog later(m_board.m_pFrame, wxID_ANY, "later", wxPoint(0, 0), wxSize(1000, 700));
     later.Show();
-    for (int n = 0; n < 100 && !IsMappedOnScreen(&later); ++n)
-        Pump(20);
+    PumpUntil([&] { return IsMappedOnScreen(&later); });
     const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
     CChartDocData* pDoc = m_board.m_pView->ChartSlots().GetDoc(nSlot);
     m_pFrame = pDoc ? dynamic_cast<CChartFrame2*>(pDoc->m_pFrame) : nullptr;
@@ -515,8 +520,7 @@ TEST_F(ChartMouseWindowTest, CrossAndTooltipStandAtThePointerAfterAWidthChosenFr
         Pump(400);
         // The list stands with the chosen width under the pointer: two entries further down.
         XDo("mousemove_relative 0 " + std::to_string(2 * rcWidth.height) + " sleep 0.2 click 1");
-        for (int n = 0; n < 100 && Doc().m_param.m_nCandleWidth == nWidth; ++n)
-            Pump(10);
+        PumpUntil([&] { return Doc().m_param.m_nCandleWidth != nWidth; });
         ASSERT_NE(Doc().m_param.m_nCandleWidth, nWidth) << "no width chosen";
         Pump(300);
         ASSERT_TRUE(wxRect(m_pView->GetClientSize()).Contains(m_pView->ScreenToClient(wxGetMousePosition())));
@@ -541,8 +545,7 @@ TEST_F(ChartMouseWindowTest, TooltipGoesWhenTheChartShrinksAwayFromTheRestingPoi
     ASSERT_EQ(MappedPopupCount(), 1);
     const wxPoint ptScreen = m_pView->ClientToScreen(a);
     ResizeThroughServer(m_pFrame, (ptScreen.x - m_pFrame->GetScreenPosition().x) / 2, 400);
-    for (int n = 0; n < 100 && MappedPopupCount() != 0; ++n)
-        Pump(20);
+    PumpUntil([&] { return MappedPopupCount() == 0; });
     EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
     EXPECT_FALSE(m_pView->GetTip()->IsShown());
     zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
@@ -560,22 +563,19 @@ TEST_F(ChartMouseWindowTest, TooltipFollowsThePointerMovedOntoItAndGoesWhenItLea
     const wxPoint away = m_pView->ScreenToClient(m_pFrame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
     const wxPoint a = At(Last() - 30, 1250);
     MoveTo(a);
-    for (int n = 0; n < 100 && !pTip->IsShown(); ++n)
-        Pump(10);
+    PumpUntil([&] { return pTip->IsShown(); });
     ASSERT_TRUE(pTip->IsShown());
     const wxRect rcTip = zbtest::TipRect(m_pView);
     const wxPoint b = rcTip.GetPosition() + rcTip.GetSize() / 2;
     ASSERT_TRUE(Data().m_rcPlot.Contains(b.x + m_pView->GetScrollPos(), b.y));
     MoveTo(b);
-    for (int n = 0; n < 100 && !(m_pView->Mouse().m_ptCross == CChartMouse::SPoint{b.x, b.y}); ++n)
-        Pump(10);
+    PumpUntil([&] { return m_pView->Mouse().m_ptCross == CChartMouse::SPoint{b.x, b.y}; });
     EXPECT_EQ(m_pView->Mouse().m_ptCross, (CChartMouse::SPoint{b.x, b.y})) << "the cross stayed behind the tooltip";
     EXPECT_FALSE(zbtest::TipRect(m_pView).Contains(b)) << "the tooltip stayed under the pointer";
     zbtest::ExpectCrossAndTipAtThePointer(*m_pView);
 
     MoveTo(away);
-    for (int n = 0; n < 100 && MappedPopupCount() != 0; ++n)
-        Pump(20);
+    PumpUntil([&] { return MappedPopupCount() == 0; });
     EXPECT_EQ(MappedPopupCount(), 0) << "the tooltip stayed on the screen";
     EXPECT_FALSE(pTip->IsShown());
 }

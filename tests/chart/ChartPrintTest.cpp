@@ -17,6 +17,7 @@
 #include "chart/ChartScreen.h"
 #include "db/hist/HistDB.h"
 #include "platform/ProfileStore.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ protected:
     static void WaitForFile(const std::string& path)
     {
         std::uintmax_t size = 0;
-        for (int n = 0; n < 600; ++n) {
+        for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
             Pump(20);
             std::error_code ec;
             const auto now = std::filesystem::file_size(path, ec);

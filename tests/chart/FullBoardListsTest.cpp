@@ -308,12 +308,27 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
     const std::vector<zbtest::SRgb> compareColours = {zbtest::FromColorRef(doc.m_param.m_crCmp[0]),
                                                       zbtest::FromColorRef(doc.m_param.m_crCmp[1])};
     // The pixels of both compare colours, and of slot 2's alone: its line is drawn last, over
-    // slot 1's where they meet.
-    const auto linesOnServer = [&] {
-        PumpEvents(300);
-        const wxImage img = ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
-        return std::pair(CountColours(img, compareColours), CountColours(img, {compareColours[1]}));
+    // slot 1's where they meet. Read from the server once `shows` holds of them (the last read
+    // when it never does).
+    using SLines = std::pair<int, int>;
+    const auto linesOnServer = [&](const std::function<bool(const SLines&)>& shows) {
+        SLines lines;
+        WaitFor([&] {
+            SyncServer();
+            const wxImage img = ServerImage(wxRect(pView->ClientToScreen(wxPoint(0, 0)), pView->GetClientSize()));
+            lines = SLines(CountColours(img, compareColours), CountColours(img, {compareColours[1]}));
+            return shows(lines);
+        });
+        return lines;
     };
+    // What the chart draws itself, after a paint of its own has reached the server.
+    const auto chartAlone = [&] {
+        const int nPaints = pView->m_nPaints;
+        pView->Refresh(false);
+        WaitFor([&] { return pView->m_nPaints != nPaints; });
+        return linesOnServer([](const SLines&) { return true; });
+    };
+    const auto same = [](const SLines& expected) { return [expected](const SLines& lines) { return lines == expected; }; };
     const auto click = [](wxWindow* pWindow, int x) {
         const wxRect rc = pWindow->GetScreenRect();
         PointerAt(wxPoint(rc.x + x, rc.y + rc.height / 2));
@@ -372,10 +387,10 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
                 ASSERT_TRUE(WaitFor([&] { return pDlg->m_pCheck[n]->GetValue(); })) << "slot " << n + 1;
             }
             // The chart's own drawing may use the compare colours too: the lines are what 描画 adds.
-            const auto without = linesOnServer();
+            const auto without = chartAlone();
             click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
             ASSERT_TRUE(WaitFor([&] { return doc.m_pCmpQuotes[0] && doc.m_pCmpQuotes[1]; })) << "nothing drawn";
-            const auto with = linesOnServer();
+            const auto with = linesOnServer([&](const SLines& lines) { return lines.second - without.second > 100; });
             ASSERT_GT(with.second - without.second, 100) << "no line of slot 2 on the screen";
 
             // Slot 2's list opened, the highlight placed, and Escape.
@@ -395,13 +410,13 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
             EXPECT_EQ(pDlg->m_pName[1]->GetLabel(), name);
             EXPECT_EQ(doc.m_bCmp[0], 1);
             EXPECT_EQ(doc.m_bCmp[1], 1);
-            EXPECT_EQ(linesOnServer(), with) << "the compare lines changed";
+            EXPECT_EQ(linesOnServer(same(with)), with) << "the compare lines changed";
 
             // 描画 again: the slot stays ticked on its code, and the same lines are drawn.
             const int nPaints = pView->m_nPaints;
             click(pDlg->FindWindow(CDlgCmpChart::IDC_DRAW), 20);
             ASSERT_TRUE(WaitFor([&] { return pView->m_nPaints > nPaints; })) << "描画 drew nothing";
-            EXPECT_EQ(linesOnServer(), with) << "the next 描画 changed the lines";
+            EXPECT_EQ(linesOnServer(same(with)), with) << "the next 描画 changed the lines";
             EXPECT_TRUE(pDlg->m_pCheck[1]->GetValue());
             EXPECT_EQ(doc.m_bCmp[1], 1);
             EXPECT_EQ(doc.m_strCmpCode[1], kTyped);
@@ -411,7 +426,8 @@ TEST_F(FullBoardListsTest, EscapeInTheCompareDialogsOpenListClosesOnlyTheList)
             XStep("key Escape");
             ASSERT_TRUE(WaitFor([&] { return pView->m_pCmpChart == nullptr; }))
                 << "the second Escape left the dialog";
-            EXPECT_EQ(linesOnServer().first, without.first) << "the compare lines stay";
+            EXPECT_EQ(linesOnServer([&](const SLines& lines) { return lines.first == without.first; }).first, without.first)
+                << "the compare lines stay";
         }
     }
 }

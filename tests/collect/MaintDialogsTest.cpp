@@ -236,7 +236,8 @@ TEST_F(MaintDialogsTest, TheCompactionDialogStaysAboveAChartTheWindowManagerActi
         pChart->SetSize(d.GetScreenRect().Inflate(60));
         Pump(100);
         bChartActivated = false;
-        GiveXFocus(pChart);
+        // The dialog takes the focus back: only the request is made.
+        ASSERT_TRUE(AskActivation(pChart));
         EXPECT_TRUE(WaitFor([&] { return bChartActivated || IsActiveWindow(pChart); }))
             << "the window manager did not activate the chart";
         EXPECT_TRUE(WaitFor([&] { return IsStackedAbove(&d, pChart); })) << "the chart covers the dialog";

@@ -1,5 +1,7 @@
 #include "support/OtherProgramWindow.h"
 
+#include "support/StateWait.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -43,7 +45,7 @@ wxRect COtherProgramWindow::Show(const wxRect& rc)
     XStoreName(m_pDisplay, m_window, "another program");
     XMapRaised(m_pDisplay, m_window);
     XSync(m_pDisplay, False);
-    for (int n = 0; n < 500; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         const wxRect rcShown = ShownRect(m_pDisplay, m_window);
         if (!rcShown.IsEmpty())
             return rcShown;

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageDlg.h"
 #include "platform/ui/WxUserServices.h"
 #include "support/FlushFaults.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 #include "res/CommandIds.h"
 #include "trade/DlgHistory.h"
@@ -33,6 +34,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -98,7 +100,7 @@ void XDo(const std::string& strArgs)
 // Lets events run until `done` holds; the bound is far above what a busy machine takes.
 bool PumpUntil(const std::function<bool()>& done)
 {
-    for (int n = 0; n < 30000 && !done(); ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(start);) {
         wxYield();
         wxMilliSleep(10);
     }
@@ -279,25 +281,27 @@ TEST_F(DlgHistoryTest, TotalsAndSubtotalsAreSetOffByTheirLine)
         ASSERT_EQ(Cell(pList, 6, 5), "小計");
         Select(pList, 4); // the trade list keeps its selection shown without the focus
         wxWindow* pRows = pList->GetTargetWindow();
-        for (int n = 0; n < 10; ++n) {
-            wxYield();
-            wxMilliSleep(10);
-        }
-        pRows->Update();
-        const wxImage img = ScreenImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
         auto hex = [](const wxColour& c) { return c.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); };
+        wxImage img;
         auto pixel = [&](int x, int y) { return hex(wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y))); };
         const std::string dark = hex(FromColorref(pList->m_colours.m_colLine1));
         const std::string light = hex(FromColorref(pList->m_colours.m_colLine2));
+        const std::string highlight = hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+        const CTotalsRowLayout::SPlan selected = pList->RowPlan(4);
+        const int yMiddle = (selected.cells[0].top + selected.cells[0].bottom) / 2;
+        // What a user sees, read back from the X server once the selection and the last row's
+        // line have been painted there.
+        PumpUntil([&] {
+            img = ServerImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
+            return pixel(2, yMiddle) == highlight && pixel(1, pList->RowPlan(9).cells[0].bottom - 1) == dark;
+        });
         const struct {
             long row;
             std::string line;
         } lines[] = {{2, light}, {3, dark}, {5, light}, {6, dark}, {9, dark}};
         for (const auto& l : lines)
             EXPECT_EQ(pixel(1, pList->RowPlan(l.row).cells[0].bottom - 1), l.line) << "row " << l.row;
-        const CTotalsRowLayout::SPlan selected = pList->RowPlan(4);
-        const int yMiddle = (selected.cells[0].top + selected.cells[0].bottom) / 2;
-        EXPECT_EQ(pixel(2, yMiddle), hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        EXPECT_EQ(pixel(2, yMiddle), highlight);
         EXPECT_NE(pixel(2, selected.cells[0].bottom - 1), light) << "no line under the selected row";
         const CTotalsRowLayout::SRect rule = pList->RowPlan(2).rules[0];
         EXPECT_EQ(pixel(rule.left, (rule.top + rule.bottom) / 2), light) << "the column line";

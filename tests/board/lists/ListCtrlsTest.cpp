@@ -11,6 +11,7 @@
 #include "db/ZembraxDB.h"
 #include "platform/ProfileStore.h"
 #include "platform/jet/DaoDatabase.h"
+#include "support/StateWait.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -18,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -200,20 +202,24 @@ TEST_F(ListCtrlsTest, RecordsetListShowsSortsAndRefusesMemoColumns)
 
 namespace {
 
-// What the screen shows of the window holding the rows of a list, once it has painted.
-wxImage RowsOnScreen(wxListCtrl* pList)
-{
-    wxWindow* pRows = pList->GetTargetWindow();
-    for (int n = 0; n < 10; ++n) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    pRows->Update();
-    return ScreenImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
-}
-
 std::string Hex(const wxColour& c) { return c.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
 std::string Pixel(const wxImage& img, int x, int y) { return Hex({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}); }
+
+// What the screen shows of the window holding the rows of a list once `shows` holds of it (the
+// last read when it never does): the list paints when the program is idle.
+wxImage RowsOnScreen(wxListCtrl* pList, const std::function<bool(const wxImage&)>& shows)
+{
+    wxWindow* pRows = pList->GetTargetWindow();
+    wxImage img;
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
+        wxYield();
+        img = ScreenImage(wxRect(pRows->ClientToScreen(wxPoint(0, 0)), pRows->GetClientSize()));
+        if (shows(img))
+            break;
+        wxMilliSleep(10);
+    }
+    return img;
+}
 
 } // namespace
 
@@ -250,7 +256,13 @@ TEST_F(ListCtrlsTest, TotalsListDrawsItsLinesAndHighlightByMode)
     for (int nMode = 0; nMode < 3; ++nMode) {
         pTotals->m_nHighlightMode = nMode;
         pTotals->Refresh();
-        const wxImage img = RowsOnScreen(pTotals);
+        const auto highlightShows = [&](const wxImage& img) {
+            for (int i = 0; i < 3; ++i)
+                if (Pixel(img, xs[i], yRow) != (lit[nMode][i] ? highlight : window))
+                    return false;
+            return Pixel(img, 1, plan.cells[0].bottom - 1) == highlight;
+        };
+        const wxImage img = RowsOnScreen(pTotals, highlightShows);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Pixel(img, xs[i], yRow), lit[nMode][i] ? highlight : window) << "mode " << nMode << " x " << xs[i];
         // The total row: a red line to the right edge; the plain row a green one; green
@@ -264,9 +276,12 @@ TEST_F(ListCtrlsTest, TotalsListDrawsItsLinesAndHighlightByMode)
     // The list repaints a newly selected row only as wide as its columns: the rest follows.
     pTotals->SetItemState(1, 0, wxLIST_STATE_SELECTED);
     pTotals->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    const wxImage img = RowsOnScreen(pTotals);
+    const int yNext = yRow + plan.cells[0].bottom - plan.cells[0].top;
+    const wxImage img = RowsOnScreen(pTotals, [&](const wxImage& img) {
+        return Pixel(img, xs[2], yRow) == window && Pixel(img, xs[2], yNext) == highlight;
+    });
     EXPECT_EQ(Pixel(img, xs[2], yRow), window);
-    EXPECT_EQ(Pixel(img, xs[2], yRow + plan.cells[0].bottom - plan.cells[0].top), highlight);
+    EXPECT_EQ(Pixel(img, xs[2], yNext), highlight);
 }
 
 TEST_F(ListCtrlsTest, TotalsListHighlightFollowsTheFocus)
@@ -289,8 +304,9 @@ TEST_F(ListCtrlsTest, TotalsListHighlightFollowsTheFocus)
     } steps[] = {{pTotals, wxSYS_COLOUR_HIGHLIGHT}, {pOther, wxSYS_COLOUR_WINDOW}, {pTotals, wxSYS_COLOUR_HIGHLIGHT}};
     for (const auto& step : steps) {
         step.pFocus->SetFocus();
-        const wxImage img = RowsOnScreen(pTotals);
-        EXPECT_EQ(Pixel(img, 200, y), Hex(wxSystemSettings::GetColour(step.colour))) << (step.pFocus == pOther);
+        const std::string expected = Hex(wxSystemSettings::GetColour(step.colour));
+        const wxImage img = RowsOnScreen(pTotals, [&](const wxImage& img) { return Pixel(img, 200, y) == expected; });
+        EXPECT_EQ(Pixel(img, 200, y), expected) << (step.pFocus == pOther);
     }
 }
 
@@ -305,7 +321,14 @@ TEST_F(ListCtrlsTest, DraggingARowShowsItsImageAndTheDropReorders)
         pRows->GetItemRect(2, last);
         const wxPoint from = first.GetPosition() - pMain->GetPosition() + wxPoint(4, first.height / 2);
         const wxPoint to = last.GetPosition() - pMain->GetPosition() + wxPoint(4, last.height / 2);
-        const wxImage before = RowsOnScreen(pRows);
+        // The rows before the drag, once the first one's text is drawn.
+        const std::string window = Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        const wxImage before = RowsOnScreen(pRows, [&](const wxImage& img) {
+            for (int x = from.x; x < from.x + 30; ++x)
+                if (Pixel(img, x, from.y) != window)
+                    return true;
+            return false;
+        });
 
         wxListEvent begin(wxEVT_LIST_BEGIN_DRAG, pRows->GetId());
         begin.SetEventObject(pRows);

@@ -2,9 +2,11 @@
 // then says that the hidden window's frame is nothing: they open framed at their place, with
 // their size, and the place the program reads back is the frame's.
 #include "board/XDisplay.h"
+#include "support/StateWait.h"
 #include "platform/ui/WmFrame.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/utils.h>
@@ -23,7 +25,7 @@ void Pump(int nMs)
 bool WaitUntilFramed(wxTopLevelWindow* pWindow)
 {
     wxRect rc;
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         wxYield();
         if (IsMappedOnScreen(pWindow) && CWmFrame::Rect(pWindow, rc))
             return true;

@@ -1,9 +1,11 @@
 // The tooltip on the screen: wherever it was shown and hidden before, even too quickly for the
 // X server to have put it there, it stands where it is shown next, as the X server has it.
 #include "board/XDisplay.h"
+#include "support/StateWait.h"
 #include "platform/ui/TipWindow.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
@@ -21,7 +23,7 @@ void Pump(int nMs)
 // The tip's place on the screen once the X server shows it, an empty point when it never does.
 wxPoint ServerPlace(CTipWindow& tip)
 {
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         SyncServer();
         const wxRect rc = ServerRect(&tip);
         if (!rc.IsEmpty())

@@ -9,6 +9,7 @@
 
 #include "core/VornHttpSettings.h"
 #include "support/EnvScope.h"
+#include "support/StateWait.h"
 #include "tools/fakeweb/FakeWebServer.h"
 
 #include <chrono>
@@ -125,10 +126,10 @@ std::string FakeBrowser(zbtest::CTempDir& dir, const std::string& strName)
     return strProg;
 }
 
-// The lines the stand-in wrote; empty when it did not run within two seconds.
+// The lines the stand-in wrote; empty when it did not run within the state wait.
 std::vector<std::string> WaitForLog(const std::string& strLog)
 {
-    for (int n = 0; n < 200; ++n) {
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
         std::ifstream in(strLog);
         if (in) {
             std::vector<std::string> lines;
