@@ -348,6 +348,32 @@ bool ImportKilledAfter05Failed(const std::string& step)
     return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// The import killed at the step after 05's failed commit, with another program reading 05; when
+// asked, its journal is made into the one the build before would have left. The next start takes
+// the day back while the reader still reads, and once the reader lets go every file holds the day
+// before only.
+void ExpectTakenBackOnceTheReaderLetsGo(const std::string& step, bool bJournalOfTheBuildBefore)
+{
+    CHistTestFolder folder;
+    CScriptedUserServices ui;
+    StoreDayBefore(kImportFiles);
+    zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, folder.Hist(5), "UPDATE data SET sell = 11",
+                                    "SELECT code FROM data");
+    ASSERT_TRUE(reader.Start());
+    ASSERT_TRUE(ImportKilledAfter05Failed(step));
+    if (bJournalOfTheBuildBefore) {
+        ASSERT_TRUE(MakeJournalOfTheBuildBefore(folder.File("HistDBJ/~commit.journal")));
+    }
+    {
+        CHistDB hist;
+        EXPECT_TRUE(hist.MakeHistDBJ());
+        ASSERT_TRUE(hist.CloseDB());
+    }
+    reader.Stop();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
+    EXPECT_EQ(DaysOfFiles(folder, kImportFiles), DaysBefore(kImportFiles));
+}
+
 } // namespace
 
 // A day imported into every file while another program reads 05 (its log holds a commit), and
@@ -368,21 +394,7 @@ TEST(HistCommitFlush, AnImportKilledAfterAFailedCommitStaysOutOnceTheReaderLetsG
         steps.emplace_back(step);
     for (const std::string& step : steps) {
         SCOPED_TRACE(step);
-        CHistTestFolder folder;
-        CScriptedUserServices ui;
-        StoreDayBefore(kImportFiles);
-        zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, folder.Hist(5), "UPDATE data SET sell = 11",
-                                        "SELECT code FROM data");
-        ASSERT_TRUE(reader.Start());
-        ASSERT_TRUE(ImportKilledAfter05Failed(step));
-        {
-            CHistDB hist;
-            EXPECT_TRUE(hist.MakeHistDBJ());
-            ASSERT_TRUE(hist.CloseDB());
-        }
-        reader.Stop();
-        EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
-        EXPECT_EQ(DaysOfFiles(folder, kImportFiles), DaysBefore(kImportFiles));
+        ExpectTakenBackOnceTheReaderLetsGo(step, false);
     }
 }
 
@@ -393,22 +405,7 @@ TEST(HistCommitFlush, AnImportTheBuildBeforeLeftAfterAFailedCommitStaysOut)
 {
     for (const char* step : {"commit:06.mdb", "commit:18.mdb", "commit:joined"}) {
         SCOPED_TRACE(step);
-        CHistTestFolder folder;
-        CScriptedUserServices ui;
-        StoreDayBefore(kImportFiles);
-        zbtest::CReaderAtFailure reader(zbtest::EReader::Elsewhere, folder.Hist(5), "UPDATE data SET sell = 11",
-                                        "SELECT code FROM data");
-        ASSERT_TRUE(reader.Start());
-        ASSERT_TRUE(ImportKilledAfter05Failed(step));
-        ASSERT_TRUE(MakeJournalOfTheBuildBefore(folder.File("HistDBJ/~commit.journal")));
-        {
-            CHistDB hist;
-            EXPECT_TRUE(hist.MakeHistDBJ());
-            ASSERT_TRUE(hist.CloseDB());
-        }
-        reader.Stop();
-        EXPECT_FALSE(std::filesystem::exists(folder.File("HistDBJ/~commit.journal")));
-        EXPECT_EQ(DaysOfFiles(folder, kImportFiles), DaysBefore(kImportFiles));
+        ExpectTakenBackOnceTheReaderLetsGo(step, true);
     }
 }
 
