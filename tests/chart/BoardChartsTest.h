@@ -69,8 +69,16 @@ protected:
         GiveXFocus(m_board.m_pFrame);
         WaitFor([&] { return HoldsXFocus(m_board.m_pFrame); });
         const SBordRect rc = CBordLayout::InnerRect(nTile);
-        PointerAt(m_board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2)));
+        wxPoint ptClick = m_board.m_pView->GetCanvas()->ClientToScreen(
+            wxPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+        // The toolkit takes a press near the last double click's second one, within twice the
+        // double-click time, as a third click: a chart closed as fast as a quiet machine opens it
+        // would leave the next double click on the same tile without its first click. A user's
+        // hand never comes back to the same pixel; the click comes a few pixels beside it.
+        if (ptClick == m_ptLastClick)
+            ptClick.x += kBesideLastClick;
+        m_ptLastClick = ptClick;
+        PointerAt(ptClick);
         PumpEvents(60);
         XStep("click --repeat 2 --delay 80 1");
         if (!WaitFor([&] { return Slots().GetOpenCount() == nOpen + 1; }, nWaitMs))
@@ -78,8 +86,12 @@ protected:
         return dynamic_cast<CChartFrame2*>(Slots().GetDoc(nOpen)->m_pFrame);
     }
 
+    // Further from the last click than the toolkit's double-click distance, inside a tile.
+    static constexpr int kBesideLastClick = 12;
+
     CTempDir m_home;
     std::unique_ptr<CHistDB> m_pHist;
+    wxPoint m_ptLastClick{-1, -1};
     CBordWindow m_board;
 };
 

@@ -87,17 +87,18 @@ protected:
         return last;
     }
 
-    // The view's pixels that the server shows otherwise than its picture (outside rcCovered),
-    // once none do or the wait is over: on a busy machine what the program sends reaches the
-    // screen late. pShown: what the screen showed last.
-    static zbtest::SOffPicture OffOnceShown(CChartView2* pView, wxImage* pShown = nullptr,
-                                            const wxRect& rcCovered = wxRect())
+    // The view's pixels that the server shows otherwise than its picture, once none do or the
+    // wait is over: on a busy machine what the program sends reaches the screen late. pShown:
+    // what the screen showed last. bTipMayShow: the pointer rests on the plot, so the view's tip
+    // may come up during the wait; what it covers is left out as it stands after each read (a
+    // tip shown before the read is shown still, or gone and read again).
+    static zbtest::SOffPicture OffOnceShown(CChartView2* pView, wxImage* pShown = nullptr, bool bTipMayShow = false)
     {
         wxImage now;
         zbtest::SOffPicture off;
         WaitFor([&] {
             now = OnScreen(pView);
-            off = zbtest::OffPicture(pView->Picture(), now, rcCovered);
+            off = zbtest::OffPicture(pView->Picture(), now, bTipMayShow ? zbtest::TipRect(pView) : wxRect());
             return off.nCount == 0;
         });
         if (pShown)
@@ -226,7 +227,7 @@ TEST_F(ChartOnScreenTest, EveryStepOfAChartOpenedFromTheBoardReachesTheScreen)
     EXPECT_TRUE(WaitFor([&] { return bMenuSeen; })) << "the menu never showed over the view";
     timer.Stop();
     {
-        const zbtest::SOffPicture m = OffOnceShown(pView, nullptr, zbtest::TipRect(pView));
+        const zbtest::SOffPicture m = OffOnceShown(pView, nullptr, true);
         EXPECT_EQ(m.nCount, 0) << "menu closed: " << m;
     }
 
