@@ -52,6 +52,7 @@ protected:
     }
 
     zbtest::CTempDir m_locales;
+    zbtest::CTempDir m_home{true};
     CEnv m_locPath{"LOCPATH", nullptr};
     CEnv m_all{"LC_ALL", nullptr};
     CEnv m_messages{"LC_MESSAGES", nullptr};

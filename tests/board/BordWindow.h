@@ -14,8 +14,10 @@
 #include <wx/docview.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace zbtest {
 
@@ -25,6 +27,9 @@ public:
     explicit CBordWindow(int nStocks, const std::function<void(CZembraxAppCore&)>& prepare = {})
         : m_pCore(std::make_unique<CZembraxAppCore>())
     {
+        // Without a folder of the test's own the board would open the user's real data.
+        if (!std::getenv("ZEMBRAX_HOME"))
+            throw std::logic_error("a board window test needs ZEMBRAX_HOME (a CTempDir made the program folder)");
         SetAppCore(m_pCore.get());
         m_nStatus = StartDatabases(*m_pCore);
         FillStocks(m_pCore->m_strMdbPath, nStocks);
