@@ -5,6 +5,7 @@
 #include "ScreenFixture.h"
 
 #include "screen/model/RosokuDebugRun.h"
+#include "support/StateWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -133,13 +134,13 @@ TEST_F(RosokuDebugRunTest, AWorkerThatOutlivesTheWatchTouchesNothingFreed)
     m_ui.m_nCloseAfter = 20;
     m_ui.m_nNoAt = 3;
     SRosokuOutcome out;
-    const auto start = Clock::now();
-    EXPECT_EQ(Run("Option Explicit\nZBSleep 1500\nCal1 1\n", out), -1);
+    // The call outlasts the three waits of the watch however slow a loaded machine is.
+    EXPECT_EQ(Run("Option Explicit\nZBSleep 10000\nCal1 1\n", out), -1);
     EXPECT_EQ(m_ui.m_nAsked, 3);  // Yes, Yes, No
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(CRosokuDebugRun::WaitForWorkers(0)) << "the watch waited for the worker";
     EXPECT_FALSE(m_ui.IsDebuggerOpen());
     // The program's end waits for the worker: it ends after its block has let go of its search
     // object.
-    EXPECT_TRUE(CRosokuDebugRun::WaitForWorkers(20000));
+    EXPECT_TRUE(CRosokuDebugRun::WaitForWorkers(zbtest::kStateWaitMs));
     EXPECT_EQ(CFakeSearchObject::s_nAlive, 0);
 }
