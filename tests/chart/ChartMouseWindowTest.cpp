@@ -12,6 +12,7 @@
 #include "chart/DlgCombo.h"
 #include "chart/DlgSetDrawText.h"
 #include "chart/MyDialogBar.h"
+#include "chart/SpareChartFrame.h"
 #include "chart/ChartFixture.h"
 #include "chart/ChartScreen.h"
 #include "chart/draw/ChartDrawCommands.h"
@@ -289,8 +290,9 @@ TEST_F(ChartMouseWindowTest, TooltipDrawnInPlaceEqualsAWholePaintAndFollowsAMove
         EXPECT_EQ(nDiffer, 0) << pt.x << "," << pt.y;
     }
     // The frame moves under the resting pointer: the next move still puts the tip beside it.
-    m_pFrame->Move(m_pFrame->GetPosition() + wxPoint(40, 30));
-    Pump(300);
+    const wxPoint ptMoved = m_pFrame->GetPosition() + wxPoint(40, 30);
+    m_pFrame->Move(ptMoved);
+    ASSERT_TRUE(WaitUntilFramedAt(m_pFrame, ptMoved)) << "the window manager did not move the frame";
     const wxPoint there = At(Last() - 25, 1270);
     MoveTo(there);
     ASSERT_TRUE(pTip->IsShown());
@@ -460,7 +462,7 @@ TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALate
     m_pFrame->Close(true);
     PumpUntil([&] { return m_board.m_pView->ChartSlots().GetOpenCount() == 0; });
     m_pFrame = nullptr;
-    Pump(300);   // the next chart's window is made while the program idles
+    PumpUntil([] { return CSpareChartFrame::IsReady(); });   // made while the program idles
     wxDialog later(m_board.m_pFrame, wxID_ANY, "later", wxPoint(0, 0), wxSize(1000, 700));
     later.Show();
     PumpUntil([&] { return IsMappedOnScreen(&later); });
@@ -470,7 +472,7 @@ TEST_F(ChartMouseWindowTest, AChartInTheWindowMadeAheadAnswersTheMouseAboveALate
     ASSERT_NE(m_pFrame, nullptr);
     m_pFrame->SetSize(0, 0, 900, 600);
     m_pFrame->Raise();
-    Pump(300);
+    PumpUntil([&] { return IsStackedAbove(m_pFrame, &later); });
     GiveXFocus(m_pFrame);
     m_pView = m_pFrame->GetView(0);
     m_pView->ScrollToLatest();
@@ -517,7 +519,13 @@ TEST_F(ChartMouseWindowTest, CrossAndTooltipStandAtThePointerAfterAWidthChosenFr
         SCOPED_TRACE("try " + std::to_string(nTry));
         const int nWidth = Doc().m_param.m_nCandleWidth;
         XDo("mousemove " + std::to_string(ptWidth.x) + " " + std::to_string(ptWidth.y) + " click 1");
-        Pump(400);
+        // The list opens over its control, the current entry under the pointer.
+        PumpUntil([&] {
+            for (const wxRect& rc : MappedPopupRects())
+                if (rc.Contains(ptWidth))
+                    return true;
+            return false;
+        });
         // The list stands with the chosen width under the pointer: two entries further down.
         XDo("mousemove_relative 0 " + std::to_string(2 * rcWidth.height) + " sleep 0.2 click 1");
         PumpUntil([&] { return Doc().m_param.m_nCandleWidth != nWidth; });
