@@ -345,16 +345,23 @@ TEST_F(ListCtrlsTest, DraggingARowShowsItsImageAndTheDropReorders)
         };
         mouse(wxEVT_MOTION, to);
         EXPECT_EQ(pRows->m_nDropTarget, 2);
-        // The row's picture now hangs at the pointer, over the last row.
-        const wxImage during = ScreenImage(wxRect(pMain->ClientToScreen(wxPoint(0, 0)), pMain->GetClientSize()));
-        int nChanged = 0;
-        for (int y = to.y - first.height / 2; y < to.y + first.height / 2; ++y)
-            for (int x = to.x; x < to.x + 30; ++x)
-                nChanged += Pixel(before, x, y) != Pixel(during, x, y);
-        EXPECT_GT(nChanged, 0) << "the drag image shows";
-        // The target row is marked in the highlight colour, clear of the picture at its top.
+        // The row's picture now hangs at the pointer, over the last row, and the target row is
+        // marked in the highlight colour, clear of the picture at its top: both once they have
+        // reached the screen.
+        const auto changedAtTarget = [&](const wxImage& during) {
+            int nChanged = 0;
+            for (int y = to.y - first.height / 2; y < to.y + first.height / 2; ++y)
+                for (int x = to.x; x < to.x + 30; ++x)
+                    nChanged += Pixel(before, x, y) != Pixel(during, x, y);
+            return nChanged;
+        };
         const wxPoint mark = last.GetPosition() - pMain->GetPosition() + wxPoint(1, 1);
-        EXPECT_EQ(Pixel(during, mark.x, mark.y), Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        const std::string highlight = Hex(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+        const wxImage during = RowsOnScreen(pRows, [&](const wxImage& img) {
+            return changedAtTarget(img) > 0 && Pixel(img, mark.x, mark.y) == highlight;
+        });
+        EXPECT_GT(changedAtTarget(during), 0) << "the drag image shows";
+        EXPECT_EQ(Pixel(during, mark.x, mark.y), highlight);
 
         mouse(wxEVT_LEFT_UP, to);
         EXPECT_FALSE(pRows->m_pDragImage);
