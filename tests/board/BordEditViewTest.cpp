@@ -173,13 +173,17 @@ TEST_F(BordEditViewTest, HoverShowsTheQuoteTipInAlignedColumns)
     const int nWidth = dc.GetTextExtent(pTip->GetLines()[1]).GetWidth();
     for (size_t i = 2; i < lines.size(); ++i)
         EXPECT_EQ(dc.GetTextExtent(pTip->GetLines()[i]).GetWidth(), nWidth) << lines[i];
-    // The tip is on the screen: dark text pixels inside its rectangle.
-    const wxImage img = ScreenImage(pTip->GetScreenRect());
-    int nDark = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            nDark += img.GetRed(x, y) < 100;
-    EXPECT_GT(nDark, 50);
+    // The tip is on the screen: dark text pixels inside its rectangle, once the server has them.
+    const auto darkInTip = [pTip] {
+        const wxImage img = ScreenImage(pTip->GetScreenRect());
+        int nDark = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                nDark += img.GetRed(x, y) < 100;
+        return nDark;
+    };
+    zbtest::CBordWindow::WaitUntil([&] { return darkInTip() > 50; });
+    EXPECT_GT(darkInTip(), 50);
 
     const wxPoint pt = board.m_pView->GetCanvas()->ClientToScreen(wxPoint(CBordLayout::kGridWidth + 1, 10));
     XDo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y));

@@ -932,8 +932,12 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     zbtest::PumpEvents(60);
     for (int k = 1; k <= 4; ++k)
         PointerTo(pView, from + (to - from) * k / 4);
-    zbtest::PumpEvents(100);
-    const wxImage during = ServerImage(rcView);
+    // The line follows the pointer while the button is held: on the screen once the server has it.
+    wxImage during;
+    zbtest::WaitFor([&] {
+        during = ServerImage(rcView);
+        return ChangedAlong(before, during, from, to) == 7;
+    });
     ASSERT_TRUE(zbtest::XDo("mouseup 1"));
     for (const auto tWait = std::chrono::steady_clock::now(); chart.m_lines.empty() && zbtest::WithinStateWait(tWait);)
         zbtest::PumpEvents(10);
@@ -941,9 +945,12 @@ void DrawOnAChartFromTheList(CDlgScreenFrame& dlg, wxWindow* pBoard, CChartSlots
     EXPECT_EQ(chart.m_dScaleMax, dScaleMax) << "the drag rescaled the price axis";
     EXPECT_EQ(chart.m_dScaleMin, dScaleMin) << "the drag rescaled the price axis";
     PointerTo(pView, wxPoint(from.x, -15));   // onto the dialog bar: no cross, no tooltip
-    zbtest::PumpEvents(300);
-    const wxImage after = ServerImage(rcView);
-    // The line follows the pointer while the button is held, and stays drawn.
+    // The line stays drawn, and the screen shows the view's picture once the cross has gone.
+    wxImage after;
+    zbtest::WaitFor([&] {
+        after = ServerImage(rcView);
+        return ChangedAlong(before, after, from, to) == 7 && zbtest::OffPicture(pView->Picture(), after).nCount == 0;
+    });
     EXPECT_EQ(ChangedAlong(before, during, from, to), 7) << "the screen did not follow the drag";
     EXPECT_EQ(ChangedAlong(before, after, from, to), 7) << "the line is not on the screen";
     const zbtest::SOffPicture off = zbtest::OffPicture(pView->Picture(), after);

@@ -463,14 +463,18 @@ TEST_F(ListChartsTest, RowMenuLeavesTheScreenAndThePointerOnceItsChartOpens)
             const wxImage before = ServerImage(rcRow);
             const wxPoint s = pView->ClientToScreen(pt);
             XDo("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
-            Pump(300);
+            zbtest::WaitFor([&] { return pView->Mouse().m_ptCross == CChartMouse::SPoint{pt.x, pt.y}; });
             EXPECT_EQ(pView->Mouse().m_ptCross, (CChartMouse::SPoint{pt.x, pt.y})) << "the chart ignores the mouse";
-            const wxImage after = ServerImage(rcRow);
             const int nLeft = static_cast<int>(std::max<long long>(data.m_rcPlot.left - pView->GetScrollPos(), 0)) + 5;
-            int nChanged = 0;
-            for (int x = nLeft; x < rcRow.width; ++x)
-                nChanged += zbtest::At(after, x, 0) != zbtest::At(before, x, 0);
-            EXPECT_GT(nChanged, (rcRow.width - nLeft) / 2) << "no cross on the screen";
+            const auto changedOnRow = [&] {
+                const wxImage after = ServerImage(rcRow);
+                int nChanged = 0;
+                for (int x = nLeft; x < rcRow.width; ++x)
+                    nChanged += zbtest::At(after, x, 0) != zbtest::At(before, x, 0);
+                return nChanged;
+            };
+            zbtest::WaitFor([&] { return changedOnRow() > (rcRow.width - nLeft) / 2; });
+            EXPECT_GT(changedOnRow(), (rcRow.width - nLeft) / 2) << "no cross on the screen";
 
             SendCloseRequest(pFrame);
             for (const auto tWait = std::chrono::steady_clock::now(); Slots().GetOpenCount() > 0 && zbtest::WithinStateWait(tWait);)
