@@ -335,6 +335,7 @@ TEST_F(ScreenDialogsTest, WindowPlaceFollowsTheOptionWord)
         });
         EXPECT_EQ(saved(), x);
         EXPECT_EQ(store.GetInt("WPos", "S1cx", -1), 1500);
+        EXPECT_EQ(store.GetInt("WPos", "S1cy", -1), 800);
     }
     Screen([](CDlgSarch& dlg) {
         WaitUntilPlaced([&] { return dlg.GetPosition().x == 60 && dlg.GetSize() == wxSize(1500, 800); });
