@@ -7,8 +7,10 @@ set -u
 # Every wait below looks for the state it needs; its bound (3 minutes) is far above what a loaded
 # machine takes and ends it only where the server or the window manager never comes.
 polls=3600
+# The screen is a large desktop's unless ZB_SCREEN names another size (a laptop's, WIDTHxHEIGHT).
+screen="${ZB_SCREEN:-1600x1200}"
 numberFile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -ac 3>"$numberFile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -ac 3>"$numberFile" 2>/dev/null &
 server=$!
 for _ in $(seq 1 "$polls"); do
   grep -q . "$numberFile" && break
