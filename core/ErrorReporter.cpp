@@ -44,12 +44,14 @@ CErrorReporter::CErrorReporter()
 {
 }
 
-void CErrorReporter::Finish(std::string text, bool showBox)
+void CErrorReporter::Finish(std::string text, bool showBox) { Finish(text, showBox, text); }
+
+void CErrorReporter::Finish(const std::string& text, bool showBox, const std::string& boxText)
 {
     m_arrReport.push_back(text);
     CReportLog::Append(text);
     if (showBox && ShowsBox())
-        UserServices().MessageBox(text + "\n", "", MB_OK);
+        UserServices().MessageBox(boxText + "\n", "", MB_OK);
 }
 
 void CErrorReporter::Report(const std::string& file, int line, const std::string& func,
@@ -126,11 +128,16 @@ void CErrorReporter::ReportDaoException(const CDaoException* e, const std::strin
     else if (!e->HasErrorInfo())
         text = Sprintf("%s(%d) : %s 不明なエラー[2]", where.c_str(), line, func.c_str());
     else {
-        text = DamagedFileAdvice(*e);
-        if (!text.empty())
-            text += "\n\n";
-        text += Sprintf("%s(%d) : %s\nエラー番号: %d\n詳細: %s", where.c_str(), line, func.c_str(),
-                        static_cast<int>(e->m_nErrorCode), e->m_strDescription.c_str());
+        text = Sprintf("%s(%d) : %s\nエラー番号: %d\n詳細: %s", where.c_str(), line, func.c_str(),
+                       static_cast<int>(e->m_nErrorCode), e->m_strDescription.c_str());
+        const std::string advice = DamagedFileAdvice(*e);
+        if (!advice.empty()) {
+            // A damaged file is for the user to act on: the box says what to do; where it was
+            // met and the engine's own words are for support, in the report log.
+            AddNote(text, "\nNote: ", note);
+            Finish(advice + "\n\n" + text, showBox, advice + "\n（エラー番号 " + std::to_string(e->m_nErrorCode) + "）");
+            return;
+        }
     }
     AddNote(text, "\nNote: ", note);
     Finish(std::move(text), showBox);

@@ -75,4 +75,6 @@ protected:
 private:
     // Stores the text, then shows it (followed by a line feed) when asked to.
     void Finish(std::string text, bool showBox);
+    // The same, with a box that shows `boxText` in place of the stored text.
+    void Finish(const std::string& text, bool showBox, const std::string& boxText);
 };

@@ -1,10 +1,10 @@
 #include "db/MainDbRecovery.h"
 
 #include "app/model/ZembraxAppCore.h"
+#include "db/MainDbExchange.h"
 
 #include "platform/DateTime.h"
 #include "platform/DbException.h"
-#include "platform/FolderFlush.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +28,39 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void RemoveWithLogs(const std::string& path)
+// The logs of a database that a look at it made where there were none.
+class CNewLogs {
+public:
+    explicit CNewLogs(std::string path) : m_strPath(std::move(path))
+    {
+        for (size_t i = 0; i < std::size(kLogs); ++i)
+            m_bHad[i] = Exists(m_strPath + kLogs[i]);
+    }
+    // Removes those that hold nothing (an empty log, and any index of it).
+    void Remove() const
+    {
+        struct stat st {};
+        const std::string wal = m_strPath + "-wal";
+        if (!m_bHad[0] && ::stat(wal.c_str(), &st) == 0 && st.st_size > 0)
+            return;
+        for (size_t i = 0; i < std::size(kLogs); ++i)
+            if (!m_bHad[i])
+                ::unlink((m_strPath + kLogs[i]).c_str());
+    }
+
+private:
+    std::string m_strPath;
+    bool m_bHad[std::size(kLogs)] = {};
+};
+
+// Why a new file cannot be made in the folder of `path`, where the folder is the cause.
+std::string UnwritableFolder(const std::string& path)
 {
-    ::unlink(path.c_str());
-    for (const char* suffix : kLogs)
-        ::unlink((path + suffix).c_str());
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (::access(folder.c_str(), W_OK) == 0 || (errno != EROFS && errno != EACCES && errno != EPERM))
+        return {};
+    return "フォルダ " + folder + " に書き込めません（" +
+           (errno == EROFS ? "読み取り専用のディスクです" : "書き込む権限がありません") + "）";
 }
 
 // What the user calls a table, where it is not its name alone.
@@ -46,29 +75,6 @@ std::string TableLabel(const std::string& name)
     return it == labels.end() ? name : name + "（" + it->second + "）";
 }
 
-// The first findings of the engine's check, empty for "ok" (the check lists every page it
-// finds wrong, and one damaged page leaves many unused).
-std::string Summary(const std::string& check)
-{
-    if (check == "ok")
-        return {};
-    std::string out;
-    int lines = 0;
-    for (size_t at = 0; at < check.size();) {
-        size_t end = check.find('\n', at);
-        if (end == std::string::npos)
-            end = check.size();
-        const std::string line = check.substr(at, end - at);
-        at = end + 1;
-        if (line.empty() || line.rfind("***", 0) == 0)
-            continue;
-        if (++lines > 2)
-            return out + " ほか";
-        out += (out.empty() ? "" : "、") + line;
-    }
-    return out.empty() ? check : out;
-}
-
 } // namespace
 
 CMainDbRecovery::CMainDbRecovery(CZembraxAppCore& app)
@@ -79,19 +85,87 @@ CMainDbRecovery::CMainDbRecovery(CZembraxAppCore& app)
 
 std::string CMainDbRecovery::Damage(const std::string& path)
 {
+    const CNewLogs logs(path);
+    std::string damage;
     try {
         CDaoDatabase db;
         db.Open(path, false, true);
-        return Summary(db.QueryValue("PRAGMA quick_check").AsString());
+        const std::string check = db.QueryValue("PRAGMA quick_check").AsString();
+        db.Close();
+        damage = check == "ok" ? std::string() : check;
     } catch (const CDaoException& e) {
-        return e.m_nErrorCode == zb::jet::kErrUnrecognizedFormat ? e.m_strDescription : std::string();
+        damage = e.m_nErrorCode == zb::jet::kErrUnrecognizedFormat ? e.m_strDescription : std::string();
     }
+    if (!damage.empty())
+        logs.Remove();
+    return damage;
 }
 
-std::string CMainDbRecovery::QuestionText(const std::string& path, const std::string& damage, const std::string& aside)
+bool CMainDbRecovery::Resume()
 {
-    return "データベース " + path + " は壊れています。\n（検査で見つかった誤り: " + damage +
-           "）\n\nこのままでは銘柄の検索やデータ収集などがエラー（エラー番号 3343）になります。\n\n"
+    CMainDbExchange exchange(m_strPath);
+    const bool mainThere = Exists(m_strPath);
+    std::string aside = mainThere ? exchange.LinkedAside() : std::string();
+    if (!Exists(exchange.Fresh())) {
+        if (!aside.empty()) // a second name of the main file alone: nothing to finish
+            ::unlink(aside.c_str());
+        return mainThere || exchange.NewestAside().empty() || AskAboutMissing(exchange.NewestAside());
+    }
+    if (aside.empty() && mainThere) { // a salvage cut short before its exchange began
+        exchange.RemoveFresh();
+        return true;
+    }
+    if (aside.empty() && !exchange.FreshIsWhole())
+        return AskAboutMissing(exchange.NewestAside());
+    if (aside.empty())
+        aside = exchange.NewestAside();
+    const std::string why = exchange.Finish(aside);
+    if (!why.empty()) {
+        Tell("読み取れた内容のデータベースを " + m_strPath + " に置けませんでした（" + why + "）。\n" +
+                 exchange.Fresh() + " に残してあります。Zembraxを起動し直してください。",
+             true);
+        return false;
+    }
+    Tell("前回、壊れたデータベースを読み取れた内容のデータベースに置き換えている途中で、Zembraxが止まりました。\n"
+         "置き換えを終えて起動します。" +
+             (aside.empty() ? std::string() : "\n壊れたファイルは " + aside + " として残してあります。"),
+         false);
+    return true;
+}
+
+bool CMainDbRecovery::AskAboutMissing(const std::string& aside)
+{
+    enum { kQuit, kNew, kReadAgain };
+    std::vector<std::string> buttons = {"終了する", "新しいデータベースで起動する"};
+    std::string text = "データベース " + m_strPath + " がありません。\n";
+    if (!aside.empty()) {
+        buttons.push_back("壊れたファイルから読み取り直す");
+        text += "前に壊れていたファイルが " + aside + " として残っています。\n\n"
+                "［壊れたファイルから読み取り直す］そのファイルから読み取れるデータを新しいデータベースへ移して起動します。\n";
+    } else {
+        text += "\n";
+    }
+    text += "［新しいデータベースで起動する］空のデータベースを作って起動します。\n"
+            "［終了する］何も変えずに終了します。バックアップのコピーがあれば、それを " +
+            m_strPath + " に置いてから起動してください。";
+    const int answer = UserServices().AskButtons(text, "Zembrax", buttons);
+    m_app.m_errReporter.Report(ZB_HERE, kTrace, m_strPath + " is missing; kept: " + aside + "; answer " +
+                                                     std::to_string(answer), false);
+    if (answer == kNew)
+        return true;
+    if (answer != kReadAgain)
+        return false;
+    if (std::rename(aside.c_str(), m_strPath.c_str()) != 0) {
+        Tell(aside + " を " + m_strPath + " に戻せませんでした（" + std::strerror(errno) + "）。", true);
+        return false;
+    }
+    return Salvage();
+}
+
+std::string CMainDbRecovery::QuestionText(const std::string& path, const std::string& aside)
+{
+    return "データベース " + path + " は壊れています（検査で、読み取れないところが見つかりました）。\n\n"
+           "このままでは銘柄の検索やデータ収集などがエラー（エラー番号 3343）になります。\n\n"
            "［読み取れる内容で続ける］このファイルから読み取れるデータを表ごとに新しいデータベースへ移して起動します。"
            "壊れたファイルは " +
            aside +
@@ -113,21 +187,26 @@ std::string CMainDbRecovery::ResultText(const std::string& path, const std::vect
         if (t.m_bComplete)
             continue;
         lost += "  " + TableLabel(t.m_strName) +
-                (t.m_nRows ? "：一部のみ、" + std::to_string(t.m_nRows) + " 行を移しました\n" : "：移せた行はありません\n");
+                (t.m_nRows ? "：一部のみ、" + std::to_string(t.m_nRows) + " 行を移しました" : "：移せた行はありません") +
+                (t.m_nRescued ? "（うち " + std::to_string(t.m_nRescued) +
+                                    " 行は、表からたどれなくなったページから拾いました。全部とは限りません）"
+                              : "") +
+                "\n";
     }
     if (lost.empty())
         return "データベース " + path + " の表はすべて読み取れました。内容を新しいデータベースに移して起動します。\n" + kept;
     const bool stocksLost = lost.find(TableLabel("code")) != std::string::npos;
     return "データベース " + path + " から読み取れたデータを新しいデータベースに移して起動します。\n"
-           "次の表には読み取れないところがありました:\n" + lost + kept +
+           "ほかの表はすべて読み取れました。次の表には読み取れないところがありました:\n" + lost + kept +
            "\n読み取れなかったデータはバックアップのコピーから戻せます。" +
            (stocksLost ? "銘柄名リストはデータ収集で作り直せます。" : "");
 }
 
 bool CMainDbRecovery::Offer(const std::string& damage)
 {
-    const int answer = UserServices().AskButtons(QuestionText(m_strPath, damage, m_strAside), "Zembrax",
+    const int answer = UserServices().AskButtons(QuestionText(m_strPath, m_strAside), "Zembrax",
                                                  {"終了する", "読み取れる内容で続ける"});
+    // The engine's own findings are for support, not for the box.
     m_app.m_errReporter.Report(ZB_HERE, kTrace, m_strPath + " is damaged: " + damage +
                                                      (answer == ANSWER_GO_ON ? " (salvaged)" : " (the user quit)"),
                                false);
@@ -136,51 +215,34 @@ bool CMainDbRecovery::Offer(const std::string& damage)
 
 bool CMainDbRecovery::Salvage()
 {
-    const auto slash = m_strPath.rfind('/');
-    const std::string fresh = m_strPath.substr(0, slash + 1) + "~" + m_strPath.substr(slash + 1) + ".salvage";
-    RemoveWithLogs(fresh);
+    CMainDbExchange exchange(m_strPath);
+    exchange.RemoveFresh();
+    const CNewLogs logs(m_strPath); // reading the damaged file may make them
     std::vector<SJetSalvagedTable> tables;
     try {
-        tables = CJetSalvage::CopyReadable(m_strPath, fresh);
+        tables = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh());
     } catch (const CDaoException& e) {
-        const std::string why = e.m_nErrorCode == zb::jet::kErrDiskFull ? "ディスクの空き容量が足りません"
-                                                                          : e.Summary();
-        Tell("新しいデータベースを作れませんでした（" + why + "）。\n" + m_strPath +
-                 " は何も変えずに残してあります。\n空き容量を作るなどしてから、Zembraxを起動し直してください。",
+        exchange.RemoveFresh();
+        const std::string folder = UnwritableFolder(exchange.Fresh());
+        const bool full = e.m_nErrorCode == zb::jet::kErrDiskFull;
+        const std::string why = full ? "ディスクの空き容量が足りません" : !folder.empty() ? folder : e.Summary();
+        Tell("新しいデータベースを作れませんでした（" + why + "）。\n" + m_strPath + " は何も変えずに残してあります。\n" +
+                 (full ? "空き容量を作るなどしてから" : !folder.empty() ? "フォルダに書き込めるようにしてから" : "") +
+                 "Zembraxを起動し直してください。",
              true);
+        logs.Remove();
         return false;
     }
-    if (!Exchange(fresh))
-        return false;
-    Tell(ResultText(m_strPath, tables, m_strAside), false);
-    return true;
-}
-
-bool CMainDbRecovery::Exchange(const std::string& fresh)
-{
-    if (Exists(m_strAside) || std::rename(m_strPath.c_str(), m_strAside.c_str()) != 0) {
-        const std::string why = Exists(m_strAside) ? "同じ名前のファイルがあります" : std::strerror(errno);
-        RemoveWithLogs(fresh);
-        Tell(m_strPath + " を " + m_strAside + " に移せませんでした（" + why + "）。\n" + m_strPath +
+    const std::string why = exchange.Swap(m_strAside);
+    if (!why.empty()) {
+        exchange.RemoveFresh();
+        logs.Remove();
+        Tell("新しいデータベースを " + m_strPath + " に置けませんでした（" + why + "）。\n" + m_strPath +
                  " は何も変えずに残してあります。Zembraxを起動し直してください。",
              true);
         return false;
     }
-    for (const char* suffix : kLogs)
-        if (Exists(m_strPath + suffix))
-            std::rename((m_strPath + suffix).c_str(), (m_strAside + suffix).c_str());
-    if (std::rename(fresh.c_str(), m_strPath.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::rename(m_strAside.c_str(), m_strPath.c_str());
-        for (const char* suffix : kLogs)
-            if (Exists(m_strAside + suffix))
-                std::rename((m_strAside + suffix).c_str(), (m_strPath + suffix).c_str());
-        RemoveWithLogs(fresh);
-        Tell("新しいデータベースを " + m_strPath + " に置けませんでした（" + why + "）。\n元のファイルはそのままです。",
-             true);
-        return false;
-    }
-    CFolderFlush::FlushFolderOf(m_strPath);
+    Tell(ResultText(m_strPath, tables, m_strAside), false);
     return true;
 }
 

@@ -18,8 +18,14 @@ public:
     explicit CMainDbRecovery(CZembraxAppCore& app);
 
     // What the engine's check finds wrong with the main database; empty when the file is sound
-    // (or cannot be looked at for another reason, a lock say, which later steps report).
+    // (or cannot be looked at for another reason, a lock say, which later steps report). The
+    // check leaves no file beside a damaged one.
     static std::string Damage(const std::string& path);
+
+    // Before the check: finishes an exchange that a kill cut short, and asks what to do where
+    // the main database is missing but a damaged one was kept (a new one is never made without
+    // a word then). False when the start ends.
+    bool Resume();
 
     // Asks about the damaged main database and does what the user chose: true when the start
     // goes on (a new main database holds what could be read), false when it ends (the user
@@ -27,14 +33,13 @@ public:
     bool Offer(const std::string& damage);
 
     // The texts (exposed for the tests).
-    static std::string QuestionText(const std::string& path, const std::string& damage, const std::string& aside);
+    static std::string QuestionText(const std::string& path, const std::string& aside);
     static std::string ResultText(const std::string& path, const std::vector<SJetSalvagedTable>& tables,
                                   const std::string& aside);
 
 private:
     bool Salvage();
-    // Puts the new file in the old one's place, the old one (with its logs) at the dated name.
-    bool Exchange(const std::string& fresh);
+    bool AskAboutMissing(const std::string& aside);
     void Tell(const std::string& text, bool warning);
 
     CZembraxAppCore& m_app;

@@ -127,6 +127,10 @@ bool CZembraxAppCore::CheckDataBase()
                              true);
         return false;
     }
+    // An exchange of a damaged main database that a kill cut short is finished first: until
+    // then the main file has a second name.
+    if (!CMainDbRecovery(*this).Resume())
+        return false;
     const std::string linked = CDaoDatabase::HardLinked(m_strMdbPath);
     if (!linked.empty()) {
         m_errReporter.Report(ZB_HERE, kCheckTrace,

@@ -43,9 +43,11 @@ CZembraxDB::~CZembraxDB() { ConnectClose(); }
 
 void CZembraxDB::ReportEngineError(const CDaoException& e, int line, const char* func, const std::string& note)
 {
-    const std::string advice = DamagedFileAdvice(e);
-    ReportComError(CComError(E_FAIL, "Zembrax", advice.empty() ? e.m_strDescription : advice + "\n " + e.m_strDescription),
-                   __FILE__, line, func, note);
+    // A damaged file gets the plain words and the report of the engine's error.
+    if (!DamagedFileAdvice(e).empty())
+        ReportDaoException(&e, __FILE__, line, func, note);
+    else
+        ReportComError(CComError(E_FAIL, "Zembrax", e.m_strDescription), __FILE__, line, func, note);
 }
 
 bool CZembraxDB::CheckConnect(int mode)

@@ -4,9 +4,15 @@
 #include "MainDbFixture.h"
 
 #include "db/ZembraxDB.h"
+#include "support/FileStepKill.h"
 #include "support/OwnDisk.h"
 
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +116,14 @@ protected:
         return pages.empty() ? 0 : pages[pages.size() / 2];
     }
 
+    // The rows that the leaf page `page` of `table` holds (none for an inner page).
+    long long RowsOnPage(const std::string& table, long page)
+    {
+        return Db().QueryValue("SELECT ncell FROM dbstat WHERE name = ? AND pageno = ? AND pagetype = 'leaf'",
+                               {CJetValue(table), CJetValue(static_cast<int64_t>(page))})
+            .AsInt64();
+    }
+
     // A new application core, as the next start makes it.
     void NextStart()
     {
@@ -143,6 +157,7 @@ TEST_F(MainDbRecovery, ADamagedMainDatabaseIsToldWithAWayOut)
             fs::create_directory(m_dir.Path());
             MakeFilledDatabase();
             const long page = c.root ? RootPage(c.table) : MiddleLeafPage(c.table);
+            const long long lostRows = RowsOnPage(c.table, page);
             m_db.Close();
             ASSERT_TRUE(c.root ? page == 2 : page > 2) << page;
             const std::string path = m_app->m_strMdbPath;
@@ -155,7 +170,8 @@ TEST_F(MainDbRecovery, ADamagedMainDatabaseIsToldWithAWayOut)
             ASSERT_GE(m_ui.Entries().size(), 1u);
             const std::string question = m_ui.Entries()[0].text;
             EXPECT_EQ(m_ui.Entries()[0].kind, "ask");
-            EXPECT_NE(question.find(path + " は壊れています"), std::string::npos) << question;
+            EXPECT_NE(question.find(path + " は壊れています（検査で"), std::string::npos) << question;
+            EXPECT_EQ(question.find("Page "), std::string::npos) << question; // the engine's findings go to the log
             EXPECT_NE(question.find("読み取れる内容で続ける"), std::string::npos) << question;
             EXPECT_NE(question.find("バックアップのコピー"), std::string::npos) << question;
             EXPECT_NE(question.find(path + ".damaged-"), std::string::npos) << question;
@@ -165,6 +181,8 @@ TEST_F(MainDbRecovery, ADamagedMainDatabaseIsToldWithAWayOut)
                 EXPECT_EQ(Bytes(path), damaged);
                 EXPECT_TRUE(FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.").empty());
                 EXPECT_TRUE(FilesStartingWith(m_dir.Path(), "~ZembraxJ").empty());
+                for (const char* log : {"-wal", "-shm"})
+                    EXPECT_FALSE(fs::exists(path + log)) << log;
                 continue;
             }
             ASSERT_TRUE(started);
@@ -172,6 +190,8 @@ TEST_F(MainDbRecovery, ADamagedMainDatabaseIsToldWithAWayOut)
             const std::vector<std::string> aside = FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.damaged-");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(Bytes(aside[0]), damaged);
+            for (const char* log : {"-wal", "-shm"})
+                EXPECT_FALSE(fs::exists(aside[0] + log)) << log;
             ASSERT_EQ(m_ui.Messages().size(), 2u);
             const std::string result = m_ui.Messages()[1];
             EXPECT_NE(result.find("次の表には読み取れないところがありました"), std::string::npos) << result;
@@ -180,7 +200,9 @@ TEST_F(MainDbRecovery, ADamagedMainDatabaseIsToldWithAWayOut)
             for (const auto& [table, count] : m_rows) {
                 ASSERT_TRUE(rows.count(table)) << table;
                 if (table == c.table) {
-                    EXPECT_LT(rows.at(table), count) << table;
+                    // The rows of the leaf pages that the damage cut off from the table's tree
+                    // are found again; those of the overwritten page alone are lost.
+                    EXPECT_EQ(rows.at(table), count - lostRows) << table;
                     EXPECT_NE(result.find("  " + table), std::string::npos) << result;
                 } else {
                     EXPECT_EQ(rows.at(table), count) << table;
@@ -242,7 +264,7 @@ TEST_F(MainDbRecovery, AMissingTableIsMadeAndTheRestKept)
 }
 
 // An engine error that means a damaged file, met after the start, says so in plain words with
-// what the user can do, besides the engine's number and text.
+// what the user can do; the engine's number and text go to the report log.
 TEST_F(MainDbRecovery, ALaterDamagedFileErrorSaysWhatToDo)
 {
     MakeFilledDatabase();
@@ -265,8 +287,17 @@ TEST_F(MainDbRecovery, ALaterDamagedFileErrorSaysWhatToDo)
         EXPECT_NE(box.find("バックアップのコピー"), std::string::npos) << box;
         EXPECT_NE(box.find("次に起動したとき"), std::string::npos) << box;
     }
-    EXPECT_NE(m_ui.Messages()[0].find("エラー番号: 3343"), std::string::npos) << m_ui.Messages()[0];
-    EXPECT_NE(m_ui.Messages()[1].find("Unrecognized database format"), std::string::npos) << m_ui.Messages()[1];
+    // The box is plain words; where the error was met and the engine's own text are logged.
+    for (const std::string& box : m_ui.Messages()) {
+        EXPECT_NE(box.find("（エラー番号 3343）"), std::string::npos) << box;
+        EXPECT_EQ(box.find(".cpp("), std::string::npos) << box;
+        EXPECT_EQ(box.find("Unrecognized"), std::string::npos) << box;
+    }
+    for (const std::vector<std::string>* log : {&m_app->m_errReporter.m_arrReport, &access.m_arrReport}) {
+        ASSERT_FALSE(log->empty());
+        EXPECT_NE(log->back().find("Unrecognized database format"), std::string::npos) << log->back();
+        EXPECT_NE(log->back().find(".cpp("), std::string::npos) << log->back();
+    }
 }
 
 // The disk fills while the new file is written: the damaged file stays as it was, in its place,
@@ -338,4 +369,217 @@ TEST_F(MainDbRecovery, ASoundCompactionCopyComesBackInPlaceOfADamagedFile)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(Bytes(aside[0]), damaged);
     EXPECT_EQ(RowCounts(), m_rows);
+}
+
+namespace {
+
+// A damaged main database (the middle page of the trades overwritten), ready for the kills.
+class MainDbRecoveryKill : public MainDbRecovery {
+protected:
+    void SetUp() override
+    {
+        MakeFilledDatabase();
+        const long page = MiddleLeafPage("history");
+        m_lost = RowsOnPage("history", page);
+        m_db.Close();
+        OverwritePage(m_app->m_strMdbPath, page);
+        m_damaged = Bytes(m_app->m_strMdbPath);
+        m_folder = m_app->m_strMdbPath.substr(0, m_app->m_strMdbPath.rfind('/') + 1);
+    }
+
+    // Runs the start's check and salvage in a child that is killed just before its step `kill`
+    // (0: never); the steps it took.
+    int SalvageKilledAt(int kill)
+    {
+        std::fflush(nullptr);
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            NextStart();
+            m_ui.QueueAnswer(kGoOn);
+            zbtest::CFileStepKill::Watch(m_folder);
+            zbtest::CFileStepKill::KillBefore(kill);
+            const bool started = m_app->CheckDataBase();
+            const int steps = zbtest::CFileStepKill::Steps();
+            (void)!::write(pipe[1], &steps, sizeof steps);
+            ::_exit(started ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        int steps = -1, status = 0;
+        if (::read(pipe[0], &steps, sizeof steps) != sizeof steps)
+            steps = -1;
+        ::close(pipe[0]);
+        ::waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_EQ(killed, kill > 0 && steps < 0) << "status " << status;
+        return steps;
+    }
+
+    // After a start that answers "go on" to any question: a whole main database with every
+    // readable row, the damaged file kept once, and nothing else of the salvage left.
+    void ExpectWholeAfterNextStart()
+    {
+        NextStart();
+        m_ui.QueueAnswer(kGoOn);
+        ASSERT_TRUE(m_app->CheckDataBase());
+        ASSERT_TRUE(m_app->AddMdbTable(m_app->m_strMdbPath));
+        struct stat st {};
+        ASSERT_EQ(::stat(m_app->m_strMdbPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        for (const auto& [table, count] : m_rows)
+            EXPECT_EQ(Count("SELECT count(*) FROM " + zb::jet::QuoteName(table)),
+                      table == "history" ? count - m_lost : count)
+                << table;
+        EXPECT_EQ(Db().QueryValue("PRAGMA quick_check").AsString(), "ok");
+        m_db.Close();
+        const std::vector<std::string> aside = FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Bytes(aside[0]), m_damaged);
+        for (const char* log : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(aside[0] + log)) << log;
+        EXPECT_TRUE(FilesStartingWith(m_dir.Path(), "~ZembraxJ").empty());
+    }
+
+    std::string m_damaged;
+    std::string m_folder;
+    long long m_lost = 0;
+};
+
+} // namespace
+
+// A kill just before any rename, link or removal of the salvage, and the next start: the main
+// database is whole (the damaged file, salvaged again, or the new one) and nothing is lost.
+TEST_F(MainDbRecoveryKill, AKillAtAnyStepOfTheSalvageLosesNothing)
+{
+    const int steps = SalvageKilledAt(0);
+    ASSERT_GT(steps, 3);
+    const std::string original = m_damaged;
+    for (int kill = 1; kill <= steps; ++kill) {
+        SCOPED_TRACE("killed before step " + std::to_string(kill) + " of " + std::to_string(steps));
+        fs::remove_all(m_dir.Path());
+        fs::create_directory(m_dir.Path());
+        std::ofstream(m_app->m_strMdbPath, std::ios::binary) << original;
+        ASSERT_LT(SalvageKilledAt(kill), 0);
+        ExpectWholeAfterNextStart();
+        if (HasFailure())
+            break;
+    }
+}
+
+// Where the main database is missing beside what a salvage left: an exchange whose new file is
+// whole is finished and told; a kept damaged file alone is asked about, never silently replaced
+// by an empty database.
+TEST_F(MainDbRecoveryKill, AMissingMainDatabaseBesideASalvageIsNeverMadeEmptyWithoutAWord)
+{
+    const std::string path = m_app->m_strMdbPath;
+    const std::string aside = path + ".damaged-20261201-101010";
+    const std::string fresh = m_dir.File("~ZembraxJ.mdb.salvage");
+    // An older build killed between its two renames: the damaged file moved, the new one whole.
+    m_ui.QueueAnswer(kGoOn);
+    ASSERT_TRUE(m_app->CheckDataBase());
+    m_db.Close();
+    const std::vector<std::string> made = FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.damaged-");
+    ASSERT_EQ(made.size(), 1u);
+    fs::rename(path, fresh);
+    fs::rename(made[0], aside);
+    ExpectWholeAfterNextStart();
+    ASSERT_GE(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].find("置き換えを終えて起動します"), std::string::npos) << m_ui.Messages()[0];
+    EXPECT_NE(m_ui.Messages()[0].find(aside), std::string::npos) << m_ui.Messages()[0];
+
+    // Only the kept damaged file: asked; quitting changes nothing, reading it again salvages.
+    constexpr int kReadAgain = 2;
+    fs::remove(path);
+    for (const int answer : {kQuit, kReadAgain}) {
+        SCOPED_TRACE(answer);
+        NextStart();
+        m_ui.QueueAnswer(answer);
+        const bool started = m_app->CheckDataBase();
+        ASSERT_GE(m_ui.Entries().size(), 1u);
+        EXPECT_EQ(m_ui.Entries()[0].kind, "ask");
+        EXPECT_NE(m_ui.Entries()[0].text.find(path + " がありません"), std::string::npos) << m_ui.Entries()[0].text;
+        EXPECT_NE(m_ui.Entries()[0].text.find(aside), std::string::npos) << m_ui.Entries()[0].text;
+        EXPECT_EQ(started, answer == kReadAgain);
+        EXPECT_EQ(fs::exists(path), answer == kReadAgain);
+    }
+    ASSERT_TRUE(m_app->AddMdbTable(path));
+    EXPECT_EQ(Count("SELECT count(*) FROM history"), m_rows.at("history") - m_lost);
+    EXPECT_EQ(Count("SELECT count(*) FROM memo"), m_rows.at("memo"));
+}
+
+// A main database cut to half its length (a copy that stopped, a disk that filled): every table
+// whose pages lie in the part that is left keeps all its rows, though the schema names root
+// pages past the end.
+TEST_F(MainDbRecovery, ACutMainDatabaseKeepsEveryTableThatCanStillBeRead)
+{
+    MakeFilledDatabase();
+    const std::string path = m_app->m_strMdbPath;
+    const long long pageSize = Count("PRAGMA page_size");
+    const long long keptPages = Count("PRAGMA page_count") / 2;
+    std::set<std::string> whole;
+    for (const auto& [table, count] : m_rows) {
+        const long long last = Db().QueryValue("SELECT max(pageno) FROM dbstat WHERE name = ?", {CJetValue(table)}).AsInt64();
+        if (last <= keptPages)
+            whole.insert(table);
+    }
+    ASSERT_GE(whole.size(), 3u);
+    ASSERT_LT(whole.size(), m_rows.size()); // some tables' roots lie past the cut
+    m_db.Close();
+    fs::resize_file(path, static_cast<uintmax_t>(keptPages * pageSize));
+    NextStart();
+    m_ui.QueueAnswer(kGoOn);
+    ASSERT_TRUE(m_app->CheckDataBase());
+    ASSERT_TRUE(m_app->AddMdbTable(path));
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    const std::string result = m_ui.Messages()[1];
+    for (const auto& [table, count] : m_rows) {
+        if (!whole.count(table))
+            continue;
+        EXPECT_EQ(Count("SELECT count(*) FROM " + zb::jet::QuoteName(table)), count) << table;
+        EXPECT_EQ(result.find("  " + table), std::string::npos) << table << ": " << result;
+    }
+    EXPECT_EQ(result.find("何も読み取れませんでした"), std::string::npos) << result;
+}
+
+// A program folder on a read-only disk: the box gives that as the cause, not a full disk, and
+// the damaged file stays in its place.
+TEST_F(MainDbRecovery, AReadOnlyFolderIsToldAsTheCause)
+{
+    MakeFilledDatabase();
+    const long page = RootPage("code");
+    m_db.Close();
+    OverwritePage(m_app->m_strMdbPath, page);
+    const std::string damaged = Bytes(m_app->m_strMdbPath);
+    const std::string disk = m_dir.File("disk");
+    fs::create_directory(disk);
+    const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(disk, "4m", [&] {
+        const std::string path = disk + "/ZembraxJ.mdb";
+        fs::copy_file(m_app->m_strMdbPath, path);
+        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return false;
+        ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
+        CZembraxAppCore app;
+        SetAppCore(&app);
+        CScriptedUserServices ui;
+        ui.QueueAnswer(kGoOn);
+        EXPECT_FALSE(app.CheckDataBase());
+        EXPECT_EQ(Bytes(path), damaged);
+        const std::vector<std::string> boxes = ui.Messages();
+        EXPECT_EQ(boxes.size(), 2u);
+        if (boxes.size() == 2) {
+            EXPECT_NE(boxes[1].find("フォルダ " + disk + "/ に書き込めません（読み取り専用のディスクです）"),
+                      std::string::npos)
+                << boxes[1];
+            EXPECT_EQ(boxes[1].find("空き容量"), std::string::npos) << boxes[1];
+            EXPECT_EQ(boxes[1].find("not a valid path"), std::string::npos) << boxes[1];
+        }
+        SetAppCore(nullptr);
+        return !::testing::Test::HasFailure();
+    });
+    if (result == zbtest::EOwnDisk::NoRight)
+        GTEST_SKIP() << zbtest::NoMountRightText();
+    EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
 }
