@@ -4,6 +4,7 @@
 #include "platform/FolderFlush.h"
 #include "platform/jet/DaoDatabase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -111,40 +112,37 @@ void CMainDbExchange::Undo(const std::string& aside, bool linked)
     CFolderFlush::FlushFolderOf(m_strPath);
 }
 
-std::string CMainDbExchange::LinkedAside() const
+std::vector<std::string> CMainDbExchange::Asides() const
 {
     const std::string folder = Folder(m_strPath);
     const std::string prefix = m_strPath.substr(folder.size()) + kAsideTag;
+    std::vector<std::string> asides;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
-        return {};
-    std::string found;
+        return asides;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.rfind(prefix, 0) == 0 && SameFile(folder + name, m_strPath))
-            found = folder + name;
+        const bool log = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+        if (name.rfind(prefix, 0) == 0 && !log)
+            asides.push_back(folder + name);
     }
     ::closedir(dir);
-    return found;
+    return asides;
+}
+
+std::string CMainDbExchange::LinkedAside() const
+{
+    for (const std::string& aside : Asides())
+        if (SameFile(aside, m_strPath))
+            return aside;
+    return {};
 }
 
 std::string CMainDbExchange::NewestAside() const
 {
-    const std::string folder = Folder(m_strPath);
-    const std::string prefix = m_strPath.substr(folder.size()) + kAsideTag;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return {};
-    std::string newest;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        const bool log = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
-        // Dated names sort by their time.
-        if (name.rfind(prefix, 0) == 0 && !log && folder + name > newest)
-            newest = folder + name;
-    }
-    ::closedir(dir);
-    return newest;
+    // Dated names sort by their time.
+    const std::vector<std::string> asides = Asides();
+    return asides.empty() ? std::string() : *std::max_element(asides.begin(), asides.end());
 }
 
 bool CMainDbExchange::FreshIsWhole() const

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CMainDbExchange {
 public:
@@ -34,6 +35,8 @@ public:
     void RemoveFresh() const;
 
 private:
+    // The dated names of damaged main databases beside it (their logs left out).
+    std::vector<std::string> Asides() const;
     void Undo(const std::string& aside, bool linked);
 
     std::string m_strPath;

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -122,6 +123,36 @@ protected:
         return Db().QueryValue("SELECT ncell FROM dbstat WHERE name = ? AND pageno = ? AND pagetype = 'leaf'",
                                {CJetValue(table), CJetValue(static_cast<int64_t>(page))})
             .AsInt64();
+    }
+
+    // The start's check, answered "go on", on a disk of its own that holds a copy of the damaged
+    // main database and that `prepare` readies (given the disk and the file's size): the start
+    // ends, the file is as it was, and `check` gets the file and the boxes.
+    void StartOnOwnDisk(const std::function<bool(const std::string& disk, long long size)>& prepare,
+                        const std::function<void(const std::string& path, const std::vector<std::string>& boxes)>& check)
+    {
+        const std::string damaged = Bytes(m_app->m_strMdbPath);
+        const std::string disk = m_dir.File("disk");
+        fs::create_directory(disk);
+        const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(disk, "4m", [&] {
+            const std::string path = disk + "/ZembraxJ.mdb";
+            fs::copy_file(m_app->m_strMdbPath, path);
+            if (!prepare(disk, static_cast<long long>(damaged.size())))
+                return false;
+            ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
+            CZembraxAppCore app;
+            SetAppCore(&app);
+            CScriptedUserServices ui;
+            ui.QueueAnswer(kGoOn);
+            EXPECT_FALSE(app.CheckDataBase());
+            EXPECT_EQ(Bytes(path), damaged);
+            check(path, ui.Messages());
+            SetAppCore(nullptr);
+            return !::testing::Test::HasFailure();
+        });
+        if (result == zbtest::EOwnDisk::NoRight)
+            GTEST_SKIP() << zbtest::NoMountRightText();
+        EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
     }
 
     // A new application core, as the next start makes it.
@@ -308,45 +339,27 @@ TEST_F(MainDbRecovery, AFullDiskWhileTheSalvageIsWrittenKeepsTheOldFile)
     const long page = MiddleLeafPage("history");
     m_db.Close();
     OverwritePage(m_app->m_strMdbPath, page);
-    const std::string damaged = Bytes(m_app->m_strMdbPath);
-    const std::string disk = m_dir.File("disk");
-    fs::create_directory(disk);
-    const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(disk, "4m", [&] {
-        const std::string path = disk + "/ZembraxJ.mdb";
-        fs::copy_file(m_app->m_strMdbPath, path);
+    const auto fill = [](const std::string& disk, long long size) {
         // Room for a third of a copy.
         struct statvfs st {};
         if (::statvfs(disk.c_str(), &st) != 0)
             return false;
         const long long room = static_cast<long long>(st.f_bavail) * st.f_frsize;
-        const long long keep = static_cast<long long>(damaged.size()) / 3;
-        {
-            std::ofstream filler(disk + "/filler", std::ios::binary);
-            const std::string block(4096, 'f');
-            for (long long n = 0; n + keep < room; n += static_cast<long long>(block.size()))
-                filler.write(block.data(), static_cast<std::streamsize>(block.size()));
-        }
-        ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
-        CZembraxAppCore app;
-        SetAppCore(&app);
-        CScriptedUserServices ui;
-        ui.QueueAnswer(kGoOn);
-        EXPECT_FALSE(app.CheckDataBase());
-        EXPECT_EQ(Bytes(path), damaged);
+        const long long keep = size / 3;
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (long long n = 0; n + keep < room; n += static_cast<long long>(block.size()))
+            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+        return true;
+    };
+    StartOnOwnDisk(fill, [](const std::string& path, const std::vector<std::string>& boxes) {
+        const std::string disk = path.substr(0, path.rfind('/'));
         EXPECT_TRUE(FilesStartingWith(disk, "ZembraxJ.mdb.").empty());
         EXPECT_TRUE(FilesStartingWith(disk, "~ZembraxJ").empty());
-        const std::vector<std::string> boxes = ui.Messages();
-        EXPECT_EQ(boxes.size(), 2u);
-        if (boxes.size() == 2) {
-            EXPECT_NE(boxes[1].find("ディスクの空き容量が足りません"), std::string::npos) << boxes[1];
-            EXPECT_NE(boxes[1].find(path + " は何も変えずに残してあります"), std::string::npos) << boxes[1];
-        }
-        SetAppCore(nullptr);
-        return !::testing::Test::HasFailure();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[1].find("ディスクの空き容量が足りません"), std::string::npos) << boxes[1];
+        EXPECT_NE(boxes[1].find(path + " は何も変えずに残してあります"), std::string::npos) << boxes[1];
     });
-    if (result == zbtest::EOwnDisk::NoRight)
-        GTEST_SKIP() << zbtest::NoMountRightText();
-    EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
 }
 
 // A damaged main database beside a sound copy that an interrupted compaction left: the copy
@@ -552,34 +565,15 @@ TEST_F(MainDbRecovery, AReadOnlyFolderIsToldAsTheCause)
     const long page = RootPage("code");
     m_db.Close();
     OverwritePage(m_app->m_strMdbPath, page);
-    const std::string damaged = Bytes(m_app->m_strMdbPath);
-    const std::string disk = m_dir.File("disk");
-    fs::create_directory(disk);
-    const zbtest::EOwnDisk result = zbtest::RunOnOwnDisk(disk, "4m", [&] {
-        const std::string path = disk + "/ZembraxJ.mdb";
-        fs::copy_file(m_app->m_strMdbPath, path);
-        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return false;
-        ::setenv("ZEMBRAX_HOME", disk.c_str(), 1);
-        CZembraxAppCore app;
-        SetAppCore(&app);
-        CScriptedUserServices ui;
-        ui.QueueAnswer(kGoOn);
-        EXPECT_FALSE(app.CheckDataBase());
-        EXPECT_EQ(Bytes(path), damaged);
-        const std::vector<std::string> boxes = ui.Messages();
-        EXPECT_EQ(boxes.size(), 2u);
-        if (boxes.size() == 2) {
-            EXPECT_NE(boxes[1].find("フォルダ " + disk + "/ に書き込めません（読み取り専用のディスクです）"),
-                      std::string::npos)
-                << boxes[1];
-            EXPECT_EQ(boxes[1].find("空き容量"), std::string::npos) << boxes[1];
-            EXPECT_EQ(boxes[1].find("not a valid path"), std::string::npos) << boxes[1];
-        }
-        SetAppCore(nullptr);
-        return !::testing::Test::HasFailure();
+    const auto readOnly = [](const std::string& disk, long long) {
+        return ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    };
+    StartOnOwnDisk(readOnly, [](const std::string& path, const std::vector<std::string>& boxes) {
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[1].find("フォルダ " + folder + " に書き込めません（読み取り専用のディスクです）"), std::string::npos)
+            << boxes[1];
+        EXPECT_EQ(boxes[1].find("空き容量"), std::string::npos) << boxes[1];
+        EXPECT_EQ(boxes[1].find("not a valid path"), std::string::npos) << boxes[1];
     });
-    if (result == zbtest::EOwnDisk::NoRight)
-        GTEST_SKIP() << zbtest::NoMountRightText();
-    EXPECT_EQ(result, zbtest::EOwnDisk::Passed);
 }
