@@ -174,9 +174,13 @@ void CProfileLoader::ReadEarlyConfig()
 
 // Keeps the version of the profile as it was and records where the program lives. The new
 // version text itself is written only once every migration has succeeded (CommitVersion).
+// A profile that states no version (a new one, or one that could not be read) holds this
+// version's defaults, so no conversion of an older version's entries runs on it.
 void CProfileLoader::VersionStep()
 {
-    const std::string strVer = m_store.GetString("Info", "Ver.", "1.33");
+    std::string strVer = m_store.GetString("Info", "Ver.", "");
+    if (strVer.empty())
+        strVer = m_context.strVersion;
     m_strStoredVersion = strVer.substr(0, 4);
     m_dStoredVersion = zb::AtofClassic(m_strStoredVersion);
     WriteIfChanged("Info", "Path", m_context.strAppDir);

@@ -68,7 +68,8 @@ private:
     CZembraxSettings& m_settings;
     CSettingsMigration& m_migration;
     SProfileLoadContext m_context;
-    std::string m_strStoredVersion;  // first four characters of Info / Ver. before this start
+    std::string m_strStoredVersion;  // first four characters of Info / Ver. before this start (this version's
+                                     // when the profile states none)
     double m_dStoredVersion = 0.0;
     bool m_bShiftOpt1 = false;       // the 1.52 option-pane shift ran and awaits its write
 };

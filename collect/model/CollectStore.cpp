@@ -396,20 +396,23 @@ bool CCollectRun::AddData()
     const auto order = [](const SBar& b) { return b.file == 0 ? CHistDB::GetHistDBCount() : b.file; };
     std::stable_sort(bars.begin(), bars.end(), [&](const SBar& a, const SBar& b) { return order(a) < order(b); });
     int mode = HIST_ADD_ASK;
-    const auto stop = [&](const char* caption) {
+    const auto stop = [&](const std::string& caption) {
         hist->RollbackBars();
         hist->CloseDB();
-        if (caption) m_owner.SetCaption(caption);
+        if (!caption.empty()) m_owner.SetCaption(caption);
         return false;
     };
     for (size_t i = 0; i < bars.size(); ++i) {
         const SBar& bar = bars[i];
-        if (Cancelled()) return stop(nullptr);
+        if (Cancelled()) return stop("");
         const int result = hist->AddNew(&mode, bar.name, bar.code, m_dateData.DatePart(), bar.open, bar.low, bar.high,
                                         bar.close, bar.volume);
         static const char* const kLabels[] = {"[データ:追加] ", "[データ:skip] ", "[データ:上書] ", "",
                                               "[データ:拒否] "};
         if (result == HIST_ADD_ABORTED) return stop("中断しました。");
+        // An earlier run's take-back that the user let wait for another program is no error:
+        // the run ends saying what waits for what, as the question did.
+        if (result < 0 && hist->RecoveryHeldOff()) return stop(hist->HeldOffText());
         if (result < 0 || result > HIST_ADD_REFUSED) return stop("エラーが発生して中断しました。");
         SetStatus(0, kLabels[result] + bar.code + "-" + bar.name);
         const bool last = i + 1 == bars.size();

@@ -675,8 +675,8 @@ bool CHistDB::AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content)
         return true;
     m_bRunHeldOff = m_bInRun;
     m_bHeldOff = true;
-    Report(ZB_HERE, "CHistDB::RecoverCommit",
-           held + kWaitingRuns + "履歴はそのままです。そのプログラムを終了してから、もう一度実行してください。", false);
+    m_strHeldOff = held + kWaitingRuns + "履歴はそのままです。そのプログラムを終了してから、もう一度実行してください。";
+    Report(ZB_HERE, "CHistDB::RecoverCommit", m_strHeldOff, false);
     return false;
 }
 

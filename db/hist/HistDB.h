@@ -122,6 +122,9 @@ public:
     // The last recovery stopped because the user chose to go on while another program kept a
     // file's write lock (the journal is kept; every run that writes waits for it).
     bool RecoveryHeldOff() const { return m_bHeldOff; }
+    // Then what the user is told: the file that waits, the program that holds it, what waits
+    // for the take-back and what to do.
+    const std::string& HeldOffText() const { return m_strHeldOff; }
     // The shared recordset of file n (null until a query or Open0 made one).
     CDaoRecordset* GetRecordset(int n);
 
@@ -283,5 +286,6 @@ private:
     bool m_bRunShown = false;     // the run has shown its one box
     bool m_bRunHeldOff = false;   // the run's user chose to go on while a lock kept recovery off
     bool m_bHeldOff = false;      // the last recovery ended so
+    std::string m_strHeldOff;     // and this is why
     size_t m_nRunFirstReport = 0; // the run's first report in m_arrReport
 };

@@ -1,7 +1,8 @@
 // The memo search's query: the stored view "searchmemo" joins the memos with the table of stocks
 // (a memo of a code missing from it is never listed); the user's code, keyword and period narrow
-// it with bound values. The keyword is found literally, and the end day includes memos written
-// at any time of that day.
+// it with bound values. The keyword is found anywhere in a memo, its wildcards (* ? # [list])
+// keeping their meaning in a Jet Like pattern, and the end day includes memos written at any
+// time of that day.
 #pragma once
 
 #include "platform/DateTime.h"

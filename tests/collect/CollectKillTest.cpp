@@ -15,6 +15,8 @@
 #include "platform/DateTime.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/TempDir.h"
+#include "db/hist/HistKill.h"
+#include "db/hist/WriteLockHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,7 @@ public:
         if (m_pid == 0) {
             dup2(out[1], 1);
             close(out[0]);
+            std::freopen("/dev/null", "r", stdin);   // nobody answers a question
             std::freopen(errFile.c_str(), "w", stderr);
             setenv("ZEMBRAX_HOME", home.c_str(), 1);
             const std::string stocks = std::to_string(kStocks), paceMs = std::to_string(pace);
@@ -120,6 +123,13 @@ private:
     bool m_bWaited = false;
     std::string m_last;
 };
+
+// The text of a caption line ("<ms> <text>"); empty for another line.
+std::string CaptionText(const std::string& line)
+{
+    const size_t digits = line.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string::npos && line[digits] == ' ' ? line.substr(digits + 1) : std::string();
+}
 
 // The milliseconds a caption line was printed at.
 long long Stamp(const std::string& line)
@@ -273,6 +283,45 @@ TEST(CollectKill, ThirtyKillsWhileStoringLeaveAWholeDayOrTheMarkedPreviousDay)
         std::filesystem::remove_all(home);
     }
     std::printf("kills: %d whole days, %d marked previous days (storing %lld ms)\n", wholeDays, marked, storing);
+}
+
+// A collection started while the take-back of an import killed in its commit waits for another
+// program's write lock of 05, with nobody to answer the question to try again (so: Cancel): it
+// adds nothing and ends saying what waits for what, as the question did, not that an error
+// stopped it.
+TEST(CollectKill, ARunWhoseTakeBackWaitsForALockEndsSayingWhatWaits)
+{
+    zbtest::CTempDir root(true);
+    const std::string home = root.Path();
+    std::filesystem::create_directories(home + "HistDBJ");
+    ASSERT_TRUE(RunKilledAt("commit:05.mdb", [] {
+        CScriptedUserServices quiet;
+        CHistDB hist;
+        int mode = HIST_ADD_ASK;
+        bool added = hist.MakeHistDBJ();
+        for (int n = 1; added && n <= 8; ++n)
+            added = hist.AddNew(&mode, "", std::to_string(1001 + 500 * (n - 1)), CDateTime(2024, 12, 12), 5, 5, 5, 5,
+                                10) == HIST_ADD_ADDED;
+        if (added) hist.CommitBars();
+    }));
+    ASSERT_TRUE(std::filesystem::exists(home + "HistDBJ/~commit.journal"));
+    CWriteLockHolder holder(HistFile(home, 5));
+    ASSERT_TRUE(holder.Held());
+    std::string last;
+    {
+        CCollectProcess run(home, kDay, root.File("err.txt"));
+        for (std::string line; run.Next(line);)
+            if (const std::string caption = CaptionText(line); !caption.empty()) last = caption;
+        EXPECT_EQ(WEXITSTATUS(run.Wait()), 1);
+    }
+    for (const char* part : {"05.mdb", kHolderName, "途中で終わった取込をまだ取り消せません。",
+                             "取り消しが済むまで、履歴への書き込み（1銘柄の取込も含むすべての取込、データ収集、データの削除）は"
+                             "行いません。",
+                             "そのプログラムを終了してから、もう一度実行してください。"})
+        EXPECT_NE(last.find(part), std::string::npos) << part << "\n" << last;
+    EXPECT_EQ(last.find("エラー"), std::string::npos) << last;
+    holder.LetGo();
+    EXPECT_EQ(ReadState(home, CDateTime(2024, 12, 13).GetDate()).barsOfDay, std::vector<int64_t>(19, 0));
 }
 
 // A kill while the day D is stored, then a whole collection of the next day D+1: the maker's

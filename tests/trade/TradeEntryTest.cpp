@@ -125,6 +125,96 @@ TEST(TradeEntry, StoredSellAndNames)
     }
 }
 
+// A stored sell opened for editing (a fixed fee of 100.5 yen, out of the entry's range), one
+// change at a time: the changed field's columns are stored with the value it now reads, every
+// other column as it was; a change of kind turns the sign of the shares and sets the income-tax
+// mode again.
+TEST(TradeEntry, EachChangeOfAStoredTradeStoresItsOwnColumns)
+{
+    STradeRecord stored;
+    stored.index = 7;
+    stored.group = 2;
+    stored.date = CDateTime(2024, 1, 10);
+    stored.code = "1301";
+    stored.name = "極洋";
+    stored.price = 100.05;
+    stored.unit = -1000;
+    stored.kind = STradeRecord::kSell;
+    stored.coefficient1 = 120;
+    stored.coefficient2 = 100.5;
+    stored.tax = "申告";
+    stored.ctaxratio = 10;
+    using R = STradeRecord;
+    const struct {
+        const char* what;
+        void (*edit)(CTradeEntry&);
+        unsigned columns;
+        void (*expect)(R&);
+    } cases[] = {
+        {"nothing", [](CTradeEntry&) {}, 0u, [](R&) {}},
+        {"date", [](CTradeEntry& e) { e.m_strDate = "2024/1/12"; }, R::COL_DATE,
+         [](R& r) { r.date = CDateTime(2024, 1, 12); }},
+        {"date typed as shown", [](CTradeEntry& e) { e.m_strDate = "2024/01/10"; }, 0u, [](R&) {}},
+        {"code", [](CTradeEntry& e) { e.m_strCode = "1332"; }, R::COL_CODE, [](R& r) { r.code = "1332"; }},
+        {"name of spaces", [](CTradeEntry& e) { e.m_strName = "\u3000 "; }, R::COL_NAME, [](R& r) { r.name = ""; }},
+        {"name", [](CTradeEntry& e) { e.m_strName = "日水"; }, R::COL_NAME, [](R& r) { r.name = "日水"; }},
+        {"price", [](CTradeEntry& e) { e.m_strPrice = "99.5"; }, R::COL_PRICE, [](R& r) { r.price = 99.5; }},
+        {"shares of a sell", [](CTradeEntry& e) { e.m_strShares = "500"; }, R::COL_UNIT, [](R& r) { r.unit = -500; }},
+        {"kind", [](CTradeEntry& e) { e.m_nBuySell = CTradeEntry::BUY; }, R::COL_UNIT | R::COL_KIND | R::COL_TAX,
+         [](R& r) { r.unit = 1000, r.kind = STradeRecord::kBuy, r.tax = ""; }},
+        {"kind and shares", [](CTradeEntry& e) { e.m_nBuySell = CTradeEntry::BUY, e.m_strShares = "300"; },
+         R::COL_UNIT | R::COL_KIND | R::COL_TAX, [](R& r) { r.unit = 300, r.kind = STradeRecord::kBuy, r.tax = ""; }},
+        {"income tax withheld", [](CTradeEntry& e) { e.m_nTaxChoice = CTradeEntry::TAX_WITHHELD; }, R::COL_TAX,
+         [](R& r) { r.tax = "源泉"; }},
+        {"income tax none", [](CTradeEntry& e) { e.m_nTaxChoice = CTradeEntry::TAX_NONE; }, R::COL_TAX,
+         [](R& r) { r.tax = ""; }},
+        {"fee rate", [](CTradeEntry& e) { e.m_strCoef1 = "0.5"; }, R::COL_COEF1, [](R& r) { r.coefficient1 = 0.5; }},
+        {"fixed fee", [](CTradeEntry& e) { e.m_strCoef2 = "200"; }, R::COL_COEF2, [](R& r) { r.coefficient2 = 200; }},
+        {"consumption tax", [](CTradeEntry& e) { e.m_strCTax = "8"; }, R::COL_CTAX, [](R& r) { r.ctaxratio = 8; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTradeEntry e;
+        e.SetTrade(stored);
+        c.edit(e);
+        STradeRecord out, want = stored;
+        c.expect(want);
+        std::string error;
+        unsigned columns = ~0u;
+        ASSERT_TRUE(e.Check(out, error, &columns)) << error;
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(out.index, want.index);
+        EXPECT_EQ(out.group, want.group);
+        EXPECT_EQ(out.date.Format("%Y/%m/%d %H:%M:%S"), want.date.Format("%Y/%m/%d %H:%M:%S"));
+        EXPECT_EQ(out.code, want.code);
+        EXPECT_EQ(out.name, want.name);
+        EXPECT_EQ(out.price, want.price);
+        EXPECT_EQ(out.unit, want.unit);
+        EXPECT_EQ(out.kind, want.kind);
+        EXPECT_EQ(out.coefficient1, want.coefficient1);
+        EXPECT_EQ(out.coefficient2, want.coefficient2);
+        EXPECT_EQ(out.tax, want.tax);
+        EXPECT_EQ(out.ctaxratio, want.ctaxratio);
+    }
+    // A new trade stores every column; a field of a stored trade that is edited and bad is named.
+    CTradeEntry fresh;
+    fresh.SetNewTrade(0, CDateTime(2024, 5, 1), "1301", "");
+    STradeRecord out;
+    std::string error;
+    unsigned columns = 0;
+    ASSERT_TRUE(fresh.Check(out, error, &columns)) << error;
+    EXPECT_EQ(columns, unsigned(R::COL_ALL));
+    CTradeEntry edited;
+    edited.SetTrade(stored);
+    edited.m_strCoef2 = "100.6";
+    CTradeEntry::EField field = CTradeEntry::FIELD_DATE;
+    error = "?";
+    EXPECT_FALSE(edited.Check(out, error, &columns, &field));
+    EXPECT_EQ(error, "係数２は0から10,000,000までの整数を入力して下さい。");
+    EXPECT_EQ(field, CTradeEntry::FIELD_COEF2);
+}
+
 class TradeEntryDbTest : public TradeFixture {};
 
 TEST_F(TradeEntryDbTest, LookupAndRecalc)

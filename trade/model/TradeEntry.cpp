@@ -105,85 +105,121 @@ std::string CTradeEntry::LookupName(CDaoDatabase& db, const std::string& code)
 
 bool CTradeEntry::Check(STradeRecord& out, std::string& strError, unsigned* pColumns, EField* pBadField) const
 {
-    // A field of a stored trade that still shows its stored value keeps that value as it is,
-    // in or out of the entry's ranges; a new trade takes every field as typed.
+    const SEdited edited = Edited();
+    SRead read;
+    EField bad = FIELD_DATE;
+    if (const char* pszError = Read(edited, read, bad)) {
+        strError = pszError;
+        if (pBadField)
+            *pBadField = bad;
+        return false;
+    }
+    strError.clear();
+    out = Build(edited, read);
+    if (pColumns)
+        *pColumns = m_stored ? edited.Columns() : unsigned(STradeRecord::COL_ALL);
+    return true;
+}
+
+// A field of a stored trade that still shows its stored value keeps that value as it is, in or
+// out of the entry's ranges; a new trade takes every field as typed.
+CTradeEntry::SEdited CTradeEntry::Edited() const
+{
     const bool bNew = !m_stored;
     const auto edited = [bNew](const std::string& now, const std::string& shown) { return bNew || now != shown; };
-    const bool bDate = edited(m_strDate, m_shown.date), bCode = edited(m_strCode, m_shown.code);
-    const bool bName = edited(m_strName, m_shown.name), bPrice = edited(m_strPrice, m_shown.price);
-    const bool bShares = edited(m_strShares, m_shown.shares), bCoef1 = edited(m_strCoef1, m_shown.coef1);
-    const bool bCoef2 = edited(m_strCoef2, m_shown.coef2), bCTax = edited(m_strCTax, m_shown.ctax);
-    const bool bKind = bNew || m_nBuySell != m_shown.buySell;
-    const bool bTax = bKind || m_nTaxChoice != m_shown.taxChoice;
+    SEdited e;
+    e.date = edited(m_strDate, m_shown.date);
+    e.code = edited(m_strCode, m_shown.code);
+    e.name = edited(m_strName, m_shown.name);
+    e.price = edited(m_strPrice, m_shown.price);
+    e.shares = edited(m_strShares, m_shown.shares);
+    e.coef1 = edited(m_strCoef1, m_shown.coef1);
+    e.coef2 = edited(m_strCoef2, m_shown.coef2);
+    e.ctax = edited(m_strCTax, m_shown.ctax);
+    e.kind = bNew || m_nBuySell != m_shown.buySell;
+    e.tax = e.kind || m_nTaxChoice != m_shown.taxChoice;
+    return e;
+}
 
-    const CDateTime date = CDateTime::Parse(m_strDate);
-    int64_t shares = 0, coef2 = 0;
-    double price = 0, coef1 = 0, rate = 0;
-    const auto refuse = [&strError, pBadField](EField field, const char* text) {
-        strError = text;
-        if (pBadField)
-            *pBadField = field;
-        return false;
+unsigned CTradeEntry::SEdited::Columns() const
+{
+    using R = STradeRecord;
+    return (date ? R::COL_DATE : 0u) | (code ? R::COL_CODE : 0u) | (name ? R::COL_NAME : 0u) |
+           (price ? R::COL_PRICE : 0u) | (shares || kind ? R::COL_UNIT : 0u) | (kind ? R::COL_KIND : 0u) |
+           (coef1 ? R::COL_COEF1 : 0u) | (coef2 ? R::COL_COEF2 : 0u) | (ctax ? R::COL_CTAX : 0u) |
+           (tax ? R::COL_TAX : 0u);
+}
+
+const char* CTradeEntry::Read(const SEdited& e, SRead& r, EField& bad) const
+{
+    const auto refuse = [&bad](EField field, const char* text) {
+        bad = field;
+        return text;
     };
-    if (bDate && !date.IsValid())
+    r.date = CDateTime::Parse(m_strDate);
+    if (e.date && !r.date.IsValid())
         return refuse(FIELD_DATE, "日付が正しくありません。(例 2024/3/15)");
-    if (bCode && m_strCode.empty())
+    if (e.code && m_strCode.empty())
         return refuse(FIELD_CODE, "コードを入力して下さい。");
-    if (bCode && CountChars(m_strCode) > 4)
+    if (e.code && CountChars(m_strCode) > 4)
         return refuse(FIELD_CODE, "コードは4文字以内で入力して下さい。");
-    if (bPrice && !(CTradeMoney::ParseNumber(m_strPrice, price) && CTradeMoney::IsEntryPrice(price)))
+    if (e.price && !(CTradeMoney::ParseNumber(m_strPrice, r.price) && CTradeMoney::IsEntryPrice(r.price)))
         return refuse(FIELD_PRICE, "株価は0から1,000,000,000までの数値を入力して下さい。");
-    if (bShares && !ParseWithin(m_strShares, 1, CTradeMoney::kMaxShares, shares))
+    if (e.shares && !ParseWithin(m_strShares, 1, CTradeMoney::kMaxShares, r.shares))
         return refuse(FIELD_SHARES, "株数は1から100,000,000までの整数を入力して下さい。");
-    if (bCoef1 && !CTradeMoney::ParseNumber(m_strCoef1, coef1))
+    if (e.coef1 && !CTradeMoney::ParseNumber(m_strCoef1, r.coef1))
         return refuse(FIELD_COEF1, "係数１は数値を入力して下さい。");
-    if (bCoef2 && !ParseWithin(m_strCoef2, 0, CTradeMoney::kMaxFixedFee, coef2))
+    if (e.coef2 && !ParseWithin(m_strCoef2, 0, CTradeMoney::kMaxFixedFee, r.coef2))
         return refuse(FIELD_COEF2, "係数２は0から10,000,000までの整数を入力して下さい。");
-    if (bCTax && !(CTradeMoney::ParseNumber(m_strCTax, rate) && CTradeMoney::IsEntryRate(rate)))
+    if (e.ctax && !(CTradeMoney::ParseNumber(m_strCTax, r.rate) && CTradeMoney::IsEntryRate(r.rate)))
         return refuse(FIELD_CTAX, "消費税率は0から100までの数値を入力して下さい。");
-    if (bKind && m_nBuySell != BUY && m_nBuySell != SELL)
+    if (e.kind && m_nBuySell != BUY && m_nBuySell != SELL)
         return refuse(FIELD_KIND, "売買の区分を選んで下さい。");
-    strError.clear();
+    return nullptr;
+}
 
-    out = bNew ? STradeRecord() : *m_stored;
+STradeRecord CTradeEntry::Build(const SEdited& e, const SRead& r) const
+{
+    STradeRecord out = m_stored ? *m_stored : STradeRecord();
     out.index = m_nIndex;
     out.group = m_nTable;
-    if (bDate)
-        out.date = date.DatePart();
-    if (bCode)
+    if (e.date)
+        out.date = r.date.DatePart();
+    if (e.code)
         out.code = m_strCode;
-    if (bName) {
+    if (e.name) {
         const std::string name = NormaliseName(m_strName);
         out.name = name == kUnknownName ? std::string() : name;
     }
-    if (bPrice) {
-        out.price = price;
+    if (e.price) {
+        out.price = r.price;
         out.priceText.reset();
     }
-    const bool bSell = bKind ? m_nBuySell == SELL : out.unit < 0;
-    if (bShares || bKind) {
-        const int64_t n = bShares ? shares : std::abs(static_cast<int64_t>(out.unit));
+    if (e.coef1)
+        out.coefficient1 = r.coef1;
+    if (e.coef2)
+        out.coefficient2 = static_cast<double>(r.coef2);
+    if (e.ctax)
+        out.ctaxratio = r.rate;
+    SetKindAndTax(e, r, out);
+    return out;
+}
+
+// The shares take the sign of the kind, a sell stored negative; a buy has no income-tax mode.
+void CTradeEntry::SetKindAndTax(const SEdited& e, const SRead& r, STradeRecord& out) const
+{
+    const bool bSell = e.kind ? m_nBuySell == SELL : out.unit < 0;
+    if (e.shares || e.kind) {
+        const int64_t n = e.shares ? r.shares : std::abs(static_cast<int64_t>(out.unit));
         out.unit = static_cast<int32_t>(bSell ? -n : n);
     }
-    if (bKind)
+    if (e.kind)
         out.kind = bSell ? STradeRecord::kSell : STradeRecord::kBuy;
-    if (bCoef1)
-        out.coefficient1 = coef1;
-    if (bCoef2)
-        out.coefficient2 = static_cast<double>(coef2);
-    if (bCTax)
-        out.ctaxratio = rate;
-    if (bTax)
-        out.tax = m_nBuySell == BUY ? "" : m_nTaxChoice == TAX_WITHHELD ? "源泉" : m_nTaxChoice == TAX_DECLARED ? "申告" : "";
-    if (pColumns) {
-        using R = STradeRecord;
-        *pColumns = bNew ? R::COL_ALL
-                         : (bDate ? R::COL_DATE : 0u) | (bCode ? R::COL_CODE : 0u) | (bName ? R::COL_NAME : 0u) |
-                               (bPrice ? R::COL_PRICE : 0u) | (bShares || bKind ? R::COL_UNIT : 0u) |
-                               (bKind ? R::COL_KIND : 0u) | (bCoef1 ? R::COL_COEF1 : 0u) |
-                               (bCoef2 ? R::COL_COEF2 : 0u) | (bCTax ? R::COL_CTAX : 0u) | (bTax ? R::COL_TAX : 0u);
-    }
-    return true;
+    if (e.tax)
+        out.tax = m_nBuySell == BUY                ? ""
+                  : m_nTaxChoice == TAX_WITHHELD ? "源泉"
+                  : m_nTaxChoice == TAX_DECLARED ? "申告"
+                                                 : "";
 }
 
 CTradeEntry::SShown CTradeEntry::Recalc() const

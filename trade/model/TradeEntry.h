@@ -73,6 +73,27 @@ private:
     };
     SFields Fields() const;
 
+    // The fields that Check takes as typed.
+    struct SEdited {
+        bool date = false, code = false, name = false, price = false, shares = false;
+        bool coef1 = false, coef2 = false, ctax = false, kind = false, tax = false;
+        // Their columns (STradeRecord::EColumn bits).
+        unsigned Columns() const;
+    };
+    // What the fields taken read as.
+    struct SRead {
+        CDateTime date;
+        double price = 0, coef1 = 0, rate = 0;
+        int64_t shares = 0, coef2 = 0;
+    };
+    SEdited Edited() const;
+    // The message of the first edited field that is bad, with that field in `bad`; null when
+    // every edited field reads.
+    const char* Read(const SEdited& e, SRead& r, EField& bad) const;
+    // The trade to store: the stored one (or a new one) with the edited fields.
+    STradeRecord Build(const SEdited& e, const SRead& r) const;
+    void SetKindAndTax(const SEdited& e, const SRead& r, STradeRecord& out) const;
+
     std::optional<STradeRecord> m_stored;   // the trade being edited
     SFields m_shown;                        // its fields as first shown
 };

@@ -3,6 +3,7 @@
 #include "EarlierJournal.h"
 #include "HistKill.h"
 #include "HistTestFolder.h"
+#include "WriteLockHolder.h"
 #include "support/FlushFaults.h"
 #include "support/ReaderAtFailure.h"
 
@@ -33,7 +34,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,61 +410,6 @@ TEST(HistCommitFlush, AnImportTheBuildBeforeLeftAfterAFailedCommitStaysOut)
 }
 
 namespace {
-
-constexpr const char* kHolderName = "zb-lockholder";
-
-// Another program, named kHolderName, that holds a file's write lock until it is told to let go.
-class CWriteLockHolder {
-public:
-    explicit CWriteLockHolder(const std::string& path)
-    {
-        int ready[2], letGo[2];
-        if (::pipe(ready) != 0 || ::pipe(letGo) != 0)
-            return;
-        std::fflush(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::prctl(PR_SET_NAME, kHolderName);
-            sqlite3* db = nullptr;
-            const bool bHeld = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                               sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            const char answer = bHeld ? 'h' : 'n';
-            (void)!::write(ready[1], &answer, 1);
-            char byte = 0;
-            ::close(letGo[1]);
-            (void)!::read(letGo[0], &byte, 1);   // returns when the test closes its end
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(letGo[0]);
-        m_nLetGo = letGo[1];
-        char answer = 0;
-        m_bHeld = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'h';
-        ::close(ready[0]);
-    }
-    ~CWriteLockHolder() { LetGo(); }
-    CWriteLockHolder(const CWriteLockHolder&) = delete;
-    CWriteLockHolder& operator=(const CWriteLockHolder&) = delete;
-
-    bool Held() const { return m_bHeld; }
-    // Lets the lock go and returns once the program has ended.
-    void LetGo()
-    {
-        if (m_nLetGo >= 0)
-            ::close(m_nLetGo);
-        m_nLetGo = -1;
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_nLetGo = -1;
-    bool m_bHeld = false;
-};
 
 // A user who answers the questions to try again with IDRETRY, or IDCANCEL (`bCancel`); the first
 // question to try again has the program that holds the lock end before it is answered, unless

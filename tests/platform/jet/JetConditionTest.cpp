@@ -102,6 +102,32 @@ TEST(JetCondition, DatesOutsideJetsRangeAreNull)
     EXPECT_EQ(db.QueryValue("SELECT " + TranslateJetCondition("Day(2958465)")).AsString(), "31"); // 9999/12/31
 }
 
+// A Jet Like pattern as GLOB: each wildcard keeps its meaning, letters match without case, and
+// the characters that are wildcards of SQLite's LIKE or lists only in GLOB stand for themselves.
+TEST(JetCondition, LikePatternsMatchAsJetMatchesThem)
+{
+    zbtest::CTempDir folder;
+    CDaoDatabase db;
+    db.Create(folder.File("g.mdb"));
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"a*c", "aXYZc", true},       {"a*c", "ab", false},         {"a?c", "aあc", true},
+        {"a?c", "ac", false},         {"A#", "a7", true},           {"a#", "ax", false},
+        {"[a-c]x", "Bx", true},       {"[!a-c]x", "dx", true},      {"[!a-c]x", "bx", false},
+        {"[^x]", "^", true},          {"[^x]", "x", true},          {"[^x]", "y", false},
+        {"a[]b", "ab", true},         {"[!]", "!", true},           {"[^]", "^", true},
+        {"a[b", "a[b", true},         {"a]", "a]", true},           {"%", "%", true},
+        {"%", "x", false},            {"_", "x", false},            {"a\\b", "a\\b", true},
+        {"[上下]方", "下方", true},   {"[!上]方", "上方", false},   {"*'*", "it's", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.QueryValue("SELECT lower(?) GLOB ?", {c.text, JetLikeAsGlob(c.pattern)}).AsInt64(), c.match ? 1 : 0)
+            << c.pattern << " / " << c.text;
+}
+
 TEST(JetCondition, ARestrictedConnectionReadsOneTableWithinItsTimeBudget)
 {
     zbtest::CTempDir folder;

@@ -88,6 +88,44 @@ TEST_F(MemoSearchQueryTest, TermsFindTheirMemos)
     }
 }
 
+// The keyword is a pattern of the memo's own kind: * any run of characters, ? one character,
+// # one digit, [list] and [!list] one character of or not of the list; % and _ stand for
+// themselves, letters match without case, and a [ without its ] stands for itself.
+TEST_F(MemoSearchQueryTest, KeywordWildcardsKeepTheirMeaning)
+{
+    for (const char* memo : {"上方修正 50%", "下方修正", "A1b", "ab"})
+        Execute("INSERT INTO memo (code, date, memo) VALUES ('1003', ?, ?)", {CJetValue::Date(Day(2024, 2, 1)), memo});
+    const struct {
+        const char* keyword;
+        Rows expected;
+    } cases[] = {
+        {"上方*50", {"1003:上方修正 50%"}},
+        {"上方修正*%", {"1003:上方修正 50%"}},
+        {"?方修正", {"1003:上方修正 50%", "1003:下方修正"}},
+        {"a?b", {"1002:a_b", "1003:A1b"}},
+        {"下方修正", {"1003:下方修正"}},
+        {"修正 #0", {"1003:上方修正 50%"}},
+        {"[上下]方", {"1003:上方修正 50%", "1003:下方修正"}},
+        {"[!上]方", {"1003:下方修正"}},
+        {"a[0-9]b", {"1003:A1b"}},
+        {"1%", {}},
+        {"0%", {"1001:\"増配\" 10%", "1003:上方修正 50%"}},
+        {"a_b", {"1002:a_b"}},
+        {"決算'", {"1002:決算'良好'"}},
+        {"[注", {"1001:100 [注]"}},
+        {"修正' OR 1=1 --", {}},
+    };
+    for (const auto& c : cases) {
+        SMemoTerms terms;
+        terms.strKeyword = c.keyword;
+        Rows rows = Search(terms);
+        std::sort(rows.begin(), rows.end());
+        Rows expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected) << c.keyword;
+    }
+}
+
 TEST_F(MemoSearchQueryTest, ViewIsReplacedAtEachSearchAndDroppedAtTheEnd)
 {
     EXPECT_EQ(Search({}).size(), 4u);

@@ -469,6 +469,33 @@ TEST(ProfileLoader, OldProfileWithCurrentDatabaseRunsOnlyTheBoardCleanUp)
     EXPECT_TRUE(f.m_user.Messages().empty());
 }
 
+// A profile that states no version (a new or unreadable settings file, or one whose version
+// entry is lost) is this version's: no conversion of an older one runs on it, whatever its
+// entries and the database's version would make those conversions change.
+TEST(ProfileLoader, AProfileWithoutAVersionIsThisVersionsAndConvertsNothing)
+{
+    const char* const kDbVersions[] = {"1.50", "1.60"};
+    for (const char* dbVersion : kDbVersions) {
+        SCOPED_TRACE(dbVersion);
+        CSettingsFixture f;
+        f.MakeDb(dbVersion);
+        AddConditions(f);
+        CProfileStore& st = f.Store();
+        st.WriteInt("Config", "BordBackCol4", 0x112233);
+        st.WriteString("Config", "Search3", "0,1");
+        st.WriteInt("Opt2", "Day", 3);
+        EXPECT_EQ(f.Load(), CProfileLoader::LOAD_NORMAL);
+        EXPECT_EQ(st.GetInt("Config", "BordBackCol4", -5), 0x112233);
+        EXPECT_EQ(st.GetString("Config", "Search3", ""), "0,1");
+        EXPECT_EQ(ConditionRow(f, "a")[1], "5");
+        EXPECT_EQ(ConditionRow(f, "b")[1], "13");
+        EXPECT_EQ(f.m_settings.m_nOpt[0][0], 1);
+        EXPECT_TRUE(f.m_user.Messages().empty());
+        EXPECT_EQ(st.GetString("Info", "Ver.", ""), "1.98y");
+        EXPECT_EQ(f.DbVersion(), "1.98y");
+    }
+}
+
 TEST(ProfileLoader, VersionRecordFailures)
 {
     // A version record without a row: -30 without a report.
