@@ -96,8 +96,9 @@ CQuoteRec ReadBar(const CJetStatement& st, bool withCode, BarValue value) {
 }
 
 // Built twice on x86-64, the processor picks at start: with SSE4.1 each price of a split-adjusted
-// bar rounds in one instruction.
-#if defined(__x86_64__) && defined(__GNUC__)
+// bar rounds in one instruction. Once only under ThreadSanitizer: the loader runs the picker
+// before the sanitizer's runtime is set up, and the instrumented picker crashes the start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define ZB_BUILT_FOR_SSE41 __attribute__((target_clones("sse4.1", "default")))
 #else
 #define ZB_BUILT_FOR_SSE41

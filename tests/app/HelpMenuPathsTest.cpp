@@ -10,6 +10,7 @@
 #include "chart/ChartFixture.h"
 #include "chart/ChartFrame2.h"
 #include "db/hist/HistDB.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 #include "tests/app/HelpSource.h"
 
@@ -155,6 +156,29 @@ public:
     }
     std::vector<int> m_ids;
 };
+
+// Lets events run until `done` holds, at most the state wait; whether it held.
+template <typename Done>
+bool PumpUntil(Done done)
+{
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
+        if (done())
+            return true;
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+// Closes the open menus one level at a time, each Escape once the level before has gone.
+void CloseMenus()
+{
+    for (int nOpen = MappedPopupCount(); nOpen > 0; nOpen = MappedPopupCount()) {
+        std::system("xdotool key Escape");
+        if (!PumpUntil([nOpen] { return MappedPopupCount() < nOpen; }))
+            return;
+    }
+}
 
 class HelpMenuPathsTest : public ::testing::Test {
 protected:
@@ -303,22 +327,13 @@ TEST_F(HelpMenuPathsTest, TheBoardRebuildIsReachedByItsAccessKey)
     GiveXFocus(m_board.m_pFrame);
     CCommandLog log;
     ASSERT_EQ(std::system("xdotool key alt+f"), 0);
-    for (const auto tWait = std::chrono::steady_clock::now(); MappedPopupCount() == 0 && zbtest::WithinStateWait(tWait);) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    ASSERT_GT(MappedPopupCount(), 0) << "no menu";
+    ASSERT_TRUE(PumpUntil([] { return MappedPopupCount() > 0; })) << "no menu";
     ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0);
-    for (const auto tWait = std::chrono::steady_clock::now(); log.m_ids.empty() && zbtest::WithinStateWait(tWait);) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    // A key that only moves through the menu leaves it open.
-    for (int n = 0; n < 500 && MappedPopupCount() > 0; ++n) {
-        if (n % 50 == 0)
-            std::system("xdotool key Escape");
-        wxYield();
-        wxMilliSleep(10);
-    }
+    PumpUntil([&] { return !log.m_ids.empty(); });
     EXPECT_EQ(log.m_ids, std::vector<int>{wxID_NEW}) << "key " << key;
+    // The chosen item closes its menu. A key that only moved through the menu left it open:
+    // Escape closes it, so that the tests after this one find no menu.
+    if (log.m_ids.empty())
+        CloseMenus();
+    EXPECT_TRUE(PumpUntil([] { return MappedPopupCount() == 0; })) << "the menu stays open";
 }

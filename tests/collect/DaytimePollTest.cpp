@@ -17,6 +17,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -102,18 +106,38 @@ TEST_F(DaytimePollTest, ACycleFetchesTheSelectedSites)
     EXPECT_FALSE(m_poll.RunCycle());
 }
 
+// The site answers only once the cycle has ended: the cycle can end only by the stop, never by
+// waiting the fetch out.
 TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
 {
     CVornHttpSettings::Current().nAbortGraceSec = 0;
-    m_web.AddStall("/flash/1", Html("<ul class=\"List\"></ul>"), "text/html", 5, 600000);
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool bMayAnswer = false;
+    std::atomic<bool> bAsked{false};
+    m_web.Route("/flash/1", [&](const CFakeRequest&) {
+        bAsked = true;
+        std::unique_lock lock(mutex);
+        answer.wait(lock, [&] { return bMayAnswer; });
+        CFakeResponse response;
+        response.contentType = "text/html";
+        response.body = Html("<ul class=\"List\"></ul>");
+        return response;
+    });
     m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kMainichi;
-    int pumps = 0;
+    bool bStopped = false;
     m_ui.m_hook = [&] {
-        if (++pumps == 20 && m_poll.IsFetching()) m_poll.Stop();
+        if (bStopped || !bAsked || !m_poll.IsFetching()) return;
+        bStopped = true;
+        m_poll.Stop();
     };
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_poll.RunCycle());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::minutes(2));   // not the stall's ten
+    {
+        std::lock_guard lock(mutex);
+        bMayAnswer = true;
+    }
+    answer.notify_all();
+    EXPECT_TRUE(bStopped);
     EXPECT_EQ(m_web.CountOf("/news/"), 0u);   // nothing after the stop
 }
 

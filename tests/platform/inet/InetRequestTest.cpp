@@ -1,5 +1,6 @@
 #include "platform/inet/InetRequest.h"
 
+#include "support/StateWait.h"
 #include "tools/fakeweb/FakeWebServer.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,15 @@ public:
     {
         if (m_body.size() + size > m_cap) return false;
         m_body.append(data, size);
+        m_received += size;
         return true;
     }
-    bool KeepGoing() override { return !m_stop.load(); }
+    bool KeepGoing() override
+    {
+        if (!m_stop.load()) return true;
+        ++m_stopsSeen;
+        return false;
+    }
     void OnPhase(zb::EInetPhase phase, const std::string&) override
     {
         if (phase == zb::EInetPhase::Connected) ++m_connected;
@@ -30,6 +37,8 @@ public:
     std::string m_body;
     size_t m_cap = 1 << 20;
     std::atomic<bool> m_stop{false};
+    std::atomic<size_t> m_received{0};   // read by the thread that stops the exchange
+    int m_stopsSeen = 0;                 // polls that were answered with the stop
     int m_connected = 0;
 };
 
@@ -117,21 +126,25 @@ TEST(InetRequest, ClassifiesFailures)
     }
 }
 
+// A stop asked for while the server stalls ends the exchange at the first poll that sees it,
+// long before the stall would end it.
 TEST(InetRequest, StopsWhenAskedTo)
 {
     CFakeWebServer web;
     web.AddStall("/stall", std::string(5000, 's'), "text/plain", 100, 600000);
     CCollect events;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const auto start = std::chrono::steady_clock::now();
+             events.m_received < 100 && zbtest::WithinStateWait(start);)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         events.m_stop = true;
     });
     zb::CInetRequest request;
-    const auto start = std::chrono::steady_clock::now();
     const zb::CInetResult result = request.Perform(Get(web.Url("/stall")), events);
     stopper.join();
     EXPECT_EQ(result.outcome, zb::EInetOutcome::Aborted);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(2));   // not the stall's ten
+    EXPECT_EQ(events.m_stopsSeen, 1);
+    EXPECT_EQ(events.m_body, std::string(100, 's'));
 }
 
 TEST(InetRequest, APageMayNotSendTheProgramToAnotherLocalService)

@@ -4,6 +4,7 @@
 #include "script/host/VornScript.h"
 #include "script/vbs/ScriptThread.h"
 #include "script/vbs/VbsTestHost.h"
+#include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,17 @@ public:
     std::vector<SScriptBreak> m_breaks;
     bool m_bLeft = false;
 };
+
+// Whether the script's Counter calls reach n before the state wait ends.
+bool WaitForCount(const CVbsTestHost& item, int n)
+{
+    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
+        if (item.m_nCounter >= n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return item.m_nCounter >= n;
+}
 
 struct SHost {
     SHost()
@@ -258,24 +270,16 @@ TEST(ScriptHost, StopsBeforeTheFirstStatementAndWhileRunning)
     EXPECT_EQ(h.host.m_strErrDesc, "強制中断による終了");
     EXPECT_EQ(h.host.m_nErrLine, 2);
 
-    // Under On Error Resume Next the interrupt is trapped (the inner loop is left, the outer
-    // one enters it again); the abort is not.
-    h.item->m_bHeld = false;
-    h.item->m_bRelease = false;
-    h.item->m_bResumed = false;
+    // Under On Error Resume Next the interrupt is trapped: the inner loop is left and the outer
+    // one counts before it enters it again. The abort is not trapped.
     std::thread looping([&] {
-        h.host.RunScript("On Error Resume Next\nHold\nDo\nDo\nLoop\nLoop\n", false, CVornScript::OBJ_CHART);
+        h.host.RunScript("On Error Resume Next\nDo\nCounter\nDo\nLoop\nLoop\n", false, CVornScript::OBJ_CHART);
     });
-    while (!h.item->m_bHeld)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    h.item->m_bRelease = true;
-    // The interrupt is meant for the loops, not the Hold call: wait until the worker has gone
-    // on, however slowly a loaded machine lets it.
-    while (!h.item->m_bResumed)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));   // into the loops
+    // The interrupt is meant for the loops: wait until the script is in them, however slowly a
+    // loaded machine lets it get there.
+    EXPECT_TRUE(WaitForCount(*h.item, 1)) << "the script never reached its loops";
     h.host.RaiseScriptError("強制中断による終了", false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitForCount(*h.item, 2)) << "the trapped interrupt did not let the script go on";
     EXPECT_EQ(h.host.m_nState, CVornScript::STATE_RUNNING);
     h.host.AbortScript("強制中断による終了");
     looping.join();

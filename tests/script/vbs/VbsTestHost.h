@@ -45,7 +45,7 @@ public:
 
   std::vector<std::string> m_lines;
   CVbsVariant m_captured;
-  int32_t m_nCounter = 0;
+  std::atomic<int32_t> m_nCounter{0};   // read by the test while the script runs
   std::atomic<bool> m_bHeld{false};
   std::atomic<bool> m_bRelease{false};
   std::atomic<bool> m_bResumed{false};   // the script has gone on past Hold

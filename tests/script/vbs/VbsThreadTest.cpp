@@ -2,6 +2,7 @@
 // script loops. (How fast they stop a loop is measured by the benchmark.)
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -11,18 +12,36 @@
 namespace zb::vbs::test {
 namespace {
 
-void WaitRunning(CVbsEngine& engine) {
-  while (!engine.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
+// Holds the script before the statement of a line until the test thread has made its request,
+// so that the script can only see the request inside that statement: in its loop or its
+// built-in, never at a statement's start.
+class CRequestAtLine {
+public:
+  CRequestAtLine(CVbsEngine& engine, int line) {
+    engine.SetStatementHook([this, line](const SVbsPosition& at) {
+      if (at.nLine != line || m_bReached.exchange(true)) return;
+      while (!m_bMade) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+  template <class Request>
+  void Make(Request request) {
+    while (!m_bReached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    request();
+    m_bMade = true;
+  }
+
+private:
+  std::atomic<bool> m_bReached{false};
+  std::atomic<bool> m_bMade{false};
+};
 
 TEST(VbsThreads, InterruptStopsAnEmptyLoopQuickly) {
   CVbsTestHost host;
   CVbsEngine engine;
   engine.AddNamedItem("Host", &host, true);
+  CRequestAtLine at(engine, 1);
   auto run = std::async(std::launch::async, [&] { return engine.Run("Do : Loop\nPrint \"after\"\n"); });
-  WaitRunning(engine);
-  EXPECT_TRUE(engine.Interrupt("強制中断による終了", 1234));
+  at.Make([&] { EXPECT_TRUE(engine.Interrupt("強制中断による終了", 1234)); });
   bool ok = run.get();
   EXPECT_FALSE(ok);
   EXPECT_FALSE(engine.GetError().bAborted);
@@ -69,14 +88,14 @@ TEST(VbsThreads, AbortCannotBeTrapped) {
   CVbsTestHost host;
   CVbsEngine engine;
   engine.AddNamedItem("Host", &host, true);
+  CRequestAtLine at(engine, 4);
   auto run = std::async(std::launch::async, [&] {
     return engine.Run(
         "On Error Resume Next\n"
         "Sub Spin()\n On Error Resume Next\n Do : Loop\nEnd Sub\n"
         "Spin\nPrint \"after\"\n");
   });
-  WaitRunning(engine);
-  engine.Abort("中止");
+  at.Make([&] { engine.Abort("中止"); });
   EXPECT_FALSE(run.get());
   EXPECT_TRUE(engine.GetError().bAborted);
   EXPECT_EQ(engine.GetError().strDescription, "中止");
@@ -86,15 +105,19 @@ TEST(VbsThreads, AbortCannotBeTrapped) {
   EXPECT_EQ(host.Output(), "next\n");
 }
 
+// The abort is seen by the built-in itself: it never hands its result on.
 TEST(VbsThreads, AbortStopsALongBuiltIn) {
+  CVbsTestHost host;
   CVbsEngine engine;
+  engine.AddNamedItem("Host", &host, true);
+  CRequestAtLine at(engine, 2);
   auto run = std::async(std::launch::async, [&] {
-    return engine.Run("Dim s, t : s = String(4000000, \"a\")\nDo : t = Replace(s, \"a\", \"b\") : Loop\n");
+    return engine.Run("Dim s : s = String(4000000, \"a\")\nPrint Len(Replace(s, \"a\", \"b\"))\n");
   });
-  WaitRunning(engine);
-  engine.Abort("stop");
+  at.Make([&] { engine.Abort("stop"); });
   EXPECT_FALSE(run.get());
   EXPECT_TRUE(engine.GetError().bAborted);
+  EXPECT_EQ(host.Output(), "");
 }
 
 }  // namespace
