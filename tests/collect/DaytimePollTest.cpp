@@ -10,6 +10,7 @@
 #include "core/VornHttpSettings.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedUserServices.h"
+#include "support/StateWait.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/ExtraDataBuf.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -118,7 +120,8 @@ TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
     m_web.Route("/flash/1", [&](const CFakeRequest&) {
         bAsked = true;
         std::unique_lock lock(mutex);
-        answer.wait(lock, [&] { return bMayAnswer; });
+        // Bounded, so that a stop that never comes fails the test instead of hanging it.
+        answer.wait_for(lock, std::chrono::milliseconds(zbtest::kStateWaitMs), [&] { return bMayAnswer; });
         CFakeResponse response;
         response.contentType = "text/html";
         response.body = Html("<ul class=\"List\"></ul>");
