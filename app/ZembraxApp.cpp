@@ -20,6 +20,7 @@
 #include "core/VornHttpSettings.h"
 #include "db/hist/DataTableConversion.h"
 #include "db/hist/HistDB.h"
+#include "db/StartCheckMark.h"
 #include "screen/DlgInputScrCnd.h"
 #include "screen/model/RosokuDebugRun.h"
 #include "trade/DlgHistoryUpdate.h"
@@ -106,8 +107,10 @@ bool CZembraxApp::CheckInstance(bool bDeleting)
     if (!AcquireInstanceLock(strName)) {
         // A user who said that the copy still runs was told that the start ends.
         if (!m_instanceLock.AsksWhetherEnded())
-            UserServices().MessageBox(bDeleting ? DeleteRefusedText(strName, m_instanceLock)
-                                                : InstanceLockText(strName, m_instanceLock));
+            UserServices().MessageBox(
+                bDeleting ? DeleteRefusedText(strName, m_instanceLock)
+                          : InstanceLockText(strName, m_instanceLock,
+                                             CStartCheckMark::CheckedBy(m_pCore->m_strAppDir, strName)));
         return false;
     }
     if (m_instanceLock.WithoutLock())
@@ -147,10 +150,12 @@ std::string CZembraxApp::DeleteRefusedText(const std::string& strMutexName, cons
            "\nそのZembraxを終了してから、もう一度ShiftキーとCtrlキーを押しながら起動してください。";
 }
 
-std::string CZembraxApp::InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock)
+std::string CZembraxApp::InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock,
+                                          const std::string& strChecked)
 {
     if (lock.HeldElsewhere())
-        return AlreadyRunningText(strMutexName) + lock.Problem();
+        return (strChecked.empty() ? AlreadyRunningText(strMutexName) : StillCheckingText(strMutexName, strChecked)) +
+               lock.Problem();
     return "起動の確認に使うロックファイルを使えないため、起動できません。\n" + lock.Problem() +
            "\nこのファイルを取り除いてから、もう一度起動してください。";
 }
@@ -178,6 +183,12 @@ std::string CZembraxApp::ReadOnlyFolderText(const std::string& strFolder)
 std::string CZembraxApp::AlreadyRunningText(const std::string& strMutexName)
 {
     return zb::Sprintf("既に%sが起動しています。\nは多重起動はできません。\n", strMutexName.c_str());
+}
+
+std::string CZembraxApp::StillCheckingText(const std::string& strMutexName, const std::string& strDbPath)
+{
+    return "既に" + strMutexName + "が起動の途中で、データベース " + strDbPath +
+           " を検査しています。\n検査が終わると、そのZembraxの画面が開きます。しばらくお待ちください。\n";
 }
 
 bool CZembraxApp::MakeDataFolders(CZembraxAppCore& core)
@@ -233,6 +244,7 @@ bool CZembraxApp::InitInstance()
     SetUserServices(m_pUserServices.get());
     SetClipboard(&m_clipboard);
     m_pCore->m_fnIsChartOpen = [this] { return IsChartOpen(); };
+    m_pCore->m_pStartCheckView = &m_startCheckWindow;
     m_pCore->m_fnCloseMainWindow = [this] {
         if (m_pMainFrame)
             m_pMainFrame->Close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "app/StartCheckWindow.h"
 #include "app/WxClipboard.h"
 #include "chart/model/ChartSlots.h"
 
@@ -59,9 +60,14 @@ public:
     static std::string ReadOnlyFolderText(const std::string& strFolder);
     // The refusal of a second start while the program runs on the same folder.
     static std::string AlreadyRunningText(const std::string& strMutexName);
-    // What the user reads when the lock is not taken: another copy runs, or the lock file
-    // cannot be used (its own words, naming the file and the cause).
-    static std::string InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock);
+    // The refusal of a second start while the first is still checking the main database at
+    // strDbPath.
+    static std::string StillCheckingText(const std::string& strMutexName, const std::string& strDbPath);
+    // What the user reads when the lock is not taken: another copy runs (strChecked: the
+    // database it is still checking at its start, if any), or the lock file cannot be used (its
+    // own words, naming the file and the cause).
+    static std::string InstanceLockText(const std::string& strMutexName, const CInstanceLock& lock,
+                                        const std::string& strChecked = "");
     // The start's question on a lock file whose mark this machine cannot place (Problem says why).
     static std::string StartQuestionText(const CInstanceLock& lock);
     // Why a start with Shift and Ctrl deletes nothing: another copy runs on the folder, or the
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<CWxUserServices> m_pUserServices;
     std::unique_ptr<wxDocManager> m_pDocManager;
     CInstanceLock m_instanceLock;
+    CStartCheckWindow m_startCheckWindow;
     CWxClipboard m_clipboard;
     CChartSlots m_chartSlots;
     CMainFrame* m_pMainFrame = nullptr;

@@ -4,6 +4,7 @@
 #include "db/DaoGroup.h"
 #include "db/MainDbRecovery.h"
 #include "db/MainDbSchema.h"
+#include "db/StartCheck.h"
 
 #include "platform/DateTime.h"
 #include "platform/DbException.h"
@@ -141,7 +142,9 @@ bool CZembraxAppCore::CheckDataBase()
     }
     // A damaged main database is the user's to decide on, unless an interrupted compaction left
     // a sound copy of it, which then comes back below.
-    const std::string damage = Exists(m_strMdbPath) ? CMainDbRecovery::Damage(m_strMdbPath) : std::string();
+    const std::string damage =
+        Exists(m_strMdbPath) ? CStartCheck(*this).Run([this] { return CMainDbRecovery::Damage(m_strMdbPath); })
+                             : std::string();
     const bool salvage = !damage.empty() && !HasUsableCompactionCopy(*this);
     if (salvage && !CMainDbRecovery(*this).Offer(damage))
         return false;

@@ -16,6 +16,7 @@ class CDaoTableDef;
 class CDownData;
 class CHistDB;
 class IHttpStatusWindow;
+class IStartCheckView;
 
 class CZembraxAppCore {
 public:
@@ -100,6 +101,7 @@ public:
     std::function<bool()> m_fnIsChartOpen;      // a chart document is open
     std::function<void()> m_fnCloseMainWindow;  // ends the program when it has a main window
     std::function<bool()> m_fnMayCloseMainWindow;  // set while a long task runs: false refuses the close
+    IStartCheckView* m_pStartCheckView = nullptr;  // shows a long check of the main database at the start
 
     bool CheckDao();
     bool CheckDataBase();
