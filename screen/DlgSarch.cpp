@@ -54,17 +54,17 @@ CDlgSarch::CDlgSarch(wxWindow* pParent) : CDlgScreenFrame(pParent, kKind)
 void CDlgSarch::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
-    pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
-    pLeft->Add(new wxStaticText(this, wxID_ANY, U("事業構成")), 0);
-    m_pKeyword = new wxComboBox(this, IDC_KEYWORD, wxEmptyString, wxDefaultPosition, wxSize(160, -1), 0, nullptr,
+    pLeft->Add(CreateTargetBox(m_pCondBody), 0, wxEXPAND | wxBOTTOM, 4);
+    pLeft->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("事業構成")), 0);
+    m_pKeyword = new wxComboBox(m_pCondBody, IDC_KEYWORD, wxEmptyString, wxDefaultPosition, wxSize(160, -1), 0, nullptr,
                                 wxCB_DROPDOWN | wxCB_SORT);
     pLeft->Add(m_pKeyword, 0, wxEXPAND);
     m_pCondSizer->Add(pLeft, 0, wxRIGHT, 6);
 
     const auto listBox = [this](const char* pszLabel, int nId) {
         auto* pCol = new wxBoxSizer(wxVERTICAL);
-        pCol->Add(new wxStaticText(this, wxID_ANY, U(pszLabel)), 0);
-        auto* pBox = new wxListBox(this, nId, wxDefaultPosition, wxSize(130, 110), 0, nullptr,
+        pCol->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(pszLabel)), 0);
+        auto* pBox = new wxListBox(m_pCondBody, nId, wxDefaultPosition, wxSize(130, 110), 0, nullptr,
                                    wxLB_EXTENDED | wxLB_SORT);
         pCol->Add(pBox, 1, wxEXPAND);
         m_pCondSizer->Add(pCol, 0, wxEXPAND | wxRIGHT, 6);
@@ -81,7 +81,7 @@ void CDlgSarch::BuildConditions()
     // Kept with the saved conditions, never searched.
     for (int nBound = 0; nBound < 2; ++nBound) {
         auto* pEdit = new CMyEdit2;
-        pEdit->Create(this, nBound == 0 ? IDC_SER_UPPER : IDC_SER_LOWER);
+        pEdit->Create(m_pCondBody, nBound == 0 ? IDC_SER_UPPER : IDC_SER_LOWER);
         pEdit->Hide();
         pEdit->Disable();
         m_pSer[nBound] = pEdit;
@@ -98,18 +98,18 @@ wxSizer* CDlgSarch::BuildRanges(int nFirst, int nLast)
     pGrid->Add(0, 0);
     for (int i = nFirst; i <= nLast; ++i) {
         auto* pHead = new wxBoxSizer(wxVERTICAL);
-        pHead->Add(new wxStaticText(this, wxID_ANY, U(kRangeLabels[i])), 0, wxALIGN_CENTER_HORIZONTAL);
+        pHead->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(kRangeLabels[i])), 0, wxALIGN_CENTER_HORIZONTAL);
         const int nButton = i == 2 ? IDC_RATE_PAIR : i == 3 ? IDC_DIFF_PAIR : i == 4 ? IDC_VOL_UNIT : 0;
         if (nButton)
-            pHead->Add(new wxButton(this, nButton, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+            pHead->Add(new wxButton(m_pCondBody, nButton, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
                        wxALIGN_CENTER_HORIZONTAL);
         pGrid->Add(pHead, 0, wxALIGN_BOTTOM | wxALIGN_CENTER_HORIZONTAL);
     }
     for (int nBound = 0; nBound < 2; ++nBound) {
-        pGrid->Add(new wxStaticText(this, wxID_ANY, U(nBound == 0 ? "以下" : "以上")), 0, wxALIGN_CENTER_VERTICAL);
+        pGrid->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(nBound == 0 ? "以下" : "以上")), 0, wxALIGN_CENTER_VERTICAL);
         for (int i = nFirst; i <= nLast; ++i) {
             auto* pEdit = new CMyEdit2;
-            pEdit->Create(this, kRangeIds[i][nBound], wxEmptyString, wxDefaultPosition, wxSize(84, -1), wxTE_RIGHT);
+            pEdit->Create(m_pCondBody, kRangeIds[i][nBound], wxEmptyString, wxDefaultPosition, wxSize(84, -1), wxTE_RIGHT);
             zbui::FitWidestValue(pEdit, kRangeWidest[i]);
             m_pRange[i][nBound] = pEdit;
             pGrid->Add(pEdit, 0);

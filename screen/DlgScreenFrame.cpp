@@ -13,6 +13,7 @@
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "screen/model/ScrCndRow.h"
 #include "platform/jet/DaoDatabase.h"
 #include "screen/model/ScreenCondition.h"
@@ -20,14 +21,21 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The gap around the conditions' body.
+constexpr int kBodyGap = 4;
 
 // The saved-condition operations over the combo box of names.
 class CCndNamesBox : public IScrCndComboBox {
@@ -54,6 +62,7 @@ CDlgScreenFrame::CDlgScreenFrame(wxWindow* pParent, const SKind& kind)
       m_pDB(std::make_unique<CZembraxDB>(GetAppCore()->m_strProvider, GetAppCore()->m_strMdbPath))
 {
     CIconArt::SetSmallIcon(*this, kind.nIcon);
+    m_pCondBody = new CScreenCondBody(this);
     m_pCondSizer = new wxBoxSizer(wxHORIZONTAL);
 }
 
@@ -82,8 +91,9 @@ wxSizer* CDlgScreenFrame::CreateTargetBox(wxWindow* pParent)
 
 void CDlgScreenFrame::FinishLayout()
 {
+    m_pCondBody->SetSizer(m_pCondSizer);
     auto* pTop = new wxBoxSizer(wxVERTICAL);
-    pTop->Add(m_pCondSizer, 0, wxEXPAND | wxALL, 4);
+    pTop->Add(m_pCondBody, 0, wxEXPAND | wxALL, kBodyGap);
 
     auto* pRow = new wxBoxSizer(wxHORIZONTAL);
     pRow->Add(new wxStaticText(this, wxID_ANY, U("検索条件")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -108,7 +118,14 @@ void CDlgScreenFrame::FinishLayout()
     m_pList->SetMinSize(wxSize(-1, 160));
     pTop->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     zbui::FitControlsToTexts(this);
-    SetSizerAndFit(pTop);
+    SetSizer(pTop);
+    FitCondBody(WorkAreaClient());
+    Fit();
+    // A larger window gives the conditions the room they lack before the list grows.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FitCondBody(GetClientSize());
+        event.Skip();
+    });
 
     m_pSearch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
     m_pFileOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileOut(); });
@@ -140,6 +157,26 @@ bool CDlgScreenFrame::OnInitDialog()
     }
     CWindowPlacer::Attach(this, m_kind.pszWPosKey, m_kind.nWPosBit);
     return m_bReady;
+}
+
+wxSize CDlgScreenFrame::WorkAreaClient()
+{
+    // The window manager's frame as the toolkit knows it; before any window was framed, a caption
+    // and a border on every side.
+    wxSize frame = GetSize() - GetClientSize();
+    const int nBorder = std::max(wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, this), FromDIP(4));
+    frame.IncTo(wxSize(2 * nBorder, CScreenMetrics::CaptionHeight(this) + 2 * nBorder));
+    return CScreenMetrics::WorkArea().GetSize() - frame;
+}
+
+void CDlgScreenFrame::FitCondBody(const wxSize& client)
+{
+    m_pCondBody->SetRoom(wxSize(INT_MAX, INT_MAX));
+    const wxSize whole = GetSizer()->CalcMin();
+    const int nOthers = whole.y - m_pCondBody->GetMinSize().y;
+    // Never less than a few rows of conditions, whatever the screen.
+    const int nLeast = FromDIP(120);
+    m_pCondBody->SetRoom(wxSize(std::max(client.x - 2 * kBodyGap, nLeast), std::max(client.y - nOthers, nLeast)));
 }
 
 void CDlgScreenFrame::AddCndButtons()

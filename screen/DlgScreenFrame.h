@@ -13,6 +13,7 @@
 #include "db/ScrCndUi.h"
 #include "platform/ui/IconArt.h"
 #include "platform/ui/OwnerModalDialog.h"
+#include "screen/ScreenCondBody.h"
 #include "screen/model/ScreenPass.h"
 
 #include <wx/dialog.h>
@@ -143,8 +144,10 @@ protected:
     bool ShowHits(const CScreenCondition& cond);
     void SetCountText(const std::string& strText);
 
-    // The kind adds its controls here, above the frame's row of buttons, then calls
-    // FinishLayout once.
+    // The kind makes its controls on m_pCondBody and lays them out in m_pCondSizer, above the
+    // frame's row of buttons, then calls FinishLayout once. The body scrolls them where the
+    // screen has no room for them whole.
+    CScreenCondBody* m_pCondBody = nullptr;
     wxBoxSizer* m_pCondSizer = nullptr;
     // The "対象データ" group with the kind's two radios, for the kind to place.
     wxSizer* CreateTargetBox(wxWindow* pParent);
@@ -161,6 +164,11 @@ private:
     bool CheckBoard();
     void EndEarly(const std::string& strReason);
     void AddCndButtons();
+    // Gives the conditions what a dialog of the given client size leaves them beside the rows
+    // below them.
+    void FitCondBody(const wxSize& client);
+    // The client size of the dialog grown to the screen's work area.
+    wxSize WorkAreaClient();
     void ReportCndError(const CDaoException& e, const char* pszCallback);
 
     SKind m_kind;

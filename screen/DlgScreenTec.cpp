@@ -92,7 +92,7 @@ CDlgScreenTec::CDlgScreenTec(wxWindow* pParent) : CDlgScreenFrame(pParent, kKind
 void CDlgScreenTec::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
-    pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
+    pLeft->Add(CreateTargetBox(m_pCondBody), 0, wxEXPAND | wxBOTTOM, 4);
     // This kind starts on the stocks of the board.
     SetSource(0);
     pLeft->Add(BuildChoices(), 0, wxEXPAND);
@@ -103,10 +103,10 @@ void CDlgScreenTec::BuildConditions()
 wxSizer* CDlgScreenTec::BuildChoices()
 {
     auto* pCol = new wxBoxSizer(wxVERTICAL);
-    auto* pDateBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U("日付"));
-    auto* pNewest = new wxRadioButton(this, IDC_DATE_NEWEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_pDateGiven = new wxRadioButton(this, IDC_DATE_GIVEN, U("指定"));
-    m_pDate = new CDatePicker(this, IDC_DATE);
+    auto* pDateBox = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, U("日付"));
+    auto* pNewest = new wxRadioButton(m_pCondBody, IDC_DATE_NEWEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_pDateGiven = new wxRadioButton(m_pCondBody, IDC_DATE_GIVEN, U("指定"));
+    m_pDate = new CDatePicker(m_pCondBody, IDC_DATE);
     m_pDate->Disable();
     for (wxWindow* pWindow : std::initializer_list<wxWindow*>{pNewest, m_pDateGiven, m_pDate})
         pDateBox->Add(pWindow, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
@@ -114,18 +114,18 @@ wxSizer* CDlgScreenTec::BuildChoices()
     m_pDateGiven->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetDateMode(true); });
     pCol->Add(pDateBox, 0, wxEXPAND | wxBOTTOM, 4);
 
-    auto* pBarBox = new wxStaticBoxSizer(wxHORIZONTAL, this, U("足"));
+    auto* pBarBox = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, U("足"));
     const std::array<const char*, 3> kBarTexts = {"日", "週", "月"};
     for (int k = 0; k < 3; ++k) {
-        m_pBarKind[k] = new wxRadioButton(this, IDC_BAR_DAY + k, U(kBarTexts[k]), wxDefaultPosition, wxDefaultSize,
+        m_pBarKind[k] = new wxRadioButton(m_pCondBody, IDC_BAR_DAY + k, U(kBarTexts[k]), wxDefaultPosition, wxDefaultSize,
                                           k == 0 ? wxRB_GROUP : 0);
         m_pBarKind[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetBarUnitLabels(); });
         pBarBox->Add(m_pBarKind[k], 0, wxRIGHT, 4);
     }
     pCol->Add(pBarBox, 0, wxEXPAND | wxBOTTOM, 4);
 
-    pCol->Add(new wxStaticText(this, wxID_ANY, U("VRの計算式")), 0);
-    m_pVrCalc = new wxChoice(this, IDC_VR_CALC);
+    pCol->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("VRの計算式")), 0);
+    m_pVrCalc = new wxChoice(m_pCondBody, IDC_VR_CALC);
     for (const char* pszItem : {"(up+同/2)/計", "(up+同/2)/(down+同/2)", "(up-down-同)/計"})
         m_pVrCalc->Append(U(pszItem));
     pCol->Add(m_pVrCalc, 0, wxEXPAND);
@@ -136,9 +136,9 @@ wxSizer* CDlgScreenTec::BuildIndicators()
 {
     auto* pGrid = new wxFlexGridSizer(5, 2, 4);
     for (const char* pszHead : {"", "期間", "", "以上", "以下"})
-        pGrid->Add(new wxStaticText(this, wxID_ANY, U(pszHead)), 0, wxALIGN_CENTER_HORIZONTAL);
+        pGrid->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(pszHead)), 0, wxALIGN_CENTER_HORIZONTAL);
     for (int k = 0; k < kTecIndicators; ++k) {
-        m_pCheck[k] = new wxCheckBox(this, kIndicatorIds[k][0], U(kIndicatorLabels[k]));
+        m_pCheck[k] = new wxCheckBox(m_pCondBody, kIndicatorIds[k][0], U(kIndicatorLabels[k]));
         m_pCheck[k]->SetValue(k != kTecMacd);  // MACD reads every bar: off until asked for
         pGrid->Add(m_pCheck[k], 0, wxALIGN_CENTER_VERTICAL);
 
@@ -147,11 +147,11 @@ wxSizer* CDlgScreenTec::BuildIndicators()
             if (kPeriodTable[p].indicator != k)
                 continue;
             if (*kPeriodTable[p].pszLabel)
-                pPeriods->Add(new wxStaticText(this, wxID_ANY, U(kPeriodTable[p].pszLabel)), 0,
+                pPeriods->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(kPeriodTable[p].pszLabel)), 0,
                               wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-            m_pPeriod[p] = new wxSpinCtrl(this, kPeriodIds[p][0], wxEmptyString, wxDefaultPosition, wxSize(96, -1),
+            m_pPeriod[p] = new wxSpinCtrl(m_pCondBody, kPeriodIds[p][0], wxEmptyString, wxDefaultPosition, wxSize(96, -1),
                                           wxSP_ARROW_KEYS, 1, 500, 1);
-            m_pUnit[p] = new wxStaticText(this, kPeriodIds[p][1], U("日"));
+            m_pUnit[p] = new wxStaticText(m_pCondBody, kPeriodIds[p][1], U("日"));
             pPeriods->Add(m_pPeriod[p], 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
             pPeriods->Add(m_pUnit[p], 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
         }
@@ -162,7 +162,7 @@ wxSizer* CDlgScreenTec::BuildIndicators()
             if (kLines[l].indicator != k)
                 continue;
             for (int r = 0; r < 3; ++r) {
-                m_pLine[l][r] = new wxRadioButton(this, kLines[l].ids[r], U(kLines[l].texts[r]), wxDefaultPosition,
+                m_pLine[l][r] = new wxRadioButton(m_pCondBody, kLines[l].ids[r], U(kLines[l].texts[r]), wxDefaultPosition,
                                                   wxDefaultSize, r == 0 ? wxRB_GROUP : 0);
                 pLines->Add(m_pLine[l][r], 0, wxRIGHT, 2);
             }
@@ -171,7 +171,7 @@ wxSizer* CDlgScreenTec::BuildIndicators()
 
         for (int b = 0; b < 2; ++b) {
             m_pBound[k][b] = new CMyEdit2;
-            m_pBound[k][b]->Create(this, kIndicatorIds[k][1 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1),
+            m_pBound[k][b]->Create(m_pCondBody, kIndicatorIds[k][1 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1),
                                    wxTE_RIGHT);
             // Every indicator's bound is a signed value in percent (a band's in σ) with two decimals.
             zbui::FitWidestValue(m_pBound[k][b], zbui::kWidestPercent);

@@ -73,7 +73,7 @@ CDlgSearchToraku::CDlgSearchToraku(wxWindow* pParent) : CDlgScreenFrame(pParent,
 void CDlgSearchToraku::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
-    pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
+    pLeft->Add(CreateTargetBox(m_pCondBody), 0, wxEXPAND | wxBOTTOM, 4);
     SetSource(0);
     m_pCondSizer->Add(pLeft, 0, wxRIGHT, 6);
     m_pCondSizer->Add(BuildPeriod(0), 0, wxRIGHT, 6);
@@ -83,15 +83,15 @@ void CDlgSearchToraku::BuildConditions()
 
 wxSizer* CDlgSearchToraku::BuildPeriod(int nPeriod)
 {
-    auto* pBox = new wxStaticBoxSizer(wxVERTICAL, this, U(nPeriod == 0 ? "基準データの期間 ①" : "対象データの期間 ②"));
+    auto* pBox = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U(nPeriod == 0 ? "基準データの期間 ①" : "対象データの期間 ②"));
     auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    pRow->Add(new wxStaticText(this, wxID_ANY, U("種類")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-    m_pKind[nPeriod] = new wxChoice(this, nPeriod == 0 ? IDC_KIND1 : IDC_KIND2);
+    pRow->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("種類")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+    m_pKind[nPeriod] = new wxChoice(m_pCondBody, nPeriod == 0 ? IDC_KIND1 : IDC_KIND2);
     for (const char* pszKind : {"終値", "始値", "安値", "高値"})
         m_pKind[nPeriod]->Append(U(pszKind));
     pRow->Add(m_pKind[nPeriod], 0, wxRIGHT, 6);
-    pRow->Add(new wxStaticText(this, wxID_ANY, U("計算方法")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-    m_pMethod[nPeriod] = new wxChoice(this, nPeriod == 0 ? IDC_METHOD1 : IDC_METHOD2);
+    pRow->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("計算方法")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+    m_pMethod[nPeriod] = new wxChoice(m_pCondBody, nPeriod == 0 ? IDC_METHOD1 : IDC_METHOD2);
     for (const char* pszMethod : {"平均", "最大", "最小"})
         m_pMethod[nPeriod]->Append(U(pszMethod));
     pRow->Add(m_pMethod[nPeriod], 0);
@@ -100,22 +100,22 @@ wxSizer* CDlgSearchToraku::BuildPeriod(int nPeriod)
     for (int b = nPeriod * 2; b < nPeriod * 2 + 2; ++b) {
         const SBoundaryIds& ids = kBoundaryIds[b];
         const SBoundaryText& text = kBoundaryTexts[b];
-        auto* pGroup = new wxStaticBoxSizer(wxVERTICAL, this, U(text.pszGroup));
+        auto* pGroup = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U(text.pszGroup));
         auto* pDays = new wxBoxSizer(wxHORIZONTAL);
-        m_pMode[b][0] = new wxRadioButton(this, ids.nDays, U(text.pszDays), wxDefaultPosition, wxDefaultSize,
+        m_pMode[b][0] = new wxRadioButton(m_pCondBody, ids.nDays, U(text.pszDays), wxDefaultPosition, wxDefaultSize,
                                           wxRB_GROUP);
         pDays->Add(m_pMode[b][0], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         if (ids.nSpin) {
-            pDays->Add(new wxStaticText(this, wxID_ANY, U(text.pszBefore)), 0, wxALIGN_CENTER_VERTICAL);
-            m_pSpin[b] = new wxSpinCtrl(this, ids.nSpin, wxEmptyString, wxDefaultPosition, wxSize(96, -1),
+            pDays->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(text.pszBefore)), 0, wxALIGN_CENTER_VERTICAL);
+            m_pSpin[b] = new wxSpinCtrl(m_pCondBody, ids.nSpin, wxEmptyString, wxDefaultPosition, wxSize(96, -1),
                                         wxSP_ARROW_KEYS, 0, ids.nSpinMax, 0);
             pDays->Add(m_pSpin[b], 0, wxLEFT | wxRIGHT, 2);
-            pDays->Add(new wxStaticText(this, wxID_ANY, U(text.pszAfter)), 0, wxALIGN_CENTER_VERTICAL);
+            pDays->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(text.pszAfter)), 0, wxALIGN_CENTER_VERTICAL);
         }
         pGroup->Add(pDays, 0);
         auto* pDate = new wxBoxSizer(wxHORIZONTAL);
-        m_pMode[b][1] = new wxRadioButton(this, ids.nDate, U("日付"));
-        m_pPicker[b] = new CDatePicker(this, ids.nPicker);
+        m_pMode[b][1] = new wxRadioButton(m_pCondBody, ids.nDate, U("日付"));
+        m_pPicker[b] = new CDatePicker(m_pCondBody, ids.nPicker);
         pDate->Add(m_pMode[b][1], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         pDate->Add(m_pPicker[b], 0);
         pGroup->Add(pDate, 0, wxTOP, 2);
@@ -131,13 +131,13 @@ wxSizer* CDlgSearchToraku::BuildLimits()
 {
     auto* pCol = new wxBoxSizer(wxVERTICAL);
     for (size_t k = 0; k < kLimitIds.size(); ++k) {
-        auto* pGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, U(kLimitTexts[k].pszGroup));
+        auto* pGroup = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, U(kLimitTexts[k].pszGroup));
         for (int b = 0; b < 2; ++b) {
-            m_pLimit[k][b] = new wxTextCtrl(this, kLimitIds[k][b], wxEmptyString, wxDefaultPosition, wxSize(80, -1),
+            m_pLimit[k][b] = new wxTextCtrl(m_pCondBody, kLimitIds[k][b], wxEmptyString, wxDefaultPosition, wxSize(80, -1),
                                             wxTE_RIGHT);
             zbui::FitWidestValue(m_pLimit[k][b], kLimitTexts[k].pszWidest);
             pGroup->Add(m_pLimit[k][b], 0, wxALIGN_CENTER_VERTICAL);
-            pGroup->Add(new wxStaticText(this, wxID_ANY, U(b == 0 ? kLimitTexts[k].pszLower : kLimitTexts[k].pszUpper)),
+            pGroup->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(b == 0 ? kLimitTexts[k].pszLower : kLimitTexts[k].pszUpper)),
                         0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
         }
         pCol->Add(pGroup, 0, wxEXPAND | wxBOTTOM, 2);

@@ -35,10 +35,10 @@ CDlgSearchTrend::CDlgSearchTrend(wxWindow* pParent) : CDlgScreenFrame(pParent, k
 void CDlgSearchTrend::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
-    pLeft->Add(CreateTargetBox(this), 0, wxEXPAND | wxBOTTOM, 4);
+    pLeft->Add(CreateTargetBox(m_pCondBody), 0, wxEXPAND | wxBOTTOM, 4);
     SetSource(0);
-    auto* pKind = new wxStaticBoxSizer(wxVERTICAL, this, U("計算データの種類"));
-    m_cmbPriceKind = new wxChoice(this, IDC_PRICE_KIND);
+    auto* pKind = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U("計算データの種類"));
+    m_cmbPriceKind = new wxChoice(m_pCondBody, IDC_PRICE_KIND);
     for (const char* pszItem : {"終値", "始値", "安値", "高値", "(高値+安値)/2", "(始値+終値)/2", "", "", ""})
         m_cmbPriceKind->Append(U(pszItem));
     pKind->Add(m_cmbPriceKind, 0, wxEXPAND);
@@ -46,14 +46,14 @@ void CDlgSearchTrend::BuildConditions()
     m_pCondSizer->Add(pLeft, 0, wxRIGHT, 6);
     m_pCondSizer->Add(BuildPeriod(), 0, wxRIGHT, 6);
 
-    auto* pTrend = new wxStaticBoxSizer(wxVERTICAL, this, U("トレンド"));
+    auto* pTrend = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U("トレンド"));
     for (const auto& [pEdit, nId, pszLabel] :
          {std::tuple{&m_editTrendMax, int(IDC_TREND_MAX), "以下"}, std::tuple{&m_editTrendMin, int(IDC_TREND_MIN), "以上"}}) {
         auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-        *pEdit = new wxTextCtrl(this, nId, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
+        *pEdit = new wxTextCtrl(m_pCondBody, nId, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_RIGHT);
         zbui::FitWidestValue(*pEdit, zbui::kWidestPercent);
         pRow->Add(*pEdit, 0);
-        pRow->Add(new wxStaticText(this, wxID_ANY, U(pszLabel)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+        pRow->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(pszLabel)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
         pTrend->Add(pRow, 0, wxBOTTOM, 2);
     }
     m_pCondSizer->Add(pTrend, 0);
@@ -62,32 +62,32 @@ void CDlgSearchTrend::BuildConditions()
 wxSizer* CDlgSearchTrend::BuildPeriod()
 {
     auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    auto* pStart = new wxStaticBoxSizer(wxVERTICAL, this, U("期間開始日"));
+    auto* pStart = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U("期間開始日"));
     auto* pDays = new wxBoxSizer(wxHORIZONTAL);
-    auto* pStartDays = new wxRadioButton(this, IDC_START_DAYS, U("日数指定"), wxDefaultPosition, wxDefaultSize,
+    auto* pStartDays = new wxRadioButton(m_pCondBody, IDC_START_DAYS, U("日数指定"), wxDefaultPosition, wxDefaultSize,
                                          wxRB_GROUP);
     pDays->Add(pStartDays, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    pDays->Add(new wxStaticText(this, wxID_ANY, U("終了日より")), 0, wxALIGN_CENTER_VERTICAL);
-    m_pSpan = new wxSpinCtrl(this, IDC_SPAN, wxEmptyString, wxDefaultPosition, wxSize(96, -1), wxSP_ARROW_KEYS, 0,
+    pDays->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("終了日より")), 0, wxALIGN_CENTER_VERTICAL);
+    m_pSpan = new wxSpinCtrl(m_pCondBody, IDC_SPAN, wxEmptyString, wxDefaultPosition, wxSize(96, -1), wxSP_ARROW_KEYS, 0,
                              99, 20);
     pDays->Add(m_pSpan, 0, wxLEFT | wxRIGHT, 2);
-    pDays->Add(new wxStaticText(this, wxID_ANY, U("日前")), 0, wxALIGN_CENTER_VERTICAL);
+    pDays->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("日前")), 0, wxALIGN_CENTER_VERTICAL);
     pStart->Add(pDays, 0);
     auto* pDate = new wxBoxSizer(wxHORIZONTAL);
-    m_pStartDate = new wxRadioButton(this, IDC_START_DATE, U("日付指定"));
-    m_pStart = new CDatePicker(this, IDC_START_PICKER);
+    m_pStartDate = new wxRadioButton(m_pCondBody, IDC_START_DATE, U("日付指定"));
+    m_pStart = new CDatePicker(m_pCondBody, IDC_START_PICKER);
     pDate->Add(m_pStartDate, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(m_pStart, 0);
     pStart->Add(pDate, 0, wxTOP, 2);
     pRow->Add(pStart, 0);
-    pRow->Add(new wxStaticText(this, wxID_ANY, U("～")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    pRow->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("～")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
 
-    auto* pEnd = new wxStaticBoxSizer(wxVERTICAL, this, U("期間終了日"));
-    auto* pToday = new wxRadioButton(this, IDC_END_TODAY, U("本日"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    auto* pEnd = new wxStaticBoxSizer(wxVERTICAL, m_pCondBody, U("期間終了日"));
+    auto* pToday = new wxRadioButton(m_pCondBody, IDC_END_TODAY, U("本日"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     pEnd->Add(pToday, 0);
     auto* pEndRow = new wxBoxSizer(wxHORIZONTAL);
-    m_pEndDate = new wxRadioButton(this, IDC_END_DATE, U("指定"));
-    m_pEnd = new CDatePicker(this, IDC_END_PICKER);
+    m_pEndDate = new wxRadioButton(m_pCondBody, IDC_END_DATE, U("指定"));
+    m_pEnd = new CDatePicker(m_pCondBody, IDC_END_PICKER);
     pEndRow->Add(m_pEndDate, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pEndRow->Add(m_pEnd, 0);
     pEnd->Add(pEndRow, 0, wxTOP, 2);

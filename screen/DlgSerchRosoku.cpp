@@ -59,7 +59,7 @@ void CDlgSerchRosoku::BuildConditions()
 {
     auto* pLeft = new wxBoxSizer(wxVERTICAL);
     auto* pTop = new wxBoxSizer(wxHORIZONTAL);
-    pTop->Add(CreateTargetBox(this), 0, wxRIGHT, 4);
+    pTop->Add(CreateTargetBox(m_pCondBody), 0, wxRIGHT, 4);
     SetSource(0);
     pTop->Add(BuildOptions(), 0);
     pLeft->Add(pTop, 0, wxBOTTOM, 4);
@@ -70,18 +70,18 @@ void CDlgSerchRosoku::BuildConditions()
 wxSizer* CDlgSerchRosoku::BuildOptions()
 {
     auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    auto* pBars = new wxStaticBoxSizer(wxHORIZONTAL, this, U("足"));
+    auto* pBars = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, U("足"));
     for (const auto& [nId, pszLabel] : {std::pair{int(IDC_BAR_DAY), "日"}, std::pair{int(IDC_BAR_WEEK), "週"},
                                         std::pair{int(IDC_BAR_MONTH), "月"}})
-        pBars->Add(new wxRadioButton(this, nId, U(pszLabel), wxDefaultPosition, wxDefaultSize,
+        pBars->Add(new wxRadioButton(m_pCondBody, nId, U(pszLabel), wxDefaultPosition, wxDefaultSize,
                                      nId == IDC_BAR_DAY ? wxRB_GROUP : 0),
                    0, wxRIGHT, 4);
     pRow->Add(pBars, 0, wxRIGHT, 4);
 
-    auto* pDate = new wxStaticBoxSizer(wxHORIZONTAL, this, U("対象日"));
-    auto* pLatest = new wxRadioButton(this, IDC_DATE_LATEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    auto* pGiven = new wxRadioButton(this, IDC_DATE_GIVEN, U("日付"));
-    m_pDate = new CDatePicker(this, IDC_DATE);
+    auto* pDate = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, U("対象日"));
+    auto* pLatest = new wxRadioButton(m_pCondBody, IDC_DATE_LATEST, U("直近"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    auto* pGiven = new wxRadioButton(m_pCondBody, IDC_DATE_GIVEN, U("日付"));
+    m_pDate = new CDatePicker(m_pCondBody, IDC_DATE);
     pDate->Add(pLatest, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(pGiven, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pDate->Add(m_pDate, 0);
@@ -89,15 +89,15 @@ wxSizer* CDlgSerchRosoku::BuildOptions()
     pLatest->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { UpdateCalRows(); });
     pGiven->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { UpdateCalRows(); });
 
-    auto* pFile = new wxStaticBoxSizer(wxHORIZONTAL, this, wxEmptyString);
-    m_pUseFuncFile = new wxCheckBox(this, IDC_USE_FUNC_FILE, U("関数定義ファイル"));
-    m_pFuncFile = new wxButton(this, IDC_FUNC_FILE, U("参照"), wxDefaultPosition, wxSize(160, -1));
+    auto* pFile = new wxStaticBoxSizer(wxHORIZONTAL, m_pCondBody, wxEmptyString);
+    m_pUseFuncFile = new wxCheckBox(m_pCondBody, IDC_USE_FUNC_FILE, U("関数定義ファイル"));
+    m_pFuncFile = new wxButton(m_pCondBody, IDC_FUNC_FILE, U("参照"), wxDefaultPosition, wxSize(160, -1));
     pFile->Add(m_pUseFuncFile, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     pFile->Add(m_pFuncFile, 1);
     pRow->Add(pFile, 1, wxRIGHT, 4);
     m_pFuncFile->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSelectFuncFile(); });
 
-    m_pDebug = new wxCheckBox(this, IDC_DEBUG, U("デバッグモード"));
+    m_pDebug = new wxCheckBox(m_pCondBody, IDC_DEBUG, U("デバッグモード"));
     pRow->Add(m_pDebug, 0, wxALIGN_CENTER_VERTICAL);
     return pRow;
 }
@@ -107,32 +107,32 @@ wxSizer* CDlgSerchRosoku::BuildRows()
     auto* pGrid = new wxFlexGridSizer(8, 2, 4);
     pGrid->AddGrowableCol(3, 1);
     for (const char* pszHead : {"", "", "", "", "以上", "～", "以下", "小数点"})
-        pGrid->Add(new wxStaticText(this, wxID_ANY, U(pszHead)), 0, wxALIGN_CENTER_HORIZONTAL);
+        pGrid->Add(new wxStaticText(m_pCondBody, wxID_ANY, U(pszHead)), 0, wxALIGN_CENTER_HORIZONTAL);
     for (int i = 0; i < kRows; ++i) {
         const auto& ids = kRowIds[static_cast<size_t>(i)];
-        m_pCalc[i] = new wxCheckBox(this, ids[0], wxEmptyString);
+        m_pCalc[i] = new wxCheckBox(m_pCondBody, ids[0], wxEmptyString);
         m_pName[i] = new CMyEdit1;
-        m_pName[i]->Create(this, ids[1], wxEmptyString, wxDefaultPosition, wxSize(80, -1));
+        m_pName[i]->Create(m_pCondBody, ids[1], wxEmptyString, wxDefaultPosition, wxSize(80, -1));
         m_pExpr[i] = new CMyEdit1;
-        m_pExpr[i]->Create(this, ids[2], wxEmptyString, wxDefaultPosition, wxSize(320, -1));
+        m_pExpr[i]->Create(m_pCondBody, ids[2], wxEmptyString, wxDefaultPosition, wxSize(320, -1));
         for (int b = 0; b < 2; ++b) {
             m_pBound[i][b] = new CMyEdit2;
-            m_pBound[i][b]->Create(this, ids[3 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
+            m_pBound[i][b]->Create(m_pCondBody, ids[3 + b], wxEmptyString, wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
             // A bound of an expression's value: a price at most, of either sign.
             zbui::FitWidestValue(m_pBound[i][b], "-999999.9");
         }
-        m_pDecimals[i] = new wxChoice(this, ids[5]);
+        m_pDecimals[i] = new wxChoice(m_pCondBody, ids[5]);
         for (const char* pszItem : {"なし", "1桁", "2桁", "3桁"})
             m_pDecimals[i]->Append(U(pszItem));
         pGrid->Add(m_pCalc[i], 0, wxALIGN_CENTER_VERTICAL);
         auto* pName = new wxBoxSizer(wxHORIZONTAL);
         pName->Add(m_pName[i], 0);
-        pName->Add(new wxStaticText(this, wxID_ANY, U("=")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+        pName->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("=")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
         pGrid->Add(pName, 0);
         pGrid->AddSpacer(0);
         pGrid->Add(m_pExpr[i], 1, wxEXPAND);
         pGrid->Add(m_pBound[i][0], 0);
-        pGrid->Add(new wxStaticText(this, wxID_ANY, U("～")), 0, wxALIGN_CENTER_VERTICAL);
+        pGrid->Add(new wxStaticText(m_pCondBody, wxID_ANY, U("～")), 0, wxALIGN_CENTER_VERTICAL);
         pGrid->Add(m_pBound[i][1], 0);
         pGrid->Add(m_pDecimals[i], 0);
         m_pCalc[i]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateCalRows(); });
