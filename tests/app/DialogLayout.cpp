@@ -586,12 +586,19 @@ namespace {
 // merged, their faults on such a screen are told and not counted.
 const std::set<std::string> kFixedElsewhere = {"ｽｸﾘｰﾆﾝｸﾞ", "ｽｸﾘｰﾆﾝｸﾞ[騰落率]", "ｽｸﾘｰﾆﾝｸﾞ[ﾃｸﾆｶﾙ]"};
 
-void ReportFault(const std::string& strStep, const std::string& strFault)
+bool FixedElsewhere(const std::string& strStep)
 {
-    if (std::getenv("ZB_SCREEN") && kFixedElsewhere.count(strStep))
-        std::cout << "expected (fixed elsewhere): " << strStep << " " << strFault << std::endl;
-    else
-        ADD_FAILURE() << strStep << " " << strFault;
+    return std::getenv("ZB_SCREEN") && kFixedElsewhere.count(strStep);
+}
+
+// Their faults are read once, as the dialog is laid out, and told: they stay, and waiting for
+// the toolkit to settle them would only use up the test's time.
+void TellFaultsFixedElsewhere(const std::string& strStep, wxDialog& dlg)
+{
+    WaitUntilLaidOut(dlg);
+    for (const std::string& fault : FaultsNow(dlg))
+        std::cout << "expected (fixed elsewhere): " << strStep << " \"" << dlg.GetTitle().utf8_string()
+                  << "\": " << fault << std::endl;
 }
 
 } // namespace
@@ -626,9 +633,10 @@ void CheckBodyFollowsResize(wxDialog& dlg)
     const int nAdd = 40;
     const wxSize add = area.height - outer.height >= nAdd ? wxSize(0, nAdd) : wxSize(nAdd, 0);
     ASSERT_GE(area.width - outer.width, add.x) << "no room to make the dialog larger";
-    const wxSize body = pBody->GetClientSize();
+    // The body's own size: a scroll bar that comes or goes with the room takes from its inside.
+    const wxSize body = pBody->GetSize();
     const auto grown = [&] {
-        const wxSize now = pBody->GetClientSize();
+        const wxSize now = pBody->GetSize();
         return now.x >= body.x + add.x && now.y >= body.y + add.y;
     };
     CheckTextsAfter(dlg, "a resize", [&] {
@@ -638,7 +646,7 @@ void CheckBodyFollowsResize(wxDialog& dlg)
             Pump(10);
     });
     EXPECT_TRUE(grown()) << "the body stayed " << body.x << "x" << body.y << " where the dialog grew by " << add.x
-                         << "x" << add.y << ": " << pBody->GetClientSize().x << "x" << pBody->GetClientSize().y;
+                         << "x" << add.y << ": " << pBody->GetSize().x << "x" << pBody->GetSize().y;
 }
 
 void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void()>& open)
@@ -670,13 +678,17 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
             // Ending a dialog may run the next one's modal loop: no tick meanwhile.
             timer.Stop();
             const SDialog& step = chain[nDone++];
-            const std::string strTitle = "\"" + pDlg->GetTitle().utf8_string() + "\"";
-            for (const std::string& fault : LayoutFaults(*pDlg))
-                ReportFault(step.strName, strTitle + ": " + fault);
-            for (const std::string& fault : WidestValueFaults(*pDlg))
-                ReportFault(step.strName, strTitle + " with the widest values in its boxes: " + fault);
-            if (const std::string fault = TitleFault(*pDlg); !fault.empty())
-                ReportFault(step.strName, strTitle + ": " + fault);
+            if (FixedElsewhere(step.strName)) {
+                TellFaultsFixedElsewhere(step.strName, *pDlg);
+            } else {
+                for (const std::string& fault : LayoutFaults(*pDlg))
+                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+                for (const std::string& fault : WidestValueFaults(*pDlg))
+                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string()
+                                  << "\" with the widest values in its boxes: " << fault;
+                if (const std::string fault = TitleFault(*pDlg); !fault.empty())
+                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            }
             if (step.inside)
                 step.inside(*pDlg);
             if (nDone < chain.size())
