@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/propdlg.h>
 #include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
