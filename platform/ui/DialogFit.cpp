@@ -295,12 +295,13 @@ wxSize RoomOf(wxTopLevelWindow* pTop)
     return room;
 }
 
-// The bodies take their controls' size and do not scroll, as panels without scrolling would.
+// The bodies take their controls' size, as their layout asks for it, and do not scroll, as
+// panels without scrolling would.
 void UnfoldBodies(const std::vector<wxScrolledWindow*>& bodies)
 {
     for (wxScrolledWindow* pBody : bodies) {
         pBody->SetScrollRate(0, 0);
-        pBody->SetMinSize(wxDefaultSize);
+        pBody->SetMinSize(pBody->GetSizer()->GetMinSize());
         pBody->InvalidateBestSize();
     }
 }
