@@ -8,6 +8,8 @@
 #       Without MAIN it links gtest_main; GUI tests link the wx test main of tests/support.
 #       Tests that open windows (GUI, or linking wx_gui) each run on a virtual X server of their
 #       own (tests/support/own-display.sh), so tests beside them never cover their windows.
+#   zb_test_on_screens(NAME FILTER pattern SCREENS WxH ...)
+#       Runs the window tests of NAME that the filter selects again on screens of other sizes.
 #   zb_bench(NAME SOURCES ... [LIBS ...])   a benchmark program that prints its figures.
 #   zb_tool(NAME SOURCES ... [LIBS ...])    a helper program (fake peers, runners).
 
@@ -62,6 +64,19 @@ function(zb_test_under_xim name)
   get_test_property(${name} LABELS labels)
   add_test(NAME ${name}_xim COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name}_xim PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT GTK_IM_MODULE=xim)
+endfunction()
+
+# Runs the tests of a window test binary that `FILTER` selects (a GoogleTest filter) again on
+# each screen size of SCREENS (WIDTHxHEIGHT: laptops' screens, and a large one scaled to 200 %),
+# each run named after its screen.
+function(zb_test_on_screens name)
+  cmake_parse_arguments(A "" "FILTER" "SCREENS" ${ARGN})
+  get_test_property(${name} LABELS labels)
+  foreach(screen ${A_SCREENS})
+    add_test(NAME ${name}_${screen} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${name}>
+      --gtest_filter=${A_FILTER})
+    set_tests_properties(${name}_${screen} PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT ZB_SCREEN=${screen})
+  endforeach()
 endfunction()
 
 function(zb_bench name)

@@ -62,12 +62,14 @@ const std::vector<CProPageIndexSet::STerm>& CProPageIndexSet::Terms()
     return terms;
 }
 
-CProPageIndexSet::CProPageIndexSet(wxWindow* pParent, CChartDefaultsData& data) : wxPanel(pParent), m_data(data)
+CProPageIndexSet::CProPageIndexSet(wxWindow* pParent, CChartDefaultsData& data)
+    : wxScrolledWindow(pParent), m_data(data)
 {
     auto* pMain = new wxBoxSizer(wxHORIZONTAL);
     pMain->Add(MakeTerms(), 0, wxALL, 6);
     pMain->Add(MakeScales(), 0, wxALL, 6);
     SetSizer(pMain);
+    zbui::ScrollWhenTooLarge(this);
     SetPeriod(0);
 }
 

@@ -1,11 +1,12 @@
 // An indicator page of the chart defaults sheet for one period ("指標設定(日足)", 週, 月): the
 // terms of the eight indicators, which of their lines are shown, their pane scales (range
-// checked when the page is left with OK) and the VR calculation.
+// checked when the page is left with OK) and the VR calculation. Taller than a laptop's screen:
+// it scrolls where the sheet has less room.
 #pragma once
 
 #include "app/model/ChartDefaultsData.h"
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
-class CProPageIndexSet : public wxPanel {
+class CProPageIndexSet : public wxScrolledWindow {
 public:
     enum { IDC_VR_CALC = 1918, IDC_UNIT1 = 2456 };
 

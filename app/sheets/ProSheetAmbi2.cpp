@@ -41,6 +41,7 @@ int CProSheetAmbi2::ShowModal()
 {
     for (wxWindow* pPage : Pages())
         pPage->TransferDataToWindow();
+    zbui::FitToWorkArea(this);
     CentreOnParent();
     return wxPropertySheetDialog::ShowModal();
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/DialogFit.h"
 
+#include "platform/ui/ScreenMetrics.h"
+
 #include <wx/anybutton.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
@@ -8,6 +10,7 @@
 #include <wx/datectrl.h>
 #include <wx/dcclient.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace zbui {
 
@@ -240,7 +245,7 @@ void FitTitle(wxTopLevelWindow* pTop)
 
 // When the window shows: the texts the dialog set after building it (dates, list entries,
 // labels of its state) and the sizes the toolkit knows only now may need more room; so may
-// its title.
+// its title. Then it is fitted to the screen it shows on.
 void OnShowFit(wxShowEvent& event)
 {
     event.Skip();
@@ -248,16 +253,153 @@ void OnShowFit(wxShowEvent& event)
     if (!event.IsShown() || !pTop)
         return;
     GrowToTexts(pTop);
-    if (auto* pFrame = dynamic_cast<wxTopLevelWindow*>(pTop))
+    if (auto* pFrame = dynamic_cast<wxTopLevelWindow*>(pTop)) {
         FitTitle(pFrame);
+        FitToWorkArea(pFrame);
+    }
+}
+
+// The panels made scrolling bodies, until they are destroyed.
+std::set<const wxWindow*>& ScrollingBodies()
+{
+    static auto& bodies = *new std::set<const wxWindow*>;
+    return bodies;
+}
+
+void BodiesUnder(wxWindow* pParent, std::vector<wxScrolledWindow*>& bodies)
+{
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (pChild->IsTopLevel())
+            continue;
+        if (ScrollingBodies().count(pChild))
+            bodies.push_back(static_cast<wxScrolledWindow*>(pChild));
+        else
+            BodiesUnder(pChild, bodies);
+    }
+}
+
+// The size pTop's layout asks for as its controls' sizes stand now. Not the toolkit's fitting
+// size, which it cuts to the screen, squeezing whatever lies inside.
+wxSize LayoutSize(wxTopLevelWindow* pTop)
+{
+    return pTop->ClientToWindowSize(pTop->GetSizer()->GetMinSize());
+}
+
+// The room pTop may take: its screen's work area, less the window manager's title bar while
+// the toolkit does not know the frame yet (it counts none before it first hears of it).
+wxSize RoomOf(wxTopLevelWindow* pTop)
+{
+    wxSize room = CScreenMetrics::WorkAreaOf(pTop).GetSize();
+    if (pTop->GetSize().y == pTop->GetClientSize().y)
+        room.y -= CScreenMetrics::CaptionHeight(pTop);
+    return room;
+}
+
+// The bodies take their controls' size, as their layout asks for it, and do not scroll, as
+// panels without scrolling would.
+void UnfoldBodies(const std::vector<wxScrolledWindow*>& bodies)
+{
+    for (wxScrolledWindow* pBody : bodies) {
+        pBody->SetScrollRate(0, 0);
+        pBody->SetMinSize(pBody->GetSizer()->GetMinSize());
+        pBody->InvalidateBestSize();
+    }
+}
+
+// The bodies scroll and get their controls' size less what pTop has too much; beside the
+// controls, room for the scroll bar across the way they scroll where there is room for it.
+void FoldBodies(wxTopLevelWindow* pTop, const std::vector<wxScrolledWindow*>& bodies, const wxSize& room)
+{
+    const wxSize over = LayoutSize(pTop) - room;
+    const int nUnit = pTop->FromDIP(10);
+    for (wxScrolledWindow* pBody : bodies) {
+        const int nBar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pBody), pBody->FromDIP(12));
+        wxSize size = pBody->GetSizer()->GetMinSize();
+        size += wxSize(over.y > 0 ? nBar : 0, over.x > 0 ? nBar : 0);
+        pBody->SetScrollRate(nUnit, nUnit);
+        pBody->SetMinSize(size);
+        pBody->InvalidateBestSize();
+    }
+    // Each pass takes off what pTop still has too much: the toolkit also counts scroll bars in a
+    // scrolling panel's best size, which a page of a book is given.
+    const int nLeast = pTop->FromDIP(60);
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        const wxSize still = LayoutSize(pTop) - room;
+        if (still.x <= 0 && still.y <= 0)
+            return;
+        for (wxScrolledWindow* pBody : bodies) {
+            wxSize size = pBody->GetMinSize() - wxSize(std::max(still.x, 0), std::max(still.y, 0));
+            size.IncTo(wxSize(nLeast, nLeast));
+            pBody->SetMinSize(size);
+            pBody->InvalidateBestSize();
+        }
+    }
+}
+
+// A window that shows and was given another size keeps its middle where it was, inside the
+// work area.
+void KeepInWorkArea(wxTopLevelWindow* pTop, const wxRect& was)
+{
+    const wxRect area = CScreenMetrics::WorkAreaOf(pTop);
+    wxRect rc = pTop->GetRect().CentreIn(was);
+    rc.x = std::max(area.x, std::min(rc.x, area.GetRight() + 1 - rc.width));
+    rc.y = std::max(area.y, std::min(rc.y, area.GetBottom() + 1 - rc.height));
+    pTop->Move(rc.GetPosition());
+}
+
+// pTop's least size becomes what its layout asks for now (and no less than the width its title
+// was given, where the screen has it); it is made that large where it is smaller, and no
+// larger than its room.
+void SizeToLayout(wxTopLevelWindow* pTop, const wxSize& room)
+{
+    const wxSize layout = LayoutSize(pTop);
+    const wxSize least(std::max(layout.x, std::min(pTop->GetMinSize().x, room.x)), layout.y);
+    pTop->SetMinSize(least);
+    const wxRect was = pTop->GetRect();
+    wxSize size = was.GetSize();
+    size.DecTo(room);
+    size.IncTo(least);
+    if (size != was.GetSize()) {
+        pTop->SetSize(size);
+        if (pTop->IsShown())
+            KeepInWorkArea(pTop, was);
+    }
+    pTop->Layout();
 }
 
 } // namespace
+
+void ScrollWhenTooLarge(wxScrolledWindow* pBody)
+{
+    if (ScrollingBodies().insert(pBody).second)
+        pBody->Bind(wxEVT_DESTROY, [pBody](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == pBody)
+                ScrollingBodies().erase(pBody);
+            event.Skip();
+        });
+    pBody->SetScrollRate(0, 0);
+}
+
+void FitToWorkArea(wxTopLevelWindow* pTop)
+{
+    std::vector<wxScrolledWindow*> bodies;
+    BodiesUnder(pTop, bodies);
+    if (bodies.empty() || !pTop->GetSizer())
+        return;
+    const wxSize room = RoomOf(pTop);
+    UnfoldBodies(bodies);
+    const wxSize full = LayoutSize(pTop);
+    if (full.x > room.x || full.y > room.y)
+        FoldBodies(pTop, bodies, room);
+    SizeToLayout(pTop, room);
+}
 
 void RefitToTexts(wxWindow* pTop)
 {
     if (!GrowToTexts(pTop))
         pTop->Layout();
+    if (auto* pFrame = dynamic_cast<wxTopLevelWindow*>(pTop))
+        FitToWorkArea(pFrame);
 }
 
 void FitControlsToTexts(wxWindow* pTop)

@@ -6,8 +6,10 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxScrolledWindow;
 class wxStaticText;
 class wxTextCtrl;
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace zbui {
@@ -50,5 +52,18 @@ void FitControlsToTexts(wxWindow* pTop);
 // For a text set while pTop shows (a result, a state): raises the minimum sizes again, grows
 // pTop when they need more room than it has, and lays it out.
 void RefitToTexts(wxWindow* pTop);
+
+// A dialog that may be larger than the screen it opens on (a laptop's, a desktop scaled to
+// 200 %) lays its body out on a scrolled panel, by a sizer of the panel's own, and keeps its
+// button row outside the panel. Makes pBody such a body. Where the screen's work area has the
+// room, the panel takes its controls' size and the dialog looks as it would without it; where
+// not, the panel gets what the work area leaves beside the rest of the dialog and scrolls, and
+// follows the dialog when the user makes it larger. FitControlsToTexts fits the dialog so each
+// time it shows.
+void ScrollWhenTooLarge(wxScrolledWindow* pBody);
+
+// Gives the scrolling bodies under pTop the room its screen's work area leaves (see
+// ScrollWhenTooLarge), sizes pTop to that and, while it shows, keeps it inside the work area.
+void FitToWorkArea(wxTopLevelWindow* pTop);
 
 } // namespace zbui

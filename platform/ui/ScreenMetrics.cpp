@@ -2,6 +2,7 @@
 
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/window.h>
 
 wxRect CScreenMetrics::WorkArea()
 {
@@ -11,6 +12,13 @@ wxRect CScreenMetrics::WorkArea()
 wxRect CScreenMetrics::WorkAreaAt(const wxPoint& pt)
 {
     const int nDisplay = wxDisplay::GetFromPoint(pt);
+    return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
+}
+
+wxRect CScreenMetrics::WorkAreaOf(const wxWindow* pWindow)
+{
+    const wxWindow* pShown = pWindow->IsShown() || !pWindow->GetParent() ? pWindow : pWindow->GetParent();
+    const int nDisplay = wxDisplay::GetFromWindow(pShown);
     return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
 }
 

@@ -18,6 +18,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -46,7 +47,7 @@ bool ParseInt(const std::string& text, int& value)
 
 CDlgScriptWz::CDlgScriptWz(wxWindow* pParent)
     : wxDialog(pParent, IDD, U("シミュレーション用スクリプトウィザード"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX)
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER)
 {
     CreateControls();
     BindEvents();
@@ -55,9 +56,13 @@ CDlgScriptWz::CDlgScriptWz(wxWindow* pParent)
 
 // ---- controls ---------------------------------------------------------------------------
 
+// The settings lie on a body that scrolls where the screen is too small for them; the buttons
+// stay below it, in sight.
 void CDlgScriptWz::CreateControls()
 {
-    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* pBody = new wxScrolledWindow(this);
+    zbui::ScrollWhenTooLarge(pBody);
+    auto* body = new wxBoxSizer(wxVERTICAL);
     const auto colourButton = [this](wxWindow* parent, int id) {
         return new wxButton(parent, id, "", wxDefaultPosition, wxSize(36, 22));
     };
@@ -74,7 +79,7 @@ void CDlgScriptWz::CreateControls()
     const char* const kAmount = "99999999";
     const auto label = [](wxWindow* parent, const char* text) { return new wxStaticText(parent, wxID_ANY, U(text)); };
 
-    auto* tech = new wxStaticBoxSizer(wxVERTICAL, this, U("テクニカル指数の設定"));
+    auto* tech = new wxStaticBoxSizer(wxVERTICAL, pBody, U("テクニカル指数の設定"));
     wxWindow* box = tech->GetStaticBox();
     auto* marks = new wxBoxSizer(wxHORIZONTAL);
     marks->Add(label(box, "*買マーク色"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -102,9 +107,9 @@ void CDlgScriptWz::CreateControls()
         area->Add(axis, 0, wxALL, 2);
         tech->Add(area, 0, wxALL | wxEXPAND, 4);
     }
-    top->Add(tech, 0, wxALL | wxEXPAND, 6);
+    body->Add(tech, 0, wxALL | wxEXPAND, 6);
 
-    auto* test = new wxStaticBoxSizer(wxVERTICAL, this, U("検証方法の設定"));
+    auto* test = new wxStaticBoxSizer(wxVERTICAL, pBody, U("検証方法の設定"));
     box = test->GetStaticBox();
     test->Add(label(box, "[設定しない場合は全期間が対象]"), 0, wxLEFT, 4);
     const auto checkRow = [&](int check, const char* text, int editId, int colour) {
@@ -143,16 +148,19 @@ void CDlgScriptWz::CreateControls()
     side->Add(new wxRadioButton(side->GetStaticBox(), IDC_SIDE_SELL, U("売のみ")));
     side->Add(new wxRadioButton(side->GetStaticBox(), IDC_SIDE_BOTH, U("両方")));
     test->Add(side, 0, wxALL, 4);
-    top->Add(test, 0, wxLEFT | wxRIGHT | wxEXPAND, 6);
+    body->Add(test, 0, wxLEFT | wxRIGHT | wxEXPAND, 6);
 
-    auto* result = new wxStaticBoxSizer(wxHORIZONTAL, this, U("結果表示の設定"));
+    auto* result = new wxStaticBoxSizer(wxHORIZONTAL, pBody, U("結果表示の設定"));
     box = result->GetStaticBox();
     result->Add(new wxCheckBox(box, IDC_LOG_SUMMARY, U("概要")), 0, wxALL, 4);
     result->Add(new wxCheckBox(box, IDC_LOG_USER, U("ﾕｰｻﾞ定義")), 0, wxALL, 4);
     result->Add(new wxButton(box, IDC_LOG_USER_EDIT, U("設定")), 0, wxALL, 4);
     result->Add(new wxCheckBox(box, IDC_LOG_HISTORY, U("売買履歴")), 0, wxALL, 4);
-    top->Add(result, 0, wxALL | wxEXPAND, 6);
+    body->Add(result, 0, wxALL | wxEXPAND, 6);
+    pBody->SetSizer(body);
 
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(pBody, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, IDC_READ, U("設定読込")), 0, wxRIGHT, 4);
     buttons->Add(new wxButton(this, IDC_WRITE, U("設定保存")), 0, wxRIGHT, 12);

@@ -4,7 +4,10 @@
 // size, an input box shows the widest value it takes (its range, its choices, its length, or the
 // widest value its dialog declares for it) in its own font, and no static text or group box title
 // is cut short where the toolkit shows it, also while the boxes hold the widest values declared
-// for them. Property sheets are checked on every page. The dialogs are opened as a user opens
+// for them. On the screen it opens on, a dialog fits the work area with its window manager's
+// frame, and none of its controls lies off it; a body laid out on a scrolling panel holds its
+// controls in the area it scrolls through, and scrolls where that is larger than it shows.
+// Property sheets are checked on every page. The dialogs are opened as a user opens
 // them, by a command or a button given to the checker.
 #pragma once
 
@@ -31,6 +34,11 @@ std::vector<std::string> WidestValueFaults(wxDialog& dlg);
 
 // Inside a shown dialog: gives `act` (a button's work, a run) and checks the texts it set.
 void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::function<void()>& act);
+
+// A dialog whose body scrolls where the screen is small: it is resizable, and its body (the
+// scrolling panel that shows) takes what the user adds to it where the work area has room,
+// with every control still whole.
+void CheckBodyFollowsResize(wxDialog& dlg);
 
 // One dialog of a chain: its name, what then happens inside it (`inside` opens the dialogs of
 // its buttons), the button that ends a modal one, and which of the dialogs that show is the

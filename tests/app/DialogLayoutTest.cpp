@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
+#include <wx/bookctrl.h>
+#include <wx/propdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -109,6 +111,12 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
     const std::map<int, std::function<void(wxDialog&)>> inside = {
         {cmd::ID_SEARCH, [](wxDialog& dlg) { CheckDialogOf("騰落率の基準", Press(dlg, CDlgSarch::IDC_RATE_PAIR)); }},
         {cmd::ID_TRADE_HISTORY, [](wxDialog& dlg) { CheckDialogOf("売買履歴の編集", Press(dlg, CDlgHistory::ID_ADD)); }},
+        // The tallest page, that of the daily chart's indicators.
+        {cmd::ID_CHART_PARA,
+         [](wxDialog& dlg) {
+             static_cast<wxPropertySheetDialog&>(dlg).GetBookCtrl()->ChangeSelection(3);
+             zbtest::CheckBodyFollowsResize(dlg);
+         }},
         // The oldest day of the histories, found while the dialog shows.
         {cmd::ID_SPLIT_SEARCH,
          [](wxDialog& dlg) { CheckTextsAfter(dlg, "日付検索", Press(dlg, CDlgSearchBunkatu::IDC_SEARCH_OLDEST)); }},
@@ -191,6 +199,7 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     for (const auto& c : commands)
         CheckDialogOf(c.pszName, [&] { Command(pFrame, c.nCommand); },
                       c.nCommand != cmd::ID_SCRIPT_WIZARD ? std::function<void(wxDialog&)>() : [](wxDialog& dlg) {
+                          zbtest::CheckBodyFollowsResize(dlg);
                           CheckDialogOf("テクニカル・シグナル設定", Press(dlg, CDlgScriptWz::IDC_SET2));
                       });
 
