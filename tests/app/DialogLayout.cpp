@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -583,29 +581,6 @@ void CheckTextsAfter(wxDialog& dlg, const std::string& strStep, const std::funct
 
 namespace {
 
-// The screening dialogs are made to fit a laptop's screen on a branch of their own: until it is
-// merged, their faults on such a screen are told and not counted.
-const std::set<std::string> kFixedElsewhere = {"ｽｸﾘｰﾆﾝｸﾞ", "ｽｸﾘｰﾆﾝｸﾞ[騰落率]", "ｽｸﾘｰﾆﾝｸﾞ[ﾃｸﾆｶﾙ]"};
-
-bool FixedElsewhere(const std::string& strStep)
-{
-    return std::getenv("ZB_SCREEN") && kFixedElsewhere.count(strStep);
-}
-
-// Their faults are read once, as the dialog is laid out, and told: they stay, and waiting for
-// the toolkit to settle them would only use up the test's time.
-void TellFaultsFixedElsewhere(const std::string& strStep, wxDialog& dlg)
-{
-    WaitUntilLaidOut(dlg);
-    for (const std::string& fault : FaultsNow(dlg))
-        std::cout << "expected (fixed elsewhere): " << strStep << " \"" << dlg.GetTitle().utf8_string()
-                  << "\": " << fault << std::endl;
-}
-
-} // namespace
-
-namespace {
-
 // The scrolling panel under pParent that shows; null when none does.
 wxWindow* ShownScrollingPanel(wxWindow* pParent)
 {
@@ -679,17 +654,13 @@ void CheckDialogsOf(const std::vector<SDialog>& chain, const std::function<void(
             // Ending a dialog may run the next one's modal loop: no tick meanwhile.
             timer.Stop();
             const SDialog& step = chain[nDone++];
-            if (FixedElsewhere(step.strName)) {
-                TellFaultsFixedElsewhere(step.strName, *pDlg);
-            } else {
-                for (const std::string& fault : LayoutFaults(*pDlg))
-                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
-                for (const std::string& fault : WidestValueFaults(*pDlg))
-                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string()
-                                  << "\" with the widest values in its boxes: " << fault;
-                if (const std::string fault = TitleFault(*pDlg); !fault.empty())
-                    ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
-            }
+            for (const std::string& fault : LayoutFaults(*pDlg))
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
+            for (const std::string& fault : WidestValueFaults(*pDlg))
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string()
+                              << "\" with the widest values in its boxes: " << fault;
+            if (const std::string fault = TitleFault(*pDlg); !fault.empty())
+                ADD_FAILURE() << step.strName << " \"" << pDlg->GetTitle().utf8_string() << "\": " << fault;
             if (step.inside)
                 step.inside(*pDlg);
             if (nDone < chain.size())
