@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -955,6 +956,90 @@ std::string CHistJournal::KeepAside(const char* suffix)
             ThrowErrno("link", target);
     }
     ThrowErrno("link", m_strPath + suffix, EEXIST);
+}
+
+std::vector<std::string> CHistJournal::KeptAsDamaged() const
+{
+    const std::string name = fs::path(m_strPath).filename().string() + ".damaged";
+    std::vector<std::string> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_strDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        struct stat st{};
+        if ((entry == name || entry.rfind(name + ".", 0) == 0) && ::lstat(it->path().c_str(), &st) == 0 &&
+            !OddKind(st))
+            kept.push_back(it->path().string());
+    }
+    return kept;
+}
+
+std::vector<CHistJournal::SKept> CHistJournal::KeptWhole() const
+{
+    struct SFound {
+        SKept kept;
+        struct timespec written;
+        unsigned long number;   // of the name: ".damaged" 1, ".damaged.k" k
+    };
+    std::vector<SFound> found;
+    for (const std::string& path : KeptAsDamaged()) {
+        const int fd = OpenNoFollow(path);
+        struct stat st{};
+        SContent content;
+        content.m_runs.resize(m_noted.size());
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            Index(fd, uint64_t(st.st_size), content).empty()) {
+            const size_t dot = path.rfind('.');
+            const unsigned long number = path.compare(dot, std::string::npos, ".damaged") == 0
+                                             ? 1
+                                             : std::strtoul(path.c_str() + dot + 1, nullptr, 10);
+            found.push_back({{path, content.m_nRun, content.m_bDeletion}, st.st_mtim, number});
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::sort(found.begin(), found.end(), [](const SFound& a, const SFound& b) {
+        if (a.written.tv_sec != b.written.tv_sec)
+            return a.written.tv_sec > b.written.tv_sec;
+        if (a.written.tv_nsec != b.written.tv_nsec)
+            return a.written.tv_nsec > b.written.tv_nsec;
+        return a.number > b.number;
+    });
+    std::vector<SKept> kept;
+    for (const SFound& f : found)
+        kept.push_back(f.kept);
+    return kept;
+}
+
+void CHistJournal::PutBack(const std::string& strKept)
+{
+    // Never over another journal. A rename that replaces nothing leaves no moment with two names
+    // (which Find would take for a hard link); where the file system has none, a link under the
+    // journal's name, then the kept name goes.
+    int rc = ::renameat2(AT_FDCWD, strKept.c_str(), AT_FDCWD, m_strPath.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        rc = ::link(strKept.c_str(), m_strPath.c_str());
+        if (rc == 0 && ::unlink(strKept.c_str()) != 0)
+            ThrowErrno("unlink", strKept);
+    }
+    if (rc != 0)
+        ThrowErrno("rename", m_strPath);
+    CFolderFlush::FlushOrThrow(m_strDir);
+}
+
+std::vector<std::string> CHistJournal::Writers() const
+{
+    std::vector<std::string> paths = KeptAsDamaged();
+    paths.push_back(m_strPath);
+    std::vector<std::string> writers;
+    for (const std::string& path : paths) {
+        const int fd = OpenNoFollow(path);
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            writers.push_back(WriterOf(fd, uint64_t(st.st_size)));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return writers;
 }
 
 namespace {
