@@ -548,8 +548,10 @@ bool CHistDB::RecoverCommit(bool bAtStart)
         m_bJournalLeft = false;
         return !bAtStart || RecoverKeptWhole();
     }
+    // A journal left is of the latest run: the journals kept aside before it follow.
     SRecovered recovered;
-    return RecoverJournal(bAtStart, recovered);
+    const bool bDone = RecoverJournal(bAtStart, recovered);
+    return bDone && bAtStart && !m_journal.Exists() ? RecoverKeptWhole() : bDone;
 }
 
 bool CHistDB::RecoverJournal(bool bAtStart, SRecovered& recovered)

@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ namespace {
 // counts every file as well; ZBHJ4 also named no writer, ZBHJ3 also summed and fingerprinted a
 // byte at a time, and ZBHJ2 also had its head right after the tag and no head position in the
 // tail. (A build before this one finds no layout it knows in this one's journal: it keeps the
-// journal aside as damaged, never removes it.)
+// journal aside as damaged, never removes it, and this build takes it back when it starts again.)
 // Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
 constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '7', 0, 0, 0};
 constexpr char kUnsureFailuresTag[8] = {'Z', 'B', 'H', 'J', '6', 0, 0, 0};
@@ -973,40 +974,38 @@ std::vector<std::string> CHistJournal::KeptAsDamaged() const
     return kept;
 }
 
+namespace {
+
+// The number KeepAside gave a name: ".damaged" 1, ".damaged.k" k.
+unsigned long KeptNumber(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return path.compare(dot, std::string::npos, ".damaged") == 0 ? 1
+                                                                  : std::strtoul(path.c_str() + dot + 1, nullptr, 10);
+}
+
+} // namespace
+
 std::vector<CHistJournal::SKept> CHistJournal::KeptWhole() const
 {
-    struct SFound {
-        SKept kept;
-        struct timespec written;
-        unsigned long number;   // of the name: ".damaged" 1, ".damaged.k" k
-    };
-    std::vector<SFound> found;
+    // When it was written (a name keeps its file's time), then the name's number.
+    using SOrder = std::tuple<time_t, long, unsigned long>;
+    std::vector<std::pair<SOrder, SKept>> found;
     for (const std::string& path : KeptAsDamaged()) {
         const int fd = OpenNoFollow(path);
         struct stat st{};
         SContent content;
         content.m_runs.resize(m_noted.size());
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            Index(fd, uint64_t(st.st_size), content).empty()) {
-            const size_t dot = path.rfind('.');
-            const unsigned long number = path.compare(dot, std::string::npos, ".damaged") == 0
-                                             ? 1
-                                             : std::strtoul(path.c_str() + dot + 1, nullptr, 10);
-            found.push_back({{path, content.m_nRun, content.m_bDeletion}, st.st_mtim, number});
-        }
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Index(fd, uint64_t(st.st_size), content).empty())
+            found.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, KeptNumber(path)},
+                             {path, content.m_nRun, content.m_bDeletion}});
         if (fd >= 0)
             ::close(fd);
     }
-    std::sort(found.begin(), found.end(), [](const SFound& a, const SFound& b) {
-        if (a.written.tv_sec != b.written.tv_sec)
-            return a.written.tv_sec > b.written.tv_sec;
-        if (a.written.tv_nsec != b.written.tv_nsec)
-            return a.written.tv_nsec > b.written.tv_nsec;
-        return a.number > b.number;
-    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<SKept> kept;
-    for (const SFound& f : found)
-        kept.push_back(f.kept);
+    for (const auto& f : found)
+        kept.push_back(f.second);
     return kept;
 }
 

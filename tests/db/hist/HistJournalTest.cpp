@@ -311,9 +311,10 @@ TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
 
 // A journal of this build's layout that an earlier build kept aside as damaged (that build knew
 // no such layout, so it left the killed run's files as they were, some with the run and some
-// without): the start takes the run back as any unfinished run, the latest kept first when there
-// are several, and says so in a box that names the journal kept aside, the files the run was in
-// and what to do. A journal kept aside because it is damaged indeed stays as it is, unsaid.
+// without): the start takes the run back as any unfinished run, the latest first when there are
+// several (a later run's journal left at its name before them), and says so in a box that names
+// the journal kept aside, the files the run was in and what to do. A journal kept aside because
+// it is damaged indeed stays as it is, unsaid.
 TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
 {
     const auto secondRun = [](CHistDB& db, int& mode) {
@@ -327,15 +328,17 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
         const char* name;
         int commits;                  // the files the first run committed before its kill
         const char* kept;             // the name the earlier build gave its journal
-        bool bSecondRun;              // a second run, killed too, kept aside after the first
+        const char* second;           // a second run, killed too after the first was kept aside,
+                                      // its journal kept aside under this name ("": left)
         bool bDamaged;                // the journal kept aside is damaged indeed
         const char* files;            // the files the box names
     } cases[] = {
-        {"every file committed", 3, ".damaged", false, false, "01.mdb, 09.mdb, 17.mdb"},
-        {"one file committed, kept beside an earlier one", 1, ".damaged.2", false, false, "01.mdb"},
-        {"two runs kept aside, the later one in the earlier's files", 3, ".damaged", true, false,
+        {"every file committed", 3, ".damaged", nullptr, false, "01.mdb, 09.mdb, 17.mdb"},
+        {"one file committed, kept beside an earlier one", 1, ".damaged.2", nullptr, false, "01.mdb"},
+        {"two runs kept aside, the later one in the earlier's files", 3, ".damaged", ".damaged.3", false,
          "01.mdb, 09.mdb, 17.mdb"},
-        {"damaged indeed", 3, ".damaged", false, true, nullptr},
+        {"a later run's journal left in the kept one's files", 3, ".damaged", "", false, "01.mdb, 09.mdb, 17.mdb"},
+        {"damaged indeed", 3, ".damaged", nullptr, true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,8 +351,8 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
             std::ofstream(unreadable, std::ios::binary) << "ZBHJ9 unreadable";
         if (c.bDamaged)
             fs::resize_file(kept, fs::file_size(kept) - 1);
-        const std::string laterKept = Journal() + ".damaged.3";
-        if (c.bSecondRun) {
+        const std::string laterKept = Journal() + (c.second ? c.second : "");
+        if (c.second) {
             KilledRun(3, secondRun);
             fs::rename(Journal(), laterKept);
         }
@@ -364,7 +367,8 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
             EXPECT_EQ(State(), killed);
             EXPECT_TRUE(fs::exists(kept));
         } else {
-            ASSERT_EQ(boxes.size(), c.bSecondRun ? 2u : 1u) << ::testing::PrintToString(boxes);
+            const bool bTwoKept = c.second && *c.second;
+            ASSERT_EQ(boxes.size(), bTwoKept ? 2u : 1u) << ::testing::PrintToString(boxes);
             // The later run's journal is told (and taken back) first.
             const std::string& box = boxes.back();
             EXPECT_TRUE(Mentions({box}, "以前のバージョンのZembraxが、読めない記録として残した取込の取り消しの記録がありました：" +
@@ -373,13 +377,13 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
             EXPECT_TRUE(Mentions({box}, std::string("その取込が書き込まれていたファイル：") + c.files)) << box;
             EXPECT_TRUE(Mentions({box}, "その取込を取り消し、履歴を取込の前に戻しました。")) << box;
             EXPECT_TRUE(Mentions({box}, "その取込が必要なら、もう一度実行してください。")) << box;
-            if (c.bSecondRun) {
+            if (bTwoKept) {
                 EXPECT_TRUE(Mentions({boxes[0]}, laterKept)) << boxes[0];
             }
             EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：")) << ::testing::PrintToString(reports);
             EXPECT_EQ(State(), Old());
             EXPECT_FALSE(fs::exists(kept));
-            EXPECT_FALSE(fs::exists(laterKept));
+            EXPECT_FALSE(fs::exists(laterKept)) << laterKept;
             EXPECT_FALSE(fs::exists(Journal() + ".mismatch"));
         }
         if (kept != unreadable) {
