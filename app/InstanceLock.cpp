@@ -92,7 +92,8 @@ void CInstanceLock::Refuse(const std::string& strPath, const std::string& strWhy
     m_strProblem = "ロックファイル: " + strPath + "\n" + strWhy;
 }
 
-bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFolder)
+bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFolder,
+                            const std::vector<std::string>& present)
 {
     Release();
     m_strProblem.clear();
@@ -147,7 +148,11 @@ bool CInstanceLock::Acquire(const std::string& strName, const std::string& strFo
         // in the program's form): this one starts, and its own mark keeps the next start out.
         m_bWithoutLock = true;
     }
-    m_strMark = CProcessMark::Own();
+    // The boot of the mark found here was judged by the record of boots, and so are the present
+    // marks' later in this start: this boot's joining the record drops none of them.
+    std::vector<std::string> judged = present;
+    judged.push_back(CProcessMark::ReadFrom(fd));
+    m_strMark = CProcessMark::Own(judged);
     if (ftruncate(fd, 0) == 0)
         (void)!pwrite(fd, m_strMark.data(), m_strMark.size(), 0);
     m_fd = fd;

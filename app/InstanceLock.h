@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CInstanceLock {
 public:
@@ -24,8 +25,12 @@ public:
     // the lock file cannot be used (a directory, a symbolic link, a file with more than one hard
     // link, a lock that fails for another reason than a held lock): Problem() then says which.
     // A folder whose file system keeps no locks is taken without one (WithoutLock) unless the
-    // file names a copy of the program that still runs here or one of another machine.
-    bool Acquire(const std::string& strName, const std::string& strFolder);
+    // file names a copy of the program that still runs here or one of another machine. The
+    // boots that the file's mark and the `present` marks (of the folder's other files that the
+    // start judges: an unfinished import's journal) name stay in the record of boots that this
+    // start's own mark joins.
+    bool Acquire(const std::string& strName, const std::string& strFolder,
+                 const std::vector<std::string>& present = {});
     bool IsHeld() const { return m_fd >= 0; }
     // Lets the lock go and takes the mark Acquire wrote out of the file (the machine may have been
     // renamed since: the mark stays the one written).

@@ -120,7 +120,10 @@ bool CZembraxApp::CheckInstance(bool bDeleting)
 
 bool CZembraxApp::AcquireInstanceLock(const std::string& strName)
 {
-    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir))
+    // The writers of an unfinished import's journals are judged by the record of boots after the
+    // lock file's mark: this start's boot joining the record keeps theirs.
+    const std::vector<std::string> writers = m_pHistDB->JournalWriters();
+    if (m_instanceLock.Acquire(strName, m_pCore->m_strAppDir, writers))
         return true;
     if (!m_instanceLock.AsksWhetherEnded())
         return false;
@@ -130,7 +133,7 @@ bool CZembraxApp::AcquireInstanceLock(const std::string& strName)
                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
     m_instanceLock.TakeHolderAsEnded();
-    return m_instanceLock.Acquire(strName, m_pCore->m_strAppDir);
+    return m_instanceLock.Acquire(strName, m_pCore->m_strAppDir, writers);
 }
 
 std::string CZembraxApp::StartQuestionText(const CInstanceLock& lock)

@@ -130,7 +130,7 @@ bool CBootRecord::Write(const std::vector<std::string>& boots)
     return bDone;
 }
 
-bool CBootRecord::Note(const std::string& strBootId)
+bool CBootRecord::Note(const std::string& strBootId, const std::vector<std::string>& keep)
 {
     if (!IsBootLine(strBootId))
         return false;
@@ -139,8 +139,14 @@ bool CBootRecord::Note(const std::string& strBootId)
     if (std::find(boots.begin(), boots.end(), strBootId) != boots.end())
         return true;
     boots.push_back(strBootId);
-    if (boots.size() > kMaxBoots)
-        boots.erase(boots.begin(), boots.end() - kMaxBoots);
+    // The oldest boots go, but not one that a mark still present names: the start that judged
+    // that mark by the record would take it for a clone's the moment after.
+    for (auto it = boots.begin(); boots.size() > kMaxBoots && it != boots.end() - 1;) {
+        if (std::find(keep.begin(), keep.end(), *it) == keep.end())
+            it = boots.erase(it);
+        else
+            ++it;
+    }
     if (Write(boots))
         return true;
     // An old record left as it was would take this boot's marks for another machine's later.

@@ -176,13 +176,19 @@ bool CProcessMark::Parse(const std::string& strMark, SFields& fields)
            (n < 5 || IsMachineWord(words[4]));
 }
 
-std::string CProcessMark::Own()
+std::string CProcessMark::Own(const std::vector<std::string>& present)
 {
     const std::string boot = BootId();
+    std::vector<std::string> keep;
+    for (const std::string& mark : present) {
+        SFields fields;
+        if (Parse(mark, fields) && !fields.boot.empty() && fields.boot != kUnknown)
+            keep.push_back(fields.boot);
+    }
     // A mark of this boot that outlives it (a kill, a crash) is this machine's own at the next
     // boot only when the record holds the boot.
     if (boot != kUnknown)
-        CBootRecord::Note(boot);
+        CBootRecord::Note(boot, keep);
     return std::to_string(getpid()) + " " + std::to_string(StartTime(getpid())) + " " + HostName() + " " + boot + " " +
            MachineId() + "\n";
 }

@@ -24,11 +24,14 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class CProcessMark {
 public:
-    // This process's mark, ending with a line feed; this boot goes into the record of boots first.
-    static std::string Own();
+    // This process's mark, ending with a line feed; this boot goes into the record of boots first,
+    // where the boots that the `present` marks name stay (the marks left on the folder that this
+    // start judges by the record: the lock file's, an unfinished import's journal's).
+    static std::string Own(const std::vector<std::string>& present = {});
     // The process number a mark names; empty when the text is no mark.
     static std::string PidOf(const std::string& strMark);
     // The machine a mark names when it is another than this one, as the user knows it: its host

@@ -546,8 +546,16 @@ bool CHistDB::RecoverCommit(bool bAtStart)
     m_bHeldOff = false;
     if (!m_journal.Exists()) {
         m_bJournalLeft = false;
-        return true;
+        return !bAtStart || RecoverKeptWhole();
     }
+    // A journal left is of the latest run: the journals kept aside before it follow.
+    SRecovered recovered;
+    const bool bDone = RecoverJournal(bAtStart, recovered);
+    return bDone && bAtStart && !m_journal.Exists() ? RecoverKeptWhole() : bDone;
+}
+
+bool CHistDB::RecoverJournal(bool bAtStart, SRecovered& recovered)
+{
     if (!CloseDB())
         return false;
     CHistJournal::SContent content;
@@ -558,7 +566,6 @@ bool CHistDB::RecoverCommit(bool bAtStart)
     m_bJournalLeft = false;
     if (found != CHistJournal::EFound::Read)
         return RecoverUnread(found, content, why);
-    SRecovered recovered;
     for (unsigned n = 0; n < m_nHistCount; ++n) {
         if (!content.m_runs[n].empty() && !RecoverFile(n, content, recovered)) {
             m_bJournalLeft = true;
@@ -680,7 +687,53 @@ bool CHistDB::AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content)
     return false;
 }
 
-bool CHistDB::EndRecovery(const CHistJournal::SContent& content, const SRecovered& recovered)
+// The build before kept the journal aside without taking anything back, so the files stand as the
+// killed run left them: taking it back is what that build should have done, and the checks of
+// every take-back hold (only files that still hold the run, only rows that still hold its values;
+// a later run over them, kept aside too, goes back first). Once back at the journal's name it is
+// any journal left: a writer that may still run, another machine's, a file held by another
+// program, are met as they always are.
+bool CHistDB::RecoverKeptWhole()
+{
+    for (const CHistJournal::SKept& kept : m_journal.KeptWhole()) {
+        const std::string files = FilesOfRun(kept.m_nRun);
+        try {
+            m_journal.PutBack(kept.m_strPath);
+        } catch (const fs::filesystem_error& e) {
+            errno = e.code().value();
+            ReportLastError(ZB_HERE, "CHistDB::RecoverCommit", kept.m_strPath);
+            m_bJournalLeft = m_journal.Exists();
+            return false;
+        }
+        SRecovered recovered;
+        const bool bDone = RecoverJournal(true, recovered);
+        Report(ZB_HERE, "CHistDB::RecoverCommit", KeptWholeText(kept, files, recovered), true);
+        // A journal still there waits for the next start, the journals kept aside before it too.
+        if (!bDone || m_journal.Exists())
+            return bDone;
+    }
+    return true;
+}
+
+std::string CHistDB::KeptWholeText(const CHistJournal::SKept& kept, const std::string& files,
+                                   const SRecovered& recovered) const
+{
+    const std::string run = kept.m_bDeletion ? "削除" : "取込";
+    // A line each, so that the box stays as narrow as its longest sentence.
+    std::string text = "以前のバージョンのZembraxが、読めない記録として残した取込の取り消しの記録がありました：" +
+                       kept.m_strPath +
+                       (files.empty() ? "\nその" + run + "は、どの履歴ファイルにも書き込まれていませんでした。"
+                                      : "\n途中で終わったその" + run + "が書き込まれていたファイル：" + files);
+    if (recovered.m_bWhole)
+        return text + "\nその" + run + "を取り消し、履歴を" + run + "の前に戻しました。\nその" + run +
+               "が必要なら、もう一度実行してください。";
+    if (m_journal.Exists())
+        return text + "\nその" + run + "はまだ取り消していません。記録は " + m_journal.GetPath() +
+               " に戻しました。\n取り消しは、次回の起動時にもう一度確かめます。";
+    return text + "\nその" + run + "のうち、取り消せなかったところがあります（前のメッセージのとおりです）。";
+}
+
+bool CHistDB::EndRecovery(const CHistJournal::SContent& content, SRecovered& recovered)
 {
     if (!recovered.m_strForeign.empty() || recovered.m_nMismatched > 0)
         return KeepJournalAside(".mismatch", !recovered.m_strForeign.empty()
@@ -695,6 +748,7 @@ bool CHistDB::EndRecovery(const CHistJournal::SContent& content, const SRecovere
         m_bJournalLeft = m_journal.Exists();
         return false;
     }
+    recovered.m_bWhole = true;
     if (!recovered.m_strTaken.empty())
         Report(ZB_HERE, "CHistDB::RecoverCommit",
                std::string(content.m_bDeletion ? "途中で終わった削除を取り消しました：" : "途中で終わった取込を取り消しました：") +

@@ -118,7 +118,13 @@ public:
     // no longer matches is kept aside and reported. Another machine's journal is taken back only
     // at the start (bAtStart, as MakeHistDBJ runs it), and only when the user says that its
     // machine no longer runs the program; else it is left, and asked about again at the next start.
+    // At the start, a journal of this build's layout that a build before it kept aside as damaged
+    // (it knew no such layout and took nothing back) is taken back as well, and told in a box that
+    // names it, the files its run was in and what to do.
     bool RecoverCommit(bool bAtStart = false);
+    // The marks of the writers of the journals the start judges by the record of boots (the
+    // journal left, those kept aside): the start's own mark keeps their boots in the record.
+    std::vector<std::string> JournalWriters() const { return m_journal.Writers(); }
     // The last recovery stopped because the user chose to go on while another program kept a
     // file's write lock (the journal is kept; every run that writes waits for it).
     bool RecoveryHeldOff() const { return m_bHeldOff; }
@@ -230,7 +236,16 @@ private:
         std::string m_strTaken;       // the files that held the run: taken back
         std::string m_strForeign;     // the files the run did not write: never touched
         size_t m_nMismatched = 0;     // rows changed since the run: left as they are
+        bool m_bWhole = false;        // every file took its part back and the journal went
     };
+    // RecoverCommit of the journal at its path: what it found in `recovered`.
+    bool RecoverJournal(bool bAtStart, SRecovered& recovered);
+    // RecoverCommit at the start of the journals kept aside by a build before this one.
+    bool RecoverKeptWhole();
+    // What the start tells of a journal kept aside (`kept`) that it took back or tried to: the
+    // files its run was in (`files`) and what became of it.
+    std::string KeptWholeText(const CHistJournal::SKept& kept, const std::string& files,
+                              const SRecovered& recovered) const;
     // The failure to write or begin a run's journal (`e`): another program's journal in the way
     // is reported in plain words (whose run, what to do), and true returned; else the error met.
     bool ReportJournalFailure(const std::filesystem::filesystem_error& e, const char* func);
@@ -249,7 +264,7 @@ private:
     // reports the wait for the run that met it.
     bool AskRetryHeldOff(unsigned n, const CHistJournal::SContent& content);
     // After every file took its part back: the journal goes, or is kept aside where it did not fit.
-    bool EndRecovery(const CHistJournal::SContent& content, const SRecovered& recovered);
+    bool EndRecovery(const CHistJournal::SContent& content, SRecovered& recovered);
     // Moves a journal that recovery must not apply to a name ending in `suffix` and reports it.
     bool KeepJournalAside(const char* suffix, const std::string& why);
     void RollbackFile(unsigned n, const char* func);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,7 +50,7 @@ namespace {
 // counts every file as well; ZBHJ4 also named no writer, ZBHJ3 also summed and fingerprinted a
 // byte at a time, and ZBHJ2 also had its head right after the tag and no head position in the
 // tail. (A build before this one finds no layout it knows in this one's journal: it keeps the
-// journal aside as damaged, never removes it.)
+// journal aside as damaged, never removes it, and this build takes it back when it starts again.)
 // Numbers are in the machine's own byte order: the journal never leaves the machine that wrote it.
 constexpr char kTag[8] = {'Z', 'B', 'H', 'J', '7', 0, 0, 0};
 constexpr char kUnsureFailuresTag[8] = {'Z', 'B', 'H', 'J', '6', 0, 0, 0};
@@ -955,6 +957,88 @@ std::string CHistJournal::KeepAside(const char* suffix)
             ThrowErrno("link", target);
     }
     ThrowErrno("link", m_strPath + suffix, EEXIST);
+}
+
+std::vector<std::string> CHistJournal::KeptAsDamaged() const
+{
+    const std::string name = fs::path(m_strPath).filename().string() + ".damaged";
+    std::vector<std::string> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_strDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        struct stat st{};
+        if ((entry == name || entry.rfind(name + ".", 0) == 0) && ::lstat(it->path().c_str(), &st) == 0 &&
+            !OddKind(st))
+            kept.push_back(it->path().string());
+    }
+    return kept;
+}
+
+namespace {
+
+// The number KeepAside gave a name: ".damaged" 1, ".damaged.k" k.
+unsigned long KeptNumber(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return path.compare(dot, std::string::npos, ".damaged") == 0 ? 1
+                                                                  : std::strtoul(path.c_str() + dot + 1, nullptr, 10);
+}
+
+} // namespace
+
+std::vector<CHistJournal::SKept> CHistJournal::KeptWhole() const
+{
+    // When it was written (a name keeps its file's time), then the name's number.
+    using SOrder = std::tuple<time_t, long, unsigned long>;
+    std::vector<std::pair<SOrder, SKept>> found;
+    for (const std::string& path : KeptAsDamaged()) {
+        const int fd = OpenNoFollow(path);
+        struct stat st{};
+        SContent content;
+        content.m_runs.resize(m_noted.size());
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Index(fd, uint64_t(st.st_size), content).empty())
+            found.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, KeptNumber(path)},
+                             {path, content.m_nRun, content.m_bDeletion}});
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<SKept> kept;
+    for (const auto& f : found)
+        kept.push_back(f.second);
+    return kept;
+}
+
+void CHistJournal::PutBack(const std::string& strKept)
+{
+    // Never over another journal. A rename that replaces nothing leaves no moment with two names
+    // (which Find would take for a hard link); where the file system has none, a link under the
+    // journal's name, then the kept name goes.
+    int rc = ::renameat2(AT_FDCWD, strKept.c_str(), AT_FDCWD, m_strPath.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        rc = ::link(strKept.c_str(), m_strPath.c_str());
+        if (rc == 0 && ::unlink(strKept.c_str()) != 0)
+            ThrowErrno("unlink", strKept);
+    }
+    if (rc != 0)
+        ThrowErrno("rename", m_strPath);
+    CFolderFlush::FlushOrThrow(m_strDir);
+}
+
+std::vector<std::string> CHistJournal::Writers() const
+{
+    std::vector<std::string> paths = KeptAsDamaged();
+    paths.push_back(m_strPath);
+    std::vector<std::string> writers;
+    for (const std::string& path : paths) {
+        const int fd = OpenNoFollow(path);
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            writers.push_back(WriterOf(fd, uint64_t(st.st_size)));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return writers;
 }
 
 namespace {

@@ -25,7 +25,10 @@
 // A writer of this machine's id from a boot that this machine's record of boots does not hold
 // is a clone's, and one whose boot the record cannot place is asked about as well (CProcessMark).
 // A journal that cannot be read, or whose rows no longer match, is kept aside under a name that
-// says so and reported, never deleted silently.
+// says so and reported, never deleted silently. A build before this one, which knows no journal
+// of this build's layout, keeps this build's journal aside as damaged and takes nothing back:
+// such a journal reads whole here, and goes back to the journal's name to be taken back as any
+// journal left (KeptWhole, PutBack).
 #pragma once
 
 #include "db/hist/HistBar.h"
@@ -129,6 +132,22 @@ public:
     // Moves the journal found by Find to a free name ending in `suffix` (".damaged",
     // ".mismatch"), lets its lock go and returns the new path (throws filesystem_error).
     std::string KeepAside(const char* suffix);
+    // A journal kept aside as damaged that reads whole: a build that knew no layout of this one's
+    // kept it so, and the files of its run stand as the run left them.
+    struct SKept {
+        std::string m_strPath;
+        int32_t m_nRun = 0;
+        bool m_bDeletion = false;   // a deletion's
+    };
+    // The journals kept aside as damaged that read whole, the one written last first (a run's
+    // files may hold a later run over it, which goes back first).
+    std::vector<SKept> KeptWhole() const;
+    // Moves a journal kept aside back to the journal's path, where nothing may be (throws
+    // filesystem_error): Find then finds it as any journal left.
+    void PutBack(const std::string& strKept);
+    // The marks of the writers of the journal at the path and of those kept aside as damaged
+    // (none for a layout that names no writer): the start judges them by the record of boots.
+    std::vector<std::string> Writers() const;
     const std::string& GetPath() const { return m_strPath; }
     // What the user is told when the journal at the path keeps a new run's journal out: whose run
     // it is, why that keeps the run out and what to do; empty when it is no other program's (one
@@ -157,6 +176,8 @@ private:
     };
 
     void Note(unsigned n, const std::string& code, double date, EKind kind, const CHistBar* old, uint64_t print);
+    // The plain files kept aside as damaged: their paths.
+    std::vector<std::string> KeptAsDamaged() const;
     // Opens the temporary name for a new journal (a stale one goes; a folder there fails).
     int OpenNew(const std::string& tmp) const;
     void CheckNoLiveJournal() const;

@@ -477,11 +477,16 @@ TEST(SecondStartWithoutLocks, IsRefusedWhileTheFirstImportsAndTheImportStaysWhol
 
 namespace {
 
+// This machine's record of boots before the next start: as the killed import left it, removed,
+// or full (the 100 boots it keeps) with the import's boot its oldest and this boot not in it yet,
+// as after many boots without a start of the program.
+enum class ERecord { Kept, Removed, FullOldestTheImports };
+
 struct SRestartCase {
     const char* name;
     EAt first;               // where the killed import ran: this machine before a restart
     EClock clock;
-    bool bRecordRemoved;     // this machine's record of boots is removed before the next start
+    ERecord record;
     int nStartButton = 0;    // the answer to the start's question (0: yes, 1: no)
 };
 
@@ -490,21 +495,25 @@ struct SRestartCase {
 // This machine killed inside a 19-file import, then restarted (a boot of its own, on this machine's
 // disk), its clock having run ahead when the import wrote (10 minutes, 9 hours), or under another
 // host name then: the next start here goes on and takes the import back from every file, as the
-// record of boots holds that boot. With the record removed, the start cannot tell this machine
-// before a restart from a clone: it asks, naming the record; Yes takes the import back (asked
-// once), No ends the start with the files and the journal as they were.
+// record of boots holds that boot, also when it is the oldest of a full record that the start's
+// own boot joins (the start that judges the lock file's mark and the journal keeps their boot).
+// With the record removed, the start cannot tell this machine before a restart from a clone: it
+// asks, naming the record; Yes takes the import back (asked once), No ends the start with the
+// files and the journal as they were.
 TEST(SecondStartWithoutLocks, ThisMachineKilledInAnImportIsTakenBackAfterARestart)
 {
     if (const std::string why = zbtest::OtherMachineWhyNot(); !why.empty())
         GTEST_SKIP() << why;
     const std::string kOld(kFiles, 'o');
     const SRestartCase cases[] = {
-        {"its clock 10 minutes ahead", EAt::AfterRestart, EClock::TenMinutesAhead, false},
-        {"its clock 9 hours ahead", EAt::AfterRestart, EClock::NineHoursAhead, false},
-        {"renamed across the restart", EAt::Renamed, EClock::AsWritten, false},
-        {"renamed, its clock 9 hours ahead", EAt::Renamed, EClock::NineHoursAhead, false},
-        {"the record removed, answered yes", EAt::AfterRestart, EClock::AsWritten, true, 0},
-        {"the record removed, answered no", EAt::AfterRestart, EClock::TenMinutesAhead, true, 1},
+        {"its clock 10 minutes ahead", EAt::AfterRestart, EClock::TenMinutesAhead, ERecord::Kept},
+        {"its clock 9 hours ahead", EAt::AfterRestart, EClock::NineHoursAhead, ERecord::Kept},
+        {"renamed across the restart", EAt::Renamed, EClock::AsWritten, ERecord::Kept},
+        {"renamed, its clock 9 hours ahead", EAt::Renamed, EClock::NineHoursAhead, ERecord::Kept},
+        {"the record full, its oldest boot the import's", EAt::AfterRestart, EClock::AsWritten,
+         ERecord::FullOldestTheImports},
+        {"the record removed, answered yes", EAt::AfterRestart, EClock::AsWritten, ERecord::Removed, 0},
+        {"the record removed, answered no", EAt::AfterRestart, EClock::TenMinutesAhead, ERecord::Removed, 1},
     };
     for (const SRestartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,8 +530,11 @@ TEST(SecondStartWithoutLocks, ThisMachineKilledInAnImportIsTakenBackAfterARestar
         SetClock(c.clock, {home.File("ZembraxJ.lock"), journal});
         const std::string stopped = State(home);
         ASSERT_NE(stopped, kOld);
-        if (c.bRecordRemoved)
+        const bool bRecordRemoved = c.record == ERecord::Removed;
+        if (bRecordRemoved)
             std::filesystem::remove(boots.Path());
+        if (c.record == ERecord::FullOldestTheImports)
+            boots.FillFrom(zbtest::kOtherBootId);
         g_nStartButton = c.nStartButton;
         std::filesystem::remove(g_strLog);
         {
@@ -532,8 +544,8 @@ TEST(SecondStartWithoutLocks, ThisMachineKilledInAnImportIsTakenBackAfterARestar
         g_nStartButton = 0;
         EXPECT_FALSE(Logged("systemd-machine-id-setup")) << ReadLog();
         EXPECT_FALSE(Logged(kTakeBackQuestion)) << ReadLog();
-        EXPECT_EQ(Logged(kStartQuestion), c.bRecordRemoved) << ReadLog();
-        if (c.bRecordRemoved) {
+        EXPECT_EQ(Logged(kStartQuestion), bRecordRemoved) << ReadLog();
+        if (bRecordRemoved) {
             EXPECT_TRUE(Logged(boots.Path())) << ReadLog();
         }
         if (c.nStartButton == 0) {

@@ -150,6 +150,17 @@ CBootRecordHere::CBootRecordHere(const std::string& strFolder, bool bWithOtherBo
     CBootRecord::Note(boot);
 }
 
+void CBootRecordHere::FillFrom(const std::string& strOldest) const
+{
+    ::unlink(m_strPath.c_str());
+    CBootRecord::Note(strOldest);
+    for (int k = 1; k < 100; ++k) {
+        char boot[40];
+        std::snprintf(boot, sizeof boot, "00000000-0000-4000-8000-1%011d", k);
+        CBootRecord::Note(boot);
+    }
+}
+
 CBootRecordHere::~CBootRecordHere()
 {
     if (m_bHadOld)

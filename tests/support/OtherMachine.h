@@ -39,6 +39,9 @@ public:
     CBootRecordHere& operator=(const CBootRecordHere&) = delete;
 
     const std::string& Path() const { return m_strPath; }
+    // Makes the record full, as after many boots without a start of the program since: strOldest
+    // its oldest boot, then boots of other times up to the 100 it keeps; this boot is not in it.
+    void FillFrom(const std::string& strOldest) const;
 
 private:
     std::string m_strPath;

@@ -309,6 +309,97 @@ TEST_F(HistJournalTest, ADamagedJournalIsKeptAsideAndReported)
     }
 }
 
+// A journal of this build's layout that an earlier build kept aside as damaged (that build knew
+// no such layout, so it left the killed run's files as they were, some with the run and some
+// without): the start takes the run back as any unfinished run, the latest first when there are
+// several (a later run's journal left at its name before them), and says so in a box that names
+// the journal kept aside, the files the run was in and what to do. A journal kept aside because
+// it is damaged indeed stays as it is, unsaid.
+TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
+{
+    const auto secondRun = [](CHistDB& db, int& mode) {
+        for (const char* code : kCodes) {
+            for (int d = 21; d <= 25; ++d)
+                db.AddNew(&mode, "", code, CDateTime(40000.0 + d), 400, 400, 400, 400, 10);
+            db.AddNew(&mode, "", code, CDateTime(40005.0), 500, 500, 500, 500, 10);
+        }
+    };
+    const struct {
+        const char* name;
+        int commits;                  // the files the first run committed before its kill
+        const char* kept;             // the name the earlier build gave its journal
+        const char* second;           // a second run, killed too after the first was kept aside,
+                                      // its journal kept aside under this name ("": left)
+        bool bDamaged;                // the journal kept aside is damaged indeed
+        const char* files;            // the files the box names
+    } cases[] = {
+        {"every file committed", 3, ".damaged", nullptr, false, "01.mdb, 09.mdb, 17.mdb"},
+        {"one file committed, kept beside an earlier one", 1, ".damaged.2", nullptr, false, "01.mdb"},
+        {"two runs kept aside, the later one in the earlier's files", 3, ".damaged", ".damaged.3", false,
+         "01.mdb, 09.mdb, 17.mdb"},
+        {"a later run's journal left in the kept one's files", 3, ".damaged", "", false, "01.mdb, 09.mdb, 17.mdb"},
+        {"damaged indeed", 3, ".damaged", nullptr, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KilledRun(c.commits);
+        const std::string kept = Journal() + c.kept;
+        fs::rename(Journal(), kept);
+        // A journal kept aside before, unreadable to every build: it stays.
+        const std::string unreadable = Journal() + ".damaged";
+        if (kept != unreadable)
+            std::ofstream(unreadable, std::ios::binary) << "ZBHJ9 unreadable";
+        if (c.bDamaged)
+            fs::resize_file(kept, fs::file_size(kept) - 1);
+        const std::string laterKept = Journal() + (c.second ? c.second : "");
+        if (c.second) {
+            KilledRun(3, secondRun);
+            fs::rename(Journal(), laterKept);
+        }
+        const auto killed = State();
+        ASSERT_NE(killed, Old());
+        m_ui.Clear();
+        const std::vector<std::string> reports = Start();
+        const std::vector<std::string> boxes = m_ui.Messages();
+        EXPECT_FALSE(fs::exists(Journal()));
+        if (c.bDamaged) {
+            EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+            EXPECT_EQ(State(), killed);
+            EXPECT_TRUE(fs::exists(kept));
+        } else {
+            const bool bTwoKept = c.second && *c.second;
+            ASSERT_EQ(boxes.size(), bTwoKept ? 2u : 1u) << ::testing::PrintToString(boxes);
+            // The later run's journal is told (and taken back) first.
+            const std::string& box = boxes.back();
+            EXPECT_TRUE(Mentions({box}, "以前のバージョンのZembraxが、読めない記録として残した取込の取り消しの記録がありました：" +
+                                            kept))
+                << box;
+            EXPECT_TRUE(Mentions({box}, std::string("その取込が書き込まれていたファイル：") + c.files)) << box;
+            EXPECT_TRUE(Mentions({box}, "その取込を取り消し、履歴を取込の前に戻しました。")) << box;
+            EXPECT_TRUE(Mentions({box}, "その取込が必要なら、もう一度実行してください。")) << box;
+            if (bTwoKept) {
+                EXPECT_TRUE(Mentions({boxes[0]}, laterKept)) << boxes[0];
+            }
+            EXPECT_TRUE(Mentions(reports, "途中で終わった取込を取り消しました：")) << ::testing::PrintToString(reports);
+            EXPECT_EQ(State(), Old());
+            EXPECT_FALSE(fs::exists(kept));
+            EXPECT_FALSE(fs::exists(laterKept)) << laterKept;
+            EXPECT_FALSE(fs::exists(Journal() + ".mismatch"));
+        }
+        if (kept != unreadable) {
+            EXPECT_TRUE(fs::exists(unreadable));
+        }
+        // A later start finds nothing more to tell.
+        m_ui.Clear();
+        Start();
+        EXPECT_TRUE(m_ui.Messages().empty()) << ::testing::PrintToString(m_ui.Messages());
+        for (const auto& entry : fs::directory_iterator(m_folder.File("HistDBJ")))
+            if (entry.path().filename().string().rfind("~commit.journal.", 0) == 0)
+                fs::remove(entry.path());
+        ResetToOld();
+    }
+}
+
 // A second program started while a commit runs finds its journal held and leaves it alone;
 // the commit then ends whole.
 TEST_F(HistJournalTest, ASecondProgramLeavesAJournalThatALiveCommitHolds)
