@@ -105,18 +105,22 @@ wxSize CMessageDlg::TextRoom(int nIconWidth, int nButtonsHeight)
 
 wxString CMessageDlg::WrapToWidth(wxWindow* pLabel, const std::string& strText, int nWidth)
 {
+    // A name of a file in another encoding shows its other characters.
+    gchar* pszValid = g_utf8_make_valid(strText.c_str(), static_cast<gssize>(strText.size()));
+    const std::string text(pszValid);
+    g_free(pszValid);
     // The toolkit's own line breaking, as it lays out the label: where no break between words
     // or characters fits (a long path), a break between any two characters.
-    PangoLayout* pLayout = gtk_widget_create_pango_layout(pLabel->GetHandle(), strText.c_str());
+    PangoLayout* pLayout = gtk_widget_create_pango_layout(pLabel->GetHandle(), text.c_str());
     pango_layout_set_width(pLayout, nWidth * PANGO_SCALE);
     pango_layout_set_wrap(pLayout, PANGO_WRAP_WORD_CHAR);
     std::string wrapped;
     size_t nFrom = 0;
     for (GSList* pLine = pango_layout_get_lines_readonly(pLayout); pLine; pLine = pLine->next) {
         const auto nStart = static_cast<size_t>(static_cast<PangoLayoutLine*>(pLine->data)->start_index);
-        if (nStart == 0 || strText[nStart - 1] == '\n')
+        if (nStart == 0 || text[nStart - 1] == '\n')
             continue;
-        wrapped.append(strText, nFrom, nStart - nFrom);
+        wrapped.append(text, nFrom, nStart - nFrom);
         // The space at a break between words would only widen the line.
         while (!wrapped.empty() && wrapped.back() == ' ')
             wrapped.pop_back();
@@ -124,7 +128,7 @@ wxString CMessageDlg::WrapToWidth(wxWindow* pLabel, const std::string& strText, 
         nFrom = nStart;
     }
     g_object_unref(pLayout);
-    wrapped.append(strText, nFrom, std::string::npos);
+    wrapped.append(text, nFrom, std::string::npos);
     return wxString::FromUTF8(wrapped);
 }
 

@@ -9,10 +9,10 @@
 
 #include <wx/dialog.h>
 
-class wxStaticText;
-
 #include <string>
 #include <vector>
+
+class wxStaticText;
 
 class CMessageDlg : public wxDialog {
 public:

@@ -174,13 +174,25 @@ TEST(MessageBoxOnScreen, EveryRowOfTheTextAndEveryButtonIsOnTheScreen)
     }
 }
 
-// A short box is as it was written: one row as wide as its text.
-TEST(MessageBoxOnScreen, AShortTextStaysOnOneRow)
+// A short text shows as it was written, on one row; a name of a file in another encoding shows
+// with the rest of the text around it.
+TEST(MessageBoxOnScreen, AShortTextShowsAsWritten)
 {
+    const struct {
+        const char* written;
+        const char* shown;
+    } kTexts[] = {
+        {"データベース /home/yamada-taro/ZembraxJ.mdb を保存しました。",
+         "データベース /home/yamada-taro/ZembraxJ.mdb を保存しました。"},
+        {"ファイル /home/yamada-taro/\x93\xfa\x8co.csv を読めません。",
+         "ファイル /home/yamada-taro/\uFFFD\uFFFD\uFFFDo.csv を読めません。"},
+    };
     CWxUserServices services;
-    std::string shown;
-    LookAtTheBox([&](CMessageDlg& dlg) { shown = LabelUnder(&dlg)->GetLabelText().utf8_string(); },
-                 std::chrono::steady_clock::now());
-    services.MessageBox("データベース /home/yamada-taro/ZembraxJ.mdb を保存しました。", "Zembrax", MB_OK);
-    EXPECT_EQ(shown, "データベース /home/yamada-taro/ZembraxJ.mdb を保存しました。");
+    for (const auto& t : kTexts) {
+        std::string shown;
+        LookAtTheBox([&](CMessageDlg& dlg) { shown = LabelUnder(&dlg)->GetLabelText().utf8_string(); },
+                     std::chrono::steady_clock::now());
+        services.MessageBox(t.written, "Zembrax", MB_OK);
+        EXPECT_EQ(shown, t.shown);
+    }
 }
