@@ -67,9 +67,14 @@ void CScreenMetrics::WatchScreen()
     g_signal_connect(pScreen, "size-changed", G_CALLBACK(forget), nullptr);
     g_signal_connect(pScreen, "monitors-changed", G_CALLBACK(forget), nullptr);
     // The window manager sets the work areas as properties of the root window: the program
-    // hears of their changes once it asks for them.
-    GdkWindow* pRoot = gdk_screen_get_root_window(pScreen);
-    gdk_window_set_events(pRoot, GdkEventMask(gdk_window_get_events(pRoot) | GDK_PROPERTY_CHANGE_MASK));
+    // hears of their changes once it asks for them. The events the toolkit chose on the root
+    // window stay chosen (asked through the toolkit, they would replace the toolkit's own, and
+    // a menu opened from a timer's handler then never closed).
+    Display* pXDisplay = gdk_x11_display_get_xdisplay(pDisplay);
+    const Window root = gdk_x11_get_default_root_xwindow();
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(pXDisplay, root, &attributes);
+    XSelectInput(pXDisplay, root, attributes.your_event_mask | PropertyChangeMask);
     gdk_window_add_filter(
         nullptr,
         +[](GdkXEvent* pXEvent, GdkEvent*, gpointer pData) {
