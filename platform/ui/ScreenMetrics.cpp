@@ -68,8 +68,8 @@ void CScreenMetrics::WatchScreen()
     g_signal_connect(pScreen, "monitors-changed", G_CALLBACK(forget), nullptr);
     // The window manager sets the work areas as properties of the root window: the program
     // hears of their changes once it asks for them. The events the toolkit chose on the root
-    // window stay chosen (asked through the toolkit, they would replace the toolkit's own, and
-    // a menu opened from a timer's handler then never closed).
+    // window stay chosen: asked for through the toolkit, they took the place of the toolkit's
+    // own, and a chart's context menu no longer closed.
     Display* pXDisplay = gdk_x11_display_get_xdisplay(pDisplay);
     const Window root = gdk_x11_get_default_root_xwindow();
     XWindowAttributes attributes{};
