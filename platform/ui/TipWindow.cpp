@@ -61,10 +61,9 @@ int CTipWindow::LineWidth(const wxString& line)
 
 wxPoint CTipWindow::PlaceBeside(const wxPoint& ptPointer, const wxPoint& offset, const wxSize& size)
 {
-    if (!IsShown() || !m_rcArea.Contains(ptPointer))
-        m_rcArea = CScreenMetrics::WorkAreaAt(ptPointer);
+    const wxRect rcArea = CScreenMetrics::WorkAreaAt(ptPointer);
     const SScreenRect rc = CPopupPlacement::BesidePointer(ptPointer.x, ptPointer.y, size.x, size.y, offset.x, offset.y,
-                                                          {m_rcArea.x, m_rcArea.y, m_rcArea.width, m_rcArea.height});
+                                                          {rcArea.x, rcArea.y, rcArea.width, rcArea.height});
     return {rc.x, rc.y};
 }
 

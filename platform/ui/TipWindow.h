@@ -35,7 +35,8 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     int LineHeight();
-    // Where a tip of the size stands for the pointer.
+    // Where a tip of the size stands for the pointer, inside the work area of the pointer's
+    // monitor as it is now.
     wxPoint PlaceBeside(const wxPoint& ptPointer, const wxPoint& offset, const wxSize& size);
     // Draws line n over a cleared row.
     void DrawLine(wxDC& dc, size_t nLine);
@@ -43,7 +44,4 @@ private:
     std::vector<wxString> m_lines;
     int m_nLineHeight = 0;
     std::unordered_map<wxUniChar::value_type, int> m_advances;
-    // The work area the shown tip keeps inside, asked of the toolkit when the tip shows and when
-    // the pointer leaves it (for another monitor).
-    wxRect m_rcArea;
 };

@@ -7,15 +7,13 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EntryCombo.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "support/BottomPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <functional>
 #include <string>
@@ -36,43 +34,6 @@ bool WaitFor(Pred pred)
     }
     return pred();
 }
-
-// A panel of another program along the screen's bottom edge, which the window manager keeps
-// out of the work area (a dock with its strut), made through an X connection of its own.
-class CBottomPanel {
-public:
-    CBottomPanel()
-    {
-        m_pDisplay = XOpenDisplay(nullptr);
-        if (!m_pDisplay)
-            return;
-        const int nScreen = DefaultScreen(m_pDisplay);
-        const int nWidth = DisplayWidth(m_pDisplay, nScreen), nHeight = DisplayHeight(m_pDisplay, nScreen);
-        m_window = XCreateSimpleWindow(m_pDisplay, RootWindow(m_pDisplay, nScreen), 0, nHeight - kPanelHeight,
-                                       unsigned(nWidth), kPanelHeight, 0, 0, 0x406080);
-        const Atom dock = XInternAtom(m_pDisplay, "_NET_WM_WINDOW_TYPE_DOCK", False);
-        XChangeProperty(m_pDisplay, m_window, XInternAtom(m_pDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
-        const long strut[12] = {0, 0, 0, kPanelHeight, 0, 0, 0, 0, 0, 0, 0, nWidth - 1};
-        XChangeProperty(m_pDisplay, m_window, XInternAtom(m_pDisplay, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL,
-                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
-        XChangeProperty(m_pDisplay, m_window, XInternAtom(m_pDisplay, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
-        XMapRaised(m_pDisplay, m_window);
-        XSync(m_pDisplay, False);
-    }
-    ~CBottomPanel()
-    {
-        if (!m_pDisplay)
-            return;
-        XDestroyWindow(m_pDisplay, m_window);
-        XCloseDisplay(m_pDisplay);
-    }
-
-private:
-    Display* m_pDisplay = nullptr;
-    Window m_window = 0;
-};
 
 struct SDropDown {
     const char* what;
@@ -106,7 +67,7 @@ wxComboCtrl* EntryCombo(wxWindow* pPanel)
 TEST(DropDownComboTest, ADropDownOpenedAboveAPanelStaysInTheWorkArea)
 {
     const wxSize screen = ServerScreenSize();
-    CBottomPanel panel;
+    zbtest::CBottomPanel panel(kPanelHeight);
     const int nWorkBottom = screen.y - kPanelHeight;
     ASSERT_TRUE(WaitFor([&] { return CScreenMetrics::WorkAreaAt(wxPoint(10, 10)).GetBottom() + 1 == nWorkBottom; }))
         << "the window manager kept no room for the panel";
