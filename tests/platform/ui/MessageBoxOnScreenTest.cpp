@@ -150,8 +150,7 @@ TEST(MessageBoxOnScreen, EveryRowOfTheTextAndEveryButtonIsOnTheScreen)
 {
     const SBox kBoxes[] = {
         {"the damaged main database's question, under a long home folder",
-         CMainDbRecovery::QuestionText(kHome + "ZembraxJ.mdb", "2 ページ目の索引が壊れています",
-                                       kHome + "ZembraxJ.mdb.damaged-20261218-030716"),
+         CMainDbRecovery::QuestionText(kHome + "ZembraxJ.mdb", kHome + "ZembraxJ.mdb.damaged-20261218-030716"),
          {"終了する", "読み取れる内容で続ける"}, false},
         {"a list taller than the screen", LongList(), {"OK"}, true},
     };
