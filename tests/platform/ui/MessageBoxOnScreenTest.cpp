@@ -104,8 +104,15 @@ void LookAtTheBox(std::function<void(CMessageDlg&)> look, std::chrono::steady_cl
 
 std::string Text(const wxRect& rc)
 {
-    return "(" + std::to_string(rc.x) + ", " + std::to_string(rc.y) + ") " + std::to_string(rc.width) + "x" +
-           std::to_string(rc.height);
+    std::string text = "(";
+    text += std::to_string(rc.x);
+    text += ", ";
+    text += std::to_string(rc.y);
+    text += ") ";
+    text += std::to_string(rc.width);
+    text += "x";
+    text += std::to_string(rc.height);
+    return text;
 }
 
 // Where the window lies on the screen, from the box's place as the X server has it.
