@@ -5,6 +5,7 @@
 // on the screen, and a second start is told that the first is still checking. Once the check has
 // ended, that window is gone and the main window shows; a start then meets the text of a running
 // copy.
+#include "app/StartLog.h"
 #include "app/MainFrame.h"
 #include "app/StartCheckWindow.h"
 #include "app/ZembraxApp.h"
@@ -42,27 +43,14 @@ namespace {
 constexpr int kTrades = 20000;
 constexpr int kMemos = 5000;
 
-std::string g_strLog;   // what the starts did, a line each
+using zbtest::g_strLog;
+using zbtest::Log;
+using zbtest::Logged;
+using zbtest::ReadLog;
 // The first start says through the first pipe that its check stands at its beginning, and goes
 // on once the second one's writing end is closed; it ends once the third one's is.
 int g_stopped[2] = {-1, -1}, g_goOn[2] = {-1, -1}, g_end[2] = {-1, -1};
 bool g_bHeld = false;   // this process is the first start
-
-void Log(const std::string& strLine)
-{
-    std::ofstream(g_strLog, std::ios::app) << strLine << "\n";
-}
-
-std::string ReadLog()
-{
-    std::ifstream in(g_strLog);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Logged(const std::string& strText)
-{
-    return ReadLog().find(strText) != std::string::npos;
-}
 
 // Waits until the log holds the text; false when it does not within the tests' wait for a state.
 bool WaitForLog(const std::string& strText)

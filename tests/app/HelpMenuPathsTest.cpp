@@ -3,6 +3,7 @@
 // window or of a chart window to a command. The pages' text runs on across their source lines:
 // a line break inside Japanese text would show as a space. Every menu of the program reaches
 // each of its items by a key of its own.
+#include "support/PumpUntil.h"
 #include "board/BordWindow.h"
 #include "board/ZembraxView.h"
 #include "board/lists/ListMenu.h"
@@ -157,18 +158,7 @@ public:
     std::vector<int> m_ids;
 };
 
-// Lets events run until `done` holds, at most the state wait; whether it held.
-template <typename Done>
-bool PumpUntil(Done done)
-{
-    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
-        if (done())
-            return true;
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return done();
-}
+using zbtest::PumpUntil;
 
 // Closes the open menus one level at a time, each Escape once the level before has gone.
 void CloseMenus()

@@ -8,6 +8,7 @@
 // alone. Once the import goes on, every file holds it; once it is killed instead, the next start
 // (here, or on this machine after a restart) takes it back from every file. Each start runs the
 // program's own application object in a process of its own.
+#include "app/StartLog.h"
 #include "StartedTestApp.h"
 #include "app/model/ZembraxAppCore.h"
 #include "board/StockFixture.h"
@@ -44,7 +45,10 @@ namespace {
 constexpr int kFiles = 19;
 constexpr int kOldDays = 20, kNewDays = 10;
 
-std::string g_strLog;            // what the starts did, a line each
+using zbtest::g_strLog;
+using zbtest::Log;
+using zbtest::Logged;
+using zbtest::ReadLog;
 std::string g_strCsv;            // the file the import takes
 int g_nStopAfter = 0;            // the importing start stops itself after this many file commits
 bool g_bImportAndDelete = false; // the start imports the CSV file, then deletes bars of every file
@@ -59,22 +63,6 @@ std::atomic<int> g_nCommits{0};
 // The importing start says through the first pipe that it stands; it goes on once the second
 // one's writing end is closed.
 int g_stopped[2] = {-1, -1}, g_goOn[2] = {-1, -1};
-
-void Log(const std::string& strLine)
-{
-    std::ofstream(g_strLog, std::ios::app) << strLine << "\n";
-}
-
-std::string ReadLog()
-{
-    std::ifstream in(g_strLog);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Logged(const std::string& strText)
-{
-    return ReadLog().find(strText) != std::string::npos;
-}
 
 // The stock of history file n.
 std::string CodeOf(int n)

@@ -3,6 +3,7 @@
 // through the X server, closes it.
 #pragma once
 
+#include "support/PumpUntil.h"
 #include "board/XDisplay.h"
 #include "support/StateWait.h"
 
@@ -26,19 +27,6 @@ inline wxComboCtrl* PickerCombo(wxWindow* pPicker)
         if (auto* pCombo = dynamic_cast<wxComboCtrl*>(pChild))
             return pCombo;
     return nullptr;
-}
-
-// Lets events run until `done` holds, at most the state wait; whether it held.
-template <typename Done>
-bool PumpUntil(Done done)
-{
-    for (const auto start = std::chrono::steady_clock::now(); zbtest::WithinStateWait(start);) {
-        if (done())
-            return true;
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return done();
 }
 
 inline bool XInput(const std::string& strArgs) { return std::system(("xdotool " + strArgs).c_str()) == 0; }
