@@ -2,14 +2,18 @@
 
 #include "app/model/ZembraxAppCore.h"
 #include "db/MainDbExchange.h"
+#include "db/MainDbUpgrade.h"
 
 #include "platform/DateTime.h"
 #include "platform/DbException.h"
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetStatement.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -28,10 +32,17 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Where a database's logs are made: beside the file itself, which a link names elsewhere.
+std::string LogsFolderPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 // The logs of a database that a look at it made where there were none.
 class CNewLogs {
 public:
-    explicit CNewLogs(std::string path) : m_strPath(std::move(path))
+    explicit CNewLogs(const std::string& path) : m_strPath(LogsFolderPath(path))
     {
         for (size_t i = 0; i < std::size(kLogs); ++i)
             m_bHad[i] = Exists(m_strPath + kLogs[i]);
@@ -174,16 +185,15 @@ std::string CMainDbRecovery::QuestionText(const std::string& path, const std::st
            path + " に置いてから起動してください。";
 }
 
-std::string CMainDbRecovery::ResultText(const std::string& path, const std::vector<SJetSalvagedTable>& tables,
-                                        const std::string& aside)
+std::string CMainDbRecovery::ResultText(const std::string& path, const SJetSalvage& kept, const std::string& aside)
 {
-    const std::string kept = "壊れたファイルは " + aside + " として残してあります。";
-    if (tables.empty())
+    const std::string keptAside = "壊れたファイルは " + aside + " として残してあります。";
+    if (kept.m_arrTables.empty())
         return "データベース " + path + " からは何も読み取れませんでした（表の一覧が読めません）。\n"
-               "新しい空のデータベースで起動します。" + kept +
+               "新しい空のデータベースで起動します。" + keptAside +
                "\nバックアップのコピーがあれば、Zembraxを終了してから、それを " + path + " に置いてください。";
     std::string lost;
-    for (const SJetSalvagedTable& t : tables) {
+    for (const SJetSalvagedTable& t : kept.m_arrTables) {
         if (t.m_bComplete)
             continue;
         lost += "  " + TableLabel(t.m_strName) +
@@ -191,15 +201,37 @@ std::string CMainDbRecovery::ResultText(const std::string& path, const std::vect
                 (t.m_nRescued ? "（うち " + std::to_string(t.m_nRescued) +
                                     " 行は、表からたどれなくなったページから拾いました。全部とは限りません）"
                               : "") +
-                "\n";
+                (t.m_nBroken ? "。中身の壊れた " + std::to_string(t.m_nBroken) + " 行は移していません" : "") + "\n";
     }
+    if (kept.m_nUnplaced)
+        lost += "  どの表の行か決められなかった " + std::to_string(kept.m_nUnplaced) + " 行は移していません\n";
     if (lost.empty())
-        return "データベース " + path + " の表はすべて読み取れました。内容を新しいデータベースに移して起動します。\n" + kept;
+        return "データベース " + path + " の表はすべて読み取れました。内容を新しいデータベースに移して起動します。\n" + keptAside;
     const bool stocksLost = lost.find(TableLabel("code")) != std::string::npos;
-    return "データベース " + path + " から読み取れたデータを新しいデータベースに移して起動します。\n"
-           "ほかの表はすべて読み取れました。次の表には読み取れないところがありました:\n" + lost + kept +
-           "\n読み取れなかったデータはバックアップのコピーから戻せます。" +
+    const std::string head =
+        kept.m_bSchemaRead ? "ほかの表はすべて読み取れました。次の表には読み取れないところがありました:\n"
+                           : "表の一覧が読めなかったため、表はZembraxの表の形で作り、読み取れたページの行を形の合う表に移しました:\n";
+    return "データベース " + path + " から読み取れたデータを新しいデータベースに移して起動します。\n" + head + lost +
+           keptAside + "\n読み取れなかったデータはバックアップのコピーから戻せます。" +
            (stocksLost ? "銘柄名リストはデータ収集で作り直せます。" : "");
+}
+
+std::vector<SJetSchemaEntry> CMainDbRecovery::OwnSchema(CZembraxAppCore& app)
+{
+    std::vector<SJetSchemaEntry> schema;
+    try {
+        CDaoDatabase db;
+        db.Create(":memory:");
+        if (!CMainDbUpgrade(app).Run(db))
+            return schema;
+        CJetStatement st = db.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                      "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+        while (st.Step())
+            schema.push_back({st.GetText(0), st.GetText(1), st.GetText(2), st.GetText(3)});
+    } catch (const CDaoException& e) {
+        app.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "");
+    }
+    return schema;
 }
 
 bool CMainDbRecovery::Offer(const std::string& damage)
@@ -218,9 +250,9 @@ bool CMainDbRecovery::Salvage()
     CMainDbExchange exchange(m_strPath);
     exchange.RemoveFresh();
     const CNewLogs logs(m_strPath); // reading the damaged file may make them
-    std::vector<SJetSalvagedTable> tables;
+    SJetSalvage kept;
     try {
-        tables = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh());
+        kept = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh(), OwnSchema(m_app));
     } catch (const CDaoException& e) {
         exchange.RemoveFresh();
         const std::string folder = UnwritableFolder(exchange.Fresh());
@@ -242,7 +274,7 @@ bool CMainDbRecovery::Salvage()
              true);
         return false;
     }
-    Tell(ResultText(m_strPath, tables, m_strAside), false);
+    Tell(ResultText(m_strPath, kept, m_strAside), false);
     return true;
 }
 

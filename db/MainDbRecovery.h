@@ -34,8 +34,11 @@ public:
 
     // The texts (exposed for the tests).
     static std::string QuestionText(const std::string& path, const std::string& aside);
-    static std::string ResultText(const std::string& path, const std::vector<SJetSalvagedTable>& tables,
-                                  const std::string& aside);
+    static std::string ResultText(const std::string& path, const SJetSalvage& kept, const std::string& aside);
+
+    // The program's own schema of the main database: the tables, indexes and views a new one is
+    // made with at the start, as SQLite keeps them.
+    static std::vector<SJetSchemaEntry> OwnSchema(CZembraxAppCore& app);
 
 private:
     bool Salvage();

@@ -17,6 +17,8 @@ public:
 
     // True when every step succeeded; false after the failing step's report.
     bool Run(const std::string& path);
+    // The same on an open database (the program's own layout made in a database in memory).
+    bool Run(CDaoDatabase& db) { return RunSteps(db); }
 
     // Called inside each step's transaction right before it commits, with the step number
     // (0, the base tables, to 19); tests throw from it to interrupt a step.

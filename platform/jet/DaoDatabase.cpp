@@ -23,7 +23,6 @@
 using namespace zb::jet;
 
 namespace {
-std::string ImmutableUri(const std::string& path);
 bool FileExists(const std::string& path, int* err = nullptr);
 void RefusePlantedLinks(const std::string& path);
 bool IsRegularFile(const std::string& path);
@@ -40,6 +39,21 @@ std::string QuoteName(std::string_view name)
     }
     out += '"';
     return out;
+}
+
+std::string ImmutableUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            uri += buf;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 int ConfigureEngine()
@@ -105,22 +119,6 @@ bool DropUnflushedCommit(sqlite3* db, int rc)
 } // namespace zb::jet
 
 namespace {
-
-// "file:<path>?immutable=1" with every byte of the path that a URI reserves percent-encoded.
-std::string ImmutableUri(const std::string& path)
-{
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::strchr("/-._~", c)) {
-            uri += static_cast<char>(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            uri += buf;
-        }
-    }
-    return uri + "?immutable=1";
-}
 
 // A database is written in place, so a link that another account planted on its way (the file
 // or one of its folders, in a sticky world-writable folder) would make the program write where

@@ -173,6 +173,9 @@ std::string EngineLogProblem();
 // SQLite's result code, and `*db` must be closed even when the open failed.
 // A read-only open of a file in a folder that cannot be written reads it as immutable.
 int OpenConnection(const std::string& path, int flags, sqlite3** db);
+// "file:<path>?immutable=1" with every byte of the path that a URI reserves percent-encoded: a
+// file opened by it is only read, and nothing is made beside it (no log, no index of one).
+std::string ImmutableUri(const std::string& path);
 // True when files can be made in the file's folder (the journals of a database).
 bool CanWriteBeside(const std::string& path);
 // True when the file and its folder can be written.

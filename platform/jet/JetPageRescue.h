@@ -1,65 +1,99 @@
-// Rows of a damaged table that its own tree no longer reaches: a lost root page, or an inner
-// page that leads to them. Their leaf pages are often whole. The engine reads such a page when
-// the schema names it as a table's root, so a scratch copy of the damaged file gets a table
-// entry for each of those pages, and the rows are read from there through the engine.
+// Rows of a damaged database file that no tree of its schema reaches any more: a lost root or
+// inner page, a lost schema, a page size field that makes no sense. Their leaf pages are often
+// whole. The file is read a page at a time (never whole, never copied) and each table leaf
+// page that no whole tree claims is decoded after the file format: its cells, their records and
+// their overflow chains. A page goes to the one table whose layout fits every row on it.
 //
-//   CJetPageRescue rescue(damaged, scratch);
-//   rescue.Find(src, {{"code", columns}}, wholeTables);  // the leaf pages no whole tree holds
-//   rescue.Read(0, "rowid, \"name\"", [&](sqlite3_stmt* row) { ... });
+//   CJetPageRescue rescue(damaged);
+//   if (rescue.Open()) {
+//       rescue.Claim(page);                       // pages of trees that read whole
+//       rescue.Scan(layouts, sink);               // the rows of every other table leaf page
+//   }
 //
-// A page is given to the damaged table whose column count fits the first row on it, and only
-// when one table fits. Pages in the free list or in a tree that reads whole are never used.
+// A row whose overflow chain is broken (a page out of the file, one met twice, a chain of the
+// wrong length) or whose text is not valid UTF-8 is not handed on as a row: it is told as a
+// broken row of its page's table. Pages of the free list are never used.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 class CJetPageRescue {
 public:
-    struct SLostTable {
+    // One column of a table as the engine keeps it: its type affinity ('T' text, 'I' integer,
+    // 'R' real, 'N' numeric, 'B' none) and whether it stands for the rowid or refuses null.
+    struct SColumn {
+        char m_cAffinity = 'B';
+        bool m_bNotNull = false;
+        bool m_bRowid = false;
+    };
+    struct SLayout {
         std::string m_strName;
-        std::vector<std::string> m_arrColumns;
+        std::vector<SColumn> m_arrColumns;
+    };
+    // One value of a record.
+    struct SValue {
+        enum EType { Null, Integer, Real, Text, Blob } m_eType = Null;
+        int64_t m_nInt = 0;
+        double m_dReal = 0;
+        std::string m_strBytes; // text (UTF-8) or blob
+    };
+    struct SRow {
+        int64_t m_nRowid = 0;
+        std::vector<SValue> m_arrValues;
+        bool m_bBroken = false; // its overflow chain or its text cannot be trusted
+    };
+    // Where the rows go. `present` tells whether the table already holds `count` rows with
+    // rowids from `first` to `last`: a page whose rows it all holds is passed over.
+    struct SSink {
+        std::function<bool(size_t table, int64_t first, int64_t last, int64_t count)> present;
+        std::function<bool(size_t table, int64_t rowid)> holds;      // the rowid is the table's already
+        std::function<void(size_t table, const SRow& row)> row;      // a whole row of the table
+        std::function<void(size_t table, int64_t rowid)> broken;     // a row of the table that is not whole
+        std::function<void(int64_t rows)> unplaced;                  // rows of a page no table fits alone
+        std::function<void(uint32_t page, uint32_t pages)> progress; // now and then
     };
 
-    // `source` is only read; `scratch` names the copy (removed again by the destructor).
-    CJetPageRescue(std::string source, std::string scratch);
+    explicit CJetPageRescue(std::string path);
     ~CJetPageRescue();
     CJetPageRescue(const CJetPageRescue&) = delete;
     CJetPageRescue& operator=(const CJetPageRescue&) = delete;
 
-    // Finds the leaf pages of the `lost` tables (by their index); `whole` names every table
-    // and index of `src` that reads to its end. False when nothing can be rescued.
-    bool Find(sqlite3* src, const std::vector<SLostTable>& lost, const std::vector<std::string>& whole);
+    // Opens the file and reads its header: the page size (worked out from the pages where the
+    // header's makes no sense), the free list. False when the file cannot be read as pages.
+    bool Open();
+    uint32_t PageSize() const { return m_nPageSize; }
+    uint32_t PageCount() const { return m_nPageCount; }
 
-    // Steps `row` through every row of the pages found for lost table `table`, with the result
-    // columns `columns` (the rowid and the table's column names). A column that stands for the
-    // rowid reads as null there: the page keeps its value as the rowid. False when the scratch
-    // copy could not be made.
-    bool Read(size_t table, const std::string& columns, const std::function<void(sqlite3_stmt* row)>& row);
+    // The page belongs to a tree that reads whole (or to the free list): it is never scanned.
+    void Claim(uint32_t page);
+
+    // Decodes every table leaf page not claimed and hands its rows to `sink` under the index
+    // of the one layout that fits them all (see Fits).
+    void Scan(const std::vector<SLayout>& layouts, const SSink& sink);
+
+    // The record of `row` can be a row of a table of `layout`: no more values than columns,
+    // each of a storage class the column's affinity keeps, null where the rowid stands in and
+    // nowhere a column refuses it.
+    static bool Fits(const SLayout& layout, const SRow& row);
+    // The bytes are valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF).
+    static bool ValidText(const char* text, size_t size);
 
 private:
-    struct SLeaf {
-        uint32_t m_nPage;
-        size_t m_nTable;
-    };
-    bool ReadFile();
-    std::set<uint32_t> ClaimedPages(sqlite3* src, const std::vector<std::string>& whole) const;
-    std::set<uint32_t> FreePages() const;
-    int FirstRowColumns(uint32_t page) const;
-    bool MakeScratch();
+    bool ReadPage(uint32_t page, std::vector<unsigned char>& into) const;
+    uint32_t GuessPageSize() const;
+    void ClaimFreeList(uint32_t trunk);
+    bool ReadCell(const std::vector<unsigned char>& page, uint32_t offset, SRow& row) const;
+    bool ReadOverflow(uint32_t first, size_t bytes, std::string& payload) const;
+    void ScanPage(const std::vector<unsigned char>& bytes, const std::vector<SLayout>& layouts, const SSink& sink);
+    size_t Owner(const std::vector<SRow>& rows, const std::vector<SLayout>& layouts, const SSink& sink) const;
 
-    std::string m_strSource;
-    std::string m_strScratch;
-    std::vector<unsigned char> m_arrFile;
+    std::string m_strPath;
+    int m_fd = -1;
     uint32_t m_nPageSize = 0;
-    std::vector<SLostTable> m_arrLost;
-    std::vector<SLeaf> m_arrLeaves;
-    bool m_bScratchMade = false;
-    bool m_bScratchFailed = false;
+    uint32_t m_nUsable = 0;
+    uint32_t m_nPageCount = 0;
+    std::vector<bool> m_arrClaimed; // by page number
 };

@@ -456,6 +456,23 @@ protected:
         EXPECT_TRUE(FilesStartingWith(m_dir.Path(), "~ZembraxJ").empty());
     }
 
+    // Right after a kill, before any start: the main name holds the damaged file (whose dated
+    // name, where made, is a second link to it) or the whole new one; never nothing.
+    void ExpectMainNameHeldAfterKill()
+    {
+        const std::string path = m_app->m_strMdbPath;
+        ASSERT_TRUE(fs::exists(path)) << "the main name holds no file";
+        if (Bytes(path) == m_damaged) {
+            for (const std::string& aside : FilesStartingWith(m_dir.Path(), "ZembraxJ.mdb.damaged-"))
+                EXPECT_TRUE(fs::equivalent(aside, path)) << aside;
+            return;
+        }
+        CDaoDatabase fresh;
+        fresh.Open(path, false, true);
+        EXPECT_EQ(fresh.QueryValue("PRAGMA quick_check").AsString(), "ok");
+        EXPECT_EQ(fresh.QueryValue("SELECT count(*) FROM memo").AsInt64(), m_rows.at("memo"));
+    }
+
     std::string m_damaged;
     std::string m_folder;
     long long m_lost = 0;
@@ -476,6 +493,7 @@ TEST_F(MainDbRecoveryKill, AKillAtAnyStepOfTheSalvageLosesNothing)
         fs::create_directory(m_dir.Path());
         std::ofstream(m_app->m_strMdbPath, std::ios::binary) << original;
         ASSERT_LT(SalvageKilledAt(kill), 0);
+        ExpectMainNameHeldAfterKill();
         ExpectWholeAfterNextStart();
         if (HasFailure())
             break;
