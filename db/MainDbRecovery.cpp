@@ -3,6 +3,7 @@
 #include "app/model/ZembraxAppCore.h"
 #include "db/MainDbExchange.h"
 #include "db/MainDbUpgrade.h"
+#include "db/StartCheck.h"
 
 #include "platform/DateTime.h"
 #include "platform/DbException.h"
@@ -251,8 +252,13 @@ bool CMainDbRecovery::Salvage()
     exchange.RemoveFresh();
     const CNewLogs logs(m_strPath); // reading the damaged file may make them
     SJetSalvage kept;
+    const std::vector<SJetSchemaEntry> own = OwnSchema(m_app);
     try {
-        kept = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh(), OwnSchema(m_app));
+        // A salvage reads the whole file, as the check does: one that lasts is shown the same way.
+        CStartCheck(m_app).Run([&] {
+            kept = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh(), own);
+            return std::string();
+        });
     } catch (const CDaoException& e) {
         exchange.RemoveFresh();
         const std::string folder = UnwritableFolder(exchange.Fresh());

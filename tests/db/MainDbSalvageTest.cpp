@@ -5,8 +5,16 @@
 // damaged file's schema text never runs: it is read, never obeyed.
 #include "MainDbFixture.h"
 
+#include "app/model/StartCheckView.h"
+#include "db/hist/HistStep.h"
+#include "support/StateWait.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -26,6 +34,47 @@ void Overwrite(const std::string& path, long long at, const std::string& bytes)
     f.seekp(at);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Counts what it is asked to show; the salvage can wait until it has been shown and moved.
+class CCountingView : public IStartCheckView {
+public:
+    void ShowChecking(const std::string&) override { Note([this] { ++m_nShown; }); }
+    void Pump() override { Note([this] { ++m_nPumps; }); }
+    void EndChecking() override { Note([this] { ++m_nEnds; }); }
+    // Waits until the view has been shown once more than `shown` times and moved since.
+    bool WaitUntilShownAfter(int shown, int pumps)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(zbtest::kStateWaitMs),
+                                  [&] { return m_nShown > shown && m_nPumps > pumps; });
+    }
+    int Shown()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nShown;
+    }
+    int Pumps()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nPumps;
+    }
+    int Ends()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nEnds;
+    }
+
+private:
+    void Note(const std::function<void()>& change)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_nShown = 0, m_nPumps = 0, m_nEnds = 0;
+};
 
 class MainDbSalvage : public MainDbFixture {
 protected:
@@ -148,10 +197,11 @@ protected:
     }
 
     // The start, answered "go on"; the box that tells what was kept.
-    std::string SalvageAtStart()
+    std::string SalvageAtStart(IStartCheckView* view = nullptr)
     {
         m_db.Close();
         m_app = std::make_unique<CZembraxAppCore>();
+        m_app->m_pStartCheckView = view;
         SetAppCore(m_app.get());
         m_ui.Clear();
         m_ui.QueueAnswer(kGoOn);
@@ -334,4 +384,29 @@ TEST_F(MainDbSalvage, ALinkedMainDatabaseGetsNothingBesideItsTarget)
     EXPECT_EQ(Rows("code"), m_rows.at("code"));
     for (const char* log : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(fs::exists(target + log)) << log;
+}
+
+// A salvage that lasts (here held until it is seen) is shown in the start's window while it
+// runs on a thread of its own, and the window is gone before the box that tells what was kept.
+TEST_F(MainDbSalvage, ASalvageThatLastsIsShownWhileItRuns)
+{
+    MakeFilledDatabase();
+    const long long trades = Pages("history", "leaf")[Pages("history", "leaf").size() / 2];
+    m_db.Close();
+    OverwritePage(trades);
+    CCountingView view;
+    int steps = 0;
+    bool seen = false;
+    SetHistStepHook([&](const std::string& step) {
+        // The check first, then the salvage.
+        if (step == "check:start" && ++steps == 2)
+            seen = view.WaitUntilShownAfter(view.Shown(), view.Pumps());
+    });
+    const std::string box = SalvageAtStart(&view);
+    SetHistStepHook(nullptr);
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(view.Ends(), view.Shown());
+    EXPECT_NE(box.find("  history"), std::string::npos) << box;
+    EXPECT_EQ(Rows("code"), m_rows.at("code"));
 }
