@@ -160,6 +160,7 @@ bool CMainDbExchange::FreshIsWhole() const
 
 void CMainDbExchange::RemoveFresh() const
 {
+    // ".pages": the scratch copy that earlier builds made of a damaged file, left by a kill.
     for (const std::string& file : {m_strFresh, m_strFresh + ".pages"})
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             ::unlink((file + suffix).c_str());
