@@ -55,6 +55,12 @@ bool CJetPageRescue::ValidText(const char* text, size_t size)
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + size;
     while (p < end) {
+        // Plain ASCII, eight bytes at a time.
+        uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         const unsigned char c = *p++;
         int more = 0;
         uint32_t code = 0;
