@@ -10,7 +10,6 @@ namespace {
 
 constexpr unsigned char kTableLeaf = 0x0D;
 constexpr size_t kFileHeader = 100;
-constexpr uint32_t kProgressEvery = 1024; // pages
 const char kMagic[] = "SQLite format 3";
 
 uint32_t Big16(const unsigned char* p) { return (static_cast<uint32_t>(p[0]) << 8) | p[1]; }
@@ -408,8 +407,6 @@ void CJetPageRescue::Scan(const std::vector<SLayout>& layouts, const SSink& sink
 {
     std::vector<unsigned char> bytes;
     for (uint32_t page = 2; page <= m_nPageCount; ++page) {
-        if (page % kProgressEvery == 0 && sink.progress)
-            sink.progress(page, m_nPageCount);
         if (m_arrClaimed[page] || !ReadPage(page, bytes) || bytes[0] != kTableLeaf)
             continue;
         ScanPage(bytes, layouts, sink);

@@ -53,7 +53,6 @@ public:
         std::function<void(size_t table, const SRow& row)> row;      // a whole row of the table
         std::function<void(size_t table, int64_t rowid)> broken;     // a row of the table that is not whole
         std::function<void(int64_t rows)> unplaced;                  // rows of a page no table fits alone
-        std::function<void(uint32_t page, uint32_t pages)> progress; // now and then
     };
 
     explicit CJetPageRescue(std::string path);

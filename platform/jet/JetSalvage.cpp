@@ -19,8 +19,6 @@ using zb::jet::QuoteName;
 
 namespace {
 
-constexpr int64_t kTickRows = 4096;
-
 // One statement of a raw connection, finalised on every path.
 class CRawStatement {
 public:
@@ -205,8 +203,7 @@ bool HasBrokenText(sqlite3_stmt* read)
 
 // Copies the rows a scan of `table` reads, each with its rowid (so that rows rescued later are
 // told from those already copied); true when it read them all and the new file took every one.
-bool CopyRows(sqlite3* src, CDaoDatabase& dst, SJetSalvagedTable& table, std::set<int64_t>& broken,
-              const std::function<void()>& tick)
+bool CopyRows(sqlite3* src, CDaoDatabase& dst, SJetSalvagedTable& table, std::set<int64_t>& broken)
 {
     const std::vector<std::string> made = TableColumns(dst.Handle(), table.m_strName);
     std::vector<std::string> columns;
@@ -236,8 +233,6 @@ bool CopyRows(sqlite3* src, CDaoDatabase& dst, SJetSalvagedTable& table, std::se
             ++table.m_nRows;
         else
             whole = false; // a row the table's own rules refuse: damaged content
-        if (tick && table.m_nRows % kTickRows == 0)
-            tick();
     }
     return whole && rc == SQLITE_DONE;
 }
@@ -353,7 +348,7 @@ public:
         return layouts;
     }
 
-    CJetPageRescue::SSink Sink(const std::function<void()>& tick)
+    CJetPageRescue::SSink Sink()
     {
         CJetPageRescue::SSink sink;
         sink.present = [this](size_t t, int64_t first, int64_t last, int64_t count) {
@@ -368,10 +363,6 @@ public:
                 ++Table(t).m_nBroken;
         };
         sink.unplaced = [this](int64_t rows) { m_kept.m_nUnplaced += rows; };
-        sink.progress = [tick](uint32_t, uint32_t) {
-            if (tick)
-                tick();
-        };
         return sink;
     }
 
@@ -514,7 +505,7 @@ void CJetSalvage::MakeIndexes(CDaoDatabase& dst, const std::vector<SJetSchemaEnt
 }
 
 void CJetSalvage::Rescue(sqlite3* src, const std::string& source, CDaoDatabase& dst, SJetSalvage& kept,
-                         std::vector<std::set<int64_t>>& broken, const std::function<void()>& tick)
+                         std::vector<std::set<int64_t>>& broken)
 {
     CRescuedRows rows(dst, kept, broken);
     const std::vector<CJetPageRescue::SLayout> layouts = rows.Layouts();
@@ -525,11 +516,11 @@ void CJetSalvage::Rescue(sqlite3* src, const std::string& source, CDaoDatabase& 
     // does not, no tree is whole.
     if (kept.m_bSchemaRead && !(src && ClaimWholeTrees(src, kept, rescue)))
         return;
-    rescue.Scan(layouts, rows.Sink(tick));
+    rescue.Scan(layouts, rows.Sink());
 }
 
 SJetSalvage CJetSalvage::CopyReadable(const std::string& source, const std::string& target,
-                                      const std::vector<SJetSchemaEntry>& own, const std::function<void()>& tick)
+                                      const std::vector<SJetSchemaEntry>& own)
 {
     const auto src = OpenSource(source);
     const std::vector<SJetSchemaEntry> schema = src ? ReadSchema(src.get()) : std::vector<SJetSchemaEntry>();
@@ -543,8 +534,8 @@ SJetSalvage CJetSalvage::CopyReadable(const std::string& source, const std::stri
         std::vector<std::set<int64_t>> broken(kept.m_arrTables.size());
         for (size_t i = 0; i < kept.m_arrTables.size(); ++i)
             if (kept.m_arrTables[i].m_bComplete)
-                kept.m_arrTables[i].m_bComplete = CopyRows(src.get(), dst, kept.m_arrTables[i], broken[i], tick);
-        Rescue(src.get(), source, dst, kept, broken, tick);
+                kept.m_arrTables[i].m_bComplete = CopyRows(src.get(), dst, kept.m_arrTables[i], broken[i]);
+        Rescue(src.get(), source, dst, kept, broken);
         MakeIndexes(dst, schema, own, kept);
         if (src)
             CopyCounters(src.get(), dst);

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,16 +47,15 @@ struct SJetSchemaEntry {
 
 class CJetSalvage {
 public:
-    // `target` must not exist. `own` is the program's own schema for the file. `tick` (may be
-    // empty) is called now and then while the copy runs. Throws CDaoException when the new file
-    // cannot be made or written; `target` is then removed.
+    // `target` must not exist. `own` is the program's own schema for the file. Throws
+    // CDaoException when the new file cannot be made or written; `target` is then removed.
     static SJetSalvage CopyReadable(const std::string& source, const std::string& target,
-                                    const std::vector<SJetSchemaEntry>& own, const std::function<void()>& tick = {});
+                                    const std::vector<SJetSchemaEntry>& own);
 
 private:
     // The schema's entries in their order (SQLite's own left out), empty when it cannot be read.
     static std::vector<SJetSchemaEntry> ReadSchema(sqlite3* src);
-    // Makes the tables of the new file; their entries in `made` (by table).
+    // Makes the tables of the new file, each named in `kept` (complete until a read says not).
     static void MakeTables(CDaoDatabase& dst, const std::vector<SJetSchemaEntry>& schema,
                            const std::vector<SJetSchemaEntry>& own, SJetSalvage& kept);
     // Makes the indexes and views over the copied rows.
@@ -65,5 +63,5 @@ private:
                             const std::vector<SJetSchemaEntry>& own, SJetSalvage& kept);
     // Adds to the incomplete tables the rows of their leaf pages that no tree reaches.
     static void Rescue(sqlite3* src, const std::string& source, CDaoDatabase& dst, SJetSalvage& kept,
-                       std::vector<std::set<int64_t>>& broken, const std::function<void()>& tick);
+                       std::vector<std::set<int64_t>>& broken);
 };
