@@ -7,12 +7,14 @@
 
 #include "app/model/StartCheckView.h"
 #include "db/hist/HistStep.h"
+#include "platform/jet/JetPageRescue.h"
 #include "support/StateWait.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -256,6 +258,20 @@ TEST_F(MainDbSalvage, EveryRowOnAWholePageIsKeptInItsTableOnEveryKindOfDamage)
              Overwrite(m_app->m_strMdbPath, 16, std::string("\x03\x00", 2));
              return std::set<long long>{};
          }, "表の一覧が読めなかったため", true},
+        {"ten pages overwritten with random bytes", [this] {
+             std::mt19937 random(97);
+             const long long pages = static_cast<long long>(fs::file_size(m_app->m_strMdbPath)) / m_nPageSize;
+             std::set<long long> hit;
+             while (hit.size() < 10)
+                 hit.insert(2 + static_cast<long long>(random() % static_cast<unsigned>(pages - 1)));
+             for (const long long p : hit) {
+                 std::string bytes(static_cast<size_t>(m_nPageSize), '\0');
+                 for (char& b : bytes)
+                     b = static_cast<char>(random());
+                 Overwrite(m_app->m_strMdbPath, (p - 1) * m_nPageSize, bytes);
+             }
+             return hit;
+         }, "", false}, // the pages hit may hold no row
         {"the last overflow page of a memo", [this] {
              // The last page of the first long memo's chain: the chain still ends, the text is
              // garbage.
@@ -409,4 +425,27 @@ TEST_F(MainDbSalvage, ASalvageThatLastsIsShownWhileItRuns)
     EXPECT_EQ(view.Ends(), view.Shown());
     EXPECT_NE(box.find("  history"), std::string::npos) << box;
     EXPECT_EQ(Rows("code"), m_rows.at("code"));
+}
+
+// The text check of the page rescue: valid UTF-8 only, as SQLite's own functions expect it.
+TEST(JetPageRescue, TextIsValidUtf8Only)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII longer than eight bytes", "abcdefghijklmnop", true},
+        {"Japanese", "銘柄メモ", true},
+        {"a four-byte character", "\xF0\x9F\x93\x88", true},
+        {"a lone continuation byte", "abc\xA5", false},
+        {"a character cut short", "abcdefgh\xE9\x8A", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a byte no character begins with", "\xFF", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CJetPageRescue::ValidText(c.bytes.data(), c.bytes.size()), c.valid) << c.what;
 }
