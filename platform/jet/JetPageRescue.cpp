@@ -197,16 +197,19 @@ bool CJetPageRescue::Open()
     unsigned char header[kFileHeader] = {};
     if (::pread(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
         return false;
-    const uint32_t field = Big16(header + 16);
-    const bool headerSound = std::memcmp(header, kMagic, sizeof kMagic) == 0 && ValidPageSize(field == 1 ? 65536 : field);
-    m_nPageSize = headerSound ? (field == 1 ? 65536 : field) : GuessPageSize();
+    // A header that is still there tells the reserved bytes and the free list even where its
+    // page size makes no sense; then the size is the one at which the pages read as pages.
+    const bool headerThere = std::memcmp(header, kMagic, sizeof kMagic) == 0;
+    const uint32_t field = Big16(header + 16) == 1 ? 65536 : Big16(header + 16);
+    m_nPageSize = headerThere && ValidPageSize(field) ? field : GuessPageSize();
     if (!m_nPageSize)
         return false;
-    m_nUsable = m_nPageSize - (headerSound ? header[20] : 0);
+    // SQLite leaves at least 480 bytes of a page usable.
+    m_nUsable = m_nPageSize - (headerThere && m_nPageSize - header[20] >= 480 ? header[20] : 0);
     m_nPageCount = static_cast<uint32_t>(std::min<off_t>(st.st_size / m_nPageSize, std::numeric_limits<uint32_t>::max() - 1));
     m_arrClaimed.assign(static_cast<size_t>(m_nPageCount) + 1, false);
     Claim(1); // the schema's root, which holds no row of a table
-    if (headerSound)
+    if (headerThere)
         ClaimFreeList(Big32(header + 32));
     return m_nPageCount >= 1;
 }
