@@ -63,8 +63,6 @@ public:
     // Opens the file and reads its header: the page size (worked out from the pages where the
     // header's makes no sense), the free list. False when the file cannot be read as pages.
     bool Open();
-    uint32_t PageSize() const { return m_nPageSize; }
-    uint32_t PageCount() const { return m_nPageCount; }
 
     // The page belongs to a tree that reads whole (or to the free list): it is never scanned.
     void Claim(uint32_t page);

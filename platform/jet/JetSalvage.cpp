@@ -298,7 +298,7 @@ char Affinity(std::string type)
     return 'N';
 }
 
-// The layout of `table` in the new file and its columns' names (the rowid's own left out).
+// The layout of `table` in the new file; its columns' names in `stored`.
 CJetPageRescue::SLayout Layout(sqlite3* db, const std::string& table, std::vector<std::string>& stored)
 {
     CJetPageRescue::SLayout layout{table, {}};
