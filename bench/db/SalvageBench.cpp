@@ -1,8 +1,10 @@
 // Prints the time and the peak memory of 読み取れる内容で続ける (CJetSalvage::CopyReadable with the
 // program's own schema) on a main database of 50,000 and 300,000 leaf pages of memos with one
-// leaf page in their middle overwritten, beside a plain copy of the same file (the anchor: the
-// salvage reads every page once and writes as much). Each run is a process of its own, so its
-// peak memory is its own; the file is made once per size in a temporary program folder.
+// leaf page in their middle overwritten, beside two anchors on the same file: a plain copy of
+// the file, and the salvage of its sound copy (the copy of every row through the engine that
+// the salvage did before its page rescue; a damaged file adds the rescue of the damaged table's
+// pages to it). Each run is a process of its own, so its peak memory is its own; the file is
+// made once per size in a temporary program folder.
 //
 //   build/bench/db/bench_salvage [leaf pages ...]
 #include "app/model/ZembraxAppCore.h"
@@ -41,8 +43,11 @@ SRun InChild(const std::function<bool()>& work)
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(work() ? 0 : 1);
+    if (child == 0) {
+        const bool ok = work();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
     int status = 0;
     rusage usage {};
     ::wait4(child, &status, 0, &usage);
@@ -89,8 +94,8 @@ int main(int argc, char** argv)
     const std::string folder = ::mkdtemp(pattern.data());
     setenv("ZEMBRAX_HOME", folder.c_str(), 1);
     CScriptedUserServices ui;
-    std::printf("%12s %10s %14s %10s %14s %10s\n", "leaf pages", "file MB", "copy s", "copy MB", "salvage s",
-                "salvage MB");
+    std::printf("%10s %8s %8s %8s %10s %10s %10s %10s\n", "leaves", "file MB", "copy s", "copy MB", "sound s",
+                "sound MB", "damaged s", "damaged MB");
     for (const long long leaves : sizes) {
         CZembraxAppCore app;
         SetAppCore(&app);
@@ -100,6 +105,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const long long page = FillMemos(app.m_strMdbPath, leaves);
+        const std::string sound = folder + "/sound.mdb";
+        fs::copy_file(app.m_strMdbPath, sound);
         {
             std::fstream f(app.m_strMdbPath, std::ios::in | std::ios::out | std::ios::binary);
             f.seekp((page - 1) * 4096);
@@ -110,17 +117,24 @@ int main(int argc, char** argv)
         const std::string copy = folder + "/copy.mdb";
         const std::string fresh = folder + "/fresh.mdb";
         const SRun plain = InChild([&] { return fs::copy_file(app.m_strMdbPath, copy); });
-        const SRun salvage = InChild([&] {
-            const SJetSalvage kept = CJetSalvage::CopyReadable(app.m_strMdbPath, fresh, own);
-            for (const SJetSalvagedTable& t : kept.m_arrTables)
-                if (t.m_strName == "memo")
-                    std::printf("  memo rows kept: %lld of %lld\n", static_cast<long long>(t.m_nRows), leaves * 2);
-            return true;
-        });
-        std::printf("%12lld %10lld %14.2f %10ld %14.2f %10ld%s\n", leaves,
+        const auto salvageOf = [&](const std::string& path) {
+            return InChild([&] {
+                const SJetSalvage kept = CJetSalvage::CopyReadable(path, fresh, own);
+                for (const SJetSalvagedTable& t : kept.m_arrTables)
+                    if (t.m_strName == "memo")
+                        std::printf("  %s: memo rows kept %lld of %lld\n", path.c_str(), static_cast<long long>(t.m_nRows),
+                                    leaves * 2);
+                return true;
+            });
+        };
+        const SRun whole = salvageOf(sound);
+        fs::remove(fresh);
+        const SRun salvage = salvageOf(app.m_strMdbPath);
+        std::printf("%10lld %8lld %8.2f %8ld %10.2f %10ld %10.2f %10ld%s\n", leaves,
                     static_cast<long long>(fs::file_size(app.m_strMdbPath) >> 20), plain.seconds, plain.peakMb,
-                    salvage.seconds, salvage.peakMb, plain.ok && salvage.ok ? "" : "  (a run failed)");
-        for (const std::string& f : {copy, fresh, app.m_strMdbPath})
+                    whole.seconds, whole.peakMb, salvage.seconds, salvage.peakMb,
+                    plain.ok && whole.ok && salvage.ok ? "" : "  (a run failed)");
+        for (const std::string& f : {copy, fresh, sound, app.m_strMdbPath})
             fs::remove(f);
         SetAppCore(nullptr);
     }
