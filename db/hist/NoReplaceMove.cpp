@@ -46,7 +46,9 @@ void CopyWhole(int in, int out, const std::string& to)
     if (::fstat(in, &st) != 0)
         ThrowErrno("fstat", to);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out, times) != 0 || ::fsync(out) != 0)
+    if (::futimens(out, times) != 0)
+        ThrowErrno("futimens", to);
+    if (::fsync(out) != 0)
         ThrowErrno("fsync", to);
 }
 
