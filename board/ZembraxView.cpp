@@ -181,6 +181,12 @@ void CZembraxView::BindMouse()
     m_pCanvas->Bind(wxEVT_LEAVE_WINDOW, &CZembraxView::OnMouseLeave, this);
     m_pCanvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CZembraxView::OnCaptureLost, this);
     m_pCanvas->Bind(wxEVT_CONTEXT_MENU, &CZembraxView::OnContextMenu, this);
+    // A right press soon after the last one (the popup closed in between) is a double click to
+    // the toolkit, which brings no context-menu event: the popup opens all the same.
+    m_pCanvas->Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent& event) {
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_pCanvas->GetId(), m_pCanvas->ClientToScreen(event.GetPosition()));
+        OnContextMenu(menu);
+    });
     m_pCanvas->Bind(wxEVT_DROP_FILES, &CZembraxView::OnDropFiles, this);
     m_pCanvas->DragAcceptFiles(true);
     m_pCanvas->Bind(wxEVT_LEFT_DCLICK, &CZembraxView::OnLButtonDblClk, this);

@@ -1,5 +1,6 @@
 #include "db/hist/HistJournal.h"
 
+#include "db/hist/NoReplaceMove.h"
 #include "platform/FolderFlush.h"
 #include "platform/ProcessMark.h"
 #include "platform/jet/DaoDatabase.h"
@@ -940,23 +941,15 @@ CHistJournal::EFound CHistJournal::Find(SContent& content, std::string& why, boo
 std::string CHistJournal::KeepAside(const char* suffix)
 {
     for (int k = 1; k < 1000; ++k) {
+        // Never over an earlier one.
         const std::string target = m_strPath + suffix + (k > 1 ? "." + std::to_string(k) : std::string());
-        // Never over an earlier one: a link under the new name, then the old name goes (a
-        // rename that replaces nothing where the file system has no links).
-        int rc = ::link(m_strPath.c_str(), target.c_str());
-        if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP))
-            rc = ::renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (rc == 0) {
-            if (::unlink(m_strPath.c_str()) != 0 && errno != ENOENT)
-                ThrowErrno("unlink", m_strPath);
+        if (MoveWithoutReplacing(m_strPath, target)) {
             CFolderFlush::FlushOrThrow(m_strDir);
             Unlock();
             return target;
         }
-        if (errno != EEXIST)
-            ThrowErrno("link", target);
     }
-    ThrowErrno("link", m_strPath + suffix, EEXIST);
+    ThrowErrno("rename", m_strPath + suffix, EEXIST);
 }
 
 std::vector<std::string> CHistJournal::KeptAsDamaged() const
@@ -1012,16 +1005,9 @@ std::vector<CHistJournal::SKept> CHistJournal::KeptWhole() const
 void CHistJournal::PutBack(const std::string& strKept)
 {
     // Never over another journal. A rename that replaces nothing leaves no moment with two names
-    // (which Find would take for a hard link); where the file system has none, a link under the
-    // journal's name, then the kept name goes.
-    int rc = ::renameat2(AT_FDCWD, strKept.c_str(), AT_FDCWD, m_strPath.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        rc = ::link(strKept.c_str(), m_strPath.c_str());
-        if (rc == 0 && ::unlink(strKept.c_str()) != 0)
-            ThrowErrno("unlink", strKept);
-    }
-    if (rc != 0)
-        ThrowErrno("rename", m_strPath);
+    // (which Find would take for a hard link); where the file system has none, a link or a copy.
+    if (!MoveWithoutReplacing(strKept, m_strPath))
+        ThrowErrno("rename", m_strPath, EEXIST);
     CFolderFlush::FlushOrThrow(m_strDir);
 }
 

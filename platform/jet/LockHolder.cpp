@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace zb::jet {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The file's identity as /proc/locks writes it: major:minor:inode, the device numbers in hex.
 std::string LockKey(const std::string& path)
@@ -51,20 +54,56 @@ int HolderOf(const std::string& line, const std::string& dbKey, const std::strin
     }
 }
 
+// The first other process in /proc/locks. The kernel writes that list a page per read, each
+// page from where the last one ended as counted then: a lock that goes meanwhile (any program's,
+// anywhere in the list) shifts the rest, and the entry at the page's edge is never read.
+int HolderInLockList(const std::string& dbKey, const std::string& shmKey, int self)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        const int nPid = HolderOf(line, dbKey, shmKey);
+        if (nPid > 0 && nPid != self)
+            return nPid;
+    }
+    return 0;
+}
+
+// The first other process that holds a lock on one of the files through a descriptor of its
+// own: each descriptor's record lists the locks its process holds on its file ("lock:" lines as
+// /proc/locks writes them), read whole at once. Only processes this one may look into are seen
+// (its user's own).
+int HolderByDescriptors(const std::string& dbKey, const std::string& shmKey, int self)
+{
+    std::error_code ec;
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        const std::string name = proc->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(self))
+            continue;
+        std::error_code fdEc;
+        for (fs::directory_iterator fd(proc->path() / "fdinfo", fdEc); !fdEc && fd != end; fd.increment(fdEc)) {
+            std::ifstream info(fd->path());
+            for (std::string line; std::getline(info, line);) {
+                const int nPid = line.rfind("lock:", 0) == 0 ? HolderOf(line.substr(5), dbKey, shmKey) : 0;
+                if (nPid > 0 && nPid != self)
+                    return nPid;
+            }
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 SLockHolder OtherLockHolder(const std::string& path)
 {
     const std::string dbKey = LockKey(path);
     const std::string shmKey = LockKey(path + "-shm");
-    std::ifstream locks("/proc/locks");
     const int self = static_cast<int>(::getpid());
-    for (std::string line; std::getline(locks, line);) {
-        const int nPid = HolderOf(line, dbKey, shmKey);
-        if (nPid > 0 && nPid != self)
-            return {nPid, ProgramName(nPid)};
-    }
-    return {};
+    // The list first: it names another user's process too.
+    int nPid = HolderInLockList(dbKey, shmKey, self);
+    if (nPid == 0)
+        nPid = HolderByDescriptors(dbKey, shmKey, self);
+    return nPid == 0 ? SLockHolder{} : SLockHolder{nPid, ProgramName(nPid)};
 }
 
 } // namespace zb::jet

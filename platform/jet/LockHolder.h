@@ -1,6 +1,7 @@
 // Which other process keeps a database file busy: the engine's locks on the file and on its
-// shared-memory index, as the kernel lists them (/proc/locks). The files are never opened here:
-// closing a descriptor of a file would drop every lock this process holds on it.
+// shared-memory index, as the kernel lists them (/proc/locks, and each process's descriptors
+// where that list, which other programs change while it is read, missed it). The files are
+// never opened here: closing a descriptor of a file would drop every lock this process holds on it.
 #pragma once
 
 #include <string>

@@ -83,14 +83,25 @@ protected:
         s_pHome = nullptr;
     }
 
-    // Right-clicks tile t; `action` runs on the open popup, which is then closed.
+    // Right-clicks tile t; `action` runs on the open popup, which is then closed. Two presses of
+    // a button close together in time and place are a double click to the toolkit: each popup
+    // is asked for 8 pixels beside the last one's place.
     void Popup(zbtest::CBordWindow& board, int nTile, const std::function<void(wxMenu&)>& action)
     {
         const SBordRect rc = CBordLayout::InnerRect(nTile);
         const wxPoint pt = board.m_pView->GetCanvas()->ClientToScreen(
-            wxPoint(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2));
+            wxPoint(rc.left + rc.Width() / 2 + (m_nPopups++ % 2) * 8, rc.top + rc.Height() / 2));
         ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y)).c_str()), 0);
         Pump();
+        // A click that a busy machine lets pass without a popup is given again.
+        EXPECT_TRUE(ClickForPopup(board, action, 3));
+        Pump();
+    }
+
+    // Right-clicks where the pointer is, up to `nTries` times until a popup opens; `action` runs
+    // on it, which is then closed. Whether it opened.
+    static bool ClickForPopup(zbtest::CBordWindow& board, const std::function<void(wxMenu&)>& action, int nTries)
+    {
         bool bDone = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -102,15 +113,13 @@ protected:
             std::system("xdotool key Escape");
         });
         timer.Start(100);
-        // A click that a busy machine lets pass without a popup is given again.
-        for (int nTry = 0; nTry < 3 && !bDone; ++nTry) {
-            ASSERT_EQ(std::system("xdotool click 3"), 0);
+        for (int nTry = 0; nTry < nTries && !bDone; ++nTry) {
+            if (std::system("xdotool click 3") != 0)
+                return false;
             for (const auto tWait = std::chrono::steady_clock::now(); ((!bDone || board.m_pView->GetOpenMenu())) && zbtest::WithinStateWait(tWait);)
                 Pump(20);
         }
-        timer.Stop();
-        EXPECT_TRUE(bDone);
-        Pump();
+        return bDone;
     }
 
     // Opens the company window on tile t through the popup's "簡易企業情報".
@@ -145,6 +154,7 @@ protected:
     }
 
     static zbtest::CTempDir* s_pHome;
+    int m_nPopups = 0;
 };
 
 zbtest::CTempDir* CoInfoViewTest::s_pHome = nullptr;
@@ -281,6 +291,19 @@ TEST_F(CoInfoViewTest, PopupLinksActAfterThePopupHasClosed)
         EXPECT_TRUE(menu.IsEnabled(cmd::ID_NEW_BROWSER));
     });
     SetClipboard(nullptr);
+}
+
+// A right click on a tile soon after its popup was closed, where the first click was: the toolkit
+// makes the two a double click, and the popup opens again all the same.
+TEST_F(CoInfoViewTest, ARightClickSoonAfterThePopupClosedOpensItAgain)
+{
+    zbtest::CBordWindow board(30);
+    board.ShowStocks();
+    // So long that the second click comes within it on any machine.
+    const int nBefore = SetDoubleClickTime(3600 * 1000);
+    Popup(board, 2, [](wxMenu&) {});
+    EXPECT_TRUE(ClickForPopup(board, [](wxMenu&) {}, 1));
+    SetDoubleClickTime(nBefore);
 }
 
 TEST_F(CoInfoViewTest, MemoScenarios)

@@ -323,6 +323,15 @@ std::vector<wxRect> MappedPopupRects()
     return rects;
 }
 
+int SetDoubleClickTime(int nMs)
+{
+    GtkSettings* pSettings = gtk_settings_get_default();
+    int nBefore = 0;
+    g_object_get(pSettings, "gtk-double-click-time", &nBefore, nullptr);
+    g_object_set(pSettings, "gtk-double-click-time", nMs, nullptr);
+    return nBefore;
+}
+
 bool PointerIsGrabbed()
 {
     Display* pDisplay = OtherConnection();

@@ -55,6 +55,9 @@ std::vector<wxRect> MappedPopupRects();
 wxRect ServerRect(wxWindow* pWindow);
 // The size of the screen, read through that connection.
 wxSize ServerScreenSize();
+// Sets the time within which the toolkit takes a second press of a button, near the first, for a
+// double click; returns the time it had (both in milliseconds).
+int SetDoubleClickTime(int nMs);
 // True when a program holds the pointer grabbed: another program (asking through a connection
 // of its own) cannot grab it.
 bool PointerIsGrabbed();

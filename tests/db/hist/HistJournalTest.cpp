@@ -11,10 +11,12 @@
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/FlockFaults.h"
+#include "support/LinkFaults.h"
 #include "support/OtherMachine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -110,6 +112,18 @@ protected:
     }
     static std::vector<std::pair<int64_t, double>> Old() { return {3, {20, 100.0}}; }
     static std::vector<std::pair<int64_t, double>> New() { return {3, {30, 300.0}}; }
+
+    // The files whose state is no longer `before`'s, named as a report lists them.
+    std::string FilesChangedSince(const std::vector<std::pair<int64_t, double>>& before) const
+    {
+        const auto now = State();
+        std::string files;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != before[i])
+                files += (files.empty() ? "" : ", ") + std::string(kFiles[i] < 10 ? "0" : "") +
+                         std::to_string(kFiles[i]) + ".mdb";
+        return files;
+    }
 
     // Starts the program on the folder: the start's reports.
     std::vector<std::string> Start()
@@ -331,18 +345,20 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
         const char* second;           // a second run, killed too after the first was kept aside,
                                       // its journal kept aside under this name ("": left)
         bool bDamaged;                // the journal kept aside is damaged indeed
-        const char* files;            // the files the box names
     } cases[] = {
-        {"every file committed", 3, ".damaged", nullptr, false, "01.mdb, 09.mdb, 17.mdb"},
-        {"one file committed, kept beside an earlier one", 1, ".damaged.2", nullptr, false, "01.mdb"},
-        {"two runs kept aside, the later one in the earlier's files", 3, ".damaged", ".damaged.3", false,
-         "01.mdb, 09.mdb, 17.mdb"},
-        {"a later run's journal left in the kept one's files", 3, ".damaged", "", false, "01.mdb, 09.mdb, 17.mdb"},
-        {"damaged indeed", 3, ".damaged", nullptr, true, nullptr},
+        {"every file committed", 3, ".damaged", nullptr, false},
+        {"one file committed, kept beside an earlier one", 1, ".damaged.2", nullptr, false},
+        {"two runs kept aside, the later one in the earlier's files", 3, ".damaged", ".damaged.3", false},
+        {"a later run's journal left in the kept one's files", 3, ".damaged", "", false},
+        {"damaged indeed", 3, ".damaged", nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KilledRun(c.commits);
+        // The box names the files the run got into. The files commit side by side: by the kill
+        // at the first commit, the others may have committed too.
+        const std::string files = FilesChangedSince(Old());
+        ASSERT_GE(std::count(files.begin(), files.end(), ',') + 1, c.commits) << files;
         const std::string kept = Journal() + c.kept;
         fs::rename(Journal(), kept);
         // A journal kept aside before, unreadable to every build: it stays.
@@ -374,7 +390,7 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
             EXPECT_TRUE(Mentions({box}, "以前のバージョンのZembraxが、読めない記録として残した取込の取り消しの記録がありました：" +
                                             kept))
                 << box;
-            EXPECT_TRUE(Mentions({box}, std::string("その取込が書き込まれていたファイル：") + c.files)) << box;
+            EXPECT_TRUE(Mentions({box}, "その取込が書き込まれていたファイル：" + files)) << box;
             EXPECT_TRUE(Mentions({box}, "その取込を取り消し、履歴を取込の前に戻しました。")) << box;
             EXPECT_TRUE(Mentions({box}, "その取込が必要なら、もう一度実行してください。")) << box;
             if (bTwoKept) {
@@ -393,6 +409,45 @@ TEST_F(HistJournalTest, AJournalAnEarlierBuildKeptAsideIsTakenBackAndTold)
         m_ui.Clear();
         Start();
         EXPECT_TRUE(m_ui.Messages().empty()) << ::testing::PrintToString(m_ui.Messages());
+        for (const auto& entry : fs::directory_iterator(m_folder.File("HistDBJ")))
+            if (entry.path().filename().string().rfind("~commit.journal.", 0) == 0)
+                fs::remove(entry.path());
+        ResetToOld();
+    }
+}
+
+// Where the file system refuses links and knows no rename that replaces nothing (a virtual
+// machine's shared folder), a journal kept aside whole goes back all the same and is taken back;
+// so is one whose way back a kill cut short, once the half made at the journal's name is kept
+// aside as damaged.
+TEST_F(HistJournalTest, AJournalKeptAsideGoesBackWhereTheFileSystemHasNoLinks)
+{
+    const struct {
+        const char* name;
+        bool bHalfBack;   // the journal's name holds the first half of the one kept aside
+    } cases[] = {{"kept aside whole", false}, {"its way back cut short", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KilledRun(3);
+        const std::string kept = Journal() + ".damaged";
+        fs::copy_file(Journal(), kept);
+        if (c.bHalfBack)
+            fs::resize_file(Journal(), fs::file_size(Journal()) / 2);
+        else
+            fs::remove(Journal());
+        m_ui.Clear();
+        zbtest::RefuseLinks(true);
+        const std::vector<std::string> reports = Start();
+        zbtest::RefuseLinks(false);
+        // The half is told first, as any damaged journal.
+        const std::vector<std::string> boxes = m_ui.Messages();
+        ASSERT_EQ(boxes.size(), c.bHalfBack ? 2u : 1u) << ::testing::PrintToString(boxes);
+        EXPECT_TRUE(Mentions({boxes.back()}, "その取込を取り消し、履歴を取込の前に戻しました。")) << boxes.back();
+        EXPECT_EQ(State(), Old());
+        EXPECT_FALSE(fs::exists(Journal()));
+        EXPECT_FALSE(fs::exists(kept));
+        EXPECT_EQ(fs::exists(kept + ".2"), c.bHalfBack);
+        EXPECT_EQ(Mentions(reports, "取り消しの記録が読めません"), c.bHalfBack) << ::testing::PrintToString(reports);
         for (const auto& entry : fs::directory_iterator(m_folder.File("HistDBJ")))
             if (entry.path().filename().string().rfind("~commit.journal.", 0) == 0)
                 fs::remove(entry.path());

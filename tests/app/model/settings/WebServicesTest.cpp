@@ -17,7 +17,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <cerrno>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -143,8 +147,26 @@ std::vector<std::string> WaitForLog(const std::string& strLog)
     return {};
 }
 
+// The programs the launcher starts become this process's children while it lives (the
+// launcher's middle child ends before the launch returns, and the program is handed up to the
+// nearest subreaper): a launch that started nothing leaves no child.
+class CAdoptedPrograms {
+public:
+    CAdoptedPrograms() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~CAdoptedPrograms() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    // Waits until every program started so far has ended.
+    static void WaitForAll()
+    {
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+    }
+    // Whether a program was started since the last WaitForAll (one that ended is reaped here).
+    static bool AnyStarted() { return !(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD); }
+};
+
 TEST(WebServices, OpenLinkStartsOneProgramWithTheAddressAsOneArgument)
 {
+    CAdoptedPrograms adopted;
     CSettingsFixture f;
     zbtest::CTempDir bin;
     const std::string strBrowser = FakeBrowser(bin, "mybrowser");
@@ -167,6 +189,7 @@ TEST(WebServices, OpenLinkStartsOneProgramWithTheAddressAsOneArgument)
     EXPECT_FALSE(std::filesystem::exists(strTrap));
     EXPECT_TRUE(f.m_user.Messages().empty());
 
+    adopted.WaitForAll();
     // Nothing but http and https addresses with a host is started.
     for (const char* pszBad : {"file:///etc/passwd", "javascript:alert(1)", "7203", "https://", "http:///x",
                                "https://a\nb", "--help", ""}) {
@@ -174,10 +197,11 @@ TEST(WebServices, OpenLinkStartsOneProgramWithTheAddressAsOneArgument)
     }
     EXPECT_EQ(f.m_user.Messages().size(), 8u);
     EXPECT_EQ(f.m_user.Messages()[0], "ブラウザで開けるのは http または https のアドレスだけです。\nfile:///etc/passwd");
-    EXPECT_TRUE(WaitForLog(bin.File("mybrowser.log")).empty());
+    EXPECT_FALSE(adopted.AnyStarted());
     // A browser program that is missing starts nothing.
     core.m_strBrowser = bin.File("gone");
     EXPECT_FALSE(web.OpenLink("https://example.jp/"));
+    EXPECT_FALSE(adopted.AnyStarted());
 }
 
 // A lookup answering from a table, counting its calls.
