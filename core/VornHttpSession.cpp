@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <sys/time.h>
 
 namespace {
@@ -335,10 +334,9 @@ void CVornHttpSession::DumpHeaders(CRun& run)
 {
     if (run.headerMode == CParamHttp::kHeaderModeKeep) return;   // kept in the record
     const std::string name = run.file + VornFormat("_QI%03d_%d.txt", run.workNum, 0);
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << run.rawHeaders;
-    out.flush();
-    if (!out) WorkerLog(run, __LINE__, "file err");
+    // The work folder may be a group's: a link at the name is replaced, never written through.
+    if (!CReplacingFile::WriteWhole(name, run.rawHeaders, CReplacingFile::ELink::Replace))
+        WorkerLog(run, __LINE__, "file err");
 }
 
 void CVornHttpSession::EndStep(CRun& run, int state)
@@ -518,7 +516,8 @@ void CVornHttpSession::OutputFile(const std::string& path)
         AddLog(__FILE__, __LINE__, "CVornHttpSession::OutputFile", "m_strConType:" + m_pParam->m_strConType);
     const std::string name = path + "." + extension;
     m_pParam->m_strFile = name;
-    if (!CReplacingFile::WriteWhole(name, std::string_view(m_pParam->m_downBuff.data(), m_pParam->m_loadedSize)))
+    if (!CReplacingFile::WriteWhole(name, std::string_view(m_pParam->m_downBuff.data(), m_pParam->m_loadedSize),
+                                    CReplacingFile::ELink::Replace))
         ShowStatusNow("FileError:" + name);
 }
 

@@ -47,7 +47,8 @@ CStartCheckMark::CStartCheckMark(const std::string& strFolder, const std::string
     if (!IsOwnMark(mark))
         return;
     const std::string path = PathOf(strFolder, strName);
-    if (CReplacingFile::WriteWhole(path, mark + strDbPath + "\n"))
+    // The folder may be a group's: a link at the name is anyone's and is replaced, not followed.
+    if (CReplacingFile::WriteWhole(path, mark + strDbPath + "\n", CReplacingFile::ELink::Replace))
         m_strPath = path;
 }
 

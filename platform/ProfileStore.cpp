@@ -173,8 +173,9 @@ bool WriteBackup(const std::string& path, std::string_view bytes)
     return false;
 }
 
-// Tells the user once per file and process that a profile is left alone.
-void ReportUnreadable(const std::string& path)
+// Tells the user once per file and process that a profile is left alone, and why (`why`
+// empty: its content is neither UTF-8 nor CP932, or it could not be read).
+void ReportUnreadable(const std::string& path, const std::string& why)
 {
     static std::mutex mutex;
     static std::set<std::string> reported;
@@ -183,8 +184,9 @@ void ReportUnreadable(const std::string& path)
         if (!reported.insert(path).second)
             return;
     }
-    UserServices().MessageBox("設定ファイル '" + path +
-                                  "' を読み込めませんでした（UTF-8 でも CP932 でもない内容か、読み取りの失敗）。\n"
+    UserServices().MessageBox("設定ファイル '" + path + "' を読み込めませんでした（" +
+                                  (why.empty() ? "UTF-8 でも CP932 でもない内容か、読み取りの失敗" : why) +
+                                  "）。\n"
                                   "このファイルは書き換えずに残します。今回の設定の変更は保存されません。",
                               "", MB_OK | MB_ICONWARNING);
 }
@@ -305,14 +307,14 @@ public:
         return Flush();
     }
 
-    // Writes the whole profile to a unique temporary beside the file (beside the file a
-    // link names, which stays a link), then renames that over it. A file that could not be
-    // read whole is never written over.
+    // Writes the whole profile to a unique temporary beside the file, then renames that over
+    // it (over a link put at the name since it was read too, never through it). A file that
+    // could not be read whole is never written over.
     bool Flush()
     {
         if (m_bKeepFile)
             return false;
-        if (!CReplacingFile::WriteWhole(m_strPath, Text())) {
+        if (!CReplacingFile::WriteWhole(m_strPath, Text(), CReplacingFile::ELink::Replace)) {
             ReportUnwritable(m_strPath, errno);
             return false;
         }
@@ -341,9 +343,13 @@ private:
     void Load()
     {
         // Without blocking: a named pipe put at the profile's name would wait for a writer.
-        const int fd = open(m_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Never through a link: in a folder others may write, a link at the name may be anyone's,
+        // and what it names would be copied into the profile and written there over the link.
+        const int fd = open(m_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            if (errno != ENOENT)
+            if (errno == ELOOP)
+                Unreadable("シンボリックリンクです。リンクの先は読み書きしません。リンクを実際のファイルに置き換えてください");
+            else if (errno != ENOENT)
                 Unreadable();
             return;
         }
@@ -376,17 +382,17 @@ private:
             return;
         }
         Parse(*converted);
-        if (!WriteBackup(CReplacingFile::LinkTarget(m_strPath), original)) {
+        if (!WriteBackup(m_strPath, original)) {
             Unreadable();
             return;
         }
         m_bDirty = !Flush();
     }
 
-    void Unreadable()
+    void Unreadable(const std::string& why = {})
     {
         m_bKeepFile = true;
-        ReportUnreadable(m_strPath);
+        ReportUnreadable(m_strPath, why);
     }
 
     // The lines as the toolkit's configuration files have them: "[section]", "name=value",

@@ -1,9 +1,11 @@
 // The settings profile: sections of named values in a text file, with the rules of the
 // registry profile it replaces. Section and value names compare without case; a value is
 // either an integer or a text, and a read of the other kind gives the default. Every write
-// reaches the file at once (written to a unique temporary beside it and renamed; a link stays a
-// link and its target is written), except inside a write batch, which writes the file once when
-// it ends. All stores opened on the same file in one process share one copy of it.
+// reaches the file at once (written to a unique temporary beside it and renamed), except inside
+// a write batch, which writes the file once when it ends. All stores opened on the same file in
+// one process share one copy of it. The profile may lie in a folder others may write (a group's
+// program folder): a symbolic link at its name is neither read nor written through, but
+// reported like a file that cannot be read.
 // The file is UTF-8 (a byte order mark is skipped); comments and lines nobody changed are
 // written back as they stand, and a value written by hand is read exactly as it stands. A CP932
 // profile brought from elsewhere is converted and rewritten once, its original kept beside it

@@ -194,13 +194,6 @@ std::string CReplacingFile::RefusedLinkText(const std::string& strLink)
     return strLink + " を使えません（ほかのアカウントが作ったリンクです）。";
 }
 
-std::string CReplacingFile::LinkTarget(const std::string& strPath)
-{
-    std::string strFile;
-    FollowLinks(strPath, strFile);
-    return strFile;
-}
-
 bool CReplacingFile::IsTemporaryName(std::string_view strName, std::string_view strTargetName)
 {
     // "<target>.<16 hex>.zbtmp"
@@ -222,9 +215,11 @@ void CReplacingFile::RemoveStaleOfTarget() const
     RemoveStaleIn(FolderOf(m_strTarget), std::filesystem::path(m_strTarget).filename().string());
 }
 
-CReplacingFile::CReplacingFile(const std::string& strTarget)
+CReplacingFile::CReplacingFile(const std::string& strTarget, ELink link)
 {
-    if (!FollowLinks(strTarget, m_strTarget)) {
+    if (link == ELink::Replace) {
+        m_strTarget = strTarget;
+    } else if (!FollowLinks(strTarget, m_strTarget)) {
         m_strTarget = strTarget;
         m_nError = EACCES;
         return;
@@ -275,7 +270,7 @@ bool CReplacingFile::Commit()
     if (m_fd < 0 || m_nError != 0)
         return false;
     struct stat st {};
-    if (stat(m_strTarget.c_str(), &st) == 0)
+    if (lstat(m_strTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         fchmod(m_fd, st.st_mode & 07777);
     else
         fchmod(m_fd, 0666 & ~CurrentUmask());
@@ -295,9 +290,9 @@ bool CReplacingFile::Commit()
     return CFolderFlush::FlushFolderOf(m_strTarget) || Fail();
 }
 
-bool CReplacingFile::WriteWhole(const std::string& strTarget, std::string_view bytes)
+bool CReplacingFile::WriteWhole(const std::string& strTarget, std::string_view bytes, ELink link)
 {
-    CReplacingFile file(strTarget);
+    CReplacingFile file(strTarget, link);
     if (file.Write(bytes) && file.Commit())
         return true;
     errno = file.Error();

@@ -8,7 +8,10 @@
 // where the kernel itself would follow the link: another user's link in a sticky,
 // world-writable folder (such as /tmp) is refused (EACCES), as the kernel's protected_symlinks
 // rule refuses it, so nobody can make the program replace a file of the user's by planting a
-// link at a name it writes.
+// link at a name it writes. That suits a file the user named (an export), which may be a link
+// the user made. A file the program places in its own folders by itself (ELink::Replace) is
+// never written through a link: in a folder that others may write (a group's data folder), a
+// link at its name may be anyone's, so the link itself is replaced by the new file.
 //
 // A writer killed before its commit leaves its temporary behind. The writer holds an advisory
 // lock on its temporary while it lives, so a temporary nobody holds is stale: each write
@@ -25,15 +28,18 @@
 class CReplacingFile {
 public:
     static constexpr std::string_view kTempSuffix = ".zbtmp";
+    // What a link at the target's name becomes: followed to the file it names, or replaced.
+    enum class ELink { Follow, Replace };
 
-    explicit CReplacingFile(const std::string& strTarget);
+    explicit CReplacingFile(const std::string& strTarget, ELink link = ELink::Follow);
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
     bool Write(std::string_view bytes);
-    // Flushes to the disk, keeps the old target's permissions and renames over the target.
+    // Flushes to the disk, keeps the old target's permissions (a link replaced has none to keep)
+    // and renames over the target.
     bool Commit();
     // The errno of the first failure (0 when none); EACCES for a link that may not be followed.
     int Error() const { return m_nError; }
@@ -41,7 +47,7 @@ public:
     const std::string& Target() const { return m_strTarget; }
 
     // The whole replacement in one call; false (errno set) when any step failed.
-    static bool WriteWhole(const std::string& strTarget, std::string_view bytes);
+    static bool WriteWhole(const std::string& strTarget, std::string_view bytes, ELink link = ELink::Follow);
     // The file a (chain of) symbolic link(s) finally names; the path itself when it is none.
     // False (strFile then the link that stopped the walk) at a link the kernel would not follow.
     static bool FollowLinks(const std::string& strPath, std::string& strFile);
@@ -51,8 +57,6 @@ public:
     static bool MayFollowEveryLink(const std::string& strPath, std::string& strLink);
     // Why a link that may not be followed is refused, naming it.
     static std::string RefusedLinkText(const std::string& strLink);
-    // FollowLinks' file, whether or not the walk was stopped.
-    static std::string LinkTarget(const std::string& strPath);
     // The kernel's rule for following a link: always, unless the link's folder is sticky and
     // world-writable; then only the user's own links and links owned by the folder's owner.
     static bool MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);

@@ -177,7 +177,7 @@ void CExtraDataBuf::ReportFileError(const char* func, const char* note, int err,
 bool CExtraDataBuf::SaveFile(const std::string& path, bool showBox, const StatusSink& status)
 {
     static const char* const func = "CExtraDataBuf::SaveFile";
-    CReplacingFile file(path);
+    CReplacingFile file(path, CReplacingFile::ELink::Replace);
     if (!file.IsOpen()) {
         ReportFileError(func, "FileCreatError", file.Error(), showBox);
         return false;

@@ -47,6 +47,8 @@ public:
     void RemoveAll();
     uint32_t GetMaxStrArray() const { return m_numStr; }
 
+    // Writes the table as a file the program places in its own folder by itself (a download
+    // waiting for its import): a link at the name is replaced, never written through.
     bool SaveFile(const std::string& path, bool showBox, const StatusSink& status);
     bool SaveFile(const std::string& path) { return SaveFile(path, true, nullptr); }
 

@@ -313,7 +313,8 @@ bool CExtraWebData2::SaveHistCsv(CExtraDataBuf& buf, const std::string& savePath
             text += zb::Sprintf("%.8g,", std::strtod(cell(c).c_str(), nullptr));
         text += std::to_string(std::strtoll(cell(5).c_str(), nullptr, 10)) + ",\n";
     }
-    CReplacingFile file(savePath);
+    // A download in the program's own folder: a link at its name is replaced, not followed.
+    CReplacingFile file(savePath, CReplacingFile::ELink::Replace);
     if (!file.IsOpen()) {
         Report(kTrace, "FileCreatError " + savePath);
         return false;

@@ -25,6 +25,7 @@ using namespace zb::jet;
 namespace {
 bool FileExists(const std::string& path, int* err = nullptr);
 void RefusePlantedLinks(const std::string& path);
+void RefuseLinkAtNewName(const std::string& path);
 bool IsRegularFile(const std::string& path);
 } // namespace
 
@@ -128,6 +129,18 @@ void RefusePlantedLinks(const std::string& path)
     std::string link;
     if (!CReplacingFile::MayFollowEveryLink(path, link))
         throw CDaoException(kErrCannotOpen, CReplacingFile::RefusedLinkText(link));
+}
+
+// The engine makes a new file where a link at its name points, even one that names no file
+// yet: in a folder others may write, the link may be anyone's, so a new file is never made
+// through one. (The engine's own flag against links would refuse a linked folder on the way
+// too, which users make.)
+void RefuseLinkAtNewName(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw CDaoException(kErrCannotOpen,
+                            path + " を使えません（シンボリックリンクです。新しいファイルはリンクの先に作りません）。");
 }
 
 // Why nothing can be made in the folder of `path` (its log, its index, a copy); empty when
@@ -235,6 +248,7 @@ void CDaoDatabase::Create(const std::string& path)
     RefusePlantedLinks(path);
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
+    RefuseLinkAtNewName(path);
     RefuseHardLinks(path);
     sqlite3* db = nullptr;
     const int rc = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
@@ -617,6 +631,7 @@ void CDaoDatabase::VacuumInto(const std::string& path)
 {
     if (FileExists(path))
         ThrowJetError(kErrDatabaseExists, path);
+    RefuseLinkAtNewName(path);
     try {
         Execute("VACUUM INTO ?", {CJetValue(path)});
     } catch (const CDaoException& e) {

@@ -268,7 +268,10 @@ TEST(ProfileStore, AWrittenTextKeepsTheFileUtf8)
     EXPECT_EQ(again.GetString("S", "bad", "?"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD");
 }
 
-TEST(ProfileStore, LinksAreWrittenThroughAndNeverFollowedToOtherFiles)
+// The profile may lie in a folder others may write: a link at its name is neither read nor
+// written through but reported by name, and links planted at names a temporary might have are
+// never followed.
+TEST(ProfileStore, NoLinkIsReadOrWrittenThrough)
 {
     zbtest::CTempDir dir;
     namespace fs = std::filesystem;
@@ -279,10 +282,20 @@ TEST(ProfileStore, LinksAreWrittenThroughAndNeverFollowedToOtherFiles)
     fs::create_symlink(dir.File("victim"), dir.File("p.ini.tmp")); // a planted link at the old fixed name
     fs::create_symlink(dir.File("victim"), dir.File("real/p.ini.tmp"));
     {
+        CScriptedUserServices ui;
         CProfileStore store(dir.File("p.ini"));
-        ASSERT_TRUE(store.WriteInt("S", "new", 2));
+        EXPECT_EQ(store.GetString("S", "old", "none"), "none");
+        EXPECT_FALSE(store.WriteInt("S", "new", 2));
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_NE(ui.Messages()[0].find(dir.File("p.ini")), std::string::npos) << ui.Messages()[0];
+        EXPECT_NE(ui.Messages()[0].find("シンボリックリンクです"), std::string::npos) << ui.Messages()[0];
     }
     EXPECT_TRUE(fs::is_symlink(dir.File("p.ini")));
+    EXPECT_EQ(ReadBytes(dir.File("real/p.ini")), "[S]\nold=sz:1\n");
+    {
+        CProfileStore store(dir.File("real/p.ini"));
+        ASSERT_TRUE(store.WriteInt("S", "new", 2));
+    }
     EXPECT_EQ(ReadBytes(dir.File("victim")), "keep");
     CProfileStore again(dir.File("real/p.ini"));
     EXPECT_EQ(again.GetInt("S", "new", 0), 2);

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -199,4 +201,40 @@ TEST_F(HistRunTest, SecondSourceStepsByItsPageSizeUntilAShortPage)
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 450u);
     EXPECT_EQ(lines[0], "2024/03/29,1000,1010,990,1000.5,1000000,");
+}
+
+// A download waits in the program's own folder for its import: a link planted at its name (the
+// folder may be a group's) is replaced by the file, and the file it points at stays as it was.
+TEST_F(HistRunTest, ADownloadReplacesALinkPlantedAtItsNameAndLeavesItsTargetAlone)
+{
+    m_web.AddPage("/quote/1301.T/history", NewerPage(HistDays(2024, 3, 29, 20), EPager::ButtonLast),
+                  "text/html; charset=utf-8");
+    m_web.AddPage("/finance/historical", GooglePage(HistDays(2024, 3, 29, 20)), "text/html; charset=utf-8");
+    const struct {
+        const char* name;
+        std::function<bool()> download;
+    } sources[] = {
+        {"first source", [&] { return Yahoo(""); }},
+        {"second source, its own rows", [&] {
+             return m_extra.BrowseHistGoogle(m_path, "1301", "東証P", CDateTime(2024, 3, 31, 0, 0, 0),
+                                             CDateTime(2024, 1, 1, 0, 0, 0), 5, 4096, 200, 1);
+         }},
+        {"second source, its table", [&] {
+             return m_extra.BrowseHistGoogle(m_path, "1301", "東証P", CDateTime(2024, 3, 31, 0, 0, 0),
+                                             CDateTime(2024, 1, 1, 0, 0, 0), 5, 4096, 200, 0);
+         }},
+    };
+    CTempDir elsewhere;
+    const std::string precious = elsewhere.Path() + ".bashrc";
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        std::ofstream(precious, std::ios::binary) << "export PATH=$HOME/bin:$PATH\n";
+        std::filesystem::remove(m_path);
+        std::filesystem::create_symlink(precious, m_path);
+        ASSERT_TRUE(source.download()) << Reports();
+        EXPECT_FALSE(std::filesystem::is_symlink(m_path));
+        EXPECT_EQ(Lines().size(), 20u);
+        std::ifstream in(precious, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "export PATH=$HOME/bin:$PATH\n");
+    }
 }

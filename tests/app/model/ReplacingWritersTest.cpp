@@ -1,10 +1,13 @@
 // Every writer that replaces a file by renaming a finished temporary over it: a link planted at
-// a name its temporary might have is never written through, a target that is a link is
-// written through the link, which stays, and another user's link in a shared folder is refused.
+// a name its temporary might have is never written through. A file the user names (an export)
+// that is a link is written through the link, which stays, and another user's link in a shared
+// folder is refused; a file the program places in its own folder by itself is never written
+// through a link at its name, which it replaces or refuses.
 #include "app/model/ListExport.h"
 #include "core/ErrorReporter.h"
 #include "core/MsArchive.h"
 #include "platform/ProfileStore.h"
+#include "platform/ScriptedUserServices.h"
 #include "series/HistQuotes2.h"
 #include "support/TempDir.h"
 #include "web/ExtraDataBuf.h"
@@ -38,8 +41,16 @@ public:
     std::string GetItemText(int, int) const override { return "7203"; }
 };
 
+// What a writer makes of a link at its target's name.
+enum class ELinkAtName {
+    Follows,  // a file the user names: the file the link names is written
+    Replaces, // a file the program places: the link is replaced by the file
+    Refuses,  // a file the program places and also reads: the write is refused
+};
+
 struct SWriter {
     const char* name;
+    ELinkAtName link;
     std::function<bool(const std::string& target)> write;
 };
 
@@ -47,11 +58,11 @@ const std::vector<SWriter>& Writers()
 {
     static CErrorReporter reporter;
     static const std::vector<SWriter> writers = {
-        {"list export", [](const std::string& target) {
+        {"list export", ELinkAtName::Follows, [](const std::string& target) {
              CListExport::OutputListCsv(target, COneCellList(), nullptr, 1, 1, {0});
              return true;
          }},
-        {"series export", [](const std::string& target) {
+        {"series export", ELinkAtName::Follows, [](const std::string& target) {
              CHistQuotes2 bars;
              CQuoteRec rec;
              rec.date = CDateTime(2024, 3, 5);
@@ -61,15 +72,15 @@ const std::vector<SWriter>& Writers()
              int rows = 0;
              return bars.OutCsv(target, &rows, true, true);
          }},
-        {"text table save", [](const std::string& target) {
+        {"text table save", ELinkAtName::Replaces, [](const std::string& target) {
              CExtraDataBuf buf(2, 4, 4, &reporter);
              buf.AddData(0, "a");
              return buf.SaveFile(target, false, nullptr);
          }},
-        {"broker file", [](const std::string& target) {
+        {"broker file", ELinkAtName::Follows, [](const std::string& target) {
              return CMsArchive::WriteFileAtomic(target, "bytes", reporter, "test");
          }},
-        {"profile", [](const std::string& target) {
+        {"profile", ELinkAtName::Refuses, [](const std::string& target) {
              CProfileStore profile(target);
              return profile.WriteString("Config", "Key", "value");
          }},
@@ -79,7 +90,7 @@ const std::vector<SWriter>& Writers()
 
 } // namespace
 
-TEST(ReplacingWriters, NoWriterFollowsAPlantedLinkAndALinkedTargetIsWrittenThroughItsLink)
+TEST(ReplacingWriters, NoWriterFollowsAPlantedLinkAndOnlyAFileTheUserNamesIsWrittenThroughItsLink)
 {
     for (const SWriter& writer : Writers()) {
         SCOPED_TRACE(writer.name);
@@ -95,12 +106,18 @@ TEST(ReplacingWriters, NoWriterFollowsAPlantedLinkAndALinkedTargetIsWrittenThrou
             fs::create_symlink(victim, real + suffix);
         }
 
-        ASSERT_TRUE(writer.write(target));
+        CScriptedUserServices ui;
+        EXPECT_EQ(writer.write(target), writer.link != ELinkAtName::Refuses);
         EXPECT_EQ(ReadAll(victim), "victim");
-        EXPECT_TRUE(fs::is_symlink(target));
-        const std::string written = ReadAll(real);
+        EXPECT_EQ(fs::is_symlink(target), writer.link != ELinkAtName::Replaces);
+        const std::string written = ReadAll(writer.link == ELinkAtName::Follows ? real : target);
+        if (writer.link == ELinkAtName::Refuses) {
+            EXPECT_EQ(written, "old");
+            continue;
+        }
         EXPECT_NE(written, "old");
         EXPECT_FALSE(written.empty());
+        EXPECT_EQ(ReadAll(real), writer.link == ELinkAtName::Follows ? written : "old");
     }
 }
 
@@ -122,14 +139,15 @@ TEST(ReplacingWriters, NoWriterWritesThroughALinkAnotherUserPlantedInASharedFold
         fs::create_symlink(victim, target);
         ASSERT_EQ(lchown(target.c_str(), 65534, 65534), 0);
 
+        CScriptedUserServices ui;
         bool written = false;
         try {
             written = writer.write(target);
         } catch (const std::system_error& e) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(written);
+        EXPECT_EQ(written, writer.link == ELinkAtName::Replaces);
         EXPECT_EQ(ReadAll(victim), "precious");
-        EXPECT_TRUE(fs::is_symlink(target));
+        EXPECT_EQ(fs::is_symlink(target), writer.link != ELinkAtName::Replaces);
     }
 }

@@ -812,6 +812,27 @@ TEST_F(VornHttpTest, WritesTheOutputFileAndTheHeaderDump)
     EXPECT_EQ(ReadFile(victim), "victim");
 }
 
+// The output file and the header dump are placed in the program's work folder, which may be a
+// group's: a link planted at either name is replaced by the file, and what it points at stays.
+TEST_F(VornHttpTest, LinksPlantedAtTheOutputFileAndTheHeaderDumpAreReplaced)
+{
+    m_web.AddPage("/page.html", kPage, "text/html; charset=Shift_JIS");
+    CParamHttp request = Req("/page.html", 7);
+    request.m_fOutputFile = true;
+    request.m_fQueryHeaders = true;
+    zbtest::CTempDir elsewhere;
+    const std::string victim = elsewhere.Path() + "victim";
+    std::ofstream(victim) << "victim";
+    for (const char* name : {"page.html", "page_QI007_0.txt"})
+        std::filesystem::create_symlink(victim, m_temp.File(name));
+    ASSERT_TRUE(RunOne(request));
+    for (const char* name : {"page.html", "page_QI007_0.txt"})
+        EXPECT_FALSE(std::filesystem::is_symlink(m_temp.File(name))) << name;
+    EXPECT_EQ(ReadFile(m_temp.File("page.html")), kPage);
+    EXPECT_THAT(ReadFile(m_temp.File("page_QI007_0.txt")), HasSubstr("HTTP/1.1 200"));
+    EXPECT_EQ(ReadFile(victim), "victim");
+}
+
 TEST_F(VornHttpTest, BodyOverTheCapFailsWithALogLine)
 {
     CVornHttpSettings::Current().nMaxBodyBytes = 1000;
