@@ -241,9 +241,11 @@ TEST_F(ScreenFitTest, TheConditionsOpenAtTheirStart)
         SCOPED_TRACE(s.pszName);
         Open(s.nCommand, [](CDlgScreenFrame& dlg) {
             WaitUntilPlaced(dlg);
-            for (wxWindow* pChild : dlg.GetChildren())
-                if (auto* pBody = dynamic_cast<wxScrolledWindow*>(pChild))
+            for (wxWindow* pChild : dlg.GetChildren()) {
+                if (auto* pBody = dynamic_cast<wxScrolledWindow*>(pChild)) {
                     EXPECT_EQ(pBody->GetViewStart(), wxPoint(0, 0)) << "the conditions open scrolled";
+                }
+            }
             wxWindow* pFirst = dlg.FindWindow(CDlgScreenTec::kIndicatorIds[0][0]);
             if (dynamic_cast<CDlgScreenTec*>(&dlg) && pFirst && ScrolledBody(pFirst)) {
                 const wxRect view = ClientOnScreen(ScrolledBody(pFirst));
