@@ -35,32 +35,18 @@ std::map<SKind, SExtents>& KnownFrames()
     return known;
 }
 
-// The frame the window manager gives the X window (_NET_FRAME_EXTENTS); false when it has
-// given none, or a frame of nothing (a window it let go of).
-bool ReadExtents(GdkDisplay* pDisplay, Window xid, SExtents& extents)
+// The frame the window manager gives the X window; false when it has given none, or a frame of
+// nothing (a window it let go of).
+bool ReadExtents(Window xid, SExtents& extents)
 {
-    Display* pXDisplay = gdk_x11_display_get_xdisplay(pDisplay);
-    Atom type = None;
-    int nFormat = 0;
-    unsigned long nCount = 0, nAfter = 0;
-    unsigned char* pData = nullptr;
-    gdk_x11_display_error_trap_push(pDisplay);
-    const bool bRead = XGetWindowProperty(pXDisplay, xid, gdk_x11_get_xatom_by_name_for_display(pDisplay, "_NET_FRAME_EXTENTS"),
-                                          0, 4, False, XA_CARDINAL, &type, &nFormat, &nCount, &nAfter,
-                                          &pData) == Success &&
-                       pData && nFormat == 32 && nCount == 4;
-    gdk_x11_display_error_trap_pop_ignored(pDisplay);
-    if (bRead) {
-        // Values of a 32-bit property come back as longs.
-        const auto* pValues = reinterpret_cast<const unsigned long*>(pData);
-        extents.left = static_cast<int>(pValues[0]);
-        extents.right = static_cast<int>(pValues[1]);
-        extents.top = static_cast<int>(pValues[2]);
-        extents.bottom = static_cast<int>(pValues[3]);
-    }
-    if (pData)
-        XFree(pData);
-    return bRead && (extents.left || extents.right || extents.top || extents.bottom);
+    int values[4] = {};
+    if (!CWmFrame::Extents(xid, values))
+        return false;
+    extents.left = values[0];
+    extents.right = values[1];
+    extents.top = values[2];
+    extents.bottom = values[3];
+    return extents.left || extents.right || extents.top || extents.bottom;
 }
 
 // Asks the window manager the frame it would give a window of the kind, on a window of that
@@ -90,7 +76,7 @@ bool AskWindowManager(GdkDisplay* pDisplay, const SKind& kind, SExtents& extents
     XFlush(pXDisplay);
     const auto start = std::chrono::steady_clock::now();
     bool bAnswered = false;
-    while (!(bAnswered = ReadExtents(pDisplay, xid, extents)) &&
+    while (!(bAnswered = ReadExtents(xid, extents)) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
         g_usleep(2000);
     gtk_widget_destroy(pProbe);
@@ -122,7 +108,7 @@ void CWmFrame::Learn(wxTopLevelWindow* pWindow)
                      gtk_window_get_resizable(GTK_WINDOW(pWidget)) != FALSE};
     SExtents extents;
     GdkWindow* pGdk = gtk_widget_get_window(pWidget);
-    if (pGdk && ReadExtents(pDisplay, gdk_x11_window_get_xid(pGdk), extents)) {
+    if (pGdk && ReadExtents(gdk_x11_window_get_xid(pGdk), extents)) {
         KnownFrames()[kind] = extents;
     } else if (const auto known = KnownFrames().find(kind); known != KnownFrames().end()) {
         extents = known->second;
@@ -135,4 +121,30 @@ void CWmFrame::Learn(wxTopLevelWindow* pWindow)
     if (counted.left != extents.left || counted.right != extents.right || counted.top != extents.top ||
         counted.bottom != extents.bottom)
         pWindow->GTKUpdateDecorSize(extents);
+}
+
+bool CWmFrame::Extents(unsigned long xid, int (&extents)[4])
+{
+    GdkDisplay* pDisplay = gdk_display_get_default();
+    if (!pDisplay || !GDK_IS_X11_DISPLAY(pDisplay))
+        return false;
+    Atom type = None;
+    int nFormat = 0;
+    unsigned long nCount = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    gdk_x11_display_error_trap_push(pDisplay);
+    const bool bRead = XGetWindowProperty(gdk_x11_display_get_xdisplay(pDisplay), xid,
+                                          gdk_x11_get_xatom_by_name_for_display(pDisplay, "_NET_FRAME_EXTENTS"), 0, 4,
+                                          False, XA_CARDINAL, &type, &nFormat, &nCount, &nAfter, &pData) == Success &&
+                       pData && nFormat == 32 && nCount == 4;
+    gdk_x11_display_error_trap_pop_ignored(pDisplay);
+    if (bRead) {
+        // Values of a 32-bit property come back as longs.
+        const auto* pValues = reinterpret_cast<const unsigned long*>(pData);
+        for (int n = 0; n < 4; ++n)
+            extents[n] = static_cast<int>(pValues[n]);
+    }
+    if (pData)
+        XFree(pData);
+    return bRead;
 }

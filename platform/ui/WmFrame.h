@@ -21,4 +21,8 @@ public:
     // (_NET_REQUEST_FRAME_EXTENTS on a window of the same kind that never shows). Leaves the
     // toolkit's guess where there is no window manager, or one that does not answer.
     static void Learn(wxTopLevelWindow* pWindow);
+    // The frame the window manager gives the X window of the default display (its
+    // _NET_FRAME_EXTENTS: left, right, top, bottom), nothing where it let go of the window; false
+    // when it gave it none, or the window is gone.
+    static bool Extents(unsigned long xid, int (&extents)[4]);
 };
