@@ -29,6 +29,7 @@ struct SKind {
     }
 };
 
+// The frame the window manager gives each kind of window, as last heard.
 std::map<SKind, SExtents>& KnownFrames()
 {
     static auto& known = *new std::map<SKind, SExtents>;
