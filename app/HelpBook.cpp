@@ -3,6 +3,7 @@
 #include "app/HelpLineBreaks.h"
 #include "platform/ProgramPaths.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/WmFrame.h"
 
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
@@ -57,6 +58,8 @@ bool CHelpBook::Open(bool bWorkArea)
         return false;
     if (bWorkArea) {
         if (wxHtmlHelpFrame* pFrame = m_pController->GetFrame()) {
+            // Its frame as the window manager draws it, not as the last window's was.
+            CWmFrame::Learn(pFrame);
             const wxRect work = CScreenMetrics::WorkArea();
             pFrame->SetSize(0, 0, work.GetWidth(), work.GetHeight());
         }

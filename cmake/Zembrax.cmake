@@ -8,8 +8,9 @@
 #       Without MAIN it links gtest_main; GUI tests link the wx test main of tests/support.
 #       Tests that open windows (GUI, or linking wx_gui) each run on a virtual X server of their
 #       own (tests/support/own-display.sh), so tests beside them never cover their windows.
-#   zb_test_on_screens(NAME FILTER pattern SCREENS WxH ...)
-#       Runs the window tests of NAME that the filter selects again on screens of other sizes.
+#   zb_test_on_screens(NAME FILTER pattern SCREENS WxH[_panelP] ...)
+#       Runs the window tests of NAME that the filter selects again on screens of other sizes,
+#       with a panel P pixels high along the bottom edge where one is named.
 #   zb_bench(NAME SOURCES ... [LIBS ...])   a benchmark program that prints its figures.
 #   zb_tool(NAME SOURCES ... [LIBS ...])    a helper program (fake peers, runners).
 
@@ -67,15 +68,22 @@ function(zb_test_under_xim name)
 endfunction()
 
 # Runs the tests of a window test binary that `FILTER` selects (a GoogleTest filter) again on
-# each screen size of SCREENS (WIDTHxHEIGHT: laptops' screens, and a large one scaled to 200 %),
-# each run named after its screen.
+# each screen of SCREENS (WIDTHxHEIGHT: laptops' screens, and a large one scaled to 200 %;
+# WIDTHxHEIGHT_panelP: with a desktop's panel of P pixels along the bottom edge), each run named
+# after its screen.
 function(zb_test_on_screens name)
   cmake_parse_arguments(A "" "FILTER" "SCREENS" ${ARGN})
   get_test_property(${name} LABELS labels)
   foreach(screen ${A_SCREENS})
+    string(REGEX REPLACE "_panel.*" "" size ${screen})
+    set(panel 0)
+    if(screen MATCHES "_panel([0-9]+)$")
+      set(panel ${CMAKE_MATCH_1})
+    endif()
     add_test(NAME ${name}_${screen} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${name}>
       --gtest_filter=${A_FILTER})
-    set_tests_properties(${name}_${screen} PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT ZB_SCREEN=${screen})
+    set_tests_properties(${name}_${screen} PROPERTIES LABELS "${labels}" TIMEOUT 600
+      ENVIRONMENT "ZB_SCREEN=${size};ZB_PANEL=${panel}")
   endforeach()
 endfunction()
 

@@ -14,6 +14,7 @@
 #include "platform/UserServices.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/WmFrame.h"
 #include "screen/model/ScrCndRow.h"
 #include "platform/jet/DaoDatabase.h"
 #include "screen/model/ScreenCondition.h"
@@ -155,12 +156,14 @@ bool CDlgScreenFrame::OnInitDialog()
                 EndEarly("結果リストを作成できませんでした。");
         }
     }
+    m_pCondBody->OpenAtStart();
     CWindowPlacer::Attach(this, m_kind.pszWPosKey, m_kind.nWPosBit);
     return m_bReady;
 }
 
 wxSize CDlgScreenFrame::WorkAreaClient()
 {
+    CWmFrame::Learn(this);
     // The window manager's frame as the toolkit knows it; before any window was framed, a caption
     // and a border on every side.
     wxSize frame = GetSize() - GetClientSize();

@@ -1,9 +1,10 @@
 #include "screen/ScreenCondBody.h"
 
+#include "platform/ui/GtkStyle.h"
+
+#include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-
-#include <gtk/gtk.h>
 
 #include <climits>
 
@@ -14,8 +15,7 @@ CScreenCondBody::CScreenCondBody(wxWindow* pParent)
     // A step of the scroll bars' arrows: about a row of controls.
     SetScrollRate(FromDIP(10), FromDIP(10));
     // Bars that show only under the pointer would hide that some conditions lie out of view.
-    if (GtkWidget* pWidget = GetHandle(); pWidget && GTK_IS_SCROLLED_WINDOW(pWidget))
-        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(pWidget), FALSE);
+    CGtkStyle::KeepScrollBarsBeside(this);
 }
 
 void CScreenCondBody::SetRoom(const wxSize& room)
@@ -40,4 +40,31 @@ wxSize CScreenCondBody::GetMinSize() const
         size.y += wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
     size.DecTo(m_room);
     return size;
+}
+
+void CScreenCondBody::OpenAtStart()
+{
+    Scroll(0, 0);
+    if (wxWindow* pFirst = FirstInView(this))
+        pFirst->SetFocus();
+}
+
+wxWindow* CScreenCondBody::FirstInView(wxWindow* pParent) const
+{
+    const wxRect view(GetClientSize());
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (!pChild->IsShown() || !pChild->IsEnabled())
+            continue;
+        wxPoint at = pChild->GetPosition();
+        for (wxWindow* pAbove = pChild->GetParent(); pAbove && pAbove != this; pAbove = pAbove->GetParent())
+            at += pAbove->GetPosition();
+        // Tab reaches a group of radio buttons at its chosen one.
+        auto* pRadio = dynamic_cast<wxRadioButton*>(pChild);
+        if (pChild->CanAcceptFocusFromKeyboard() && (!pRadio || pRadio->GetValue()) &&
+            view.Contains(wxRect(at, pChild->GetSize())))
+            return pChild;
+        if (wxWindow* pInside = FirstInView(pChild))
+            return pInside;
+    }
+    return nullptr;
 }

@@ -18,7 +18,15 @@ public:
     // The conditions' whole size where it fits the room, else the room, with a scroll bar's room
     // beside conditions that scroll the other way.
     wxSize GetMinSize() const override;
+    // Before the dialog shows: the body shows its start, its top left, and the keyboard's focus
+    // goes to its first control there. The toolkit would otherwise focus the topmost control,
+    // which may lie at the far right, and scroll the first conditions and their names out of view.
+    void OpenAtStart();
 
 private:
+    // The first control under pParent, in the order Tab goes through them, that takes the focus
+    // and lies in the body's view as it opens; null when none does.
+    wxWindow* FirstInView(wxWindow* pParent) const;
+
     wxSize m_room;
 };

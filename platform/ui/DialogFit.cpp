@@ -1,6 +1,8 @@
 #include "platform/ui/DialogFit.h"
 
+#include "platform/ui/GtkStyle.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/WmFrame.h"
 
 #include <wx/anybutton.h>
 #include <wx/bookctrl.h>
@@ -41,12 +43,39 @@ int BoxTitleWidth(wxStaticBox* pBox)
     return nNatural;
 }
 
+// The title widths measured, by group box, with the title each was measured for.
+std::map<const wxWindow*, std::pair<wxString, int>>& TitleWidths()
+{
+    static auto& widths = *new std::map<const wxWindow*, std::pair<wxString, int>>;
+    return widths;
+}
+
+// The width the box's title needs, measured once for each title, before the box is first laid
+// out: GTK's frame counts its contents as wide as they are laid out too, and a box once made
+// wider (its dialog by the user, its scrolling body by the room beside a scroll bar) would keep
+// that width as its least at the next fit, and grow again from there.
+int KeptTitleWidth(wxStaticBox* pBox)
+{
+    const auto kept = TitleWidths().find(pBox);
+    if (kept != TitleWidths().end() && kept->second.first == pBox->GetLabel())
+        return kept->second.second;
+    if (kept == TitleWidths().end())
+        pBox->Bind(wxEVT_DESTROY, [pBox](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == pBox)
+                TitleWidths().erase(pBox);
+            event.Skip();
+        });
+    const int nWidth = BoxTitleWidth(pBox);
+    TitleWidths()[pBox] = {pBox->GetLabel(), nWidth};
+    return nWidth;
+}
+
 // A group box's sizer asks the box for its best width only, which leaves the title out: the
 // sizer is given the title's width as its minimum. True when that grew.
 bool FitBoxTitle(wxStaticBox* pBox)
 {
     wxSizer* pSizer = pBox->GetContainingSizer();
-    const int nNeed = BoxTitleWidth(pBox);
+    const int nNeed = KeptTitleWidth(pBox);
     if (!pSizer || nNeed <= pSizer->GetMinSize().x)
         return false;
     pSizer->SetMinSize(wxSize(nNeed, -1));
@@ -207,11 +236,45 @@ void LayoutParts(wxWindow* pParent)
     }
 }
 
+// The panels made scrolling bodies, until they are destroyed.
+std::set<const wxWindow*>& ScrollingBodies()
+{
+    static auto& bodies = *new std::set<const wxWindow*>;
+    return bodies;
+}
+
+// The size of each body's controls laid out whole, as measured at its first fit. GTK measures a
+// group box with its contents as wide as they are laid out now: measured again after the body was
+// made wider (the dialog by the user, the body by the room beside its scroll bar), it would ask for
+// that width as its least from then on, and the dialog would grow at each opening. Measured
+// again only when its texts need more room.
+std::map<const wxWindow*, wxSize>& BodySizes()
+{
+    static auto& sizes = *new std::map<const wxWindow*, wxSize>;
+    return sizes;
+}
+
+void BodiesUnder(wxWindow* pParent, std::vector<wxScrolledWindow*>& bodies)
+{
+    for (wxWindow* pChild : pParent->GetChildren()) {
+        if (pChild->IsTopLevel())
+            continue;
+        if (ScrollingBodies().count(pChild))
+            bodies.push_back(static_cast<wxScrolledWindow*>(pChild));
+        else
+            BodiesUnder(pChild, bodies);
+    }
+}
+
 // Raises the minimum sizes under pTop and grows pTop to them; true when one of them grew.
 bool GrowToTexts(wxWindow* pTop)
 {
     if (!RaiseMinSizes(pTop))
         return false;
+    std::vector<wxScrolledWindow*> bodies;
+    BodiesUnder(pTop, bodies);
+    for (wxScrolledWindow* pBody : bodies)
+        BodySizes().erase(pBody);
     pTop->InvalidateBestSize();
     if (wxSizer* pSizer = pTop->GetSizer()) {
         wxSize size = pTop->GetSize();
@@ -259,25 +322,6 @@ void OnShowFit(wxShowEvent& event)
     }
 }
 
-// The panels made scrolling bodies, until they are destroyed.
-std::set<const wxWindow*>& ScrollingBodies()
-{
-    static auto& bodies = *new std::set<const wxWindow*>;
-    return bodies;
-}
-
-void BodiesUnder(wxWindow* pParent, std::vector<wxScrolledWindow*>& bodies)
-{
-    for (wxWindow* pChild : pParent->GetChildren()) {
-        if (pChild->IsTopLevel())
-            continue;
-        if (ScrollingBodies().count(pChild))
-            bodies.push_back(static_cast<wxScrolledWindow*>(pChild));
-        else
-            BodiesUnder(pChild, bodies);
-    }
-}
-
 // The size pTop's layout asks for as its controls' sizes stand now. Not the toolkit's fitting
 // size, which it cuts to the screen, squeezing whatever lies inside.
 wxSize LayoutSize(wxTopLevelWindow* pTop)
@@ -301,7 +345,7 @@ void UnfoldBodies(const std::vector<wxScrolledWindow*>& bodies)
 {
     for (wxScrolledWindow* pBody : bodies) {
         pBody->SetScrollRate(0, 0);
-        pBody->SetMinSize(pBody->GetSizer()->GetMinSize());
+        pBody->SetMinSize(BodySizes().emplace(pBody, pBody->GetSizer()->GetMinSize()).first->second);
         pBody->InvalidateBestSize();
     }
 }
@@ -314,7 +358,8 @@ void FoldBodies(wxTopLevelWindow* pTop, const std::vector<wxScrolledWindow*>& bo
     const int nUnit = pTop->FromDIP(10);
     for (wxScrolledWindow* pBody : bodies) {
         const int nBar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pBody), pBody->FromDIP(12));
-        wxSize size = pBody->GetSizer()->GetMinSize();
+        // The controls' size as UnfoldBodies measured it.
+        wxSize size = pBody->GetMinSize();
         size += wxSize(over.y > 0 ? nBar : 0, over.x > 0 ? nBar : 0);
         pBody->SetScrollRate(nUnit, nUnit);
         pBody->SetMinSize(size);
@@ -373,11 +418,15 @@ void ScrollWhenTooLarge(wxScrolledWindow* pBody)
 {
     if (ScrollingBodies().insert(pBody).second)
         pBody->Bind(wxEVT_DESTROY, [pBody](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == pBody)
+            if (event.GetEventObject() == pBody) {
                 ScrollingBodies().erase(pBody);
+                BodySizes().erase(pBody);
+            }
             event.Skip();
         });
     pBody->SetScrollRate(0, 0);
+    // Bars that show only under the pointer would hide that the body holds more than it shows.
+    CGtkStyle::KeepScrollBarsBeside(pBody);
 }
 
 void FitToWorkArea(wxTopLevelWindow* pTop)
@@ -386,6 +435,7 @@ void FitToWorkArea(wxTopLevelWindow* pTop)
     BodiesUnder(pTop, bodies);
     if (bodies.empty() || !pTop->GetSizer())
         return;
+    CWmFrame::Learn(pTop);
     const wxSize room = RoomOf(pTop);
     UnfoldBodies(bodies);
     const wxSize full = LayoutSize(pTop);

@@ -1,11 +1,13 @@
 #include "platform/ui/FrameExtentsGuard.h"
 
+#include "platform/ui/WmFrame.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -23,23 +25,11 @@ bool IsLetGo(const SExtentsWatch& watch, Window xid)
     // The window may be gone already.
     gdk_x11_display_error_trap_push(watch.pDisplay);
     XWindowAttributes attributes{};
-    bool bLetGo = XGetWindowAttributes(pDisplay, xid, &attributes) && attributes.map_state == IsUnmapped;
-    if (bLetGo) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* pData = nullptr;
-        bLetGo = XGetWindowProperty(pDisplay, xid, watch.extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                                    &after, &pData) == Success &&
-                 pData && format == 32 && count == 4;
-        // Values of a 32-bit property come back as longs.
-        const auto* pValues = reinterpret_cast<const unsigned long*>(pData);
-        bLetGo = bLetGo && std::all_of(pValues, pValues + 4, [](unsigned long n) { return n == 0; });
-        if (pData)
-            XFree(pData);
-    }
+    const bool bUnmapped = XGetWindowAttributes(pDisplay, xid, &attributes) && attributes.map_state == IsUnmapped;
     gdk_x11_display_error_trap_pop_ignored(watch.pDisplay);
-    return bLetGo;
+    int extents[4] = {};
+    return bUnmapped && CWmFrame::Extents(xid, extents) &&
+           std::all_of(std::begin(extents), std::end(extents), [](int n) { return n == 0; });
 }
 
 // Sees every X event before the toolkit does.

@@ -268,6 +268,28 @@ wxRect WorkArea(wxWindow* pWindow)
     return wxDisplay(nDisplay == wxNOT_FOUND ? 0u : static_cast<unsigned>(nDisplay)).GetClientArea();
 }
 
+// A panel that holds more than it shows one way says so with a scroll bar that stands beside its
+// contents, drawn whether the pointer is over it or not: not the toolkit's overlay bar, which
+// shows only under the pointer. Empty when it does, or when it shows all that way.
+std::string HiddenScrollBar(wxWindow* pPanel, wxOrientation orient, bool bScrolls)
+{
+    GtkWidget* pWidget = pPanel->GetHandle();
+    if (!bScrolls || !pWidget || !GTK_IS_SCROLLED_WINDOW(pWidget))
+        return {};
+    const char* pszWay = orient == wxVERTICAL ? "down" : "across";
+    auto* pScrolled = GTK_SCROLLED_WINDOW(pWidget);
+    if (gtk_scrolled_window_get_overlay_scrolling(pScrolled))
+        return std::string("scrolls ") + pszWay + " with a scroll bar that shows only under the pointer";
+    GtkWidget* pBar = orient == wxVERTICAL ? gtk_scrolled_window_get_vscrollbar(pScrolled)
+                                           : gtk_scrolled_window_get_hscrollbar(pScrolled);
+    const int nThick = pBar ? (orient == wxVERTICAL ? gtk_widget_get_allocated_width(pBar)
+                                                     : gtk_widget_get_allocated_height(pBar))
+                            : 0;
+    if (!pBar || !gtk_widget_get_mapped(pBar) || nThick <= 1)
+        return std::string("scrolls ") + pszWay + " without a scroll bar in sight";
+    return {};
+}
+
 // A scrolling panel holds all that it lays out, and scrolls in each direction in which that is
 // larger than the part it shows. Empty when it does.
 std::string UnreachableInPanel(wxWindow* pPanel)
@@ -286,7 +308,9 @@ std::string UnreachableInPanel(wxWindow* pPanel)
     if ((area.x > shown.x && nUnitX <= 0) || (area.y > shown.y && nUnitY <= 0))
         return "shows " + std::to_string(shown.x) + "x" + std::to_string(shown.y) + " of its content " +
                std::to_string(area.x) + "x" + std::to_string(area.y) + " and does not scroll";
-    return {};
+    if (const std::string across = HiddenScrollBar(pPanel, wxHORIZONTAL, area.x > shown.x); !across.empty())
+        return across;
+    return HiddenScrollBar(pPanel, wxVERTICAL, area.y > shown.y);
 }
 
 // A window whose parts lie off the screen's work area, where no user reaches them: the window

@@ -6,7 +6,8 @@
 // is cut short where the toolkit shows it, also while the boxes hold the widest values declared
 // for them. On the screen it opens on, a dialog fits the work area with its window manager's
 // frame, and none of its controls lies off it; a body laid out on a scrolling panel holds its
-// controls in the area it scrolls through, and scrolls where that is larger than it shows.
+// controls in the area it scrolls through, and scrolls where that is larger than it shows, with a
+// scroll bar in sight (not one that shows only under the pointer).
 // Property sheets are checked on every page. The dialogs are opened as a user opens
 // them, by a command or a button given to the checker.
 #pragma once

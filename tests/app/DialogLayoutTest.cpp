@@ -2,6 +2,9 @@
 // button or a dialog's button), fits its texts in the Japanese user-interface font. The About
 // box, which only the program's own application object opens, is checked with the start-up.
 #include "app/DialogLayout.h"
+#include "app/HelpBook.h"
+#include "app/sheets/ProSheetAmbi2.h"
+#include "board/InModal.h"
 #include "board/BordWindow.h"
 #include "board/DlgAddWarning.h"
 #include "board/DlgCoInfo.h"
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/bookctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/propdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -96,6 +100,20 @@ protected:
     std::function<void()> Main(int nId)
     {
         return [this, nId] { m_board.Command(nId); };
+    }
+
+    // The chart of the board's first stock, in a window of a laptop's size.
+    CChartFrame2* OpenChart()
+    {
+        const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
+        EXPECT_GE(nSlot, 0);
+        auto* pFrame = nSlot < 0 ? nullptr : dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+        EXPECT_NE(pFrame, nullptr);
+        if (pFrame) {
+            pFrame->SetSize(0, 0, 800, 600);
+            Pump(200);
+        }
+        return pFrame;
     }
 
     zbtest::CTempDir m_home;
@@ -181,12 +199,8 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheMainWindowFitsItsTexts)
 
 TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
 {
-    const int nSlot = m_board.m_pView->OpenChart(0, 0, "1000", false);
-    ASSERT_GE(nSlot, 0);
-    auto* pFrame = dynamic_cast<CChartFrame2*>(m_board.m_pView->ChartSlots().GetDoc(nSlot)->m_pFrame);
+    CChartFrame2* pFrame = OpenChart();
     ASSERT_NE(pFrame, nullptr);
-    pFrame->SetSize(0, 0, 800, 600);
-    Pump(200);
     CChartView2* pView = pFrame->GetView(0);
     const struct {
         const char* pszName;
@@ -307,6 +321,132 @@ TEST_F(DialogLayoutTest, EveryDialogOfTheChartWindowFitsItsTexts)
     CheckDialogOf("簡易企業情報", [&] { Command(pView, cmd::ID_CO_INFO); }, [](wxDialog& dlg) {
         CheckDialogsOf({{"メモ追加の確認", {}, wxID_OK}, {"メモ追加の結果", {}, wxID_OK}}, Press(dlg, CDlgCoInfo::IDC_MEMO_ADD));
     });
+    delete pFrame;
+    Pump(100);
+}
+
+namespace {
+
+std::string Text(const wxRect& rc)
+{
+    return std::to_string(rc.width) + "x" + std::to_string(rc.height) + " at " + std::to_string(rc.x) + "," +
+           std::to_string(rc.y);
+}
+
+// Waits until the window manager has framed the window and the program counts the frame it was
+// given (its rectangle of the window is the window manager's); that rectangle, as the window
+// manager reports it.
+wxRect SettledFrame(wxTopLevelWindow& top)
+{
+    const auto settled = [&top] {
+        const wxRect frame = ServerFrameRect(&top);
+        return !frame.IsEmpty() && frame == top.GetRect();
+    };
+    for (const auto tWait = std::chrono::steady_clock::now(); !settled() && zbtest::WithinStateWait(tWait);)
+        Pump(10);
+    return ServerFrameRect(&top);
+}
+
+// A dialog of a fixed size, shown until the program has heard of its frame, then closed: the
+// toolkit guesses the frame of the next window it shows from it.
+void ShowFixedSizeDialog(wxWindow* pParent)
+{
+    wxDialog dlg(pParent, wxID_ANY, wxString::FromUTF8("固定"), wxDefaultPosition, wxSize(320, 200),
+                 wxDEFAULT_DIALOG_STYLE);
+    dlg.Show();
+    EXPECT_FALSE(SettledFrame(dlg).IsEmpty()) << "the fixed-size dialog was never framed";
+}
+
+// The window with its frame lies inside the work area, both as the window manager reports them.
+void ExpectInWorkArea(wxTopLevelWindow& top, const char* pszName)
+{
+    const wxRect frame = SettledFrame(top);
+    const wxRect area = ServerWorkArea();
+    EXPECT_FALSE(frame.IsEmpty()) << pszName << " was never framed";
+    EXPECT_TRUE(area.Contains(frame)) << pszName << ": the window with its frame, " << Text(frame)
+                                      << ", does not fit the work area, " << Text(area);
+}
+
+// Waits until the window manager has taken the window off the screen.
+void WaitUntilClosed(wxTopLevelWindow& top)
+{
+    for (const auto tWait = std::chrono::steady_clock::now(); IsMappedForOthers(&top) && zbtest::WithinStateWait(tWait);)
+        Pump(10);
+    EXPECT_FALSE(IsMappedForOthers(&top)) << "the window never closed";
+}
+
+} // namespace
+
+// A resizable window opened right after a fixed-size dialog (whose frame the window manager draws
+// without a resize grip) fits the work area with the frame the window manager gives it: the
+// back-test wizard, 環境設定2 and the help window at its full size.
+TEST_F(DialogLayoutTest, ResizableWindowsAfterAFixedSizeDialogFitTheWorkArea)
+{
+    CChartFrame2* pFrame = OpenChart();
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    ShowFixedSizeDialog(pFrame);
+    Command(pFrame, cmd::ID_SCRIPT_WIZARD);
+    ASSERT_NE(pView->GetScriptWizard(), nullptr);
+    ExpectInWorkArea(*pView->GetScriptWizard(), "the back-test wizard");
+    delete pFrame;
+    Pump(100);
+
+    ShowFixedSizeDialog(m_board.m_pFrame);
+    InModal<CProSheetAmbi2>([](CProSheetAmbi2& dlg) {
+        ExpectInWorkArea(dlg, "環境設定2");
+        dlg.EndModal(wxID_CANCEL);
+    });
+    m_board.Command(cmd::ID_CHART_PARA);
+
+    ShowFixedSizeDialog(m_board.m_pFrame);
+    CHelpBook help(ZB_SOURCE_DIR "/res/help");
+    ASSERT_TRUE(help.Open(true));
+    wxHtmlHelpFrame* pHelp = nullptr;
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxHtmlHelpFrame*>(pWindow); p && p->IsShown())
+            pHelp = p;
+    ASSERT_NE(pHelp, nullptr);
+    ExpectInWorkArea(*pHelp, "the help window");
+    pHelp->Destroy();
+    Pump(100);
+}
+
+// The back-test wizard closed and opened again in its chart comes back at the size it had, ten
+// times over; a size the user gave it stays too, and the user can make it small again.
+TEST_F(DialogLayoutTest, TheWizardOpenedAgainKeepsItsSize)
+{
+    CChartFrame2* pFrame = OpenChart();
+    ASSERT_NE(pFrame, nullptr);
+    CChartView2* pView = pFrame->GetView(0);
+    const auto reopen = [&] {
+        CDlgScriptWz& wizard = *pView->GetScriptWizard();
+        Press(wizard, wxID_CANCEL)();
+        WaitUntilClosed(wizard);
+        Command(pFrame, cmd::ID_SCRIPT_WIZARD);
+        return SettledFrame(wizard).GetSize();
+    };
+    Command(pFrame, cmd::ID_SCRIPT_WIZARD);
+    ASSERT_NE(pView->GetScriptWizard(), nullptr);
+    CDlgScriptWz& wizard = *pView->GetScriptWizard();
+    const wxSize first = SettledFrame(wizard).GetSize();
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(reopen(), first) << "opened again " << n << " times";
+
+    // Larger by the user's drag of its border, where the work area has the room.
+    const wxRect area = ServerWorkArea();
+    const wxSize user(std::min(first.x + 40, area.width), std::min(first.y + 30, area.height));
+    ResizeThroughServer(&wizard, user.x, user.y);
+    for (const auto tWait = std::chrono::steady_clock::now(); SettledFrame(wizard).GetSize() != user && zbtest::WithinStateWait(tWait);)
+        Pump(10);
+    ASSERT_EQ(SettledFrame(wizard).GetSize(), user);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(reopen(), user) << "opened again " << n << " times after the user's resize";
+    // And the user can make it as small as it first was.
+    ResizeThroughServer(&wizard, first.x, first.y);
+    for (const auto tWait = std::chrono::steady_clock::now(); SettledFrame(wizard).GetSize() != first && zbtest::WithinStateWait(tWait);)
+        Pump(10);
+    EXPECT_EQ(SettledFrame(wizard).GetSize(), first) << "the least size grew with the user's size";
     delete pFrame;
     Pump(100);
 }

@@ -296,6 +296,30 @@ wxSize ServerScreenSize()
     return wxSize(DisplayWidth(pDisplay, nScreen), DisplayHeight(pDisplay, nScreen));
 }
 
+wxRect ServerFrameRect(wxTopLevelWindow* pWindow)
+{
+    Display* pDisplay = OtherConnection();
+    const std::vector<unsigned long> extents = PropertyOf(pDisplay, XidOf(pWindow), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const wxRect rc = ServerRect(pWindow);
+    if (extents.size() != 4 || rc.IsEmpty() || !IsViewableThrough(pDisplay, pWindow))
+        return wxRect();
+    const int nLeft = static_cast<int>(extents[0]), nRight = static_cast<int>(extents[1]);
+    const int nTop = static_cast<int>(extents[2]), nBottom = static_cast<int>(extents[3]);
+    return wxRect(rc.x - nLeft, rc.y - nTop, rc.width + nLeft + nRight, rc.height + nTop + nBottom);
+}
+
+wxRect ServerWorkArea()
+{
+    Display* pDisplay = OtherConnection();
+    const std::vector<unsigned long> desktop = PropertyOf(pDisplay, RootOf(pDisplay), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const std::vector<unsigned long> areas = PropertyOf(pDisplay, RootOf(pDisplay), "_NET_WORKAREA", XA_CARDINAL);
+    const size_t n = 4 * (desktop.empty() ? 0 : desktop[0]);
+    if (areas.size() < n + 4)
+        return wxRect(wxPoint(), ServerScreenSize());
+    return wxRect(static_cast<int>(areas[n]), static_cast<int>(areas[n + 1]), static_cast<int>(areas[n + 2]),
+                  static_cast<int>(areas[n + 3]));
+}
+
 int MappedPopupCount()
 {
     return OtherConnection() ? static_cast<int>(MappedPopupRects().size()) : -1;

@@ -58,6 +58,13 @@ wxSize ServerScreenSize();
 // Sets the time within which the toolkit takes a second press of a button, near the first, for a
 // double click; returns the time it had (both in milliseconds).
 int SetDoubleClickTime(int nMs);
+// The rectangle a top-level window takes with the window manager's frame around it, as the window
+// manager reports it (the window's place and size, and the frame it gives it: _NET_FRAME_EXTENTS),
+// read through that connection; an empty rectangle while the window is not framed on the screen.
+wxRect ServerFrameRect(wxTopLevelWindow* pWindow);
+// The work area of the desktop shown, as the window manager reports it (_NET_WORKAREA), read
+// through that connection.
+wxRect ServerWorkArea();
 // True when a program holds the pointer grabbed: another program (asking through a connection
 // of its own) cannot grab it.
 bool PointerIsGrabbed();

@@ -232,6 +232,35 @@ TEST_F(ScreenFitTest, EveryScreeningFitsTheScreenAndShowsEveryControl)
     }
 }
 
+// A screening's conditions open at their start, the top left of their body: the technical
+// screening's check boxes, each with its indicator's name, lie across in the body's view, the
+// first one whole, not scrolled out of it to the left (on a narrow screen the body scrolls).
+TEST_F(ScreenFitTest, TheConditionsOpenAtTheirStart)
+{
+    for (const SScreening& s : kScreenings) {
+        SCOPED_TRACE(s.pszName);
+        Open(s.nCommand, [](CDlgScreenFrame& dlg) {
+            WaitUntilPlaced(dlg);
+            for (wxWindow* pChild : dlg.GetChildren()) {
+                if (auto* pBody = dynamic_cast<wxScrolledWindow*>(pChild)) {
+                    EXPECT_EQ(pBody->GetViewStart(), wxPoint(0, 0)) << "the conditions open scrolled";
+                }
+            }
+            wxWindow* pFirst = dlg.FindWindow(CDlgScreenTec::kIndicatorIds[0][0]);
+            if (dynamic_cast<CDlgScreenTec*>(&dlg) && pFirst && ScrolledBody(pFirst)) {
+                const wxRect view = ClientOnScreen(ScrolledBody(pFirst));
+                for (const auto& ids : CDlgScreenTec::kIndicatorIds) {
+                    const wxRect check = dlg.FindWindow(ids[0])->GetScreenRect();
+                    EXPECT_TRUE(check.x >= view.x && check.GetRight() <= view.GetRight())
+                        << "out of the body's view " << Text(view) << ": " << Describe(dlg.FindWindow(ids[0]));
+                }
+                EXPECT_TRUE(ShowsWhole(pFirst)) << Describe(pFirst);
+            }
+            dlg.EndModal(wxID_CANCEL);
+        });
+    }
+}
+
 // Tab from a lower bound to the upper bound beside it, the rightmost box of the technical
 // screening, brings that box into view.
 TEST_F(ScreenFitTest, TabShowsTheBoxItMovesTo)
