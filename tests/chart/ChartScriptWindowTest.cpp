@@ -1,8 +1,8 @@
 // Chart scripts from the chart window's menu under the virtual display: "ファイルを指定して実行"
 // runs the chosen .zbc file, whose area, pens and output window show on the screen (pixel
-// probes at the positions the layout computes), a syntax error shows the script error box with
-// its line, and a debug run stops in the debugger window at a breakpoint, steps and shows the
-// locals.
+// probes at the positions the layout computes), a syntax error and a failing chart function in
+// any statement show the script error box with its line, and a debug run stops in the debugger
+// window at a breakpoint, steps and shows the locals.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "chart/ChartFrame2.h"
