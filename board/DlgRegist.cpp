@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -42,7 +43,8 @@ bool ParseNumber(const wxString& text, double& d)
     d = std::strtod(s.c_str(), &pEnd);
     while (pEnd && *pEnd == ' ')
         ++pEnd;
-    return !s.empty() && pEnd && *pEnd == '\0';
+    // "1e400" reads as infinity and "nan" as no number: neither is a price or a scale.
+    return !s.empty() && pEnd && *pEnd == '\0' && std::isfinite(d);
 }
 
 double* ScaleMember(SRegistValues& v, int i)
@@ -250,6 +252,11 @@ bool CDlgRegist::ReadDates()
 {
     for (int i = 0; i < 3; ++i) {
         const std::string strText = m_pDate[i]->GetValue().utf8_string();
+        // The values for many stocks: a box left empty gives them the usual first date.
+        if (m_nMode == 2 && strText.empty()) {
+            m_values.date[i] = CRegistEntry::DefaultSetDate();
+            continue;
+        }
         if (!CRegistEntry::ParseSetDate(strText, m_values.date[i])) {
             UserServices().MessageBox(zb::Sprintf("設定日%dの表示形式が正しくありません:", i + 1) + strText, "", MB_OK);
             return false;
@@ -294,7 +301,8 @@ void CDlgRegist::OnAdd()
     if (!TakeValues() || !CheckScale())
         return;
     if (m_nMode == 2) {
-        EndModal(wxID_OK);
+        if (ReadDates())
+            EndModal(wxID_OK);
         return;
     }
     if (!Confirm("「" + m_strCode + "：" + m_strName + "」\nを\n「ｸﾞﾙｰﾌﾟ：" + m_strGroupName + "」\nに追加します。",

@@ -1,5 +1,6 @@
 #include "screen/DlgInputScrCnd.h"
 
+#include "board/ReturnToTab.h"
 #include "db/ScrCndUi.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -24,6 +25,10 @@ CDlgInputScrCnd::CDlgInputScrCnd(wxWindow* pParent)
     CentreOnParent();
     m_pEdit->Bind(wxEVT_TEXT, &CDlgInputScrCnd::OnText, this);
     Bind(wxEVT_BUTTON, &CDlgInputScrCnd::OnOK, this, wxID_OK);
+    // As in the screening dialogs, Return in the name box goes on to the next control: OK,
+    // whichever side of Cancel the toolkit puts it.
+    FindWindow(wxID_OK)->MoveAfterInTabOrder(m_pEdit);
+    CReturnToTab::Install(this);
     m_pEdit->SetFocus();
 }
 

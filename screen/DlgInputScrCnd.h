@@ -1,6 +1,7 @@
 // Dialog 192: asks for the name under which a screening condition is saved. The name is at
 // most 50 bytes of code page 932; the edit control never holds more, and OK refuses an empty
-// name (the table of conditions keeps no condition without one).
+// name (the table of conditions keeps no condition without one). Return in the name box moves
+// the focus on to OK, and Return on a button presses it.
 #pragma once
 
 #include <wx/dialog.h>

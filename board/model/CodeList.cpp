@@ -2,12 +2,20 @@
 
 #include "app/model/AtomicTextFile.h"
 #include "board/model/ZembraxDocData.h"
+#include "platform/FileText.h"
 #include "platform/Text.h"
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
 
 std::vector<std::string> CCodeList::BoardCodes(const CZembraxDocData& doc)
 {
@@ -46,7 +54,12 @@ std::string CCodeList::ReadFile(const std::string& strPath)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw std::system_error(EIO, std::generic_category(), "cannot read " + strPath);
-    const std::string strUtf8 = zb::Cp932ToUtf8(bytes);
+    // A list saved by another program may be UTF-8, often with its BOM ahead of the first code.
+    std::string_view text = bytes;
+    const bool bom = text.substr(0, kBom.size()) == kBom;
+    if (bom)
+        text.remove_prefix(kBom.size());
+    const std::string strUtf8 = zb::FileCodeOf(text, bom) == zb::EFileCode::Cp932 ? zb::Cp932ToUtf8(text) : std::string(text);
     std::string strText;
     std::string strLine;
     for (size_t i = 0; i < strUtf8.size(); ++i) {

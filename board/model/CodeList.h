@@ -1,6 +1,7 @@
 // Board code lists as the user exchanges them: the board's codes in board order, as clipboard
 // text ("code\r\n" each) or as a text file in code page 932 with CR LF after every line; read
-// back from a file with any line ends, each line followed by "\n".
+// back from a file in code page 932 or UTF-8 (with or without its BOM) with any line ends, each
+// line followed by "\n".
 #pragma once
 
 #include <string>

@@ -107,30 +107,6 @@ std::string LikePattern(const std::string& pattern, std::string_view whole)
     return out;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The inside of a Jet [list] as a GLOB list: "" matches no character at all, "!" or "^" alone is
-// that character; a list that begins with ^ (a member in Jet, a negation in GLOB) has it last.
-std::string GlobList(std::string_view list)
-{
-    if (list.empty())
-        return std::string();
-    if (list == "!" || list == "^")
-        return std::string(list);
-    std::string out = "[";
-    std::string tail;
-    if (list.front() == '!') {
-        out += '^';
-        list.remove_prefix(1);
-    } else if (list.front() == '^') {
-        tail = "^";
-        list.remove_prefix(1);
-    }
-    for (char c : list)
-        out += AsciiLower(c);
-    return out + tail + "]";
-}
-
 class CTranslator {
 public:
     CTranslator(std::string_view text, const std::vector<std::string>& params, ConditionUse use)
@@ -362,26 +338,6 @@ private:
 std::string TranslateJetCondition(std::string_view text, const std::vector<std::string>& paramNames, ConditionUse use)
 {
     return CTranslator(text, paramNames, use).Run();
-}
-
-std::string JetLikeAsGlob(std::string_view pattern)
-{
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        const size_t close = c == '[' ? pattern.find(']', i + 1) : std::string_view::npos;
-        if (c == '#') {
-            out += "[0-9]";
-        } else if (c == '[' && close == std::string_view::npos) {
-            out += "[[]";
-        } else if (c == '[') {
-            out += GlobList(pattern.substr(i + 1, close - i - 1));
-            i = close;
-        } else {
-            out += AsciiLower(c);
-        }
-    }
-    return out;
 }
 
 } // namespace zb::jet

@@ -31,11 +31,4 @@ enum class ConditionUse { Where, OrderBy };
 std::string TranslateJetCondition(std::string_view text, const std::vector<std::string>& paramNames = {},
                                   ConditionUse use = ConditionUse::Where);
 
-// A Jet LIKE pattern as an SQLite GLOB pattern of the same meaning, for `lower(text) GLOB ?`:
-// * any run of characters, ? one character, # one digit, [list] and [!list] one character of or
-// not of the list (with ranges a-z); every other character stands for itself, and so does a [
-// without its ]. Jet tells no case apart where GLOB does: the pattern comes lower-cased (ASCII
-// letters, as SQLite's lower() does), for a text that is lower-cased too.
-std::string JetLikeAsGlob(std::string_view pattern);
-
 } // namespace zb::jet

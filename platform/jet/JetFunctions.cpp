@@ -1,5 +1,7 @@
 #include "platform/jet/JetFunctions.h"
 
+#include "platform/jet/JetLikePattern.h"
+
 #include <sqlite3.h>
 
 #include <cctype>
@@ -8,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace zb::jet {
 
@@ -329,6 +334,32 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     ResultText(ctx, FormatNumber(sqlite3_value_double(argv[0]), fmt));
 }
 
+// The value's text without a copy, valid until the value changes.
+std::string_view TextView(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+void DeletePattern(void* p) { delete static_cast<CJetLikePattern*>(p); }
+
+// jet_like(text, pattern): Jet's Like. The pattern is read at the first row of a statement and
+// kept with it for the rows after.
+void FnLike(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    try {
+        if (auto* kept = static_cast<CJetLikePattern*>(sqlite3_get_auxdata(ctx, 1)))
+            return sqlite3_result_int(ctx, kept->Matches(TextView(argv[0])));
+        auto pattern = std::make_unique<CJetLikePattern>(TextView(argv[1]));
+        sqlite3_result_int(ctx, pattern->Matches(TextView(argv[0])));
+        sqlite3_set_auxdata(ctx, 1, pattern.release(), DeletePattern);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 } // namespace
 
 double AutomationDate(int year, int month, int day, int hour, int minute, int second)
@@ -366,7 +397,7 @@ void RegisterJetFunctions(sqlite3* db)
         {"jet_month", 1, FnDatePart<1>, true}, {"jet_day", 1, FnDatePart<2>, true},
         {"jet_date", 0, FnDate, false},    {"jet_now", 0, FnNow, false},
         {"jet_dateserial", 3, FnDateSerial, true}, {"jet_format", 1, FnFormat, true},
-        {"jet_format", 2, FnFormat, true},
+        {"jet_format", 2, FnFormat, true}, {"jet_like", 2, FnLike, true},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

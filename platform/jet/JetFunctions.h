@@ -2,7 +2,8 @@
 // its first statement names one (CJetStatement), so that translated conditions (JetCondition.h)
 // can use them: jet_iif, jet_val, jet_int,
 // jet_left, jet_mid, jet_right, jet_year, jet_month, jet_day, jet_date, jet_now, jet_dateserial,
-// jet_format. Dates are automation dates (REAL days since 1899-12-30).
+// jet_format, and jet_like (Jet's Like, see JetLikePattern.h). Dates are automation dates (REAL
+// days since 1899-12-30).
 #pragma once
 
 struct sqlite3;

@@ -5,7 +5,6 @@
 #include "board/lists/model/RecordsetListModel.h"
 #include "platform/DbException.h"
 #include "platform/jet/DaoDatabase.h"
-#include "platform/jet/JetCondition.h"
 
 std::string CMemoSearchQuery::ViewSql()
 {
@@ -76,7 +75,7 @@ void CMemoSearchQuery::Apply(CInfoDao& info, const SMemoTerms& terms)
     if (!terms.strCode.empty())
         add("(code = ?)", terms.strCode);
     if (!terms.strKeyword.empty())
-        add("(lower(memo) GLOB ?)", zb::jet::JetLikeAsGlob("*" + terms.strKeyword + "*"));
+        add("(jet_like(memo, ?))", "*" + terms.strKeyword + "*");
     if (terms.bFrom)
         add("(date >= ?)", CJetValue::Date(terms.dateFrom.DatePart().GetDate()));
     // Up to the end of the last day, so that memos stored with a time that day are found too.

@@ -313,6 +313,10 @@ bool CVornScript::RunScript(const std::string& text, bool debug, int kind)
         }
         ApplyBreakpoints(*engine);
     }
+    // A chart function that fails stops its script in the statement that called it, the last
+    // one included; a screening row's function only costs the row its value, and its row runs
+    // to its end.
+    engine->SetStopAtHostCall(kind == OBJ_CHART);
     CVbsEngine* pEngine = engine.get();
     Publish(std::move(engine));
     const bool ok = RunBlock(*pEngine, text);

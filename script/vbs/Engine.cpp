@@ -257,11 +257,12 @@ bool CVbsEngine::Run(const std::shared_ptr<CBlockCode>& block) {
     m_rt->m_bBreakNext = true;
     m_rt->UpdateDebugFlag();
   }
+  m_runThread = std::this_thread::get_id();
   m_bRunning = true;
   Execute(block);
   m_bRunning = false;
   m_rt->m_pending.fetch_and(~static_cast<uint32_t>(CVbsRuntime::PEND_INTERRUPT | CVbsRuntime::PEND_ABORT |
-                                                   CVbsRuntime::PEND_BREAK));
+                                                   CVbsRuntime::PEND_BREAK | CVbsRuntime::PEND_AT_CALL));
   m_rt->m_bBreakNext = false;
   m_rt->UpdateDebugFlag();
   return !m_error.bError;
@@ -273,7 +274,8 @@ bool CVbsEngine::Interrupt(const std::string& description, long number) {
   if (m_rt->m_pending.load() & CVbsRuntime::PEND_INTERRUPT) return false;
   m_rt->m_strInterruptDesc = description;
   m_rt->m_nInterruptNumber = number;
-  m_rt->m_pending.fetch_or(CVbsRuntime::PEND_INTERRUPT);
+  const bool atCall = std::this_thread::get_id() == m_runThread;
+  m_rt->m_pending.fetch_or(atCall ? CVbsRuntime::PEND_INTERRUPT | CVbsRuntime::PEND_AT_CALL : CVbsRuntime::PEND_INTERRUPT);
   return true;
 }
 
@@ -282,6 +284,8 @@ void CVbsEngine::Abort(const std::string& description) {
   m_rt->m_strAbortDesc = description;
   m_rt->m_pending.fetch_or(CVbsRuntime::PEND_ABORT);
 }
+
+void CVbsEngine::SetStopAtHostCall(bool on) { m_rt->m_bStopAtCall = on; }
 
 void CVbsEngine::RequestBreak() { m_rt->m_pending.fetch_or(CVbsRuntime::PEND_BREAK); }
 

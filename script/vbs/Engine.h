@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,11 @@ public:
   // Abort stops the running block (or the next one) at the next statement, loop iteration or
   // step of a long built-in; On Error cannot trap it.
   void Abort(const std::string& description);
+  // With `on`, an interrupt that a host object's method asks for itself, on the block's thread
+  // (the object stopping its script), is raised as the method returns, in the statement that
+  // called it: the statement goes no further, and the last statement of a block is stopped too.
+  // Interrupts from other threads keep to statements and loops.
+  void SetStopAtHostCall(bool on);
   void RequestBreak();
 
   // Debugging.
@@ -148,6 +154,7 @@ private:
   bool m_bOutOfMemoryShown = false;   // m_error holds the record (and m_bCompileSourceShown its source)
   bool m_bCompileSourceShown = false;
   std::atomic<bool> m_bRunning{false};
+  std::atomic<std::thread::id> m_runThread{};  // the thread of the block running or last run
   bool m_bBreakAtFirst = false;
   int m_nBlocks = 0;
   int m_nLastBlock = 0;

@@ -496,6 +496,7 @@ void CMemberExpr::Assign(CCtx& c, CVbsVariant& v, bool isSet) {
 void CHostCallExpr::Eval(CCtx& c, CVbsVariant& out) {
   CArgValues vals(c, m_args.data(), static_cast<int>(m_args.size()));
   m_pObj->Invoke(m_nId, EVbsInvoke::Get, vals.Args(), out);
+  c.AfterHostCall();
 }
 
 void CVariableStmtExpr::Eval(CCtx& c, CVbsVariant& out) {

@@ -397,6 +397,7 @@ void CVbsRuntime::InvokeMember(CVbsObject* obj, std::string_view name, SMemberCa
   if (kind == EVbsInvoke::Let) LetValue(extra, letValue);
   CArgValues vals(*this, args, n, kind == EVbsInvoke::Get ? nullptr : extra);
   obj->Invoke(id, kind, vals.Args(), out);
+  AfterHostCall();
 }
 
 void CVbsRuntime::LetValue(const CVbsVariant*& value, CVbsVariant& held) {
@@ -433,7 +434,7 @@ void CVbsRuntime::OnPending(const CStmt* s) {
       std::lock_guard<std::mutex> lock(m_mutex);
       desc = m_strInterruptDesc;
       number = m_nInterruptNumber;
-      m_pending.fetch_and(~static_cast<uint32_t>(PEND_INTERRUPT));
+      m_pending.fetch_and(~static_cast<uint32_t>(PEND_INTERRUPT | PEND_AT_CALL));
     }
     throw CVbsRuntimeError(number, desc);
   }

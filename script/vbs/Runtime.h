@@ -287,7 +287,8 @@ public:
   static constexpr size_t kMaxString = size_t(1) << 26;   // bytes
   static constexpr size_t kMaxArray = size_t(1) << 24;    // elements
 
-  enum EPending : uint32_t { PEND_INTERRUPT = 1, PEND_ABORT = 2, PEND_DEBUG = 4, PEND_BREAK = 8 };
+  // PEND_AT_CALL: the interrupt was asked for on the script's own thread, by what it called.
+  enum EPending : uint32_t { PEND_INTERRUPT = 1, PEND_ABORT = 2, PEND_DEBUG = 4, PEND_BREAK = 8, PEND_AT_CALL = 16 };
 
   CVbsRuntime();
   ~CVbsRuntime();
@@ -374,6 +375,12 @@ public:
   // At a loop iteration or a step of a long built-in: interrupts and aborts only.
   void CheckLoop() {
     if (m_pending.load(std::memory_order_relaxed) & (PEND_INTERRUPT | PEND_ABORT)) OnPending(nullptr);
+  }
+  // After a host object's method: with m_bStopAtCall, an interrupt the method asked for (the
+  // object stopping its script) is raised there, in the statement that made the call.
+  bool m_bStopAtCall = false;
+  void AfterHostCall() {
+    if (m_bStopAtCall && (m_pending.load(std::memory_order_relaxed) & PEND_AT_CALL)) OnPending(nullptr);
   }
   void UpdateDebugFlag();
 

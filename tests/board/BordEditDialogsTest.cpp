@@ -149,6 +149,45 @@ TEST_F(BordEditDialogsTest, StoredPricesAndScalesComeBackWhole)
     });
 }
 
+// The values for many stocks keep the dates typed (the usual first date where a box is left
+// empty) and refuse a wrong date; a number that reads as infinite or as none at all is refused
+// in a price box and in a scale box as any other text that is no number.
+TEST_F(BordEditDialogsTest, BulkValuesKeepTheTypedDatesAndRefuseNumbersThatAreNone)
+{
+    const struct {
+        int nId;
+        const char* pszText;
+        const char* pszMessage;
+    } refused[] = {
+        {CDlgRegist::IDC_PRICE1, "1e400", "数値を入力してください。"},
+        {2600, "nan", "数値を入力してください。"},
+        {2601, "-inf", "数値を入力してください。"},
+        {2178, "nan", "0 から 1e+08 までの数値を入力してください。"},
+        {2379, "nan", "0.1 から 1e+08 までの数値を入力してください。"},
+        {1957, "2024/02/30", "設定日3の表示形式が正しくありません:2024/02/30"},
+    };
+    const auto box = [](CDlgRegist& d, int nId) { return static_cast<wxTextCtrl*>(d.FindWindow(nId)); };
+    CDlgRegist dlg(m_board.m_pFrame);
+    const int nResult = RunRegist(dlg, 2, [&](CDlgRegist& d) {
+        box(d, CDlgRegist::IDC_DATE1)->SetValue("2024/06/03");
+        box(d, 1956)->SetValue("");
+        for (const auto& r : refused) {
+            const wxString before = box(d, r.nId)->GetValue();
+            box(d, r.nId)->SetValue(r.pszText);
+            d.OnAdd();
+            ASSERT_TRUE(d.IsModal()) << r.pszText;
+            EXPECT_EQ(m_board.m_ui.Messages().back(), r.pszMessage);
+            box(d, r.nId)->SetValue(before);
+        }
+        d.OnAdd();
+    });
+    EXPECT_EQ(nResult, wxID_OK);
+    EXPECT_EQ(m_board.m_ui.Messages().size(), std::size(refused));
+    EXPECT_EQ(dlg.m_values.date[0].Format("%Y/%m/%d"), "2024/06/03");
+    EXPECT_EQ(dlg.m_values.date[1].Format("%Y/%m/%d"), "1990/01/01");
+    EXPECT_EQ(dlg.m_values.date[2].Format("%Y/%m/%d"), "1990/01/01");
+}
+
 TEST_F(BordEditDialogsTest, CodeListsGoToAFileAndTheClipboardAndComeBack)
 {
     m_board.ShowStocks();

@@ -54,6 +54,29 @@ TEST_F(CodeListTest, FilesAreCp932AndReadWithAnyLineEnd)
     EXPECT_THROW(CCodeList::WriteFile(m_core->m_strAppDir + "no/such/dir/list.txt", {"1"}), std::system_error);
 }
 
+// A list saved by another program in UTF-8 keeps its first code, BOM or none; code page 932
+// text reads as before.
+TEST_F(CodeListTest, Utf8FilesWithOrWithoutTheirBomKeepTheFirstCode)
+{
+    const std::string strPath = m_core->m_strAppDir + "utf8.txt";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"UTF-8 codes with BOM", "\xEF\xBB\xBF" "1301\r\n1332\r\n", "1301\n1332\n"},
+        {"UTF-8 codes without BOM", "1301\r\n1332\r\n", "1301\n1332\n"},
+        {"UTF-8 Japanese with BOM", "\xEF\xBB\xBF" "1301\n日経\n", "1301\n日経\n"},
+        {"UTF-8 Japanese without BOM", "1301\n日経\n", "1301\n日経\n"},
+        {"BOM alone", "\xEF\xBB\xBF", ""},
+        {"CP932 Japanese", "1301\r\n" + zb::Utf8ToCp932("日経") + "\r\n", "1301\n日経\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(strPath, c.bytes);
+        EXPECT_EQ(CCodeList::ReadFile(strPath), c.text) << c.name;
+    }
+}
+
 TEST(BordTipText, PricesShareTheirDecimalsAndAlignToTheLongestValue)
 {
     CDownData e;

@@ -104,8 +104,9 @@ TEST_F(ChartScriptRun, ResultBoxes)
         {"a = 1\nCount\n", "", "", 1},
         {"Count\nb = 2\nc = 1 / 0\nCount\n", "Line 3:c = 1 / 0\n\n0 で除算しました。\n", "スクリプトエラー", 1},
         {"Count\nb = (2\n", "Line 2:b = (2\n\n')' がありません。\n", "スクリプトエラー", 0},
-        // A function error stops the script before its next statement and closes the dialog.
-        {"Count\nFail\nCount\nDo\nLoop\n", "Line 3:Count\n\nZBTest\nerr test\n", "スクリプトエラー", 1},
+        // A function error stops the script in the statement that called it and closes the
+        // dialog; the box names that statement.
+        {"Count\nFail\nCount\nDo\nLoop\n", "Line 2:Fail\n\nZBTest\nerr test\n", "スクリプトエラー", 1},
     };
     for (const auto& c : cases) {
         m_ui.m_boxes.clear();

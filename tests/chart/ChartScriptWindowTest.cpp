@@ -1,8 +1,8 @@
 // Chart scripts from the chart window's menu under the virtual display: "ファイルを指定して実行"
 // runs the chosen .zbc file, whose area, pens and output window show on the screen (pixel
-// probes at the positions the layout computes), a syntax error shows the script error box with
-// its line, and a debug run stops in the debugger window at a breakpoint, steps and shows the
-// locals.
+// probes at the positions the layout computes), a syntax error and a failing chart function in
+// any statement show the script error box with its line, and a debug run stops in the debugger
+// window at a breakpoint, steps and shows the locals.
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "chart/ChartFrame2.h"
@@ -237,6 +237,37 @@ TEST_F(ChartScriptWindow, SyntaxErrorShowsTheLineAndItsText)
     const std::vector<std::string>& reports = m_board.m_pCore->m_errReporter.m_arrReport;
     EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
                             [](const std::string& r) { return r.find("err:ParseScriptText") != std::string::npos; }));
+}
+
+// A chart function that fails stops its script in the statement that called it, the last
+// statement too, and the box names that statement's line: a call alone, after another line,
+// before another line, and in an If's condition (whose next statement is inside the If).
+TEST_F(ChartScriptWindow, FunctionErrorInAnyStatementShowsItsBoxWithItsLine)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    const struct {
+        const char* script;
+        const char* shown;   // the box's text begins so
+    } cases[] = {
+        {"test", "Line 1:test\n\ntest\nerr test\n"},
+        {"test\r\n", "Line 1:test\n\ntest\nerr test\n"},
+        {"x = 1\r\nZBSetStatusBar 2,\"x\"\r\n", "Line 2:ZBSetStatusBar 2,\"x\"\n\nZBSetStatusBar\n"},
+        {"ZBSetStatusBar 2,\"x\"\r\nx = 1\r\n", "Line 1:ZBSetStatusBar 2,\"x\"\n\nZBSetStatusBar\n"},
+        {"If ZBGetXPixelFromIndex(-1) > 0 Then\r\n  x = 1\r\nEnd If\r\n",
+         "Line 1:If ZBGetXPixelFromIndex(-1) > 0 Then\n\nZBGetXPixelFromIndex\n"},
+    };
+    for (const auto& c : cases) {
+        m_board.m_ui.Clear();
+        Choose(c.script);
+        Command(cmd::ID_SCRIPT_FILE);
+        const auto boxes = Boxes();
+        EXPECT_EQ(boxes.size(), 1u) << c.script;
+        if (boxes.empty())
+            continue;
+        EXPECT_EQ(boxes[0].caption, "スクリプトエラー") << c.script;
+        EXPECT_EQ(boxes[0].text.rfind(c.shown, 0), 0u) << boxes[0].text;
+        EXPECT_FALSE(Doc().IsScriptRunning());
+    }
 }
 
 // Host data objects are held to the interpreter's limits: an array larger than the

@@ -1,5 +1,5 @@
 // Dialog 192 on the virtual display: the name is limited to 50 CP932 bytes, OK hands it over,
-// an empty name is refused, cancel gives nothing.
+// an empty name is refused, cancel gives nothing, Return in the name box moves on to OK.
 #include "screen/DlgInputScrCnd.h"
 
 #include "db/ScrCndUi.h"
@@ -15,7 +15,9 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,18 @@ bool AskWith(std::string& name, std::function<void(CDlgInputScrCnd*)> drive)
 }
 
 wxTextCtrl* Edit(CDlgInputScrCnd* dlg) { return dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CDlgInputScrCnd::IDC_NAME)); }
+
+// Lets events run until `done` holds or the state wait is over.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (const auto tWait = std::chrono::steady_clock::now(); !done() && zbtest::WithinStateWait(tWait);) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+void XDo(const std::string& strArgs) { ASSERT_EQ(std::system(("xdotool " + strArgs).c_str()), 0) << strArgs; }
 
 } // namespace
 
@@ -84,6 +98,37 @@ TEST(DlgInputScrCnd, EmptyNameIsRefusedAndCancelGivesNothing)
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], "検索条件名を入力して下さい");
     SetScrCndNameAsker(nullptr);
+}
+
+// Return pressed in the name box moves the focus on to OK and hands nothing over yet; Return
+// pressed again, on OK, hands the name over.
+TEST(DlgInputScrCnd, ReturnInTheNameBoxMovesOnToOK)
+{
+    CWxUserServices boxes;
+    IUserServices* pBefore = SetUserServices(&boxes);
+    CDlgInputScrCnd::Install();
+    std::string name;
+    bool bStayed = false;
+    int nFocusAfter = wxID_NONE;
+    const bool ok = AskWith(name, [&](CDlgInputScrCnd* dlg) {
+        Edit(dlg)->SetValue("abc");
+        ASSERT_TRUE(PumpUntil([&] { return HoldsXFocus(dlg) && wxWindow::FindFocus() == Edit(dlg); }));
+        XDo("key Return");
+        PumpUntil([&] { return wxWindow::FindFocus() != Edit(dlg) || !dlg->IsModal(); });
+        bStayed = dlg->IsModal();
+        nFocusAfter = wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : wxID_NONE;
+        if (!bStayed)
+            return;
+        XDo("key Return");
+        if (!PumpUntil([&] { return !dlg->IsModal(); }))
+            Press(dlg, wxID_CANCEL);
+    });
+    EXPECT_TRUE(bStayed) << "Return in the name box pressed OK";
+    EXPECT_EQ(nFocusAfter, wxID_OK);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(name, "abc");
+    SetScrCndNameAsker(nullptr);
+    SetUserServices(pBefore);
 }
 
 // Asked after a click on a window other than the main one, the dialog belongs to the window

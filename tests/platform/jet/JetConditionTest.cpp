@@ -102,16 +102,24 @@ TEST(JetCondition, DatesOutsideJetsRangeAreNull)
     EXPECT_EQ(db.QueryValue("SELECT " + TranslateJetCondition("Day(2958465)")).AsString(), "31"); // 9999/12/31
 }
 
-// A Jet Like pattern as GLOB: each wildcard keeps its meaning, letters match without case, and
-// the characters that are wildcards of SQLite's LIKE or lists only in GLOB stand for themselves.
+// jet_like, Jet's Like: each wildcard keeps its meaning, letters match without case, and the
+// characters that are wildcards of SQLite's LIKE or lists only in GLOB stand for themselves.
+// Patterns of thousands of characters, and with more than one word of places (64), match as the
+// short ones do.
 TEST(JetCondition, LikePatternsMatchAsJetMatchesThem)
 {
     zbtest::CTempDir folder;
     CDaoDatabase db;
     db.Create(folder.File("g.mdb"));
+    const auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
     const struct {
-        const char* pattern;
-        const char* text;
+        std::string pattern;
+        std::string text;
         bool match;
     } cases[] = {
         {"a*c", "aXYZc", true},       {"a*c", "ab", false},         {"a?c", "aあc", true},
@@ -122,10 +130,30 @@ TEST(JetCondition, LikePatternsMatchAsJetMatchesThem)
         {"a[b", "a[b", true},         {"a]", "a]", true},           {"%", "%", true},
         {"%", "x", false},            {"_", "x", false},            {"a\\b", "a\\b", true},
         {"[上下]方", "下方", true},   {"[!上]方", "上方", false},   {"*'*", "it's", true},
+        {"[!上]方", "前方", true},    {"[一-龠]", "株", true},      {"[一-龠]", "か", false},
+        {"", "", true},               {"", "a", false},             {"*", "", true},
+        {"*a*b*", "xxaxxbxx", true},  {"*a*b*", "xxbxxaxx", false}, {"ab*", "abc", true},
+        {"*bc", "abc", true},         {"*bc", "abcd", false},       {"a-b", "a-b", true},
+        {"[a-]", "-", true},          {"[-a]", "-", true},          {"[*?#]", "?", true},
+        {"*" + repeat("[a]", 3333) + "b*", repeat("a", 4000) + "b", true},
+        {"*" + repeat("[a]", 3333) + "b*", repeat("a", 4000), false},
+        {repeat("#", 10000), repeat("7", 10000), true},
+        {repeat("#", 10000), repeat("7", 9999), false},
+        {"*" + repeat("?", 100) + "*", repeat("あ", 99), false},
+        {"*" + repeat("?", 100) + "*", repeat("あ", 100), true},
+        {repeat("?", 63) + "*x", repeat("a", 70) + "X", true},
+        {repeat("?", 64) + "x", repeat("a", 64) + "y", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(db.QueryValue("SELECT lower(?) GLOB ?", {c.text, JetLikeAsGlob(c.pattern)}).AsInt64(), c.match ? 1 : 0)
-            << c.pattern << " / " << c.text;
+        EXPECT_EQ(db.QueryValue("SELECT jet_like(?, ?)", {c.text, c.pattern}).AsInt64(), c.match ? 1 : 0)
+            << c.pattern.substr(0, 40) << " / " << c.text.substr(0, 40);
+    EXPECT_TRUE(db.QueryValue("SELECT jet_like(NULL, '*')").IsNull());
+    // The pattern is read once for the statement and kept for its rows.
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM (SELECT 'ab' AS t UNION ALL SELECT 'xAB' UNION ALL SELECT 'b') "
+                            "WHERE jet_like(t, ?)",
+                            {std::string("*ab")})
+                  .AsInt64(),
+              2);
 }
 
 TEST(JetCondition, ARestrictedConnectionReadsOneTableWithinItsTimeBudget)

@@ -126,6 +126,35 @@ TEST_F(MemoSearchQueryTest, KeywordWildcardsKeepTheirMeaning)
     }
 }
 
+// Keywords of thousands of characters (a paste) search as short ones do, with no engine error:
+// 3,333 one-letter lists before a letter, and 10,000 digit marks.
+TEST_F(MemoSearchQueryTest, LongKeywordsFindTheirMemos)
+{
+    const auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string letters = repeat("a", 3400) + "b";
+    const std::string digits = repeat("7", 10000);
+    for (const std::string& memo : {letters, digits, repeat("a", 4000)})
+        Execute("INSERT INTO memo (code, date, memo) VALUES ('1003', ?, ?)", {CJetValue::Date(Day(2024, 3, 1)), memo});
+    const struct {
+        std::string keyword;
+        Rows expected;
+    } cases[] = {
+        {repeat("[a]", 3333) + "b", {"1003:" + letters}},
+        {repeat("#", 10000), {"1003:" + digits}},
+        {repeat("#", 10001), {}},
+    };
+    for (const auto& c : cases) {
+        SMemoTerms terms;
+        terms.strKeyword = c.keyword;
+        EXPECT_EQ(Search(terms), c.expected) << c.keyword.substr(0, 12) << " x " << c.keyword.size();
+    }
+}
+
 TEST_F(MemoSearchQueryTest, ViewIsReplacedAtEachSearchAndDroppedAtTheEnd)
 {
     EXPECT_EQ(Search({}).size(), 4u);
