@@ -11,6 +11,7 @@
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/UiCallQueue.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -257,6 +258,8 @@ void CDlgInport0::StartRun(bool bReserved)
     m_run->m_bChart = m_chkChart->GetValue();
     m_run->m_bVerCheck = m_chkVerCheck->GetValue();
     m_run->m_bUseVornData = m_chkUseVorn->GetValue();
+    // 中断, Escape and the close box stop the run; a closed window closes after it.
+    const CWxUserServices::CRunScope scope(this, [this] { OnBAbort(); });
     m_run->RunCollect();
 }
 

@@ -2,8 +2,9 @@
 // once or at a reserved time, watches its captions, clocks and status lines, and cancels it.
 // The run itself is CCollectRun; the reservation waits on CReserveTimer's thread.
 //
-// While a run or a reservation is active the dialog cannot be closed (戻る, Escape and the
-// window manager are refused) and the main window's close asks to cancel first.
+// While a reservation waits the dialog cannot be closed (戻る, Escape and the window manager are
+// refused); while a run works, Escape and the window manager's close stop it as 中断 does, and
+// the dialog closes once it has stopped. The main window's close asks to cancel first.
 #pragma once
 
 #include "collect/model/CollectRun.h"

@@ -73,8 +73,10 @@ CHistoricalRun::~CHistoricalRun() = default;
 void CHistoricalRun::Abort()
 {
     m_bAbort = true;
+    // The user waits for the stop: a page that comes a byte at a time must not hold it for the
+    // grace the engine gives a download to end by itself.
     if (m_pEHistData)
-        m_pEHistData->Abort();
+        m_pEHistData->Abort(true);
 }
 
 // ---- the choice of download -------------------------------------------------------------

@@ -79,7 +79,7 @@ public:
     std::function<std::shared_ptr<void>()> m_fnKeepAwake;
 
     void Run(const std::vector<SHistStock>& stocks);
-    // The cancel button: stops the running download and every later step that tests it.
+    // The cancel button: stops the running download at once and every later step that tests it.
     void Abort();
 
     static EChoice Choose(bool recent20, const SHistLimits& limits, int64_t estimate, const CDateTime& start,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 #include <utility>
 
 CStartCheck::CStartCheck(const CZembraxAppCore& core)
@@ -21,21 +22,29 @@ CStartCheck::CStartCheck(std::string strDbPath, std::string strFolder, std::stri
 {
 }
 
-std::string CStartCheck::Run(const std::function<std::string()>& check) const
+std::optional<std::string> CStartCheck::Run(const std::function<std::string()>& check) const
 {
-    const auto checkHere = [&check] {
+    const auto checkHere = [check] {
         HistStep(kStep);
         return check();
     };
     if (!m_pView)
         return checkHere();
-    std::future<std::string> result = std::async(std::launch::async, checkHere);
-    if (result.wait_for(std::chrono::milliseconds(m_nShowAfterMs)) == std::future_status::ready)
-        return result.get();
-    const CStartCheckMark mark(m_strFolder, m_strLockName, m_strDbPath);
-    m_pView->ShowChecking(m_strDbPath);
-    while (result.wait_for(std::chrono::milliseconds(kPumpMs)) != std::future_status::ready)
-        m_pView->Pump();
-    m_pView->EndChecking();
+    std::packaged_task<std::string()> task(checkHere);
+    std::future<std::string> result = task.get_future();
+    std::thread checker(std::move(task));
+    bool bGoOn = true;
+    if (result.wait_for(std::chrono::milliseconds(m_nShowAfterMs)) != std::future_status::ready) {
+        const CStartCheckMark mark(m_strFolder, m_strLockName, m_strDbPath);
+        m_pView->ShowChecking(m_strDbPath);
+        while (bGoOn && result.wait_for(std::chrono::milliseconds(kPumpMs)) != std::future_status::ready)
+            bGoOn = m_pView->Pump();
+        m_pView->EndChecking();
+    }
+    if (!bGoOn) {
+        checker.detach();
+        return std::nullopt;
+    }
+    checker.join();
     return result.get();
 }

@@ -141,10 +141,17 @@ bool CZembraxAppCore::CheckDataBase()
         return false;
     }
     // A damaged main database is the user's to decide on, unless an interrupted compaction left
-    // a sound copy of it, which then comes back below.
-    const std::string damage =
-        Exists(m_strMdbPath) ? CStartCheck(*this).Run([this] { return CMainDbRecovery::Damage(m_strMdbPath); })
-                             : std::string();
+    // a sound copy of it, which then comes back below. A check the user stopped changes nothing.
+    std::string damage;
+    if (Exists(m_strMdbPath)) {
+        const std::optional<std::string> found =
+            CStartCheck(*this).Run([path = m_strMdbPath] { return CMainDbRecovery::Damage(path); });
+        if (!found) {
+            UserServices().MessageBox(CStartCheck::kStoppedText, "", MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
+        damage = *found;
+    }
     const bool salvage = !damage.empty() && !HasUsableCompactionCopy(*this);
     if (salvage && !CMainDbRecovery(*this).Offer(damage))
         return false;

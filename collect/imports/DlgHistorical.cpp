@@ -10,6 +10,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -120,13 +121,6 @@ void CDlgHistorical::Build()
         m_pListCtrl->SetFocus();
     }, IDC_HANGUP);
     Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { m_pListCtrl->SetFocus(); });
-    // The window cannot be closed while a run works in it.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (m_pRun && e.CanVeto())
-            e.Veto();
-        else
-            e.Skip();
-    });
 }
 
 bool CDlgHistorical::OnInitDialog()
@@ -169,7 +163,6 @@ void CDlgHistorical::EnableControls(bool bEnable)
     }
     m_pRecent20->Enable(bEnable);
     FindWindow(IDC_ABORT)->Enable(!bEnable);
-    SetEscapeId(bEnable ? wxID_ANY : wxID_NONE);
 }
 
 void CDlgHistorical::LoadList(const std::string& strSelect)
@@ -222,7 +215,11 @@ void CDlgHistorical::OnBStart()
     run.m_strDownFolder = m_strDownFolder;
     run.m_bMarkedDays = m_bLackingOnly;
     m_pRun = &run;
-    run.Run(stocks);
+    {
+        // 中止, Escape and the close box stop the run; a closed window closes after it.
+        const CWxUserServices::CRunScope scope(this, [this] { OnBAbort(); });
+        run.Run(stocks);
+    }
     m_pRun = nullptr;
     m_nAddNewMode = run.m_nAddNewMode;
     m_nAddNewState = run.m_nAddNewState;

@@ -1,7 +1,8 @@
 // "Historical Quotes": the user lists every stock or the board's stocks, selects rows, chooses
 // the newest page of each ("直近20日") or a period, and starts the download (CHistoricalRun),
 // which adds the fetched bars to the history files. Rows whose bars were added lose their
-// selection, so the selection shows what is left.
+// selection, so the selection shows what is left. 中止, Escape and the close box stop a run (the
+// window then closes once the run has stopped).
 #pragma once
 
 #include "collect/HistoricalRun.h"

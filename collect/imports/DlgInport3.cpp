@@ -4,6 +4,7 @@
 #include "platform/ui/DialogFit.h"
 #include "platform/ui/FontTable.h"
 #include "platform/ui/FileChooser.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -77,12 +78,6 @@ CDlgInport3::CDlgInport3(wxWindow* pParent)
 
     m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedBpath(); });
     m_pAbort->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_bCancel = true; });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (m_bImporting && e.CanVeto())
-            e.Veto();
-        else
-            e.Skip();
-    });
     SetButtonState(true);
 }
 
@@ -92,8 +87,6 @@ void CDlgInport3::SetButtonState(bool bIdle)
     m_pClose->Enable(bIdle);
     m_pBrowse->Enable(bIdle);
     m_pAbort->Enable(!bIdle);
-    // The window's close box must not end the dialog under a running import either.
-    SetEscapeId(bIdle ? wxID_ANY : wxID_NONE);
 }
 
 void CDlgInport3::OnBnClickedBpath()
@@ -110,7 +103,12 @@ void CDlgInport3::OnBnClickedBpath()
     m_bCancel = false;
     SetButtonState(false);
     CCsvBarImport import(*pCore->m_pHistDB, pCore->m_errReporter, pCore->m_strMdbPath);
-    const std::string finalText = import.Run(files, *this, m_bCancel);
+    std::string finalText;
+    {
+        // 中止, Escape and the close box stop the import; a closed window closes after it.
+        const CWxUserServices::CRunScope scope(this, [this] { m_bCancel = true; });
+        finalText = import.Run(files, *this, m_bCancel);
+    }
     FlushDate();
     SetButtonState(true);
     if (!finalText.empty())

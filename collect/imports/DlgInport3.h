@@ -1,6 +1,7 @@
 // "csvファイルのインポート": the user picks CSV files of daily bars and they are added to the
 // history files (CCsvBarImport); the dialog shows the file, stock and date at work and the
-// outcome of the last line. 中止 stops the import before the next line.
+// outcome of the last line. 中止 stops the import before the next line, and so do Escape and the
+// close box (the window then closes once the import has stopped).
 #pragma once
 
 #include "collect/CsvBarImport.h"

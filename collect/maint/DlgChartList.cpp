@@ -57,7 +57,6 @@ CDlgChartList::CDlgChartList(wxWindow* pParent, CZembraxAppCore& core)
         core.m_errReporter.ReportDaoException(&e, ZB_HERE, "CDlgChartList::OnInitDialog", "bord");
     }
     EnableControls(true);
-    Bind(wxEVT_CHAR_HOOK, &CDlgChartList::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgChartList::OnClose, this);
 }
 
@@ -166,7 +165,10 @@ void CDlgChartList::EnableControls(bool bOn)
         if (!SiteEnabled(n))
             m_pSite[n]->Disable();
     }
-    m_bRunning = !bOn;
+    if (bOn)
+        m_run.reset();
+    else if (!m_run)
+        m_run.emplace(this, [this] { m_bStop = true; });
 }
 
 void CDlgChartList::SetStatus(const std::string& text)
@@ -383,23 +385,8 @@ void CDlgChartList::SelectRows(int nHow)
     SetStatus("");
 }
 
-// While a run has the controls off, Escape and the close box stop it as "中止" does.
-void CDlgChartList::OnCharHook(wxKeyEvent& event)
-{
-    if (event.GetKeyCode() == WXK_ESCAPE && m_bRunning) {
-        m_bStop = true;
-        return;
-    }
-    event.Skip();
-}
-
 void CDlgChartList::OnClose(wxCloseEvent& event)
 {
-    if (m_bRunning && event.CanVeto()) {
-        m_bStop = true;
-        event.Veto();
-        return;
-    }
     ClearList();
     event.Skip();
 }

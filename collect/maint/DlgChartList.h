@@ -1,15 +1,18 @@
 // "収集リスト・画像の保守": lists stocks (all, the board's, or the collect list), adds the
 // selected ones to the collect list of chart images or sets their site, removes them from it,
 // and deletes collected images up to a chosen day. While a long run has switched the other
-// controls off, "中止", Escape and the close box stop it after the current row.
+// controls off, "中止", Escape and the close box stop it after the current row (a window closed
+// so closes once the run has stopped).
 #pragma once
 
 #include "collect/ChartListMaint.h"
+#include "platform/ui/WxUserServices.h"
 
 #include <wx/dialog.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +63,6 @@ public:
     int m_nSite = 2;
     bool m_bWithImages = false;
     bool m_bStop = false;
-    bool m_bRunning = false;
     std::string m_strStatus;
 
 private:
@@ -72,10 +74,10 @@ private:
     // Shows the row's progress and lets a click on "中止" arrive; false once stopped.
     bool ImageStep(const std::string& text);
     void EndRun(const std::string& strDone);
-    void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
 
     std::unique_ptr<CChartListMaint> m_pMaint;
+    std::optional<CWxUserServices::CRunScope> m_run;   // while the controls are off for a run
     CMyListCtrl* m_pList = nullptr;
     wxStaticText* m_pStatus = nullptr;
     wxCheckBox* m_pWithImages = nullptr;

@@ -27,6 +27,9 @@ public:
     // The window identifier of button n.
     static int ButtonId(int n) { return kFirstButtonId + n; }
     const std::string& GetText() const { return m_strText; }
+    // The text with a line break wherever a line would be wider than nWidth pixels in the
+    // label's font.
+    static wxString WrapToWidth(wxWindow* pLabel, const std::string& strText, int nWidth);
 
 private:
     static constexpr int kFirstButtonId = 28100;
@@ -34,9 +37,6 @@ private:
     // The room for the text in the work area the box opens in, beside the icon of the width and
     // above the buttons of the height.
     wxSize TextRoom(int nIconWidth, int nButtonsHeight);
-    // The text with a line break wherever a line would be wider than nWidth pixels in the
-    // label's font.
-    static wxString WrapToWidth(wxWindow* pLabel, const std::string& strText, int nWidth);
     // The label itself, or a pane that scrolls a label of its text where it is taller than
     // nHeight (the label measured then goes).
     wxWindow* TextView(wxStaticText* pLabel, int nHeight);

@@ -44,6 +44,16 @@ wxWindow* TargetOf(const wxEvent& event)
     return dynamic_cast<wxWindow*>(pObject);
 }
 
+// Whether pWindow is pAncestor or lies inside it.
+bool IsWithin(wxWindow* pWindow, const wxWindow* pAncestor)
+{
+    for (wxWindow* p = pWindow; p && pAncestor; p = p->GetParent()) {
+        if (p == pAncestor)
+            return true;
+    }
+    return false;
+}
+
 void ShowStatus(const std::string& text)
 {
     auto* pFrame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
@@ -200,7 +210,7 @@ void CWxUserServices::PumpEvents()
 {
     if (!wxTheApp || !wxIsMainThread())
         return;
-    CInputBlocker blocker(m_pPumpWindow);
+    CInputBlocker blocker(CRunScope::RunWindow());
     wxEvtHandler::AddFilter(&blocker);
     wxTheApp->Yield(true);
     wxEvtHandler::RemoveFilter(&blocker);
@@ -210,12 +220,60 @@ int CWxUserServices::CInputBlocker::FilterEvent(wxEvent& event)
 {
     if (!IsInputEvent(event))
         return Event_Skip;
-    auto* pTarget = dynamic_cast<wxWindow*>(event.GetEventObject());
-    for (wxWindow* p = pTarget; p && m_pAllowed; p = p->GetParent()) {
-        if (p == m_pAllowed)
+    return IsWithin(TargetOf(event), m_pAllowed) ? Event_Skip : Event_Ignore;
+}
+
+CWxUserServices::CRunScope* CWxUserServices::CRunScope::s_pInnermost = nullptr;
+
+CWxUserServices::CRunScope::CRunScope(wxWindow* pWindow, std::function<void()> stop)
+    : m_pWindow(pWindow), m_stop(std::move(stop)), m_pOuter(s_pInnermost)
+{
+    s_pInnermost = this;
+    wxEvtHandler::AddFilter(this);
+}
+
+CWxUserServices::CRunScope::~CRunScope()
+{
+    wxEvtHandler::RemoveFilter(this);
+    s_pInnermost = m_pOuter;
+    // Closed from the window's next events: the code that ran the run has returned by then.
+    if (m_bCloseAsked && m_pWindow)
+        m_pWindow->CallAfter([pWindow = m_pWindow] {
+            if (pWindow)
+                pWindow->Close();
+        });
+}
+
+wxWindow* CWxUserServices::CRunScope::RunWindow()
+{
+    return s_pInnermost ? s_pInnermost->m_pWindow.get() : nullptr;
+}
+
+bool CWxUserServices::CRunScope::IsInWindow(const wxEvent& event) const
+{
+    return m_pWindow && IsWithin(TargetOf(event), m_pWindow.get());
+}
+
+int CWxUserServices::CRunScope::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == m_pWindow.get()) {
+        auto& close = static_cast<wxCloseEvent&>(event);
+        if (!close.CanVeto())
             return Event_Skip;
+        close.Veto();
+        m_bCloseAsked = true;
+        m_stop();
+        return Event_Processed;
     }
-    return Event_Ignore;
+    if (type == wxEVT_CHAR_HOOK && IsInWindow(event)) {
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        if (key.GetKeyCode() == WXK_ESCAPE && !key.HasAnyModifiers()) {
+            m_stop();
+            return Event_Processed;
+        }
+    }
+    return Event_Skip;
 }
 
 void CWxUserServices::BeginBusy()

@@ -1,8 +1,8 @@
 // The user services of the running program: message boxes and questions as real dialogs owned
 // by the window the user acted in last (or, when it has gone, by the nearest of its owners),
 // status and progress texts in the main window's status bar, event pumps that let the
-// program repaint while no user input reaches any window but the one that may cancel the
-// work, and the busy cursor. Windows belong to the interface thread: a worker thread's question
+// program repaint while no user input reaches any window but the one whose run pumps (so that
+// its 中止 stops the run), and the busy cursor. Windows belong to the interface thread: a worker thread's question
 // is asked there while the worker waits for the answer, its status texts are posted there, and
 // its pumps and busy cursors do nothing.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include <wx/eventfilter.h>
 #include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <functional>
 #include <vector>
@@ -31,9 +32,31 @@ public:
     void BeginBusy() override;
     void EndBusy() override;
 
-    // The window whose controls stay usable while the work pumps events (a progress window
-    // with its cancel button); null: none.
-    void SetPumpWindow(wxWindow* pWindow) { m_pPumpWindow = pWindow; }
+    // While it lives, a run of pWindow works (a dialog's download, import or deletion): the
+    // pumps let the user's input reach pWindow (its 中止 button) and keep every other window's
+    // away, and Escape in pWindow or its close box stop the run through `stop`, as 中止 does.
+    // A window closed meanwhile closes once the run has ended: never under the running code.
+    // Scopes nest; the innermost one's window is the one let through. Interface thread only.
+    class CRunScope : public wxEventFilter {
+    public:
+        CRunScope(wxWindow* pWindow, std::function<void()> stop);
+        ~CRunScope() override;
+        CRunScope(const CRunScope&) = delete;
+        CRunScope& operator=(const CRunScope&) = delete;
+
+        int FilterEvent(wxEvent& event) override;
+        // The window of the innermost scope; null outside every scope.
+        static wxWindow* RunWindow();
+
+    private:
+        bool IsInWindow(const wxEvent& event) const;
+
+        wxWeakRef<wxWindow> m_pWindow;
+        std::function<void()> m_stop;
+        CRunScope* m_pOuter;
+        bool m_bCloseAsked = false;
+        static CRunScope* s_pInnermost;
+    };
 
     // The window a dialog the program opens now belongs to, as its message boxes do; null while
     // the services in use are not these.
@@ -60,7 +83,7 @@ private:
     // Runs `ask` on the interface thread and waits for its answer; called there, runs it at once.
     static int AskOnInterfaceThread(const std::function<int()>& ask);
 
-    // Swallows user input and close requests aimed at any window outside the pump window.
+    // Swallows user input and close requests aimed at any window outside the run's window.
     class CInputBlocker : public wxEventFilter {
     public:
         explicit CInputBlocker(wxWindow* pAllowed) : m_pAllowed(pAllowed) {}
@@ -88,6 +111,5 @@ private:
     };
 
     COwnerTracker m_owner;
-    wxWindow* m_pPumpWindow = nullptr;
     int m_nBusy = 0;
 };

@@ -4,7 +4,8 @@
 // it go, so that it lasts as long as the test needs: meanwhile a window of its own names the file
 // on the screen, and a second start is told that the first is still checking. Once the check has
 // ended, that window is gone and the main window shows; a start then meets the text of a running
-// copy.
+// copy. The window shows every word of a long folder's name inside the screen's work area, on
+// the window's normal background, and its close box ends the start without a change.
 #include "app/StartLog.h"
 #include "app/MainFrame.h"
 #include "app/StartCheckWindow.h"
@@ -18,6 +19,8 @@
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetTransaction.h"
 #include "platform/ui/MessageDlg.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "support/EnvScope.h"
 #include "support/StateWait.h"
 #include "support/TempDir.h"
 
@@ -51,6 +54,7 @@ using zbtest::ReadLog;
 // on once the second one's writing end is closed; it ends once the third one's is.
 int g_stopped[2] = {-1, -1}, g_goOn[2] = {-1, -1}, g_end[2] = {-1, -1};
 bool g_bHeld = false;   // this process is the first start
+bool g_bCloseCheck = false;   // the first start's user closes the checking window once it shows
 
 // Waits until the log holds the text; false when it does not within the tests' wait for a state.
 bool WaitForLog(const std::string& strText)
@@ -82,8 +86,23 @@ std::string Labels(wxWindow* pWindow)
     return text;
 }
 
+// The share of a window's body that is near black, as another program reads the screen.
+double DarkShare(wxWindow* pWindow)
+{
+    const wxImage image = ServerImage(wxRect(pWindow->ClientToScreen(wxPoint(0, 0)), pWindow->GetClientSize()));
+    if (!image.IsOk() || image.GetWidth() * image.GetHeight() == 0)
+        return 1;
+    const unsigned char* pRgb = image.GetData();
+    const long nPixels = long(image.GetWidth()) * image.GetHeight();
+    long nDark = 0;
+    for (long n = 0; n < nPixels; ++n, pRgb += 3)
+        nDark += pRgb[0] + pRgb[1] + pRgb[2] < 3 * 48;
+    return double(nDark) / double(nPixels);
+}
+
 // The program as the user starts it. It answers every box with its first button and logs what
-// it sees: the boxes, the check's window once it is on the screen, and the main window once it is.
+// it sees: the boxes, the check's window once it is on the screen (its text, and once they hold,
+// that it lies inside the work area and that its body is painted), and the main window once it is.
 class CCheckApp : public CZembraxApp {
 public:
     bool OnInit() override
@@ -119,11 +138,8 @@ private:
                 Log("box " + pDlg->GetText());
                 pDlg->EndModal(0);
             }
-            if (pWindow->GetName() == CStartCheckWindow::kWindowName && !m_bCheckSeen &&
-                IsMappedForOthers(pWindow)) {
-                m_bCheckSeen = true;
-                Log("checking window: " + Labels(pWindow));
-            }
+            if (pWindow->GetName() == CStartCheckWindow::kWindowName && IsMappedForOthers(pWindow))
+                LookAtCheck(static_cast<wxTopLevelWindow*>(pWindow));
         }
         if (!m_bStarted || !g_bHeld)
             return;
@@ -141,8 +157,31 @@ private:
         }
     }
 
+    void LookAtCheck(wxTopLevelWindow* pWindow)
+    {
+        if (!m_bCheckSeen) {
+            m_bCheckSeen = true;
+            Log("checking window: " + Labels(pWindow));
+        }
+        if (!m_bInsideSeen && CScreenMetrics::WorkArea().Contains(ServerRect(pWindow))) {
+            m_bInsideSeen = true;
+            Log("checking window inside the work area");
+        }
+        if (!m_bPaintSeen && DarkShare(pWindow) < 0.5) {
+            m_bPaintSeen = true;
+            Log("checking window painted");
+        }
+        if (g_bCloseCheck && !m_bCloseSent) {
+            m_bCloseSent = true;
+            SendCloseRequest(pWindow);
+        }
+    }
+
     bool m_bStarted = false;
     bool m_bCheckSeen = false;
+    bool m_bInsideSeen = false;
+    bool m_bPaintSeen = false;
+    bool m_bCloseSent = false;
     bool m_bMainSeen = false;
 };
 
@@ -150,7 +189,7 @@ private:
 // test), killed and reaped at the end of the scope if it still runs.
 class CStart {
 public:
-    explicit CStart(bool bHeld)
+    explicit CStart(bool bHeld, bool bCloseCheck = false)
     {
         if (bHeld && (::pipe(g_stopped) != 0 || ::pipe(g_goOn) != 0 || ::pipe(g_end) != 0))
             return;
@@ -158,6 +197,7 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             g_bHeld = bHeld;
+            g_bCloseCheck = bCloseCheck;
             // Only the first start holds these ends: the others keep nothing of the test's pipes.
             for (int* fd : {&g_stopped[0], &g_goOn[1], &g_end[1]})
                 CloseEnd(*fd);
@@ -213,14 +253,26 @@ private:
     pid_t m_pid = -1;
 };
 
-// A main database of a heavy user, and the settings of an earlier start.
-void Prepare()
+// The databases and the settings of an earlier start.
+void PrepareFolder(CZembraxAppCore& core)
 {
-    CZembraxAppCore core;
     SetAppCore(&core);
     const int nStatus = zbtest::StartDatabases(core);
     SetAppCore(nullptr);
     ASSERT_GE(nStatus, 0);
+}
+
+std::string FileText(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A main database of a heavy user, and the settings of an earlier start.
+void Prepare()
+{
+    CZembraxAppCore core;
+    ASSERT_NO_FATAL_FAILURE(PrepareFolder(core));
     CDaoDatabase db;
     db.Open(core.m_strMdbPath);
     CJetTransaction tr(db);
@@ -282,6 +334,59 @@ TEST(CheckingStart, ALongCheckShowsItsWindowAndASecondStartIsToldThatTheFirstSti
 
     CStart::LetEnd();
     EXPECT_TRUE(first.WaitForEnd());
+}
+
+// A data folder whose path is 118 characters long, on a laptop's screen too: the window's text
+// wraps to the work area and keeps every word, and the window's body is painted.
+TEST(CheckingStart, ALongFolderIsShownWholeInsideTheWorkAreaOnAPaintedBody)
+{
+    zbtest::CTempDir base;
+    const std::string folder = base.Path() + std::string(117 - base.Path().size(), 'z');
+    ASSERT_EQ(folder.size(), 117u);
+    std::filesystem::create_directories(folder);
+    const zbtest::CEnvScope home("ZEMBRAX_HOME", folder.c_str());
+    g_strLog = base.File("start.log");
+    CZembraxAppCore core;
+    ASSERT_NO_FATAL_FAILURE(PrepareFolder(core));
+    const std::string mdb = folder + "/ZembraxJ.mdb";
+
+    CStart first(true);
+    ASSERT_TRUE(CStart::WaitForCheck()) << ReadLog();
+    ASSERT_TRUE(WaitForLog("checking window: ")) << ReadLog();
+    ASSERT_TRUE(WaitForLog("checking window inside the work area")) << ReadLog();
+    EXPECT_TRUE(WaitForLog("checking window painted")) << ReadLog();
+    // Every word, wherever the lines break.
+    const auto words = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == '\n' || c == ' '; });
+        return text;
+    };
+    const std::string log = ReadLog();
+    const size_t at = log.find("checking window: ") + std::string("checking window: ").size();
+    const std::string expected = words(CStartCheckWindow::Text(mdb));
+    EXPECT_EQ(words(log.substr(at, log.find("checking window inside") - at)), expected) << log;
+}
+
+// The user closes the checking window: the start ends at once, though the check still runs,
+// says so, and leaves the folder as it was.
+TEST(CheckingStart, ClosingTheCheckingWindowEndsTheStartWithoutAChange)
+{
+    zbtest::CTempDir home(true);
+    g_strLog = home.File("start.log");
+    CZembraxAppCore core;
+    ASSERT_NO_FATAL_FAILURE(PrepareFolder(core));
+    const std::string mdb = home.File("ZembraxJ.mdb");
+    const std::string before = FileText(mdb);
+
+    CStart first(true, true);
+    ASSERT_TRUE(CStart::WaitForCheck()) << ReadLog();
+    // The check stays held at its beginning: only the stop can end the start.
+    ASSERT_TRUE(WaitForLog("refused")) << ReadLog();
+    EXPECT_TRUE(first.WaitForEnd());
+    EXPECT_TRUE(Logged(std::string("box ") + CStartCheck::kStoppedText + "\n")) << ReadLog();
+    EXPECT_FALSE(Logged("started")) << ReadLog();
+    EXPECT_EQ(FileText(mdb), before);
+    EXPECT_FALSE(std::filesystem::exists(CStartCheckMark::PathOf(home.Path(), "ZembraxJ")));
+    EXPECT_FALSE(std::filesystem::exists(mdb + "-wal"));
 }
 
 int main(int argc, char** argv)

@@ -248,9 +248,11 @@ TEST_F(ChartListDialogTest, EscapeAndTheCloseBoxStopARunAfterTheCurrentRow)
             if (nPump == 2) {
                 wxKeyEvent escape(wxEVT_CHAR_HOOK);
                 escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(&d);
                 d.GetEventHandler()->ProcessEvent(escape);
                 EXPECT_TRUE(d.IsModal());
                 wxCloseEvent close(wxEVT_CLOSE_WINDOW, d.GetId());
+                close.SetEventObject(&d);
                 close.SetCanVeto(true);
                 d.GetEventHandler()->ProcessEvent(close);
                 EXPECT_TRUE(close.GetVeto());

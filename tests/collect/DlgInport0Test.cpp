@@ -108,15 +108,11 @@ TEST_F(DlgInport0Test, RunFromTheToolbarFillsTheBoard)
         EXPECT_FALSE(pChart->IsShown());
         EXPECT_FALSE(pChart->IsEnabled());
         EXPECT_FALSE(pChart->GetValue());
-        // Inside the run: the dialog, Escape and the main window all refuse to close.
+        // Inside the run: the main window refuses to close while the user keeps the run.
         ui.m_hook = [&] {
             EXPECT_TRUE(dlg.IsBusy());
             EXPECT_TRUE(dlg.FindWindow(CDlgInport0::IDC_ABORT)->IsEnabled());
             EXPECT_FALSE(dlg.FindWindow(CDlgInport0::IDC_BACK)->IsEnabled());
-            EXPECT_FALSE(dlg.Close());
-            wxKeyEvent esc(wxEVT_CHAR_HOOK);
-            esc.m_keyCode = WXK_ESCAPE;
-            dlg.GetEventHandler()->ProcessEvent(esc);
             ui.QueueAnswer(IDNO);
             EXPECT_FALSE(m_window->m_pFrame->Close());
             EXPECT_TRUE(dlg.IsModal());
@@ -134,7 +130,15 @@ TEST_F(DlgInport0Test, RunFromTheToolbarFillsTheBoard)
         dlg.OnSave();
         EXPECT_EQ(CProfileStore().GetInt("Import", "Chart", -1), 0);
         EXPECT_EQ(m_window->m_pCore->m_settings.m_Import.m_nChart, 0);
-        dlg.EndModal(CDlgInport0::IDC_BACK);
+        // Closing the dialog during a run stops the run, and the dialog closes after it.
+        bool bCloseRefused = false;
+        ui.m_hook = [&] { bCloseRefused = !dlg.Close(); };
+        dlg.OnStart();
+        EXPECT_TRUE(bCloseRefused);
+        EXPECT_FALSE(dlg.IsBusy());
+        EXPECT_EQ(Label(dlg, CDlgInport0::IDC_STATUS3).rfind("[*]:", 0), 0u) << Label(dlg, CDlgInport0::IDC_STATUS3);
+        if (!WaitFor([&] { return !dlg.IsModal(); }, 60))
+            dlg.EndModal(CDlgInport0::IDC_BACK);
     });
     m_window->Command(cmd::ID_DATA_COLLECT);
     EXPECT_TRUE(checked);

@@ -1,15 +1,19 @@
 // The import dialogs reached from the main window's menu under the virtual display: the bars
-// they add can be read back as a quote series.
+// they add can be read back as a quote series. A run that would never end by itself (a site that
+// answers a byte at a time, a file that never ends) stops at a real click on 中止 and at the
+// window's close box, and says what it kept.
 #include "app/DialogLayout.h"
 #include "board/BordWindow.h"
 #include "board/InModal.h"
 #include "collect/imports/DlgHistorical.h"
 #include "collect/imports/DlgInport3.h"
 #include "board/lists/MyListCtrl3.h"
+#include "platform/ui/WxUserServices.h"
 #include "core/VornHttpSettings.h"
 #include "db/hist/HistDB.h"
 #include "res/CommandIds.h"
 #include "series/HistQuotes2.h"
+#include "support/PumpUntil.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/HistPages.h"
@@ -17,10 +21,100 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
+
+// The pointer pressed and released on the middle of a window, as the user clicks: the toolkit
+// learns of it from the X server.
+void ClickOnScreen(wxWindow* pWindow)
+{
+    const wxRect rc = pWindow->GetScreenRect();
+    const std::string at = std::to_string(rc.x + rc.width / 2) + " " + std::to_string(rc.y + rc.height / 2);
+    EXPECT_EQ(std::system(("xdotool mousemove " + at + " click 1").c_str()), 0);
+}
+
+// Acts once, from the events of a run, as soon as `ready` holds; when it does not hold, or the
+// run goes on after the act, within the tests' wait for a state, `giveUp` ends what keeps the
+// run going, so that the test fails rather than hangs.
+class CActInRun {
+public:
+    CActInRun(std::function<bool()> ready, std::function<void()> act, std::function<void()> giveUp)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        m_timer.Bind(wxEVT_TIMER, [this, ready, act, giveUp, start](wxTimerEvent&) {
+            if (!m_bActed && ready()) {
+                m_bActed = true;
+                act();
+            } else if (!zbtest::WithinStateWait(start)) {
+                m_timer.Stop();
+                ADD_FAILURE() << (m_bActed ? "the run did not stop" : "the run did not come where the test acts");
+                giveUp();
+            }
+        });
+        m_timer.Start(20);
+    }
+
+private:
+    wxTimer m_timer;
+    bool m_bActed = false;
+};
+
+// A file that never ends: a named pipe that a thread fills with the same lines again and again
+// whenever a reader opens it, until End(); from then on a reader finds it empty.
+class CEndlessFile {
+public:
+    CEndlessFile(std::string strPath, std::string strLines) : m_strPath(std::move(strPath))
+    {
+        ::signal(SIGPIPE, SIG_IGN);
+        EXPECT_EQ(::mkfifo(m_strPath.c_str(), 0600), 0);
+        m_writer = std::thread([this, lines = std::move(strLines)] {
+            while (!m_bGone) {
+                const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) {   // no reader yet
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                ::fcntl(fd, F_SETFL, 0);
+                while (!m_bEnd && ::write(fd, lines.data(), lines.size()) == ssize_t(lines.size())) {
+                }
+                ::close(fd);
+            }
+        });
+    }
+    ~CEndlessFile()
+    {
+        m_bEnd = true;
+        m_bGone = true;
+        m_writer.join();
+    }
+    void End() { m_bEnd = true; }
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+    std::atomic<bool> m_bEnd{false};
+    std::atomic<bool> m_bGone{false};
+    std::thread m_writer;
+};
+
+// The number N of a text that ends "（取込N行は残しました）"; -1 when it does not.
+long KeptLines(const std::string& text)
+{
+    const std::string head = "（取込";
+    const size_t at = text.rfind(head);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + head.size());
+}
 
 class ImportDialogs : public ::testing::Test {
 protected:
@@ -32,6 +126,7 @@ protected:
     }
     ~ImportDialogs() override
     {
+        m_window.m_ui.SetPump(nullptr);
         m_hist.CloseDB();
         m_window.m_pCore->m_pHistDB = nullptr;
     }
@@ -47,9 +142,14 @@ protected:
         return closes;
     }
 
+    // The runs pump as the program does: waiting events run, and user input reaches only the
+    // window of the run.
+    void PumpAsTheProgram() { m_window.m_ui.SetPump([this] { m_programPump.PumpEvents(); }); }
+
     zbtest::CTempDir m_home;
     zbtest::CBordWindow m_window;
     CHistDB m_hist;
+    CWxUserServices m_programPump;   // not installed: only its pump is used
 };
 
 } // namespace
@@ -131,4 +231,108 @@ TEST_F(ImportDialogs, HistoricalDownloadFromTheMenuFetchesTheSelectedStocks)
     EXPECT_EQ(Closes("1001"), (std::vector<double>{201.5, 200.5}));
     EXPECT_EQ(Closes("1002"), (std::vector<double>{301.5, 300.5}));
     EXPECT_FALSE(std::filesystem::exists(m_window.m_pCore->m_strAppDir + "downfile"));
+}
+
+TEST_F(ImportDialogs, AbortAndTheCloseBoxStopACsvImportOfAFileThatNeverEnds)
+{
+    constexpr int kDays = 200;
+    std::string lines;
+    for (int d = 0; d < kDays; ++d)
+        lines += (CDateTime(2020, 1, 1) + d).Format("%Y/%m/%d") + ",1000,100,110,95," + std::to_string(100 + d % 7) +
+                 ",1200\n";
+    CEndlessFile endless(m_home.File("endless.csv"), lines);
+    PumpAsTheProgram();
+    std::string stopped, closedStatus;
+    bool bClosed = false;
+    InModal<CDlgInport3>([&](CDlgInport3& d) {
+        d.m_fnChooseFiles = [&](wxWindow*) { return std::vector<std::string>{endless.Path()}; };
+        {
+            // The user clicks 中止 once the import has taken lines.
+            CActInRun act([&] { return !d.Text(CDlgInport3::IDC_DATE).empty(); },
+                          [&] { ClickOnScreen(d.FindWindow(CDlgInport3::IDC_ABORT)); }, [&] { endless.End(); });
+            Click(d.FindWindow(CDlgInport3::IDC_BPATH));
+        }
+        stopped = d.Text(CDlgInport3::IDC_RESULT);
+        {
+            // Then imports again and closes the window meanwhile.
+            CActInRun act([&] { return d.FindWindow(CDlgInport3::IDC_ABORT)->IsEnabled(); },
+                          [&] { SendCloseRequest(&d); }, [&] { endless.End(); });
+            Click(d.FindWindow(CDlgInport3::IDC_BPATH));
+            closedStatus = d.Text(CDlgInport3::IDC_RESULT);
+            bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
+        }
+        if (d.IsModal())
+            d.EndModal(wxID_CANCEL);
+    });
+    m_window.Command(cmd::ID_CSV_IMPORT);
+    // The stop says how many lines it kept, and exactly those are in the history.
+    EXPECT_EQ(stopped.rfind(CCsvBarImport::kCancelled, 0), 0u) << stopped;
+    const long nKept = KeptLines(stopped);
+    EXPECT_GT(nKept, 0) << stopped;
+    EXPECT_LE(nKept, kDays) << stopped;
+    EXPECT_EQ(long(Closes("1000").size()), nKept);
+    // The closed window stopped its import first: nothing new was kept, and it closed after.
+    EXPECT_EQ(closedStatus, std::string(CCsvBarImport::kCancelled) + CCsvBarImport::KeptText(0));
+    EXPECT_TRUE(bClosed);
+}
+
+TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadFromASiteThatTrickles)
+{
+    CFakeWebServer web;
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
+    const auto page = [&](int base) {
+        return zbtest::NewerPage(zbtest::HistDays(2024, 3, 29, 2, base), zbtest::EPager::ButtonNext, false, web.Origin());
+    };
+    // The list runs from the lowest code up: 1000 comes whole, 1001 a byte at a time for far
+    // longer than any test runs.
+    web.AddPage("/quote/1000.T/history", page(100), "text/html; charset=utf-8");
+    web.AddPage("/quote/1002.T/history", page(300), "text/html; charset=utf-8");
+    const std::string slow = page(200) + std::string(1 << 20, ' ');
+    web.Route("/quote/1001.T/history", [slow](const CFakeRequest&) {
+        CFakeResponse answer;
+        answer.contentType = "text/html; charset=utf-8";
+        answer.body = slow;
+        answer.trickleMs = 20;
+        return answer;
+    });
+    const auto trickling = [&web](size_t n) { return [&web, n] { return web.CountOf("/quote/1001.T/history") == n; }; };
+    PumpAsTheProgram();
+    std::string stoppedStatus, closedStatus;
+    bool bClosed = false;
+    InModal<CDlgHistorical>([&](CDlgHistorical& d) {
+        Click(d.FindWindow(CDlgHistorical::IDC_ALL_STOCKS));
+        Click(d.FindWindow(CDlgHistorical::IDC_SELECT_ALL));
+        // Asked after each stop whether to add what came before it: はい, then いいえ.
+        m_window.m_ui.Clear();
+        m_window.m_ui.QueueAnswer(IDYES);
+        m_window.m_ui.QueueAnswer(IDNO);
+        {
+            // 中止 clicked while 1001 trickles; what came before it is added (はい).
+            CActInRun act(trickling(1), [&] { ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
+                          [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+        }
+        stoppedStatus = d.StatusText();
+        {
+            // Started again, the window closed while 1001 trickles; nothing more is added (いいえ).
+            CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+            closedStatus = d.StatusText();
+            bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
+        }
+        if (d.IsModal())
+            d.EndModal(wxID_OK);
+    });
+    m_window.Command(cmd::ID_HISTORICAL);
+    CVornHttpSettings::Current() = saved;
+    EXPECT_EQ(m_window.m_ui.Messages(), (std::vector<std::string>(2, "既に取込んだデータをdatabaseに追加しますか?")));
+    EXPECT_EQ(stoppedStatus, "データ追加作業は終了しました。");
+    EXPECT_EQ(closedStatus, "code:1001のデータ取込を中断しました。");
+    EXPECT_TRUE(bClosed);
+    // 1000 was kept; the stopped 1001 and 1002 after it were not.
+    EXPECT_EQ(Closes("1000"), (std::vector<double>{101.5, 100.5}));
+    EXPECT_TRUE(Closes("1001").empty());
+    EXPECT_TRUE(Closes("1002").empty());
+    EXPECT_EQ(web.CountOf("/quote/1002.T/history"), 0u);
 }

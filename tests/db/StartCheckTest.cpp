@@ -1,6 +1,7 @@
 // The start's check of the main database: a quick check shows nothing; one that lasts is shown
 // through the view while it runs on a thread of its own, and a second start can read meanwhile
-// which file the holder of the lock checks; without a view it runs on the calling thread.
+// which file the holder of the lock checks; the user may stop it, and the start then learns so at
+// once, however long the check would still take; without a view it runs on the calling thread.
 #include "app/model/StartCheckView.h"
 #include "db/StartCheck.h"
 #include "db/StartCheckMark.h"
@@ -16,6 +17,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -33,11 +36,12 @@ public:
         m_shown.push_back(strPath);
         m_changed.notify_all();
     }
-    void Pump() override
+    bool Pump() override
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         ++m_nPumps;
         m_changed.notify_all();
+        return !m_bStop;
     }
     void EndChecking() override
     {
@@ -56,6 +60,7 @@ public:
     std::vector<std::string> m_shown;
     int m_nPumps = 0;
     int m_nEnds = 0;
+    bool m_bStop = false;   // the user closes the window at the first pump
 
 private:
     std::mutex m_mutex;
@@ -125,6 +130,34 @@ TEST(StartCheck, ACheckIsShownOnlyWhileItLastsAndTheHolderOfTheLockTellsWhatItCh
         EXPECT_FALSE(std::filesystem::exists(CStartCheckMark::PathOf(folder.Path(), kName)));
         EXPECT_EQ(CStartCheckMark::CheckedBy(folder.Path(), kName), "");
     }
+}
+
+TEST(StartCheck, AStoppedCheckEndsTheWaitAtOnceAndLeavesNothingBehind)
+{
+    zbtest::CTempDir folder;
+    const std::string mdb = folder.File("ZembraxJ.mdb");
+    WriteFile(folder.File("ZembraxJ.lock"), CProcessMark::Own());
+    CFakeView view;
+    view.m_bStop = true;
+    // The check holds until the test lets it go: only the stop can end the wait before that.
+    auto letGo = std::make_shared<std::promise<void>>();
+    auto ended = std::make_shared<std::promise<void>>();
+    std::shared_future<void> goOn = letGo->get_future().share();
+    std::future<void> checkEnded = ended->get_future();
+    const CStartCheck check(mdb, folder.Path(), kName, &view, CStartCheck::kShowAfterMs);
+    const std::optional<std::string> result = check.Run([goOn, ended] {
+        goOn.wait();
+        ended->set_value();
+        return std::string("never seen");
+    });
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(view.m_shown, std::vector<std::string>{mdb});
+    EXPECT_EQ(view.m_nPumps, 1);
+    EXPECT_EQ(view.m_nEnds, 1);
+    EXPECT_FALSE(std::filesystem::exists(CStartCheckMark::PathOf(folder.Path(), kName)));
+    // The check left behind ends by itself once its work is done.
+    letGo->set_value();
+    EXPECT_EQ(checkEnded.wait_for(std::chrono::milliseconds(zbtest::kStateWaitMs)), std::future_status::ready);
 }
 
 TEST(StartCheckMark, OnlyTheHolderOfTheLockTellsThatItChecks)

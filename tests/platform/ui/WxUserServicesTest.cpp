@@ -53,6 +53,14 @@ void Press(CMessageDlg& dlg, int n)
     pButton->GetEventHandler()->ProcessEvent(click);
 }
 
+// A click on the button, as the toolkit reports one, to be delivered at the next pump.
+void QueueClick(wxButton* pButton)
+{
+    auto* pEvent = new wxCommandEvent(wxEVT_BUTTON, pButton->GetId());
+    pEvent->SetEventObject(pButton);
+    wxQueueEvent(pButton, pEvent);
+}
+
 std::string Label(CMessageDlg& dlg, int n)
 {
     return dlg.FindWindow(CMessageDlg::ButtonId(n))->GetLabel().utf8_string();
@@ -202,25 +210,72 @@ TEST(WxUserServices, PumpRunsQueuedWorkButKeepsInputAwayFromOtherWindows)
     int nQueued = 0;
     pOther->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++nOther; });
     pCancelButton->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++nCancel; });
-    const auto click = [](wxButton* pButton) {
-        auto* pEvent = new wxCommandEvent(wxEVT_BUTTON, pButton->GetId());
-        pEvent->SetEventObject(pButton);
-        wxQueueEvent(pButton, pEvent);
-    };
 
-    services.SetPumpWindow(pCancel);
-    click(pOther);
-    click(pCancelButton);
-    wxTheApp->CallAfter([&] { ++nQueued; });
-    services.PumpEvents();
-    EXPECT_EQ(nQueued, 1);
-    EXPECT_EQ(nCancel, 1);
-    EXPECT_EQ(nOther, 0);
+    {
+        // Without a run of its own a window takes no input in a pump either.
+        QueueClick(pCancelButton);
+        services.PumpEvents();
+        EXPECT_EQ(nCancel, 0);
+        const CWxUserServices::CRunScope run(pCancel, [] {});
+        QueueClick(pOther);
+        QueueClick(pCancelButton);
+        wxTheApp->CallAfter([&] { ++nQueued; });
+        services.PumpEvents();
+        EXPECT_EQ(nQueued, 1);
+        EXPECT_EQ(nCancel, 1);
+        EXPECT_EQ(nOther, 0);
+    }
 
     // Outside a pump the same click arrives.
-    click(pOther);
+    QueueClick(pOther);
     wxYield();
     EXPECT_EQ(nOther, 1);
+    pFrame->Destroy();
+    wxYield();
+}
+
+TEST(WxUserServices, EscapeAndTheCloseBoxOfTheRunsWindowStopTheRunWhichClosesItAfterwards)
+{
+    CWxUserServices services;
+    auto* pFrame = new wxFrame(nullptr, wxID_ANY, "work");
+    auto* pDialog = new wxDialog(pFrame, wxID_ANY, "run");
+    auto* pButton = new wxButton(pDialog, wxID_ANY, "中止");
+    int nFrameCloses = 0;
+    int nDialogCloses = 0;
+    pFrame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+        ++nFrameCloses;
+        e.Veto();
+    });
+    pDialog->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent&) { ++nDialogCloses; });
+    const auto escape = [](wxWindow* pTarget, int nModifiers) {
+        auto* pKey = new wxKeyEvent(wxEVT_CHAR_HOOK);
+        pKey->m_keyCode = WXK_ESCAPE;
+        pKey->SetControlDown(nModifiers != 0);
+        pKey->SetEventObject(pTarget);
+        wxQueueEvent(pTarget, pKey);
+    };
+
+    int nStops = 0;
+    {
+        const CWxUserServices::CRunScope run(pDialog, [&] { ++nStops; });
+        escape(pButton, 0);
+        escape(pButton, 1);   // Ctrl+Escape is no stop
+        escape(pFrame, 0);    // nor Escape in another window
+        services.PumpEvents();
+        EXPECT_EQ(nStops, 1);
+        // A close box asked during the run stops it; the window stays until the run has ended.
+        EXPECT_FALSE(pDialog->Close());
+        EXPECT_FALSE(pFrame->Close());
+        EXPECT_EQ(nStops, 2);
+        EXPECT_EQ(nFrameCloses, 1);
+        services.PumpEvents();
+        EXPECT_EQ(nDialogCloses, 0);
+    }
+    EXPECT_EQ(nDialogCloses, 0);
+    wxYield();
+    EXPECT_EQ(nDialogCloses, 1);
+    EXPECT_EQ(nStops, 2);
+    EXPECT_EQ(CWxUserServices::CRunScope::RunWindow(), nullptr);
     pFrame->Destroy();
     wxYield();
 }
