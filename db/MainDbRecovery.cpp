@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,14 +252,23 @@ bool CMainDbRecovery::Salvage()
     CMainDbExchange exchange(m_strPath);
     exchange.RemoveFresh();
     const CNewLogs logs(m_strPath); // reading the damaged file may make them
-    SJetSalvage kept;
-    const std::vector<SJetSchemaEntry> own = OwnSchema(m_app);
+    // A salvage reads the whole file, as the check does: one that lasts is shown the same way. A
+    // salvage the user stops is left to its thread, so that thread owns all it works on.
+    const auto kept = std::make_shared<SJetSalvage>();
     try {
-        // A salvage reads the whole file, as the check does: one that lasts is shown the same way.
-        CStartCheck(m_app).Run([&] {
-            kept = CJetSalvage::CopyReadable(m_strPath, exchange.Fresh(), own);
-            return std::string();
-        });
+        const bool done = CStartCheck(m_app)
+                              .Run([kept, path = m_strPath, fresh = exchange.Fresh(), own = OwnSchema(m_app)] {
+                                  *kept = CJetSalvage::CopyReadable(path, fresh, own);
+                                  return std::string();
+                              })
+                              .has_value();
+        if (!done) {
+            // The copy under its own name is removed by the next start; the main name was never touched.
+            Tell("読み取れる内容を新しいデータベースに移すのを中止しました。\n" + m_strPath +
+                     " は何も変えずに残してあります。Zembraxを終了します。",
+                 false);
+            return false;
+        }
     } catch (const CDaoException& e) {
         exchange.RemoveFresh();
         const std::string folder = UnwritableFolder(exchange.Fresh());
@@ -280,7 +290,7 @@ bool CMainDbRecovery::Salvage()
              true);
         return false;
     }
-    Tell(ResultText(m_strPath, kept, m_strAside), false);
+    Tell(ResultText(m_strPath, *kept, m_strAside), false);
     return true;
 }
 

@@ -10,7 +10,10 @@
 #include "platform/jet/JetPageRescue.h"
 #include "support/StateWait.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -41,7 +44,13 @@ void Overwrite(const std::string& path, long long at, const std::string& bytes)
 class CCountingView : public IStartCheckView {
 public:
     void ShowChecking(const std::string&) override { Note([this] { ++m_nShown; }); }
-    void Pump() override { Note([this] { ++m_nPumps; }); }
+    bool Pump() override
+    {
+        Note([this] { ++m_nPumps; });
+        return !m_bStop;
+    }
+    // From now on the view answers that the user closed it.
+    void Stop() { m_bStop = true; }
     void EndChecking() override { Note([this] { ++m_nEnds; }); }
     // Waits until the view has been shown once more than `shown` times and moved since.
     bool WaitUntilShownAfter(int shown, int pumps)
@@ -76,6 +85,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_nShown = 0, m_nPumps = 0, m_nEnds = 0;
+    std::atomic<bool> m_bStop{false};
 };
 
 class MainDbSalvage : public MainDbFixture {
@@ -425,6 +435,48 @@ TEST_F(MainDbSalvage, ASalvageThatLastsIsShownWhileItRuns)
     EXPECT_EQ(view.Ends(), view.Shown());
     EXPECT_NE(box.find("  history"), std::string::npos) << box;
     EXPECT_EQ(Rows("code"), m_rows.at("code"));
+}
+
+// A salvage the user stops (closes the start's window) ends the start and changes nothing: the
+// main name keeps the damaged bytes and nothing is set aside. The salvage's thread is held for
+// good, so the check runs in a process of its own that ends with it.
+TEST_F(MainDbSalvage, AStoppedSalvageLeavesTheDamagedFileInPlace)
+{
+    MakeFilledDatabase();
+    const long long trades = Pages("history", "leaf")[Pages("history", "leaf").size() / 2];
+    m_db.Close();
+    OverwritePage(trades);
+    const std::string path = m_app->m_strMdbPath;
+    const auto stopAtSalvage = [&] {
+        std::ifstream in(path, std::ios::binary);
+        const std::string damaged{std::istreambuf_iterator<char>(in), {}};
+        CCountingView view;
+        std::mutex held;
+        held.lock();
+        int steps = 0;
+        SetHistStepHook([&](const std::string& step) {
+            if (step == "check:start" && ++steps == 2) {
+                view.Stop();
+                held.lock(); // never given back
+            }
+        });
+        m_app = std::make_unique<CZembraxAppCore>();
+        m_app->m_pStartCheckView = &view;
+        SetAppCore(m_app.get());
+        m_ui.Clear();
+        m_ui.QueueAnswer(kGoOn);
+        const bool started = m_app->CheckDataBase();
+        std::ifstream after(path, std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(after), {}};
+        const std::string box = m_ui.Messages().empty() ? std::string() : m_ui.Messages().back();
+        bool aside = false;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            aside = aside || entry.path().filename().string().find(".damaged-") != std::string::npos;
+        std::fprintf(stderr, "started=%d same=%d aside=%d box=%s\n", started, now == damaged, aside, box.c_str());
+        std::fflush(stderr);
+        std::_Exit(!started && now == damaged && !aside && box.find("中止しました") != std::string::npos ? 0 : 1);
+    };
+    EXPECT_EXIT(stopAtSalvage(), ::testing::ExitedWithCode(0), "");
 }
 
 // The text check of the page rescue: valid UTF-8 only, as SQLite's own functions expect it.
