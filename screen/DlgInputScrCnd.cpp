@@ -1,6 +1,5 @@
 #include "screen/DlgInputScrCnd.h"
 
-#include "board/ReturnToTab.h"
 #include "db/ScrCndUi.h"
 #include "platform/Text.h"
 #include "platform/UserServices.h"
@@ -26,10 +25,20 @@ CDlgInputScrCnd::CDlgInputScrCnd(wxWindow* pParent)
     m_pEdit->Bind(wxEVT_TEXT, &CDlgInputScrCnd::OnText, this);
     Bind(wxEVT_BUTTON, &CDlgInputScrCnd::OnOK, this, wxID_OK);
     // As in the screening dialogs, Return in the name box goes on to the next control: OK,
-    // whichever side of Cancel the toolkit puts it.
+    // whichever side of Cancel the toolkit puts it. The focus is set, not navigated to, since the
+    // toolkit's own order of the button row is not always the one it was given.
     FindWindow(wxID_OK)->MoveAfterInTabOrder(m_pEdit);
-    CReturnToTab::Install(this);
+    Bind(wxEVT_CHAR_HOOK, &CDlgInputScrCnd::OnCharHook, this);
     m_pEdit->SetFocus();
+}
+
+void CDlgInputScrCnd::OnCharHook(wxKeyEvent& event)
+{
+    const int nKey = event.GetKeyCode();
+    if ((nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) && FindFocus() == m_pEdit)
+        FindWindow(wxID_OK)->SetFocus();
+    else
+        event.Skip();
 }
 
 // Typing or pasting past 50 CP932 bytes keeps the first 50 bytes' worth of whole characters.

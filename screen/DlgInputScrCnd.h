@@ -25,6 +25,7 @@ public:
     std::string m_strName;
 
 private:
+    void OnCharHook(wxKeyEvent& event);
     void OnText(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
 
