@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDaytimeHtmlView, wxView);
@@ -141,7 +142,10 @@ bool CDaytimeHtmlView::RunCycle()
     bool ok = false;
     {
         // The fetches pump events: the window's own 中断 reaches them, no other window's input.
-        const CWxUserServices::CRunScope scope(m_pFrame, nullptr);
+        // A cycle whose countdown ran out in the pump of another window's run leaves that
+        // window its 中止.
+        std::optional<CWxUserServices::CRunScope> scope;
+        if (!CWxUserServices::CRunScope::RunWindow()) scope.emplace(m_pFrame, nullptr);
         m_bInCycle = true;
         ok = m_pPoll->RunCycle();
         m_bInCycle = false;
