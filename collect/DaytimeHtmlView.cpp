@@ -9,6 +9,7 @@
 #include "collect/DlgOptDayTime.h"
 #include "platform/ProfileStore.h"
 #include "platform/Text.h"
+#include "platform/ui/WxUserServices.h"
 #include "res/CommandIds.h"
 #include "web/ExtraWebData2.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDaytimeHtmlView, wxView);
@@ -126,15 +128,29 @@ void CDaytimeHtmlView::OnStop()
 {
     m_pPoll->Stop();
     m_timer.Stop();
-    m_bRunning = false;
     SetStatusText("[中断]");
+    // A stop from within a fetch: the window stays busy (no 終了, no close) until the cycle
+    // has returned and stops the polling itself.
+    if (m_bInCycle) return;
+    m_bRunning = false;
     EnableCommands(true);
 }
 
 bool CDaytimeHtmlView::RunCycle()
 {
     m_timer.Stop();
-    if (!m_pPoll->RunCycle()) return false;
+    bool ok = false;
+    {
+        // The fetches pump events: the window's own 中断 reaches them, no other window's input.
+        // A cycle whose countdown ran out in the pump of another window's run leaves that
+        // window its 中止.
+        std::optional<CWxUserServices::CRunScope> scope;
+        if (!CWxUserServices::CRunScope::RunWindow()) scope.emplace(m_pFrame, nullptr);
+        m_bInCycle = true;
+        ok = m_pPoll->RunCycle();
+        m_bInCycle = false;
+    }
+    if (!ok) return false;
     BuildPage();
     m_pPoll->StartCountdown(NowMs());
     m_timer.Start(kTickMs);

@@ -64,5 +64,6 @@ private:
     wxWebView* m_pBrowser = nullptr;
     wxTimer m_timer;
     bool m_bRunning = false;
+    bool m_bInCycle = false;   // a cycle's fetches run: a stop waits for them to return
     std::string m_strPage;
 };

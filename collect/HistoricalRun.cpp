@@ -2,6 +2,7 @@
 
 #include "collect/model/CollectMark.h"
 
+#include "app/model/BunkatuStore.h"
 #include "app/model/WebServices.h"
 #include "app/model/ZembraxAppCore.h"
 #include "core/ErrorReporter.h"
@@ -201,12 +202,15 @@ void CHistoricalRun::Run(const std::vector<SHistStock>& stocks)
         TakeDirective();
 
     if (!m_bRecent20 && !m_limits.strBunkatuUrl.empty()) {
-        if (!m_core.DwownLoadBunkatuCsv(m_limits.strBunkatuUrl, m_view.StatusWindow())) {
-            m_view.ShowStatus("取得に失敗しました。(2)");
-            return;
-        }
+        // The run's own download object: 中止 stops the list's download at once.
+        const bool stored = DownloadBunkatu(m_core, *m_pEHistData, m_limits.strBunkatuUrl, m_view.StatusWindow(),
+                                            false, nullptr, nullptr);
         if (m_bAbort) {
             m_view.ShowStatus("データ取込を中断しました。");
+            return;
+        }
+        if (!stored) {
+            m_view.ShowStatus("取得に失敗しました。(2)");
             return;
         }
     }

@@ -9,14 +9,16 @@
 
 class CErrorReporter;
 class CExtraDataBuf;
+class CExtraWebData2;
 class CZembraxAppCore;
 class IHttpStatusWindow;
 
 // CZembraxAppCore::DwownLoadBunkatuCsv, telling why it failed: on false, `pRefusal` (may be
 // null) gets why a list that arrived was not stored (empty when it did not arrive) and `pCause`
-// what failed in the download, in the user's words (empty when unknown).
-bool DownloadBunkatu(CZembraxAppCore& core, const std::string& url, IHttpStatusWindow* progress, bool bQuiet,
-                     std::string* pRefusal, std::string* pCause);
+// what failed in the download, in the user's words (empty when unknown). The list comes through
+// `extra`, the download object of the run it belongs to, so that the run's Abort stops it too.
+bool DownloadBunkatu(CZembraxAppCore& core, CExtraWebData2& extra, const std::string& url,
+                     IHttpStatusWindow* progress, bool bQuiet, std::string* pRefusal, std::string* pCause);
 
 class CBunkatuStore {
 public:

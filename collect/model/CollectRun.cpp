@@ -259,7 +259,7 @@ bool CCollectRun::DownloadSteps()
     // An unattended run must never wait on a box: the split list reports to the list only.
     std::string refusal, cause;
     if (!directive.strBunkatu.empty()
-        && !DownloadBunkatu(m_core, directive.strBunkatu, m_status[0], true, &refusal, &cause)) {
+        && !DownloadBunkatu(m_core, *m_pExtra, directive.strBunkatu, m_status[0], true, &refusal, &cause)) {
         if (refusal.empty()) {
             StatusError(cause.empty() ? "分割リストが取り込めませんでした" : cause);
             return false;

@@ -79,7 +79,9 @@ bool CDaytimePoll::RunCycle()
 void CDaytimePoll::Stop()
 {
     m_bStop = true;
-    if (m_pExtra) m_pExtra->Abort();
+    // The user waits for the stop: a page that comes a byte at a time must not hold it for the
+    // grace the engine gives a download to end by itself.
+    if (m_pExtra) m_pExtra->Abort(true);
 }
 
 std::string CDaytimePoll::Page() const

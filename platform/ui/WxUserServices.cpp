@@ -256,6 +256,8 @@ bool CWxUserServices::CRunScope::IsInWindow(const wxEvent& event) const
 
 int CWxUserServices::CRunScope::FilterEvent(wxEvent& event)
 {
+    if (!m_stop)
+        return Event_Skip;
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == m_pWindow.get()) {
         auto& close = static_cast<wxCloseEvent&>(event);

@@ -36,6 +36,8 @@ public:
     // pumps let the user's input reach pWindow (its 中止 button) and keep every other window's
     // away, and Escape in pWindow or its close box stop the run through `stop`, as 中止 does.
     // A window closed meanwhile closes once the run has ended: never under the running code.
+    // Without `stop` the scope only lets pWindow's input through: its own commands stop the run,
+    // and its close box and keys stay its own (a window that refuses to close while it runs).
     // Scopes nest; the innermost one's window is the one let through. Interface thread only.
     class CRunScope : public wxEventFilter {
     public:

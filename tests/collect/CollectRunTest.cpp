@@ -410,44 +410,58 @@ TEST_F(CollectRunTest, AListThatDropsStoredStocksIsRefusedOrAskedAbout)
     }
 }
 
-// A maker list that trickles in (hours for the whole list) ends with the run's deadline or
-// with 中断, stores nothing and says why.
+// A maker list that trickles in (hours for the master list, longer than a run may take for the
+// split list) ends with the run's deadline or with 中断, stores nothing and says why.
 TEST_F(CollectRunTest, ATricklingListEndsAtTheDeadlineOrTheCancel)
 {
     zbtest::FillStocks(m_core->m_strMdbPath, 3);
     std::string master = std::string(kDay) + "\r\n";
     for (int i = 0; i < 3700; ++i) master += CMakerService::MasterLine(i) + "\r\n";
-    m_web.Route(CMakerService::kMasterPath, [&](const CFakeRequest&) {
-        CFakeResponse response;
-        response.contentType = "text/plain";
-        response.body = master;
-        response.trickleMs = 50;
-        return response;
-    });
+    std::string split;
+    for (int i = 1; i < 30; ++i) split += CMakerService::Code(i) + ",2024/12/1,1,2,\r\n";
+    const struct {
+        const char* name;
+        const char* path;
+        const std::string& body;
+    } cases[] = {{"master list", CMakerService::kMasterPath, master},
+                 {"split list", CMakerService::kBunkatuPath, split}};
+    for (const auto& c : cases) {
+        m_web.Route(c.path, [&](const CFakeRequest&) {
+            CFakeResponse response;
+            response.contentType = "text/plain";
+            response.body = c.body;
+            response.trickleMs = 50;
+            return response;
+        });
+    }
     m_maker.ServeDateFile(kDay);
-    m_maker.ServeDirective("", CMakerService::kMasterPath);
-    for (const bool deadline : {true, false}) {
-        SCOPED_TRACE(deadline ? "deadline" : "cancel");
-        NewRun();
-        m_web.ClearRequests();
-        if (deadline) {
-            m_run->m_nDeadlineSec = 1;
-        } else {
-            m_ui.m_hook = [&](int) {
-                if (m_web.CountOf(CMakerService::kMasterPath) > 0) m_run->Abort();
-            };
-        }
-        m_run->RunCollect();
-        m_ui.m_hook = nullptr;
-        EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
-        EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 0);
-        EXPECT_EQ(m_web.CountOf(CMakerService::kMasterPath), 1u);   // not asked again
-        // What to check: the time limit, or nothing but that the user stopped it.
-        EXPECT_THAT(m_line[0].m_text, HasSubstr(deadline ? "）の[Import]にあるDeadline（収集の制限時間、分）"
-                                                         : "\n収集を止めたため、データは追加していません。"));
-        if (deadline) {
-            EXPECT_EQ(m_line[2].m_text, "[*]:収集の制限時間（1秒）を過ぎたため中止しました。");
-            EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+    for (const auto& c : cases) {
+        m_maker.ServeDirective(c.path == std::string(CMakerService::kBunkatuPath) ? c.path : "",
+                               CMakerService::kMasterPath);
+        for (const bool deadline : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (deadline ? ": deadline" : ": cancel"));
+            NewRun();
+            m_web.ClearRequests();
+            if (deadline) {
+                m_run->m_nDeadlineSec = 1;
+            } else {
+                m_ui.m_hook = [&](int) {
+                    if (m_web.CountOf(c.path) > 0) m_run->Abort();
+                };
+            }
+            m_run->RunCollect();
+            m_ui.m_hook = nullptr;
+            EXPECT_EQ(Count("SELECT count(*) FROM code"), 3);
+            EXPECT_EQ(Count("SELECT count(*) FROM bunkatu"), 0);
+            EXPECT_EQ(AllBarsOfDay(CDateTime(2024, 12, 13)), 0);
+            EXPECT_EQ(m_web.CountOf(c.path), 1u);   // not asked again
+            // What to check: the time limit, or nothing but that the user stopped it.
+            EXPECT_THAT(m_line[0].m_text, HasSubstr(deadline ? "）の[Import]にあるDeadline（収集の制限時間、分）"
+                                                             : "\n収集を止めたため、データは追加していません。"));
+            if (deadline) {
+                EXPECT_EQ(m_line[2].m_text, "[*]:収集の制限時間（1秒）を過ぎたため中止しました。");
+                EXPECT_EQ(m_owner->Last(), "データ収集に失敗しました。");
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
 // The headline window on the main window's board, against the fake news sites: opened from
 // its command in the 日中モード submenu, two polling cycles with the merged list on the page,
-// closing refused while it polls, the settings dialog's source mask and wait, the link
-// policy of the page, and the quote refresh reaching an open chart of the intraday board.
+// closing refused while it polls, its menu's 中断 during a fetch, the settings dialog's source
+// mask and wait, the link policy of the page, and the quote refresh reaching an open chart of
+// the intraday board.
 #include "collect/DaytimeDoc.h"
 #include "collect/DaytimeFrame.h"
 #include "collect/DaytimeHtmlView.h"
@@ -17,9 +18,11 @@
 #include "db/hist/HistDB.h"
 #include "core/VornHttpSettings.h"
 #include "platform/ProfileStore.h"
+#include "platform/ui/WxUserServices.h"
 #include "platform/ui/IconArt.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "res/CommandIds.h"
+#include "support/ActInRun.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
 #include "web/DetailPages.h"
@@ -351,4 +354,52 @@ TEST_F(DaytimeWindowTest, QuoteRefreshReachesTheOpenIntradayChart)
 
     Command(pView->Frame(), cmd::ID_DAYTIME_STOP);
     delete pChartFrame;
+}
+
+// 中断 chosen from the window's menu while a fetch waits on a page that comes a byte at a time:
+// the fetch ends at once (no grace for it to end by itself), the cycle fetches no further site,
+// and polling stops with "[中断]".
+TEST_F(DaytimeWindowTest, TheMenusStopEndsAFetchUnderWay)
+{
+    CWxUserServices programPump;   // not installed: only its pump is used
+    m_window.m_ui.SetPump([&] { programPump.PumpEvents(); });
+    CVornHttpSettings::Current().nAbortGraceSec = 3600;
+    m_web.Route("/news/", [](const CFakeRequest&) {
+        CFakeResponse answer;
+        answer.contentType = "text/html; charset=utf-8";
+        answer.body = AsahiPage(Item("/a1", "円高進む", "9:00")) + std::string(1 << 20, ' ');
+        answer.trickleMs = 20;
+        return answer;
+    });
+    Command(m_window.m_pFrame, cmd::ID_HEADLINE_WINDOW);
+    CDaytimeHtmlView* pView = View();
+    ASSERT_NE(pView, nullptr);
+    CDaytimeFrame* pFrame = pView->Frame();
+    const auto giveUp = [&] {
+        m_web.WakeStalls();
+        std::system("xdotool key Escape");
+    };
+    bool bMenuClicked = false;
+    {
+        // The user opens the menu bar's one menu while the page trickles in; the keyboard then
+        // reaches the one item that is enabled while polling, 中断.
+        zbtest::CActInRun open([&] { return m_web.CountOf("/news/") == 1; },
+                               [&] {
+                                   const wxRect rc = pFrame->GetMenuBar()->GetScreenRect();
+                                   std::system(("xdotool mousemove " + std::to_string(rc.x + 20) + " " +
+                                                std::to_string(rc.y + rc.height / 2) + " click 1").c_str());
+                                   bMenuClicked = true;
+                               },
+                               giveUp);
+        zbtest::CActInRun choose([&] { return bMenuClicked && MappedPopupCount() > 0; },
+                                 [] { std::system("xdotool key Down Return"); }, giveUp);
+        Command(pFrame, cmd::ID_DAYTIME_START);
+    }
+    m_window.m_ui.SetPump(nullptr);
+    EXPECT_FALSE(pView->IsRunning());
+    EXPECT_EQ(pFrame->GetStatusBar()->GetStatusText(0).utf8_string(), "[中断]");
+    EXPECT_TRUE(pFrame->GetMenuBar()->IsEnabled(cmd::ID_DAYTIME_START));
+    EXPECT_FALSE(pFrame->GetMenuBar()->IsEnabled(cmd::ID_DAYTIME_STOP));
+    EXPECT_EQ(m_web.CountOf("/flash"), 0u);
+    EXPECT_EQ(m_web.CountOf("/flash/newslist/flash-n1.html"), 0u);
 }

@@ -13,6 +13,7 @@
 #include "db/hist/HistDB.h"
 #include "res/CommandIds.h"
 #include "series/HistQuotes2.h"
+#include "support/ActInRun.h"
 #include "support/PumpUntil.h"
 #include "support/TempDir.h"
 #include "tools/fakeweb/FakeWebServer.h"
@@ -34,41 +35,6 @@
 #include <thread>
 
 namespace {
-
-// The pointer pressed and released on the middle of a window, as the user clicks: the toolkit
-// learns of it from the X server.
-void ClickOnScreen(wxWindow* pWindow)
-{
-    const wxRect rc = pWindow->GetScreenRect();
-    const std::string at = std::to_string(rc.x + rc.width / 2) + " " + std::to_string(rc.y + rc.height / 2);
-    EXPECT_EQ(std::system(("xdotool mousemove " + at + " click 1").c_str()), 0);
-}
-
-// Acts once, from the events of a run, as soon as `ready` holds; when it does not hold, or the
-// run goes on after the act, within the tests' wait for a state, `giveUp` ends what keeps the
-// run going, so that the test fails rather than hangs.
-class CActInRun {
-public:
-    CActInRun(std::function<bool()> ready, std::function<void()> act, std::function<void()> giveUp)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        m_timer.Bind(wxEVT_TIMER, [this, ready, act, giveUp, start](wxTimerEvent&) {
-            if (!m_bActed && ready()) {
-                m_bActed = true;
-                act();
-            } else if (!zbtest::WithinStateWait(start)) {
-                m_timer.Stop();
-                ADD_FAILURE() << (m_bActed ? "the run did not stop" : "the run did not come where the test acts");
-                giveUp();
-            }
-        });
-        m_timer.Start(20);
-    }
-
-private:
-    wxTimer m_timer;
-    bool m_bActed = false;
-};
 
 // A file that never ends: a named pipe that a thread fills with the same lines again and again
 // whenever a reader opens it, until End(); from then on a reader finds it empty.
@@ -248,15 +214,16 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopACsvImportOfAFileThatNeverEnds)
         d.m_fnChooseFiles = [&](wxWindow*) { return std::vector<std::string>{endless.Path()}; };
         {
             // The user clicks 中止 once the import has taken lines.
-            CActInRun act([&] { return !d.Text(CDlgInport3::IDC_DATE).empty(); },
-                          [&] { ClickOnScreen(d.FindWindow(CDlgInport3::IDC_ABORT)); }, [&] { endless.End(); });
+            zbtest::CActInRun act([&] { return !d.Text(CDlgInport3::IDC_DATE).empty(); },
+                                  [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgInport3::IDC_ABORT)); },
+                                  [&] { endless.End(); });
             Click(d.FindWindow(CDlgInport3::IDC_BPATH));
         }
         stopped = d.Text(CDlgInport3::IDC_RESULT);
         {
             // Then imports again and closes the window meanwhile.
-            CActInRun act([&] { return d.FindWindow(CDlgInport3::IDC_ABORT)->IsEnabled(); },
-                          [&] { SendCloseRequest(&d); }, [&] { endless.End(); });
+            zbtest::CActInRun act([&] { return d.FindWindow(CDlgInport3::IDC_ABORT)->IsEnabled(); },
+                                  [&] { SendCloseRequest(&d); }, [&] { endless.End(); });
             Click(d.FindWindow(CDlgInport3::IDC_BPATH));
             closedStatus = d.Text(CDlgInport3::IDC_RESULT);
             bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
@@ -309,14 +276,14 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadFromASiteThatTri
         m_window.m_ui.QueueAnswer(IDNO);
         {
             // 中止 clicked while 1001 trickles; what came before it is added (はい).
-            CActInRun act(trickling(1), [&] { ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
-                          [&] { web.WakeStalls(); });
+            zbtest::CActInRun act(trickling(1), [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
+                                  [&] { web.WakeStalls(); });
             Click(d.FindWindow(CDlgHistorical::IDC_START));
         }
         stoppedStatus = d.StatusText();
         {
             // Started again, the window closed while 1001 trickles; nothing more is added (いいえ).
-            CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
+            zbtest::CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
             Click(d.FindWindow(CDlgHistorical::IDC_START));
             closedStatus = d.StatusText();
             bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
@@ -335,4 +302,62 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadFromASiteThatTri
     EXPECT_TRUE(Closes("1001").empty());
     EXPECT_TRUE(Closes("1002").empty());
     EXPECT_EQ(web.CountOf("/quote/1002.T/history"), 0u);
+}
+
+TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadWhileTheSplitListTrickles)
+{
+    // A period run reads the service's directive first and then its split list, which comes a
+    // byte at a time for far longer than any test runs.
+    CFakeWebServer web;
+    const CVornHttpSettings saved = CVornHttpSettings::Current();
+    CVornHttpSettings::Current().strPortalOrigin = web.Origin();
+    CVornHttpSettings::Current().strMakerOrigin = web.Origin();
+    web.AddPage("/ZBData/ZBCollect.txt",
+                "ZBCollect,1,\ndata2," + web.Url("/ZBData/ZBData2.txt") + ",\nbunkatu," +
+                    web.Url("/ZBData/ZBBunkatu.txt") + ",\nmaster,,\nrows,10,\npause1,0,\npause2,0,\nrefdate,2024/1/1,\n",
+                "text/plain");
+    const std::string slow = "1000,2024/3/1,1,2,\n" + std::string(1 << 20, '\n');
+    web.Route("/ZBData/ZBBunkatu.txt", [slow](const CFakeRequest&) {
+        CFakeResponse answer;
+        answer.contentType = "text/plain";
+        answer.body = slow;
+        answer.trickleMs = 20;
+        return answer;
+    });
+    const auto trickling = [&web](size_t n) { return [&web, n] { return web.CountOf("/ZBData/ZBBunkatu.txt") == n; }; };
+    PumpAsTheProgram();
+    std::string stoppedStatus, closedStatus;
+    bool bClosed = false;
+    InModal<CDlgHistorical>([&](CDlgHistorical& d) {
+        Click(d.FindWindow(CDlgHistorical::IDC_ALL_STOCKS));
+        Click(d.FindWindow(CDlgHistorical::IDC_SELECT_ALL));
+        auto* pRecent20 = dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgHistorical::IDC_RECENT20));
+        ASSERT_NE(pRecent20, nullptr);
+        zbtest::ClickOnScreen(pRecent20);   // a period run rather than the newest days
+        ASSERT_TRUE(zbtest::PumpUntil([&] { return !pRecent20->GetValue(); }));
+        m_window.m_ui.Clear();
+        {
+            zbtest::CActInRun act(trickling(1), [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
+                                  [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+        }
+        stoppedStatus = d.StatusText();
+        {
+            zbtest::CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+            closedStatus = d.StatusText();
+            bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
+        }
+        if (d.IsModal())
+            d.EndModal(wxID_OK);
+    });
+    m_window.Command(cmd::ID_HISTORICAL);
+    CVornHttpSettings::Current() = saved;
+    // Stopped before any stock: nothing to ask about, nothing fetched or added.
+    EXPECT_TRUE(m_window.m_ui.Messages().empty());
+    EXPECT_EQ(stoppedStatus, "データ取込を中断しました。");
+    EXPECT_EQ(closedStatus, "データ取込を中断しました。");
+    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(web.CountOf("/quote/1000.T/history"), 0u);
+    EXPECT_TRUE(Closes("1000").empty());
 }
