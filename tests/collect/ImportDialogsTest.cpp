@@ -237,9 +237,10 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopACsvImportOfAFileThatNeverEnds)
     const long nKept = KeptLines(stopped);
     EXPECT_GT(nKept, 0) << stopped;
     EXPECT_LE(nKept, kDays) << stopped;
-    EXPECT_EQ(long(Closes("1000").size()), nKept);
-    // The closed window stopped its import first: nothing new was kept, and it closed after.
-    EXPECT_EQ(closedStatus, std::string(CCsvBarImport::kCancelled) + CCsvBarImport::KeptText(0));
+    // The closed window stopped its import first and closed after. The close request reaches the
+    // window some lines into the run, so the stop says how many it kept: exactly those were added.
+    EXPECT_EQ(closedStatus.rfind(CCsvBarImport::kCancelled, 0), 0u) << closedStatus;
+    EXPECT_EQ(long(Closes("1000").size()), nKept + KeptLines(closedStatus)) << stopped << closedStatus;
     EXPECT_TRUE(bClosed);
 }
 
