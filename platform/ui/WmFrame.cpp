@@ -51,8 +51,9 @@ bool ReadExtents(Window xid, SExtents& extents)
 }
 
 // Asks the window manager the frame it would give a window of the kind, on a window of that
-// kind that is never shown. A window manager answers at once; one that has not answered after
-// a second never will.
+// kind that is never shown. A window manager answers at once when the machine is idle, but a
+// busy machine can keep it from answering for well over a second; one that has not answered
+// after five seconds is taken to answer never.
 bool AskWindowManager(GdkDisplay* pDisplay, const SKind& kind, SExtents& extents)
 {
     GdkScreen* pScreen = gdk_display_get_default_screen(pDisplay);
@@ -78,7 +79,7 @@ bool AskWindowManager(GdkDisplay* pDisplay, const SKind& kind, SExtents& extents
     const auto start = std::chrono::steady_clock::now();
     bool bAnswered = false;
     while (!(bAnswered = ReadExtents(xid, extents)) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         g_usleep(2000);
     gtk_widget_destroy(pProbe);
     return bAnswered;
