@@ -509,6 +509,8 @@ TEST_F(DlgHistoryTest, TheEntryTellsWhatIsWrongFocusesTheFieldToMendAndShowsTheL
     };
     InModal<CDlgHistory>([&](CDlgHistory& dlg) {
         InModalWhenShown<CDlgHistoryEdit>(enter);
+        // A click lands where the window manager has placed the window, once it has.
+        EXPECT_TRUE(PumpUntil([&] { return IsActiveWindow(&dlg) && HoldsXFocus(&dlg); })) << "売買管理 is not active";
         ClickInto(dlg.FindWindow(CDlgHistory::ID_ADD));
         EXPECT_TRUE(PumpUntil([&] { return bEntered; }));
         dlg.EndModal(wxID_OK);
