@@ -119,10 +119,18 @@ void CWmFrame::Learn(wxTopLevelWindow* pWindow)
     } else {
         return;
     }
-    const SExtents& counted = pWindow->m_decorSize;
-    if (counted.left != extents.left || counted.right != extents.right || counted.top != extents.top ||
-        counted.bottom != extents.bottom)
+    const auto counts = [pWindow, &extents] {
+        const SExtents& counted = pWindow->m_decorSize;
+        return counted.left == extents.left && counted.right == extents.right && counted.top == extents.top &&
+               counted.bottom == extents.bottom;
+    };
+    if (!counts())
         pWindow->GTKUpdateDecorSize(extents);
+    // Once the window manager was slow to answer the toolkit's own first request (a busy
+    // machine), the toolkit stops taking frames for new windows and keeps the frame it guessed
+    // when it made them: this window's frame is then set here, before it is sized.
+    if (!counts())
+        pWindow->m_decorSize = extents;
 }
 
 bool CWmFrame::Extents(unsigned long xid, int (&extents)[4])
