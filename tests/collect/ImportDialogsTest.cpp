@@ -112,6 +112,46 @@ protected:
     // window of the run.
     void PumpAsTheProgram() { m_window.m_ui.SetPump([this] { m_programPump.PumpEvents(); }); }
 
+    // The address answers `body` a byte at a time, for far longer than any test runs.
+    static void RouteTrickling(CFakeWebServer& web, const std::string& path, std::string body, const char* type)
+    {
+        web.Route(path, [body = std::move(body), type](const CFakeRequest&) {
+            CFakeResponse answer;
+            answer.contentType = type;
+            answer.body = body;
+            answer.trickleMs = 20;
+            return answer;
+        });
+    }
+
+    // What the historical window said after each of two stops of its run while `path` trickles:
+    // 中止 clicked while it is asked for once, then, started again, the window closed while it is
+    // asked for the second time; and whether the window closed after that run.
+    struct SStops {
+        std::string stopped, closed;
+        bool bClosed = false;
+    };
+    static SStops StopByClickThenByClose(CDlgHistorical& d, CFakeWebServer& web, const std::string& path)
+    {
+        const auto trickling = [&web, &path](size_t n) { return [&web, &path, n] { return web.CountOf(path) == n; }; };
+        SStops stops;
+        {
+            zbtest::CActInRun act(trickling(1), [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
+                                  [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+        }
+        stops.stopped = d.StatusText();
+        {
+            zbtest::CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
+            Click(d.FindWindow(CDlgHistorical::IDC_START));
+            stops.closed = d.StatusText();
+            stops.bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
+        }
+        if (d.IsModal())
+            d.EndModal(wxID_OK);
+        return stops;
+    }
+
     zbtest::CTempDir m_home;
     zbtest::CBordWindow m_window;
     CHistDB m_hist;
@@ -256,48 +296,25 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadFromASiteThatTri
     // longer than any test runs.
     web.AddPage("/quote/1000.T/history", page(100), "text/html; charset=utf-8");
     web.AddPage("/quote/1002.T/history", page(300), "text/html; charset=utf-8");
-    const std::string slow = page(200) + std::string(1 << 20, ' ');
-    web.Route("/quote/1001.T/history", [slow](const CFakeRequest&) {
-        CFakeResponse answer;
-        answer.contentType = "text/html; charset=utf-8";
-        answer.body = slow;
-        answer.trickleMs = 20;
-        return answer;
-    });
-    const auto trickling = [&web](size_t n) { return [&web, n] { return web.CountOf("/quote/1001.T/history") == n; }; };
+    RouteTrickling(web, "/quote/1001.T/history", page(200) + std::string(1 << 20, ' '), "text/html; charset=utf-8");
     PumpAsTheProgram();
-    std::string stoppedStatus, closedStatus;
-    bool bClosed = false;
+    SStops stops;
     InModal<CDlgHistorical>([&](CDlgHistorical& d) {
         Click(d.FindWindow(CDlgHistorical::IDC_ALL_STOCKS));
         Click(d.FindWindow(CDlgHistorical::IDC_SELECT_ALL));
-        // Asked after each stop whether to add what came before it: はい, then いいえ.
+        // Asked after each stop whether to add what came before it: はい after the click, いいえ
+        // after the close.
         m_window.m_ui.Clear();
         m_window.m_ui.QueueAnswer(IDYES);
         m_window.m_ui.QueueAnswer(IDNO);
-        {
-            // 中止 clicked while 1001 trickles; what came before it is added (はい).
-            zbtest::CActInRun act(trickling(1), [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
-                                  [&] { web.WakeStalls(); });
-            Click(d.FindWindow(CDlgHistorical::IDC_START));
-        }
-        stoppedStatus = d.StatusText();
-        {
-            // Started again, the window closed while 1001 trickles; nothing more is added (いいえ).
-            zbtest::CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
-            Click(d.FindWindow(CDlgHistorical::IDC_START));
-            closedStatus = d.StatusText();
-            bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
-        }
-        if (d.IsModal())
-            d.EndModal(wxID_OK);
+        stops = StopByClickThenByClose(d, web, "/quote/1001.T/history");
     });
     m_window.Command(cmd::ID_HISTORICAL);
     CVornHttpSettings::Current() = saved;
     EXPECT_EQ(m_window.m_ui.Messages(), (std::vector<std::string>(2, "既に取込んだデータをdatabaseに追加しますか?")));
-    EXPECT_EQ(stoppedStatus, "データ追加作業は終了しました。");
-    EXPECT_EQ(closedStatus, "code:1001のデータ取込を中断しました。");
-    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(stops.stopped, "データ追加作業は終了しました。");
+    EXPECT_EQ(stops.closed, "code:1001のデータ取込を中断しました。");
+    EXPECT_TRUE(stops.bClosed);
     // 1000 was kept; the stopped 1001 and 1002 after it were not.
     EXPECT_EQ(Closes("1000"), (std::vector<double>{101.5, 100.5}));
     EXPECT_TRUE(Closes("1001").empty());
@@ -317,18 +334,9 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadWhileTheSplitLis
                 "ZBCollect,1,\ndata2," + web.Url("/ZBData/ZBData2.txt") + ",\nbunkatu," +
                     web.Url("/ZBData/ZBBunkatu.txt") + ",\nmaster,,\nrows,10,\npause1,0,\npause2,0,\nrefdate,2024/1/1,\n",
                 "text/plain");
-    const std::string slow = "1000,2024/3/1,1,2,\n" + std::string(1 << 20, '\n');
-    web.Route("/ZBData/ZBBunkatu.txt", [slow](const CFakeRequest&) {
-        CFakeResponse answer;
-        answer.contentType = "text/plain";
-        answer.body = slow;
-        answer.trickleMs = 20;
-        return answer;
-    });
-    const auto trickling = [&web](size_t n) { return [&web, n] { return web.CountOf("/ZBData/ZBBunkatu.txt") == n; }; };
+    RouteTrickling(web, "/ZBData/ZBBunkatu.txt", "1000,2024/3/1,1,2,\n" + std::string(1 << 20, '\n'), "text/plain");
     PumpAsTheProgram();
-    std::string stoppedStatus, closedStatus;
-    bool bClosed = false;
+    SStops stops;
     InModal<CDlgHistorical>([&](CDlgHistorical& d) {
         Click(d.FindWindow(CDlgHistorical::IDC_ALL_STOCKS));
         Click(d.FindWindow(CDlgHistorical::IDC_SELECT_ALL));
@@ -337,28 +345,15 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadWhileTheSplitLis
         zbtest::ClickOnScreen(pRecent20);   // a period run rather than the newest days
         ASSERT_TRUE(zbtest::PumpUntil([&] { return !pRecent20->GetValue(); }));
         m_window.m_ui.Clear();
-        {
-            zbtest::CActInRun act(trickling(1), [&] { zbtest::ClickOnScreen(d.FindWindow(CDlgHistorical::IDC_ABORT)); },
-                                  [&] { web.WakeStalls(); });
-            Click(d.FindWindow(CDlgHistorical::IDC_START));
-        }
-        stoppedStatus = d.StatusText();
-        {
-            zbtest::CActInRun act(trickling(2), [&] { SendCloseRequest(&d); }, [&] { web.WakeStalls(); });
-            Click(d.FindWindow(CDlgHistorical::IDC_START));
-            closedStatus = d.StatusText();
-            bClosed = zbtest::PumpUntil([&] { return !d.IsModal(); });
-        }
-        if (d.IsModal())
-            d.EndModal(wxID_OK);
+        stops = StopByClickThenByClose(d, web, "/ZBData/ZBBunkatu.txt");
     });
     m_window.Command(cmd::ID_HISTORICAL);
     CVornHttpSettings::Current() = saved;
     // Stopped before any stock: nothing to ask about, nothing fetched or added.
     EXPECT_TRUE(m_window.m_ui.Messages().empty());
-    EXPECT_EQ(stoppedStatus, "データ取込を中断しました。");
-    EXPECT_EQ(closedStatus, "データ取込を中断しました。");
-    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(stops.stopped, "データ取込を中断しました。");
+    EXPECT_EQ(stops.closed, "データ取込を中断しました。");
+    EXPECT_TRUE(stops.bClosed);
     EXPECT_EQ(web.CountOf("/quote/1000.T/history"), 0u);
     EXPECT_TRUE(Closes("1000").empty());
 }
