@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 using ::testing::HasSubstr;
@@ -113,15 +114,20 @@ TEST_F(DaytimePollTest, ACycleFetchesTheSelectedSites)
 TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
 {
     CVornHttpSettings::Current().nAbortGraceSec = 0;
-    std::mutex mutex;
-    std::condition_variable answer;
-    bool bMayAnswer = false;
-    std::atomic<bool> bAsked{false};
-    m_web.Route("/flash/1", [&](const CFakeRequest&) {
-        bAsked = true;
-        std::unique_lock lock(mutex);
+    // The server's thread still wakes and unlocks after the test body has returned: what it
+    // waits on lives as long as the route does.
+    struct SGate {
+        std::mutex mutex;
+        std::condition_variable answer;
+        bool bMayAnswer = false;
+        std::atomic<bool> bAsked{false};
+    };
+    const auto gate = std::make_shared<SGate>();
+    m_web.Route("/flash/1", [gate](const CFakeRequest&) {
+        gate->bAsked = true;
+        std::unique_lock lock(gate->mutex);
         // Bounded, so that a stop that never comes fails the test instead of hanging it.
-        answer.wait_for(lock, std::chrono::milliseconds(zbtest::kStateWaitMs), [&] { return bMayAnswer; });
+        gate->answer.wait_for(lock, std::chrono::milliseconds(zbtest::kStateWaitMs), [&] { return gate->bMayAnswer; });
         CFakeResponse response;
         response.contentType = "text/html";
         response.body = Html("<ul class=\"List\"></ul>");
@@ -130,16 +136,16 @@ TEST_F(DaytimePollTest, TheStopReachesAWaitingFetch)
     m_poll.m_nMask = CDaytimePage::kAsahi | CDaytimePage::kMainichi;
     bool bStopped = false;
     m_ui.m_hook = [&] {
-        if (bStopped || !bAsked || !m_poll.IsFetching()) return;
+        if (bStopped || !gate->bAsked || !m_poll.IsFetching()) return;
         bStopped = true;
         m_poll.Stop();
     };
     EXPECT_FALSE(m_poll.RunCycle());
     {
-        std::lock_guard lock(mutex);
-        bMayAnswer = true;
+        std::lock_guard lock(gate->mutex);
+        gate->bMayAnswer = true;
     }
-    answer.notify_all();
+    gate->answer.notify_all();
     EXPECT_TRUE(bStopped);
     EXPECT_EQ(m_web.CountOf("/news/"), 0u);   // nothing after the stop
 }
