@@ -85,6 +85,17 @@ bool AskWindowManager(GdkDisplay* pDisplay, const SKind& kind, SExtents& extents
     return bAnswered;
 }
 
+// A client size given while the window was hidden holds its client area at least that large
+// until the toolkit's next idle time, counted from the frame it guessed then. Where the window
+// manager's frame is taller (a resizable window's grip), the window kept the guessed client
+// height under the right frame and stood taller than the size given to it, or not, by which came
+// first. A resizable window is sized by its frame from here on.
+void ReleaseClientRequest(wxTopLevelWindow* pWindow)
+{
+    if (pWindow->m_wxwindow && gtk_window_get_resizable(GTK_WINDOW(pWindow->GetHandle())))
+        gtk_widget_set_size_request(pWindow->m_wxwindow, -1, -1);
+}
+
 } // namespace
 
 bool CWmFrame::Rect(wxTopLevelWindow* pWindow, wxRect& rc)
@@ -119,6 +130,7 @@ void CWmFrame::Learn(wxTopLevelWindow* pWindow)
     } else {
         return;
     }
+    ReleaseClientRequest(pWindow);
     const auto counts = [pWindow, &extents] {
         const SExtents& counted = pWindow->m_decorSize;
         return counted.left == extents.left && counted.right == extents.right && counted.top == extents.top &&

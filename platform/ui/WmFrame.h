@@ -19,7 +19,8 @@ public:
     // window manager framed it already, else that of its kind of window (its decorations,
     // functions, type and whether it can be resized), asked of the window manager once
     // (_NET_REQUEST_FRAME_EXTENTS on a window of the same kind that never shows). Leaves the
-    // toolkit's guess where there is no window manager, or one that does not answer.
+    // toolkit's guess where there is no window manager, or one that does not answer. A resizable
+    // window's client size given while it was hidden no longer holds it.
     static void Learn(wxTopLevelWindow* pWindow);
     // The frame the window manager gives the X window of the default display (its
     // _NET_FRAME_EXTENTS: left, right, top, bottom), nothing where it let go of the window; false

@@ -460,6 +460,13 @@ void CDlgScriptWz::OnClosed()
         m_fnClosed();
 }
 
+bool CDlgScriptWz::Show(bool show)
+{
+    if (show && !IsShown())
+        zbui::FitToWorkArea(this);
+    return wxDialog::Show(show);
+}
+
 void CDlgScriptWz::Restore()
 {
     m_bSetAside = false;

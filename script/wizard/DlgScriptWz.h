@@ -61,6 +61,9 @@ public:
     // A run puts the window out of sight without closing it; Restore brings it back as it was.
     bool IsSetAside() const { return m_bSetAside; }
     void Restore();
+    // Fitted to the screen before it maps, so that the window manager never takes the size the
+    // toolkit gave it from the frame it guessed.
+    bool Show(bool show = true) override;
     std::string m_strPath;
     std::string m_strFolder;
 

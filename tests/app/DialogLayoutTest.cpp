@@ -380,9 +380,7 @@ void WaitUntilClosed(wxTopLevelWindow& top)
 // A resizable window opened right after a fixed-size dialog (whose frame the window manager draws
 // without a resize grip) fits the work area with the frame the window manager gives it: the
 // back-test wizard, 環境設定2 and the help window at its full size.
-// Off in the suite until its cause is found: about one run in three the back-test wizard still
-// opens 4 px taller than the work area. Run it with --gtest_also_run_disabled_tests.
-TEST_F(DialogLayoutTest, DISABLED_ResizableWindowsAfterAFixedSizeDialogFitTheWorkArea)
+TEST_F(DialogLayoutTest, ResizableWindowsAfterAFixedSizeDialogFitTheWorkArea)
 {
     CChartFrame2* pFrame = OpenChart();
     ASSERT_NE(pFrame, nullptr);
