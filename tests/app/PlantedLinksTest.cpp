@@ -14,6 +14,7 @@
 #include "platform/ScriptedUserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "support/EnvScope.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
-namespace {
+using zbtest::ReadAll;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 bool IsPlainFile(const std::string& path)
 {

@@ -5,6 +5,7 @@
 #include "platform/DbException.h"
 #include "platform/DdeLastError.h"
 #include "platform/ScriptedUserServices.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <cstdio>
 #include <functional>
 #include <regex>
+
+using zbtest::ReadAll;
 
 namespace {
 
@@ -189,14 +191,6 @@ TEST(ErrorReporter, KnowsTheProgramFolder)
 }
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The log is off again when a test ends, whatever it asserted.
 struct SLogOff {

@@ -1,6 +1,7 @@
 #include "platform/ReplacingFile.h"
 
 #include "support/AnotherUser.h"
+#include "support/FileText.h"
 #include "support/FlockFaults.h"
 #include "support/FlushFaults.h"
 #include "support/TempDir.h"
@@ -17,19 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
-namespace {
+using zbtest::ReadAll;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 void WriteText(const std::string& path, const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedUserServices.h"
 #include "series/HistQuotes2.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "web/ExtraDataBuf.h"
 
@@ -20,20 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-namespace {
+using zbtest::ReadAll;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 class COneCellList : public IListTextSource {
 public:

@@ -3,12 +3,12 @@
 // bytes of a file the wizard wrote.
 #pragma once
 
+#include "support/FileText.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 inline void SetText(wxWindow* pDlg, int id, const char* text)
@@ -31,10 +31,4 @@ inline void Tick(wxWindow* pDlg, int id, bool on)
     static_cast<wxCheckBox*>(pDlg->FindWindow(id))->SetValue(on);
 }
 
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using zbtest::ReadAll;
