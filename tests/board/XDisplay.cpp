@@ -425,6 +425,14 @@ bool WaitUntilWmReleases(wxTopLevelWindow* pWindow)
     return false;
 }
 
+bool WaitUntilWmFrames(wxTopLevelWindow* pWindow)
+{
+    const auto framed = [pWindow] { return !ServerFrameRect(pWindow).IsEmpty(); };
+    for (const auto start = std::chrono::steady_clock::now(); !framed() && zbtest::WithinStateWait(start);)
+        wxMilliSleep(10);
+    return framed();
+}
+
 bool WaitUntilFramedAt(wxTopLevelWindow* pWindow, const wxPoint& pt)
 {
     wxRect rc;

@@ -87,6 +87,10 @@ bool IsTransientFor(wxWindow* pWindow, wxWindow* pOwner);
 // X server is asked, through a connection of the test's own. False when the window manager did
 // not let go within the tests' wait for a state (minutes).
 bool WaitUntilWmReleases(wxTopLevelWindow* pWindow);
+// Waits, without letting the program's events run (a click may be made from inside a run's own
+// events), until the window manager has framed the top-level window and shows it: only then does
+// it stand where it stays. False when that is not so within the tests' wait for a state.
+bool WaitUntilWmFrames(wxTopLevelWindow* pWindow);
 // Lets events run until the window manager has framed the window and shows it on the screen with
 // the frame's top left corner at pt, as the user sees it, and the program reports the same place;
 // false when that is not so within the tests' wait for a state (minutes).

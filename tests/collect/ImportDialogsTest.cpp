@@ -343,7 +343,11 @@ TEST_F(ImportDialogs, AbortAndTheCloseBoxStopAHistoricalDownloadWhileTheSplitLis
         auto* pRecent20 = dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgHistorical::IDC_RECENT20));
         ASSERT_NE(pRecent20, nullptr);
         zbtest::ClickOnScreen(pRecent20);   // a period run rather than the newest days
-        ASSERT_TRUE(zbtest::PumpUntil([&] { return !pRecent20->GetValue(); }));
+        if (!zbtest::PumpUntil([&] { return !pRecent20->GetValue(); })) {
+            ADD_FAILURE() << "the click did not reach 直近20日";
+            d.EndModal(wxID_CANCEL);   // the test fails rather than waits for ever
+            return;
+        }
         m_window.m_ui.Clear();
         stops = StopByClickThenByClose(d, web, "/ZBData/ZBBunkatu.txt");
     });

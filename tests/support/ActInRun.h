@@ -2,10 +2,12 @@
 // an act made once from the run's own events when the run has come where the test acts.
 #pragma once
 
+#include "board/XDisplay.h"
 #include "support/StateWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -16,9 +18,12 @@
 namespace zbtest {
 
 // The pointer pressed and released on the middle of a window, as the user clicks: the toolkit
-// learns of it from the X server.
+// learns of it from the X server. The click waits until the window manager has put the window
+// where it stays: a dialog just shown may not be there yet on a busy machine.
 inline void ClickOnScreen(wxWindow* pWindow)
 {
+    auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow));
+    EXPECT_TRUE(pTop && WaitUntilWmFrames(pTop)) << "the window manager never framed the window clicked on";
     const wxRect rc = pWindow->GetScreenRect();
     const std::string at = std::to_string(rc.x + rc.width / 2) + " " + std::to_string(rc.y + rc.height / 2);
     EXPECT_EQ(std::system(("xdotool mousemove " + at + " click 1").c_str()), 0);
