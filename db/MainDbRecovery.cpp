@@ -10,7 +10,6 @@
 #include "platform/UserServices.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
-#include "platform/jet/JetStatement.h"
 
 #include <cerrno>
 #include <climits>
@@ -224,12 +223,8 @@ std::vector<SJetSchemaEntry> CMainDbRecovery::OwnSchema(CZembraxAppCore& app)
     try {
         CDaoDatabase db;
         db.Create(":memory:");
-        if (!CMainDbUpgrade(app).Run(db))
-            return schema;
-        CJetStatement st = db.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                                      "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
-        while (st.Step())
-            schema.push_back({st.GetText(0), st.GetText(1), st.GetText(2), st.GetText(3)});
+        if (CMainDbUpgrade(app).Run(db))
+            schema = CJetSalvage::ReadSchema(db.Handle());
     } catch (const CDaoException& e) {
         app.m_errReporter.ReportDaoException(&e, ZB_HERE, kTrace, "");
     }

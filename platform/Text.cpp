@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -163,12 +165,37 @@ std::string CharsetToUtf8(std::string_view bytes, const char* charset)
 bool IsValidUtf8(std::string_view text)
 {
     for (size_t pos = 0; pos < text.size();) {
+        // Plain ASCII, eight bytes at a time: most text is, and a salvage checks every value.
+        uint64_t eight = 0;
+        if (text.size() - pos >= 8 && (std::memcpy(&eight, text.data() + pos, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            pos += 8;
+            continue;
+        }
         const size_t n = WellFormedLen(text.substr(pos));
         if (n == 0)
             return false;
         pos += n;
     }
     return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 std::string SanitizeUtf8(std::string_view text)

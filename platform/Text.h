@@ -22,6 +22,8 @@ std::string SanitizeUtf8(std::string_view text);
 // True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+// Appends the UTF-8 form of the code point c.
+void AppendUtf8(std::string& out, char32_t c);
 // CP932 -> UTF-8, or nothing when any byte sequence is not CP932.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 // Length of the text in CP932 bytes (what Utf8ToCp932 would give).

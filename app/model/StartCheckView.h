@@ -1,7 +1,8 @@
 // What the start shows while the engine checks the main database (CStartCheck): a check that
-// lasts is told to the user, since nothing else is on the screen yet, and the user may stop it. The program's window
-// implementation shows a small window; without one (no display) nothing is shown. Every call
-// comes on the thread that started the program, while the check runs on a thread of its own.
+// lasts is told to the user, since nothing else is on the screen yet, and the user may stop it.
+// The program's window implementation shows a small window; without one (no display) nothing
+// is shown. Every call comes on the thread that started the program, while the check runs on a
+// thread of its own.
 #pragma once
 
 #include <string>

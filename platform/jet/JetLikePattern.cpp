@@ -1,5 +1,7 @@
 #include "platform/jet/JetLikePattern.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -27,27 +29,6 @@ char32_t NextChar(std::string_view s, size_t& i)
 }
 
 char32_t Fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-std::string Utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 size_t Utf8Length(std::string_view s)
 {
@@ -180,7 +161,8 @@ void CJetLikePattern::PrepareNeedle()
         }
     }
     for (size_t j = nBestFrom; j < nBestFrom + nBest; ++j) {
-        const std::string bytes = Utf8Of(m_elements[j].ch);
+        std::string bytes;
+        zb::AppendUtf8(bytes, m_elements[j].ch);
         if (m_strNeedle.size() + bytes.size() > kMaxNeedle)
             break;
         m_strNeedle += bytes;

@@ -1,5 +1,7 @@
 #include "platform/jet/JetPageRescue.h"
 
+#include "platform/Text.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -46,48 +48,6 @@ int64_t SerialSize(uint64_t type)
     static const int64_t fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, -1, -1};
     return type < 12 ? fixed[type] : static_cast<int64_t>((type - 12) / 2);
 }
-
-} // namespace
-
-bool CJetPageRescue::ValidText(const char* text, size_t size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + size;
-    while (p < end) {
-        // Plain ASCII, eight bytes at a time.
-        uint64_t eight = 0;
-        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0)) {
-            p += 8;
-            continue;
-        }
-        const unsigned char c = *p++;
-        int more = 0;
-        uint32_t code = 0;
-        if (c < 0x80)
-            continue;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1, code = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            more = 2, code = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3, code = c & 0x07;
-        else
-            return false;
-        if (end - p < more)
-            return false;
-        for (int i = 0; i < more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        p += more;
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-    }
-    return true;
-}
-
-namespace {
 
 // The value of serial type `type` from its `size` bytes at `at`.
 CJetPageRescue::SValue Decode(uint64_t type, const unsigned char* at, int64_t size)
@@ -149,7 +109,7 @@ bool DecodeRecord(const std::string& payload, bool whole, CJetPageRescue::SRow& 
         if (!readable && type != 0) // the kind of the value is known, its bytes are not
             v.m_eType = type <= 9 ? (type == 7 ? CJetPageRescue::SValue::Real : CJetPageRescue::SValue::Integer)
                                   : (type % 2 ? CJetPageRescue::SValue::Text : CJetPageRescue::SValue::Blob);
-        if (readable && v.m_eType == CJetPageRescue::SValue::Text && !CJetPageRescue::ValidText(v.m_strBytes.data(), v.m_strBytes.size()))
+        if (readable && v.m_eType == CJetPageRescue::SValue::Text && !zb::IsValidUtf8(v.m_strBytes))
             row.m_bBroken = true;
         row.m_arrValues.push_back(std::move(v));
         value += size;

@@ -75,8 +75,6 @@ public:
     // each of a storage class the column's affinity keeps, null where the rowid stands in and
     // nowhere a column refuses it.
     static bool Fits(const SLayout& layout, const SRow& row);
-    // The bytes are valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF).
-    static bool ValidText(const char* text, size_t size);
 
 private:
     bool ReadPage(uint32_t page, std::vector<unsigned char>& into) const;

@@ -1,6 +1,7 @@
 #include "platform/jet/JetSalvage.h"
 
 #include "platform/DbException.h"
+#include "platform/Text.h"
 #include "platform/jet/DaoDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetPageRescue.h"
@@ -158,6 +159,12 @@ std::vector<std::string> TableColumns(sqlite3* db, const std::string& table)
     return columns;
 }
 
+// Whether `table` of the new file has rowids (not a WITHOUT ROWID table).
+bool HasRowid(CDaoDatabase& db, const std::string& table)
+{
+    return CRawStatement(db.Handle(), "SELECT rowid FROM " + QuoteName(table)).Prepared();
+}
+
 // "rowid, c1, c2, ..." or, for a table without rowids, the columns alone.
 std::string ColumnList(const std::vector<std::string>& columns, bool withRowid)
 {
@@ -195,7 +202,7 @@ bool HasBrokenText(sqlite3_stmt* read)
         if (sqlite3_column_type(read, i) != SQLITE_TEXT)
             continue;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, i));
-        if (!CJetPageRescue::ValidText(text, static_cast<size_t>(sqlite3_column_bytes(read, i))))
+        if (!zb::IsValidUtf8(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(read, i)))))
             return true;
     }
     return false;
@@ -211,7 +218,7 @@ bool CopyRows(sqlite3* src, CDaoDatabase& dst, SJetSalvagedTable& table, std::se
         for (const std::string& m : made)
             if (sqlite3_stricmp(c.c_str(), m.c_str()) == 0)
                 columns.push_back(c);
-    const bool withRowid = CRawStatement(dst.Handle(), "SELECT rowid FROM " + QuoteName(table.m_strName)).Prepared();
+    const bool withRowid = HasRowid(dst, table.m_strName);
     CRawStatement read(src, "SELECT " + ColumnList(columns, withRowid) + " FROM " + QuoteName(table.m_strName) +
                                 " NOT INDEXED");
     CRawStatement write(dst.Handle(), InsertSql(table.m_strName, columns, withRowid));
@@ -335,8 +342,7 @@ public:
         std::vector<CJetPageRescue::SLayout> layouts;
         for (size_t i = 0; i < m_kept.m_arrTables.size(); ++i) {
             const std::string& name = m_kept.m_arrTables[i].m_strName;
-            if (m_kept.m_arrTables[i].m_bComplete ||
-                !CRawStatement(m_dst.Handle(), "SELECT rowid FROM " + QuoteName(name)).Prepared())
+            if (m_kept.m_arrTables[i].m_bComplete || !HasRowid(m_dst, name))
                 continue;
             STable t{i, {}, {}, std::make_unique<CRawStatement>(m_dst.Handle(), "SELECT count(*) FROM " + QuoteName(name) +
                                                                                       " WHERE rowid BETWEEN ? AND ?"),

@@ -51,10 +51,11 @@ public:
     // CDaoException when the new file cannot be made or written; `target` is then removed.
     static SJetSalvage CopyReadable(const std::string& source, const std::string& target,
                                     const std::vector<SJetSchemaEntry>& own);
+    // The schema's entries of an open database in their order (SQLite's own left out), empty
+    // when it cannot be read.
+    static std::vector<SJetSchemaEntry> ReadSchema(sqlite3* src);
 
 private:
-    // The schema's entries in their order (SQLite's own left out), empty when it cannot be read.
-    static std::vector<SJetSchemaEntry> ReadSchema(sqlite3* src);
     // Makes the tables of the new file, each named in `kept` (complete until a read says not).
     static void MakeTables(CDaoDatabase& dst, const std::vector<SJetSchemaEntry>& schema,
                            const std::vector<SJetSchemaEntry>& own, SJetSalvage& kept);

@@ -138,9 +138,9 @@ void CWmFrame::Learn(wxTopLevelWindow* pWindow)
     };
     if (!counts())
         pWindow->GTKUpdateDecorSize(extents);
-    // Once the window manager was slow to answer the toolkit's own first request (a busy
-    // machine), the toolkit stops taking frames for new windows and keeps the frame it guessed
-    // when it made them: this window's frame is then set here, before it is sized.
+    // The toolkit takes no frame for a window it showed where it found the window manager not
+    // answering frame requests (it keeps the frame it guessed): the frame is set here, before
+    // the window is sized.
     if (!counts())
         pWindow->m_decorSize = extents;
 }

@@ -2,9 +2,9 @@
 // by the window the user acted in last (or, when it has gone, by the nearest of its owners),
 // status and progress texts in the main window's status bar, event pumps that let the
 // program repaint while no user input reaches any window but the one whose run pumps (so that
-// its 中止 stops the run), and the busy cursor. Windows belong to the interface thread: a worker thread's question
-// is asked there while the worker waits for the answer, its status texts are posted there, and
-// its pumps and busy cursors do nothing.
+// its 中止 stops the run), and the busy cursor. Windows belong to the interface thread: a worker
+// thread's question is asked there while the worker waits for the answer, its status texts are
+// posted there, and its pumps and busy cursors do nothing.
 #pragma once
 
 #include "platform/UserServices.h"

@@ -7,7 +7,6 @@
 
 #include "app/model/StartCheckView.h"
 #include "db/hist/HistStep.h"
-#include "platform/jet/JetPageRescue.h"
 #include "support/StateWait.h"
 
 #include <atomic>
@@ -477,27 +476,4 @@ TEST_F(MainDbSalvage, AStoppedSalvageLeavesTheDamagedFileInPlace)
         std::_Exit(!started && now == damaged && !aside && box.find("中止しました") != std::string::npos ? 0 : 1);
     };
     EXPECT_EXIT(stopAtSalvage(), ::testing::ExitedWithCode(0), "");
-}
-
-// The text check of the page rescue: valid UTF-8 only, as SQLite's own functions expect it.
-TEST(JetPageRescue, TextIsValidUtf8Only)
-{
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool valid;
-    } cases[] = {
-        {"ASCII longer than eight bytes", "abcdefghijklmnop", true},
-        {"Japanese", "銘柄メモ", true},
-        {"a four-byte character", "\xF0\x9F\x93\x88", true},
-        {"a lone continuation byte", "abc\xA5", false},
-        {"a character cut short", "abcdefgh\xE9\x8A", false},
-        {"an overlong slash", "\xC0\xAF", false},
-        {"an overlong three-byte form", "\xE0\x80\xAF", false},
-        {"a surrogate", "\xED\xA0\x80", false},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"a byte no character begins with", "\xFF", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CJetPageRescue::ValidText(c.bytes.data(), c.bytes.size()), c.valid) << c.what;
 }

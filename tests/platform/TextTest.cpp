@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using namespace zb;
 
@@ -92,4 +93,28 @@ TEST(Text, CharsetsAndBrokenUtf8BecomeWellFormedUtf8)
         EXPECT_EQ(zb::IsValidUtf8(c.in), std::string(c.in) == c.out) << c.in;
         EXPECT_TRUE(zb::IsValidUtf8(zb::SanitizeUtf8(c.in)));
     }
+}
+
+// The check of text read from a damaged database: valid UTF-8 only, as SQLite's own functions
+// expect it, with runs of ASCII taken eight bytes at a time.
+TEST(Text, IsValidUtf8TakesWellFormedTextOnly)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII longer than eight bytes", "abcdefghijklmnop", true},
+        {"Japanese", "銘柄メモ", true},
+        {"a four-byte character", "\xF0\x9F\x93\x88", true},
+        {"a lone continuation byte", "abc\xA5", false},
+        {"a character cut short", "abcdefgh\xE9\x8A", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a byte no character begins with", "\xFF", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zb::IsValidUtf8(c.bytes), c.valid) << c.what;
 }
